@@ -1,0 +1,39 @@
+// The runtime's Error: a message, an id and a stack text.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace rt {
+
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& message = "", int errorID = 0, std::string name = "Error")
+      : std::runtime_error(message), errorID_(errorID), name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  std::string message() const { return what(); }
+  int errorID() const { return errorID_; }
+  // The stack text: the error's name and message, then the place where it was caught.
+  std::string getStackTrace() const {
+    std::string s = name_ + ": " + what();
+    if (!where_.empty()) s += "\n\tat " + where_;
+    return s;
+  }
+  void setWhere(std::string where) { where_ = std::move(where); }
+
+ private:
+  int errorID_;
+  std::string name_;
+  std::string where_;
+};
+
+// Where errors that nothing caught go: exceptions thrown from timer, frame and event callbacks are
+// caught at that boundary and passed here; the loop goes on.
+using UncaughtErrorHandler = std::function<void(const Error&)>;
+void setUncaughtErrorHandler(UncaughtErrorHandler h);
+void reportUncaught(const Error& e);
+// Runs fn; anything it throws is turned into an Error and reported as uncaught. Answers false then.
+bool guarded(const char* where, const std::function<void()>& fn);
+
+}  // namespace rt

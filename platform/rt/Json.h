@@ -1,0 +1,26 @@
+// JSON text to and from Value (the runtime's JSON.parse and JSON.stringify).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "rt/Value.h"
+
+namespace rt {
+
+struct JsonError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+namespace JSON {
+// Throws JsonError on malformed text (as the runtime's SyntaxError).
+Value parse(std::string_view text);
+// Answers false (and leaves out untouched) on malformed text.
+bool tryParse(std::string_view text, Value& out, std::string* error = nullptr);
+// Functions and undefined members are left out; NaN and infinities become null; handles are
+// written as their text.
+std::string stringify(const Value& v);
+}  // namespace JSON
+
+}  // namespace rt

@@ -1,0 +1,230 @@
+#include "rt/Loop.h"
+
+#include <chrono>
+#include <thread>
+
+#include "rt/Error.h"
+
+namespace rt {
+
+double SteadyClock::now() const {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+Loop& Loop::main() {
+  static Loop loop;
+  static bool started = [] {
+    loop.reset(std::make_shared<SteadyClock>());
+    return true;
+  }();
+  (void)started;
+  return loop;
+}
+
+void Loop::reset(std::shared_ptr<Clock> clock) {
+  clock_ = std::move(clock);
+  manual_ = dynamic_cast<ManualClock*>(clock_.get());
+  start_ = clock_->now();
+  timers_.clear();
+  queue_ = {};
+  frameHandlers_.clear();
+  pollers_.clear();
+  frames_ = 0;
+  frameRate_ = 30;
+  nextFrame_ = start_ + 1000.0 / frameRate_;
+  queue_.push({nextFrame_, seq_++, 0});
+}
+
+void Loop::schedule(uint32_t id, double at) { queue_.push({at, seq_++, id}); }
+
+uint32_t Loop::setTimeout(Callback f, double ms) {
+  uint32_t id = nextId_++;
+  if (ms < 0 || ms != ms) ms = 0;
+  timers_[id] = Timer{std::move(f), ms, false};
+  schedule(id, now() + ms);
+  return id;
+}
+
+uint32_t Loop::setInterval(Callback f, double ms) {
+  uint32_t id = nextId_++;
+  if (ms < 1 || ms != ms) ms = 1;  // an interval always moves time on
+  timers_[id] = Timer{std::move(f), ms, true};
+  schedule(id, now() + ms);
+  return id;
+}
+
+void Loop::cancel(uint32_t id) { timers_.erase(id); }
+
+void Loop::setFrameRate(double fps) {
+  if (fps <= 0 || fps != fps) return;
+  frameRate_ = fps;
+}
+
+uint64_t Loop::addFrameHandler(Callback f) {
+  uint64_t id = nextHandler_++;
+  frameHandlers_.emplace_back(id, std::move(f));
+  return id;
+}
+
+void Loop::removeFrameHandler(uint64_t id) {
+  for (auto it = frameHandlers_.begin(); it != frameHandlers_.end(); ++it)
+    if (it->first == id) {
+      frameHandlers_.erase(it);
+      return;
+    }
+}
+
+uint64_t Loop::addPoller(Callback f) {
+  uint64_t id = nextHandler_++;
+  pollers_.emplace_back(id, std::move(f));
+  return id;
+}
+
+void Loop::removePoller(uint64_t id) {
+  for (auto it = pollers_.begin(); it != pollers_.end(); ++it)
+    if (it->first == id) {
+      pollers_.erase(it);
+      return;
+    }
+}
+
+void Loop::runPollers() {
+  auto snapshot = pollers_;
+  for (const auto& [id, fn] : snapshot) guarded("poller", [&] { fn(); });
+}
+
+void Loop::runFrame() {
+  ++frames_;
+  runPollers();
+  // A handler removed during the frame does not run later in it; one added does not run until the next.
+  auto snapshot = frameHandlers_;
+  for (const auto& [id, fn] : snapshot) {
+    bool still = false;
+    for (const auto& h : frameHandlers_)
+      if (h.first == id) still = true;
+    if (still) guarded("enterFrame", [&] { fn(); });
+  }
+}
+
+bool Loop::runNext(double t, ManualClock* manual) {
+  while (!queue_.empty()) {
+    Due d = queue_.top();
+    if (d.at > t) return false;
+    queue_.pop();
+    if (d.id == 0) {
+      if (manual && d.at > manual->now()) manual->set(d.at);
+      nextFrame_ = d.at + 1000.0 / frameRate_;
+      queue_.push({nextFrame_, seq_++, 0});
+      runFrame();
+      return true;
+    }
+    auto it = timers_.find(d.id);
+    if (it == timers_.end()) continue;  // cleared
+    if (manual && d.at > manual->now()) manual->set(d.at);
+    Callback fn = it->second.fn;
+    if (it->second.repeat) {
+      schedule(d.id, d.at + it->second.interval);
+    } else {
+      timers_.erase(it);
+    }
+    guarded("timer", [&] { fn(); });
+    return true;
+  }
+  return false;
+}
+
+void Loop::advance(double ms) {
+  if (!manual_) return;
+  double target = manual_->now() + (ms > 0 ? ms : 0);
+  while (runNext(target, manual_)) {
+  }
+  if (manual_->now() < target) manual_->set(target);
+}
+
+void Loop::runDue() {
+  runPollers();
+  double t = now();
+  while (runNext(t, nullptr)) {
+  }
+}
+
+bool Loop::runUntil(const std::function<bool()>& done, double maxMs) {
+  double end = now() + maxMs;
+  while (!done()) {
+    if (manual_) {
+      if (manual_->now() >= end) break;
+      advance(1);
+      continue;
+    }
+    runDue();
+    if (done()) break;
+    double t = now();
+    if (t >= end) break;
+    double next = queue_.empty() ? t + 5 : queue_.top().at;
+    double wait = std::min({next - t, end - t, 5.0});
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+  }
+  return done();
+}
+
+uint32_t setTimeout(Loop::Callback f, double ms) { return Loop::main().setTimeout(std::move(f), ms); }
+void clearTimeout(uint32_t id) { Loop::main().clearTimeout(id); }
+uint32_t setInterval(Loop::Callback f, double ms) { return Loop::main().setInterval(std::move(f), ms); }
+void clearInterval(uint32_t id) { Loop::main().clearInterval(id); }
+int getTimer() { return Loop::main().getTimer(); }
+
+// ---- Timer ---------------------------------------------------------------------------------------------
+
+Timer::~Timer() {
+  if (id_) Loop::main().clearInterval(id_);
+}
+
+void Timer::setDelay(double d) {
+  delay_ = d;
+  if (running()) {
+    stop();
+    start();
+  }
+}
+
+void Timer::start() {
+  if (id_) return;
+  // The loop holds only a weak reference: a timer nobody keeps stops with its owner.
+  std::weak_ptr<Object> self = weak_from_this();
+  Timer* raw = this;
+  bool owned = !self.expired();
+  id_ = Loop::main().setInterval(Loop::Callback([self, raw, owned] {
+                                   if (owned) {
+                                     auto keep = self.lock();
+                                     if (keep) raw->tick();
+                                   } else {
+                                     raw->tick();
+                                   }
+                                 }),
+                                 delay_ < 1 ? 1 : delay_);
+}
+
+void Timer::stop() {
+  if (!id_) return;
+  Loop::main().clearInterval(id_);
+  id_ = 0;
+}
+
+void Timer::reset() {
+  stop();
+  currentCount_ = 0;
+}
+
+void Timer::tick() {
+  ++currentCount_;
+  Event e(TIMER);
+  dispatchEvent(e);
+  if (repeatCount_ > 0 && currentCount_ >= repeatCount_) {
+    stop();
+    Event done(TIMER_COMPLETE);
+    dispatchEvent(done);
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,148 @@
+// The one main-thread frame loop: frames, timers and pollers, over an injectable clock.
+//
+// The application runs it on the real clock; tests use a ManualClock and advance(ms), which runs every
+// timer and frame that falls due, in deadline order (equal deadlines in creation order). A delay of 0
+// never runs synchronously. Exceptions thrown by callbacks are caught at the callback's boundary and
+// passed to the uncaught-error handler (see Error.h); the loop goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "rt/Event.h"
+#include "rt/Fn.h"
+
+namespace rt {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual double now() const = 0;  // monotonic milliseconds
+};
+
+class SteadyClock : public Clock {
+ public:
+  double now() const override;
+};
+
+class ManualClock : public Clock {
+ public:
+  double now() const override { return t_; }
+  void set(double t) { t_ = t; }
+
+ private:
+  double t_ = 0;
+};
+
+class Loop {
+ public:
+  using Callback = Fn<void()>;
+
+  static Loop& main();
+
+  // Drops every timer, frame handler and poller and starts again on the given clock (tests).
+  void reset(std::shared_ptr<Clock> clock);
+  bool manual() const { return manual_ != nullptr; }
+
+  double now() const { return clock_->now(); }
+  // Milliseconds since the loop started (the runtime's getTimer()).
+  int getTimer() const { return static_cast<int>(now() - start_); }
+
+  uint32_t setTimeout(Callback f, double ms);
+  uint32_t setInterval(Callback f, double ms);
+  void clearTimeout(uint32_t id) { cancel(id); }
+  void clearInterval(uint32_t id) { cancel(id); }
+  bool pending(uint32_t id) const { return timers_.count(id) != 0; }
+
+  // Frames: handlers run once a frame, in the order they were added.
+  double frameRate() const { return frameRate_; }
+  void setFrameRate(double fps);
+  uint64_t addFrameHandler(Callback f);
+  void removeFrameHandler(uint64_t id);
+  uint64_t frameCount() const { return frames_; }
+
+  // Pollers run at the start of every frame and on every turn of the real loop (sockets, HTTP).
+  uint64_t addPoller(Callback f);
+  void removePoller(uint64_t id);
+
+  // Manual clock: moves time forward by ms, running everything that falls due, in order.
+  void advance(double ms);
+  // Real clock: runs what is due now.
+  void runDue();
+  // Real clock: runs the loop until done() answers true or maxMs passed. Answers done().
+  bool runUntil(const std::function<bool()>& done, double maxMs);
+
+ private:
+  struct Timer {
+    Callback fn;
+    double interval = 0;  // 0: one-shot
+    bool repeat = false;
+  };
+  struct Due {
+    double at;
+    uint64_t seq;
+    uint32_t id;  // 0: the frame tick
+    bool operator>(const Due& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+  };
+
+  void cancel(uint32_t id);
+  void schedule(uint32_t id, double at);
+  void runFrame();
+  void runPollers();
+  // Runs the earliest item due at or before t; answers false when there is none.
+  bool runNext(double t, ManualClock* manual);
+
+  std::shared_ptr<Clock> clock_ = std::make_shared<SteadyClock>();
+  ManualClock* manual_ = nullptr;
+  double start_ = 0;
+  double frameRate_ = 30;
+  double nextFrame_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t seq_ = 0;
+  uint32_t nextId_ = 1;
+  uint64_t nextHandler_ = 1;
+  std::map<uint32_t, Timer> timers_;
+  std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
+  std::vector<std::pair<uint64_t, Callback>> frameHandlers_;
+  std::vector<std::pair<uint64_t, Callback>> pollers_;
+};
+
+// The runtime's global timer functions, on the main loop.
+uint32_t setTimeout(Loop::Callback f, double ms);
+void clearTimeout(uint32_t id);
+uint32_t setInterval(Loop::Callback f, double ms);
+void clearInterval(uint32_t id);
+int getTimer();
+
+// The runtime's Timer object: "timer" every delay ms, "timerComplete" after repeatCount ticks
+// (0: for ever).
+class Timer : public EventDispatcher {
+ public:
+  static constexpr const char* TIMER = "timer";
+  static constexpr const char* TIMER_COMPLETE = "timerComplete";
+
+  explicit Timer(double delay = 0, int repeatCount = 0) : delay_(delay), repeatCount_(repeatCount) {}
+  ~Timer() override;
+  double delay() const { return delay_; }
+  void setDelay(double d);
+  int repeatCount() const { return repeatCount_; }
+  void setRepeatCount(int n) { repeatCount_ = n; }
+  int currentCount() const { return currentCount_; }
+  bool running() const { return id_ != 0; }
+  void start();
+  void stop();
+  void reset();
+
+ private:
+  void tick();
+  double delay_;
+  int repeatCount_;
+  int currentCount_ = 0;
+  uint32_t id_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the instrumented test build (-Werror, ASan + UBSan) and runs every test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+t0=$(date +%s)
+scripts/setup.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
+  -DKESTROVE_TESTS=ON >/dev/null
+t1=$(date +%s)
+cmake --build build/test -j "$jobs"
+t2=$(date +%s)
+status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/test --output-on-failure -j "$jobs" || status=$?
+t3=$(date +%s)
+echo "set-up $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, total $((t3 - t0)) s"
+exit $status
