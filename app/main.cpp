@@ -1,1 +1,89 @@
-int main() { return 0; }
+// kestrove: the game client. See README.md for the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/Registrations.h"
+#include "kernel/CEngine.h"
+#include "kernel/CToolLog.h"
+#include "rt/Loop.h"
+#include "rt/System.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
+               "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto& settings = rt::Settings::o();
+  std::string settingsFile;
+  std::vector<std::pair<std::string, std::string>> overrides;
+  double runFor = -1;
+  int logLevel = -1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "missing value after %s\n", a.c_str());
+        std::exit(usage());
+      }
+      return argv[++i];
+    };
+    if (a == "--headless") {
+      overrides.emplace_back("headless", "true");
+    } else if (a == "--bundle") {
+      overrides.emplace_back("bundle", next());
+    } else if (a == "--storage") {
+      overrides.emplace_back("storage", next());
+    } else if (a == "--platform") {
+      overrides.emplace_back("platform", next());
+    } else if (a == "--settings") {
+      settingsFile = next();
+    } else if (a == "--set") {
+      std::string kv = next();
+      auto eq = kv.find('=');
+      if (eq == std::string::npos) return usage();
+      overrides.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else if (a == "--run-for") {
+      runFor = std::atof(next().c_str());
+    } else if (a == "--log-level") {
+      std::string l = next();
+      const char* names[] = {"DEBUG", "INFO", "WARN", "ERROR"};
+      for (int n = 0; n < 4; ++n)
+        if (l == names[n] || l == std::to_string(n)) logLevel = n;
+      if (logLevel < 0) return usage();
+    } else if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return usage();
+    }
+  }
+  // Defaults, then the settings file (storage/settings.txt unless given), then the command line.
+  for (const auto& [k, v] : overrides)
+    if (k == "storage") settings.set(k, v);
+  if (settingsFile.empty() && settings.has("storage")) settingsFile = settings.get("storage") + "/settings.txt";
+  if (!settingsFile.empty()) settings.loadFile(settingsFile);
+  for (const auto& [k, v] : overrides) settings.set(k, v);
+  if (logLevel >= 0) CToolLog::o()->loglevel(logLevel);
+
+  installGameRegistrations();
+  CToolLog::o()->info("kestrove starting, platform " + rt::Capabilities::platform());
+  CEngine* engine = CEngine::sharedEngine();
+  CToolLog::o()->info("registered " + std::to_string(engine->stateManager()->registeredNames().size()) +
+                      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) +
+                      " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
+                      " modules");
+
+  if (runFor >= 0) rt::Loop::main().runUntil([] { return false; }, runFor);
+  CToolLog::o()->info("kestrove stopped");
+  return 0;
+}

@@ -1,0 +1,5 @@
+#include "bridges/BridgesModules.h"
+
+#include "kernel/CToolLog.h"
+
+void CModuleLocalNotification::addEventListener() { CToolLog::o()->debug("CModuleLocalNotification addEventListener"); }

@@ -1,0 +1,40 @@
+#include "kernel/CModuleBase.h"
+
+#include "kernel/CToolLog.h"
+
+const rt::ClassInfo& CModuleBase::cls() {
+  static const rt::ClassInfo c("vuxt.engine.module.CModuleBase", &rt::Object::cls());
+  return c;
+}
+
+void CModuleBase::init(const rt::Value& params) {
+  if (_isInit) return;
+  _isInit = true;
+  onInit(params);
+}
+
+void CModuleBase::enter(const rt::Value& params) {
+  onEnter(params);
+  _isEnter = true;
+}
+
+void CModuleBase::exit(const rt::Value& params) {
+  onExit(params);
+  _isEnter = false;
+}
+
+void CModuleBase::destroy(const rt::Value& params) {
+  _isInit = false;
+  onDestroy(params);
+}
+
+void CModuleBase::onInit(const rt::Value&) { CToolLog::o()->debug("初始化模块 " + _name); }
+void CModuleBase::onEnter(const rt::Value&) { CToolLog::o()->debug("进入模块 " + _name); }
+void CModuleBase::onExit(const rt::Value&) { CToolLog::o()->debug("退出模块 " + _name); }
+void CModuleBase::onDestroy(const rt::Value&) { CToolLog::o()->debug("销毁模块 " + _name); }
+
+rt::Value CDataModuleBase::getData(const rt::Value&) { return nullptr; }
+void CDataModuleBase::setData(const rt::Value&, const rt::Value&) {}
+rt::Value CDataModuleBase::getRemoteData(const rt::Value&) { return nullptr; }
+void CDataModuleBase::saveData(const rt::Value&, const std::string&, bool) {}
+rt::Value CDataModuleBase::loadData(const std::string&) { return nullptr; }

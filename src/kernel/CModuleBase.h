@@ -1,0 +1,118 @@
+// Modules, states and data modules: named objects with a four-step lifecycle (init, enter, exit,
+// destroy) whose steps run protected hooks that subclasses override.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "rt/Object.h"
+#include "rt/Value.h"
+
+// Declares the class table of a module class: its qualified name, its base, and construction without
+// arguments (so that a registry can make it from the class).
+#define KESTROVE_CLASS(Cls, Base, qualifiedName)                                         \
+ public:                                                                                 \
+  const rt::ClassInfo& classInfo() const override { return cls(); }                      \
+  static const rt::ClassInfo& cls() {                                                    \
+    static const rt::ClassInfo c = [] {                                                  \
+      auto info = rt::ClassInfo::make<Cls>(qualifiedName, &Base::cls());                \
+      return info;                                                                       \
+    }();                                                                                 \
+    static const bool registered = (rt::registerClass(c), true);                         \
+    (void)registered;                                                                    \
+    return c;                                                                            \
+  }                                                                                      \
+                                                                                         \
+ private:
+
+class IGameModule {
+ public:
+  virtual ~IGameModule() = default;
+  virtual std::string name() const = 0;
+  virtual void init(const rt::Value& params = nullptr) = 0;
+  virtual void enter(const rt::Value& params = nullptr) = 0;
+  virtual void exit(const rt::Value& params = nullptr) = 0;
+  virtual void destroy(const rt::Value& params = nullptr) = 0;
+};
+
+// What a registry accepts: a class-name text, a class (rt::ClassRef) or an object of its kind.
+class IRegister {
+ public:
+  virtual ~IRegister() = default;
+  virtual bool register_(const rt::Value& reg) = 0;
+  virtual bool unregister(const rt::Value& reg) = 0;
+};
+
+class IGameModuleManager : public IRegister {
+ public:
+  virtual bool initModule(const std::string& moduleName, const rt::Value& params = nullptr) = 0;
+  virtual bool enterModule(const std::string& moduleName, const rt::Value& params = nullptr) = 0;
+  virtual bool exitModule(const std::string& moduleName, const rt::Value& params = nullptr) = 0;
+  virtual bool destroyModule(const std::string& moduleName, const rt::Value& params = nullptr) = 0;
+};
+
+// A scene the director stacks: it can detach itself.
+class IScene {
+ public:
+  virtual ~IScene() = default;
+  virtual void removeFromParent(bool dispose = false) = 0;
+};
+
+class IDialog {
+ public:
+  virtual ~IDialog() = default;
+  virtual void open(const rt::Value& params = nullptr) = 0;
+  virtual void close(const rt::Value& params = nullptr) = 0;
+};
+
+class CModuleBase : public rt::Object, public IGameModule {
+ public:
+  explicit CModuleBase(std::string name) : _name(std::move(name)) {}
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  // The registry that holds the module (set by the module registry only; null when none).
+  std::shared_ptr<CModuleBase> owner() const { return _owner.lock(); }
+  void owner(const std::shared_ptr<CModuleBase>& value) { _owner = value; }
+  bool isEnter() const { return _isEnter; }
+  std::string name() const override { return _name; }
+  bool isInit() const { return _isInit; }
+
+  // init runs onInit once until the next destroy; enter and exit are not guarded (entering an
+  // entered module runs onEnter again); destroy clears the init flag and leaves isEnter as it is.
+  void init(const rt::Value& params = nullptr) override;
+  void enter(const rt::Value& params = nullptr) override;
+  void exit(const rt::Value& params = nullptr) override;
+  void destroy(const rt::Value& params = nullptr) override;
+
+ protected:
+  virtual void onInit(const rt::Value& params);
+  virtual void onEnter(const rt::Value& params);
+  virtual void onExit(const rt::Value& params);
+  virtual void onDestroy(const rt::Value& params);
+
+  bool _isInit = false;
+  bool _isEnter = false;
+  std::string _name;
+  std::weak_ptr<CModuleBase> _owner;
+};
+
+class CStateBase : public CModuleBase {
+  KESTROVE_CLASS(CStateBase, CModuleBase, "vuxt.engine.state.CStateBase")
+ public:
+  explicit CStateBase(std::string name = "") : CModuleBase(std::move(name)) {}
+};
+
+class CDataModuleBase : public CModuleBase {
+  KESTROVE_CLASS(CDataModuleBase, CModuleBase, "vuxt.engine.data.CDataModuleBase")
+ public:
+  explicit CDataModuleBase(std::string name = "") : CModuleBase(std::move(name)) {}
+
+  // Base versions: getData and getRemoteData answer null, setData does nothing.
+  virtual rt::Value getData(const rt::Value& params = nullptr);
+  virtual void setData(const rt::Value& data, const rt::Value& params = nullptr);
+  virtual rt::Value getRemoteData(const rt::Value& params = nullptr);
+  // The local data store, by key.
+  virtual void saveData(const rt::Value& data, const std::string& key, bool noCache = false);
+  virtual rt::Value loadData(const std::string& key);
+};

@@ -1,0 +1,1 @@
+#include "pvp/PvpModules.h"

@@ -1,0 +1,71 @@
+// The pvp subsystem's modules and data modules, registered by name. Each one logs its lifecycle
+// steps and does nothing else until its feature is built.
+#pragma once
+
+#include "kernel/CModuleBase.h"
+
+class CModuleBattleDouble : public CModuleBase {
+  KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp.CModuleBattleDouble")
+ public:
+  CModuleBattleDouble() : CModuleBase("CModuleBattleDouble") {}
+};
+
+class CModuleHall : public CModuleBase {
+  KESTROVE_CLASS(CModuleHall, CModuleBase, "kestrove.pvp.CModuleHall")
+ public:
+  CModuleHall() : CModuleBase("CModuleHall") {}
+};
+
+class CModuleHallFree : public CModuleBase {
+  KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp.CModuleHallFree")
+ public:
+  CModuleHallFree() : CModuleBase("CModuleHallFree") {}
+};
+
+class CModuleHallLadder : public CModuleBase {
+  KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp.CModuleHallLadder")
+ public:
+  CModuleHallLadder() : CModuleBase("CModuleHallLadder") {}
+};
+
+class CModuleHallLadderRank : public CModuleBase {
+  KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp.CModuleHallLadderRank")
+ public:
+  CModuleHallLadderRank() : CModuleBase("CModuleHallLadderRank") {}
+};
+
+class CModuleHallLadderReward : public CModuleBase {
+  KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp.CModuleHallLadderReward")
+ public:
+  CModuleHallLadderReward() : CModuleBase("CModuleHallLadderReward") {}
+};
+
+class CModuleHallArena : public CModuleBase {
+  KESTROVE_CLASS(CModuleHallArena, CModuleBase, "kestrove.pvp.CModuleHallArena")
+ public:
+  CModuleHallArena() : CModuleBase("CModuleHallArena") {}
+};
+
+class CModuleArenaDraw : public CModuleBase {
+  KESTROVE_CLASS(CModuleArenaDraw, CModuleBase, "kestrove.pvp.CModuleArenaDraw")
+ public:
+  CModuleArenaDraw() : CModuleBase("CModuleArenaDraw") {}
+};
+
+class CModuleArenaCardEdit : public CModuleBase {
+  KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp.CModuleArenaCardEdit")
+ public:
+  CModuleArenaCardEdit() : CModuleBase("CModuleArenaCardEdit") {}
+};
+
+class CModuleArenaCardGroup : public CModuleBase {
+  KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp.CModuleArenaCardGroup")
+ public:
+  CModuleArenaCardGroup() : CModuleBase("CModuleArenaCardGroup") {}
+};
+
+class CModuleArenaReward : public CModuleBase {
+  KESTROVE_CLASS(CModuleArenaReward, CModuleBase, "kestrove.pvp.CModuleArenaReward")
+ public:
+  CModuleArenaReward() : CModuleBase("CModuleArenaReward") {}
+};

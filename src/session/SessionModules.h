@@ -1,0 +1,35 @@
+// The session subsystem's modules and data modules, registered by name. Each one logs its lifecycle
+// steps and does nothing else until its feature is built.
+#pragma once
+
+#include "kernel/CModuleBase.h"
+
+class CModuleLogin : public CModuleBase {
+  KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session.CModuleLogin")
+ public:
+  CModuleLogin() : CModuleBase("CModuleLogin") {}
+};
+
+class CModuleConnectServer : public CModuleBase {
+  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session.CModuleConnectServer")
+ public:
+  CModuleConnectServer() : CModuleBase("CModuleConnectServer") {}
+};
+
+class CModuleRoleInit : public CModuleBase {
+  KESTROVE_CLASS(CModuleRoleInit, CModuleBase, "kestrove.session.CModuleRoleInit")
+ public:
+  CModuleRoleInit() : CModuleBase("CModuleRoleInit") {}
+};
+
+class CDataAuth : public CDataModuleBase {
+  KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session.CDataAuth")
+ public:
+  CDataAuth() : CDataModuleBase("CDataAuth") {}
+};
+
+class CDataDeviceInfo : public CDataModuleBase {
+  KESTROVE_CLASS(CDataDeviceInfo, CDataModuleBase, "kestrove.session.CDataDeviceInfo")
+ public:
+  CDataDeviceInfo() : CDataModuleBase("CDataDeviceInfo") {}
+};

@@ -1,0 +1,1 @@
+#include "story/StoryModules.h"
