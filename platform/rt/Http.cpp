@@ -1,0 +1,354 @@
+#include "rt/Http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+
+#include "rt/Error.h"
+#include "rt/Loop.h"
+#include "rt/System.h"
+
+namespace rt {
+
+// ---- URLVariables ----------------------------------------------------------------------------------------
+
+std::string URLVariables::escape(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string URLVariables::unescape(std::string_view text) {
+  auto hexValue = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void URLVariables::decode(std::string_view source) {
+  size_t pos = 0;
+  while (pos <= source.size()) {
+    size_t amp = source.find('&', pos);
+    if (amp == std::string_view::npos) amp = source.size();
+    std::string_view part = source.substr(pos, amp - pos);
+    if (!part.empty()) {
+      size_t eq = part.find('=');
+      if (eq == std::string_view::npos) {
+        set(unescape(part), "");
+      } else {
+        set(unescape(part.substr(0, eq)), unescape(part.substr(eq + 1)));
+      }
+    }
+    pos = amp + 1;
+  }
+}
+
+void URLVariables::set(std::string_view name, std::string value) {
+  for (auto& [k, v] : entries_) {
+    if (k == name) {
+      v = std::move(value);
+      return;
+    }
+  }
+  entries_.emplace_back(std::string(name), std::move(value));
+}
+
+bool URLVariables::has(std::string_view name) const {
+  for (const auto& e : entries_)
+    if (e.first == name) return true;
+  return false;
+}
+
+std::string URLVariables::get(std::string_view name) const {
+  for (const auto& e : entries_)
+    if (e.first == name) return e.second;
+  return {};
+}
+
+std::string URLVariables::toString() const {
+  std::string out;
+  for (const auto& [k, v] : entries_) {
+    if (!out.empty()) out += '&';
+    out += escape(k);
+    out += '=';
+    out += escape(v);
+  }
+  return out;
+}
+
+// ---- URLRequest ------------------------------------------------------------------------------------------
+
+namespace {
+bool isPost(const std::string& method) { return method == URLRequestMethod::POST; }
+
+std::string dataText(const Value& data) {
+  if (auto vars = data.as<URLVariables>()) return vars->toString();
+  if (data.isString()) return data.asString();
+  return {};
+}
+}  // namespace
+
+std::string URLRequest::effectiveUrl() const {
+  if (isPost(method)) return url;
+  std::string query = dataText(data);
+  if (query.empty()) return url;
+  std::string base = url;
+  std::string fragment;
+  size_t hash = base.find('#');
+  if (hash != std::string::npos) {
+    fragment = base.substr(hash);
+    base.resize(hash);
+  }
+  if (base.find('?') == std::string::npos) {
+    base += '?';
+  } else if (base.back() != '?' && base.back() != '&') {
+    base += '&';
+  }
+  return base + query + fragment;
+}
+
+std::string URLRequest::body() const { return isPost(method) ? dataText(data) : std::string(); }
+
+// ---- the transfer engine ---------------------------------------------------------------------------------
+
+class HttpEngine {
+ public:
+  static HttpEngine& o() {
+    static HttpEngine engine;
+    return engine;
+  }
+
+  uint64_t start(URLLoader* loader, const URLRequest& request);
+  void abort(uint64_t id);
+  void abortAll();
+  size_t active() const { return transfers_.size(); }
+
+ private:
+  struct Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    bool added = false;
+    CURLcode failure = CURLE_OK;  // a failure found before the transfer could start
+    URLLoader* loader = nullptr;
+    std::shared_ptr<Object> keep;  // keeps a shared loader alive while it loads
+    std::string url;
+    std::string postData;
+    std::string received;
+    curl_slist* headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+  };
+
+  HttpEngine() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+  }
+  ~HttpEngine() {
+    auto transfers = std::move(transfers_);
+    transfers_.clear();
+    for (auto& [id, t] : transfers) {
+      t->loader->transfer_ = 0;
+      release(*t);
+    }
+    transfers.clear();
+    if (multi_) curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+  }
+
+  static size_t onData(char* ptr, size_t size, size_t nmemb, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->received.append(ptr, size * nmemb);
+    return size * nmemb;
+  }
+
+  void release(Transfer& t) {
+    if (t.easy) {
+      if (t.added) curl_multi_remove_handle(multi_, t.easy);
+      curl_easy_cleanup(t.easy);
+      t.easy = nullptr;
+    }
+    if (t.headers) curl_slist_free_all(t.headers);
+    t.headers = nullptr;
+  }
+
+  void ensurePoller() {
+    // The loop drops its pollers when it is reset, so the poller is registered anew with each transfer.
+    if (poller_) Loop::main().removePoller(poller_);
+    poller_ = Loop::main().addPoller(Loop::Callback([this] { poll(); }));
+  }
+  void dropPollerIfIdle() {
+    if (transfers_.empty() && poller_) {
+      Loop::main().removePoller(poller_);
+      poller_ = 0;
+    }
+  }
+
+  void poll();
+  void finish(uint64_t id, CURLcode result);
+
+  CURLM* multi_ = nullptr;
+  std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
+  uint64_t nextId_ = 1;
+  uint64_t poller_ = 0;
+};
+
+uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
+  auto t = std::make_unique<Transfer>();
+  t->id = nextId_++;
+  t->loader = loader;
+  t->keep = loader->weak_from_this().lock();
+  t->url = request.effectiveUrl();
+
+  std::string lower;
+  for (char c : t->url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+  t->easy = web ? curl_easy_init() : nullptr;
+  if (!web) {
+    t->failure = CURLE_UNSUPPORTED_PROTOCOL;
+  } else if (!t->easy || !multi_) {
+    t->failure = CURLE_FAILED_INIT;
+  } else {
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(t->id)));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Kestrove");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpEngine::onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    std::string ca = Settings::o().get("http.caFile");
+    if (!ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+    if (request.method == URLRequestMethod::POST) {
+      t->postData = request.body();
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->postData.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postData.c_str());
+      t->headers = curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
+      t->headers = curl_slist_append(t->headers, "Expect:");
+      curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    } else {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+    if (curl_multi_add_handle(multi_, e) == CURLM_OK) {
+      t->added = true;
+    } else {
+      t->failure = CURLE_FAILED_INIT;
+    }
+  }
+  uint64_t id = t->id;
+  transfers_[id] = std::move(t);
+  ensurePoller();
+  return id;
+}
+
+void HttpEngine::abort(uint64_t id) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  auto t = std::move(it->second);
+  transfers_.erase(it);
+  t->loader->transfer_ = 0;
+  release(*t);
+  dropPollerIfIdle();
+  // t (and with it the loader's keep-alive) goes last: the loader may be in its own destructor's close().
+}
+
+void HttpEngine::abortAll() {
+  while (!transfers_.empty()) abort(transfers_.begin()->first);
+}
+
+void HttpEngine::poll() {
+  std::vector<std::pair<uint64_t, CURLcode>> done;
+  for (const auto& [id, t] : transfers_)
+    if (!t->added) done.emplace_back(id, t->failure);
+  if (multi_) {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+      if (m->msg != CURLMSG_DONE) continue;
+      void* priv = nullptr;
+      curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &priv);
+      done.emplace_back(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(priv)), m->data.result);
+    }
+  }
+  for (const auto& [id, result] : done) finish(id, result);
+  dropPollerIfIdle();
+}
+
+void HttpEngine::finish(uint64_t id, CURLcode result) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;  // closed by an earlier listener of this turn
+  auto t = std::move(it->second);
+  transfers_.erase(it);
+  long status = 0;
+  if (t->easy) curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  release(*t);
+  URLLoader* loader = t->loader;
+  auto keep = t->keep;
+  loader->transfer_ = 0;
+  if (result == CURLE_OK) {
+    loader->data_ = std::move(t->received);
+    loader->status_ = static_cast<int>(status);
+    Event e(Event::COMPLETE);
+    guarded("URLLoader complete", [&] { loader->dispatchEvent(e); });
+  } else {
+    loader->status_ = static_cast<int>(status);
+    ErrorEvent e(ErrorEvent::IO_ERROR, "Error #2032: Stream Error. URL: " + t->url, 2032);
+    e.data = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
+    guarded("URLLoader ioError", [&] { loader->dispatchEvent(e); });
+  }
+}
+
+// ---- URLLoader -------------------------------------------------------------------------------------------
+
+URLLoader::~URLLoader() { close(); }
+
+void URLLoader::load(const URLRequest& request) {
+  close();
+  data_.clear();
+  status_ = 0;
+  transfer_ = HttpEngine::o().start(this, request);
+}
+
+void URLLoader::close() {
+  if (transfer_) HttpEngine::o().abort(transfer_);
+  transfer_ = 0;
+}
+
+size_t URLLoader::activeTransfers() { return HttpEngine::o().active(); }
+
+void URLLoader::closeAll() { HttpEngine::o().abortAll(); }
+
+}  // namespace rt

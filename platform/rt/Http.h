@@ -1,0 +1,104 @@
+// The runtime's URL loading: URLRequest, URLVariables and URLLoader.
+//
+// Transfers run on libcurl's multi interface, driven by a poller of the main frame loop: load() returns
+// at once and the loader announces its end on the main thread, from a later turn of the loop:
+// - "complete" when a response arrived, whatever its HTTP status (status() tells it; data() holds the body);
+// - "ioError" (an ErrorEvent) when no response could be had: refused or dropped connection, unknown host,
+//   TLS failure, a body cut short.
+// close() aborts the transfer; no event follows. Only http and https URLs are loaded; any other scheme
+// ends with "ioError". A loader that is loading is kept alive by the runtime until its transfer ends.
+//
+// Settings: "http.caFile" (a PEM file of certificate authorities to trust in place of the system's).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "rt/Event.h"
+#include "rt/Value.h"
+
+namespace rt {
+
+namespace URLRequestMethod {
+inline constexpr const char* GET = "GET";
+inline constexpr const char* POST = "POST";
+}  // namespace URLRequestMethod
+
+namespace URLLoaderDataFormat {
+inline constexpr const char* TEXT = "text";
+inline constexpr const char* BINARY = "binary";
+}  // namespace URLLoaderDataFormat
+
+// Name/value pairs in the standard URL-encoded form ("a=1&b=x%20y"). Names keep the order in which they
+// were first set; setting a name again replaces its value in place.
+class URLVariables : public Object {
+ public:
+  URLVariables() = default;
+  explicit URLVariables(std::string_view source) { decode(source); }
+
+  // Adds the pairs of an encoded text ("+" is a space, %XX a byte).
+  void decode(std::string_view source);
+  void set(std::string_view name, std::string value);
+  bool has(std::string_view name) const;
+  std::string get(std::string_view name) const;  // empty when absent
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+  bool empty() const { return entries_.empty(); }
+  // The encoded form: every byte other than A-Z a-z 0-9 "-" "_" "." "~" as %XX.
+  std::string toString() const override;
+
+  static std::string escape(std::string_view text);
+  static std::string unescape(std::string_view text);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+class URLRequest {
+ public:
+  explicit URLRequest(std::string url = "") : url(std::move(url)) {}
+
+  std::string url;
+  std::string method = URLRequestMethod::GET;
+  // A URLVariables handle (sent as the query string of a GET, as the form body of a POST) or a text
+  // (the body of a POST, appended to the query of a GET).
+  Value data;
+  std::string contentType = "application/x-www-form-urlencoded";
+
+  // The URL that is actually fetched (with the variables of a GET) and the body of a POST.
+  std::string effectiveUrl() const;
+  std::string body() const;
+};
+
+class URLLoader : public EventDispatcher {
+ public:
+  URLLoader() = default;
+  ~URLLoader() override;
+
+  // Starts loading; a transfer still running is closed first.
+  void load(const URLRequest& request);
+  // Aborts the transfer, if any. No event follows.
+  void close();
+  bool loading() const { return transfer_ != 0; }
+
+  std::string dataFormat = URLLoaderDataFormat::TEXT;
+  // The response body (as received; binary for either format).
+  const std::string& data() const { return data_; }
+  // The HTTP status of the last response, 0 before one arrived.
+  int status() const { return status_; }
+
+  // Transfers that are still running, all loaders together.
+  static size_t activeTransfers();
+  // Aborts every running transfer without events (test tear-down).
+  static void closeAll();
+
+ private:
+  friend class HttpEngine;
+  uint64_t transfer_ = 0;
+  std::string data_;
+  int status_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rt/Http.h"
+#include "rt/Md5.h"
+#include "support/ManualLoop.h"
+#include "support/RealLoop.h"
+
+namespace {
+
+// What a loader announced.
+struct Outcome {
+  std::vector<std::string> events;
+  std::string ioText;
+  bool ended() const { return !events.empty(); }
+};
+
+std::shared_ptr<rt::URLLoader> watch(Outcome& out) {
+  auto loader = std::make_shared<rt::URLLoader>();
+  loader->addEventListener(rt::Event::COMPLETE, [&out](rt::Event&) { out.events.push_back("complete"); });
+  loader->addEventListener(rt::ErrorEvent::IO_ERROR, [&out](rt::Event& e) {
+    out.events.push_back("ioError");
+    out.ioText = static_cast<rt::ErrorEvent&>(e).text;
+  });
+  return loader;
+}
+
+rt::URLRequest request(const std::string& url, const char* method,
+                       std::vector<std::pair<std::string, std::string>> vars) {
+  rt::URLRequest r(url);
+  r.method = method;
+  if (!vars.empty()) {
+    auto v = std::make_shared<rt::URLVariables>();
+    for (auto& [k, val] : vars) v->set(k, val);
+    r.data = rt::Value(v);
+  }
+  return r;
+}
+
+// A loopback port on which nothing listens.
+int closedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+// ---- encodings (no network)
+// --------------------------------------------------------------------------------
+
+TEST(URLVariablesTest, EncodesAndDecodesTheStandardForm) {
+  struct Case {
+    std::string name, value, encoded;
+  } cases[] = {
+      {"a", "1", "a=1"},
+      {"text", "x y&z=1", "text=x%20y%26z%3D1"},
+      {"errorStack", "中文", "errorStack=%E4%B8%AD%E6%96%87"},
+      {"safe", "A-z_0.9~", "safe=A-z_0.9~"},
+      {"empty", "", "empty="},
+  };
+  for (const auto& c : cases) {
+    rt::URLVariables v;
+    v.set(c.name, c.value);
+    EXPECT_EQ(v.toString(), c.encoded);
+    rt::URLVariables back(c.encoded);
+    EXPECT_EQ(back.get(c.name), c.value) << c.encoded;
+  }
+  rt::URLVariables plus("a=x+y&b&=&c=%zz");
+  EXPECT_EQ(plus.get("a"), "x y");
+  EXPECT_TRUE(plus.has("b"));
+  EXPECT_EQ(plus.get("c"), "%zz");
+}
+
+TEST(URLVariablesTest, KeepsFirstOrderAndReplacesInPlace) {
+  rt::URLVariables v;
+  v.set("b", "1");
+  v.set("a", "2");
+  v.set("b", "3");
+  EXPECT_EQ(v.toString(), "b=3&a=2");
+}
+
+TEST(URLRequestTest, PutsVariablesInTheQueryOfAGetAndTheBodyOfAPost) {
+  struct Case {
+    std::string url;
+    const char* method;
+    std::string effective, body;
+  } cases[] = {
+      {"http://h/p", "GET", "http://h/p?a=1&b=x%20y", ""},
+      {"http://h/p?z=0", "GET", "http://h/p?z=0&a=1&b=x%20y", ""},
+      {"http://h/p?", "GET", "http://h/p?a=1&b=x%20y", ""},
+      {"http://h/p#top", "GET", "http://h/p?a=1&b=x%20y#top", ""},
+      {"http://h/p", "POST", "http://h/p", "a=1&b=x%20y"},
+  };
+  for (const auto& c : cases) {
+    auto r = request(c.url, c.method, {{"a", "1"}, {"b", "x y"}});
+    EXPECT_EQ(r.effectiveUrl(), c.effective) << c.url << " " << c.method;
+    EXPECT_EQ(r.body(), c.body) << c.url << " " << c.method;
+  }
+  EXPECT_EQ(request("http://h/p", "GET", {}).effectiveUrl(), "http://h/p");
+}
+
+TEST(Md5Test, DigestsBytesAsLowerCaseHex) {
+  EXPECT_EQ(rt::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(rt::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(rt::md5Hex("中文错误 at Main()"), "09c2935960a8ca30632249da5c9dbcf7");
+  EXPECT_EQ(rt::md5Hex(std::string("a\0b", 3)).size(), 32u);
+}
+
+// ---- against the local test server ---------------------------------------------------------------------
+
+class URLLoaderTest : public RealLoopTest {};
+
+TEST_F(URLLoaderTest, SendsGetAndPostAsTheServerReceivesThem) {
+  for (const char* method : {"GET", "POST"}) {
+    server.reset();
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(request(server.url("/echo"), method, {{"uid", "42"}, {"name", "小明 & co"}}));
+    ASSERT_TRUE(wait([&] { return out.ended(); })) << method;
+    auto got = server.received("/echo");
+    ASSERT_EQ(got.size(), 1u) << method;
+    auto r = got[0];
+    EXPECT_EQ(r["method"].toString(), method);
+    rt::Value vars = std::string(method) == "GET" ? r["args"] : r["form"];
+    EXPECT_EQ(vars["uid"].toString(), "42");
+    EXPECT_EQ(vars["name"].toString(), "小明 & co");
+    if (std::string(method) == "GET") {
+      EXPECT_EQ(r["query"].toString(), "uid=42&name=%E5%B0%8F%E6%98%8E%20%26%20co");
+      EXPECT_EQ(r["body"].toString(), "");
+    } else {
+      EXPECT_EQ(r["query"].toString(), "");
+      EXPECT_EQ(r["headers"]["content-type"].toString(), "application/x-www-form-urlencoded");
+    }
+  }
+}
+
+TEST_F(URLLoaderTest, CompletesWithTheBodyWhateverTheStatus) {
+  server.script(rt::Value::array({
+      rt::Value::object({{"path", "/fail"}, {"status", 500}, {"json", rt::Value::object({{"errcode", 5}})}}),
+      rt::Value::object({{"path", "/text"}, {"body", "plain words"}}),
+  }));
+  struct Case {
+    std::string path;
+    int status;
+    std::string body;
+  } cases[] = {{"/fail", 500, "{\"errcode\": 5}"}, {"/text", 200, "plain words"}, {"/nothing-here", 404, ""}};
+  for (const auto& c : cases) {
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(rt::URLRequest(server.url(c.path)));
+    ASSERT_TRUE(wait([&] { return out.ended(); })) << c.path;
+    EXPECT_EQ(out.events, std::vector<std::string>{"complete"}) << c.path;
+    EXPECT_EQ(loader->status(), c.status);
+    if (!c.body.empty()) {
+      EXPECT_EQ(loader->data(), c.body);
+    }
+  }
+}
+
+TEST_F(URLLoaderTest, AnnouncesIoErrorWhenNoResponseComes) {
+  server.script(rt::Value::object({{"path", "/drop"}, {"drop", true}}));
+  std::string cases[] = {
+      "http://127.0.0.1:" + std::to_string(closedPort()) + "/refused",
+      server.url("/drop"),
+      "ftp://127.0.0.1/file",
+      "not a url",
+  };
+  for (const auto& url : cases) {
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(rt::URLRequest(url));
+    EXPECT_FALSE(out.ended()) << "never announced from inside load: " << url;
+    ASSERT_TRUE(wait([&] { return out.ended(); })) << url;
+    EXPECT_EQ(out.events, std::vector<std::string>{"ioError"}) << url;
+    EXPECT_NE(out.ioText.find("Error #2032"), std::string::npos);
+  }
+  EXPECT_EQ(rt::URLLoader::activeTransfers(), 0u);
+}
+
+TEST_F(URLLoaderTest, CloseAbortsWithoutAnEvent) {
+  server.script(rt::Value::object({{"path", "/slow"}, {"delay", 3000}, {"body", "late"}}));
+  Outcome out;
+  auto loader = watch(out);
+  loader->load(rt::URLRequest(server.url("/slow")));
+  ASSERT_TRUE(wait([&] { return server.received("/slow").size() == 1; }));
+  loader->close();
+  EXPECT_FALSE(loader->loading());
+  EXPECT_EQ(rt::URLLoader::activeTransfers(), 0u);
+  // A second loader still completes; the closed one never speaks.
+  Outcome other;
+  auto next = watch(other);
+  next->load(rt::URLRequest(server.url("/clientError")));
+  ASSERT_TRUE(wait([&] { return other.ended(); }));
+  EXPECT_TRUE(out.events.empty());
+}
+
+TEST_F(URLLoaderTest, ALoaderNobodyHoldsStillCompletes) {
+  bool completed = false;
+  {
+    auto loader = std::make_shared<rt::URLLoader>();
+    loader->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) { completed = true; });
+    loader->load(rt::URLRequest(server.url("/clientError")));
+  }
+  EXPECT_TRUE(wait([&] { return completed; }));
+}
+
+TEST_F(URLLoaderTest, LoadsHttpsWithTheTrustedCertificateOnly) {
+  Outcome untrusted;
+  auto a = watch(untrusted);
+  a->load(rt::URLRequest(server.httpsUrl("/clientError")));
+  ASSERT_TRUE(wait([&] { return untrusted.ended(); }));
+  EXPECT_EQ(untrusted.events, std::vector<std::string>{"ioError"});
+
+  rt::Settings::o().set("http.caFile", TestServer::caFile());
+  Outcome trusted;
+  auto b = watch(trusted);
+  b->load(request(server.httpsUrl("/clientError"), "POST", {{"k", "v"}}));
+  ASSERT_TRUE(wait([&] { return trusted.ended(); }));
+  EXPECT_EQ(trusted.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(b->data(), "{\"errcode\": 0}");
+  EXPECT_EQ(server.received("/clientError")[0]["form"]["k"].toString(), "v");
+}
+
+// On the manual clock a transfer is still driven by the frame's poller.
+class URLLoaderManualTest : public ManualLoopTest {
+ protected:
+  void TearDown() override {
+    rt::URLLoader::closeAll();
+    ManualLoopTest::TearDown();
+  }
+};
+
+TEST_F(URLLoaderManualTest, AFailureIsAnnouncedOnALaterTurn) {
+  Outcome out;
+  auto loader = watch(out);
+  loader->load(rt::URLRequest("gopher://127.0.0.1/"));
+  EXPECT_TRUE(loader->loading());
+  EXPECT_FALSE(out.ended());
+  advance(100);
+  EXPECT_EQ(out.events, std::vector<std::string>{"ioError"});
+  EXPECT_FALSE(loader->loading());
+}

@@ -1,0 +1,39 @@
+// Test fixture for work that talks to the local test server: the main loop on the real clock (drive it
+// with wait(done)), uncaught errors collected, the server running for the test, and every transfer
+// still running closed at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rt/Error.h"
+#include "rt/Http.h"
+#include "rt/Loop.h"
+#include "rt/System.h"
+#include "support/TestServer.h"
+
+class RealLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::Loop::main().reset(std::make_shared<rt::SteadyClock>());
+    rt::setUncaughtErrorHandler([this](const rt::Error& e) { uncaught.push_back(e.message()); });
+    ASSERT_TRUE(server.running());
+  }
+  void TearDown() override {
+    rt::URLLoader::closeAll();
+    rt::setUncaughtErrorHandler(nullptr);
+    rt::Loop::main().reset(std::make_shared<rt::ManualClock>());
+    rt::Settings::o().clear();
+  }
+  // Runs the loop until done() or the bound passes; answers done().
+  bool wait(const std::function<bool()>& done, double maxMs = 10000) {
+    return rt::Loop::main().runUntil(done, maxMs);
+  }
+
+  TestServer server;
+  std::vector<std::string> uncaught;
+};

@@ -1,0 +1,171 @@
+// Test helper: runs the local test server (testserver/kestrove_server.py) for the life of this object.
+//
+// The server listens on loopback on ports it picks itself and stops when this object goes (its standard
+// input closes; it also stops if this process dies). The control calls (script, received, reset) are
+// blocking HTTP calls made from the test thread, outside the runtime's loop.
+#pragma once
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "rt/Json.h"
+#include "rt/Value.h"
+
+class TestServer {
+ public:
+  explicit TestServer(std::vector<std::string> extraArgs = {}) { start(std::move(extraArgs)); }
+  ~TestServer() { stop(); }
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  bool running() const { return pid_ > 0 && httpPort_ > 0; }
+  int httpPort() const { return httpPort_; }
+  int httpsPort() const { return httpsPort_; }
+  std::string url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(httpPort_) + std::string(path);
+  }
+  std::string httpsUrl(std::string_view path) const {
+    return "https://127.0.0.1:" + std::to_string(httpsPort_) + std::string(path);
+  }
+  // The certificate the HTTPS side presents (for the setting "http.caFile").
+  static std::string caFile() { return sourceDir() + "/testserver/certs/cert.pem"; }
+
+  // Sets a scripted reply (or a list of them); see testserver/http_service.py for the keys.
+  void script(const rt::Value& replies) {
+    std::string out;
+    long status = call("POST", "/__script", rt::JSON::stringify(replies), out);
+    EXPECT_EQ(status, 200) << out;
+  }
+  // The requests the server received, oldest first (only those of one path when given).
+  rt::Value received(std::string_view path = "") {
+    std::string out;
+    std::string q = path.empty() ? "" : "?path=" + std::string(path);
+    call("GET", "/__received" + q, "", out);
+    rt::Value v;
+    if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad /__received reply: " << out;
+    return v;
+  }
+  void reset() {
+    std::string out;
+    call("POST", "/__reset", "", out);
+  }
+
+  static std::string sourceDir() {
+    const char* dir = std::getenv("KESTROVE_SOURCE_DIR");
+    return dir ? dir : ".";
+  }
+
+ private:
+  void start(std::vector<std::string> extraArgs) {
+    std::string script = sourceDir() + "/testserver/kestrove_server.py";
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return;
+    }
+    std::vector<std::string> args = {"python3", script};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      execvp("python3", argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    if (pid_ < 0) {
+      close(out[0]);
+      ADD_FAILURE() << "fork failed";
+      return;
+    }
+    // The server's first line: {"http": port, "https": port}.
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char buf[256];
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    rt::Value ports;
+    if (!rt::JSON::tryParse(line.substr(0, line.find('\n')), ports)) {
+      ADD_FAILURE() << "the test server did not start (" << script << "): " << line;
+      return;
+    }
+    httpPort_ = ports["http"].toInt();
+    httpsPort_ = ports["https"].toInt();
+  }
+
+  void stop() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+    if (pid_ <= 0) return;
+    // Closing its input ends the server; wait for it, and end it by its id if it does not go.
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  static size_t collect(char* p, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(p, size * n);
+    return size * n;
+  }
+
+  long call(const char* method, const std::string& path, const std::string& body, std::string& out) {
+    CURL* c = curl_easy_init();
+    if (!c) return 0;
+    std::string u = url(path);
+    curl_easy_setopt(c, CURLOPT_URL, u.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TestServer::collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+    if (std::string_view(method) == "POST") {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+      curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    }
+    long status = 0;
+    CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(c);
+    EXPECT_EQ(rc, CURLE_OK) << "test server control call " << path << ": " << curl_easy_strerror(rc);
+    return status;
+  }
+
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int httpPort_ = 0;
+  int httpsPort_ = 0;
+};

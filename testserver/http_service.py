@@ -1,0 +1,175 @@
+"""The HTTP side of the local test server.
+
+Every request to a path that does not begin with "/__" is recorded and answered from the scripted
+replies (set by the test or by a scenario file), else from the built-in routes, else with 404.
+
+Control routes (used by the tests, never by the client):
+  POST /__script    a reply object, or a list of them (see Reply below); later scripts for the same path
+                    and method go after earlier ones
+  GET  /__received  the recorded requests as a JSON list, oldest first; "?path=/x" keeps only that path
+  POST /__reset     forgets the scripted replies and the recorded requests
+  GET  /__health    {"ok": true}
+
+Reply object (every key but "path" is optional):
+  path         the request path it answers (without the query), e.g. "/clientError"
+  method       "GET" or "POST"; any method when absent
+  status       the HTTP status, 200 by default
+  json         a value sent as the JSON body
+  body         a text sent as the body as it stands (when "json" is absent)
+  contentType  the Content-Type, by default "application/json" for "json" and "text/plain" for "body"
+  delay        milliseconds to wait before answering (or before dropping)
+  drop         true: close the connection without sending any reply
+  times        answer this many requests, then step aside for the next reply of the path
+
+Recorded request: {"method", "path", "query" (the raw query text), "args" (the decoded query),
+"body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
+"""
+
+import json
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler
+
+# Built-in routes: what the game's HTTP endpoints answer when no script says otherwise.
+BUILTIN_REPLIES = {
+    "/clientError": {"status": 200, "json": {"errcode": 0}},
+}
+
+
+class HttpState:
+    """Scripts and records, shared by every handler thread."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.scripts = []
+        self.received = []
+
+    def add_scripts(self, replies):
+        if isinstance(replies, dict):
+            replies = [replies]
+        if not isinstance(replies, list):
+            raise ValueError("a reply object or a list of them")
+        with self.lock:
+            for reply in replies:
+                if not isinstance(reply, dict) or not isinstance(reply.get("path"), str):
+                    raise ValueError("every reply needs a text \"path\"")
+                self.scripts.append(dict(reply))
+
+    def reset(self):
+        with self.lock:
+            self.scripts = []
+            self.received = []
+
+    def record(self, entry):
+        with self.lock:
+            self.received.append(entry)
+
+    def records(self, path=None):
+        with self.lock:
+            return [r for r in self.received if path is None or r["path"] == path]
+
+    def take_reply(self, method, path):
+        with self.lock:
+            for reply in self.scripts:
+                if reply["path"] != path or reply.get("method", method) != method:
+                    continue
+                if "times" in reply:
+                    reply["times"] -= 1
+                    if reply["times"] <= 0:
+                        self.scripts.remove(reply)
+                return dict(reply)
+        builtin = BUILTIN_REPLIES.get(path)
+        if builtin is not None:
+            return dict(builtin)
+        return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
+
+
+def _decode_pairs(text):
+    return dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
+
+
+def make_handler(state, verbose=False):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        server_version = "KestroveTestServer/1"
+
+        def log_message(self, fmt, *args):
+            if verbose:
+                BaseHTTPRequestHandler.log_message(self, fmt, *args)
+
+        def do_GET(self):
+            self._handle("GET")
+
+        def do_POST(self):
+            self._handle("POST")
+
+        def _read_body(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            return self.rfile.read(length) if length > 0 else b""
+
+        def _send(self, status, body, content_type):
+            data = body.encode("utf-8") if isinstance(body, str) else body
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def _send_json(self, status, value):
+            self._send(status, json.dumps(value, ensure_ascii=False), "application/json; charset=utf-8")
+
+        def _handle(self, method):
+            url = urllib.parse.urlsplit(self.path)
+            raw = self._read_body()
+            if url.path.startswith("/__"):
+                self._control(method, url, raw)
+                return
+            body = raw.decode("utf-8", errors="replace")
+            content_type = self.headers.get("Content-Type") or ""
+            entry = {
+                "method": method,
+                "path": url.path,
+                "query": url.query,
+                "args": _decode_pairs(url.query),
+                "body": body,
+                "headers": {k.lower(): v for k, v in self.headers.items()},
+            }
+            if content_type.startswith("application/x-www-form-urlencoded"):
+                entry["form"] = _decode_pairs(body)
+            state.record(entry)
+            self._reply(state.take_reply(method, url.path))
+
+        def _reply(self, reply):
+            delay = reply.get("delay") or 0
+            if delay > 0:
+                time.sleep(delay / 1000.0)
+            if reply.get("drop"):
+                self.close_connection = True
+                return
+            status = int(reply.get("status", 200))
+            if "json" in reply:
+                self._send(status, json.dumps(reply["json"], ensure_ascii=False),
+                           reply.get("contentType", "application/json; charset=utf-8"))
+            else:
+                self._send(status, reply.get("body", ""), reply.get("contentType", "text/plain; charset=utf-8"))
+
+        def _control(self, method, url, raw):
+            try:
+                if url.path == "/__script" and method == "POST":
+                    state.add_scripts(json.loads(raw.decode("utf-8")))
+                    self._send_json(200, {"ok": True})
+                elif url.path == "/__received" and method == "GET":
+                    path = _decode_pairs(url.query).get("path")
+                    self._send_json(200, state.records(path))
+                elif url.path == "/__reset" and method == "POST":
+                    state.reset()
+                    self._send_json(200, {"ok": True})
+                elif url.path == "/__health":
+                    self._send_json(200, {"ok": True})
+                else:
+                    self._send_json(404, {"error": "no such control route: " + url.path})
+            except (ValueError, UnicodeDecodeError) as e:
+                self._send_json(400, {"error": str(e)})
+
+    return Handler

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Kestrove's local test server (Python 3, standard library only, loopback only).
+
+Usage: kestrove_server.py [--port N] [--https-port N] [--no-https] [--scenario FILE] [--forever] [--verbose]
+
+It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
+system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
+through its setting "http.caFile"). Once listening it prints one JSON line on standard output:
+    {"http": <port>, "https": <port or 0>}
+It stops by itself when its standard input closes or its parent process goes away (so a test that
+started it cannot leave it behind); --forever keeps it running until it is killed.
+
+A scenario file is a JSON object {"replies": [reply, ...]} with the reply objects of http_service.py,
+loaded at start.
+"""
+
+import argparse
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+from http.server import ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from http_service import HttpState, make_handler  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def _watch_stdin():
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except (OSError, ValueError):
+        pass
+    os._exit(0)
+
+
+def _watch_parent(parent):
+    while True:
+        time.sleep(0.5)
+        if os.getppid() != parent:
+            os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Kestrove local test server")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--https-port", type=int, default=0)
+    parser.add_argument("--no-https", action="store_true")
+    parser.add_argument("--scenario")
+    parser.add_argument("--forever", action="store_true")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    state = HttpState()
+    if args.scenario:
+        with open(args.scenario, encoding="utf-8") as f:
+            state.add_scripts(json.load(f).get("replies", []))
+
+    handler = make_handler(state, args.verbose)
+    servers = [Server(("127.0.0.1", args.port), handler)]
+    https_port = 0
+    if not args.no_https:
+        secure = Server(("127.0.0.1", args.https_port), handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(HERE, "certs", "cert.pem"), os.path.join(HERE, "certs", "key.pem"))
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        https_port = secure.server_address[1]
+        servers.append(secure)
+
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    print(json.dumps({"http": servers[0].server_address[1], "https": https_port}), flush=True)
+
+    if args.forever:
+        threading.Event().wait()
+    threading.Thread(target=_watch_parent, args=(os.getppid(),), daemon=True).start()
+    _watch_stdin()
+
+
+if __name__ == "__main__":
+    main()
