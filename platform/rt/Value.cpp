@@ -393,6 +393,16 @@ Value Value::call(const ValueList& args) const {
   return {};
 }
 
+const void* Value::identity() const noexcept {
+  switch (type()) {
+    case Type::Array: return std::get<std::shared_ptr<ArrayData>>(v_).get();
+    case Type::Object: return std::get<std::shared_ptr<ObjectData>>(v_).get();
+    case Type::Function: return std::get<std::shared_ptr<FunctionData>>(v_).get();
+    case Type::Handle: return std::get<std::shared_ptr<Object>>(v_).get();
+    default: return nullptr;
+  }
+}
+
 bool Value::sameReference(const Value& other) const noexcept {
   if (v_.index() != other.v_.index()) return false;
   switch (type()) {

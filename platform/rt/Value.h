@@ -128,6 +128,9 @@ class Value {
   static bool looseEquals(const Value& a, const Value& b);
   friend bool operator==(const Value& a, const Value& b) { return strictEquals(a, b); }
   bool sameReference(const Value& other) const noexcept;  // both the same array/object/function/handle
+  // The address of the shared array, object, function or handle, or null for other kinds: a key for
+  // tables of references (serialisers keep shared references shared).
+  const void* identity() const noexcept;
 
   // Deep copy of arrays and objects (shared references inside stay shared in the copy); other kinds
   // are answered as they are.

@@ -1,0 +1,106 @@
+// The runtime's byte array: a growable buffer with a read/write position, big- or little-endian numbers,
+// UTF-8 texts, zlib and raw-deflate compression and AMF3 object serialisation.
+//
+// Reading past the end throws an rt::Error named "EOFError"; a failed decompression or malformed AMF3
+// data throws an rt::Error named "IOError" or "RangeError". The buffer is left as it was then, apart
+// from the position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/Value.h"
+
+namespace rt {
+
+namespace Endian {
+inline constexpr const char* BIG = "bigEndian";
+inline constexpr const char* LITTLE = "littleEndian";
+}  // namespace Endian
+
+namespace CompressionAlgorithm {
+inline constexpr const char* ZLIB = "zlib";
+inline constexpr const char* DEFLATE = "deflate";
+}  // namespace CompressionAlgorithm
+
+class ByteArray {
+ public:
+  ByteArray() = default;
+  explicit ByteArray(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+  static ByteArray fromString(std::string_view bytes);
+
+  // Size. Setting a larger length pads with zero bytes; a smaller one cuts, and the position is kept
+  // within the buffer.
+  size_t length() const { return data_.size(); }
+  void setLength(size_t n);
+  size_t position() const { return pos_; }
+  void setPosition(size_t p) { pos_ = p; }
+  size_t bytesAvailable() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
+  std::string endian() const { return little_ ? Endian::LITTLE : Endian::BIG; }
+  void setEndian(std::string_view e) { little_ = e == Endian::LITTLE; }
+  void clear();
+
+  uint8_t* data() { return data_.data(); }
+  const uint8_t* data() const { return data_.data(); }
+  const std::vector<uint8_t>& bytes() const { return data_; }
+  uint8_t operator[](size_t i) const { return i < data_.size() ? data_[i] : 0; }
+
+  // Writing at the position (the buffer grows as needed); the position moves past what was written.
+  void writeByte(int v);
+  void writeBoolean(bool v) { writeByte(v ? 1 : 0); }
+  void writeShort(int v);
+  void writeInt(int32_t v);
+  void writeUnsignedInt(uint32_t v);
+  void writeFloat(float v);
+  void writeDouble(double v);
+  void writeUTF(std::string_view s);  // 16-bit length, then the bytes; longer than 65535 throws
+  void writeUTFBytes(std::string_view s);
+  void writeBytes(const ByteArray& src, size_t offset = 0, size_t length = 0);  // length 0: to the end
+  void writeRaw(const void* p, size_t n);
+
+  // Reading at the position.
+  int8_t readByte();
+  uint8_t readUnsignedByte();
+  bool readBoolean() { return readUnsignedByte() != 0; }
+  int16_t readShort();
+  uint16_t readUnsignedShort();
+  int32_t readInt();
+  uint32_t readUnsignedInt();
+  float readFloat();
+  double readDouble();
+  std::string readUTF();
+  std::string readUTFBytes(size_t n);
+  // Reads length bytes (0: all that are left) into dst at offset.
+  void readBytes(ByteArray& dst, size_t offset = 0, size_t length = 0);
+
+  // Compression of the whole buffer; the position moves to the end (compress) or to 0 (uncompress).
+  void compress(std::string_view algorithm = CompressionAlgorithm::ZLIB);
+  void uncompress(std::string_view algorithm = CompressionAlgorithm::ZLIB);
+  void deflate() { compress(CompressionAlgorithm::DEFLATE); }
+  void inflate() { uncompress(CompressionAlgorithm::DEFLATE); }
+
+  // AMF3 serialisation at the position. Arrays and objects met again are written as references, so
+  // shared references and cycles survive a round trip. Functions are written as undefined; runtime
+  // object handles as null.
+  void writeObject(const Value& v);
+  Value readObject();
+
+  // The whole buffer as UTF-8 text (a leading byte-order mark is skipped).
+  std::string toString() const;
+
+  // Largest buffer that uncompress produces; bigger results are refused.
+  static constexpr size_t kMaxUncompressed = size_t{256} << 20;
+
+ private:
+  void need(size_t n) const;
+  uint8_t* grow(size_t n);
+
+  std::vector<uint8_t> data_;
+  size_t pos_ = 0;
+  bool little_ = false;
+};
+
+}  // namespace rt

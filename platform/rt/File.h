@@ -1,0 +1,62 @@
+// Files under the two roots of the application: the bundle ("app:/", the packed content, read-only;
+// its folder is the setting "bundle") and application storage ("app-storage:/", the per-user data
+// folder; the setting "storage", created on first use). A File may also name an absolute native path.
+//
+// Paths are '/'-separated and resolved within their root: a path that would climb out of it ("..")
+// gives an invalid File. Reading and writing are synchronous; failures throw an rt::Error named
+// "IOError" whose message names the file by its URL.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rt/ByteArray.h"
+
+namespace rt {
+
+class File {
+ public:
+  enum class Root { Bundle, Storage, Native };
+  static constexpr std::string_view kAppScheme = "app:/";
+  static constexpr std::string_view kStorageScheme = "app-storage:/";
+
+  static File applicationDirectory();
+  static File applicationStorageDirectory();  // creates the folder when it is missing
+
+  // "app:/a/b", "app-storage:/a", or an absolute native path.
+  explicit File(std::string_view url);
+
+  File resolvePath(std::string_view path) const;
+  File parent() const;
+
+  bool valid() const { return valid_; }
+  Root root() const { return root_; }
+  std::string url() const;
+  std::string nativePath() const;  // empty for an invalid File
+  std::string name() const;        // the last part of the path
+  bool exists() const;
+  bool isDirectory() const;
+  bool readOnly() const { return root_ == Root::Bundle; }
+  double size() const;  // bytes, 0 when missing
+
+  // The whole file.
+  ByteArray readAll() const;
+  std::string readText() const { return readAll().toString(); }
+  // Creates or truncates the file (and its folders). With atomic, the bytes go to a temporary file
+  // beside it that then replaces the file, so a failed write leaves the old file as it was.
+  void write(const ByteArray& bytes, bool atomic = false) const;
+  void write(std::string_view bytes, bool atomic = false) const;
+  void deleteFile() const;
+  void createDirectory() const;
+
+ private:
+  File(Root root, std::string path, bool valid) : root_(root), path_(std::move(path)), valid_(valid) {}
+  std::string rootFolder() const;
+  void checkWritable() const;
+
+  Root root_ = Root::Native;
+  std::string path_;  // normalised, relative to the root ("" for the root itself); absolute for Native
+  bool valid_ = true;
+};
+
+}  // namespace rt
