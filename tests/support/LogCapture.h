@@ -1,0 +1,40 @@
+// Collects the log's lines for a test (on top of the manual loop).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/CToolLog.h"
+#include "support/ManualLoop.h"
+
+class LogCaptureTest : public ManualLoopTest {
+ protected:
+  void SetUp() override {
+    ManualLoopTest::SetUp();
+    CToolLog::setSink([this](const std::string& line) { lines.push_back(line); });
+    savedLevel = CToolLog::o()->__loglevel();
+    CToolLog::o()->loglevel(0);
+  }
+  void TearDown() override {
+    CToolLog::setSink(nullptr);
+    CToolLog::o()->loglevel(savedLevel);
+    ManualLoopTest::TearDown();
+  }
+  // The message part of each line (after "[LEVEL] ").
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines) {
+      auto p = l.find("] ");
+      out.push_back(p == std::string::npos ? l : l.substr(p + 2));
+    }
+    return out;
+  }
+  bool logged(const std::string& message) const {
+    for (const auto& m : messages())
+      if (m == message) return true;
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  int savedLevel = 0;
+};
