@@ -1,10 +1,10 @@
 #include "rt/Json.h"
 
-#include <cmath>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <cmath>
 
 namespace rt {
 
@@ -30,9 +30,10 @@ struct JsonBuilder {
   bool EndObject(rapidjson::SizeType n) {
     Value obj = Value::object();
     auto& data = *std::get<std::shared_ptr<ObjectData>>(obj.v_);
-    data.entries.reserve(n);
+    data.reserve(n);
     size_t base = stack.size() - n, kbase = keys.size() - n;
-    for (size_t i = 0; i < n; ++i) data.set(keys[kbase + i], std::move(stack[base + i]));
+    for (size_t i = 0; i < n; ++i)
+      data.appendUnchecked(std::move(keys[kbase + i]), std::move(stack[base + i]));
     stack.resize(base);
     keys.resize(kbase);
     return put(std::move(obj));
@@ -62,8 +63,9 @@ bool tryParse(std::string_view text, Value& out, std::string* error) {
   rapidjson::ParseResult r = reader.Parse<rapidjson::kParseFullPrecisionFlag>(is, builder);
   if (!r || builder.stack.size() != 1) {
     if (error) {
-      *error = r ? std::string("unexpected end of JSON text")
-                 : std::string(rapidjson::GetParseError_En(r.Code())) + " at offset " + std::to_string(r.Offset());
+      *error =
+          r ? std::string("unexpected end of JSON text")
+            : std::string(rapidjson::GetParseError_En(r.Code())) + " at offset " + std::to_string(r.Offset());
     }
     return false;
   }
@@ -85,8 +87,12 @@ void write(Writer& w, const Value& v) {
   switch (v.type()) {
     case Type::Undefined:
     case Type::Null:
-    case Type::Function: w.Null(); break;
-    case Type::Boolean: w.Bool(v.asBool()); break;
+    case Type::Function:
+      w.Null();
+      break;
+    case Type::Boolean:
+      w.Bool(v.asBool());
+      break;
     case Type::Number: {
       double d = v.asNumber();
       if (!std::isfinite(d)) {
@@ -97,7 +103,9 @@ void write(Writer& w, const Value& v) {
       }
       break;
     }
-    case Type::String: w.String(v.asString().data(), static_cast<rapidjson::SizeType>(v.asString().size())); break;
+    case Type::String:
+      w.String(v.asString().data(), static_cast<rapidjson::SizeType>(v.asString().size()));
+      break;
     case Type::Array:
       w.StartArray();
       for (const auto& item : v.items()) write(w, item);

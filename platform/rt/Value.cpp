@@ -61,7 +61,7 @@ static constexpr size_t kIndexFrom = 8;
 int64_t ObjectData::slot(std::string_view key) const {
   const auto& tab = *index;
   size_t mask = tab.size() - 1;
-  size_t h = std::hash<std::string_view>{}(key) & mask;
+  size_t h = std::hash<std::string_view>{}(key)&mask;
   while (true) {
     uint32_t e = tab[h];
     if (e == 0) return -static_cast<int64_t>(h) - 1;
@@ -70,26 +70,55 @@ int64_t ObjectData::slot(std::string_view key) const {
   }
 }
 
-void ObjectData::rebuildIndex() {
-  if (entries.size() < kIndexFrom) {
-    index.reset();
-    return;
-  }
+void ObjectData::buildIndex() const {
   size_t cap = 16;
   while (cap < entries.size() * 2) cap <<= 1;
   index = std::make_unique<std::vector<uint32_t>>(cap, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
-    size_t mask = cap - 1;
-    size_t h = std::hash<std::string_view>{}(entries[i].first) & mask;
-    while ((*index)[h] != 0) h = (h + 1) & mask;
-    (*index)[h] = static_cast<uint32_t>(i + 1);
+    int64_t s = slot(entries[i].first);
+    if (s < 0) (*index)[static_cast<size_t>(-s - 1)] = static_cast<uint32_t>(i + 1);
   }
 }
 
+void ObjectData::mergeRepeatedKeys() const {
+  unchecked = false;
+  index.reset();
+  bool repeated = false;
+  if (entries.size() < kIndexFrom) {
+    for (size_t i = 1; i < entries.size() && !repeated; ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (entries[i].first == entries[j].first) {
+          repeated = true;
+          break;
+        }
+  } else {
+    buildIndex();
+    size_t found = 0;
+    for (uint32_t e : *index) found += e != 0;
+    repeated = found != entries.size();
+  }
+  if (!repeated) return;
+  std::vector<std::pair<std::string, Value>> merged;
+  for (auto& e : entries) {
+    bool seen = false;
+    for (auto& m : merged)
+      if (m.first == e.first) {
+        m.second = std::move(e.second);
+        seen = true;
+        break;
+      }
+    if (!seen) merged.push_back(std::move(e));
+  }
+  entries = std::move(merged);
+  index.reset();
+}
+
 const Value* ObjectData::find(std::string_view key) const {
-  if (index) {
+  settle();
+  if (entries.size() >= kIndexFrom) {
+    if (!index) buildIndex();
     int64_t s = slot(key);
-    return s >= 0 ? &entries[(*index)[s] - 1].second : nullptr;
+    return s >= 0 ? &entries[(*index)[static_cast<size_t>(s)] - 1].second : nullptr;
   }
   for (const auto& e : entries)
     if (e.first == key) return &e.second;
@@ -100,16 +129,13 @@ Value* ObjectData::find(std::string_view key) { return const_cast<Value*>(std::a
 
 void ObjectData::append(std::string key, Value v) {
   entries.emplace_back(std::move(key), std::move(v));
-  if (!index) {
-    if (entries.size() >= kIndexFrom) rebuildIndex();
-    return;
-  }
+  if (!index) return;  // built on the next look-up
   if (entries.size() * 2 > index->size()) {
-    rebuildIndex();
+    index.reset();
     return;
   }
   int64_t s = slot(entries.back().first);
-  if (s < 0) (*index)[-s - 1] = static_cast<uint32_t>(entries.size());
+  if (s < 0) (*index)[static_cast<size_t>(-s - 1)] = static_cast<uint32_t>(entries.size());
 }
 
 void ObjectData::set(std::string_view key, Value v) {
@@ -121,14 +147,21 @@ void ObjectData::set(std::string_view key, Value v) {
 }
 
 bool ObjectData::remove(std::string_view key) {
+  settle();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].first == key) {
       entries.erase(entries.begin() + static_cast<ptrdiff_t>(i));
-      rebuildIndex();
+      index.reset();
       return true;
     }
   }
   return false;
+}
+
+void ObjectData::clear() {
+  entries.clear();
+  index.reset();
+  unchecked = false;
 }
 
 // ---- Value ----------------------------------------------------------------------------------------------
@@ -174,7 +207,7 @@ Value Value::array(ValueList items) {
 }
 
 const char* Value::typeName() const noexcept {
-  static const char* names[] = {"undefined", "null",  "boolean",  "number", "string",
+  static const char* names[] = {"undefined", "null",   "boolean",  "number", "string",
                                 "array",     "object", "function", "handle"};
   return names[v_.index()];
 }
@@ -182,23 +215,31 @@ const char* Value::typeName() const noexcept {
 bool Value::truthy() const noexcept {
   switch (type()) {
     case Type::Undefined:
-    case Type::Null: return false;
-    case Type::Boolean: return std::get<bool>(v_);
+    case Type::Null:
+      return false;
+    case Type::Boolean:
+      return std::get<bool>(v_);
     case Type::Number: {
       double d = std::get<double>(v_);
       return d != 0 && !std::isnan(d);
     }
-    case Type::String: return !std::get<std::string>(v_).empty();
-    default: return true;
+    case Type::String:
+      return !std::get<std::string>(v_).empty();
+    default:
+      return true;
   }
 }
 
 double Value::toNumber() const {
   switch (type()) {
-    case Type::Undefined: return std::numeric_limits<double>::quiet_NaN();
-    case Type::Null: return 0;
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Number: return std::get<double>(v_);
+    case Type::Undefined:
+      return std::numeric_limits<double>::quiet_NaN();
+    case Type::Null:
+      return 0;
+    case Type::Boolean:
+      return std::get<bool>(v_) ? 1 : 0;
+    case Type::Number:
+      return std::get<double>(v_);
     case Type::String: {
       std::string_view s = trim(std::get<std::string>(v_));
       if (s.empty()) return 0;
@@ -206,7 +247,7 @@ double Value::toNumber() const {
         double r = 0;
         for (size_t i = 2; i < s.size(); ++i) {
           char c = s[i];
-          int d = (c >= '0' && c <= '9') ? c - '0'
+          int d = (c >= '0' && c <= '9')   ? c - '0'
                   : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                   : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                            : -1;
@@ -223,17 +264,23 @@ double Value::toNumber() const {
       if (items.empty()) return 0;
       return Value(toString()).toNumber();
     }
-    default: return std::numeric_limits<double>::quiet_NaN();
+    default:
+      return std::numeric_limits<double>::quiet_NaN();
   }
 }
 
 std::string Value::toString() const {
   switch (type()) {
-    case Type::Undefined: return "undefined";
-    case Type::Null: return "null";
-    case Type::Boolean: return std::get<bool>(v_) ? "true" : "false";
-    case Type::Number: return numberToText(std::get<double>(v_));
-    case Type::String: return std::get<std::string>(v_);
+    case Type::Undefined:
+      return "undefined";
+    case Type::Null:
+      return "null";
+    case Type::Boolean:
+      return std::get<bool>(v_) ? "true" : "false";
+    case Type::Number:
+      return numberToText(std::get<double>(v_));
+    case Type::String:
+      return std::get<std::string>(v_);
     case Type::Array: {
       std::string out;
       const auto& items = std::get<std::shared_ptr<ArrayData>>(v_)->items;
@@ -243,9 +290,12 @@ std::string Value::toString() const {
       }
       return out;
     }
-    case Type::Object: return "[object Object]";
-    case Type::Function: return "function Function() {}";
-    case Type::Handle: return std::get<std::shared_ptr<Object>>(v_)->toString();
+    case Type::Object:
+      return "[object Object]";
+    case Type::Function:
+      return "function Function() {}";
+    case Type::Handle:
+      return std::get<std::shared_ptr<Object>>(v_)->toString();
   }
   return {};
 }
@@ -349,7 +399,7 @@ std::vector<std::string> Value::keys() const {
 
 size_t Value::size() const noexcept {
   if (isArray()) return std::get<std::shared_ptr<ArrayData>>(v_)->items.size();
-  if (isObject()) return std::get<std::shared_ptr<ObjectData>>(v_)->entries.size();
+  if (isObject()) return std::get<std::shared_ptr<ObjectData>>(v_)->list().size();
   return 0;
 }
 
@@ -373,11 +423,7 @@ void Value::resize(size_t n) const {
 
 void Value::clear() const {
   if (isArray()) std::get<std::shared_ptr<ArrayData>>(v_)->items.clear();
-  if (isObject()) {
-    auto& d = *std::get<std::shared_ptr<ObjectData>>(v_);
-    d.entries.clear();
-    d.index.reset();
-  }
+  if (isObject()) std::get<std::shared_ptr<ObjectData>>(v_)->clear();
 }
 
 const ValueList& Value::items() const noexcept {
@@ -385,7 +431,7 @@ const ValueList& Value::items() const noexcept {
 }
 
 const std::vector<std::pair<std::string, Value>>& Value::entries() const noexcept {
-  return isObject() ? std::get<std::shared_ptr<ObjectData>>(v_)->entries : kNoEntries;
+  return isObject() ? std::get<std::shared_ptr<ObjectData>>(v_)->list() : kNoEntries;
 }
 
 Value Value::call(const ValueList& args) const {
@@ -395,11 +441,16 @@ Value Value::call(const ValueList& args) const {
 
 const void* Value::identity() const noexcept {
   switch (type()) {
-    case Type::Array: return std::get<std::shared_ptr<ArrayData>>(v_).get();
-    case Type::Object: return std::get<std::shared_ptr<ObjectData>>(v_).get();
-    case Type::Function: return std::get<std::shared_ptr<FunctionData>>(v_).get();
-    case Type::Handle: return std::get<std::shared_ptr<Object>>(v_).get();
-    default: return nullptr;
+    case Type::Array:
+      return std::get<std::shared_ptr<ArrayData>>(v_).get();
+    case Type::Object:
+      return std::get<std::shared_ptr<ObjectData>>(v_).get();
+    case Type::Function:
+      return std::get<std::shared_ptr<FunctionData>>(v_).get();
+    case Type::Handle:
+      return std::get<std::shared_ptr<Object>>(v_).get();
+    default:
+      return nullptr;
   }
 }
 
@@ -417,7 +468,8 @@ bool Value::sameReference(const Value& other) const noexcept {
     }
     case Type::Handle:
       return std::get<std::shared_ptr<Object>>(v_) == std::get<std::shared_ptr<Object>>(other.v_);
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -425,11 +477,16 @@ bool Value::strictEquals(const Value& a, const Value& b) {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Type::Undefined:
-    case Type::Null: return true;
-    case Type::Boolean: return std::get<bool>(a.v_) == std::get<bool>(b.v_);
-    case Type::Number: return std::get<double>(a.v_) == std::get<double>(b.v_);
-    case Type::String: return std::get<std::string>(a.v_) == std::get<std::string>(b.v_);
-    default: return a.sameReference(b);
+    case Type::Null:
+      return true;
+    case Type::Boolean:
+      return std::get<bool>(a.v_) == std::get<bool>(b.v_);
+    case Type::Number:
+      return std::get<double>(a.v_) == std::get<double>(b.v_);
+    case Type::String:
+      return std::get<std::string>(a.v_) == std::get<std::string>(b.v_);
+    default:
+      return a.sameReference(b);
   }
 }
 

@@ -81,11 +81,11 @@ class Value {
   const char* typeName() const noexcept;
 
   // Conversions with the runtime's rules.
-  bool truthy() const noexcept;       // 0, NaN, "", null and undefined are false
-  double toNumber() const;            // Number(x)
-  std::string toString() const;       // String(x): 3 -> "3", 0.5 -> "0.5", null -> "null"
-  int32_t toInt() const;              // int(x)
-  uint32_t toUint() const;            // uint(x)
+  bool truthy() const noexcept;  // 0, NaN, "", null and undefined are false
+  double toNumber() const;       // Number(x)
+  std::string toString() const;  // String(x): 3 -> "3", 0.5 -> "0.5", null -> "null"
+  int32_t toInt() const;         // int(x)
+  uint32_t toUint() const;       // uint(x)
 
   // Direct access (undefined behaviour-free: wrong kinds answer the default).
   bool asBool() const noexcept { return isBool() && std::get<bool>(v_); }
@@ -147,20 +147,38 @@ struct ArrayData {
   ValueList items;
 };
 
-// Insertion-ordered entries; a hash index is added once the object grows past a few keys.
+// Insertion-ordered entries. Objects built by the JSON reader arrive unchecked (their keys may repeat)
+// and without an index; both are settled on first use: a repeated key keeps its first place and its
+// last value, and objects with more than a few keys get a hash index.
 struct ObjectData {
-  std::vector<std::pair<std::string, Value>> entries;
-  std::unique_ptr<std::vector<uint32_t>> index;  // open-addressing table of entry positions + 1
-
+  const std::vector<std::pair<std::string, Value>>& list() const {
+    settle();
+    return entries;
+  }
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
   void set(std::string_view key, Value v);
-  void append(std::string key, Value v);  // caller guarantees the key is new
   bool remove(std::string_view key);
+  void clear();
+  // For the JSON reader: appends without looking for an earlier entry of the same key.
+  void appendUnchecked(std::string key, Value v) {
+    entries.emplace_back(std::move(key), std::move(v));
+    unchecked = true;
+  }
+  void reserve(size_t n) { entries.reserve(n); }
 
  private:
+  void settle() const {
+    if (unchecked) mergeRepeatedKeys();
+  }
+  void mergeRepeatedKeys() const;
   int64_t slot(std::string_view key) const;
-  void rebuildIndex();
+  void buildIndex() const;
+  void append(std::string key, Value v);
+
+  mutable std::vector<std::pair<std::string, Value>> entries;
+  mutable std::unique_ptr<std::vector<uint32_t>> index;  // open-addressing table of entry positions + 1
+  mutable bool unchecked = false;
 };
 
 struct FunctionData {

@@ -14,9 +14,9 @@ TEST(Value, Truthiness) {
     Value v;
     bool truthy;
   } cases[] = {
-      {Value(), false},       {Value(nullptr), false},  {Value(false), false},   {Value(0), false},
-      {Value(-0.0), false},   {Value(nan), false},      {Value(""), false},      {Value(true), true},
-      {Value(0.1), true},     {Value("0"), true},       {Value("false"), true},  {Value::array(), true},
+      {Value(), false},        {Value(nullptr), false}, {Value(false), false},  {Value(0), false},
+      {Value(-0.0), false},    {Value(nan), false},     {Value(""), false},     {Value(true), true},
+      {Value(0.1), true},      {Value("0"), true},      {Value("false"), true}, {Value::array(), true},
       {Value::object(), true}, {Value(-1), true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.v.truthy(), c.truthy) << c.v.typeName() << " " << c.v.toString();
@@ -55,10 +55,18 @@ TEST(Value, NumberToTextAndBack) {
     double n;
     const char* text;
   } cases[] = {
-      {3, "3"},           {-3, "-3"},          {0.5, "0.5"},          {123.9, "123.9"},
-      {1e21, "1e+21"},    {1e20, "100000000000000000000"},            {1e-7, "1e-7"},
-      {0.000001, "0.000001"}, {0.1 + 0.2, "0.30000000000000004"},     {-0.0, "0"},
-      {1.5e300, "1.5e+300"}, {4294967296.0, "4294967296"},
+      {3, "3"},
+      {-3, "-3"},
+      {0.5, "0.5"},
+      {123.9, "123.9"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000"},
+      {1e-7, "1e-7"},
+      {0.000001, "0.000001"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-0.0, "0"},
+      {1.5e300, "1.5e+300"},
+      {4294967296.0, "4294967296"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rt::numberToText(c.n), c.text);
@@ -152,8 +160,10 @@ TEST(Json, RoundTripKeepsOrderAndChineseText) {
 }
 
 TEST(Json, StringifySkipsUndefinedAndFunctionsAndWritesNaNAsNull) {
-  Value v = Value::object({{"u", Value()}, {"f", Value::function([](const rt::ValueList&) { return Value(); })},
-                           {"n", std::nan("")}, {"i", 3}});
+  Value v = Value::object({{"u", Value()},
+                           {"f", Value::function([](const rt::ValueList&) { return Value(); })},
+                           {"n", std::nan("")},
+                           {"i", 3}});
   EXPECT_EQ(rt::JSON::stringify(v), R"({"n":null,"i":3})");
 }
 
@@ -171,4 +181,13 @@ TEST(Json, DuplicateKeysKeepTheLastValueAtTheFirstPlace) {
   Value v = rt::JSON::parse(R"({"a":1,"b":2,"a":3})");
   EXPECT_EQ(v.keys(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(v["a"], Value(3));
+  // The same with an object large enough for a hash index.
+  Value big = rt::JSON::parse(R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k2":22,"k8":8})");
+  EXPECT_EQ(big.size(), 9u);
+  EXPECT_EQ(big["k2"], Value(22));
+  EXPECT_EQ(big.keys()[2], "k2");
+  EXPECT_EQ(big["k8"], Value(8));
+  big.set("k9", 9);
+  EXPECT_EQ(big["k9"], Value(9));
+  EXPECT_EQ(rt::JSON::stringify(big).substr(0, 24), R"({"k0":0,"k1":1,"k2":22,")");
 }
