@@ -13,9 +13,10 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
-               "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n");
+  std::fprintf(
+      stderr,
+      "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
+      "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n");
   return 2;
 }
 
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
   // Defaults, then the settings file (storage/settings.txt unless given), then the command line.
   for (const auto& [k, v] : overrides)
     if (k == "storage") settings.set(k, v);
-  if (settingsFile.empty() && settings.has("storage")) settingsFile = settings.get("storage") + "/settings.txt";
+  if (settingsFile.empty() && settings.has("storage"))
+    settingsFile = settings.get("storage") + "/settings.txt";
   if (!settingsFile.empty()) settings.loadFile(settingsFile);
   for (const auto& [k, v] : overrides) settings.set(k, v);
   if (logLevel >= 0) CToolLog::o()->loglevel(logLevel);

@@ -11,7 +11,8 @@ namespace gpu {
 
 class AssetManager {
  public:
-  AssetManager(double scaleFactor = 1, bool useMipmaps = false) : scaleFactor_(scaleFactor), useMipmaps_(useMipmaps) {}
+  AssetManager(double scaleFactor = 1, bool useMipmaps = false)
+      : scaleFactor_(scaleFactor), useMipmaps_(useMipmaps) {}
   virtual ~AssetManager() = default;
 
   void addObject(const std::string& name, rt::Value object) { objects_[name] = std::move(object); }

@@ -35,8 +35,8 @@ class Fn<R(A...)> {
   Fn() = default;
   Fn(std::nullptr_t) {}
   // A handle: every copy of this Fn is the same listener.
-  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Fn> &&
-                                              std::is_invocable_v<F&, A...>>>
+  template <class F,
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Fn> && std::is_invocable_v<F&, A...>>>
   Fn(F f) : state_(std::make_shared<State>()) {
     state_->call = std::move(f);
     id_.object = state_.get();

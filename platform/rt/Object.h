@@ -47,7 +47,7 @@ T fromValue(const Value& v) {
 }
 
 struct Property {
-  std::function<Value(const Object&)> get;        // null: write-only
+  std::function<Value(const Object&)> get;         // null: write-only
   std::function<void(Object&, const Value&)> set;  // null: read-only
 };
 

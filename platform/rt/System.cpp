@@ -78,7 +78,9 @@ std::string Settings::get(std::string_view key, std::string_view fallback) const
 
 bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void Settings::set(std::string_view key, std::string_view value) { values_[std::string(key)] = std::string(value); }
+void Settings::set(std::string_view key, std::string_view value) {
+  values_[std::string(key)] = std::string(value);
+}
 
 void Settings::unset(std::string_view key) {
   auto it = values_.find(key);

@@ -23,10 +23,11 @@ void setWallClock(std::function<double()> clock);  // null: the system clock
 LocalDate localDate(double ms);
 LocalDate localNow();
 // Local date and time to milliseconds since 1970 UTC (month 0..11).
-double localTimeMs(int year, int month, int date, int hours = 0, int minutes = 0, int seconds = 0, int ms = 0);
+double localTimeMs(int year, int month, int date, int hours = 0, int minutes = 0, int seconds = 0,
+                   int ms = 0);
 
 // ---- random source ----
-double random();  // [0, 1)
+double random();                                       // [0, 1)
 void setRandomSource(std::function<double()> source);  // null: the default generator
 
 // ---- settings ----

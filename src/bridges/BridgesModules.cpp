@@ -2,4 +2,6 @@
 
 #include "kernel/CToolLog.h"
 
-void CModuleLocalNotification::addEventListener() { CToolLog::o()->debug("CModuleLocalNotification addEventListener"); }
+void CModuleLocalNotification::addEventListener() {
+  CToolLog::o()->debug("CModuleLocalNotification addEventListener");
+}

@@ -11,13 +11,13 @@
 #include "profile/ProfileModules.h"
 #include "pvp/PvpModules.h"
 #include "quests/QuestsModules.h"
+#include "rt/System.h"
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "social/SocialModules.h"
 #include "startup/StartupModules.h"
 #include "story/StoryModules.h"
 #include "ui/UiModules.h"
-#include "rt/System.h"
 
 namespace {
 
@@ -35,38 +35,38 @@ void registerModules(CModuleManager& m) {
 }
 
 void onRegisterGameState(CEngine& engine) {
-  registerStates<CStateNotLogin, CStateGaming, CStateInitRole, CStateAutoUpdate, CStateGameInit, CStateFirstGuide,
-                 CStateLogo>(*engine.stateManager());
+  registerStates<CStateNotLogin, CStateGaming, CStateInitRole, CStateAutoUpdate, CStateGameInit,
+                 CStateFirstGuide, CStateLogo>(*engine.stateManager());
 }
 
 void onRegisterDataModule(CEngine& engine) {
-  registerData<CDataAuth, CDataUserInfo, CDataModuleDuel, CDataDeck, CDataCards, CHeroCard, CDataStoryProgress,
-               CDataCardStatistics, CDataStory, CSystemSetting, CDataLadderMyScore, CDataDeviceInfo, CDataBoard,
-               CDataPublicConfig, CDataDigInfo, CDataWorldCup, CDataUserVipInfo, CDataPrelude, CDataLoginLevel,
-               CDataEventLog>(*engine.dataManager());
+  registerData<CDataAuth, CDataUserInfo, CDataModuleDuel, CDataDeck, CDataCards, CHeroCard,
+               CDataStoryProgress, CDataCardStatistics, CDataStory, CSystemSetting, CDataLadderMyScore,
+               CDataDeviceInfo, CDataBoard, CDataPublicConfig, CDataDigInfo, CDataWorldCup, CDataUserVipInfo,
+               CDataPrelude, CDataLoginLevel, CDataEventLog>(*engine.dataManager());
 }
 
 void onRegisterModule(CEngine& engine) {
   auto& m = *engine.moduleManager();
-  registerModules<CModuleVUXPic, CModuleBattleMovie, CModuleBattleRecovery, CModuleLogin, CModuleConnectServer,
-                  CModuleMainSceneStarling, CModuleBattle, CModuleBattleSingle, CModuleBattleDouble, CModuleCardGroup,
-                  CModuleCardShow, CModulePlayerInfo, CModuleEditSignature, CModuleLevelListener, CModuleBlankLoading,
-                  CModuleNetworkLoading, CModuleBattleAccount, CModuleCardLib, CModuleBattleReady,
-                  CModuleBattleLoading, CModuleCardEdit, CModuleWorldMap, CModuleWorldMapChapter, CModuleAchListener,
-                  CModuleMail, CModuleEnergy, CModuleAchViewerStarling, CModuleScrollSelector, CModuleCheckin,
-                  CModuleSysMsgListener, CModuleHardChoose, CModuleBoard, CModuleShareWeibo, CModuleFriend,
-                  CModuleHeroCardEdit, CModuleCardUpgraderStarling, CModuleShop, CModuleRoleInit,
-                  CModuleHeroCardUpgrade, CModuleTower, CModuleHall, CModuleHallFree, CModuleHallLadder,
-                  CModuleHallLadderRank, CModuleHallLadderReward, CModuleMenu, CModuleTowerReset,
-                  CModuleCardCountsCheck, CModuleHandbook, CModuleGetCard, CModuleDrama, CModuleBattleGuide,
-                  CModuleBattleGuideLoading, CModuleBattleGuideReady, CModuleFirstGuide, CModuleGameInit,
-                  CModuleLoadingAndUpdate, CModuleLocalNotification, CModulePushNotification, CModuleLogo,
-                  CModuleUserInfo, CModuleWakeup, CModuleBattleRule, CModuleChat, CModuleChatListener, CModuleTask,
-                  CModuleChooseHero, CModuleFragment, CModuleDecomposeStarling, CModuleActiveTask, CModuleDig,
-                  CModuleMemWarn, CModuleUmengPay, CModuleVip, CModuleVipListener, CModulePrelude, CModuleGetui,
-                  CModuleEventCardSelect, CModuleArenaDraw, CModuleArenaCardEdit, CModuleHallArena,
-                  CModuleArenaCardGroup, CModuleArenaReward, CModuleSpecialEvent, CModuleSpecialEventNotify,
-                  CModuleSpecialEventAward, CModuleShopB, CModuleBoss, CModuleWorldBossRank, CModuleComic>(m);
+  registerModules<
+      CModuleVUXPic, CModuleBattleMovie, CModuleBattleRecovery, CModuleLogin, CModuleConnectServer,
+      CModuleMainSceneStarling, CModuleBattle, CModuleBattleSingle, CModuleBattleDouble, CModuleCardGroup,
+      CModuleCardShow, CModulePlayerInfo, CModuleEditSignature, CModuleLevelListener, CModuleBlankLoading,
+      CModuleNetworkLoading, CModuleBattleAccount, CModuleCardLib, CModuleBattleReady, CModuleBattleLoading,
+      CModuleCardEdit, CModuleWorldMap, CModuleWorldMapChapter, CModuleAchListener, CModuleMail,
+      CModuleEnergy, CModuleAchViewerStarling, CModuleScrollSelector, CModuleCheckin, CModuleSysMsgListener,
+      CModuleHardChoose, CModuleBoard, CModuleShareWeibo, CModuleFriend, CModuleHeroCardEdit,
+      CModuleCardUpgraderStarling, CModuleShop, CModuleRoleInit, CModuleHeroCardUpgrade, CModuleTower,
+      CModuleHall, CModuleHallFree, CModuleHallLadder, CModuleHallLadderRank, CModuleHallLadderReward,
+      CModuleMenu, CModuleTowerReset, CModuleCardCountsCheck, CModuleHandbook, CModuleGetCard, CModuleDrama,
+      CModuleBattleGuide, CModuleBattleGuideLoading, CModuleBattleGuideReady, CModuleFirstGuide,
+      CModuleGameInit, CModuleLoadingAndUpdate, CModuleLocalNotification, CModulePushNotification,
+      CModuleLogo, CModuleUserInfo, CModuleWakeup, CModuleBattleRule, CModuleChat, CModuleChatListener,
+      CModuleTask, CModuleChooseHero, CModuleFragment, CModuleDecomposeStarling, CModuleActiveTask,
+      CModuleDig, CModuleMemWarn, CModuleUmengPay, CModuleVip, CModuleVipListener, CModulePrelude,
+      CModuleGetui, CModuleEventCardSelect, CModuleArenaDraw, CModuleArenaCardEdit, CModuleHallArena,
+      CModuleArenaCardGroup, CModuleArenaReward, CModuleSpecialEvent, CModuleSpecialEventNotify,
+      CModuleSpecialEventAward, CModuleShopB, CModuleBoss, CModuleWorldBossRank, CModuleComic>(m);
   if (rt::Capabilities::manufacturer().find("iOS") != std::string::npos) m.register_<CModuleIAP>();
   m.register_<CModuleSound>();
 }

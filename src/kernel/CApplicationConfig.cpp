@@ -15,7 +15,9 @@ CApplicationConfig::CApplicationConfig()
     : UPDATE_SERVER("http://" + setting("server.updateHost", "127.0.0.1") + ":" +
                     setting("server.updatePort", "8080") + "/mobile/version/check") {}
 
-std::string CApplicationConfig::CHANID_PARTNER_NAME() { return setting("channel.partner.name", "CHANID_PARTNER"); }
+std::string CApplicationConfig::CHANID_PARTNER_NAME() {
+  return setting("channel.partner.name", "CHANID_PARTNER");
+}
 std::string CApplicationConfig::CHANID_PARTNER() { return setting("channel.partner.text", "partner"); }
 
 std::string CApplicationConfig::productName() {
@@ -43,4 +45,6 @@ std::string CGameConsts::SERVER_GATE_HOST() { return setting("server.gateHost", 
 std::string CGameConsts::SERVER_AUTH_HOST() {
   return rt::Settings::o().get("server.authHost", SERVER_GATE_HOST());
 }
-std::string CGameConsts::UMENGAME_APPKEY_IOS() { return setting("analytics.appKey", "0123456789abcdef01234567"); }
+std::string CGameConsts::UMENGAME_APPKEY_IOS() {
+  return setting("analytics.appKey", "0123456789abcdef01234567");
+}

@@ -52,23 +52,37 @@ CEngine* CEngine::sharedEngine() {
 std::shared_ptr<fl::Sprite> CEngine::rootFlashSprite() {
   return _instance ? _instance->CEngineBase::rootFlashSprite() : nullptr;
 }
-std::shared_ptr<VUXRootNode> CEngine::rootStarlingNode() { return _instance ? _instance->_rootStarlingNode : nullptr; }
+std::shared_ptr<VUXRootNode> CEngine::rootStarlingNode() {
+  return _instance ? _instance->_rootStarlingNode : nullptr;
+}
 
-void CEngine::initModule(const std::string& n, const rt::Value& p) { sharedEngine()->moduleManager()->initModule(n, p); }
+void CEngine::initModule(const std::string& n, const rt::Value& p) {
+  sharedEngine()->moduleManager()->initModule(n, p);
+}
 void CEngine::enterModule(const std::string& n, const rt::Value& p) {
   sharedEngine()->moduleManager()->enterModule(n, p);
 }
-void CEngine::exitModule(const std::string& n, const rt::Value& p) { sharedEngine()->moduleManager()->exitModule(n, p); }
+void CEngine::exitModule(const std::string& n, const rt::Value& p) {
+  sharedEngine()->moduleManager()->exitModule(n, p);
+}
 void CEngine::destroyModule(const std::string& n, const rt::Value& p) {
   sharedEngine()->moduleManager()->destroyModule(n, p);
 }
-void CEngine::enterState(const std::string& n, const rt::Value& p) { sharedEngine()->stateManager()->enterState(n, p); }
-void CEngine::exitState(const std::string& n, const rt::Value& p) { sharedEngine()->stateManager()->exitState(n, p); }
+void CEngine::enterState(const std::string& n, const rt::Value& p) {
+  sharedEngine()->stateManager()->enterState(n, p);
+}
+void CEngine::exitState(const std::string& n, const rt::Value& p) {
+  sharedEngine()->stateManager()->exitState(n, p);
+}
 void CEngine::changeState(const std::string& n, const rt::Value& p) {
   sharedEngine()->stateManager()->changeState(n, p);
 }
-void CEngine::enterDataModule(const std::string& n) { sharedEngine()->dataManager()->enterDataModule(n, nullptr); }
-void CEngine::exitDataModule(const std::string& n) { sharedEngine()->dataManager()->exitDataModule(n, nullptr); }
+void CEngine::enterDataModule(const std::string& n) {
+  sharedEngine()->dataManager()->enterDataModule(n, nullptr);
+}
+void CEngine::exitDataModule(const std::string& n) {
+  sharedEngine()->dataManager()->exitDataModule(n, nullptr);
+}
 
 rt::Value CEngine::getData(const std::string& name, const rt::Value& params) {
   auto d = sharedEngine()->dataManager()->getDataModule(name);

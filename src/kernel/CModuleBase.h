@@ -12,15 +12,15 @@
 // arguments (so that a registry can make it from the class).
 // Declares the class table of a module class: its qualified name, its base, and construction without
 // arguments (so that a registry can make it from the class or from its qualified name).
-#define KESTROVE_CLASS(Cls, Base, qualifiedName)                                                      \
- public:                                                                                              \
-  const rt::ClassInfo& classInfo() const override { return cls(); }                                   \
-  static const rt::ClassInfo& cls() {                                                                 \
-    static const rt::ClassInfo c = rt::ClassInfo::make<Cls>(qualifiedName, &Base::cls());             \
-    return c;                                                                                         \
-  }                                                                                                   \
-                                                                                                      \
- private:                                                                                             \
+#define KESTROVE_CLASS(Cls, Base, qualifiedName)                                          \
+ public:                                                                                  \
+  const rt::ClassInfo& classInfo() const override { return cls(); }                       \
+  static const rt::ClassInfo& cls() {                                                     \
+    static const rt::ClassInfo c = rt::ClassInfo::make<Cls>(qualifiedName, &Base::cls()); \
+    return c;                                                                             \
+  }                                                                                       \
+                                                                                          \
+ private:                                                                                 \
   static inline const bool kestroveClassRegistered_ = (rt::registerClass(Cls::cls()), true);
 
 class IGameModule {

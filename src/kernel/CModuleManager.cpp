@@ -3,12 +3,15 @@
 #include "kernel/CToolLog.h"
 
 namespace {
-const CRegistryTexts kModuleTexts{"CModuleManagerBase没有初始化", "CModuleManager没有初始化", "该模块无法被动态创建:",
-                                  "该模块已注册:",                "模块名称应该为字符串",     "取消注册失败，该模块不存在:"};
-const CRegistryTexts kStateTexts{"CStateManager没有初始化", "CStateManager没有初始化", "该状态无法被动态创建:",
-                                 "该状态已注册:",           "状态名称应该为字符串",    "取消注册失败，该状态不存在:"};
-const CRegistryTexts kDataTexts{"CDataManager没有初始化", "CDataManager没有初始化", "该模块无法被动态创建:",
-                                "该模块已注册:",          "模块名称应该为字符串",   "取消注册失败，该模块不存在:"};
+const CRegistryTexts kModuleTexts{"CModuleManagerBase没有初始化", "CModuleManager没有初始化",
+                                  "该模块无法被动态创建:",        "该模块已注册:",
+                                  "模块名称应该为字符串",         "取消注册失败，该模块不存在:"};
+const CRegistryTexts kStateTexts{"CStateManager没有初始化", "CStateManager没有初始化",
+                                 "该状态无法被动态创建:",   "该状态已注册:",
+                                 "状态名称应该为字符串",    "取消注册失败，该状态不存在:"};
+const CRegistryTexts kDataTexts{"CDataManager没有初始化", "CDataManager没有初始化",
+                                "该模块无法被动态创建:",  "该模块已注册:",
+                                "模块名称应该为字符串",   "取消注册失败，该模块不存在:"};
 
 void log(const std::string& text) { CToolLog::o()->debug(text); }
 }  // namespace
@@ -88,8 +91,8 @@ std::shared_ptr<CModuleBase> CModuleManager::getModule(const std::string& name) 
 }
 
 namespace {
-std::shared_ptr<CModuleBase> lookup(const std::optional<CRegistryTable<CModuleBase>>& table, const std::string& name,
-                                    const char* failure) {
+std::shared_ptr<CModuleBase> lookup(const std::optional<CRegistryTable<CModuleBase>>& table,
+                                    const std::string& name, const char* failure) {
   auto m = table ? table->get(name) : nullptr;
   if (!m) log(failure + name);
   return m;

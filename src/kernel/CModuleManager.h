@@ -53,7 +53,9 @@ template <class T>
 class CRegistryBase : public CModuleBase {
  public:
   using CModuleBase::CModuleBase;
-  std::vector<std::string> registeredNames() const { return _table ? _table->names() : std::vector<std::string>{}; }
+  std::vector<std::string> registeredNames() const {
+    return _table ? _table->names() : std::vector<std::string>{};
+  }
 
  protected:
   bool doRegister(const rt::Value& reg, const CRegistryTexts& texts);

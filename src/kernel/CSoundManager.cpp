@@ -9,7 +9,8 @@ void CSoundManager::playSound(const std::string& sound, double startTime, int lo
   _calls.push_back({"playSound", sound, startTime, loops, vol, false});
 }
 
-void CSoundManager::playMusic(const std::string& sound, double startTime, int loops, double vol, bool fadeIn) {
+void CSoundManager::playMusic(const std::string& sound, double startTime, int loops, double vol,
+                              bool fadeIn) {
   _calls.push_back({"playMusic", sound, startTime, loops, vol, fadeIn});
 }
 

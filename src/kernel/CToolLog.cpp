@@ -31,10 +31,10 @@ void CToolLog::setSink(Sink s) { sink() = std::move(s); }
 void CToolLog::_print(int flag, const rt::Value& args) {
   if (flag < _loglevel) return;
   rt::LocalDate d = rt::localNow();
-  std::string line = std::to_string(d.year) + "-" + std::to_string(d.month + 1) + "-" + std::to_string(d.date) +
-                     " " + std::to_string(d.hours) + ":" + std::to_string(d.minutes) + ":" +
-                     std::to_string(d.seconds) + "." + std::to_string(d.milliseconds) + " [" +
-                     flags[static_cast<size_t>(flag)] + "] " + args.toString();
+  std::string line =
+      std::to_string(d.year) + "-" + std::to_string(d.month + 1) + "-" + std::to_string(d.date) + " " +
+      std::to_string(d.hours) + ":" + std::to_string(d.minutes) + ":" + std::to_string(d.seconds) + "." +
+      std::to_string(d.milliseconds) + " [" + flags[static_cast<size_t>(flag)] + "] " + args.toString();
   if (sink()) {
     sink()(line);
   } else {

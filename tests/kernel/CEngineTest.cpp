@@ -76,13 +76,33 @@ TEST_F(CEngineTest, FriendsModuleIsReachedByItsMisspeltName) {
 TEST_F(CEngineTest, EveryRegisteredNameIsDeclaredInTheSharedConstantsOrUsedLiterally) {
   // The shared constants that name registered objects must match the registrations.
   auto engine = makeEngine("iOS");
-  for (const char* name : {CModules::FRIEND, CModules::MAIL, CModules::SHOP, CModules::SHOPB, CModules::CHOOSE_HERO,
-                           CModules::TOWER, CModules::ROLEINIT, CModules::CARD_SHOW, CModules::HANDBOOK,
-                           CModules::GETCARD, CModules::DRAMA, CModules::STORY_HARD_CHOOSE, CModules::STORY_CHAPTER,
-                           CModules::CARD_GROUP, CModules::FIRST_GUIDE, CModules::GAME_INIT, CModules::LOGIN,
-                           CModules::USER_INFO, CModules::TASK, CModules::ACTIVE_TASK, CModules::PRELUDE,
-                           CModules::SPECIAL_EVENT, CModules::SPECIAL_EVENT_NOTIFY, CModules::SPECIAL_EVENT_AWARD,
-                           CModules::MAIN_SCENE_STARLING, CModules::BOSS, CModules::WORLD_MAP})
+  for (const char* name : {CModules::FRIEND,
+                           CModules::MAIL,
+                           CModules::SHOP,
+                           CModules::SHOPB,
+                           CModules::CHOOSE_HERO,
+                           CModules::TOWER,
+                           CModules::ROLEINIT,
+                           CModules::CARD_SHOW,
+                           CModules::HANDBOOK,
+                           CModules::GETCARD,
+                           CModules::DRAMA,
+                           CModules::STORY_HARD_CHOOSE,
+                           CModules::STORY_CHAPTER,
+                           CModules::CARD_GROUP,
+                           CModules::FIRST_GUIDE,
+                           CModules::GAME_INIT,
+                           CModules::LOGIN,
+                           CModules::USER_INFO,
+                           CModules::TASK,
+                           CModules::ACTIVE_TASK,
+                           CModules::PRELUDE,
+                           CModules::SPECIAL_EVENT,
+                           CModules::SPECIAL_EVENT_NOTIFY,
+                           CModules::SPECIAL_EVENT_AWARD,
+                           CModules::MAIN_SCENE_STARLING,
+                           CModules::BOSS,
+                           CModules::WORLD_MAP})
     EXPECT_TRUE(engine->moduleManager()->getModule(name)) << name;
   for (const char* name : {CModules::WORLDCUP_GUESS, CModules::WORLDCUP_ENTRY, CModules::CARD_LIST})
     EXPECT_FALSE(engine->moduleManager()->getModule(name)) << name;

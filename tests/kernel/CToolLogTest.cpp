@@ -16,7 +16,7 @@ TEST_F(CToolLogTest, LineFormatOnAFixedClock) {
   rt::setWallClock([] { return rt::localTimeMs(2016, 0, 9, 23, 59, 0, 0); });
   CToolLog::o()->error("january");
   EXPECT_EQ(lines, (std::vector<std::string>{"2015-3-5 9:3:7.45 [INFO] a,2", "2015-3-5 9:3:7.45 [WARN] 1,2,x",
-                                              "2016-1-9 23:59:0.0 [ERROR] january"}));
+                                             "2016-1-9 23:59:0.0 [ERROR] january"}));
 }
 
 TEST_F(CToolLogTest, LevelsFilterLines) {

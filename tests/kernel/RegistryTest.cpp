@@ -93,19 +93,21 @@ TEST_F(RegistryTest, ModuleLifecycleIsNotGuarded) {
   EXPECT_TRUE(probe->isEnter());
   EXPECT_FALSE(probe->isInit());
   modules->enterModule("Probe", 3);  // destroyed: initialised again first
-  EXPECT_EQ(journal, (std::vector<std::string>{"Probe.exit:null", "Probe.init:1", "Probe.enter:1", "Probe.enter:2",
-                                               "Probe.destroy:null", "Probe.init:3", "Probe.enter:3"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"Probe.exit:null", "Probe.init:1", "Probe.enter:1", "Probe.enter:2",
+                                      "Probe.destroy:null", "Probe.init:3", "Probe.enter:3"}));
 }
 
 TEST_F(RegistryTest, RegistrationByClassTextOrObjectAndItsRefusals) {
-  EXPECT_TRUE(modules->register_(rt::Value("test.Probe")));  // a class-name text
+  EXPECT_TRUE(modules->register_(rt::Value("test.Probe")));                // a class-name text
   EXPECT_FALSE(modules->register_(rt::Value(std::make_shared<Probe>())));  // same name: refused
   EXPECT_TRUE(modules->register_(rt::Value(std::make_shared<Probe>("Other"))));
   EXPECT_FALSE(modules->register_(rt::Value("no.such.Class")));
   EXPECT_FALSE(modules->register_(rt::Value(42)));
   EXPECT_FALSE(states->register_(rt::ClassRef::of(Probe::cls())));  // not a state
-  EXPECT_EQ(messages(), (std::vector<std::string>{"该模块已注册:Probe", "该模块无法被动态创建:no.such.Class",
-                                                  "该模块无法被动态创建:42", "该状态无法被动态创建:[class test.Probe]"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"该模块已注册:Probe", "该模块无法被动态创建:no.such.Class",
+                                      "该模块无法被动态创建:42", "该状态无法被动态创建:[class test.Probe]"}));
 
   auto first = modules->getModule("Probe");
   lines.clear();
@@ -116,8 +118,9 @@ TEST_F(RegistryTest, RegistrationByClassTextOrObjectAndItsRefusals) {
   EXPECT_FALSE(modules->unregister(rt::Value("Probe")));
   EXPECT_FALSE(modules->unregister(rt::Value(1)));
   EXPECT_TRUE(modules->register_<Probe>());  // a null entry does not count as held
-  EXPECT_EQ(messages(), (std::vector<std::string>{"进入模块失败，该模块不存在:Probe", "取消注册失败，该模块不存在:Probe",
-                                                  "模块名称应该为字符串"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"进入模块失败，该模块不存在:Probe", "取消注册失败，该模块不存在:Probe",
+                                      "模块名称应该为字符串"}));
 }
 
 TEST_F(RegistryTest, UnknownNamesAreLoggedExceptWhereSilent) {
@@ -164,8 +167,8 @@ TEST_F(RegistryTest, StatesAndTheCurrentName) {
   EXPECT_TRUE(states->exitState("StateA"));  // not current, still clears the current name
   EXPECT_EQ(states->currentStateName(), "");
   EXPECT_EQ(states->currentState(), nullptr);
-  EXPECT_EQ(journal, (std::vector<std::string>{"StateA.init", "StateA.enter:null", "StateA.exit", "StateA.enter:null",
-                                               "StateB.enter", "StateA.exit"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"StateA.init", "StateA.enter:null", "StateA.exit",
+                                               "StateA.enter:null", "StateB.enter", "StateA.exit"}));
 }
 
 TEST_F(RegistryTest, LeavingADataModuleDestroysIt) {
@@ -174,8 +177,8 @@ TEST_F(RegistryTest, LeavingADataModuleDestroysIt) {
   data->enterDataModule("DataA", 1);
   data->exitDataModule("DataA", 2);
   data->enterDataModule("DataA", 3);
-  EXPECT_EQ(journal, (std::vector<std::string>{"DataA.init:1", "DataA.enter:1", "DataA.exit:2", "DataA.destroy:2",
-                                               "DataA.init:3", "DataA.enter:3"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"DataA.init:1", "DataA.enter:1", "DataA.exit:2",
+                                               "DataA.destroy:2", "DataA.init:3", "DataA.enter:3"}));
   EXPECT_TRUE(data->getDataModule("DataA")->getData().isNull());
   EXPECT_TRUE(data->getDataModule("DataA")->getRemoteData().isNull());
 }

@@ -167,8 +167,10 @@ TEST_F(EventTest, GpuFlavourBubblesOnlyWhenAskedAndCarriesData) {
   auto parent = std::make_shared<GNode>();
   auto child = std::make_shared<GNode>(parent.get());
   std::vector<std::string> log;
-  parent->addEventListener("t", gpu::EventListener([&](gpu::Event& e) { log.push_back("p" + e.data().toString()); }));
-  child->addEventListener("t", gpu::EventListener([&](gpu::Event& e) { log.push_back("c" + e.data().toString()); }));
+  parent->addEventListener(
+      "t", gpu::EventListener([&](gpu::Event& e) { log.push_back("p" + e.data().toString()); }));
+  child->addEventListener(
+      "t", gpu::EventListener([&](gpu::Event& e) { log.push_back("c" + e.data().toString()); }));
   child->dispatchEventWith("t", false, 1);
   child->dispatchEventWith("t", true, 2);
   EXPECT_EQ(log, (std::vector<std::string>{"c1", "c2", "p2"}));

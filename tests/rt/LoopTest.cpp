@@ -77,9 +77,11 @@ TEST_F(LoopTest, AnExceptionInACallbackIsReportedAndTheLoopGoesOn) {
 TEST_F(LoopTest, RuntimeTimerCountsAndCompletes) {
   auto t = std::make_shared<rt::Timer>(100, 3);
   std::vector<std::string> log;
-  t->addEventListener(rt::Timer::TIMER,
-                      rt::EventListener([&](rt::Event&) { log.push_back("tick" + std::to_string(t->currentCount())); }));
-  t->addEventListener(rt::Timer::TIMER_COMPLETE, rt::EventListener([&](rt::Event&) { log.push_back("done"); }));
+  t->addEventListener(rt::Timer::TIMER, rt::EventListener([&](rt::Event&) {
+                        log.push_back("tick" + std::to_string(t->currentCount()));
+                      }));
+  t->addEventListener(rt::Timer::TIMER_COMPLETE,
+                      rt::EventListener([&](rt::Event&) { log.push_back("done"); }));
   t->start();
   advance(1000);
   EXPECT_EQ(log, (std::vector<std::string>{"tick1", "tick2", "tick3", "done"}));
