@@ -93,9 +93,12 @@ class EventDispatcher : public Object {
 
   // useWeakReference: the dispatcher must not keep the listener's owner alive. Bind such listeners
   // with Fn::bindWeak; an expired listener is skipped and dropped.
-  void addEventListener(const std::string& type, EventListener listener, bool useCapture = false,
-                        int priority = 0, bool useWeakReference = false);
-  void removeEventListener(const std::string& type, const EventListener& listener, bool useCapture = false);
+  // Virtual so that a subclass can see registrations of a type (the display list keeps a register of
+  // "enterFrame" listeners).
+  virtual void addEventListener(const std::string& type, EventListener listener, bool useCapture = false,
+                                int priority = 0, bool useWeakReference = false);
+  virtual void removeEventListener(const std::string& type, const EventListener& listener,
+                                   bool useCapture = false);
   bool hasEventListener(const std::string& type) const;
   // True when this object or an ancestor on the propagation path listens for the type.
   bool willTrigger(const std::string& type) const;

@@ -1,0 +1,145 @@
+#include "fl/Filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fl {
+
+const rt::ClassInfo& BitmapFilter::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<BitmapFilter>("flash.filters.BitmapFilter", &rt::Object::cls());
+  return c;
+}
+
+// ---------------------------------------------------------------- colour matrix
+
+const rt::ClassInfo& ColorMatrixFilter::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<ColorMatrixFilter>("flash.filters.ColorMatrixFilter", &BitmapFilter::cls())
+          .raw("matrix", rt::Property{[](const rt::Object& o) {
+                                        rt::Value list = rt::Value::array();
+                                        for (double d : static_cast<const ColorMatrixFilter&>(o).matrix())
+                                          list.push(d);
+                                        return list;
+                                      },
+                                      [](rt::Object& o, const rt::Value& v) {
+                                        std::vector<double> m;
+                                        for (const auto& i : v.items()) m.push_back(i.toNumber());
+                                        static_cast<ColorMatrixFilter&>(o).setMatrix(std::move(m));
+                                      }});
+  return c;
+}
+
+ColorMatrixFilter::ColorMatrixFilter() { setMatrix({}); }
+
+void ColorMatrixFilter::setMatrix(std::vector<double> matrix) {
+  static constexpr double identity[20] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  for (size_t i = 0; i < 20; ++i)
+    m_[i] = i < matrix.size() && std::isfinite(matrix[i]) ? matrix[i] : identity[i];
+}
+
+void ColorMatrixFilter::apply(PixelBuffer& px) const {
+  const auto& m = m_;
+  for (int y = 0; y < px.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(px.data + y * px.stride);
+    for (int x = 0; x < px.width; ++x) {
+      uint32_t p = row[x];
+      double a = p >> 24;
+      if (a == 0 && m[19] <= 0) continue;
+      double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (a > 0 && a < 255) {
+        r = r * 255 / a, g = g * 255 / a, b = b * 255 / a;
+      }
+      auto ch = [&](int row) {
+        const double* w = &m[row * 5];
+        return std::clamp(w[0] * r + w[1] * g + w[2] * b + w[3] * a + w[4], 0.0, 255.0);
+      };
+      double nr = ch(0), ng = ch(1), nb = ch(2), na = ch(3);
+      double k = na / 255.0;
+      row[x] = (uint32_t(std::lround(na)) << 24) | (uint32_t(std::lround(nr * k)) << 16) |
+               (uint32_t(std::lround(ng * k)) << 8) | uint32_t(std::lround(nb * k));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- glow
+
+const rt::ClassInfo& GlowFilter::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<GlowFilter>("flash.filters.GlowFilter", &BitmapFilter::cls());
+  return c;
+}
+
+int GlowFilter::padding() const {
+  if (inner) return 0;
+  return int(std::ceil(std::max(blurX, blurY))) * std::max(1, quality);
+}
+
+namespace {
+
+// One pass of a box blur over a plane of floats, along x (dx 1) or y.
+void boxBlur(std::vector<float>& plane, int w, int h, int radius, bool alongX) {
+  if (radius <= 0) return;
+  int n = alongX ? w : h, lines = alongX ? h : w;
+  std::vector<float> line(static_cast<size_t>(n));
+  float scale = 1.0f / float(2 * radius + 1);
+  for (int l = 0; l < lines; ++l) {
+    auto at = [&](int i) -> float& { return alongX ? plane[size_t(l * w + i)] : plane[size_t(i * w + l)]; };
+    for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[size_t(i)] : 0.0f;
+    for (int i = 0; i < n; ++i) {
+      at(i) = sum * scale;
+      int out = i - radius, in = i + radius + 1;
+      if (out >= 0) sum -= line[size_t(out)];
+      if (in < n) sum += line[size_t(in)];
+    }
+  }
+}
+
+}  // namespace
+
+void GlowFilter::apply(PixelBuffer& px) const {
+  int w = px.width, h = px.height;
+  std::vector<float> plane(size_t(w) * size_t(h));
+  auto pixel = [&](int x, int y) -> uint32_t& {
+    return reinterpret_cast<uint32_t*>(px.data + y * px.stride)[x];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float a = float(pixel(x, y) >> 24) / 255.0f;
+      plane[size_t(y * w + x)] = inner ? 1.0f - a : a;
+    }
+  int rx = int(std::lround(blurX / 2)), ry = int(std::lround(blurY / 2));
+  for (int q = 0; q < std::max(1, quality); ++q) {
+    boxBlur(plane, w, h, rx, true);
+    boxBlur(plane, w, h, ry, false);
+  }
+  double cr = ((color >> 16) & 0xFF) / 255.0, cg = ((color >> 8) & 0xFF) / 255.0, cb = (color & 0xFF) / 255.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixel(x, y);
+      double srcA = (p >> 24) / 255.0;
+      double g = std::clamp(double(plane[size_t(y * w + x)]) * strength, 0.0, 1.0) * alpha;
+      if (inner) g *= srcA;  // an inner glow stays inside the shape
+      double sr = ((p >> 16) & 0xFF) / 255.0, sg = ((p >> 8) & 0xFF) / 255.0, sb = (p & 0xFF) / 255.0;
+      double r, gg, b, a;
+      if (knockout) {
+        // Only the glow, cut out where the object is.
+        double k = inner ? 1.0 : 1.0 - srcA;
+        a = g * k, r = cr * a, gg = cg * a, b = cb * a;
+      } else if (inner) {
+        // Glow over the object.
+        a = srcA, r = cr * g + sr * (1 - g), gg = cg * g + sg * (1 - g), b = cb * g + sb * (1 - g);
+      } else {
+        // Object over the glow (premultiplied "over").
+        a = srcA + g * (1 - srcA);
+        r = sr + cr * g * (1 - srcA), gg = sg + cg * g * (1 - srcA), b = sb + cb * g * (1 - srcA);
+      }
+      auto c8 = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+      pixel(x, y) = (c8(a) << 24) | (c8(r) << 16) | (c8(gg) << 8) | c8(b);
+    }
+}
+
+}  // namespace fl

@@ -1,0 +1,66 @@
+// Bitmap filters: colour matrix and glow. They work on the object's pixels after it is drawn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "rt/Object.h"
+
+namespace fl {
+
+// Pixels of an ARGB32 image surface (premultiplied), as a filter receives them.
+struct PixelBuffer {
+  unsigned char* data;
+  int width, height, stride;
+};
+
+class BitmapFilter : public rt::Object {
+ public:
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  // How far the filter draws beyond the object's bounds.
+  virtual int padding() const { return 0; }
+  virtual void apply(PixelBuffer& px) const = 0;
+};
+
+// 4 rows of 5: weights of R, G, B, A and an offset (0-255), for red, green, blue and alpha.
+class ColorMatrixFilter : public BitmapFilter {
+ public:
+  ColorMatrixFilter();
+  explicit ColorMatrixFilter(std::vector<double> matrix) { setMatrix(std::move(matrix)); }
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  const std::array<double, 20>& matrix() const { return m_; }
+  // Fewer than 20 numbers are completed from the identity.
+  void setMatrix(std::vector<double> matrix);
+  void apply(PixelBuffer& px) const override;
+
+ private:
+  std::array<double, 20> m_{};
+};
+
+class GlowFilter : public BitmapFilter {
+ public:
+  explicit GlowFilter(uint32_t color = 0xFF0000, double alpha = 1.0, double blurX = 6.0, double blurY = 6.0,
+                      double strength = 2, int quality = 1, bool inner = false, bool knockout = false)
+      : color(color),
+        alpha(alpha),
+        blurX(blurX),
+        blurY(blurY),
+        strength(strength),
+        quality(quality),
+        inner(inner),
+        knockout(knockout) {}
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  int padding() const override;
+  void apply(PixelBuffer& px) const override;
+
+  uint32_t color;
+  double alpha, blurX, blurY, strength;
+  int quality;
+  bool inner, knockout;
+};
+
+}  // namespace fl

@@ -1,0 +1,23 @@
+// The frame broadcast of the display list: once a frame (a frame handler of the main loop), playing
+// movie clips step, then "enterFrame" goes to every display object that listens for it.
+#pragma once
+
+namespace fl {
+
+class DisplayObject;
+
+namespace frames {
+// Registers a per-frame stepper (playing clips); the object must unregister before it goes.
+struct Stepper {
+  virtual ~Stepper() = default;
+  virtual void stepFrame() = 0;
+};
+void addStepper(Stepper* s);
+void removeStepper(Stepper* s);
+void addListener(DisplayObject* o);
+void removeListener(DisplayObject* o);
+// Runs one broadcast now (the frame handler calls this; tests may too).
+void broadcast();
+}  // namespace frames
+
+}  // namespace fl

@@ -1,0 +1,76 @@
+// The stage: the top of the display list, the mouse input and the drawing of a whole frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fl/DisplayObject.h"
+
+namespace fl {
+
+class BitmapData;
+
+class Stage : public DisplayObjectContainer {
+ public:
+  explicit Stage(int width = 960, int height = 640);
+  ~Stage() override;
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  // The application's stage (created on first use, 960 x 640); the presenter may replace it.
+  static const std::shared_ptr<Stage>& main();
+  static void setMain(std::shared_ptr<Stage> stage);
+
+  int stageWidth() const { return stageWidth_; }
+  int stageHeight() const { return stageHeight_; }
+  // Changes the stage size and sends "resize".
+  void setSize(int width, int height);
+  // The screen size (equal to the stage size unless the presenter says otherwise).
+  int fullScreenWidth() const { return fullScreenWidth_; }
+  int fullScreenHeight() const { return fullScreenHeight_; }
+  void setFullScreenSize(int width, int height);
+  // Frames per second of the main loop (30 by default).
+  double frameRate() const;
+  void setFrameRate(double fps);
+  uint32_t color() const { return color_; }
+  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  std::shared_ptr<InteractiveObject> focus() const { return focus_.lock(); }
+  void setFocus(const std::shared_ptr<InteractiveObject>& o) { focus_ = o; }
+
+  double mouseX() const { return mouseX_; }
+  double mouseY() const { return mouseY_; }
+
+  // ---- mouse input (stage coordinates) ----
+  // "mouseDown", "mouseUp", "mouseMove" go to the object under the point; "click" follows a release
+  // on the object the press went to. Nothing under the point: the stage takes them.
+  void mouseDown(double x, double y);
+  void mouseUp(double x, double y);
+  void mouseMove(double x, double y);
+  void click(double x, double y) {
+    mouseDown(x, y);
+    mouseUp(x, y);
+  }
+  // The object that takes a press at the point (the stage when nothing does).
+  std::shared_ptr<InteractiveObject> hitTarget(double x, double y);
+
+  // ---- drawing ----
+  // Draws the frame into cr, scaled by scale (device pixels per stage point).
+  void render(cairo_t* cr, double scale = 1.0) const;
+  std::shared_ptr<BitmapData> snapshot(double scale = 1.0) const;
+  bool writePng(const std::string& path, double scale = 1.0) const;
+
+ private:
+  void dispatchMouse(const std::string& type, const std::shared_ptr<InteractiveObject>& target, double x,
+                     double y);
+  int stageWidth_, stageHeight_;
+  int fullScreenWidth_, fullScreenHeight_;
+  uint32_t color_ = 0xFFFFFF;
+  double mouseX_ = 0, mouseY_ = 0;
+  bool buttonDown_ = false;
+  std::weak_ptr<InteractiveObject> pressTarget_;
+  std::weak_ptr<InteractiveObject> overTarget_;
+  std::weak_ptr<InteractiveObject> focus_;
+};
+
+}  // namespace fl
