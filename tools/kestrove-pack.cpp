@@ -1,0 +1,178 @@
+// kestrove-pack: builds the bundle from the readable content sources.
+//
+//   kestrove-pack CONTENT_DIR BUNDLE_DIR
+//
+// - CONTENT_DIR/swf/NAME.json (a symbol library source, see docs/symbol-libraries.md) becomes
+//   BUNDLE_DIR/asset/swf/NAME.swf: the zlib-compressed library with its images embedded as PNG.
+//   Images without a source file (CONTENT_DIR/swf/NAME/IMAGE.png) are drawn as labelled rectangles.
+// - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rt/Base64.h"
+#include "rt/ByteArray.h"
+#include "rt/Json.h"
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool writeFile(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+unsigned parseColour(const Value& v, unsigned fallback) {
+  if (v.isNumber()) return v.toUint();
+  std::string s = v.asString();
+  if (!s.empty() && s[0] == '#') return static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
+  return fallback;
+}
+
+cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A placeholder picture: a filled rectangle with a border and its label.
+std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
+                        (colour & 255) / 255.0, alpha);
+  cairo_paint(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, alpha > 0 ? 0.8 : 0);
+  cairo_set_line_width(cr, 2);
+  cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+  cairo_stroke(cr);
+  if (!label.empty() && alpha > 0) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, std::min(14.0, h / 2.0));
+    cairo_move_to(cr, 4, std::min(16.0, h - 2.0));
+    cairo_show_text(cr, label.c_str());
+  }
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(s, appendPng, &png);
+  cairo_surface_destroy(s);
+  return png;
+}
+
+// Expands the source shorthand of a movie clip ("children" shown on every frame of "frameCount"
+// frames) into the frame records the runtime reads.
+Value expandClip(const Value& src) {
+  if (src.has("frames")) return src;
+  Value out = Value::object();
+  Value children = src["children"].isArray() ? src["children"] : Value::array();
+  int count = src["frameCount"].isNumber() ? src["frameCount"].toInt() : 1;
+  if (count < 1) count = 1;
+  Value objCount = Value::object();
+  Value records = Value::array();
+  for (const auto& child : children.items()) {
+    std::string sym = child[0].toString();
+    int index = objCount[sym].isArray() ? objCount[sym][1].toInt() : 0;
+    objCount.set(sym, Value::array({child[1], index + 1}));
+    // A frame record is the child record with the instance index at 10 and the kind's tail after it
+    // (filters are not carried by frame records).
+    Value rec = Value::array();
+    for (size_t i = 0; i < 10; ++i) rec.push(child[i]);
+    rec.push(index);
+    std::string kind = child[1].asString();
+    if (kind == "text") {
+      for (size_t i = 10; i <= 18; ++i) rec.push(child[i]);
+      rec.push(child[20]);
+    } else {
+      rec.push(child[11]);
+    }
+    records.push(rec);
+  }
+  Value frames = Value::array();
+  for (int f = 0; f < count; ++f) frames.push(records);
+  out.set("frames", frames);
+  out.set("labels", src["labels"].isArray() ? src["labels"] : Value::array());
+  out.set("objCount", objCount);
+  out.set("loop", src["loop"].truthy());
+  if (src.has("frameEvents")) out.set("frameEvents", src["frameEvents"]);
+  return out;
+}
+
+bool packLibrary(const fs::path& source, const fs::path& bundle) {
+  Value src;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  Value lib = Value::object();
+  lib.set("linkage", src["linkage"].isObject() ? src["linkage"] : Value::object());
+  for (const char* kind : {"spr", "btn", "shape"})
+    lib.set(kind, src[kind].isObject() ? src[kind] : Value::object());
+  Value clips = Value::object();
+  for (const auto& [sym, rec] : src["mc"].entries()) clips.set(sym, expandClip(rec));
+  lib.set("mc", clips);
+  Value img = Value::object();
+  Value images = Value::object();
+  for (const auto& [sym, desc] : src["img"].entries()) {
+    img.set(sym, Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
+                               desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
+    fs::path file = source.parent_path() / name / (sym + ".png");
+    std::string png =
+        fs::exists(file)
+            ? readFile(file)
+            : placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
+                             parseColour(desc["color"], 0x446688),
+                             desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                             desc["label"].isString() ? desc["label"].asString() : sym);
+    images.set(sym, rt::base64Encode(png));
+  }
+  lib.set("img", img);
+  lib.set("images", images);
+  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(lib));
+  bytes.compress();
+  fs::path out = bundle / "asset" / "swf" / (name + ".swf");
+  if (!writeFile(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length()))) {
+    std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kestrove-pack CONTENT_DIR BUNDLE_DIR\n");
+    return 2;
+  }
+  fs::path content = argv[1], bundle = argv[2];
+  bool ok = true;
+  if (fs::is_directory(content / "swf")) {
+    for (const auto& e : fs::directory_iterator(content / "swf"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packLibrary(e.path(), bundle) && ok;
+  }
+  if (fs::is_directory(content / "bundle")) {
+    for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {
+      if (!e.is_regular_file()) continue;
+      fs::path rel = fs::relative(e.path(), content / "bundle");
+      fs::create_directories((bundle / rel).parent_path());
+      fs::copy_file(e.path(), bundle / rel, fs::copy_options::overwrite_existing);
+    }
+  }
+  return ok ? 0 : 1;
+}
