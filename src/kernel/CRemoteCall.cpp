@@ -1,0 +1,169 @@
+#include "kernel/CRemoteCall.h"
+
+#include "kernel/CEventBus.h"
+#include "rt/Loop.h"
+
+namespace {
+std::unique_ptr<CRemoteCall>& instance() {
+  static std::unique_ptr<CRemoteCall> channel;
+  return channel;
+}
+
+rt::Value errorAnswer(int code) { return rt::Value::object({{"errcode", code}}); }
+}  // namespace
+
+// One waiting request: whichever of reply, time-out and session failure comes first answers it; the
+// others find it done.
+struct CRemoteCall::Pending {
+  Action action;
+  uint32_t timeoutID = 0;
+  int requestId = 0;
+  bool done = false;
+  rt::EventListener watch;  // the session-failure watch ("close", "ioError", "securityError")
+};
+
+CRemoteCall* CRemoteCall::o() {
+  if (!instance()) instance() = std::make_unique<CRemoteCall>();
+  return instance().get();
+}
+
+void CRemoteCall::_reset() { instance().reset(); }
+
+CRemoteCall::CRemoteCall() : _session(SessionClient::getIns()) {
+  _kicked = rt::EventListener([this](rt::Event&) { _onClientKicked(); });
+  _closed = rt::EventListener([this](rt::Event&) { _onClientClosed(); });
+  _ioError = rt::EventListener([this](rt::Event&) { _onClientConnectError(); });
+  _session->addEventListener(SessionEvent::KICKED, _kicked);
+  _session->addEventListener(SessionEvent::CLOSE, _closed);
+  _session->addEventListener(SessionEvent::IO_ERROR, _ioError);
+  // A connection refused for security reasons ends the attempt like an I/O failure.
+  _session->addEventListener(SessionEvent::SECURITY_ERROR, _ioError);
+}
+
+CRemoteCall::~CRemoteCall() {
+  _life.reset();
+  for (const auto& weak : _pending) {
+    if (auto p = weak.lock()) {
+      p->done = true;
+      rt::clearTimeout(p->timeoutID);
+      _session->removeEventListener(SessionEvent::IO_ERROR, p->watch);
+      _session->removeEventListener(SessionEvent::CLOSE, p->watch);
+      _session->removeEventListener(SessionEvent::SECURITY_ERROR, p->watch);
+    }
+  }
+  _session->removeEventListener(SessionEvent::KICKED, _kicked);
+  _session->removeEventListener(SessionEvent::CLOSE, _closed);
+  _session->removeEventListener(SessionEvent::IO_ERROR, _ioError);
+  _session->removeEventListener(SessionEvent::SECURITY_ERROR, _ioError);
+  for (const auto& r : _eventArray) _session->removeListener(r.name, r.delegate);
+}
+
+void CRemoteCall::announce(const char* name) { CEventBus::sharedBus()->dispatchEventWith(name, false); }
+
+void CRemoteCall::init(const std::string& host, int port, const std::string&, rt::Fn<void()> action,
+                       rt::Fn<void()>) {
+  _state = STATE_CONNECTING;
+  std::weak_ptr<int> life = _life;
+  _session->init(host, port, nullptr, SessionClient::Callback([this, life, action](const rt::Value&) {
+                   if (life.expired()) return;
+                   _onClientConnected();
+                   if (action) action();
+                 }),
+                 8000);
+}
+
+void CRemoteCall::disconnect(bool dispatchCloseEvent) {
+  // Set first: with true, the session's "close" announces "closed" and its listeners may start a new
+  // attempt, which this must not overwrite.
+  _state = STATE_DISCONNECT;
+  _session->disconnect(dispatchCloseEvent);
+}
+
+void CRemoteCall::request(const std::string& route, const rt::Value& message, Action action) {
+  if (!isConnected()) {
+    if (action) action(errorAnswer(ERROR_NOTCONNECT));
+    return;
+  }
+  auto p = std::make_shared<Pending>();
+  p->action = std::move(action);
+  std::weak_ptr<Pending> weak = p;
+  std::weak_ptr<int> life = _life;
+  std::erase_if(_pending, [](const std::weak_ptr<Pending>& w) {
+    auto q = w.lock();
+    return !q || q->done;
+  });
+  _pending.push_back(weak);
+  // The watch holds the request weakly: the timer and the session's pending reply keep it alive.
+  p->watch = rt::EventListener([this, weak, life](rt::Event&) {
+    auto q = weak.lock();
+    if (q && !life.expired()) finish(q, errorAnswer(ERROR_NETWORKERROR), false);
+  });
+  _session->addEventListener(SessionEvent::CLOSE, p->watch);
+  _session->addEventListener(SessionEvent::IO_ERROR, p->watch);
+  _session->addEventListener(SessionEvent::SECURITY_ERROR, p->watch);
+  p->timeoutID = rt::setTimeout(
+      [this, p, life] {
+        if (!life.expired()) finish(p, errorAnswer(ERROR_TIMEOUT), false);
+      },
+      REQUEST_TIMEOUT_MS);
+  p->requestId =
+      _session->request(route, message, SessionClient::Callback([this, p, life](const rt::Value& reply) {
+                          if (!life.expired()) finish(p, reply, true);
+                        }));
+}
+
+void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& answer, bool fromReply) {
+  if (p->done) return;
+  p->done = true;
+  rt::clearTimeout(p->timeoutID);
+  _session->removeEventListener(SessionEvent::IO_ERROR, p->watch);
+  _session->removeEventListener(SessionEvent::CLOSE, p->watch);
+  _session->removeEventListener(SessionEvent::SECURITY_ERROR, p->watch);
+  if (!fromReply) _session->removeRequest(p->requestId);
+  if (p->action) p->action(answer);
+}
+
+void CRemoteCall::notify(const std::string& route, const rt::Value& msg) {
+  if (isConnected()) _session->notify(route, msg);
+}
+
+void CRemoteCall::addEventListener(const std::string& eventName, Action action) {
+  rt::EventListener delegate([action](rt::Event& e) {
+    if (!action) return;
+    auto* pushed = dynamic_cast<SessionEvent*>(&e);
+    action(pushed ? pushed->message : rt::Value(nullptr));
+  });
+  _session->on(eventName, delegate);
+  _eventArray.push_back(PushRecord{std::move(action), delegate, eventName});
+}
+
+void CRemoteCall::removeEventListener(const std::string& eventName, const Action& action) {
+  for (size_t i = _eventArray.size(); i-- > 0;) {
+    const auto& r = _eventArray[i];
+    if (r.name == eventName && r.action == action) {
+      _session->removeListener(eventName, r.delegate);
+      _eventArray.erase(_eventArray.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void CRemoteCall::_onClientConnected() {
+  _state = STATE_CONNECTED;
+  announce(CRemoteCallEvent::CONNECTED);
+}
+
+void CRemoteCall::_onClientConnectError() {
+  _state = STATE_DISCONNECT;
+  announce(CRemoteCallEvent::CONNECT_ERROR);
+}
+
+void CRemoteCall::_onClientClosed() {
+  _state = STATE_DISCONNECT;
+  announce(CRemoteCallEvent::CLOSED);
+}
+
+void CRemoteCall::_onClientKicked() {
+  _state = STATE_DISCONNECT;
+  announce(CRemoteCallEvent::KICKED);
+}
