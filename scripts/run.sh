@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and runs it on the bundled sample content.
-# Arguments are passed to the client (see README.md); without a display it runs headless.
+# Installs what is missing, builds the client and the sample content, starts the local test server
+# and runs the client against it. Arguments are passed to the client (see README.md); without
+# arguments it runs headless for a few seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,6 +10,14 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROV
 cmake --build build/release -j "$(nproc)"
 storage=${KESTROVE_STORAGE:-$top/build/release/storage}
 mkdir -p "$storage"
+
+# The local test server stops by itself when this script ends (its standard input closes).
+coproc SERVER { exec python3 "$top/testserver/kestrove_server.py" --port 0 --no-https; }
+read -r -t 20 ports <&"${SERVER[0]}" || { echo "the local test server did not start" >&2; exit 1; }
+port=$(sed -E 's/.*"http": *([0-9]+).*/\1/' <<<"$ports")
+echo "local test server on 127.0.0.1:$port"
+
 args=("$@")
 [[ ${#args[@]} -eq 0 ]] && args=(--headless --run-for 3000)
-exec build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" "${args[@]}"
+build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \
+  --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 "${args[@]}"
