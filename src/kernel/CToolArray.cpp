@@ -1,0 +1,107 @@
+#include "kernel/CToolArray.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+#include "kernel/CToolClone.h"
+
+namespace {
+template <class F>
+void eachRecord(const rt::Value& array, F f) {
+  for (const auto& item : array.items()) {
+    if (item.isNullish()) continue;
+    f(item);
+  }
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// -1, 0 or 1 for a and b on one field, with the sort options.
+int compareField(const rt::Value& a, const rt::Value& b, int options) {
+  if (options & CToolArray::NUMERIC) {
+    double x = a.toNumber(), y = b.toNumber();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  std::string x = a.toString(), y = b.toString();
+  if (options & CToolArray::CASEINSENSITIVE) x = lower(x), y = lower(y);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+}  // namespace
+
+bool CToolArray::contains(const rt::Value& array, const rt::Value& data) {
+  for (const auto& item : array.items())
+    if (rt::Value::strictEquals(item, data)) return true;
+  return false;
+}
+
+rt::Value CToolArray::findSingleByAttr(const rt::Value& array, const std::string& attr,
+                                       const rt::Value& value) {
+  for (const auto& item : array.items()) {
+    if (!item.isNullish() && rt::Value::looseEquals(item[attr], value)) return item;
+  }
+  return nullptr;
+}
+
+rt::Value CToolArray::findMultiByAttr(const rt::Value& array, const std::string& attr,
+                                      const rt::Value& value) {
+  rt::Value out = rt::Value::array();
+  eachRecord(array, [&](const rt::Value& item) {
+    if (rt::Value::looseEquals(item[attr], value)) out.push(item);
+  });
+  return out;
+}
+
+rt::Value CToolArray::findNotMultiByAttr(const rt::Value& array, const std::string& attr,
+                                         const rt::Value& value) {
+  rt::Value out = rt::Value::array();
+  eachRecord(array, [&](const rt::Value& item) {
+    if (!rt::Value::looseEquals(item[attr], value)) out.push(item);
+  });
+  return out;
+}
+
+rt::Value CToolArray::convertObject2Array(const rt::Value& object, const rt::Value& sortOn, int sortOptions) {
+  rt::ValueList values;
+  for (const auto& [key, v] : object.entries()) values.push_back(v);
+  if (sortOn.isNullish()) return rt::Value::array(std::move(values));
+  std::vector<std::string> fields;
+  if (sortOn.isArray()) {
+    for (const auto& f : sortOn.items()) fields.push_back(f.toString());
+  } else {
+    fields.push_back(sortOn.toString());
+  }
+  auto compare = [&](const rt::Value& a, const rt::Value& b) {
+    for (const auto& f : fields) {
+      int c = compareField(a[f], b[f], sortOptions);
+      if (c != 0) return (sortOptions & DESCENDING) ? -c : c;
+    }
+    return 0;
+  };
+  std::vector<size_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return compare(values[a], values[b]) < 0; });
+  if (sortOptions & UNIQUESORT) {
+    for (size_t i = 1; i < order.size(); ++i)
+      if (compare(values[order[i - 1]], values[order[i]]) == 0) return rt::Value::array(std::move(values));
+  }
+  rt::ValueList out;
+  for (size_t i : order) out.push_back((sortOptions & RETURNINDEXEDARRAY) ? rt::Value(i) : values[i]);
+  return rt::Value::array(std::move(out));
+}
+
+void CToolDic::merge2to1(const rt::Value& dic1, const rt::Value& dic2) {
+  if (!dic2.isObject()) return;
+  for (const auto& [key, v] : dic2.entries()) dic1.set(key, v);
+}
+
+rt::Value CToolDic::mergeArray(const rt::Value& dic1, const rt::Value& dic2) {
+  rt::Value copy = CToolClone::clone(dic1);
+  if (!copy.isObject()) copy = rt::Value::object();
+  merge2to1(copy, dic2);
+  return copy;
+}

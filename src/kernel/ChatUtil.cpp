@@ -1,0 +1,58 @@
+#include "kernel/ChatUtil.h"
+
+#include <exception>
+#include <vector>
+
+#include "kernel/CToolLog.h"
+#include "rt/File.h"
+
+std::unique_ptr<rt::RegExp>& ChatUtil::reg() {
+  static std::unique_ptr<rt::RegExp> r;
+  return r;
+}
+
+void ChatUtil::reset() { reg().reset(); }
+
+void ChatUtil::load(const std::string& wordList) {
+  std::string list = wordList;
+  while (!list.empty() && (list.back() == '\n' || list.back() == '\r')) list.pop_back();
+  std::vector<std::string> entries;
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t bar = list.find('|', from);
+    if (bar == std::string::npos) bar = list.size();
+    if (bar > from) entries.push_back(list.substr(from, bar - from));
+    from = bar + 1;
+  }
+  auto join = [&](bool escaped) {
+    std::string source;
+    for (const auto& e : entries) {
+      if (!source.empty()) source += '|';
+      source += escaped ? rt::RegExp::escape(e) : e;
+    }
+    return source;
+  };
+  if (entries.empty()) {
+    reg() = std::make_unique<rt::RegExp>("(?!)", "g");  // matches nothing
+    return;
+  }
+  reg() = std::make_unique<rt::RegExp>(join(false), "g");
+  if (!reg()->valid()) {
+    CToolLog::o()->error("chat filter: the word list is not a valid pattern (" + reg()->error() +
+                         "); every entry is taken literally");
+    reg() = std::make_unique<rt::RegExp>(join(true), "g");
+  }
+}
+
+std::string ChatUtil::filter(const std::string& param1) {
+  if (!reg()) {
+    std::string list;
+    try {
+      list = rt::File(WORD_LIST).readText();
+    } catch (const std::exception& e) {
+      CToolLog::o()->warn(std::string("chat filter: no word list, texts pass unfiltered: ") + e.what());
+    }
+    load(list);
+  }
+  return reg()->replace(param1, "**");
+}

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/CToolLog.h"
+#include "kernel/ChatUtil.h"
+#include "rt/System.h"
+
+namespace {
+
+class ChatUtilTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CToolLog::setSink([this](const std::string& line) { logs.push_back(line); });
+    ChatUtil::reset();
+  }
+  void TearDown() override {
+    ChatUtil::reset();
+    CToolLog::setSink(nullptr);
+    rt::Settings::o().clear();
+  }
+  std::vector<std::string> logs;
+};
+
+TEST_F(ChatUtilTest, EveryMatchBecomesTwoStarsAndTheFirstEntryWins) {
+  ChatUtil::load("ab|abc|坏人|c.t|x");
+  struct Case {
+    const char* text;
+    const char* filtered;
+  } cases[] = {
+      {"abcd", "**cd"},  // "ab" before "abc"
+      {"你是坏人坏人吗", "你是****吗"},
+      {"cat cut c.t", "** ** **"},  // entries act as patterns
+      {"xxx", "******"},
+      {"clean", "clean"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChatUtil::filter(c.text), c.filtered) << c.text;
+}
+
+TEST_F(ChatUtilTest, ABrokenEntryFallsBackToLiteralEntries) {
+  ChatUtil::load("bad(|a.b|ok||");
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(ChatUtil::filter("bad( axb a.b ok"), "** axb ** **");
+  EXPECT_EQ(ChatUtil::filter("no empty match"), "no empty match");
+  EXPECT_EQ(logs.size(), 1u);  // compiled once
+}
+
+TEST_F(ChatUtilTest, ReadsTheWordListOfTheBundle) {
+  auto dir = std::filesystem::temp_directory_path() / ("kestrove_chat_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "asset" / "config");
+  std::ofstream(dir / "asset" / "config" / "chatfilter.txt") << "坏|骗子\n";
+  rt::Settings::o().set("bundle", dir.string());
+  EXPECT_EQ(ChatUtil::filter("骗子好坏"), "**好**");
+  std::filesystem::remove_all(dir);
+
+  ChatUtil::reset();  // no list at all: texts pass, with one warning
+  EXPECT_EQ(ChatUtil::filter("骗子"), "骗子");
+  EXPECT_EQ(logs.size(), 1u);
+}
+
+TEST_F(ChatUtilTest, TheSampleListOfTheContentPackCompiles) {
+  const char* source = std::getenv("KESTROVE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  rt::Settings::o().set("bundle", std::string(source) + "/content/bundle");
+  EXPECT_EQ(ChatUtil::filter("外挂"), "**");
+  EXPECT_TRUE(logs.empty());
+}
+
+}  // namespace
