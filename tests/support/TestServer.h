@@ -64,9 +64,13 @@ class TestServer {
     call("POST", "/__reset", "", out);
   }
 
+  // KESTROVE_SOURCE_DIR (set for every ctest test), else the tree this header lies in.
   static std::string sourceDir() {
-    const char* dir = std::getenv("KESTROVE_SOURCE_DIR");
-    return dir ? dir : ".";
+    if (const char* dir = std::getenv("KESTROVE_SOURCE_DIR")) return dir;
+    std::string here = __FILE__;  // <source>/tests/support/TestServer.h
+    for (int i = 0; i < 3; ++i)
+      here = here.substr(0, here.find_last_of('/') == std::string::npos ? 0 : here.find_last_of('/'));
+    return here.empty() ? "." : here;
   }
 
  private:
