@@ -1,5 +1,6 @@
 #include "game/CStates.h"
 
+#include "assets/JsonManager.h"
 #include "bridges/BridgesModules.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventConsts.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-// A copy of the tuning table "xdataDic" (undefined when it is not loaded).
-rt::Value xdataDic() { return CEngine::assetManager()->getObject("xdataDic").clone(); }
+// A copy of the tuning table "xdataDic" (null when it is not loaded).
+rt::Value xdataDic() { return JsonManager::o()->getJson("xdataDic"); }
 
 bool exactly(const rt::Value& v, bool b) { return v.isBool() && v.asBool() == b; }
 
