@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,4 +253,53 @@ TEST_F(URLLoaderManualTest, AFailureIsAnnouncedOnALaterTurn) {
   advance(100);
   EXPECT_EQ(out.events, std::vector<std::string>{"ioError"});
   EXPECT_FALSE(loader->loading());
+}
+
+// The test server's scripted replies, as later tests rely on them.
+class TestServerScriptTest : public RealLoopTest {
+ protected:
+  std::string get(const std::string& path, const char* method = "GET") {
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(request(server.url(path), method, {}));
+    EXPECT_TRUE(wait([&] { return out.ended(); })) << path;
+    return std::to_string(loader->status()) + " " + loader->data();
+  }
+};
+
+TEST_F(TestServerScriptTest, RepliesTakeTurnsByCountAndMethod) {
+  server.script(rt::Value::array({
+      rt::Value::object({{"path", "/seq"}, {"times", 1}, {"body", "first"}}),
+      rt::Value::object({{"path", "/seq"}, {"method", "POST"}, {"status", 201}, {"body", "posted"}}),
+      rt::Value::object({{"path", "/seq"}, {"body", "rest"}}),
+  }));
+  EXPECT_EQ(get("/seq"), "200 first");
+  EXPECT_EQ(get("/seq"), "200 rest");
+  EXPECT_EQ(get("/seq", "POST"), "201 posted");
+  EXPECT_EQ(get("/seq"), "200 rest");
+  EXPECT_EQ(server.received("/seq").size(), 4u);
+  server.reset();
+  EXPECT_EQ(get("/seq").substr(0, 3), "404");
+}
+
+TEST(TestServerScenarioTest, LoadsRepliesFromAScenarioFile) {
+  std::string file = ::testing::TempDir() + "kestrove_scenario.json";
+  {
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "{\"replies\": [{\"path\": \"/mobile/version/check\", \"json\": {\"errcode\": 0, \"v\": \"9\"}}]}",
+        f);
+    std::fclose(f);
+  }
+  TestServer server({"--scenario", file});
+  ASSERT_TRUE(server.running());
+  rt::Loop::main().reset(std::make_shared<rt::SteadyClock>());
+  Outcome out;
+  auto loader = watch(out);
+  loader->load(rt::URLRequest(server.url("/mobile/version/check")));
+  ASSERT_TRUE(rt::Loop::main().runUntil([&] { return out.ended(); }, 10000));
+  EXPECT_EQ(loader->data(), "{\"errcode\": 0, \"v\": \"9\"}");
+  rt::Loop::main().reset(std::make_shared<rt::ManualClock>());
+  std::remove(file.c_str());
 }
