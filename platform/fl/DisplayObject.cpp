@@ -69,7 +69,7 @@ const rt::ClassInfo& DisplayObject::cls() {
           .raw("parent", rt::Property{[](const rt::Object& o) -> rt::Value {
                                         auto* p = static_cast<const DisplayObject&>(o).parent();
                                         if (!p) return rt::Value(nullptr);
-                                        return rt::Value(p->shared_from_this());
+                                        return rt::Value(p->weak_from_this().lock());
                                       },
                                       nullptr});
   return c;
@@ -306,7 +306,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
     if (at >= 0) old->doRemoveChildAt(at);
     index = std::min(index, numChildren());
   }
-  auto self = shared_from_this();  // handlers may drop the last outside reference
+  auto self = weak_from_this().lock();  // handlers may drop the last outside reference
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
   rt::Event added(rt::Event::ADDED, true);
@@ -338,7 +338,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index) 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::doRemoveChildAt(int index) {
   if (index < 0 || index >= numChildren())
     throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();  // null while a constructor builds its children
   std::shared_ptr<DisplayObject> child = children_[static_cast<size_t>(index)];
   rt::Event removed(rt::Event::REMOVED, true);
   child->dispatchEvent(removed);

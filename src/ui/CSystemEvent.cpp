@@ -1,0 +1,136 @@
+#include "ui/CSystemEvent.h"
+
+#include <algorithm>
+
+#include "fl/Stage.h"
+#include "kernel/CToolLog.h"
+#include "rt/Loop.h"
+#include "ui/CSetting.h"
+
+namespace {
+
+constexpr const char* kFrameCheck = "EnterFrame相关的Function已注册（一般是此事件没移除干净导致）：";
+constexpr const char* kDownCheck = "舞台MouseDown相关的Function已注册（一般是此事件没移除干净导致）：";
+constexpr const char* kUpCheck = "舞台MouseUp相关的Function已注册（一般是此事件没移除干净导致）：";
+constexpr const char* kClickCheck = "舞台CLICK相关的Function已注册（一般是此事件没移除干净导致）：";
+// The string form of a registered function, as the duplicate check writes it.
+constexpr const char* kFunctionText = "function Function() {}";
+
+}  // namespace
+
+const rt::EventListener& CSystemEvent::frameListener() {
+  static const rt::EventListener l = [](rt::Event& e) { onEnterFrame(e); };
+  return l;
+}
+
+const rt::EventListener& CSystemEvent::mouseListener() {
+  static const rt::EventListener l = [](rt::Event& e) { onStageMouse(e); };
+  return l;
+}
+
+void CSystemEvent::init(const std::shared_ptr<fl::Sprite>& root) {
+  reset();
+  if (!root) {
+    CToolLog::o()->error("CSystemEvent.init without a root");
+    return;
+  }
+  _root = root;
+  _startTimer = rt::getTimer();
+  root->addEventListener(rt::Event::ENTER_FRAME, frameListener());
+  std::shared_ptr<fl::DisplayObject> stage;
+  if (auto* s = root->stage())
+    stage = s->self();
+  else
+    stage = fl::Stage::main();
+  _stage = stage;
+  for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_UP, fl::MouseEvent::CLICK})
+    stage->addEventListener(type, mouseListener());
+  frameRate = CSetting::frameRate;
+}
+
+void CSystemEvent::reset() {
+  if (auto root = _root.lock()) root->removeEventListener(rt::Event::ENTER_FRAME, frameListener());
+  if (auto stage = _stage.lock())
+    for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_UP, fl::MouseEvent::CLICK})
+      stage->removeEventListener(type, mouseListener());
+  _root.reset();
+  _stage.reset();
+  for (auto* list : {&_stageMouseDownArr, &_stageMouseUpArr, &_stageClickArr}) {
+    for (auto& e : *list) e->removed = true;
+    list->clear();
+  }
+  for (auto& e : _updateFrameFunArr) e->removed = true;
+  _updateFrameFunArr.clear();
+  frameRate = 24;
+  _index = -1;
+}
+
+template <class F>
+void CSystemEvent::add(List<F>& list, const F& fn, const char* checkText) {
+  if (CSetting::isCheckEvent) {
+    bool present = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e->fn.sameAs(fn); });
+    if (present) CToolLog::o()->info(std::string(checkText) + kFunctionText);
+  }
+  list.push_back(std::make_shared<Entry<F>>(Entry<F>{fn, false}));
+}
+
+template <class F>
+void CSystemEvent::remove(List<F>& list, const F& fn) {
+  _index = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->fn.sameAs(fn)) {
+      _index = int(i);
+      list[i]->removed = true;
+      list.erase(list.begin() + long(i));
+      return;
+    }
+  }
+}
+
+void CSystemEvent::addEnterFrame(const FrameFunction& fn) { add(_updateFrameFunArr, fn, kFrameCheck); }
+void CSystemEvent::removeEnterFrame(const FrameFunction& fn) { remove(_updateFrameFunArr, fn); }
+bool CSystemEvent::hasEnterFrame(const FrameFunction& fn) {
+  _index = -1;
+  for (size_t i = 0; i < _updateFrameFunArr.size(); ++i)
+    if (_updateFrameFunArr[i]->fn.sameAs(fn)) {
+      _index = int(i);
+      return true;
+    }
+  return false;
+}
+void CSystemEvent::addStageMouseDown(const MouseFunction& fn) { add(_stageMouseDownArr, fn, kDownCheck); }
+void CSystemEvent::removeStageMouseDown(const MouseFunction& fn) { remove(_stageMouseDownArr, fn); }
+void CSystemEvent::addStageMouseUp(const MouseFunction& fn) { add(_stageMouseUpArr, fn, kUpCheck); }
+void CSystemEvent::removeStageMouseUp(const MouseFunction& fn) {
+  if (fn) remove(_stageMouseUpArr, fn);
+}
+void CSystemEvent::addStageClick(const MouseFunction& fn) { add(_stageClickArr, fn, kClickCheck); }
+void CSystemEvent::removeStageClick(const MouseFunction& fn) { remove(_stageClickArr, fn); }
+
+void CSystemEvent::onEnterFrame(rt::Event&) {
+  // The functions registered now, each once; removed ones are skipped, new ones wait.
+  auto snapshot = _updateFrameFunArr;
+  for (const auto& e : snapshot) {
+    if (e->removed || !e->fn) continue;
+    e->fn();
+  }
+}
+
+void CSystemEvent::onStageMouse(rt::Event& e) {
+  List<MouseFunction>* list = nullptr;
+  if (e.type() == fl::MouseEvent::MOUSE_DOWN)
+    list = &_stageMouseDownArr;
+  else if (e.type() == fl::MouseEvent::MOUSE_UP)
+    list = &_stageMouseUpArr;
+  else if (e.type() == fl::MouseEvent::CLICK)
+    list = &_stageClickArr;
+  if (!list) return;
+  auto* me = dynamic_cast<fl::MouseEvent*>(&e);
+  fl::MouseEvent plain(e.type());
+  if (!me) me = &plain;  // an event sent by hand without mouse data
+  auto snapshot = *list;
+  for (const auto& entry : snapshot) {
+    if (entry->removed || !entry->fn) continue;
+    entry->fn(*me);
+  }
+}
