@@ -10,9 +10,10 @@ pcre2_code* code(void* p) { return static_cast<pcre2_code*>(p); }
 
 // Byte length of the UTF-8 sequence that starts with b (1 for stray bytes).
 size_t utf8Step(unsigned char b) {
-  if (b >= 0xF0 && b < 0xF8) return 4;
-  if (b >= 0xE0) return 3;
-  if (b >= 0xC0) return 2;
+  if (b < 0xC0) return 1;
+  if (b < 0xE0) return 2;
+  if (b < 0xF0) return 3;
+  if (b < 0xF8) return 4;
   return 1;
 }
 }  // namespace

@@ -62,6 +62,8 @@ TEST_F(CToolDataStoreTest, LoadBeforeTheFlushAnswersTheSameObject) {
   EXPECT_TRUE(store->loadData("KDataAuth").sameReference(data));
   EXPECT_FALSE(fs::exists(file("KDataAuth")));
   EXPECT_TRUE(store->loadData("never").isNull());
+  store->saveData(false, "flag");  // a pending false is answered too, not an older file
+  EXPECT_EQ(store->loadData("flag"), rt::Value(false));
 }
 
 TEST_F(CToolDataStoreTest, TimerFlushesEvery3000Ms) {

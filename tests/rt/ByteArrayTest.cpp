@@ -180,6 +180,21 @@ TEST(ByteArrayTest, MalformedAmfThrowsInsteadOfCrashing) {
     b.setPosition(0);
     EXPECT_THROW(b.readObject(), rt::Error) << bytes.size();
   }
+  // Random bytes either read as a value or throw; nothing else.
+  uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    rt::ByteArray b;
+    size_t n = 1 + round % 24;
+    for (size_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      b.writeByte(static_cast<int>(seed >> 16));
+    }
+    b.setPosition(0);
+    try {
+      b.readObject();
+    } catch (const rt::Error&) {
+    }
+  }
   rt::ByteArray deep;
   for (int i = 0; i < 2000; ++i) deep.writeByte(0x09), deep.writeByte(0x03), deep.writeByte(0x01);
   deep.setPosition(0);

@@ -45,6 +45,10 @@ TEST(RegExpTest, ReplaceTable) {
       {"x*", "g", "ab", "-", "-a-b-"},
       {"你", "g", "你好你", "**", "**好**"},
       {"(", "g", "abc", "-", "abc"},  // does not compile: unchanged
+      {"a|", "g",
+       "\xff\xfe"
+       "a",
+       "*", "*\xff*\xfe**"},  // invalid UTF-8 in the text
   };
   for (const auto& c : cases) {
     rt::RegExp re(c.pattern, c.flags);
