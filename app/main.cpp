@@ -7,6 +7,7 @@
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
+#include "kernel/GlobalErrorHandler.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   for (const auto& [k, v] : overrides) settings.set(k, v);
   if (logLevel >= 0) CToolLog::o()->loglevel(logLevel);
 
+  // Errors nothing catches are reported from here on.
+  GlobalErrorHandler::listenUncaughtErrors();
   installGameRegistrations();
   CToolLog::o()->info("kestrove starting, platform " + rt::Capabilities::platform());
   CEngine* engine = CEngine::sharedEngine();

@@ -8,10 +8,10 @@
 #include "home/HomeModules.h"
 #include "kernel/CEngine.h"
 #include "kernel/KernelModules.h"
+#include "kernel/ManufacturerUtils.h"
 #include "profile/ProfileModules.h"
 #include "pvp/PvpModules.h"
 #include "quests/QuestsModules.h"
-#include "rt/System.h"
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "social/SocialModules.h"
@@ -67,7 +67,7 @@ void onRegisterModule(CEngine& engine) {
       CModuleGetui, CModuleEventCardSelect, CModuleArenaDraw, CModuleArenaCardEdit, CModuleHallArena,
       CModuleArenaCardGroup, CModuleArenaReward, CModuleSpecialEvent, CModuleSpecialEventNotify,
       CModuleSpecialEventAward, CModuleShopB, CModuleBoss, CModuleWorldBossRank, CModuleComic>(m);
-  if (rt::Capabilities::manufacturer().find("iOS") != std::string::npos) m.register_<CModuleIAP>();
+  if (ManufacturerUtils::getManufacturerType() == ManufacturerUtils::TYPE_IOS) m.register_<CModuleIAP>();
   m.register_<CModuleSound>();
 }
 

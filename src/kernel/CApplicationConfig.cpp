@@ -1,5 +1,6 @@
 #include "kernel/CApplicationConfig.h"
 
+#include "kernel/CToolLanguage.h"
 #include "rt/System.h"
 
 namespace {
@@ -21,7 +22,8 @@ std::string CApplicationConfig::CHANID_PARTNER_NAME() {
 std::string CApplicationConfig::CHANID_PARTNER() { return setting("channel.partner.text", "partner"); }
 
 std::string CApplicationConfig::productName() {
-  if (_productName.empty() && languageString) _productName = languageString("PRODUCT_NAME_KESTROVE");
+  if (_productName.empty() && CToolLanguage::o()->hasLanguageString("PRODUCT_NAME_KESTROVE"))
+    _productName = CToolLanguage::o()->getLanguageString("PRODUCT_NAME_KESTROVE");
   return _productName;
 }
 

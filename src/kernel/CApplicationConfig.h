@@ -50,11 +50,9 @@ class CApplicationConfig {
   unsigned DeviceStageWitdh();
   unsigned DeviceStageHeight();
 
-  // Where the display-list root's scale comes from (set by the UI layer; 1 until then).
+  // Where the display-list root's scale comes from (set by the display-list root; 1 until then).
   static inline double (*rootScaleX)() = nullptr;
   static inline double (*rootScaleY)() = nullptr;
-  // Where text-table look-ups come from (set by the text table).
-  static inline std::string (*languageString)(const std::string& id) = nullptr;
 
  private:
   CApplicationConfig();

@@ -1,5 +1,6 @@
 #include "kernel/CModuleBase.h"
 
+#include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
 
 const rt::ClassInfo& CModuleBase::cls() {
@@ -36,5 +37,7 @@ void CModuleBase::onDestroy(const rt::Value&) { CToolLog::o()->debug("销毁模�
 rt::Value CDataModuleBase::getData(const rt::Value&) { return nullptr; }
 void CDataModuleBase::setData(const rt::Value&, const rt::Value&) {}
 rt::Value CDataModuleBase::getRemoteData(const rt::Value&) { return nullptr; }
-void CDataModuleBase::saveData(const rt::Value&, const std::string&, bool) {}
-rt::Value CDataModuleBase::loadData(const std::string&) { return nullptr; }
+void CDataModuleBase::saveData(const rt::Value& data, const std::string& key, bool noCache) {
+  CToolDataStore::o()->saveData(data, key, noCache);
+}
+rt::Value CDataModuleBase::loadData(const std::string& key) { return CToolDataStore::o()->loadData(key); }

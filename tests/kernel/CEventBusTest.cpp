@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "kernel/CApplicationConfig.h"
+#include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "kernel/CToolLanguage.h"
 #include "support/ManualLoop.h"
 
 class CEventBusTest : public ManualLoopTest {
@@ -88,13 +90,17 @@ TEST_F(CEventBusTest, DeviceStageIsComputedOnceAndProductNameIsNotKeptWhenEmpty)
   CApplicationConfig::rootScaleX = CApplicationConfig::rootScaleY = nullptr;
   CApplicationConfig::_realStageWidth = CApplicationConfig::_realStageHeight = 0;
 
-  static std::string table;
-  CApplicationConfig::languageString = [](const std::string&) { return table; };
+  // The product name comes from the text table; an empty answer is not kept.
+  CToolLanguage::resetInstance();
   c->_productName.clear();
   EXPECT_EQ(c->productName(), "");
-  table = "卡牌";
+  CEngine::assetManager()->addObject(
+      "lang_cn",
+      rt::Value::array({rt::Value::object({{"langid", "PRODUCT_NAME_KESTROVE"}, {"lang_cn", "卡牌"}})}));
+  CToolLanguage::o()->init();
   EXPECT_EQ(c->productName(), "卡牌");
-  table = "changed";
-  EXPECT_EQ(c->productName(), "卡牌");
-  CApplicationConfig::languageString = nullptr;
+  CEngine::assetManager()->removeObject("lang_cn");
+  CToolLanguage::resetInstance();
+  EXPECT_EQ(c->productName(), "卡牌");  // kept once read
+  c->_productName.clear();
 }

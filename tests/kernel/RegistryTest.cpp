@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+#include <filesystem>
+
 #include "kernel/CModuleManager.h"
+#include "kernel/CToolDataStore.h"
+#include "rt/File.h"
+#include "rt/System.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -181,4 +187,22 @@ TEST_F(RegistryTest, LeavingADataModuleDestroysIt) {
                                                "DataA.destroy:2", "DataA.init:3", "DataA.enter:3"}));
   EXPECT_TRUE(data->getDataModule("DataA")->getData().isNull());
   EXPECT_TRUE(data->getDataModule("DataA")->getRemoteData().isNull());
+}
+
+TEST_F(RegistryTest, DataModulesSaveThroughTheLocalStore) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kestrove_registry_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  rt::Settings::o().set("storage", dir.string());
+  CToolDataStore::resetInstance();
+  DataA d;
+  rt::Value record = rt::Value::object({{"uid", 7}});
+  d.saveData(record, "KDataA");
+  EXPECT_TRUE(d.loadData("KDataA").sameReference(record));  // pending: the same object
+  advance(3000);
+  EXPECT_TRUE(rt::File("app-storage:/data_KDataA").exists());
+  CToolDataStore::resetInstance();
+  EXPECT_EQ(d.loadData("KDataA")["uid"], rt::Value(7));  // read back from the file
+  CToolDataStore::resetInstance();
+  fs::remove_all(dir);
 }
