@@ -20,4 +20,5 @@ echo "local test server on 127.0.0.1:$port"
 args=("$@")
 [[ ${#args[@]} -eq 0 ]] && args=(--headless --run-for 3000)
 build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \
-  --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 "${args[@]}"
+  --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 \
+  --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" "${args[@]}"
