@@ -12,6 +12,7 @@
 namespace {
 
 std::unique_ptr<CToolDataStore>& slot() {
+  rt::Loop::main();  // made first, so that it outlives the store at exit (the store's timer uses it)
   static std::unique_ptr<CToolDataStore> instance;
   return instance;
 }
