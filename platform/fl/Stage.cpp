@@ -1,9 +1,12 @@
 #include "fl/Stage.h"
 
 #include "fl/Bitmap.h"
+#include "fl/Filters.h"
 #include "fl/Frames.h"
 #include "fl/MovieClip.h"
 #include "fl/Render.h"
+#include "fl/Sprite.h"
+#include "fl/TextField.h"
 #include "rt/Loop.h"
 
 namespace fl {
@@ -71,6 +74,19 @@ Hit find(const DisplayObject& o, double x, double y) {
 
 }  // namespace
 
+namespace {
+// The display classes by qualified name, for look-ups from texts.
+const bool classesRegistered = [] {
+  for (const rt::ClassInfo* c :
+       {&DisplayObject::cls(), &InteractiveObject::cls(), &DisplayObjectContainer::cls(), &Shape::cls(),
+        &Sprite::cls(), &MovieClip::cls(), &SimpleButton::cls(), &TextField::cls(), &Bitmap::cls(),
+        &BitmapData::cls(), &Stage::cls(), &Font::cls(), &BitmapFilter::cls(), &ColorMatrixFilter::cls(),
+        &GlowFilter::cls()})
+    rt::registerClass(*c);
+  return true;
+}();
+}  // namespace
+
 const rt::ClassInfo& Stage::cls() {
   static const rt::ClassInfo c =
       rt::ClassInfo::make<Stage>("flash.display.Stage", &DisplayObjectContainer::cls())
@@ -129,11 +145,32 @@ void Stage::dispatchMouse(const std::string& type, const std::shared_ptr<Interac
   target->dispatchEvent(e);
 }
 
+void Stage::setFocus(const std::shared_ptr<InteractiveObject>& o) {
+  auto old = focus_.lock();
+  if (old == o) return;
+  focus_ = o;
+  if (old) {
+    rt::Event e("focusOut", true);
+    old->dispatchEvent(e);
+  }
+  if (o) {
+    rt::Event e("focusIn", true);
+    o->dispatchEvent(e);
+  }
+}
+
+void Stage::typeText(const std::string& text) {
+  auto field = std::dynamic_pointer_cast<TextField>(focus_.lock());
+  if (field && field->type() == "input") field->typeText(text);
+}
+
 void Stage::mouseDown(double x, double y) {
   mouseX_ = x, mouseY_ = y;
   buttonDown_ = true;
   auto t = hitTarget(x, y);
   pressTarget_ = t;
+  auto field = std::dynamic_pointer_cast<TextField>(t);
+  setFocus(field && field->type() == "input" ? t : nullptr);
   if (auto* b = dynamic_cast<SimpleButton*>(t.get())) b->showState(SimpleButton::State::Down);
   dispatchMouse(MouseEvent::MOUSE_DOWN, t, x, y);
 }
@@ -166,12 +203,14 @@ void Stage::mouseMove(double x, double y) {
   dispatchMouse(MouseEvent::MOUSE_MOVE, t, x, y);
 }
 
-void Stage::render(cairo_t* cr, double scale) const {
+void Stage::render(cairo_t* cr, double scale, bool paintBackground) const {
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source_rgb(cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
-                       (color_ & 0xFF) / 255.0);
-  cairo_paint(cr);
+  if (paintBackground) {
+    cairo_set_source_rgb(cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
+                         (color_ & 0xFF) / 255.0);
+    cairo_paint(cr);
+  }
   RenderState rs{Matrix::scaling(scale, scale)};
   Matrix base = Matrix::scaling(scale, scale);
   for (const auto& c : children()) Renderer::render(rs, cr, *c, base, 1.0);

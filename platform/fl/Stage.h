@@ -35,8 +35,13 @@ class Stage : public DisplayObjectContainer {
   void setFrameRate(double fps);
   uint32_t color() const { return color_; }
   void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  // The object that takes typed text. Changing it sends "focusOut" to the old one and "focusIn" to the
+  // new one (both bubble). A press on an input text field gives it the focus; a press elsewhere takes
+  // the focus away.
   std::shared_ptr<InteractiveObject> focus() const { return focus_.lock(); }
-  void setFocus(const std::shared_ptr<InteractiveObject>& o) { focus_ = o; }
+  void setFocus(const std::shared_ptr<InteractiveObject>& o);
+  // Typing: the text goes into the focused input field, if any.
+  void typeText(const std::string& text);
 
   double mouseX() const { return mouseX_; }
   double mouseY() const { return mouseY_; }
@@ -55,8 +60,9 @@ class Stage : public DisplayObjectContainer {
   std::shared_ptr<InteractiveObject> hitTarget(double x, double y);
 
   // ---- drawing ----
-  // Draws the frame into cr, scaled by scale (device pixels per stage point).
-  void render(cairo_t* cr, double scale = 1.0) const;
+  // Draws the frame into cr, scaled by scale (device pixels per stage point); without the background
+  // colour when the display list goes over another drawing.
+  void render(cairo_t* cr, double scale = 1.0, bool paintBackground = true) const;
   std::shared_ptr<BitmapData> snapshot(double scale = 1.0) const;
   bool writePng(const std::string& path, double scale = 1.0) const;
 

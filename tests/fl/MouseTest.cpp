@@ -162,3 +162,25 @@ TEST_F(MouseTest, SimpleButtonStatesFollowTheMouse) {
   EXPECT_EQ(clicks, 1);
   EXPECT_DOUBLE_EQ(button->width(), 40);
 }
+
+TEST_F(MouseTest, InputFieldsTakeTheFocusOnAPress) {
+  auto input = std::make_shared<TextField>();
+  input->setName("input");
+  input->setType("input");
+  input->setWidth(100);
+  input->setHeight(20);
+  stage->addChild(input);
+  stage->addChild(box("elsewhere", 200, 0, 50, 50));
+  std::vector<std::string> log;
+  input->addEventListener("focusIn", [&](rt::Event&) { log.push_back("in"); });
+  input->addEventListener("focusOut", [&](rt::Event&) { log.push_back("out"); });
+  stage->click(10, 10);
+  EXPECT_EQ(stage->focus(), input);
+  stage->typeText("你好");
+  EXPECT_EQ(input->text(), "你好");
+  stage->click(210, 10);
+  EXPECT_EQ(stage->focus(), nullptr);
+  stage->typeText("lost");
+  EXPECT_EQ(input->text(), "你好");
+  EXPECT_EQ(log, (std::vector<std::string>{"in", "out"}));
+}

@@ -215,6 +215,40 @@ TEST_F(RenderTest, FiltersChangeTheDrawnPixels) {
   EXPECT_EQ(shot->getPixel(90, 5), 0x000000u);  // far away
 }
 
+TEST_F(RenderTest, BitmapFillsRepeatAndRotatedShapesDraw) {
+  auto stage = std::make_shared<Stage>(100, 100);
+  stage->setColor(0xFFFFFF);
+  auto tile = std::make_shared<BitmapData>(2, 1, false, 0xFFFF0000u);
+  tile->setPixel32(1, 0, 0xFF0000FFu);  // red, blue
+  auto filled = std::make_shared<Sprite>();
+  filled->graphics().beginBitmapFill(tile);
+  filled->graphics().drawRect(0, 0, 10, 10);
+  filled->graphics().endFill();
+  stage->addChild(filled);
+
+  auto turned = rect(0x00FF00, 0, 0, 20, 10);
+  turned->setX(60);
+  turned->setY(20);
+  turned->setRotation(90);  // covers x 50..60, y 20..40
+  stage->addChild(turned);
+
+  auto shot = stage->snapshot();
+  EXPECT_EQ(shot->getPixel(4, 5), 0xFF0000u);
+  EXPECT_EQ(shot->getPixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(shot->getPixel(11, 5), 0xFFFFFFu);
+  EXPECT_EQ(shot->getPixel(55, 35), 0x00FF00u);
+  EXPECT_EQ(shot->getPixel(65, 25), 0xFFFFFFu);
+  EXPECT_EQ(turned->getBounds(stage.get()), (Rectangle{50, 20, 10, 20}));
+}
+
+TEST_F(RenderTest, DisplayClassesAreKnownByName) {
+  const rt::ClassInfo* c = rt::findClass("flash.display.MovieClip");
+  ASSERT_EQ(c, &MovieClip::cls());
+  auto made = std::dynamic_pointer_cast<MovieClip>(c->create());
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made->setProperty("x", 5));
+}
+
 TEST_F(RenderTest, BitmapDataDrawAndDispose) {
   auto shape = rect(0x00FF00, 0, 0, 10, 10);
   shape->setX(500);  // its own place does not count

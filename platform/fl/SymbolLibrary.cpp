@@ -1,0 +1,361 @@
+#include "fl/SymbolLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <set>
+
+#include "fl/Bitmap.h"
+#include "fl/Filters.h"
+#include "fl/MovieClip.h"
+#include "fl/Sprite.h"
+#include "fl/TextField.h"
+#include "rt/Base64.h"
+#include "rt/Error.h"
+#include "rt/Json.h"
+
+namespace fl {
+
+using rt::Value;
+
+namespace {
+
+LibraryLogSink& logSink() {
+  static LibraryLogSink sink;
+  return sink;
+}
+
+constexpr const char* kTableKinds[] = {"mc", "spr", "btn", "shape", "img"};
+constexpr double kDeg = std::numbers::pi / 180;
+// Bounds that keep a hostile file from building without end.
+constexpr int kMaxInstances = 1024;  // instances of one symbol in one clip
+constexpr size_t kMaxNesting = 64;   // symbols inside symbols
+
+double num(const Value& v, double fallback) {
+  if (!v.isNumber()) return fallback;
+  double d = v.asNumber();
+  return std::isfinite(d) ? d : fallback;
+}
+
+std::string str(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+
+// The transform of a child or frame record: [2] x, [3] y, [4] scaleX, [5] scaleY, [6] skewX,
+// [7] skewY (degrees).
+Matrix placement(const Value& rec, bool withScale) {
+  double sx = withScale ? num(rec[4], 1) : 1, sy = withScale ? num(rec[5], 1) : 1;
+  double kx = num(rec[6], 0) * kDeg, ky = num(rec[7], 0) * kDeg;
+  if (kx == 0 && ky == 0) return {sx, 0, 0, sy, num(rec[2], 0), num(rec[3], 0)};
+  return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx), sy * std::cos(kx), num(rec[2], 0),
+          num(rec[3], 0)};
+}
+
+// A filter object: {"flash.filters::GlowFilter": {blurX, blurY, color, alpha}}. Unknown filter
+// classes are ignored; of several known ones the last stays (all stay when keepAll is set).
+std::vector<std::shared_ptr<BitmapFilter>> filtersOf(const Value& obj, bool keepAll) {
+  std::vector<std::shared_ptr<BitmapFilter>> out;
+  for (const auto& [key, p] : obj.entries()) {
+    if (key != "flash.filters::GlowFilter") continue;
+    auto glow = std::make_shared<GlowFilter>(p["color"].isNumber() ? p["color"].toUint() : 0xFF0000,
+                                             num(p["alpha"], 1), num(p["blurX"], 6), num(p["blurY"], 6));
+    if (p["strength"].isNumber()) glow->strength = num(p["strength"], 2);
+    if (!keepAll) out.clear();
+    out.push_back(std::move(glow));
+  }
+  return out;
+}
+
+}  // namespace
+
+void setLibraryLogSink(LibraryLogSink sink) { logSink() = std::move(sink); }
+
+void libraryLog(const std::string& line) {
+  if (logSink()) {
+    logSink()(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+// ---------------------------------------------------------------- building
+
+class SymbolLibrary::Builder {
+ public:
+  explicit Builder(const SymbolLibrary& lib) : lib_(lib) {}
+
+  std::shared_ptr<DisplayObject> symbol(const std::string& kind, const std::string& name) {
+    if (stack_.size() >= kMaxNesting || std::find(stack_.begin(), stack_.end(), name) != stack_.end()) {
+      log("symbol " + name + " contains itself; an empty sprite stands in");
+      return std::make_shared<Sprite>();
+    }
+    Value table = lib_.table_[kind];
+    if (!table.isObject() || !table.has(name)) {
+      log("no symbol " + name + " of kind \"" + kind + "\"; an empty sprite stands in");
+      return std::make_shared<Sprite>();
+    }
+    Value rec = table[name];
+    stack_.push_back(name);
+    std::shared_ptr<DisplayObject> out;
+    if (kind == "mc") {
+      out = clip(name, rec);
+    } else if (kind == "spr") {
+      auto s = std::make_shared<Sprite>();
+      addChildren(*s, name, rec);
+      out = s;
+    } else if (kind == "btn") {
+      auto skin = std::make_shared<Sprite>();
+      addChildren(*skin, name, rec);
+      out = std::make_shared<SimpleButton>(skin, skin, skin, skin);
+    } else if (kind == "shape") {
+      out = shape(name, rec);
+    } else if (kind == "img") {
+      if (auto data = lib_.image(name)) {
+        out = std::make_shared<Bitmap>(data);
+      } else {
+        out = std::make_shared<Sprite>();
+      }
+    }
+    stack_.pop_back();
+    return out ? out : std::make_shared<Sprite>();
+  }
+
+  void log(const std::string& what) const { libraryLog("symbol library " + lib_.url_ + ": " + what); }
+
+ private:
+  // The kinds a record may name; "text" has no table.
+  static bool knownKind(const std::string& kind) {
+    for (const char* k : kTableKinds)
+      if (kind == k) return true;
+    return kind == "text";
+  }
+
+  std::shared_ptr<DisplayObject> instance(const std::string& kind, const std::string& name) {
+    if (kind == "text") return std::make_shared<TextField>();
+    if (!knownKind(kind)) {
+      log("symbol " + name + " has the unknown kind \"" + kind + "\"; an empty sprite stands in");
+      return std::make_shared<Sprite>();
+    }
+    return symbol(kind, name);
+  }
+
+  // The image's pivot: the point of the picture that lies at the child's position.
+  Matrix pivot(const std::string& kind, const std::string& name) const {
+    if (kind != "img") return {};
+    Value p = lib_.table_["img"][name];
+    return Matrix::translation(-num(p[0], 0), -num(p[1], 0));
+  }
+
+  // A text field from a record: from index at on, width, height, font, colour, size, alignment,
+  // italic, bold and the text. An empty text (or a lone "\r") leaves the field's text as it is.
+  static void setUpText(TextField& tf, const Value& rec, size_t at) {
+    tf.setMultiline(true);
+    tf.setWordWrap(true);
+    tf.setWidth(std::max(0.0, num(rec[at], 100)));
+    tf.setHeight(std::max(0.0, num(rec[at + 1], 100)));
+    TextFormat f;
+    if (rec[at + 2].isString() && !rec[at + 2].asString().empty()) f.font = rec[at + 2].asString();
+    if (rec[at + 3].isNumber()) f.color = rec[at + 3].toUint() & 0xFFFFFF;
+    if (rec[at + 4].isNumber() && num(rec[at + 4], 0) > 0) f.size = num(rec[at + 4], 12);
+    std::string align = str(rec[at + 5]);
+    if (align == "left" || align == "center" || align == "right" || align == "justify") f.align = align;
+    if (rec[at + 6].isBool()) f.italic = rec[at + 6].asBool();
+    if (rec[at + 7].isBool()) f.bold = rec[at + 7].asBool();
+    TextFormat merged = tf.defaultTextFormat();
+    merged.merge(f);
+    tf.setDefaultTextFormat(merged);
+    std::string text = str(rec[at + 8]);
+    if (!text.empty() && text != "\r") tf.setText(text);
+  }
+
+  void addChildren(DisplayObjectContainer& parent, const std::string& owner, const Value& records) {
+    if (!records.isArray()) {
+      log("symbol " + owner + " has no list of children");
+      return;
+    }
+    for (const auto& rec : records.items()) {
+      if (!rec.isArray()) {
+        log("symbol " + owner + " has a child record that is not a list");
+        continue;
+      }
+      std::string name = str(rec[0]), kind = str(rec[1]);
+      std::shared_ptr<DisplayObject> child = instance(kind, name);
+      if (kind == "text") {
+        setUpText(static_cast<TextField&>(*child), rec, 10);
+        child->setFilters(filtersOf(rec[19], true));
+      } else {
+        child->setFilters(filtersOf(rec[10], false));
+      }
+      child->setMatrix(placement(rec, true) * pivot(kind, name));
+      child->setAlpha(num(rec[8], 1));
+      if (!str(rec[9]).empty()) child->setName(str(rec[9]));
+      parent.addChild(child);
+    }
+  }
+
+  std::shared_ptr<DisplayObject> shape(const std::string& name, const Value& commands) {
+    auto s = std::make_shared<Shape>();
+    Graphics& g = s->graphics();
+    for (const auto& c : commands.items()) {
+      std::string op = str(c[0]);
+      if (op == "rect") {
+        g.beginFill(c[5].toUint() & 0xFFFFFF, num(c[6], 1));
+        g.drawRect(num(c[1], 0), num(c[2], 0), num(c[3], 0), num(c[4], 0));
+      } else if (op == "roundRect") {
+        g.beginFill(c[7].toUint() & 0xFFFFFF, num(c[8], 1));
+        g.drawRoundRect(num(c[1], 0), num(c[2], 0), num(c[3], 0), num(c[4], 0), num(c[5], 0), num(c[6], 0));
+      } else if (op == "circle") {
+        g.beginFill(c[4].toUint() & 0xFFFFFF, num(c[5], 1));
+        g.drawCircle(num(c[1], 0), num(c[2], 0), std::max(0.0, num(c[3], 0)));
+      } else {
+        log("shape " + name + " has the unknown fill command \"" + op + "\"");
+        continue;
+      }
+      g.endFill();
+    }
+    return s;
+  }
+
+  std::shared_ptr<DisplayObject> clip(const std::string& name, const Value& rec) {
+    auto mc = std::make_shared<MovieClip>();
+    // The pre-built instances, by symbol name and index, with their kinds.
+    std::map<std::string, std::pair<std::string, std::vector<std::shared_ptr<DisplayObject>>>> built;
+    for (const auto& [sym, desc] : rec["objCount"].entries()) {
+      std::string kind = str(desc[0]);
+      int count = std::clamp(static_cast<int>(num(desc[1], 0)), 0, kMaxInstances);
+      auto& slot = built[sym];
+      slot.first = kind;
+      for (int i = 0; i < count; ++i) slot.second.push_back(instance(kind, sym));
+    }
+    std::set<const DisplayObject*> textReady;
+    std::vector<std::vector<FramePlacement>> frames;
+    for (const auto& frame : rec["frames"].items()) {
+      std::vector<FramePlacement> shown;
+      for (const auto& r : frame.items()) {
+        std::string sym = str(r[0]);
+        double index = num(r[10], -1);
+        auto it = built.find(sym);
+        if (it == built.end() || index < 0 || index >= static_cast<double>(it->second.second.size())) {
+          log("clip " + name + " shows " + sym + " #" + r[10].toString() + ", which its objCount lacks");
+          continue;
+        }
+        const std::string& kind = it->second.first;
+        const auto& obj = it->second.second[static_cast<size_t>(index)];
+        if (kind == "text" && textReady.insert(obj.get()).second)
+          setUpText(static_cast<TextField&>(*obj), r, 11);
+        FramePlacement p;
+        p.object = obj;
+        p.matrix = placement(r, kind != "text") * pivot(kind, sym);
+        p.alpha = num(r[8], 1);
+        if (!str(r[9]).empty()) p.name = str(r[9]);
+        shown.push_back(std::move(p));
+      }
+      frames.push_back(std::move(shown));
+    }
+    std::vector<FrameLabel> labels;
+    for (const auto& l : rec["labels"].items()) {
+      if (!l[0].isString() || !l[1].isNumber()) continue;
+      labels.push_back({l[0].asString(), std::clamp(static_cast<int>(num(l[1], 0)), 0, 1 << 20) + 1});
+    }
+    int total = static_cast<int>(frames.size());
+    mc->setTimeline(std::move(frames), std::move(labels));
+    if (!rec["loop"].truthy() && total > 1) {
+      // A clip that does not loop stops on its last frame (a stop script on that frame, as an
+      // authoring tool writes it; a script the program sets there replaces it).
+      MovieClip* self = mc.get();
+      mc->addFrameScript(total - 1, [self] { self->stop(); });
+    }
+    return mc;
+  }
+
+  const SymbolLibrary& lib_;
+  std::vector<std::string> stack_;
+};
+
+// ---------------------------------------------------------------- SymbolLibrary
+
+std::shared_ptr<SymbolLibrary> SymbolLibrary::parse(const std::string& url, const rt::ByteArray& bytes,
+                                                    std::string* error) {
+  rt::ByteArray inflated = bytes;
+  try {
+    inflated.uncompress();
+  } catch (const rt::Error&) {
+    if (error) *error = "not a zlib stream";
+    return nullptr;
+  }
+  Value table;
+  std::string why;
+  if (!rt::JSON::tryParse(inflated.toString(), table, &why)) {
+    if (error) *error = "not JSON (" + why + ")";
+    return nullptr;
+  }
+  return fromTable(url, table, error);
+}
+
+std::shared_ptr<SymbolLibrary> SymbolLibrary::fromTable(const std::string& url, const rt::Value& table,
+                                                        std::string* error) {
+  if (!table.isObject() || !table["linkage"].isObject()) {
+    if (error) *error = "no \"linkage\" table";
+    return nullptr;
+  }
+  std::shared_ptr<SymbolLibrary> lib(new SymbolLibrary());
+  lib->url_ = url;
+  lib->table_ = table;
+  return lib;
+}
+
+std::vector<std::shared_ptr<SymbolClass>> SymbolLibrary::classes() {
+  std::vector<std::shared_ptr<SymbolClass>> out;
+  for (const auto& [linkage, sym] : table_["linkage"].entries()) {
+    if (!sym.isString()) {
+      libraryLog("symbol library " + url_ + ": the linkage name " + linkage + " names no symbol");
+      continue;
+    }
+    out.push_back(std::make_shared<SymbolClass>(shared_from_this(), linkage, sym.asString()));
+  }
+  return out;
+}
+
+std::string SymbolLibrary::kindOf(const std::string& symbol) const {
+  for (const char* kind : kTableKinds) {
+    Value t = table_[kind];
+    if (t.isObject() && t.has(symbol)) return kind;
+  }
+  return "";
+}
+
+std::shared_ptr<DisplayObject> SymbolLibrary::build(const std::string& symbol) const {
+  Builder b(*this);
+  std::string kind = kindOf(symbol);
+  if (kind.empty()) {
+    b.log("no symbol " + symbol + "; an empty sprite stands in");
+    return std::make_shared<Sprite>();
+  }
+  return b.symbol(kind, symbol);
+}
+
+std::shared_ptr<BitmapData> SymbolLibrary::image(const std::string& symbol) const {
+  auto it = images_.find(symbol);
+  if (it != images_.end()) return it->second;
+  std::shared_ptr<BitmapData> data;
+  Value encoded = table_["images"][symbol];
+  if (auto png = encoded.isString() ? rt::base64Decode(encoded.asString()) : std::nullopt) {
+    data = BitmapData::decodePng(*png);
+  }
+  if (!data) libraryLog("symbol library " + url_ + ": image " + symbol + " is not a PNG picture");
+  images_[symbol] = data;
+  return data;
+}
+
+// ---------------------------------------------------------------- SymbolClass
+
+const rt::ClassInfo& SymbolClass::cls() {
+  static const rt::ClassInfo c = rt::ClassInfo::make<SymbolClass>("fl.SymbolClass", &rt::Object::cls());
+  return c;
+}
+
+std::shared_ptr<DisplayObject> SymbolClass::create(const rt::ValueList& /*args*/) const {
+  return library_->build(symbol_);
+}
+
+}  // namespace fl
