@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "fl/DisplayObject.h"
@@ -14,6 +15,9 @@ namespace {
 struct Register {
   std::vector<Stepper*> steppers;
   std::vector<DisplayObject*> listeners;
+  // The members of each list, for quick tests during a broadcast.
+  std::unordered_set<const Stepper*> liveSteppers;
+  std::unordered_set<const DisplayObject*> liveListeners;
   // Alive while the main loop holds our frame handler; the loop drops it on reset.
   std::weak_ptr<int> installed;
 };
@@ -23,6 +27,8 @@ Register& reg() {
   return r;
 }
 
+}  // namespace
+
 void ensureInstalled() {
   Register& r = reg();
   if (!r.installed.expired()) return;
@@ -31,39 +37,40 @@ void ensureInstalled() {
   rt::Loop::main().addFrameHandler([token] { broadcast(); });
 }
 
+namespace {
+
 template <class T>
-void drop(std::vector<T*>& list, T* p) {
+void drop(std::vector<T*>& list, std::unordered_set<const T*>& live, T* p) {
+  if (!live.erase(p)) return;
   auto it = std::find(list.begin(), list.end(), p);
   if (it != list.end()) list.erase(it);
 }
 
+template <class T>
+void put(std::vector<T*>& list, std::unordered_set<const T*>& live, T* p) {
+  ensureInstalled();
+  if (live.insert(p).second) list.push_back(p);
+}
+
 }  // namespace
 
-void addStepper(Stepper* s) {
-  ensureInstalled();
-  auto& list = reg().steppers;
-  if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
-}
+void addStepper(Stepper* s) { put(reg().steppers, reg().liveSteppers, s); }
 
-void removeStepper(Stepper* s) { drop(reg().steppers, s); }
+void removeStepper(Stepper* s) { drop(reg().steppers, reg().liveSteppers, s); }
 
-void addListener(DisplayObject* o) {
-  ensureInstalled();
-  auto& list = reg().listeners;
-  if (std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
-}
+void addListener(DisplayObject* o) { put(reg().listeners, reg().liveListeners, o); }
 
-void removeListener(DisplayObject* o) { drop(reg().listeners, o); }
+void removeListener(DisplayObject* o) { drop(reg().listeners, reg().liveListeners, o); }
 
 void broadcast() {
   Register& r = reg();
   // Snapshots: a step or a listener may add or drop others; dropped ones are skipped.
   std::vector<Stepper*> steppers = r.steppers;
   for (Stepper* s : steppers)
-    if (std::find(r.steppers.begin(), r.steppers.end(), s) != r.steppers.end()) s->stepFrame();
+    if (r.liveSteppers.count(s)) s->stepFrame();
   std::vector<DisplayObject*> listeners = r.listeners;
   for (DisplayObject* o : listeners) {
-    if (std::find(r.listeners.begin(), r.listeners.end(), o) == r.listeners.end()) continue;
+    if (!r.liveListeners.count(o)) continue;
     auto keep = o->weak_from_this().lock();
     if (!keep) continue;
     rt::Event e(rt::Event::ENTER_FRAME);

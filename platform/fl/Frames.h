@@ -16,6 +16,8 @@ void addStepper(Stepper* s);
 void removeStepper(Stepper* s);
 void addListener(DisplayObject* o);
 void removeListener(DisplayObject* o);
+// Makes sure the main loop runs the broadcast (after a reset of the loop, for instance).
+void ensureInstalled();
 // Runs one broadcast now (the frame handler calls this; tests may too).
 void broadcast();
 }  // namespace frames

@@ -102,6 +102,7 @@ const rt::ClassInfo& Stage::cls() {
 Stage::Stage(int width, int height)
     : stageWidth_(width), stageHeight_(height), fullScreenWidth_(width), fullScreenHeight_(height) {
   DisplayObject::stage_ = this;
+  frames::ensureInstalled();
 }
 
 Stage::~Stage() = default;
