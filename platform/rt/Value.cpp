@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 
 #include "rt/Object.h"
 
@@ -505,23 +506,28 @@ bool Value::looseEquals(const Value& a, const Value& b) {
 }
 
 namespace {
-Value cloneImpl(const Value& v) {
+// Copies arrays and objects; an array or object met again (shared, or a cycle) is answered with its
+// one copy, so the copy has the same shape of references as the original.
+Value cloneImpl(const Value& v, std::unordered_map<const void*, Value>& copies) {
+  if (!v.isArray() && !v.isObject()) return v;
+  if (auto it = copies.find(v.identity()); it != copies.end()) return it->second;
   if (v.isArray()) {
-    ValueList out;
-    out.reserve(v.size());
-    for (const auto& item : v.items()) out.push_back(cloneImpl(item));
-    return Value::array(std::move(out));
-  }
-  if (v.isObject()) {
-    Value out = Value::object();
-    for (const auto& e : v.entries()) out.set(e.first, cloneImpl(e.second));
+    Value out = Value::array();
+    copies.emplace(v.identity(), out);
+    for (const auto& item : v.items()) out.push(cloneImpl(item, copies));
     return out;
   }
-  return v;
+  Value out = Value::object();
+  copies.emplace(v.identity(), out);
+  for (const auto& e : v.entries()) out.set(e.first, cloneImpl(e.second, copies));
+  return out;
 }
 }  // namespace
 
-Value Value::clone() const { return cloneImpl(*this); }
+Value Value::clone() const {
+  std::unordered_map<const void*, Value> copies;
+  return cloneImpl(*this, copies);
+}
 
 // ---- numbers -----------------------------------------------------------------------------------------
 

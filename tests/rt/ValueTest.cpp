@@ -115,6 +115,19 @@ TEST(Value, SharingAndClone) {
   EXPECT_EQ(a["list"].size(), 3u);
   EXPECT_EQ(a["x"], Value(1));
   EXPECT_FALSE(copy["list"].sameReference(a["list"]));
+
+  // Shared references stay shared in the copy, and a cycle is copied as a cycle.
+  Value shared = Value::array({1});
+  Value twice = Value::object({{"a", shared}, {"b", shared}});
+  Value c2 = twice.clone();
+  EXPECT_TRUE(c2["a"].sameReference(c2["b"]));
+  EXPECT_FALSE(c2["a"].sameReference(shared));
+  Value loop = Value::object();
+  loop.set("self", loop);
+  Value c3 = loop.clone();
+  EXPECT_TRUE(c3["self"].sameReference(c3));
+  loop.remove("self");  // break the cycles so that nothing leaks
+  c3.remove("self");
 }
 
 TEST(Value, MissingKeysAndWrongKindsAreUndefined) {
