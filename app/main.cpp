@@ -6,6 +6,7 @@
 
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
+#include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GlobalErrorHandler.h"
 #include "rt/Loop.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
                       " modules");
 
   if (runFor >= 0) rt::Loop::main().runUntil([] { return false; }, runFor);
+  // Pending entries of the local data store are written before the process ends.
+  CToolDataStore::o()->flushData();
   CToolLog::o()->info("kestrove stopped");
   return 0;
 }
