@@ -19,7 +19,12 @@ VFlashRootNode::VFlashRootNode() : VFlashNode("VUXRootNode") {
 }
 
 std::shared_ptr<VFlashRootNode> VFlashRootNode::o() {
-  if (!_instance) _instance = std::make_shared<VFlashRootNode>();
+  if (!_instance) {
+    _instance = std::make_shared<VFlashRootNode>();
+    // The device stage size follows the root's scale (the configuration sits below this layer).
+    CApplicationConfig::rootScaleX = [] { return _instance ? _instance->scaleX() : 1.0; };
+    CApplicationConfig::rootScaleY = [] { return _instance ? _instance->scaleY() : 1.0; };
+  }
   return _instance;
 }
 

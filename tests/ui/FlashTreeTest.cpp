@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fl/Display.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Error.h"
@@ -266,4 +267,18 @@ TEST_F(FlashTreeTest, ViewsSetPropertiesByNameThroughTheirClassTable) {
   EXPECT_EQ(rt::findClass("vuxt.engine.ui.VFlashLayer"), &VFlashLayer::cls());
   auto made = VFlashLayer::cls().create();
   ASSERT_TRUE(std::dynamic_pointer_cast<VFlashLayer>(made));
+}
+
+TEST_F(FlashTreeTest, TheDeviceStageFollowsTheSharedRootScaleOnce) {
+  auto saved = VFlashRootNode::o();
+  auto root = std::make_shared<VFlashRootNode>();
+  VFlashRootNode::o(root);
+  CApplicationConfig::_realStageWidth = CApplicationConfig::_realStageHeight = 0;
+  root->setViewPort(fl::Rectangle{0, 0, 1440, 960});  // scale 1.5
+  EXPECT_EQ(CApplicationConfig::o()->DeviceStageWitdh(), 1440u);
+  EXPECT_EQ(CApplicationConfig::o()->DeviceStageHeight(), 960u);
+  root->setViewPort(fl::Rectangle{0, 0, 1920, 1280});
+  EXPECT_EQ(CApplicationConfig::o()->DeviceStageWitdh(), 1440u);  // computed once
+  CApplicationConfig::_realStageWidth = CApplicationConfig::_realStageHeight = 0;
+  VFlashRootNode::o(saved);
 }
