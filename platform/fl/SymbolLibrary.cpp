@@ -47,8 +47,8 @@ Matrix placement(const Value& rec, bool withScale) {
   double sx = withScale ? num(rec[4], 1) : 1, sy = withScale ? num(rec[5], 1) : 1;
   double kx = num(rec[6], 0) * kDeg, ky = num(rec[7], 0) * kDeg;
   if (kx == 0 && ky == 0) return {sx, 0, 0, sy, num(rec[2], 0), num(rec[3], 0)};
-  return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx), sy * std::cos(kx), num(rec[2], 0),
-          num(rec[3], 0)};
+  return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx),
+          sy * std::cos(kx), num(rec[2], 0),    num(rec[3], 0)};
 }
 
 // A filter object: {"flash.filters::GlowFilter": {blurX, blurY, color, alpha}}. Unknown filter
@@ -120,7 +120,10 @@ class SymbolLibrary::Builder {
     return out ? out : std::make_shared<Sprite>();
   }
 
-  void log(const std::string& what) const { libraryLog("symbol library " + lib_.url_ + ": " + what); }
+  // Each complaint once per build (a clip may build the same broken symbol many times).
+  void log(const std::string& what) {
+    if (logged_.insert(what).second) libraryLog("symbol library " + lib_.url_ + ": " + what);
+  }
 
  private:
   // The kinds a record may name; "text" has no table.
@@ -270,6 +273,7 @@ class SymbolLibrary::Builder {
 
   const SymbolLibrary& lib_;
   std::vector<std::string> stack_;
+  std::set<std::string> logged_;
 };
 
 // ---------------------------------------------------------------- SymbolLibrary

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fl/Display.h"
+#include "fl/Loader.h"
+#include "fl/SymbolLibrary.h"
+#include "rt/Json.h"
+#include "support/LibraryBundle.h"
+#include "support/ManualLoop.h"
+
+using namespace fl;
+using rt::Value;
+
+class SymbolLibraryTest : public ManualLoopTest {
+ protected:
+  void SetUp() override {
+    ManualLoopTest::SetUp();
+    bundle.emplace();
+    ApplicationDomain::resetCurrentDomain();
+    setLibraryLogSink([this](const std::string& line) { logs.push_back(line); });
+  }
+  void TearDown() override {
+    setLibraryLogSink(nullptr);
+    ApplicationDomain::resetCurrentDomain();
+    bundle.reset();
+    ManualLoopTest::TearDown();
+  }
+
+  struct Heard {
+    std::vector<std::string> events;
+    std::string errorText;
+  };
+  // Starts a load and records the events of its LoaderInfo.
+  std::shared_ptr<Heard> load(const std::shared_ptr<Loader>& loader, const std::string& url,
+                              std::shared_ptr<ApplicationDomain> domain = nullptr) {
+    auto heard = std::make_shared<Heard>();
+    for (const char* type : {"progress", "init", "complete", "ioError"}) {
+      loader->contentLoaderInfo()->addEventListener(type, rt::EventListener([heard](rt::Event& e) {
+                                                      heard->events.push_back(e.type());
+                                                      if (auto* err = dynamic_cast<rt::ErrorEvent*>(&e))
+                                                        heard->errorText = err->text;
+                                                    }));
+    }
+    loader->load(url, LoaderContext(false, std::move(domain)));
+    return heard;
+  }
+  // The sample library, loaded into the application's registry.
+  std::shared_ptr<SymbolClass> sample(const std::string& file, const std::string& linkage) {
+    bundle->copySample(file);
+    auto loader = std::make_shared<Loader>();
+    load(loader, "app:/asset/swf/" + file, ApplicationDomain::currentDomain());
+    advance(0);
+    return ApplicationDomain::currentDomain()->getDefinition(linkage);
+  }
+  // A library written from a JSON text, loaded into a registry of its own.
+  std::shared_ptr<SymbolLibrary> library(const std::string& json) {
+    std::string error;
+    auto lib = SymbolLibrary::fromTable("app:/asset/swf/test.swf", rt::JSON::parse(json), &error);
+    EXPECT_TRUE(lib) << error;
+    return lib;
+  }
+  bool loggedAbout(const std::string& part) const {
+    for (const auto& l : logs)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::optional<LibraryBundle> bundle;
+  std::vector<std::string> logs;
+};
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(SymbolLibraryTest, LoadCompletesOnALaterTurnAndDefinesTheLinkageNames) {
+  bundle->copySample("msgbox.swf");
+  auto loader = std::make_shared<Loader>();
+  auto domain = std::make_shared<ApplicationDomain>(ApplicationDomain::currentDomain());
+  auto heard = load(loader, "app:/asset/swf/msgbox.swf", domain);
+  EXPECT_TRUE(heard->events.empty());
+  EXPECT_FALSE(domain->hasDefinition("messagebox.query"));
+
+  advance(0);
+  EXPECT_EQ(heard->events, (std::vector<std::string>{"progress", "init", "complete"}));
+  auto info = loader->contentLoaderInfo();
+  EXPECT_EQ(info->url(), "app:/asset/swf/msgbox.swf");
+  EXPECT_EQ(info->applicationDomain(), domain);
+  EXPECT_GT(info->bytesTotal(), 0);
+  EXPECT_EQ(info->bytesLoaded(), info->bytesTotal());
+  for (const char* name : {"messagebox.textshow", "messagebox.query", "messagebox.alert", "messagebox.rule",
+                           "messagebox.show", "item.coin", "item.diamond", "item.exp", "item.fragment",
+                           "item.skill", "item.ticket", "messagebox.imageshow", "messagebox.bigcardshow",
+                           "messagebox.levelup", "messagebox.buyEnergy", "messagebox.comment"}) {
+    EXPECT_TRUE(domain->hasDefinition(name)) << name;
+  }
+  // A child registry: the application's own registry does not see the names.
+  EXPECT_FALSE(ApplicationDomain::currentDomain()->hasDefinition("messagebox.query"));
+  EXPECT_EQ(domain->getDefinition("messagebox.query")->symbol(), "mc_query");
+  EXPECT_EQ(domain->getDefinition("messagebox.query")->kind(), "mc");
+}
+
+TEST_F(SymbolLibraryTest, MissingOrMalformedFilesFailWithIoErrorNamingTheFile) {
+  bundle->writeRaw("asset/swf/notzlib.swf", "{\"linkage\": {}}");
+  bundle->writeCompressed("asset/swf/notjson.swf", "linkage: none");
+  bundle->writeCompressed("asset/swf/nolinkage.swf", R"({"mc": {}})");
+  bundle->writeRaw("asset/swf/empty.swf", "");
+  struct Case {
+    const char* file;
+    const char* logged;  // the reason in the library log ("" when none)
+  } cases[] = {
+      {"missing.swf", ""},
+      {"notzlib.swf", "not a zlib stream"},
+      {"notjson.swf", "not JSON"},
+      {"nolinkage.swf", "no \"linkage\" table"},
+      {"empty.swf", "not a zlib stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    logs.clear();
+    std::string url = std::string("app:/asset/swf/") + c.file;
+    auto loader = std::make_shared<Loader>();
+    auto heard = load(loader, url);
+    advance(0);
+    EXPECT_EQ(heard->events, std::vector<std::string>{"ioError"});
+    EXPECT_NE(heard->errorText.find(url), std::string::npos) << heard->errorText;
+    EXPECT_EQ(loader->contentLoaderInfo()->applicationDomain(), nullptr);
+    if (*c.logged) {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_NE(logs[0].find(url), std::string::npos) << logs[0];
+      EXPECT_NE(logs[0].find(c.logged), std::string::npos) << logs[0];
+    }
+  }
+  EXPECT_TRUE(uncaught.empty());
+}
+
+TEST_F(SymbolLibraryTest, AnIoErrorNobodyHearsIsAnUncaughtError) {
+  auto loader = std::make_shared<Loader>();
+  loader->load("app:/asset/swf/missing.swf");
+  advance(0);
+  ASSERT_EQ(uncaught.size(), 1u);
+  EXPECT_NE(uncaught[0].find("#2044"), std::string::npos);
+  EXPECT_NE(uncaught[0].find("app:/asset/swf/missing.swf"), std::string::npos);
+}
+
+TEST_F(SymbolLibraryTest, CloseDropsThePendingLoad) {
+  bundle->copySample("loading.swf");
+  auto loader = std::make_shared<Loader>();
+  auto heard = load(loader, "app:/asset/swf/loading.swf");
+  loader->close();
+  advance(100);
+  EXPECT_TRUE(heard->events.empty());
+}
+
+TEST_F(SymbolLibraryTest, RegistriesAskTheParentFirstAndKeepTheFirstDefinition) {
+  auto a = library(R"({"linkage": {"x": "spr_a", "onlyA": "spr_a"}, "spr": {"spr_a": []}})");
+  auto b = library(R"({"linkage": {"x": "spr_b", "onlyB": "spr_b"}, "spr": {"spr_b": []}})");
+  auto parent = std::make_shared<ApplicationDomain>();
+  auto child = std::make_shared<ApplicationDomain>(parent);
+  auto loose = std::make_shared<ApplicationDomain>();
+  for (auto& c : b->classes()) child->define(c);
+  for (auto& c : a->classes()) parent->define(c);
+  for (auto& c : b->classes()) parent->define(c);  // "x" is taken already
+
+  struct Case {
+    std::shared_ptr<ApplicationDomain> domain;
+    const char* name;
+    const char* symbol;  // nullptr: not defined
+  } cases[] = {
+      {child, "x", "spr_a"},  // the parent's definition wins
+      {child, "onlyA", "spr_a"},  {child, "onlyB", "spr_b"}, {parent, "x", "spr_a"},
+      {parent, "onlyB", "spr_b"}, {loose, "x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.domain->hasDefinition(c.name), c.symbol != nullptr);
+    if (c.symbol) {
+      EXPECT_EQ(c.domain->getDefinition(c.name)->symbol(), c.symbol);
+    } else {
+      try {
+        c.domain->getDefinition(c.name);
+        ADD_FAILURE() << "no error";
+      } catch (const rt::Error& e) {
+        EXPECT_EQ(e.name(), "ReferenceError");
+        EXPECT_EQ(e.errorID(), 1065);
+      }
+    }
+  }
+  EXPECT_EQ(Security::sandboxType(), "application");
+}
+
+// ---------------------------------------------------------------- the sample symbols
+
+TEST_F(SymbolLibraryTest, SampleMessageBoxesHaveTheirNamedChildren) {
+  sample("msgbox.swf", "messagebox.query");
+  auto& domain = ApplicationDomain::currentDomain();
+  struct Case {
+    const char* linkage;
+    std::vector<std::pair<std::string, const rt::ClassInfo*>> children;
+  } cases[] = {
+      {"messagebox.textshow", {{"background", &MovieClip::cls()}, {"msg", &TextField::cls()}}},
+      {"messagebox.query",
+       {{"background", &MovieClip::cls()},
+        {"cancelBtn", &SimpleButton::cls()},
+        {"confirmBtn", &SimpleButton::cls()},
+        {"msg", &TextField::cls()}}},
+      {"messagebox.alert", {{"msg", &TextField::cls()}}},
+      {"messagebox.rule", {{"okBtn", &SimpleButton::cls()}, {"msg", &TextField::cls()}}},
+      {"messagebox.show",
+       {{"background", &MovieClip::cls()},
+        {"msg", &TextField::cls()},
+        {"item0", &MovieClip::cls()},
+        {"item1", &MovieClip::cls()}}},
+      {"messagebox.imageshow",
+       {{"background", &MovieClip::cls()},
+        {"img", &MovieClip::cls()},
+        {"cardName", &TextField::cls()},
+        {"msg", &TextField::cls()}}},
+      {"messagebox.levelup", {{"panel", &MovieClip::cls()}, {"bg", &MovieClip::cls()}}},
+      {"messagebox.buyEnergy",
+       {{"text_buy", &TextField::cls()},
+        {"cancelBtn", &SimpleButton::cls()},
+        {"buyBtn", &SimpleButton::cls()}}},
+      {"messagebox.comment",
+       {{"text_comment", &TextField::cls()},
+        {"cancelBtn", &SimpleButton::cls()},
+        {"okBtn", &SimpleButton::cls()}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.linkage);
+    auto box = domain->getDefinition(c.linkage)->createAs<MovieClip>();
+    ASSERT_TRUE(box);
+    for (const auto& [name, type] : c.children) {
+      auto child = box->getChildByName(name);
+      ASSERT_TRUE(child) << name;
+      EXPECT_TRUE(child->classInfo().isSubclassOf(*type)) << name << " is " << child->classInfo().name();
+    }
+  }
+  // Nested names: the reward items and the level-up panel.
+  auto show = domain->getDefinition("messagebox.show")->createAs<MovieClip>();
+  for (const char* item : {"item0", "item1"}) {
+    auto holder = show->getChild<MovieClip>(item);
+    EXPECT_TRUE(holder->getChild<Sprite>("item"));
+    EXPECT_TRUE(holder->getChild<TextField>("value"));
+  }
+  auto panel =
+      domain->getDefinition("messagebox.levelup")->createAs<MovieClip>()->getChild<MovieClip>("panel");
+  for (const char* field : {"level", "prevLevel", "mName", "info", "info2"})
+    EXPECT_TRUE(panel->getChild<TextField>(field)) << field;
+  EXPECT_TRUE(panel->getChild<MovieClip>("avatar"));
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SymbolLibraryTest, SampleTextsAndPlacesFollowTheDescription) {
+  auto query = sample("msgbox.swf", "messagebox.query")->createAs<MovieClip>();
+  EXPECT_EQ(query->totalFrames(), 1);
+  auto msg = query->getChild<TextField>("msg");
+  EXPECT_EQ(msg->x(), 30);
+  EXPECT_EQ(msg->y(), 30);
+  EXPECT_EQ(msg->width(), 400);
+  EXPECT_EQ(msg->height(), 150);
+  EXPECT_EQ(msg->text(), "");
+  const TextFormat& f = msg->defaultTextFormat();
+  EXPECT_EQ(f.font, "fzltdhk");
+  EXPECT_EQ(f.size, 22);
+  EXPECT_EQ(f.color, 0xFFFFFFu);
+  EXPECT_EQ(f.align, "center");
+  EXPECT_EQ(f.bold, false);
+  EXPECT_EQ(f.italic, false);
+  auto confirm = query->getChild<SimpleButton>("confirmBtn");
+  EXPECT_EQ(confirm->x(), 260);
+  EXPECT_EQ(confirm->y(), 200);
+  EXPECT_EQ(confirm->width(), 140);
+  EXPECT_EQ(confirm->height(), 48);
+  EXPECT_TRUE(confirm->hitTestState());
+
+  // Every creation builds a tree of its own.
+  auto again = ApplicationDomain::currentDomain()->getDefinition("messagebox.query")->createAs<MovieClip>();
+  EXPECT_NE(again, query);
+  EXPECT_NE(again->getChildByName("msg"), query->getChildByName("msg"));
+}
+
+TEST_F(SymbolLibraryTest, LoadingClipTakesAnArgumentAndPlaysItsEightFrames) {
+  auto cls = sample("loading.swf", "popup.load");
+  auto clip = cls->createAs<MovieClip>({Value(nullptr)});
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->totalFrames(), 8);
+  EXPECT_TRUE(clip->isPlaying());
+  ASSERT_EQ(clip->numChildren(), 5);  // the background and four dots
+  // The bright dot walks along the four dots, twice.
+  for (int frame = 1; frame <= 9; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(clip->currentFrame(), (frame - 1) % 8 + 1);
+    int bright = (frame - 1) % 4;
+    for (int dot = 0; dot < 4; ++dot)
+      EXPECT_DOUBLE_EQ(clip->getChildAt(1 + dot)->alpha(), dot == bright ? 1.0 : 0.3);
+    frames::broadcast();
+  }
+}
+
+TEST_F(SymbolLibraryTest, SampleBoxRendersHeadless) {
+  auto query = sample("msgbox.swf", "messagebox.query")->create();
+  auto surface = std::make_shared<BitmapData>(460, 280, true, 0);
+  surface->draw(*query);
+  // Straight ARGB, each channel within 2 of the expected one (premultiplied storage rounds).
+  auto near = [&](int x, int y, uint32_t want) {
+    uint32_t got = surface->getPixel32(x, y);
+    for (int shift = 0; shift < 32; shift += 8) {
+      int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+      if (std::abs(g - w) > 2) return ::testing::AssertionFailure() << std::hex << got << " is not " << want;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(near(20, 150, 0xF22B2F3A));   // the panel: 0x2B2F3A at alpha 0.95
+  EXPECT_TRUE(near(330, 240, 0xFFC08020));  // the confirm button's picture
+  EXPECT_TRUE(near(90, 240, 0xFFC08020));   // the cancel button's picture
+  EXPECT_TRUE(near(0, 0, 0));               // outside the rounded corner
+}
+
+// ---------------------------------------------------------------- records
+
+TEST_F(SymbolLibraryTest, ChildRecordsPlaceNameFadeAndFilter) {
+  auto lib = library(R"({
+    "linkage": {"box": "spr_box"},
+    "spr": {"spr_box": [
+      ["img_dot", "img", 10, 20, 2, 3, 0, 0, 0.5, "dot", null, null],
+      ["spr_inner", "spr", 5, 6, 1, 1, 90, 90, 1, "turned",
+       {"flash.filters::BlurFilter": {}, "flash.filters::GlowFilter": {"blurX": 4, "blurY": 5, "color": 255, "alpha": 0.5}},
+       "add"],
+      ["text_t", "text", 1, 2, 1, 1, 0, 0, 1, "label", 120, 30, "fzltdhk", 16711680, 18, "right", true, true, "你好", null, null]
+    ],
+    "spr_inner": []},
+    "img": {"img_dot": [3, 4]},
+    "images": {}
+  })");
+  auto box = std::dynamic_pointer_cast<Sprite>(lib->build("spr_box"));
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->numChildren(), 3);
+
+  // The picture is missing from "images": an empty sprite stands in, placed as the record says.
+  auto dot = box->getChildByName("dot");
+  EXPECT_TRUE(loggedAbout("image img_dot"));
+  EXPECT_EQ(dot->matrix(), (Matrix{2, 0, 0, 3, 10 - 2 * 3, 20 - 3 * 4}));  // the pivot moves the picture
+  EXPECT_EQ(dot->alpha(), 0.5);
+
+  auto turned = box->getChildByName("turned");
+  EXPECT_NEAR(turned->rotation(), 90, 1e-9);
+  EXPECT_EQ(turned->x(), 5);
+  ASSERT_EQ(turned->filters().size(), 1u);
+  auto glow = std::dynamic_pointer_cast<GlowFilter>(turned->filters()[0]);
+  ASSERT_TRUE(glow);
+  EXPECT_EQ(glow->color, 255u);
+  EXPECT_EQ(glow->alpha, 0.5);
+  EXPECT_EQ(glow->blurX, 4);
+  EXPECT_EQ(glow->blurY, 5);
+
+  auto label = box->getChild<TextField>("label");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "你好");
+  EXPECT_EQ(label->width(), 120);
+  EXPECT_EQ(label->defaultTextFormat().color, 0xFF0000u);
+  EXPECT_EQ(label->defaultTextFormat().size, 18);
+  EXPECT_EQ(label->defaultTextFormat().align, "right");
+  EXPECT_EQ(label->defaultTextFormat().bold, true);
+  EXPECT_EQ(label->defaultTextFormat().italic, true);
+}
+
+TEST_F(SymbolLibraryTest, ClipFramesUseThePrebuiltInstances) {
+  auto lib = library(R"({
+    "linkage": {"clip": "mc_clip", "once": "mc_once"},
+    "shape": {"shape_a": [["circle", 0, 0, 5, 255, 1]]},
+    "mc": {
+      "mc_clip": {
+        "frames": [
+          [["shape_a", "shape", 0, 0, 1, 1, 0, 0, 1, "first", 0, null],
+           ["shape_a", "shape", 10, 0, 1, 1, 0, 0, 1, "second", 1, null],
+           ["t", "text", 0, 40, 2, 2, 0, 0, 1, "caption", 0, 100, 20, "fzltdhk", 0, 12, "left", false, false, "one", null]],
+          [["shape_a", "shape", 20, 0, 1, 1, 0, 0, 0.5, "", 1, null],
+           ["t", "text", 0, 50, 1, 1, 0, 0, 1, "caption", 0, 100, 20, "fzltdhk", 0, 12, "left", false, false, "", null]],
+          []
+        ],
+        "labels": [["open", 0, 0], ["shut", 1, 2]],
+        "objCount": {"shape_a": ["shape", 2], "t": ["text", 1]},
+        "loop": true
+      },
+      "mc_once": {
+        "frames": [[], [], []], "labels": [], "objCount": {}, "loop": false
+      }
+    }
+  })");
+  auto clip = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_clip"));
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->totalFrames(), 3);
+  ASSERT_EQ(clip->currentLabels().size(), 2u);
+  EXPECT_EQ(clip->currentLabels()[1].name, "shut");
+  EXPECT_EQ(clip->currentLabels()[1].frame, 2);
+
+  auto second = clip->getChildByName("second");
+  auto caption = clip->getChild<TextField>("caption");
+  ASSERT_TRUE(second && caption);
+  EXPECT_NE(second, clip->getChildByName("first"));
+  EXPECT_EQ(caption->text(), "one");
+  EXPECT_EQ(caption->scaleX(), 1);  // the scale of a text frame record is not applied
+  caption->setText("set by the program");
+
+  clip->gotoAndStop("shut");
+  EXPECT_EQ(clip->numChildren(), 2);
+  EXPECT_FALSE(clip->getChildByName("first"));
+  EXPECT_EQ(clip->getChildAt(0), second);  // the same instance, moved on
+  EXPECT_EQ(second->x(), 20);
+  EXPECT_EQ(second->alpha(), 0.5);
+  EXPECT_EQ(caption->y(), 50);
+  EXPECT_EQ(caption->text(), "set by the program");  // an empty text leaves the field's text
+
+  clip->gotoAndStop(3);
+  EXPECT_EQ(clip->numChildren(), 0);
+
+  // A clip without "loop" stops on its last frame; one with it wraps.
+  auto once = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_once"));
+  clip->play();
+  for (int i = 0; i < 4; ++i) frames::broadcast();
+  EXPECT_EQ(once->currentFrame(), 3);
+  EXPECT_FALSE(once->isPlaying());
+  EXPECT_EQ(clip->currentFrame(), 1);
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
+  auto lib = library(R"({
+    "linkage": {"loop": "spr_loop", "ghost": "spr_nothing", "odd": "spr_odd", "clip": "mc_bad"},
+    "spr": {
+      "spr_loop": [["spr_loop", "spr", 0, 0, 1, 1, 0, 0, 1, "me", null, null]],
+      "spr_odd": [["s9_x", "s9", 0, 0, 1, 1, 0, 0, 1, "nine", 10, 10, null, null],
+                  ["spr_gone", "spr", 0, 0, 1, 1, 0, 0, 1, "gone", null, null],
+                  "not a record",
+                  ["shape_bad", "shape", "x", null, 1, 1, 0, 0, 1, "bad", null, null]]
+    },
+    "shape": {"shape_bad": [["star", 1, 2], ["rect", "a", null, 5, 5, 0, 1]]},
+    "mc": {"mc_bad": {"frames": [[["mc_none", "mc", 0, 0, 1, 1, 0, 0, 1, "", 5000, null]]],
+                      "objCount": {"mc_none": ["mc", 1e12]}}}
+  })");
+  struct Case {
+    const char* linkage;
+    const char* logged;
+  } cases[] = {
+      {"loop", "contains itself"},
+      {"ghost", "no symbol spr_nothing"},
+      {"odd", "unknown kind \"s9\""},
+      {"odd", "no symbol spr_gone"},
+      {"odd", "not a list"},
+      {"odd", "unknown fill command \"star\""},
+      {"clip", "which its objCount lacks"},
+  };
+  std::map<std::string, std::shared_ptr<DisplayObject>> built;
+  for (auto& cls : lib->classes()) built[cls->name()] = cls->create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.linkage);
+    EXPECT_TRUE(built[c.linkage]);
+    EXPECT_TRUE(loggedAbout(c.logged)) << c.logged;
+  }
+  auto odd = std::dynamic_pointer_cast<Sprite>(built["odd"]);
+  EXPECT_EQ(odd->numChildren(), 3);
+  EXPECT_TRUE(odd->getChild<Sprite>("nine"));
+  EXPECT_TRUE(odd->getChild<Sprite>("gone"));
+  EXPECT_EQ(odd->getChildByName("bad")->x(), 0);
+  EXPECT_EQ(std::dynamic_pointer_cast<Sprite>(built["loop"])->getChild<Sprite>("me")->numChildren(), 0);
+  EXPECT_EQ(lib->build("nowhere")->classInfo().name(), "flash.display.Sprite");
+}
