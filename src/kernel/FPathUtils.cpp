@@ -1,0 +1,16 @@
+#include "kernel/FPathUtils.h"
+
+#include "kernel/CApplicationConfig.h"
+#include "rt/File.h"
+
+FPathUtils* FPathUtils::o() {
+  static FPathUtils instance;
+  return &instance;
+}
+
+std::string FPathUtils::getAppPath(const std::string& filename) const {
+  std::string packaged =
+      std::string(rt::File::kAppScheme) + CApplicationConfig::o()->RESOURCE_PATH + filename;
+  if (rt::File(packaged).exists()) return packaged;
+  return std::string(rt::File::kAppScheme) + CApplicationConfig::o()->RESOURCE_PATH_NOT_PACKAGE + filename;
+}
