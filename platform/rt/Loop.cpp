@@ -91,7 +91,7 @@ void Loop::removePoller(uint64_t id) {
 
 void Loop::runPollers() {
   auto snapshot = pollers_;
-  for (const auto& [id, fn] : snapshot) guarded("poller", [&] { fn(); });
+  for (const auto& poller : snapshot) guarded("poller", [&] { poller.second(); });
 }
 
 void Loop::runFrame() {
@@ -99,11 +99,11 @@ void Loop::runFrame() {
   runPollers();
   // A handler removed during the frame does not run later in it; one added does not run until the next.
   auto snapshot = frameHandlers_;
-  for (const auto& [id, fn] : snapshot) {
+  for (const auto& handler : snapshot) {
     bool still = false;
     for (const auto& h : frameHandlers_)
-      if (h.first == id) still = true;
-    if (still) guarded("enterFrame", [&] { fn(); });
+      if (h.first == handler.first) still = true;
+    if (still) guarded("enterFrame", [&] { handler.second(); });
   }
 }
 
