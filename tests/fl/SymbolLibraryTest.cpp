@@ -431,7 +431,8 @@ TEST_F(SymbolLibraryTest, ClipFramesUseThePrebuiltInstances) {
 
 TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
   auto lib = library(R"({
-    "linkage": {"loop": "spr_loop", "ghost": "spr_nothing", "odd": "spr_odd", "clip": "mc_bad"},
+    "linkage": {"loop": "spr_loop", "ghost": "spr_nothing", "odd": "spr_odd", "clip": "mc_bad", "num": 5},
+    "btn": "not a table",
     "spr": {
       "spr_loop": [["spr_loop", "spr", 0, 0, 1, 1, 0, 0, 1, "me", null, null]],
       "spr_odd": [["s9_x", "s9", 0, 0, 1, 1, 0, 0, 1, "nine", 10, 10, null, null],
@@ -469,4 +470,6 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
   EXPECT_EQ(odd->getChildByName("bad")->x(), 0);
   EXPECT_EQ(std::dynamic_pointer_cast<Sprite>(built["loop"])->getChild<Sprite>("me")->numChildren(), 0);
   EXPECT_EQ(lib->build("nowhere")->classInfo().name(), "flash.display.Sprite");
+  EXPECT_EQ(built.count("num"), 0u);
+  EXPECT_TRUE(loggedAbout("the linkage name num names no symbol"));
 }
