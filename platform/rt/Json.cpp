@@ -21,7 +21,10 @@ struct JsonBuilder {
   bool Uint64(uint64_t u) { return put(Value(static_cast<double>(u))); }
   bool Double(double d) { return put(Value(d)); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-  bool String(const char* s, rapidjson::SizeType n, bool) { return put(Value(std::string(s, n))); }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    stack.emplace_back(std::string_view(s, n));
+    return true;
+  }
   bool StartObject() { return true; }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     keys.emplace_back(s, n);
@@ -56,6 +59,8 @@ namespace JSON {
 
 bool tryParse(std::string_view text, Value& out, std::string* error) {
   JsonBuilder builder;
+  builder.stack.reserve(256);
+  builder.keys.reserve(256);
   rapidjson::Reader reader;
   // The reader needs a terminated buffer only for its stream; MemoryStream takes the length.
   rapidjson::MemoryStream ms(text.data(), text.size());
