@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "fl/SymbolLibrary.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDataStore.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
 
   // Errors nothing catches are reported from here on.
   GlobalErrorHandler::listenUncaughtErrors();
+  // The runtime's library loader writes to the game's log.
+  fl::setLibraryLogSink([](const std::string& line) { CToolLog::o()->warn(line); });
   installGameRegistrations();
   CToolLog::o()->info("kestrove starting, platform " + rt::Capabilities::platform());
   CEngine* engine = CEngine::sharedEngine();
