@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the instrumented test build (-Werror, ASan + UBSan) and runs every test.
+# Installs what is missing, checks that no include climbs a layer, builds the instrumented test build
+# (-Werror, ASan + UBSan) and runs every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 t0=$(date +%s)
 scripts/setup.sh
+# Includes that climb a layer fail here, before the build spends time on them.
+python3 scripts/check-layers.py
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
   -DKESTROVE_TESTS=ON >/dev/null

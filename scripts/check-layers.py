@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Fails on an include that climbs a layer.
+
+The layers are the kestrove_library(<name> <dir> <libraries below>...) lines of CMakeLists.txt, bottom to
+top, and the kestrove_tests(<program> <folder> <libraries>...) lines of tests/CMakeLists.txt. A file of a
+library's folder may include from its own folder and from the folders of the libraries it links
+(directly or through them); a test folder from the folders of the libraries its program links, and
+support/. Includes are written from the top of a folder ("kernel/CEngine.h"); a path with ".." reaches
+around that and is refused everywhere. Every folder of platform/ and src/ needs a library line and
+every test folder a program line.
+
+Usage: check-layers.py [ROOT]   (ROOT defaults to the checkout holding this script)
+Prints one line per fault (file:line: what) and exits with 1 when there is any.
+"""
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
+# Folders whose programs sit on top of everything: only ".." is refused there, the build's include
+# paths do the rest.
+PROGRAM_FOLDERS = ("app", "bench", "fuzz", "tools", "tests/support")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+MAX_FILE_BYTES = 4 << 20
+
+
+class LayerError(Exception):
+    pass
+
+
+def calls(path, function):
+    """The argument lists of every call of a CMake function in a file, in order, comments removed."""
+    with open(path, encoding="utf-8") as f:
+        text = "\n".join(line.split("#", 1)[0] for line in f)
+    for match in re.finditer(r"(?<![\w(])" + function + r"\s*\(([^)]*)\)", text):
+        yield match.group(1).split()
+
+
+def read_layers(root):
+    """Folder name -> (folder path, set of folder names it may include)."""
+    layers = {}  # library name -> (folder name, folder path, visible folder names)
+    for args in calls(os.path.join(root, "CMakeLists.txt"), "kestrove_library"):
+        if len(args) < 2 or any("${" in a for a in args):
+            raise LayerError("CMakeLists.txt: kestrove_library(%s): name the folder and the libraries below "
+                             "it literally" % " ".join(args))
+        name, path, below = args[0], args[1], args[2:]
+        folder = os.path.basename(path.rstrip("/"))
+        visible = {folder}
+        for lib in below:
+            if lib.startswith("kestrove_"):
+                if lib not in layers:
+                    raise LayerError("CMakeLists.txt: %s links %s, which is not a library listed before it"
+                                     % (name, lib))
+                visible |= layers[lib][2]
+        if any(other[0] == folder for other in layers.values()):
+            raise LayerError("CMakeLists.txt: two libraries for a folder named %s" % folder)
+        layers[name] = (folder, path, visible)
+    folders = {folder: (path, visible) for folder, path, visible in layers.values()}
+    tests = {}
+    tests_cmake = os.path.join(root, "tests", "CMakeLists.txt")
+    if os.path.exists(tests_cmake):
+        for args in calls(tests_cmake, "kestrove_tests"):
+            if len(args) < 2 or any("${" in a for a in args):
+                raise LayerError("tests/CMakeLists.txt: kestrove_tests(%s): name the folder and the libraries "
+                                 "literally" % " ".join(args))
+            visible = {"support"}
+            for lib in args[2:]:
+                if lib.startswith("kestrove_"):
+                    if lib not in layers:
+                        raise LayerError("tests/CMakeLists.txt: %s links %s, which is no library" % (args[0], lib))
+                    visible |= layers[lib][2]
+            tests["tests/" + args[1]] = visible
+    return folders, tests
+
+
+def sources(folder):
+    for dirpath, dirnames, filenames in os.walk(folder):
+        dirnames.sort()
+        for name in sorted(filenames):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.join(dirpath, name)
+
+
+def includes(path):
+    if os.path.getsize(path) > MAX_FILE_BYTES:
+        return
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1), match.group(2)
+
+
+def check(root):
+    folders, tests = read_layers(root)
+    known = set(folders) | {"support"}
+    faults = []
+    scopes = []  # (relative folder, visible folder names or None for programs)
+    for folder, (path, visible) in sorted(folders.items()):
+        scopes.append((path, visible))
+    for path, visible in sorted(tests.items()):
+        scopes.append((path, visible))
+    for path in PROGRAM_FOLDERS:
+        scopes.append((path, None))
+    listed = {path for path, _ in scopes}
+    for top in ("platform", "src", "tests"):
+        if not os.path.isdir(os.path.join(root, top)):
+            continue
+        for name in sorted(os.listdir(os.path.join(root, top))):
+            path = top + "/" + name
+            full = os.path.join(root, path)
+            if not os.path.isdir(full) or path in listed:
+                continue
+            if top != "tests":
+                faults.append("%s: a folder without a library line in CMakeLists.txt" % path)
+            elif any(s.endswith(".cpp") for s in sources(full)):
+                faults.append("%s: a test folder without a kestrove_tests line in tests/CMakeLists.txt" % path)
+    for path, visible in scopes:
+        full = os.path.join(root, path)
+        if not os.path.isdir(full):
+            continue
+        layer = os.path.basename(path)
+        for source in sources(full):
+            rel = os.path.relpath(source, root)
+            for number, _, target in includes(source):
+                parts = target.split("/")
+                if ".." in parts:
+                    faults.append('%s:%d: "%s" climbs out of the include path with ".."; name the folder' %
+                                  (rel, number, target))
+                elif visible is not None and len(parts) > 1 and parts[0] in known and parts[0] not in visible:
+                    faults.append("%s:%d: %s may not include %s (it sees %s)" %
+                                  (rel, number, layer, target, " ".join(sorted(visible))))
+    return faults
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    try:
+        faults = check(root)
+    except (LayerError, OSError) as e:
+        print("check-layers: %s" % e, file=sys.stderr)
+        return 2
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("check-layers: %d include(s) break the layers (see CMakeLists.txt for the order)" % len(faults))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
