@@ -61,13 +61,14 @@ def read_layers(root):
     if os.path.exists(tests_cmake):
         for args in calls(tests_cmake, "kestrove_tests"):
             if len(args) < 2 or any("${" in a for a in args):
-                raise LayerError("tests/CMakeLists.txt: kestrove_tests(%s): name the folder and the libraries "
-                                 "literally" % " ".join(args))
+                raise LayerError("tests/CMakeLists.txt: kestrove_tests(%s): name the folder and the "
+                                 "libraries literally" % " ".join(args))
             visible = {"support"}
             for lib in args[2:]:
                 if lib.startswith("kestrove_"):
                     if lib not in layers:
-                        raise LayerError("tests/CMakeLists.txt: %s links %s, which is no library" % (args[0], lib))
+                        raise LayerError("tests/CMakeLists.txt: %s links %s, which is no library"
+                                         % (args[0], lib))
                     visible |= layers[lib][2]
             tests["tests/" + args[1]] = visible
     return folders, tests
@@ -114,7 +115,8 @@ def check(root):
             if top != "tests":
                 faults.append("%s: a folder without a library line in CMakeLists.txt" % path)
             elif any(s.endswith(".cpp") for s in sources(full)):
-                faults.append("%s: a test folder without a kestrove_tests line in tests/CMakeLists.txt" % path)
+                faults.append("%s: a test folder without a kestrove_tests line in tests/CMakeLists.txt"
+                              % path)
     for path, visible in scopes:
         full = os.path.join(root, path)
         if not os.path.isdir(full):

@@ -43,7 +43,8 @@ class ScratchTree(unittest.TestCase):
         self.plant("src/kernel/Ok.cpp", '#include "gpu/AssetManager.h"\n#include "fl/Sprite.h"\n')
         self.plant("src/battle/Ok.cpp", '#include "startup/StartupModules.h"\n#include "kernel/CEngine.h"\n')
         self.plant("src/game/Ok.cpp", '#include "battle/BattleModules.h"\n#include "quests/Q.h"\n')
-        self.plant("tests/kernel/OkTest.cpp", '#include "kernel/CEngine.h"\n#include "support/ManualLoop.h"\n')
+        self.plant("tests/kernel/OkTest.cpp",
+                   '#include "kernel/CEngine.h"\n#include "support/ManualLoop.h"\n')
         self.plant("tests/game/OkTest.cpp", '#include "game/Registrations.h"\n')
         self.plant("app/main.cpp", '#include "game/Registrations.h"\n')
         code, out = run_check(self.root)
