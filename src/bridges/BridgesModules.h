@@ -5,13 +5,13 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleShareWeibo : public CModuleBase {
-  KESTROVE_CLASS(CModuleShareWeibo, CModuleBase, "kestrove.bridges.CModuleShareWeibo")
+  KESTROVE_CLASS(CModuleShareWeibo, CModuleBase, "kestrove.bridges")
  public:
   CModuleShareWeibo() : CModuleBase("CModuleShareWeibo") {}
 };
 
 class CModuleLocalNotification : public CModuleBase {
-  KESTROVE_CLASS(CModuleLocalNotification, CModuleBase, "kestrove.bridges.CModuleLocalNotification")
+  KESTROVE_CLASS(CModuleLocalNotification, CModuleBase, "kestrove.bridges")
  public:
   CModuleLocalNotification() : CModuleBase("CModuleLocalNotification") {}
   // Subscribes the module to "KActivate", "KDeactivate" and "KDataDigInfo" on the bus.
@@ -21,25 +21,25 @@ class CModuleLocalNotification : public CModuleBase {
 };
 
 class CModulePushNotification : public CModuleBase {
-  KESTROVE_CLASS(CModulePushNotification, CModuleBase, "kestrove.bridges.CModulePushNotification")
+  KESTROVE_CLASS(CModulePushNotification, CModuleBase, "kestrove.bridges")
  public:
   CModulePushNotification() : CModuleBase("CModulePushNotification") {}
 };
 
 class CModuleMemWarn : public CModuleBase {
-  KESTROVE_CLASS(CModuleMemWarn, CModuleBase, "kestrove.bridges.CModuleMemWarn")
+  KESTROVE_CLASS(CModuleMemWarn, CModuleBase, "kestrove.bridges")
  public:
   CModuleMemWarn() : CModuleBase("CModuleMemWarn") {}
 };
 
 class CModuleUmengPay : public CModuleBase {
-  KESTROVE_CLASS(CModuleUmengPay, CModuleBase, "kestrove.bridges.CModuleUmengPay")
+  KESTROVE_CLASS(CModuleUmengPay, CModuleBase, "kestrove.bridges")
  public:
   CModuleUmengPay() : CModuleBase("CModuleUmengPay") {}
 };
 
 class CModuleGetui : public CModuleBase {
-  KESTROVE_CLASS(CModuleGetui, CModuleBase, "kestrove.bridges.CModuleGetui")
+  KESTROVE_CLASS(CModuleGetui, CModuleBase, "kestrove.bridges")
  public:
   CModuleGetui() : CModuleBase("CModuleGetui") {}
 };

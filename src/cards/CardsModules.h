@@ -5,67 +5,67 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleCardShow : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardShow, CModuleBase, "kestrove.cards.CModuleCardShow")
+  KESTROVE_CLASS(CModuleCardShow, CModuleBase, "kestrove.cards")
  public:
   CModuleCardShow() : CModuleBase("CModuleCardShow") {}
 };
 
 class CModuleHandbook : public CModuleBase {
-  KESTROVE_CLASS(CModuleHandbook, CModuleBase, "kestrove.cards.CModuleHandbook")
+  KESTROVE_CLASS(CModuleHandbook, CModuleBase, "kestrove.cards")
  public:
   CModuleHandbook() : CModuleBase("CModuleHandbook") {}
 };
 
 class CModuleCardGroup : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardGroup, CModuleBase, "kestrove.cards.CModuleCardGroup")
+  KESTROVE_CLASS(CModuleCardGroup, CModuleBase, "kestrove.cards")
  public:
   CModuleCardGroup() : CModuleBase("CModuleCardGroup") {}
 };
 
 class CModuleCardLib : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardLib, CModuleBase, "kestrove.cards.CModuleCardLib")
+  KESTROVE_CLASS(CModuleCardLib, CModuleBase, "kestrove.cards")
  public:
   CModuleCardLib() : CModuleBase("CModuleCardLib") {}
 };
 
 class CModuleCardEdit : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardEdit, CModuleBase, "kestrove.cards.CModuleCardEdit")
+  KESTROVE_CLASS(CModuleCardEdit, CModuleBase, "kestrove.cards")
  public:
   CModuleCardEdit() : CModuleBase("CModuleCardEdit") {}
 };
 
 class CModuleCardCountsCheck : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardCountsCheck, CModuleBase, "kestrove.cards.CModuleCardCountsCheck")
+  KESTROVE_CLASS(CModuleCardCountsCheck, CModuleBase, "kestrove.cards")
  public:
   CModuleCardCountsCheck() : CModuleBase("CModuleCardCountsCheck") {}
 };
 
 class CModuleCardUpgraderStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardUpgraderStarling, CModuleBase, "kestrove.cards.CModuleCardUpgraderStarling")
+  KESTROVE_CLASS(CModuleCardUpgraderStarling, CModuleBase, "kestrove.cards")
  public:
   CModuleCardUpgraderStarling() : CModuleBase("CModuleCardUpgraderStarling") {}
 };
 
 class CModuleFragment : public CModuleBase {
-  KESTROVE_CLASS(CModuleFragment, CModuleBase, "kestrove.cards.CModuleFragment")
+  KESTROVE_CLASS(CModuleFragment, CModuleBase, "kestrove.cards")
  public:
   CModuleFragment() : CModuleBase("CModuleFragment") {}
 };
 
 class CModuleDecomposeStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleDecomposeStarling, CModuleBase, "kestrove.cards.CModuleDecomposeStarling")
+  KESTROVE_CLASS(CModuleDecomposeStarling, CModuleBase, "kestrove.cards")
  public:
   CModuleDecomposeStarling() : CModuleBase("CModuleDecomposeStarling") {}
 };
 
 class CModuleHeroCardEdit : public CModuleBase {
-  KESTROVE_CLASS(CModuleHeroCardEdit, CModuleBase, "kestrove.cards.CModuleHeroCardEdit")
+  KESTROVE_CLASS(CModuleHeroCardEdit, CModuleBase, "kestrove.cards")
  public:
   CModuleHeroCardEdit() : CModuleBase("CModuleHeroCardEdit") {}
 };
 
 class CModuleHeroCardUpgrade : public CModuleBase {
-  KESTROVE_CLASS(CModuleHeroCardUpgrade, CModuleBase, "kestrove.cards.CModuleHeroCardUpgrade")
+  KESTROVE_CLASS(CModuleHeroCardUpgrade, CModuleBase, "kestrove.cards")
  public:
   CModuleHeroCardUpgrade() : CModuleBase("CModuleHeroCardUpgrade") {}
 };

@@ -5,97 +5,97 @@
 #include "kernel/CModuleBase.h"
 
 class CDataUserInfo : public CDataModuleBase {
-  KESTROVE_CLASS(CDataUserInfo, CDataModuleBase, "kestrove.data.CDataUserInfo")
+  KESTROVE_CLASS(CDataUserInfo, CDataModuleBase, "kestrove.data")
  public:
   CDataUserInfo() : CDataModuleBase("CDataUserInfo") {}
 };
 
 class CDataDeck : public CDataModuleBase {
-  KESTROVE_CLASS(CDataDeck, CDataModuleBase, "kestrove.data.CDataDeck")
+  KESTROVE_CLASS(CDataDeck, CDataModuleBase, "kestrove.data")
  public:
   CDataDeck() : CDataModuleBase("CDataDeck") {}
 };
 
 class CDataCards : public CDataModuleBase {
-  KESTROVE_CLASS(CDataCards, CDataModuleBase, "kestrove.data.CDataCards")
+  KESTROVE_CLASS(CDataCards, CDataModuleBase, "kestrove.data")
  public:
   CDataCards() : CDataModuleBase("CDataCards") {}
 };
 
 class CHeroCard : public CDataModuleBase {
-  KESTROVE_CLASS(CHeroCard, CDataModuleBase, "kestrove.data.CHeroCard")
+  KESTROVE_CLASS(CHeroCard, CDataModuleBase, "kestrove.data")
  public:
   CHeroCard() : CDataModuleBase("CHeroCard") {}
 };
 
 class CDataStoryProgress : public CDataModuleBase {
-  KESTROVE_CLASS(CDataStoryProgress, CDataModuleBase, "kestrove.data.CDataStoryProgress")
+  KESTROVE_CLASS(CDataStoryProgress, CDataModuleBase, "kestrove.data")
  public:
   CDataStoryProgress() : CDataModuleBase("CDataStoryProgress") {}
 };
 
 class CDataCardStatistics : public CDataModuleBase {
-  KESTROVE_CLASS(CDataCardStatistics, CDataModuleBase, "kestrove.data.CDataCardStatistics")
+  KESTROVE_CLASS(CDataCardStatistics, CDataModuleBase, "kestrove.data")
  public:
   CDataCardStatistics() : CDataModuleBase("CDataCardStatistics") {}
 };
 
 class CDataStory : public CDataModuleBase {
-  KESTROVE_CLASS(CDataStory, CDataModuleBase, "kestrove.data.CDataStory")
+  KESTROVE_CLASS(CDataStory, CDataModuleBase, "kestrove.data")
  public:
   CDataStory() : CDataModuleBase("CDataStory") {}
 };
 
 class CSystemSetting : public CDataModuleBase {
-  KESTROVE_CLASS(CSystemSetting, CDataModuleBase, "kestrove.data.CSystemSetting")
+  KESTROVE_CLASS(CSystemSetting, CDataModuleBase, "kestrove.data")
  public:
   CSystemSetting() : CDataModuleBase("CSystemSetting") {}
 };
 
 class CDataLadderMyScore : public CDataModuleBase {
-  KESTROVE_CLASS(CDataLadderMyScore, CDataModuleBase, "kestrove.data.CDataLadderMyScore")
+  KESTROVE_CLASS(CDataLadderMyScore, CDataModuleBase, "kestrove.data")
  public:
   CDataLadderMyScore() : CDataModuleBase("CDataLadderMyScore") {}
 };
 
 class CDataBoard : public CDataModuleBase {
-  KESTROVE_CLASS(CDataBoard, CDataModuleBase, "kestrove.data.CDataBoard")
+  KESTROVE_CLASS(CDataBoard, CDataModuleBase, "kestrove.data")
  public:
   CDataBoard() : CDataModuleBase("CDataBoard") {}
 };
 
 class CDataPublicConfig : public CDataModuleBase {
-  KESTROVE_CLASS(CDataPublicConfig, CDataModuleBase, "kestrove.data.CDataPublicConfig")
+  KESTROVE_CLASS(CDataPublicConfig, CDataModuleBase, "kestrove.data")
  public:
   CDataPublicConfig() : CDataModuleBase("CDataPublicConfig") {}
 };
 
 class CDataDigInfo : public CDataModuleBase {
-  KESTROVE_CLASS(CDataDigInfo, CDataModuleBase, "kestrove.data.CDataDigInfo")
+  KESTROVE_CLASS(CDataDigInfo, CDataModuleBase, "kestrove.data")
  public:
   CDataDigInfo() : CDataModuleBase("CDataDigInfo") {}
 };
 
 class CDataWorldCup : public CDataModuleBase {
-  KESTROVE_CLASS(CDataWorldCup, CDataModuleBase, "kestrove.data.CDataWorldCup")
+  KESTROVE_CLASS(CDataWorldCup, CDataModuleBase, "kestrove.data")
  public:
   CDataWorldCup() : CDataModuleBase("CDataWorldCup") {}
 };
 
 class CDataUserVipInfo : public CDataModuleBase {
-  KESTROVE_CLASS(CDataUserVipInfo, CDataModuleBase, "kestrove.data.CDataUserVipInfo")
+  KESTROVE_CLASS(CDataUserVipInfo, CDataModuleBase, "kestrove.data")
  public:
   CDataUserVipInfo() : CDataModuleBase("CDataUserVipInfo") {}
 };
 
 class CDataLoginLevel : public CDataModuleBase {
-  KESTROVE_CLASS(CDataLoginLevel, CDataModuleBase, "kestrove.data.CDataLoginLevel")
+  KESTROVE_CLASS(CDataLoginLevel, CDataModuleBase, "kestrove.data")
  public:
   CDataLoginLevel() : CDataModuleBase("CDataLoginLevel") {}
 };
 
 class CDataEventLog : public CDataModuleBase {
-  KESTROVE_CLASS(CDataEventLog, CDataModuleBase, "kestrove.data.CDataEventLog")
+  KESTROVE_CLASS(CDataEventLog, CDataModuleBase, "kestrove.data")
  public:
   CDataEventLog() : CDataModuleBase("CDataEventLog") {}
 };

@@ -5,7 +5,7 @@
 #include "kernel/CModuleBase.h"
 
 class CStateNotLogin : public CStateBase {
-  KESTROVE_CLASS(CStateNotLogin, CStateBase, "kestrove.game.CStateNotLogin")
+  KESTROVE_CLASS(CStateNotLogin, CStateBase, "kestrove.game")
  public:
   CStateNotLogin() : CStateBase("CStateNotLogin") {}
 
@@ -16,7 +16,7 @@ class CStateNotLogin : public CStateBase {
 };
 
 class CStateGaming : public CStateBase {
-  KESTROVE_CLASS(CStateGaming, CStateBase, "kestrove.game.CStateGaming")
+  KESTROVE_CLASS(CStateGaming, CStateBase, "kestrove.game")
  public:
   CStateGaming() : CStateBase("CStateGaming") {}
 
@@ -28,7 +28,7 @@ class CStateGaming : public CStateBase {
 };
 
 class CStateInitRole : public CStateBase {
-  KESTROVE_CLASS(CStateInitRole, CStateBase, "kestrove.game.CStateInitRole")
+  KESTROVE_CLASS(CStateInitRole, CStateBase, "kestrove.game")
  public:
   CStateInitRole() : CStateBase("CStateInitRole") {}
 
@@ -39,7 +39,7 @@ class CStateInitRole : public CStateBase {
 };
 
 class CStateAutoUpdate : public CStateBase {
-  KESTROVE_CLASS(CStateAutoUpdate, CStateBase, "kestrove.game.CStateAutoUpdate")
+  KESTROVE_CLASS(CStateAutoUpdate, CStateBase, "kestrove.game")
  public:
   CStateAutoUpdate() : CStateBase("CStateAutoUpdate") {}
 
@@ -49,7 +49,7 @@ class CStateAutoUpdate : public CStateBase {
 };
 
 class CStateGameInit : public CStateBase {
-  KESTROVE_CLASS(CStateGameInit, CStateBase, "kestrove.game.CStateGameInit")
+  KESTROVE_CLASS(CStateGameInit, CStateBase, "kestrove.game")
  public:
   CStateGameInit() : CStateBase("CStateGameInit") {}
 
@@ -59,7 +59,7 @@ class CStateGameInit : public CStateBase {
 };
 
 class CStateFirstGuide : public CStateBase {
-  KESTROVE_CLASS(CStateFirstGuide, CStateBase, "kestrove.game.CStateFirstGuide")
+  KESTROVE_CLASS(CStateFirstGuide, CStateBase, "kestrove.game")
  public:
   CStateFirstGuide() : CStateBase("CStateFirstGuide") {}
 
@@ -70,7 +70,7 @@ class CStateFirstGuide : public CStateBase {
 };
 
 class CStateLogo : public CStateBase {
-  KESTROVE_CLASS(CStateLogo, CStateBase, "kestrove.game.CStateLogo")
+  KESTROVE_CLASS(CStateLogo, CStateBase, "kestrove.game")
  public:
   CStateLogo() : CStateBase("CStateLogo") {}
 

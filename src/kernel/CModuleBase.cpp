@@ -11,10 +11,12 @@ const rt::ClassInfo& CModuleBase::cls() {
 void CModuleBase::init(const rt::Value& params) {
   if (_isInit) return;
   _isInit = true;
+  CToolLog::o()->debug("初始化模块 " + _name);
   onInit(params);
 }
 
 void CModuleBase::enter(const rt::Value& params) {
+  CToolLog::o()->debug("进入模块 " + _name);
   onEnter(params);
   _isEnter = true;
 }
@@ -22,17 +24,14 @@ void CModuleBase::enter(const rt::Value& params) {
 void CModuleBase::exit(const rt::Value& params) {
   onExit(params);
   _isEnter = false;
+  CToolLog::o()->debug("退出模块 " + _name);
 }
 
 void CModuleBase::destroy(const rt::Value& params) {
   _isInit = false;
   onDestroy(params);
+  CToolLog::o()->debug("销毁模块 " + _name);
 }
-
-void CModuleBase::onInit(const rt::Value&) { CToolLog::o()->debug("初始化模块 " + _name); }
-void CModuleBase::onEnter(const rt::Value&) { CToolLog::o()->debug("进入模块 " + _name); }
-void CModuleBase::onExit(const rt::Value&) { CToolLog::o()->debug("退出模块 " + _name); }
-void CModuleBase::onDestroy(const rt::Value&) { CToolLog::o()->debug("销毁模块 " + _name); }
 
 rt::Value CDataModuleBase::getData(const rt::Value&) { return nullptr; }
 void CDataModuleBase::setData(const rt::Value&, const rt::Value&) {}

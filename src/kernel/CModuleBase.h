@@ -8,19 +8,19 @@
 #include "rt/Object.h"
 #include "rt/Value.h"
 
-// Declares the class table of a module class: its qualified name, its base, and construction without
-// arguments (so that a registry can make it from the class).
-// Declares the class table of a module class: its qualified name, its base, and construction without
-// arguments (so that a registry can make it from the class or from its qualified name).
-#define KESTROVE_CLASS(Cls, Base, qualifiedName)                                          \
- public:                                                                                  \
-  const rt::ClassInfo& classInfo() const override { return cls(); }                       \
-  static const rt::ClassInfo& cls() {                                                     \
-    static const rt::ClassInfo c = rt::ClassInfo::make<Cls>(qualifiedName, &Base::cls()); \
-    return c;                                                                             \
-  }                                                                                       \
-                                                                                          \
- private:                                                                                 \
+// Declares the class table of a class: its qualified name (the package followed by the class's own
+// name, so the name is written once), its base, and construction without arguments (so that a
+// registry can make it from the class or from its qualified name).
+//   KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop")  // "kestrove.shop.CModuleShop"
+#define KESTROVE_CLASS(Cls, Base, package)                                                   \
+ public:                                                                                     \
+  const rt::ClassInfo& classInfo() const override { return cls(); }                          \
+  static const rt::ClassInfo& cls() {                                                        \
+    static const rt::ClassInfo c = rt::ClassInfo::make<Cls>(package "." #Cls, &Base::cls()); \
+    return c;                                                                                \
+  }                                                                                          \
+                                                                                             \
+ private:                                                                                    \
   static inline const bool kestroveClassRegistered_ = (rt::registerClass(Cls::cls()), true);
 
 class IGameModule {
@@ -78,16 +78,19 @@ class CModuleBase : public rt::Object, public IGameModule {
 
   // init runs onInit once until the next destroy; enter and exit are not guarded (entering an
   // entered module runs onEnter again); destroy clears the init flag and leaves isEnter as it is.
+  // These steps write the lifecycle log lines themselves (before onInit/onEnter, after
+  // onExit/onDestroy), so a hook that does not call its base loses nothing.
   void init(const rt::Value& params = nullptr) override;
   void enter(const rt::Value& params = nullptr) override;
   void exit(const rt::Value& params = nullptr) override;
   void destroy(const rt::Value& params = nullptr) override;
 
  protected:
-  virtual void onInit(const rt::Value& params);
-  virtual void onEnter(const rt::Value& params);
-  virtual void onExit(const rt::Value& params);
-  virtual void onDestroy(const rt::Value& params);
+  // Hooks for subclasses; the base versions do nothing.
+  virtual void onInit(const rt::Value&) {}
+  virtual void onEnter(const rt::Value&) {}
+  virtual void onExit(const rt::Value&) {}
+  virtual void onDestroy(const rt::Value&) {}
 
   bool _isInit = false;
   bool _isEnter = false;
@@ -96,13 +99,13 @@ class CModuleBase : public rt::Object, public IGameModule {
 };
 
 class CStateBase : public CModuleBase {
-  KESTROVE_CLASS(CStateBase, CModuleBase, "vuxt.engine.state.CStateBase")
+  KESTROVE_CLASS(CStateBase, CModuleBase, "vuxt.engine.state")
  public:
   explicit CStateBase(std::string name = "") : CModuleBase(std::move(name)) {}
 };
 
 class CDataModuleBase : public CModuleBase {
-  KESTROVE_CLASS(CDataModuleBase, CModuleBase, "vuxt.engine.data.CDataModuleBase")
+  KESTROVE_CLASS(CDataModuleBase, CModuleBase, "vuxt.engine.data")
  public:
   explicit CDataModuleBase(std::string name = "") : CModuleBase(std::move(name)) {}
 

@@ -68,7 +68,7 @@ class CRegistryBase : public CModuleBase {
 };
 
 class CModuleManager : public CRegistryBase<CModuleBase>, public IGameModuleManager {
-  KESTROVE_CLASS(CModuleManager, CModuleBase, "vuxt.engine.module.CModuleManager")
+  KESTROVE_CLASS(CModuleManager, CModuleBase, "vuxt.engine.module")
  public:
   CModuleManager() : CRegistryBase("CModuleManagerBase") {}
 
@@ -92,7 +92,7 @@ class CModuleManager : public CRegistryBase<CModuleBase>, public IGameModuleMana
 };
 
 class CStateManager : public CRegistryBase<CStateBase>, public IRegister {
-  KESTROVE_CLASS(CStateManager, CModuleBase, "vuxt.engine.state.CStateManager")
+  KESTROVE_CLASS(CStateManager, CModuleBase, "vuxt.engine.state")
  public:
   CStateManager() : CRegistryBase("CStateManager") {}
 
@@ -118,7 +118,7 @@ class CStateManager : public CRegistryBase<CStateBase>, public IRegister {
 };
 
 class CDataManager : public CRegistryBase<CDataModuleBase>, public IRegister {
-  KESTROVE_CLASS(CDataManager, CModuleBase, "vuxt.engine.data.CDataManager")
+  KESTROVE_CLASS(CDataManager, CModuleBase, "vuxt.engine.data")
  public:
   CDataManager() : CRegistryBase("CDataManager") {}
 

@@ -5,7 +5,7 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleSound : public CModuleBase {
-  KESTROVE_CLASS(CModuleSound, CModuleBase, "kestrove.kernel.CModuleSound")
+  KESTROVE_CLASS(CModuleSound, CModuleBase, "kestrove.kernel")
  public:
   CModuleSound() : CModuleBase("CModuleSound") {}
 };

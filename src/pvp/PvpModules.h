@@ -5,67 +5,67 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleBattleDouble : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp.CModuleBattleDouble")
+  KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp")
  public:
   CModuleBattleDouble() : CModuleBase("CModuleBattleDouble") {}
 };
 
 class CModuleHall : public CModuleBase {
-  KESTROVE_CLASS(CModuleHall, CModuleBase, "kestrove.pvp.CModuleHall")
+  KESTROVE_CLASS(CModuleHall, CModuleBase, "kestrove.pvp")
  public:
   CModuleHall() : CModuleBase("CModuleHall") {}
 };
 
 class CModuleHallFree : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp.CModuleHallFree")
+  KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp")
  public:
   CModuleHallFree() : CModuleBase("CModuleHallFree") {}
 };
 
 class CModuleHallLadder : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp.CModuleHallLadder")
+  KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp")
  public:
   CModuleHallLadder() : CModuleBase("CModuleHallLadder") {}
 };
 
 class CModuleHallLadderRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp.CModuleHallLadderRank")
+  KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp")
  public:
   CModuleHallLadderRank() : CModuleBase("CModuleHallLadderRank") {}
 };
 
 class CModuleHallLadderReward : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp.CModuleHallLadderReward")
+  KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp")
  public:
   CModuleHallLadderReward() : CModuleBase("CModuleHallLadderReward") {}
 };
 
 class CModuleHallArena : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallArena, CModuleBase, "kestrove.pvp.CModuleHallArena")
+  KESTROVE_CLASS(CModuleHallArena, CModuleBase, "kestrove.pvp")
  public:
   CModuleHallArena() : CModuleBase("CModuleHallArena") {}
 };
 
 class CModuleArenaDraw : public CModuleBase {
-  KESTROVE_CLASS(CModuleArenaDraw, CModuleBase, "kestrove.pvp.CModuleArenaDraw")
+  KESTROVE_CLASS(CModuleArenaDraw, CModuleBase, "kestrove.pvp")
  public:
   CModuleArenaDraw() : CModuleBase("CModuleArenaDraw") {}
 };
 
 class CModuleArenaCardEdit : public CModuleBase {
-  KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp.CModuleArenaCardEdit")
+  KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp")
  public:
   CModuleArenaCardEdit() : CModuleBase("CModuleArenaCardEdit") {}
 };
 
 class CModuleArenaCardGroup : public CModuleBase {
-  KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp.CModuleArenaCardGroup")
+  KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp")
  public:
   CModuleArenaCardGroup() : CModuleBase("CModuleArenaCardGroup") {}
 };
 
 class CModuleArenaReward : public CModuleBase {
-  KESTROVE_CLASS(CModuleArenaReward, CModuleBase, "kestrove.pvp.CModuleArenaReward")
+  KESTROVE_CLASS(CModuleArenaReward, CModuleBase, "kestrove.pvp")
  public:
   CModuleArenaReward() : CModuleBase("CModuleArenaReward") {}
 };

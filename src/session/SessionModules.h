@@ -5,31 +5,31 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleLogin : public CModuleBase {
-  KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session.CModuleLogin")
+  KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session")
  public:
   CModuleLogin() : CModuleBase("CModuleLogin") {}
 };
 
 class CModuleConnectServer : public CModuleBase {
-  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session.CModuleConnectServer")
+  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session")
  public:
   CModuleConnectServer() : CModuleBase("CModuleConnectServer") {}
 };
 
 class CModuleRoleInit : public CModuleBase {
-  KESTROVE_CLASS(CModuleRoleInit, CModuleBase, "kestrove.session.CModuleRoleInit")
+  KESTROVE_CLASS(CModuleRoleInit, CModuleBase, "kestrove.session")
  public:
   CModuleRoleInit() : CModuleBase("CModuleRoleInit") {}
 };
 
 class CDataAuth : public CDataModuleBase {
-  KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session.CDataAuth")
+  KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session")
  public:
   CDataAuth() : CDataModuleBase("CDataAuth") {}
 };
 
 class CDataDeviceInfo : public CDataModuleBase {
-  KESTROVE_CLASS(CDataDeviceInfo, CDataModuleBase, "kestrove.session.CDataDeviceInfo")
+  KESTROVE_CLASS(CDataDeviceInfo, CDataModuleBase, "kestrove.session")
  public:
   CDataDeviceInfo() : CDataModuleBase("CDataDeviceInfo") {}
 };

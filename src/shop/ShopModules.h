@@ -5,37 +5,37 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleEnergy : public CModuleBase {
-  KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop.CModuleEnergy")
+  KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop")
  public:
   CModuleEnergy() : CModuleBase("CModuleEnergy") {}
 };
 
 class CModuleShop : public CModuleBase {
-  KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop.CModuleShop")
+  KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop")
  public:
   CModuleShop() : CModuleBase("CModuleShop") {}
 };
 
 class CModuleShopB : public CModuleBase {
-  KESTROVE_CLASS(CModuleShopB, CModuleBase, "kestrove.shop.CModuleShopB")
+  KESTROVE_CLASS(CModuleShopB, CModuleBase, "kestrove.shop")
  public:
   CModuleShopB() : CModuleBase("CModuleShopB") {}
 };
 
 class CModuleVip : public CModuleBase {
-  KESTROVE_CLASS(CModuleVip, CModuleBase, "kestrove.shop.CModuleVip")
+  KESTROVE_CLASS(CModuleVip, CModuleBase, "kestrove.shop")
  public:
   CModuleVip() : CModuleBase("CModuleVip") {}
 };
 
 class CModuleVipListener : public CModuleBase {
-  KESTROVE_CLASS(CModuleVipListener, CModuleBase, "kestrove.shop.CModuleVipListener")
+  KESTROVE_CLASS(CModuleVipListener, CModuleBase, "kestrove.shop")
  public:
   CModuleVipListener() : CModuleBase("CModuleVipListener") {}
 };
 
 class CModuleIAP : public CModuleBase {
-  KESTROVE_CLASS(CModuleIAP, CModuleBase, "kestrove.shop.CModuleIAP")
+  KESTROVE_CLASS(CModuleIAP, CModuleBase, "kestrove.shop")
  public:
   CModuleIAP() : CModuleBase("CModuleIAP") {}
 };

@@ -5,19 +5,19 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleMail : public CModuleBase {
-  KESTROVE_CLASS(CModuleMail, CModuleBase, "kestrove.social.CModuleMail")
+  KESTROVE_CLASS(CModuleMail, CModuleBase, "kestrove.social")
  public:
   CModuleMail() : CModuleBase("CModuleMail") {}
 };
 
 class CModuleFriend : public CModuleBase {
-  KESTROVE_CLASS(CModuleFriend, CModuleBase, "kestrove.social.CModuleFriend")
+  KESTROVE_CLASS(CModuleFriend, CModuleBase, "kestrove.social")
  public:
   CModuleFriend() : CModuleBase("CModulFriend") {}
 };
 
 class CModuleUserInfo : public CModuleBase {
-  KESTROVE_CLASS(CModuleUserInfo, CModuleBase, "kestrove.social.CModuleUserInfo")
+  KESTROVE_CLASS(CModuleUserInfo, CModuleBase, "kestrove.social")
  public:
   CModuleUserInfo() : CModuleBase("CModuleUserInfo") {}
 };

@@ -5,31 +5,31 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleVUXPic : public CModuleBase {
-  KESTROVE_CLASS(CModuleVUXPic, CModuleBase, "kestrove.startup.CModuleVUXPic")
+  KESTROVE_CLASS(CModuleVUXPic, CModuleBase, "kestrove.startup")
  public:
   CModuleVUXPic() : CModuleBase("CModuleVUXPic") {}
 };
 
 class CModuleLogo : public CModuleBase {
-  KESTROVE_CLASS(CModuleLogo, CModuleBase, "kestrove.startup.CModuleLogo")
+  KESTROVE_CLASS(CModuleLogo, CModuleBase, "kestrove.startup")
  public:
   CModuleLogo() : CModuleBase("CModuleLogo") {}
 };
 
 class CModuleLoadingAndUpdate : public CModuleBase {
-  KESTROVE_CLASS(CModuleLoadingAndUpdate, CModuleBase, "kestrove.startup.CModuleLoadingAndUpdate")
+  KESTROVE_CLASS(CModuleLoadingAndUpdate, CModuleBase, "kestrove.startup")
  public:
   CModuleLoadingAndUpdate() : CModuleBase("CModuleLoadingAndUpdate") {}
 };
 
 class CModuleGameInit : public CModuleBase {
-  KESTROVE_CLASS(CModuleGameInit, CModuleBase, "kestrove.startup.CModuleGameInit")
+  KESTROVE_CLASS(CModuleGameInit, CModuleBase, "kestrove.startup")
  public:
   CModuleGameInit() : CModuleBase("CModuleGameInit") {}
 };
 
 class CModuleWakeup : public CModuleBase {
-  KESTROVE_CLASS(CModuleWakeup, CModuleBase, "kestrove.startup.CModuleWakeup")
+  KESTROVE_CLASS(CModuleWakeup, CModuleBase, "kestrove.startup")
  public:
   CModuleWakeup() : CModuleBase("CModuleWakeup") {}
 };

@@ -5,85 +5,85 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleWorldMap : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story.CModuleWorldMap")
+  KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story")
  public:
   CModuleWorldMap() : CModuleBase("CModuleWorldMap") {}
 };
 
 class CModuleWorldMapChapter : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story.CModuleWorldMapChapter")
+  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story")
  public:
   CModuleWorldMapChapter() : CModuleBase("CModuleWorldMapChapter") {}
 };
 
 class CModuleHardChoose : public CModuleBase {
-  KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story.CModuleHardChoose")
+  KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story")
  public:
   CModuleHardChoose() : CModuleBase("CModuleDifficultChoose") {}
 };
 
 class CModulePrelude : public CModuleBase {
-  KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story.CModulePrelude")
+  KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story")
  public:
   CModulePrelude() : CModuleBase("CModuleWorldPrelude") {}
 };
 
 class CDataPrelude : public CDataModuleBase {
-  KESTROVE_CLASS(CDataPrelude, CDataModuleBase, "kestrove.story.CDataPrelude")
+  KESTROVE_CLASS(CDataPrelude, CDataModuleBase, "kestrove.story")
  public:
   CDataPrelude() : CDataModuleBase("CDataPrelude") {}
 };
 
 class CModuleDrama : public CModuleBase {
-  KESTROVE_CLASS(CModuleDrama, CModuleBase, "kestrove.story.CModuleDrama")
+  KESTROVE_CLASS(CModuleDrama, CModuleBase, "kestrove.story")
  public:
   CModuleDrama() : CModuleBase("CModuleDRAMA") {}
 };
 
 class CModuleFirstGuide : public CModuleBase {
-  KESTROVE_CLASS(CModuleFirstGuide, CModuleBase, "kestrove.story.CModuleFirstGuide")
+  KESTROVE_CLASS(CModuleFirstGuide, CModuleBase, "kestrove.story")
  public:
   CModuleFirstGuide() : CModuleBase("CModuleFirstGuide") {}
 };
 
 class CModuleComic : public CModuleBase {
-  KESTROVE_CLASS(CModuleComic, CModuleBase, "kestrove.story.CModuleComic")
+  KESTROVE_CLASS(CModuleComic, CModuleBase, "kestrove.story")
  public:
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
 class CModuleTower : public CModuleBase {
-  KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story.CModuleTower")
+  KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story")
  public:
   CModuleTower() : CModuleBase("CModuleTower") {}
 };
 
 class CModuleTowerReset : public CModuleBase {
-  KESTROVE_CLASS(CModuleTowerReset, CModuleBase, "kestrove.story.CModuleTowerReset")
+  KESTROVE_CLASS(CModuleTowerReset, CModuleBase, "kestrove.story")
  public:
   CModuleTowerReset() : CModuleBase("CModuleTowerReset") {}
 };
 
 class CModuleGetCard : public CModuleBase {
-  KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story.CModuleGetCard")
+  KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story")
  public:
   CModuleGetCard() : CModuleBase("CModuleGetCard") {}
 };
 
 class CModuleDig : public CModuleBase {
-  KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story.CModuleDig")
+  KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")
  public:
   CModuleDig() : CModuleBase("CModuleDig") {}
 };
 
 class CModuleBoss : public CModuleBase {
-  KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story.CModuleBoss")
+  KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")
  public:
   CModuleBoss() : CModuleBase("CModuleBoss") {}
 };
 
 class CModuleWorldBossRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldBossRank, CModuleBase, "kestrove.story.CModuleWorldBossRank")
+  KESTROVE_CLASS(CModuleWorldBossRank, CModuleBase, "kestrove.story")
  public:
   CModuleWorldBossRank() : CModuleBase("CModuleWorldBossRank") {}
 };

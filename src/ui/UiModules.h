@@ -5,19 +5,19 @@
 #include "kernel/CModuleBase.h"
 
 class CModuleBlankLoading : public CModuleBase {
-  KESTROVE_CLASS(CModuleBlankLoading, CModuleBase, "kestrove.ui.CModuleBlankLoading")
+  KESTROVE_CLASS(CModuleBlankLoading, CModuleBase, "kestrove.ui")
  public:
   CModuleBlankLoading() : CModuleBase("CModuleBlankLoading") {}
 };
 
 class CModuleNetworkLoading : public CModuleBase {
-  KESTROVE_CLASS(CModuleNetworkLoading, CModuleBase, "kestrove.ui.CModuleNetworkLoading")
+  KESTROVE_CLASS(CModuleNetworkLoading, CModuleBase, "kestrove.ui")
  public:
   CModuleNetworkLoading() : CModuleBase("CModuleNetworkLoading") {}
 };
 
 class CModuleScrollSelector : public CModuleBase {
-  KESTROVE_CLASS(CModuleScrollSelector, CModuleBase, "kestrove.ui.CModuleScrollSelector")
+  KESTROVE_CLASS(CModuleScrollSelector, CModuleBase, "kestrove.ui")
  public:
   CModuleScrollSelector() : CModuleBase("CModuleScrollSelector") {}
 };

@@ -7,7 +7,7 @@
 #include "rt/Event.h"
 
 class VFlashEventDispatcher : public rt::EventDispatcher {
-  KESTROVE_CLASS(VFlashEventDispatcher, rt::EventDispatcher, "vuxt.engine.ui.VFlashEventDispatcher")
+  KESTROVE_CLASS(VFlashEventDispatcher, rt::EventDispatcher, "vuxt.engine.ui")
  public:
   VFlashEventDispatcher() = default;
   // A listener that unregisters itself on its first call (same type and phase), then runs.

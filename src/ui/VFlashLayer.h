@@ -9,7 +9,7 @@
 #include "ui/VFlashNode.h"
 
 class VFlashLayer : public VFlashNode {
-  KESTROVE_CLASS(VFlashLayer, VFlashNode, "vuxt.engine.ui.VFlashLayer")
+  KESTROVE_CLASS(VFlashLayer, VFlashNode, "vuxt.engine.ui")
  public:
   explicit VFlashLayer(const std::string& name = "", rt::Value params = nullptr)
       : VFlashNode(name, std::move(params)) {}
@@ -36,7 +36,7 @@ class VFlashLayer : public VFlashNode {
 };
 
 class VFlashModalLayer : public VFlashLayer {
-  KESTROVE_CLASS(VFlashModalLayer, VFlashLayer, "vuxt.engine.ui.VFlashModalLayer")
+  KESTROVE_CLASS(VFlashModalLayer, VFlashLayer, "vuxt.engine.ui")
  public:
   explicit VFlashModalLayer(const std::string& name = "", rt::Value params = nullptr)
       : VFlashLayer(name, std::move(params)) {}

@@ -15,7 +15,7 @@ void addOnceListenerTo(rt::EventDispatcher& target, const std::string& type, rt:
                        bool useCapture = false, int priority = 0, bool useWeak = false);
 
 class VFlashNode : public fl::Sprite {
-  KESTROVE_CLASS(VFlashNode, fl::Sprite, "vuxt.engine.ui.VFlashNode")
+  KESTROVE_CLASS(VFlashNode, fl::Sprite, "vuxt.engine.ui")
  public:
   explicit VFlashNode(const std::string& name = "", rt::Value params = nullptr);
 

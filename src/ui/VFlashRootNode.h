@@ -10,7 +10,7 @@
 #include "ui/VFlashLayer.h"
 
 class VFlashRootNode : public VFlashNode {
-  KESTROVE_CLASS(VFlashRootNode, VFlashNode, "vuxt.engine.ui.VFlashRootNode")
+  KESTROVE_CLASS(VFlashRootNode, VFlashNode, "vuxt.engine.ui")
  public:
   VFlashRootNode();
 

@@ -7,7 +7,7 @@
 #include "ui/VFlashLayer.h"
 
 class VFlashScene : public VFlashNode, public IScene {
-  KESTROVE_CLASS(VFlashScene, VFlashNode, "vuxt.engine.ui.VFlashScene")
+  KESTROVE_CLASS(VFlashScene, VFlashNode, "vuxt.engine.ui")
  public:
   explicit VFlashScene(rt::Value params = nullptr) : VFlashNode("", std::move(params)) {}
   virtual bool isStarlingScene() const { return false; }
@@ -15,7 +15,7 @@ class VFlashScene : public VFlashNode, public IScene {
 };
 
 class VFlashLayerScene : public VFlashScene {
-  KESTROVE_CLASS(VFlashLayerScene, VFlashScene, "vuxt.engine.ui.VFlashLayerScene")
+  KESTROVE_CLASS(VFlashLayerScene, VFlashScene, "vuxt.engine.ui")
  public:
   explicit VFlashLayerScene(rt::Value params = nullptr);
 

@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> journal;
 
 class Probe : public CModuleBase {
-  KESTROVE_CLASS(Probe, CModuleBase, "test.Probe")
+  KESTROVE_CLASS(Probe, CModuleBase, "test")
  public:
   explicit Probe(std::string name = "Probe") : CModuleBase(std::move(name)) {}
 
@@ -31,7 +31,7 @@ class Probe : public CModuleBase {
 };
 
 class StateA : public CStateBase {
-  KESTROVE_CLASS(StateA, CStateBase, "test.StateA")
+  KESTROVE_CLASS(StateA, CStateBase, "test")
  public:
   StateA() : CStateBase("StateA") {}
 
@@ -42,7 +42,7 @@ class StateA : public CStateBase {
 };
 
 class StateB : public CStateBase {
-  KESTROVE_CLASS(StateB, CStateBase, "test.StateB")
+  KESTROVE_CLASS(StateB, CStateBase, "test")
  public:
   StateB() : CStateBase("StateB") {}
 
@@ -52,7 +52,7 @@ class StateB : public CStateBase {
 };
 
 class DataA : public CDataModuleBase {
-  KESTROVE_CLASS(DataA, CDataModuleBase, "test.DataA")
+  KESTROVE_CLASS(DataA, CDataModuleBase, "test")
  public:
   DataA() : CDataModuleBase("DataA") {}
 
@@ -102,6 +102,24 @@ TEST_F(RegistryTest, ModuleLifecycleIsNotGuarded) {
   EXPECT_EQ(journal,
             (std::vector<std::string>{"Probe.exit:null", "Probe.init:1", "Probe.enter:1", "Probe.enter:2",
                                       "Probe.destroy:null", "Probe.init:3", "Probe.enter:3"}));
+}
+
+TEST_F(RegistryTest, LifecycleLinesAreLoggedEvenWhenHooksSkipTheirBase) {
+  // Probe's hooks never call CModuleBase's: the steps still log, in and out around the hook.
+  auto probe = std::make_shared<Probe>("Quiet");
+  probe->init();
+  probe->enter();
+  probe->exit();
+  probe->destroy();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"初始化模块 Quiet", "进入模块 Quiet", "退出模块 Quiet",
+                                                  "销毁模块 Quiet"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"Quiet.init:null", "Quiet.enter:null", "Quiet.exit:null",
+                                               "Quiet.destroy:null"}));
+}
+
+TEST_F(RegistryTest, AClassNameIsItsPackageAndItsOwnName) {
+  EXPECT_EQ(Probe::cls().name(), "test.Probe");
+  EXPECT_EQ(CStateBase::cls().name(), "vuxt.engine.state.CStateBase");
 }
 
 TEST_F(RegistryTest, RegistrationByClassTextOrObjectAndItsRefusals) {
