@@ -128,13 +128,13 @@ void Loader::finish(const std::string& url, std::shared_ptr<ApplicationDomain> d
 }
 
 void Loader::fail(const std::string& text, int errorID) {
-  if (!info_->hasEventListener(rt::ErrorEvent::IO_ERROR)) {
-    // As the runtime does with an error event nobody listens for.
-    rt::reportUncaught(rt::Error("Error #2044: Unhandled ioError:. text=" + text, 2044));
-    return;
-  }
   auto info = info_;
   rt::ErrorEvent event(rt::ErrorEvent::IO_ERROR, text, errorID);
+  if (!info->hasEventListener(rt::ErrorEvent::IO_ERROR)) {
+    // As the runtime does with an error event nobody listens for: the event goes on as uncaught.
+    rt::reportUncaught(UnhandledErrorEvent(event));
+    return;
+  }
   info->dispatchEvent(event);
 }
 

@@ -4,7 +4,8 @@
 // A Loader reads a library file ("app:/asset/swf/msgbox.swf") on a later turn of the main loop, never
 // inside load(); its contentLoaderInfo then sends "progress", "init" and "complete", or "ioError"
 // (an ErrorEvent whose text names the file) when the file is missing or malformed. On success the
-// library's symbol classes are defined in the registry the LoaderContext names.
+// library's symbol classes are defined in the registry the LoaderContext names. An "ioError" nobody
+// listens for becomes an uncaught error (#2044) whose value is the event (an UnhandledErrorEvent).
 #pragma once
 
 #include <map>
@@ -66,6 +67,26 @@ class UncaughtErrorEvent : public rt::ErrorEvent {
 };
 
 class UncaughtErrorEvents : public rt::EventDispatcher {};
+
+// The value of an uncaught error that is an error event nobody listened for, as the runtime reports it:
+// the event, not an error object, so it has no stack trace of its own (hasStackTrace()). Its message is
+// the line the runtime prints ("Error #2044: Unhandled ioError:. text=...").
+class UnhandledErrorEvent : public rt::Error {
+ public:
+  explicit UnhandledErrorEvent(const rt::ErrorEvent& event)
+      : rt::Error("Error #2044: Unhandled " + event.type() + ":. text=" + event.text, 2044),
+        type(event.type()),
+        text(event.text),
+        eventErrorID(event.errorID) {}
+  // False for such a value; true for any other error object.
+  static bool hasStackTrace(const rt::Error& error) {
+    return dynamic_cast<const UnhandledErrorEvent*>(&error) == nullptr;
+  }
+
+  std::string type;  // the event's type, e.g. "ioError"
+  std::string text;
+  int eventErrorID;
+};
 
 class LoaderInfo : public rt::EventDispatcher {
  public:

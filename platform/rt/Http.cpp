@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 
 #include "rt/Error.h"
@@ -139,6 +140,19 @@ std::string URLRequest::body() const { return isPost(method) ? dataText(data) : 
 
 // ---- the transfer engine ---------------------------------------------------------------------------------
 
+namespace {
+// The largest reply body a transfer keeps: setting "http.maxReplyBytes", 64 MiB when unset or unreadable.
+size_t maxReplyBytes() {
+  constexpr size_t kDefault = size_t{64} * 1024 * 1024;
+  std::string text = Settings::o().get("http.maxReplyBytes");
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return kDefault;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return kDefault;
+  return static_cast<size_t>(n);
+}
+}  // namespace
+
 class HttpEngine {
  public:
   static HttpEngine& o() {
@@ -162,6 +176,8 @@ class HttpEngine {
     std::string url;
     std::string postData;
     std::string received;
+    size_t maxReply = 0;
+    bool tooLarge = false;  // the body went past maxReply; the transfer was stopped
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
   };
@@ -184,8 +200,15 @@ class HttpEngine {
 
   static size_t onData(char* ptr, size_t size, size_t nmemb, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->received.append(ptr, size * nmemb);
-    return size * nmemb;
+    size_t n = size * nmemb;
+    if (n > t->maxReply - t->received.size()) {
+      // Anything but n stops the transfer: it ends as a failed one.
+      t->tooLarge = true;
+      std::string().swap(t->received);
+      return 0;
+    }
+    t->received.append(ptr, n);
+    return n;
   }
 
   void release(Transfer& t) {
@@ -225,6 +248,7 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
   t->loader = loader;
   t->keep = loader->weak_from_this().lock();
   t->url = request.effectiveUrl();
+  t->maxReply = maxReplyBytes();
 
   std::string lower;
   for (char c : t->url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -248,6 +272,8 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpEngine::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    // A length announced past the limit ends the transfer before the body comes.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxReply));
     std::string ca = Settings::o().get("http.caFile");
     if (!ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
     if (request.method == URLRequestMethod::POST) {
@@ -326,7 +352,11 @@ void HttpEngine::finish(uint64_t id, CURLcode result) {
   } else {
     loader->status_ = static_cast<int>(status);
     ErrorEvent e(ErrorEvent::IO_ERROR, "Error #2032: Stream Error. URL: " + t->url, 2032);
-    e.data = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      e.data = "the reply is larger than http.maxReplyBytes (" + std::to_string(t->maxReply) + " bytes)";
+    } else {
+      e.data = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
+    }
     guarded("URLLoader ioError", [&] { loader->dispatchEvent(e); });
   }
 }

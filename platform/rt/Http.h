@@ -4,11 +4,12 @@
 // at once and the loader announces its end on the main thread, from a later turn of the loop:
 // - "complete" when a response arrived, whatever its HTTP status (status() tells it; data() holds the body);
 // - "ioError" (an ErrorEvent) when no response could be had: refused or dropped connection, unknown host,
-//   TLS failure, a body cut short.
+//   TLS failure, a body cut short, a body larger than the limit below (the event's data names the limit).
 // close() aborts the transfer; no event follows. Only http and https URLs are loaded; any other scheme
 // ends with "ioError". A loader that is loading is kept alive by the runtime until its transfer ends.
 //
-// Settings: "http.caFile" (a PEM file of certificate authorities to trust in place of the system's).
+// Settings: "http.caFile" (a PEM file of certificate authorities to trust in place of the system's);
+// "http.maxReplyBytes" (the largest reply body kept, decoded; 67108864, 64 MiB, by default).
 #pragma once
 
 #include <memory>

@@ -61,7 +61,8 @@ RegExp::~RegExp() {
   if (code_) pcre2_code_free(code(code_));
 }
 
-std::optional<RegExpMatch> RegExp::matchAt(std::string_view text, size_t start) const {
+std::optional<RegExpMatch> RegExp::matchAt(std::string_view text, size_t start,
+                                           RegExpFailure* failure) const {
   if (!code_ || start > text.size()) return std::nullopt;
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code(code_), nullptr);
   int rc =
@@ -82,6 +83,11 @@ std::optional<RegExpMatch> RegExp::matchAt(std::string_view text, size_t start) 
       }
     }
     result = std::move(m);
+  } else if (rc != PCRE2_ERROR_NOMATCH && failure) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(rc, buf, sizeof buf);
+    failure->index = start;
+    failure->why = reinterpret_cast<const char*>(buf);
   }
   pcre2_match_data_free(md);
   return result;
@@ -94,10 +100,13 @@ std::optional<RegExpMatch> RegExp::exec(std::string_view text) {
   return m;
 }
 
-void RegExp::forEachMatch(std::string_view text, const std::function<void(const RegExpMatch&)>& fn) const {
+std::optional<RegExpFailure> RegExp::forEachMatch(std::string_view text,
+                                                  const std::function<void(const RegExpMatch&)>& fn) const {
   size_t start = 0;
   while (start <= text.size()) {
-    auto m = matchAt(text, start);
+    RegExpFailure failure;
+    auto m = matchAt(text, start, &failure);
+    if (!failure.why.empty()) return failure;
     if (!m) break;
     fn(*m);
     if (!global_) break;
@@ -108,6 +117,7 @@ void RegExp::forEachMatch(std::string_view text, const std::function<void(const 
     }
     start = end;
   }
+  return std::nullopt;
 }
 
 std::vector<RegExpMatch> RegExp::matchAll(std::string_view text) const {
@@ -116,8 +126,9 @@ std::vector<RegExpMatch> RegExp::matchAll(std::string_view text) const {
   return out;
 }
 
-std::string RegExp::replace(std::string_view text, std::string_view replacement) const {
-  return replaceWith(text, [&](const RegExpMatch& m) {
+std::string RegExp::replace(std::string_view text, std::string_view replacement,
+                            std::optional<RegExpFailure>* failure) const {
+  auto substitute = [&](const RegExpMatch& m) {
     std::string out;
     for (size_t i = 0; i < replacement.size(); ++i) {
       char c = replacement[i];
@@ -152,7 +163,8 @@ std::string RegExp::replace(std::string_view text, std::string_view replacement)
       }
     }
     return out;
-  });
+  };
+  return replaceWith(text, substitute, failure);
 }
 
 std::string RegExp::escape(std::string_view text) {

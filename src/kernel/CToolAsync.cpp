@@ -52,87 +52,119 @@ void CToolAsync::each(const rt::Value& arr, Iterator iterator, Callback callback
   }
 }
 
-void CToolAsync::eachSeries(const rt::Value& arr, Iterator iterator, Callback callback) {
-  struct State {
-    rt::ValueList items;
-    Iterator iterator;
-    Final final;
-    size_t completed = 0;
-  };
-  auto state = std::make_shared<State>();
-  state->items = arr.items();
-  state->iterator = std::move(iterator);
-  state->final = Final(std::move(callback));
-  if (state->items.empty()) {
-    state->final({});
-    return;
-  }
-  auto step = std::make_shared<std::function<void()>>();
-  std::weak_ptr<std::function<void()>> weakStep = step;
-  *step = [state, weakStep] {
-    auto self = weakStep.lock();
-    state->iterator(state->items[state->completed], [state, self](const Args& args) {
+// eachSeries and eachLimit start their items from a loop, never from inside a done: a done that comes at
+// once, while its item is being started, only updates the counters, and the loop that started the item
+// goes on when the iterator returns. So a list whose steps finish at once runs flat, at any length. The
+// items start in the same order as with nested calls, and the final callback still comes from the done
+// of the last item.
+namespace {
+
+// Marks a run as starting items for the life of one loop, also when an iterator throws.
+class StartingGuard {
+ public:
+  explicit StartingGuard(bool& starting) : starting_(starting) { starting_ = true; }
+  ~StartingGuard() { starting_ = false; }
+  StartingGuard(const StartingGuard&) = delete;
+  StartingGuard& operator=(const StartingGuard&) = delete;
+
+ private:
+  bool& starting_;
+};
+
+struct SeriesRun {
+  rt::ValueList items;
+  CToolAsync::Iterator iterator;
+  Final final;
+  size_t completed = 0, started = 0;
+  size_t due = 0;  // items a done asked to start that have not started yet
+  bool failed = false, starting = false;
+};
+
+void startDue(const std::shared_ptr<SeriesRun>& s) {
+  if (s->starting) return;  // the loop further up starts it
+  StartingGuard guard(s->starting);
+  while (s->due > 0 && !s->failed && s->started < s->items.size()) {
+    --s->due;
+    size_t index = s->started++;
+    s->iterator(s->items[index], [s](const Args& args) {
+      if (s->failed) return;  // no new item starts after an error
       if (isError(args)) {
-        state->final.fail({args[0]});
+        s->failed = true;
+        s->final.fail({args[0]});
         return;
       }
-      if (++state->completed >= state->items.size()) {
-        state->final({nullptr});
+      if (++s->completed >= s->items.size()) {
+        s->final({nullptr});
+        return;
+      }
+      ++s->due;
+      startDue(s);
+    });
+  }
+}
+
+struct LimitRun {
+  rt::ValueList items;
+  CToolAsync::Iterator iterator;
+  Final final;
+  size_t limit = 0, completed = 0, started = 0, running = 0;
+  bool failed = false, starting = false;
+};
+
+void replenish(const std::shared_ptr<LimitRun>& s) {
+  if (s->starting) return;  // the loop further up fills the free places
+  if (s->completed >= s->items.size()) {
+    s->final({});
+    return;
+  }
+  StartingGuard guard(s->starting);
+  while (!s->failed && s->running < s->limit && s->started < s->items.size()) {
+    ++s->started;
+    ++s->running;
+    s->iterator(s->items[s->started - 1], [s](const Args& args) {
+      if (s->failed) return;  // no new item starts after an error
+      if (isError(args)) {
+        s->failed = true;
+        s->final.fail({args[0]});
+        return;
+      }
+      ++s->completed;
+      --s->running;
+      if (s->completed >= s->items.size()) {
+        s->final({});
       } else {
-        (*self)();
+        replenish(s);
       }
     });
-  };
-  (*step)();
+  }
+}
+
+}  // namespace
+
+void CToolAsync::eachSeries(const rt::Value& arr, Iterator iterator, Callback callback) {
+  auto run = std::make_shared<SeriesRun>();
+  run->items = arr.items();
+  run->iterator = std::move(iterator);
+  run->final = Final(std::move(callback));
+  if (run->items.empty()) {
+    run->final({});
+    return;
+  }
+  run->due = 1;
+  startDue(run);
 }
 
 void CToolAsync::eachLimit(const rt::Value& arr, int limit, Iterator iterator, Callback callback) {
-  struct State {
-    rt::ValueList items;
-    Iterator iterator;
-    Final final;
-    size_t limit = 0, completed = 0, started = 0, running = 0;
-    bool failed = false;
-    std::function<void()> replenish;
-  };
-  auto state = std::make_shared<State>();
-  state->items = arr.items();
-  state->iterator = std::move(iterator);
-  state->final = Final(std::move(callback));
-  if (state->items.empty() || limit <= 0) {
-    state->final({});
+  auto run = std::make_shared<LimitRun>();
+  run->items = arr.items();
+  run->iterator = std::move(iterator);
+  run->final = Final(std::move(callback));
+  if (run->items.empty() || limit <= 0) {
+    run->final({});
     return;
   }
-  state->limit = static_cast<size_t>(limit);
-  std::weak_ptr<State> weak = state;
-  state->replenish = [weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    if (s->completed >= s->items.size()) {
-      s->final({});
-      return;
-    }
-    while (s->running < s->limit && s->started < s->items.size()) {
-      ++s->started;
-      ++s->running;
-      s->iterator(s->items[s->started - 1], [s](const Args& args) {
-        if (s->failed) return;  // no new item starts after an error
-        if (isError(args)) {
-          s->failed = true;
-          s->final.fail({args[0]});
-          return;
-        }
-        ++s->completed;
-        --s->running;
-        if (s->completed >= s->items.size()) {
-          s->final({});
-        } else {
-          s->replenish();
-        }
-      });
-    }
-  };
-  state->replenish();
+  run->limit = static_cast<size_t>(limit);
+  replenish(run);
 }
 
 void CToolAsync::_asyncMap(EachFn eachfn, const rt::Value& arr, Iterator iterator, Callback callback) {

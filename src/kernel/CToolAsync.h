@@ -5,7 +5,9 @@
 // when it tests true (not null, false, 0 or ""); anything else, or no argument at all, is success.
 // Final callbacks get {err} or {err, results}, and a few get {} (no argument) as noted. The first
 // error ends a run for its caller: the final callback gets it at once and later completions are
-// dropped. A null final callback is allowed everywhere.
+// dropped, and eachSeries and eachLimit start no item after it. A null final callback is allowed
+// everywhere. Steps that finish at once (inside the iterator) do not nest calls: a list of any length
+// runs in constant stack depth, its items starting in the same order.
 #pragma once
 
 #include <functional>

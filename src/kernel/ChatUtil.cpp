@@ -1,6 +1,7 @@
 #include "kernel/ChatUtil.h"
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "kernel/CToolLog.h"
@@ -54,5 +55,15 @@ std::string ChatUtil::filter(const std::string& param1) {
     }
     load(list);
   }
-  return reg()->replace(param1, "**");
+  std::optional<rt::RegExpFailure> failure;
+  std::string out = reg()->replace(param1, "**", &failure);
+  if (failure) {
+    // The matcher gave up part-way: what it did not search may hold a listed word, so it is masked.
+    CToolLog::o()->error("chat filter: the word list could not be searched from byte " +
+                         std::to_string(failure->index) + " of " + std::to_string(param1.size()) + " (" +
+                         failure->why + "); the rest of the text is masked");
+    out.resize(out.size() - (param1.size() - failure->index));
+    out += "**";
+  }
+  return out;
 }

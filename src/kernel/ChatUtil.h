@@ -13,7 +13,8 @@ class ChatUtil {
   static constexpr const char* WORD_LIST = "app:/asset/config/chatfilter.txt";
 
   // Every match becomes "**", whatever its length; at each position the first entry of the list that
-  // matches wins.
+  // matches wins. When the matcher gives up part-way (an entry that backtracks without end on this
+  // text), that is logged and the rest of the text, from where the search stopped, becomes "**".
   static std::string filter(const std::string& param1);
   // Compiles a word list now (instead of the bundle file). Empty entries are dropped. When the list
   // does not compile as a pattern, it is logged and every entry is taken literally instead.

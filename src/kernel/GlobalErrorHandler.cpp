@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fl/Loader.h"
 #include "kernel/CHttpRemoteCall.h"
 #include "kernel/CPublicConfig.h"
 #include "kernel/CToolLog.h"
@@ -32,7 +33,7 @@ void GlobalErrorHandler::onUncaughtError(const rt::Error& error) {
 void GlobalErrorHandler::sendErr(const rt::Error* error) {
   if (_errorSendTimes > 2) return;
   ++_errorSendTimes;
-  if (!error) return;
+  if (!error || !fl::UnhandledErrorEvent::hasStackTrace(*error)) return;
   std::string stack = error->getStackTrace();
   CToolLog::o()->debug(stack);
   rt::Value variables = rt::Value::object({

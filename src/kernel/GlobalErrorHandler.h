@@ -17,7 +17,8 @@ class GlobalErrorHandler {
 
   // An uncaught error: reported; the runtime's own handling (printing it) goes on.
   virtual void onUncaughtError(const rt::Error& error);
-  // Reports the error (null: no error value; it still counts toward the three).
+  // Reports the error. No error value (null) and an error value without a stack trace (an error event
+  // nobody listened for, fl::UnhandledErrorEvent) still count toward the three but send nothing.
   virtual void sendErr(const rt::Error* error);
   virtual void postUrl(const std::string& url, const rt::Value& variables);
   // The result of a report is never looked at.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,93 @@ TEST_F(CToolAsyncTest, SynchronousSeriesCompletesLongLists) {
       list(2000), [&](const rt::Value&, Done done) { ++count, done({}); }, record());
   EXPECT_EQ(count, 2000);
   EXPECT_EQ(finals.size(), 1u);
+}
+
+TEST_F(CToolAsyncTest, AHundredThousandSynchronousItemsFinishInOrder) {
+  constexpr int kItems = 100000;
+  struct Case {
+    const char* name;
+    std::function<void(const rt::Value&, CToolAsync::Iterator, CToolAsync::Callback)> run;
+    Args final;
+  } cases[] = {
+      {"eachSeries", [](auto& a, auto it, auto cb) { CToolAsync::eachSeries(a, it, cb); }, {nullptr}},
+      {"eachLimit 1", [](auto& a, auto it, auto cb) { CToolAsync::eachLimit(a, 1, it, cb); }, {}},
+      {"eachLimit 3", [](auto& a, auto it, auto cb) { CToolAsync::eachLimit(a, 3, it, cb); }, {}},
+  };
+  rt::Value items = list(kItems);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    finals.clear();
+    int next = 0;
+    bool inOrder = true;
+    c.run(
+        items,
+        [&](const rt::Value& item, Done done) {
+          inOrder = inOrder && item.toInt() == next++;
+          done({nullptr, item});
+        },
+        record());
+    EXPECT_EQ(next, kItems);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(finals, std::vector<Args>{c.final});  // inside the call, as every step finished at once
+  }
+}
+
+// series goes through mapSeries and eachSeries.
+TEST_F(CToolAsyncTest, SeriesOfAHundredThousandSynchronousTasksFinishes) {
+  constexpr int kTasks = 100000;
+  int ran = 0;
+  std::vector<CToolAsync::Task> tasks(kTasks, [&](Done done) { done({nullptr, ran++}); });
+  CToolAsync::series(tasks, record());
+  EXPECT_EQ(ran, kTasks);
+  ASSERT_EQ(finals.size(), 1u);
+  EXPECT_EQ(finals[0][1][kTasks - 1].toInt(), kTasks - 1);
+}
+
+TEST_F(CToolAsyncTest, EachLimitStartsNothingAfterASynchronousFailure) {
+  struct Case {
+    int failing;  // the item that fails at once; the items before it succeed at once
+    std::vector<int> started;
+  } cases[] = {{0, {0}}, {1, {0, 1}}, {4, {0, 1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    finals.clear();
+    std::vector<int> started;
+    CToolAsync::eachLimit(
+        list(8), 3,
+        [&](const rt::Value& item, Done done) {
+          started.push_back(item.toInt());
+          done({item.toInt() == c.failing ? rt::Value("boom") : rt::Value(nullptr)});
+        },
+        record());
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(finals, (std::vector<Args>{{"boom"}}));
+  }
+}
+
+TEST_F(CToolAsyncTest, EachLimitKeepsItsOrderWhenSomeItemsFinishAtOnce) {
+  // Even items finish at once, odd ones wait; at most two run, started in index order.
+  std::vector<std::string> log;
+  std::vector<Done> held;
+  CToolAsync::eachLimit(
+      list(6), 2,
+      [&](const rt::Value& item, Done done) {
+        int i = item.toInt();
+        log.push_back("start " + std::to_string(i));
+        if (i % 2 == 0) {
+          done({nullptr});
+        } else {
+          held.push_back(done);
+        }
+      },
+      record());
+  EXPECT_EQ(log, (std::vector<std::string>{"start 0", "start 1", "start 2", "start 3"}));
+  held[0]({nullptr});
+  EXPECT_EQ(log.back(), "start 5");
+  EXPECT_TRUE(finals.empty());
+  held[1]({nullptr});
+  held[2]({nullptr});
+  EXPECT_EQ(finals, (std::vector<Args>{{}}));
 }
 
 TEST_F(CToolAsyncTest, MapKeepsItemOrderAndPartialResultsOnError) {

@@ -49,6 +49,18 @@ TEST_F(ChatUtilTest, ABrokenEntryFallsBackToLiteralEntries) {
   EXPECT_EQ(logs.size(), 1u);  // compiled once
 }
 
+TEST_F(ChatUtilTest, ASearchTheMatcherGivesUpOnMasksTheRestOfTheText) {
+  // "(a+)+$" backtracks without end on a run of "a" that is not at the end: the matcher gives up.
+  ChatUtil::load("坏|(a+)+$");
+  ASSERT_TRUE(logs.empty());
+  std::string run(40, 'a');
+  EXPECT_EQ(ChatUtil::filter("坏 " + run + "! 坏"), "****");  // the rest after the first word
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("chat filter"), std::string::npos) << logs[0];
+  EXPECT_EQ(ChatUtil::filter("坏 aa 坏"), "** aa **");  // short runs still filter normally
+  EXPECT_EQ(logs.size(), 1u);
+}
+
 TEST_F(ChatUtilTest, ReadsTheWordListOfTheBundle) {
   auto dir = std::filesystem::temp_directory_path() / ("kestrove_chat_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "asset" / "config");

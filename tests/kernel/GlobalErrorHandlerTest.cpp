@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fl/Loader.h"
 #include "kernel/CPublicConfig.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/GlobalErrorHandler.h"
@@ -91,6 +92,23 @@ TEST_F(GlobalErrorHandlerTest, HearsUncaughtErrorsOfTheRuntime) {
   auto got = reports();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]["args"]["errorStack"].toString(), "Error: timer failed\n\tat timer");
+}
+
+TEST_F(GlobalErrorHandlerTest, AnErrorEventNobodyHeardCountsButIsNotSent) {
+  GlobalErrorHandler::listenUncaughtErrors();
+  auto loader = std::make_shared<fl::Loader>();  // no "ioError" listener
+  loader->load("app:/asset/swf/no_such_library.swf");
+  ASSERT_TRUE(wait([] { return GlobalErrorHandler::o()->errorSendTimes() == 1; }));
+  EXPECT_EQ(reports().size(), 0u);
+  // It took one of the three: two error objects are sent, the one after them is not.
+  for (int i = 0; i < 3; ++i) {
+    rt::Error e("error " + std::to_string(i));
+    GlobalErrorHandler::o()->sendErr(&e);
+  }
+  auto got = reports();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1]["args"]["errorStack"].toString(), "Error: error 1");
+  EXPECT_EQ(GlobalErrorHandler::o()->errorSendTimes(), 3);
 }
 
 TEST_F(GlobalErrorHandlerTest, AReplyActionThatThrowsIsReportedOnTheNextTurn) {

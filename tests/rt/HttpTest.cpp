@@ -1,8 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rt/Http.h"
@@ -16,6 +22,7 @@ namespace {
 struct Outcome {
   std::vector<std::string> events;
   std::string ioText;
+  std::string ioData;
   bool ended() const { return !events.empty(); }
 };
 
@@ -25,6 +32,7 @@ std::shared_ptr<rt::URLLoader> watch(Outcome& out) {
   loader->addEventListener(rt::ErrorEvent::IO_ERROR, [&out](rt::Event& e) {
     out.events.push_back("ioError");
     out.ioText = static_cast<rt::ErrorEvent&>(e).text;
+    out.ioData = e.data.toString();
   });
   return loader;
 }
@@ -40,6 +48,56 @@ rt::URLRequest request(const std::string& url, const char* method,
   }
   return r;
 }
+
+// A loopback server that answers one request with a chunked body of `total` bytes (no length announced
+// up front), sent as fast as the client takes it, then ends the reply properly.
+class StreamingServer {
+ public:
+  explicit StreamingServer(size_t total) : total_(total) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 1);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StreamingServer() {
+    shutdown(fd_, SHUT_RDWR);  // ends a pending accept
+    thread_.join();
+    close(fd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/stream"; }
+
+ private:
+  void serve() {
+    int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return;
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      ssize_t got = recv(c, buf, sizeof buf, 0);
+      if (got <= 0) break;
+      request.append(buf, static_cast<size_t>(got));
+    }
+    auto sendAll = [c](const std::string& s) {
+      return send(c, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size());
+    };
+    bool open = sendAll("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    for (size_t sent = 0; open && sent < total_; sent += 0x10000) open = sendAll(chunk);
+    if (open) sendAll("0\r\n\r\n");
+    close(c);
+  }
+
+  size_t total_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -217,6 +275,30 @@ TEST_F(URLLoaderTest, LoadsHttpsWithTheTrustedCertificateOnly) {
   EXPECT_EQ(trusted.events, std::vector<std::string>{"complete"});
   EXPECT_EQ(b->data(), "{\"errcode\": 0}");
   EXPECT_EQ(server.received("/clientError")[0]["form"]["k"].toString(), "v");
+}
+
+TEST_F(URLLoaderTest, AReplyLargerThanTheLimitFailsAsAnyFailedTransfer) {
+  rt::Settings::o().set("http.maxReplyBytes", "1048576");
+  server.script(rt::Value::object({{"path", "/big"}, {"body", std::string(2 * 1048576, 'y')}}));
+  StreamingServer streaming(16 * 1048576);  // far more than the limit, with no length announced
+  for (const auto& url : {server.url("/big"), streaming.url()}) {
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(rt::URLRequest(url));
+    ASSERT_TRUE(wait([&] { return out.ended(); })) << url;
+    EXPECT_EQ(out.events, std::vector<std::string>{"ioError"}) << url;
+    EXPECT_NE(out.ioText.find("Error #2032"), std::string::npos);
+    EXPECT_NE(out.ioData.find("http.maxReplyBytes (1048576 bytes)"), std::string::npos) << out.ioData;
+    EXPECT_TRUE(loader->data().empty());
+  }
+  // A reply within the limit still completes.
+  server.script(rt::Value::object({{"path", "/fits"}, {"body", std::string(1048576, 'z')}}));
+  Outcome fits;
+  auto loader = watch(fits);
+  loader->load(rt::URLRequest(server.url("/fits")));
+  ASSERT_TRUE(wait([&] { return fits.ended(); }));
+  EXPECT_EQ(fits.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(loader->data().size(), 1048576u);
 }
 
 // On the manual clock a transfer is still driven by the frame's poller.

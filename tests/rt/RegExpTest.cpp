@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "rt/RegExp.h"
 
 namespace {
@@ -54,6 +57,24 @@ TEST(RegExpTest, ReplaceTable) {
     rt::RegExp re(c.pattern, c.flags);
     EXPECT_EQ(re.replace(c.text, c.replacement), c.expected) << c.pattern;
   }
+}
+
+TEST(RegExpTest, ASearchGivenUpIsNoMatchUnlessTheCallerAsks) {
+  // "(a+)+$" backtracks without end on a run of "a" that is not at the end: the matcher gives up.
+  std::string run(40, 'a');
+  rt::RegExp re("b|(a+)+$", "g");
+  EXPECT_FALSE(re.test(run + "!"));  // no match, as the runtime answers
+  rt::RegExpFailure failure;
+  EXPECT_FALSE(re.matchAt("b" + run + "!", 1, &failure));
+  EXPECT_EQ(failure.index, 1u);
+  EXPECT_FALSE(failure.why.empty());
+
+  std::optional<rt::RegExpFailure> given;
+  EXPECT_EQ(re.replace("b " + run + "!", "-", &given), "- " + run + "!");  // the rest stays as it was
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->index, 1u);
+  EXPECT_EQ(re.replace("bcb", "-", &given), "-c-");
+  EXPECT_FALSE(given);  // a plain miss is no failure
 }
 
 TEST(RegExpTest, AsciiClassesMultiLineAndFirstAlternative) {
