@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fl/SymbolLibrary.h"
 #include "game/Registrations.h"
@@ -10,6 +12,7 @@
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GlobalErrorHandler.h"
+#include "rt/File.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
 
@@ -71,14 +74,29 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  // Defaults, then the settings file (storage/settings.txt unless given), then the command line.
+  // Defaults, then the settings file, then the command line. The file is "settings.txt" in the storage
+  // folder in effect (the command line's, else the default one) unless --settings names one, which must
+  // then be there.
   for (const auto& [k, v] : overrides)
     if (k == "storage") settings.set(k, v);
-  if (settingsFile.empty() && settings.has("storage"))
-    settingsFile = settings.get("storage") + "/settings.txt";
-  if (!settingsFile.empty()) settings.loadFile(settingsFile);
+  bool explicitFile = !settingsFile.empty();
+  if (!explicitFile)
+    settingsFile = rt::File(rt::File::kStorageScheme).resolvePath("settings.txt").nativePath();
+  std::string error;
+  std::vector<std::string> notes;
+  std::error_code ec;
+  bool present = explicitFile || std::filesystem::symlink_status(settingsFile, ec).type() !=
+                                     std::filesystem::file_type::not_found;
+  if (present && !settings.loadFile(settingsFile, &error, &notes)) {
+    // Starting on the built-in values instead would write the store with the wrong key.
+    std::fprintf(stderr, "kestrove: %s\n", error.c_str());
+    return 2;
+  }
   for (const auto& [k, v] : overrides) settings.set(k, v);
   if (logLevel >= 0) CToolLog::o()->loglevel(logLevel);
+  CToolLog::o()->info(present ? "settings read from " + settingsFile : "no settings file at " + settingsFile);
+  for (const auto& n : notes) CToolLog::o()->warn(n);
+  for (const auto& n : settings.invalidValues()) CToolLog::o()->warn(n);
 
   // Errors nothing catches are reported from here on.
   GlobalErrorHandler::listenUncaughtErrors();
@@ -93,8 +111,8 @@ int main(int argc, char** argv) {
                       " modules");
 
   if (runFor >= 0) rt::Loop::main().runUntil([] { return false; }, runFor);
-  // Pending entries of the local data store are written before the process ends.
-  CToolDataStore::o()->flushData();
+  // Pending entries of the local data store are written before the process ends; a failure is logged.
+  CToolDataStore::o()->flushBeforeExit();
   CToolLog::o()->info("kestrove stopped");
   return 0;
 }

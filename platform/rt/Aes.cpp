@@ -9,9 +9,9 @@ namespace rt {
 
 namespace {
 
-uint8_t xtime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0)); }
+constexpr uint8_t xtime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0)); }
 
-uint8_t mul(uint8_t a, uint8_t b) {
+constexpr uint8_t mul(uint8_t a, uint8_t b) {
   uint8_t r = 0;
   while (b) {
     if (b & 1) r ^= a;
@@ -21,34 +21,59 @@ uint8_t mul(uint8_t a, uint8_t b) {
   return r;
 }
 
+constexpr uint8_t rotl8(uint8_t x, int k) { return static_cast<uint8_t>((x << k) | (x >> (8 - k))); }
+constexpr uint32_t ror32(uint32_t x, int k) { return (x >> k) | (x << (32 - k)); }
+constexpr uint32_t word(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  return (uint32_t{a} << 24) | (uint32_t{b} << 16) | (uint32_t{c} << 8) | uint32_t{d};
+}
+
+// The S-box and its inverse, and the round tables: te[k][x] is SubBytes then MixColumns of byte x in
+// row k of a column, td[k][x] is InvSubBytes then InvMixColumns likewise.
 struct Tables {
-  uint8_t sbox[256];
-  uint8_t inv[256];
-  Tables() {
-    for (int i = 0; i < 256; ++i) {
-      // Multiplicative inverse in GF(2^8) (0 maps to 0), then the affine transform.
-      uint8_t x = 0;
-      if (i) {
-        for (int j = 1; j < 256; ++j) {
-          if (mul(static_cast<uint8_t>(i), static_cast<uint8_t>(j)) == 1) {
-            x = static_cast<uint8_t>(j);
-            break;
-          }
-        }
-      }
-      uint8_t s = x;
-      for (int k = 1; k <= 4; ++k) s ^= static_cast<uint8_t>((x << k) | (x >> (8 - k)));
-      s ^= 0x63;
-      sbox[i] = s;
-      inv[s] = static_cast<uint8_t>(i);
-    }
-  }
+  uint8_t sbox[256]{};
+  uint8_t inv[256]{};
+  uint32_t te[4][256]{};
+  uint32_t td[4][256]{};
 };
 
-const Tables& tables() {
-  static const Tables t;
+constexpr Tables makeTables() {
+  Tables t;
+  // p walks the multiplicative group by powers of 3 while q walks it by powers of 1/3, so q is the
+  // inverse of p; the affine transform of the inverse is the S-box entry.
+  uint8_t p = 1, q = 1;
+  do {
+    p = static_cast<uint8_t>(p ^ xtime(p));
+    q = static_cast<uint8_t>(q ^ (q << 1));
+    q = static_cast<uint8_t>(q ^ (q << 2));
+    q = static_cast<uint8_t>(q ^ (q << 4));
+    if (q & 0x80) q ^= 0x09;
+    t.sbox[p] = static_cast<uint8_t>(q ^ rotl8(q, 1) ^ rotl8(q, 2) ^ rotl8(q, 3) ^ rotl8(q, 4) ^ 0x63);
+  } while (p != 1);
+  t.sbox[0] = 0x63;
+  for (int i = 0; i < 256; ++i) t.inv[t.sbox[i]] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t s = t.sbox[i], v = t.inv[i];
+    uint32_t e = word(mul(s, 2), s, s, mul(s, 3));
+    uint32_t d = word(mul(v, 14), mul(v, 9), mul(v, 13), mul(v, 11));
+    for (int k = 0; k < 4; ++k) {
+      t.te[k][i] = k ? ror32(e, 8 * k) : e;
+      t.td[k][i] = k ? ror32(d, 8 * k) : d;
+    }
+  }
   return t;
 }
+
+constexpr Tables kTables = makeTables();
+static_assert(kTables.sbox[0x00] == 0x63 && kTables.sbox[0x53] == 0xED && kTables.inv[0x63] == 0x00);
+
+uint32_t load(const uint8_t* b) { return word(b[0], b[1], b[2], b[3]); }
+void store(uint8_t* b, uint32_t w) {
+  b[0] = static_cast<uint8_t>(w >> 24);
+  b[1] = static_cast<uint8_t>(w >> 16);
+  b[2] = static_cast<uint8_t>(w >> 8);
+  b[3] = static_cast<uint8_t>(w);
+}
+uint8_t byte(uint32_t w, int k) { return static_cast<uint8_t>(w >> (24 - 8 * k)); }
 
 }  // namespace
 
@@ -84,78 +109,90 @@ AesKey::AesKey(const std::vector<uint8_t>& key) {
   if (key.size() % 4 != 0 || nk < 2 || nk > 8)
     throw Error("Invalid AES key length: " + std::to_string(key.size()) + " bytes", 0, "ArgumentError");
   rounds_ = static_cast<int>(nk) + 6;
-  const auto& t = tables();
+  const auto& t = kTables;
   size_t words = 4 * static_cast<size_t>(rounds_ + 1);
-  std::vector<std::array<uint8_t, 4>> w(words);
-  for (size_t i = 0; i < nk; ++i) std::memcpy(w[i].data(), key.data() + 4 * i, 4);
+  for (size_t i = 0; i < nk; ++i) enc_[i] = load(key.data() + 4 * i);
   uint8_t rcon = 1;
   for (size_t i = nk; i < words; ++i) {
-    std::array<uint8_t, 4> temp = w[i - 1];
+    uint32_t temp = enc_[i - 1];
     if (i % nk == 0) {
-      temp = {static_cast<uint8_t>(t.sbox[temp[1]] ^ rcon), t.sbox[temp[2]], t.sbox[temp[3]],
-              t.sbox[temp[0]]};
+      // RotWord, SubWord, then the round constant.
+      temp = word(static_cast<uint8_t>(t.sbox[byte(temp, 1)] ^ rcon), t.sbox[byte(temp, 2)],
+                  t.sbox[byte(temp, 3)], t.sbox[byte(temp, 0)]);
       rcon = xtime(rcon);
     } else if (nk > 6 && i % nk == 4) {
-      for (auto& b : temp) b = t.sbox[b];
+      temp = word(t.sbox[byte(temp, 0)], t.sbox[byte(temp, 1)], t.sbox[byte(temp, 2)], t.sbox[byte(temp, 3)]);
     }
-    for (int k = 0; k < 4; ++k) w[i][k] = static_cast<uint8_t>(w[i - nk][k] ^ temp[k]);
+    enc_[i] = enc_[i - nk] ^ temp;
   }
-  roundKeys_.resize(static_cast<size_t>(rounds_ + 1));
-  for (size_t r = 0; r < roundKeys_.size(); ++r)
-    for (size_t c = 0; c < 4; ++c) std::memcpy(roundKeys_[r].data() + 4 * c, w[4 * r + c].data(), 4);
-}
-
-void AesKey::encryptBlock(uint8_t* s) const {
-  const auto& t = tables();
-  auto addKey = [&](int r) {
-    for (int i = 0; i < 16; ++i) s[i] ^= roundKeys_[static_cast<size_t>(r)][static_cast<size_t>(i)];
-  };
-  addKey(0);
-  for (int r = 1; r <= rounds_; ++r) {
-    uint8_t u[16];
-    // SubBytes and ShiftRows: row k of column c comes from column c + k.
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) u[4 * c + k] = t.sbox[s[4 * ((c + k) % 4) + k]];
-    if (r != rounds_) {
-      for (int c = 0; c < 4; ++c) {
-        uint8_t* a = u + 4 * c;
-        uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        s[4 * c + 0] = static_cast<uint8_t>(xtime(a0) ^ (xtime(a1) ^ a1) ^ a2 ^ a3);
-        s[4 * c + 1] = static_cast<uint8_t>(a0 ^ xtime(a1) ^ (xtime(a2) ^ a2) ^ a3);
-        s[4 * c + 2] = static_cast<uint8_t>(a0 ^ a1 ^ xtime(a2) ^ (xtime(a3) ^ a3));
-        s[4 * c + 3] = static_cast<uint8_t>((xtime(a0) ^ a0) ^ a1 ^ a2 ^ xtime(a3));
+  // The equivalent inverse cipher: round keys in reverse order, InvMixColumns applied to the inner ones.
+  for (int r = 0; r <= rounds_; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      uint32_t w = enc_[static_cast<size_t>(4 * (rounds_ - r) + c)];
+      if (r != 0 && r != rounds_) {
+        w = t.td[0][t.sbox[byte(w, 0)]] ^ t.td[1][t.sbox[byte(w, 1)]] ^ t.td[2][t.sbox[byte(w, 2)]] ^
+            t.td[3][t.sbox[byte(w, 3)]];
       }
-    } else {
-      std::memcpy(s, u, 16);
+      dec_[static_cast<size_t>(4 * r + c)] = w;
     }
-    addKey(r);
   }
 }
 
-void AesKey::decryptBlock(uint8_t* s) const {
-  const auto& t = tables();
-  auto addKey = [&](int r) {
-    for (int i = 0; i < 16; ++i) s[i] ^= roundKeys_[static_cast<size_t>(r)][static_cast<size_t>(i)];
-  };
-  addKey(rounds_);
-  for (int r = rounds_ - 1; r >= 0; --r) {
-    uint8_t u[16];
-    // Inverse ShiftRows and SubBytes: row k of column c goes back to column c + k.
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) u[4 * ((c + k) % 4) + k] = t.inv[s[4 * c + k]];
-    std::memcpy(s, u, 16);
-    addKey(r);
-    if (r != 0) {
-      for (int c = 0; c < 4; ++c) {
-        uint8_t* a = s + 4 * c;
-        uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        a[0] = static_cast<uint8_t>(mul(a0, 14) ^ mul(a1, 11) ^ mul(a2, 13) ^ mul(a3, 9));
-        a[1] = static_cast<uint8_t>(mul(a0, 9) ^ mul(a1, 14) ^ mul(a2, 11) ^ mul(a3, 13));
-        a[2] = static_cast<uint8_t>(mul(a0, 13) ^ mul(a1, 9) ^ mul(a2, 14) ^ mul(a3, 11));
-        a[3] = static_cast<uint8_t>(mul(a0, 11) ^ mul(a1, 13) ^ mul(a2, 9) ^ mul(a3, 14));
-      }
-    }
+void AesKey::encryptBlock(uint8_t* block) const {
+  const auto& t = kTables;
+  const uint32_t* rk = enc_.data();
+  uint32_t s0 = load(block) ^ rk[0], s1 = load(block + 4) ^ rk[1], s2 = load(block + 8) ^ rk[2],
+           s3 = load(block + 12) ^ rk[3];
+  // Each round: SubBytes, ShiftRows (column c takes row k from column c + k) and MixColumns by table.
+  for (int r = 1; r < rounds_; ++r) {
+    rk += 4;
+    uint32_t t0 = t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^
+                  t.te[3][s3 & 0xFF] ^ rk[0];
+    uint32_t t1 = t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^
+                  t.te[3][s0 & 0xFF] ^ rk[1];
+    uint32_t t2 = t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^
+                  t.te[3][s1 & 0xFF] ^ rk[2];
+    uint32_t t3 = t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^
+                  t.te[3][s2 & 0xFF] ^ rk[3];
+    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
   }
+  // The last round has no MixColumns.
+  rk += 4;
+  auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return word(t.sbox[a >> 24], t.sbox[(b >> 16) & 0xFF], t.sbox[(c >> 8) & 0xFF], t.sbox[d & 0xFF]);
+  };
+  store(block, last(s0, s1, s2, s3) ^ rk[0]);
+  store(block + 4, last(s1, s2, s3, s0) ^ rk[1]);
+  store(block + 8, last(s2, s3, s0, s1) ^ rk[2]);
+  store(block + 12, last(s3, s0, s1, s2) ^ rk[3]);
+}
+
+void AesKey::decryptBlock(uint8_t* block) const {
+  const auto& t = kTables;
+  const uint32_t* rk = dec_.data();
+  uint32_t s0 = load(block) ^ rk[0], s1 = load(block + 4) ^ rk[1], s2 = load(block + 8) ^ rk[2],
+           s3 = load(block + 12) ^ rk[3];
+  // Inverse ShiftRows sends row k of column c to column c + k, so column c takes it from c - k.
+  for (int r = 1; r < rounds_; ++r) {
+    rk += 4;
+    uint32_t t0 = t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^
+                  t.td[3][s1 & 0xFF] ^ rk[0];
+    uint32_t t1 = t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^
+                  t.td[3][s2 & 0xFF] ^ rk[1];
+    uint32_t t2 = t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^
+                  t.td[3][s3 & 0xFF] ^ rk[2];
+    uint32_t t3 = t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^
+                  t.td[3][s0 & 0xFF] ^ rk[3];
+    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+  }
+  rk += 4;
+  auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return word(t.inv[a >> 24], t.inv[(b >> 16) & 0xFF], t.inv[(c >> 8) & 0xFF], t.inv[d & 0xFF]);
+  };
+  store(block, last(s0, s3, s2, s1) ^ rk[0]);
+  store(block + 4, last(s1, s0, s3, s2) ^ rk[1]);
+  store(block + 8, last(s2, s1, s0, s3) ^ rk[2]);
+  store(block + 12, last(s3, s2, s1, s0) ^ rk[3]);
 }
 
 AesCbc::AesCbc(const std::vector<uint8_t>& key, const std::vector<uint8_t>& iv) : key_(key) {

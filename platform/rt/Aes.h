@@ -3,7 +3,9 @@
 // that turns key texts into bytes.
 //
 // Besides the standard 16-, 24- and 32-byte keys, the store uses an 8-byte key (Nk = 2, 8 rounds),
-// which general-purpose libraries refuse.
+// which general-purpose libraries (OpenSSL's EVP and AES_set_encrypt_key included) refuse: that is why
+// the core is our own. It is table-driven (four 256-word tables each way, built at compile time), and
+// decryption runs the equivalent inverse cipher over round keys prepared once per key.
 #pragma once
 
 #include <array>
@@ -34,8 +36,10 @@ class AesKey {
   void decryptBlock(uint8_t* block) const;
 
  private:
+  static constexpr size_t kMaxWords = 4 * (14 + 1);
   int rounds_ = 0;
-  std::vector<std::array<uint8_t, 16>> roundKeys_;
+  std::array<uint32_t, kMaxWords> enc_{};  // round keys, big-endian words
+  std::array<uint32_t, kMaxWords> dec_{};  // the same, last round first, for the inverse cipher
 };
 
 // CBC over AES with null padding: encryption fills the last partial block with zero bytes (so the

@@ -1,9 +1,15 @@
 #include "rt/File.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <vector>
 
 #include "rt/Error.h"
@@ -45,6 +51,32 @@ bool normalise(const std::string& base, std::string_view rel, std::string& out) 
 [[noreturn]] void ioError(const std::string& message) {
   throw Error("Error #3003: " + message, 3003, "IOError");
 }
+
+// The system's reason for the last failed call, with its number.
+std::string sysReason(int err) {
+  return std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")";
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempRandom = 6;  // the "XXXXXX" of mkostemp
 
 std::string defaultStorage() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/kestrove";
@@ -145,12 +177,31 @@ double File::size() const {
   return ec ? 0 : static_cast<double>(n);
 }
 
-ByteArray File::readAll() const {
+ByteArray File::readAll() const { return readAll(std::numeric_limits<size_t>::max()); }
+
+ByteArray File::readAll(size_t maxBytes) const {
   if (!valid_) ioError("invalid path " + url());
-  std::ifstream in(nativePath(), std::ios::binary);
-  if (!in || isDirectory()) ioError("cannot open " + url() + " for reading");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) ioError("cannot read " + url());
+  // Not blocking: opening a FIFO would wait for a writer. Only regular files are read.
+  Fd f{::open(nativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) ioError("cannot open " + url() + " for reading: " + sysReason(errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) ioError("cannot read " + url() + ": " + sysReason(errno));
+  if (!S_ISREG(st.st_mode)) ioError("cannot read " + url() + ": not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > maxBytes)
+    ioError("cannot read " + url() + ": larger than the limit of " + std::to_string(maxBytes) + " bytes");
+  // The size is only a hint: a file that grows while it is read stops at the limit all the same.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(f.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ioError("cannot read " + url() + ": " + sysReason(errno));
+    if (n == 0) break;
+    if (static_cast<size_t>(n) > maxBytes - bytes.size())
+      ioError("cannot read " + url() + ": larger than the limit of " + std::to_string(maxBytes) + " bytes");
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
   return ByteArray(std::move(bytes));
 }
 
@@ -168,26 +219,57 @@ void File::write(std::string_view bytes, bool atomic) const {
   if (root_ == Root::Storage) applicationStorageDirectory();
   std::error_code ec;
   std::string target = nativePath();
-  fs::create_directories(fs::path(target).parent_path(), ec);
-  std::string path = atomic ? target + ".tmp" : target;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) ioError("cannot open " + url() + " for writing");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      if (atomic) fs::remove(path, ec);
-      ioError("cannot write " + url());
+  fs::path folder = fs::path(target).parent_path();
+  fs::create_directories(folder, ec);
+  if (!atomic) {
+    Fd f{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    if (f.fd < 0) ioError("cannot open " + url() + " for writing: " + sysReason(errno));
+    if (!writeAll(f.fd, bytes)) ioError("cannot write " + url() + ": " + sysReason(errno));
+    if (::close(f.fd) != 0) {
+      f.fd = -1;
+      ioError("cannot write " + url() + ": " + sysReason(errno));
     }
+    f.fd = -1;
+    return;
   }
-  if (atomic) {
-    fs::rename(path, target, ec);
-    if (ec) {
-      fs::remove(path, ec);
-      ioError("cannot replace " + url());
-    }
+  // mkostemp creates the file with O_EXCL: an existing name, a planted link included, is never opened.
+  std::string temp =
+      (folder / ("." + name() + std::string(kTempMark) + std::string(kTempRandom, 'X'))).string();
+  Fd f{::mkostemp(temp.data(), O_CLOEXEC)};
+  if (f.fd < 0) ioError("cannot create a temporary file for " + url() + ": " + sysReason(errno));
+  auto fail = [&](const std::string& what, int err) {
+    ::unlink(temp.c_str());
+    ioError(what + " " + url() + ": " + sysReason(err));
+  };
+  if (!writeAll(f.fd, bytes)) fail("cannot write", errno);
+  if (::fsync(f.fd) != 0) fail("cannot sync", errno);
+  int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) fail("cannot write", errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail("cannot replace", errno);
+  // The rename itself is made durable by syncing the folder.
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+    ioError("cannot sync the folder of " + url() + ": " + sysReason(errno));
+}
+
+bool File::isTemporaryName(std::string_view n) {
+  if (n.size() < 1 + 1 + kTempMark.size() + kTempRandom || n.front() != '.') return false;
+  std::string_view tail = n.substr(n.size() - kTempRandom - kTempMark.size());
+  return tail.starts_with(kTempMark);
+}
+
+size_t File::removeTemporaryFiles() const {
+  if (!valid_) return 0;
+  std::error_code ec;
+  size_t removed = 0;
+  for (fs::directory_iterator it(nativePath(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    // A link is removed itself, never followed.
+    bool folder = it->symlink_status(ec).type() == fs::file_type::directory;
+    if (isTemporaryName(n) && !folder && fs::remove(it->path(), ec)) ++removed;
   }
+  return removed;
 }
 
 void File::deleteFile() const {

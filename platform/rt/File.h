@@ -4,7 +4,8 @@
 //
 // Paths are '/'-separated and resolved within their root: a path that would climb out of it ("..")
 // gives an invalid File. Reading and writing are synchronous; failures throw an rt::Error named
-// "IOError" whose message names the file by its URL.
+// "IOError" whose message names the file by its URL and, for a failed system call, the system's reason.
+// Only regular files are read (a FIFO or a device is refused, never waited on).
 #pragma once
 
 #include <string>
@@ -39,13 +40,20 @@ class File {
   bool readOnly() const { return root_ == Root::Bundle; }
   double size() const;  // bytes, 0 when missing
 
-  // The whole file.
+  // The whole file. With a limit, a file longer than maxBytes (or one that grows past it while it is
+  // read) is refused with an error that names the limit.
   ByteArray readAll() const;
+  ByteArray readAll(size_t maxBytes) const;
   std::string readText() const { return readAll().toString(); }
-  // Creates or truncates the file (and its folders). With atomic, the bytes go to a temporary file
-  // beside it that then replaces the file, so a failed write leaves the old file as it was.
+  // Creates or truncates the file (and its folders). With atomic, the bytes go to a new temporary file
+  // beside it (made exclusively, under a unique name, never through a link), which is synced and then
+  // renamed over the file, and the folder is synced; a failed write leaves the old file as it was.
   void write(const ByteArray& bytes, bool atomic = false) const;
   void write(std::string_view bytes, bool atomic = false) const;
+  // Removes the temporary files that interrupted atomic writes left in this folder; answers how many.
+  size_t removeTemporaryFiles() const;
+  // Whether a file name is one of those temporary files: "." + the target's name + ".tmp-" + 6 characters.
+  static bool isTemporaryName(std::string_view name);
   void deleteFile() const;
   void createDirectory() const;
 

@@ -3,8 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
 #include <random>
+
+#include "rt/Aes.h"
+#include "rt/Error.h"
+#include "rt/File.h"
 
 namespace rt {
 
@@ -89,23 +93,106 @@ void Settings::unset(std::string_view key) {
 
 void Settings::clear() { values_.clear(); }
 
-bool Settings::loadFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
+bool Settings::loadFile(const std::string& path, std::string* error, std::vector<std::string>* notes) {
+  std::string text;
+  try {
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).string();
+    text = File(ec ? path : absolute).readAll(kMaxFileBytes).toString();
+  } catch (const Error& e) {
+    if (error) *error = "settings file " + path + " not read: " + e.message();
+    return false;
+  }
+  auto strip = [](std::string_view s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
+  };
+  size_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
     auto hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
+    if (strip(line).empty()) continue;
     auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    auto strip = [](std::string s) {
-      size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
-      return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-    };
-    std::string k = strip(line.substr(0, eq));
-    if (!k.empty()) set(k, strip(line.substr(eq + 1)));
+    std::string k = eq == std::string::npos ? std::string() : strip(std::string_view(line).substr(0, eq));
+    if (k.empty()) {
+      if (notes)
+        notes->push_back(path + ":" + std::to_string(number) + ": not a \"key=value\" line, skipped");
+      continue;
+    }
+    set(k, strip(std::string_view(line).substr(eq + 1)));
   }
   return true;
+}
+
+namespace {
+
+// What is wrong with a value, or "" when it is usable.
+std::string flagProblem(const std::string& v, const char* used) {
+  return v == "true" || v == "false" ? "" : std::string("neither true nor false; ") + used + " is used";
+}
+std::string portProblem(const std::string& v) {
+  size_t end = 0;
+  long n = -1;
+  try {
+    n = std::stol(v, &end);
+  } catch (const std::exception&) {
+    end = 0;
+  }
+  return end == v.size() && n >= 1 && n <= 65535 ? "" : "not a port number from 1 to 65535";
+}
+std::string hexProblem(const std::string& v, bool key) {
+  for (char c : v) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex && c != ' ' && c != '\t' && c != ':') return "not hex text (its value is not logged)";
+  }
+  size_t n = Hex::toArray(v).size();
+  if (key && (n % 4 != 0 || n < 8 || n > 32))
+    return "gives " + std::to_string(n) + " bytes, not 8 to 32 in whole words (its value is not logged)";
+  if (!key && n > 16)
+    return "gives " + std::to_string(n) + " bytes; only the first 16 are used (its value is not logged)";
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> Settings::invalidValues() const {
+  struct Check {
+    const char* key;
+    std::string (*problem)(const std::string&);
+  };
+  static const Check checks[] = {
+      {"platform",
+       [](const std::string& v) -> std::string {
+         return v == "iOS" || v == "Android" || v == "Windows" || v == "Others"
+                    ? ""
+                    : "not iOS, Android, Windows or Others; Others is used";
+       }},
+      {"debug", [](const std::string& v) { return flagProblem(v, "false"); }},
+      {"debugger", [](const std::string& v) { return flagProblem(v, "false"); }},
+      {"headless", [](const std::string& v) { return flagProblem(v, "false"); }},
+      {"bundle", [](const std::string& v) -> std::string { return v.empty() ? "empty" : ""; }},
+      {"storage", [](const std::string& v) -> std::string { return v.empty() ? "empty" : ""; }},
+      {"server.updatePort", portProblem},
+      {"server.errorLogPort", portProblem},
+      {"dataStoreKey", [](const std::string& v) { return hexProblem(v, true); }},
+      {"dataStoreIv", [](const std::string& v) { return hexProblem(v, false); }},
+  };
+  std::vector<std::string> out;
+  for (const auto& c : checks) {
+    auto it = values_.find(std::string_view(c.key));
+    if (it == values_.end()) continue;
+    std::string problem = c.problem(it->second);
+    if (problem.empty()) continue;
+    bool secret = std::string_view(c.key).starts_with("dataStore");
+    out.push_back("setting " + std::string(c.key) + (secret ? "" : " = \"" + it->second + "\"") + ": " +
+                  problem);
+  }
+  return out;
 }
 
 namespace Capabilities {

@@ -34,14 +34,24 @@ void setRandomSource(std::function<double()> source);  // null: the default gene
 // Defaults are given at the point of use; a settings file and the command line override them.
 class Settings {
  public:
+  // A settings file larger than this is refused.
+  static constexpr size_t kMaxFileBytes = 64 * 1024;
+
   static Settings& o();
   std::string get(std::string_view key, std::string_view fallback = "") const;
   bool has(std::string_view key) const;
   void set(std::string_view key, std::string_view value);
   void unset(std::string_view key);
   void clear();
-  // "key=value" lines; '#' starts a comment. Answers false when the file cannot be read.
-  bool loadFile(const std::string& path);
+  // "key=value" lines; '#' starts a comment. Only a regular file of at most kMaxFileBytes is read.
+  // Answers false when the file cannot be read, with the reason (naming the file) in error; lines that
+  // are not settings are skipped, each with a note ("FILE:LINE: ...").
+  bool loadFile(const std::string& path, std::string* error = nullptr,
+                std::vector<std::string>* notes = nullptr);
+  // One line for each setting whose value the client cannot use as given (an unknown platform, a
+  // flag that is not "true" or "false", a port out of range, a store key or vector that is not hex text
+  // of a usable length), with what is used instead. Values of secret settings are not repeated.
+  std::vector<std::string> invalidValues() const;
 
  private:
   std::map<std::string, std::string, std::less<>> values_;

@@ -46,6 +46,9 @@ CToolDataStore::CToolDataStore()
     : _dataDic(rt::Value::object()), _timer(std::make_shared<rt::Timer>(DELAY_TIME, 0)) {
   _timer->addEventListener(rt::Timer::TIMER, rt::EventListener([this](rt::Event&) { timerhandler(); }));
   _timer->start();
+  size_t stray = rt::File::applicationStorageDirectory().removeTemporaryFiles();
+  if (stray)
+    CToolLog::o()->warn("local data store: removed " + std::to_string(stray) + " unfinished temporary files");
 }
 
 CToolDataStore::~CToolDataStore() { _timer->stop(); }
@@ -82,11 +85,20 @@ rt::Value CToolDataStore::loadData(const std::string& key) {
   return _loadDataFromHard(key);
 }
 
-void CToolDataStore::flushData() { _saveToHard(); }
+void CToolDataStore::flushData() {
+  std::string failed = _saveToHard();
+  if (!failed.empty()) CToolAssert::assert_(false, "local data store: cannot write " + failed);
+}
 
-void CToolDataStore::timerhandler() { _saveToHard(); }
+bool CToolDataStore::flushBeforeExit() {
+  std::string failed = _saveToHard();
+  if (!failed.empty()) CToolLog::o()->error("local data store: not written before exit: " + failed);
+  return failed.empty();
+}
 
-void CToolDataStore::_saveToHard() {
+void CToolDataStore::timerhandler() { flushData(); }
+
+std::string CToolDataStore::_saveToHard() {
   // The table is taken first: every entry is tried once and then dropped, whatever its outcome.
   rt::Value pending = _dataDic;
   _dataDic = rt::Value::object();
@@ -94,15 +106,29 @@ void CToolDataStore::_saveToHard() {
   for (const auto& [key, data] : pending.entries()) {
     if (!_saveDataToHard(data, key)) failed += (failed.empty() ? "\"" : ", \"") + key + "\"";
   }
-  if (!failed.empty()) CToolAssert::assert_(false, "local data store: cannot write " + failed);
+  return failed;
+}
+
+rt::ByteArray CToolDataStore::encodeFile(const rt::Value& data) {
+  rt::ByteArray bytes;
+  bytes.writeObject(data);
+  if (bytes.length() > MAX_FILE_BYTES)
+    throw rt::Error("the object takes " + std::to_string(bytes.length()) + " bytes, over the limit of " +
+                        std::to_string(MAX_FILE_BYTES) + " bytes",
+                    0, "RangeError");
+  cipher().encrypt(bytes);
+  return bytes;
+}
+
+rt::Value CToolDataStore::decodeFile(rt::ByteArray bytes) {
+  cipher().decrypt(bytes);
+  bytes.setPosition(0);
+  return bytes.readObject();
 }
 
 bool CToolDataStore::_saveDataToHard(const rt::Value& data, const std::string& key) {
   try {
-    rt::ByteArray bytes;
-    bytes.writeObject(data);
-    cipher().encrypt(bytes);
-    fileOf(key).write(bytes, true);
+    fileOf(key).write(encodeFile(data), true);
     return true;
   } catch (const std::exception& e) {
     CToolLog::o()->error("local data store: \"" + key + "\" not written: " + reason(e));
@@ -114,10 +140,7 @@ rt::Value CToolDataStore::_loadDataFromHard(const std::string& key) {
   rt::File file = fileOf(key);
   if (!file.exists()) return nullptr;
   try {
-    rt::ByteArray bytes = file.readAll();
-    cipher().decrypt(bytes);
-    bytes.setPosition(0);
-    return bytes.readObject();
+    return decodeFile(file.readAll(MAX_FILE_BYTES));
   } catch (const std::exception& e) {
     CToolLog::o()->error("local data store: \"" + key + "\" unreadable, answered as null: " + reason(e));
     return nullptr;

@@ -5,11 +5,17 @@
 // store, or at once by flushData (on deactivate and before exit). A load answers the pending object
 // itself while it waits. The key and vector texts are the settings "dataStoreKey" and "dataStoreIv";
 // they are never logged.
+//
+// A store file is a regular file of at most MAX_FILE_BYTES: a larger object is not written and a larger
+// file (or a FIFO, a device) loads as null, each with a log line naming the limit. Writes replace the
+// file atomically; the temporary files of writes that a crash interrupted are removed when the store
+// starts.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "rt/ByteArray.h"
 #include "rt/Loop.h"
 #include "rt/Value.h"
 
@@ -18,6 +24,7 @@ class CToolDataStore {
   static constexpr unsigned DELAY_TIME = 3000;
   static constexpr const char* KEY_SETTING = "dataStoreKey";
   static constexpr const char* IV_SETTING = "dataStoreIv";
+  static constexpr size_t MAX_FILE_BYTES = 16 * 1024 * 1024;
 
   // The single store; the first call creates it and starts its timer.
   static CToolDataStore* instance();
@@ -32,6 +39,15 @@ class CToolDataStore {
   rt::Value loadData(const std::string& key);
   // Writes every pending object now.
   void flushData();
+  // The last flush of a run: as flushData, but a failed write is only logged, even in a debug run.
+  // Answers false when an object was not written.
+  bool flushBeforeExit();
+
+  // The content of a file: the serialised object, encrypted with the key and vector of the settings.
+  // Both throw an rt::Error (a key the cipher refuses, an object or file over MAX_FILE_BYTES, a damaged
+  // file).
+  static rt::ByteArray encodeFile(const rt::Value& data);
+  static rt::Value decodeFile(rt::ByteArray bytes);
 
   // The file name of a key: "data_" + the key, with every byte outside [A-Za-z0-9_.-] written as
   // "%" and two hex digits, so keys made from server data stay plain file names.
@@ -42,7 +58,8 @@ class CToolDataStore {
  private:
   CToolDataStore();
   void timerhandler();
-  void _saveToHard();
+  // Answers the keys that were not written, as a quoted list ("" when all were).
+  std::string _saveToHard();
   bool _saveDataToHard(const rt::Value& data, const std::string& key);
   rt::Value _loadDataFromHard(const std::string& key);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +14,7 @@
 #include "rt/ByteArray.h"
 #include "rt/Error.h"
 #include "rt/File.h"
+#include "support/FileSizeLimit.h"
 #include "support/ManualLoop.h"
 
 namespace {
@@ -127,23 +131,88 @@ TEST_F(CToolDataStoreTest, DamagedFilesLoadAsNullWithALogLine) {
 TEST_F(CToolDataStoreTest, AFailedWriteKeepsTheOldFileAndDoesNotBlockOthers) {
   store->saveData(rt::Value::object({{"v", "old"}}), "a");
   store->flushData();
-  fs::create_directories(file("a").string() + ".tmp");  // the next write of "a" cannot be made
-  store->saveData(rt::Value::object({{"v", "new"}}), "a");
-  store->saveData(rt::Value::object({{"v", "b"}}), "b");
-  store->flushData();
+  rt::Value big =
+      rt::Value::object({{"v", std::string(4000, 'n')}});  // "a" cannot be written past 1000 bytes
+  {
+    FileSizeLimit limit(1000);
+    store->saveData(big, "a");
+    store->saveData(rt::Value::object({{"v", "b"}}), "b");
+    store->flushData();
+  }
   EXPECT_EQ(store->loadData("a")["v"].asString(), "old");
   EXPECT_EQ(store->loadData("b")["v"].asString(), "b");
-  EXPECT_EQ(logs.size(), 1u);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"a\" not written"), std::string::npos) << logs[0];
+  EXPECT_NE(logs[0].find("errno " + std::to_string(EFBIG)), std::string::npos) << logs[0];
   logs.clear();
   store->flushData();  // the failed entry was dropped
   EXPECT_TRUE(logs.empty());
 
   CToolConst::o()->IS_DEBUG = true;  // a debug build stops after writing the others
-  store->saveData(rt::Value::object({{"v", "new"}}), "a");
-  store->saveData(rt::Value::object({{"v", "c"}}), "c");
-  EXPECT_THROW(store->flushData(), rt::Error);
+  {
+    FileSizeLimit limit(1000);
+    store->saveData(big, "a");
+    store->saveData(rt::Value::object({{"v", "c"}}), "c");
+    EXPECT_THROW(store->flushData(), rt::Error);
+  }
   EXPECT_EQ(store->loadData("c")["v"].asString(), "c");
   EXPECT_EQ(store->loadData("a")["v"].asString(), "old");
+}
+
+TEST_F(CToolDataStoreTest, AFailedWriteBeforeExitIsLoggedNotRaisedEvenInADebugRun) {
+  CToolConst::o()->IS_DEBUG = true;
+  store->saveData(rt::Value::object({{"v", std::string(4000, 'n')}}), "a");
+  store->saveData(rt::Value::object({{"v", "b"}}), "b");
+  bool written = true;
+  {
+    FileSizeLimit limit(1000);
+    EXPECT_NO_THROW(written = store->flushBeforeExit());
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(loadFromFile("b")["v"].asString(), "b");
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_NE(logs[1].find("not written before exit: \"a\""), std::string::npos) << logs[1];
+  EXPECT_TRUE(store->flushBeforeExit());
+}
+
+TEST_F(CToolDataStoreTest, FilesThatAreNotRegularOrOverTheLimitLoadAsNullNamingTheReason) {
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo(file("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", file("zero"));
+  std::ofstream(file("huge")).close();
+  fs::resize_file(file("huge"), CToolDataStore::MAX_FILE_BYTES + 16);  // sparse: nothing is written
+  struct Case {
+    const char* key;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "not a regular file"},
+      {"zero", "not a regular file"},
+      {"huge", "larger than the limit of 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    logs.clear();
+    EXPECT_TRUE(store->loadData(c.key).isNull()) << c.key;
+    ASSERT_EQ(logs.size(), 1u) << c.key;
+    EXPECT_NE(logs[0].find(c.reason), std::string::npos) << logs[0];
+  }
+}
+
+TEST_F(CToolDataStoreTest, AnObjectOverTheLimitIsNotWritten) {
+  store->saveData(rt::Value::object({{"v", std::string(CToolDataStore::MAX_FILE_BYTES, 'x')}}), "big");
+  store->flushData();
+  EXPECT_FALSE(fs::exists(file("big")));
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("over the limit of 16777216 bytes"), std::string::npos) << logs[0];
+}
+
+TEST_F(CToolDataStoreTest, StrayTemporaryFilesAreRemovedWhenTheStoreStarts) {
+  fs::create_directories(dir);
+  std::ofstream(dir / ".data_k.tmp-q1W2e3") << "half";
+  store->saveData(rt::Value::object({{"v", 1}}), "k.tmp");  // a key of its own, not a temporary file
+  store->flushData();
+  EXPECT_EQ(loadFromFile("k.tmp")["v"], rt::Value(1));  // a new store starts
+  EXPECT_FALSE(fs::exists(dir / ".data_k.tmp-q1W2e3"));
+  EXPECT_TRUE(fs::exists(dir / "data_k.tmp"));
 }
 
 TEST_F(CToolDataStoreTest, NoCacheWritesAtOnceAndDropsThePendingObject) {

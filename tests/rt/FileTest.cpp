@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "rt/Error.h"
 #include "rt/File.h"
 #include "rt/System.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -71,14 +74,81 @@ TEST_F(FileTest, StorageIsCreatedOnFirstUseAndBundleIsReadOnly) {
   EXPECT_THROW(rt::File("app-storage:/missing").readAll(), rt::Error);
 }
 
-TEST_F(FileTest, AtomicWriteKeepsTheOldFileWhenTheWriteFails) {
+TEST_F(FileTest, AtomicWriteKeepsTheOldFileWhenTheWriteFailsAndNamesTheReason) {
   rt::File f("app-storage:/data_k");
   f.write(std::string_view("old"), true);
   EXPECT_EQ(f.readText(), "old");
-  EXPECT_FALSE(fs::exists(f.nativePath() + ".tmp"));
-  fs::create_directories(f.nativePath() + ".tmp");  // the temporary file cannot be made
-  EXPECT_THROW(f.write(std::string_view("new"), true), rt::Error);
+  std::string message;
+  {
+    FileSizeLimit limit(2);  // the temporary file cannot take the new bytes
+    try {
+      f.write(std::string_view("new"), true);
+    } catch (const rt::Error& e) {
+      message = e.message();
+    }
+  }
+  EXPECT_NE(message.find("app-storage:/data_k"), std::string::npos) << message;
+  EXPECT_NE(message.find("errno " + std::to_string(EFBIG)), std::string::npos) << message;
   EXPECT_EQ(f.readText(), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "storage"), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileTest, AtomicWriteNeverFollowsAPlantedLink) {
+  std::ofstream(root / "outside") << "keep";
+  rt::File f("app-storage:/data_k");
+  f.write(std::string_view("old"), true);
+  fs::create_symlink(root / "outside", f.nativePath() + ".tmp");
+  f.write(std::string_view("new"), true);
+  EXPECT_EQ(f.readText(), "new");
+  std::ifstream in(root / "outside");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  // Nothing but the file and the planted link is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "storage"), fs::directory_iterator()), 2);
+}
+
+TEST_F(FileTest, StrayTemporaryFilesAreRemovedAndLinksAreNotFollowed) {
+  fs::create_directories(root / "storage");
+  std::ofstream(root / "outside") << "keep";
+  for (const char* n : {".data_k.tmp-a1B2c3", "data_x.tmp", ".hidden", "data_y", ".data_k.tmp-abc"})
+    std::ofstream(root / "storage" / n) << "x";
+  fs::create_symlink(root / "outside", root / "storage" / ".data_j.tmp-Zz9Yy8");
+  EXPECT_EQ(rt::File::applicationStorageDirectory().removeTemporaryFiles(), 2u);
+  EXPECT_FALSE(fs::exists(root / "storage" / ".data_k.tmp-a1B2c3"));
+  EXPECT_FALSE(fs::is_symlink(root / "storage" / ".data_j.tmp-Zz9Yy8"));
+  EXPECT_TRUE(fs::exists(root / "outside"));
+  for (const char* n : {"data_x.tmp", ".hidden", "data_y", ".data_k.tmp-abc"})
+    EXPECT_TRUE(fs::exists(root / "storage" / n)) << n;
+}
+
+TEST_F(FileTest, ReadsOnlyRegularFilesWithinTheLimit) {
+  fs::create_directories(root / "storage" / "folder");
+  std::ofstream(root / "storage" / "ten") << "0123456789";
+  std::ofstream(root / "storage" / "eleven") << "0123456789A";
+  ASSERT_EQ(::mkfifo((root / "storage" / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string url;
+    const char* error;  // empty: read
+  } cases[] = {
+      {"app-storage:/ten", ""},
+      {"app-storage:/eleven", "larger than the limit of 10 bytes"},
+      {"app-storage:/fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"app-storage:/folder", "not a regular file"},
+      {"app-storage:/missing", "errno"},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    try {
+      EXPECT_EQ(rt::File(c.url).readAll(10).length(), 10u) << c.url;
+    } catch (const rt::Error& e) {
+      message = e.message();
+    }
+    if (*c.error) {
+      EXPECT_NE(message.find(c.error), std::string::npos) << c.url << ": " << message;
+    } else {
+      EXPECT_EQ(message, "") << c.url;
+    }
+  }
 }
 
 }  // namespace
