@@ -30,8 +30,12 @@ void libraryLog(const std::string& line);
 
 class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
  public:
-  // Reads the bytes of a library file. A file that is not a zlib stream, not JSON or has no
-  // "linkage" table is refused: the answer is null and error says why.
+  // Largest description (inflated JSON text) a library file may hold.
+  static constexpr size_t kMaxDescriptionBytes = size_t{16} << 20;
+
+  // Reads the bytes of a library file. A file that is not a zlib stream, inflates beyond
+  // kMaxDescriptionBytes, is not JSON or has no "linkage" table is refused: the answer is null and
+  // error says why.
   static std::shared_ptr<SymbolLibrary> parse(const std::string& url, const rt::ByteArray& bytes,
                                               std::string* error = nullptr);
   // The same over a table already in memory (tests, tools).
@@ -42,9 +46,12 @@ class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
   // The symbol classes of the linkage table, in file order.
   std::vector<std::shared_ptr<SymbolClass>> classes();
 
-  // The kind of a symbol ("mc", "spr", "btn", "shape", "img"), or "" when no table has it.
+  // The kind of a symbol ("mc", "bdc", "spr", "btn", "shape", "img"), or "" when no table has it
+  // ("bdc" only for a name that "mc" lacks).
   std::string kindOf(const std::string& symbol) const;
-  // A fresh display tree of a symbol; an unknown symbol gives an empty sprite (and a log line).
+  // A fresh display tree of a symbol; an unknown symbol gives an empty sprite (and a log line), as
+  // does one whose tree would pass the bounds of a construction (100 000 display objects, 200 000
+  // frame records in all).
   std::shared_ptr<DisplayObject> build(const std::string& symbol) const;
 
  private:

@@ -109,6 +109,8 @@ TEST_F(SymbolLibraryTest, MissingOrMalformedFilesFailWithIoErrorNamingTheFile) {
   bundle->writeCompressed("asset/swf/notjson.swf", "linkage: none");
   bundle->writeCompressed("asset/swf/nolinkage.swf", R"({"mc": {}})");
   bundle->writeRaw("asset/swf/empty.swf", "");
+  // Spaces compress to almost nothing; inflated they pass the bound by one byte.
+  bundle->writeCompressed("asset/swf/huge.swf", std::string(SymbolLibrary::kMaxDescriptionBytes + 1, ' '));
   struct Case {
     const char* file;
     const char* logged;  // the reason in the library log ("" when none)
@@ -118,6 +120,7 @@ TEST_F(SymbolLibraryTest, MissingOrMalformedFilesFailWithIoErrorNamingTheFile) {
       {"notjson.swf", "not JSON"},
       {"nolinkage.swf", "no \"linkage\" table"},
       {"empty.swf", "not a zlib stream"},
+      {"huge.swf", "the description inflates to more than 16777216 bytes (the limit)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -442,7 +445,8 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
     },
     "shape": {"shape_bad": [["star", 1, 2], ["rect", "a", null, 5, 5, 0, 1]]},
     "mc": {"mc_bad": {"frames": [[["mc_none", "mc", 0, 0, 1, 1, 0, 0, 1, "", 5000, null]]],
-                      "objCount": {"mc_none": ["mc", 1e12]}}}
+                      "objCount": {"mc_none": ["mc", 1e12]},
+                      "frameEvents": {"0": null, "7": "far", "x": "odd"}}}
   })");
   struct Case {
     const char* linkage;
@@ -455,6 +459,8 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
       {"odd", "not a list"},
       {"odd", "unknown fill command \"star\""},
       {"clip", "which its objCount lacks"},
+      {"clip", "frame event \"7\" that names no frame"},
+      {"clip", "frame event \"x\" that names no frame"},
   };
   std::map<std::string, std::shared_ptr<DisplayObject>> built;
   for (auto& cls : lib->classes()) built[cls->name()] = cls->create();
@@ -472,4 +478,104 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
   EXPECT_EQ(lib->build("nowhere")->classInfo().name(), "flash.display.Sprite");
   EXPECT_EQ(built.count("num"), 0u);
   EXPECT_TRUE(loggedAbout("the linkage name num names no symbol"));
+}
+
+TEST_F(SymbolLibraryTest, BdcClipsAreClipsThatTheMcTableLacks) {
+  auto lib = library(R"({
+    "linkage": {"only": "mc_only", "both": "mc_both", "holder": "spr_holder"},
+    "mc": {"mc_both": {"frames": [[]], "labels": [], "objCount": {}}},
+    "bdc": {
+      "mc_both": {"frames": [[], []], "labels": [], "objCount": {}},
+      "mc_only": {"frames": [[], [], []], "labels": [], "objCount": {}}
+    },
+    "spr": {"spr_holder": [["mc_only", "bdc", 5, 0, 1, 1, 0, 0, 1, "inner", null, null],
+                           ["mc_only", "mc", 6, 0, 1, 1, 0, 0, 1, "asMc", null, null]]}
+  })");
+  EXPECT_EQ(lib->kindOf("mc_only"), "bdc");
+  EXPECT_EQ(lib->kindOf("mc_both"), "mc");
+  EXPECT_EQ(std::dynamic_pointer_cast<MovieClip>(lib->build("mc_both"))->totalFrames(), 1);
+  auto only = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_only"));
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->totalFrames(), 3);
+  auto holder = std::dynamic_pointer_cast<Sprite>(lib->build("spr_holder"));
+  for (const char* name : {"inner", "asMc"}) {
+    auto inner = holder->getChild<MovieClip>(name);
+    ASSERT_TRUE(inner) << name;
+    EXPECT_EQ(inner->totalFrames(), 3);
+  }
+  EXPECT_EQ(holder->getChildByName("inner")->x(), 5);
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SymbolLibraryTest, FrameEventsAreDispatchedOnTheClipEachTimeTheirFrameIsEntered) {
+  auto lib = library(R"({
+    "linkage": {"clip": "mc_clip"},
+    "shape": {"shape_a": [["circle", 0, 0, 5, 255, 1]]},
+    "mc": {"mc_clip": {
+      "frames": [[], [], [["shape_a", "shape", 0, 0, 1, 1, 0, 0, 1, "a", 0, null]]],
+      "labels": [], "objCount": {"shape_a": ["shape", 1]}, "loop": true,
+      "frameEvents": {"1": "middle", "2": "last", "0": null}
+    }}
+  })");
+  auto clip = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_clip"));
+  ASSERT_TRUE(clip);
+  auto parent = std::make_shared<Sprite>();
+  parent->addChild(clip);
+  std::vector<std::string> heard, heardAbove;
+  for (const char* type : {"middle", "last"}) {
+    clip->addEventListener(type, rt::EventListener([&](rt::Event& e) {
+                             // Heard once the frame's objects are in place.
+                             heard.push_back(e.type() + "@" + std::to_string(clip->currentFrame()) + "/" +
+                                             std::to_string(clip->numChildren()));
+                           }));
+    parent->addEventListener(type, rt::EventListener([&](rt::Event& e) { heardAbove.push_back(e.type()); }));
+  }
+  for (int i = 0; i < 4; ++i) frames::broadcast();  // frames 2, 3, 1, 2
+  EXPECT_EQ(heard, (std::vector<std::string>{"middle@2/0", "last@3/1", "middle@2/0"}));
+  heard.clear();
+  clip->gotoAndStop(3);
+  clip->gotoAndStop(3);  // the frame shown: nothing happens
+  clip->gotoAndStop(1);
+  EXPECT_EQ(heard, std::vector<std::string>{"last@3/1"});
+  EXPECT_TRUE(heardAbove.empty());  // they do not bubble
+}
+
+TEST_F(SymbolLibraryTest, ASymbolThatWouldBuildTooManyObjectsIsRefused) {
+  // 1024 clips of 1024 clips of 1024 shapes: a billion objects from a few hundred bytes.
+  auto lib = library(R"({
+    "linkage": {"bomb": "mc_0", "fine": "mc_2"},
+    "shape": {"shape_s": []},
+    "mc": {
+      "mc_0": {"frames": [], "objCount": {"mc_1": ["mc", 1024]}},
+      "mc_1": {"frames": [], "objCount": {"mc_2": ["mc", 1024]}},
+      "mc_2": {"frames": [], "objCount": {"shape_s": ["shape", 1024]}}
+    }
+  })");
+  auto bomb = lib->build("mc_0");
+  EXPECT_EQ(bomb->classInfo().name(), "flash.display.Sprite");
+  ASSERT_EQ(logs.size(), 1u);
+  for (const char* part :
+       {"app:/asset/swf/test.swf", "symbol mc_0 ", "more than 100000 display objects", "refused"})
+    EXPECT_NE(logs[0].find(part), std::string::npos) << logs[0];
+
+  // The bound is per construction: a smaller symbol of the same library builds in full.
+  auto fine = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_2"));
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(logs.size(), 1u);
+}
+
+TEST_F(SymbolLibraryTest, ASymbolThatWouldPlaceTooManyFrameRecordsIsRefused) {
+  // A clip of 1000 frame records, built 201 times.
+  std::string records;
+  for (int i = 0; i < 1000; ++i)
+    records += std::string(i ? "," : "") + R"(["shape_s", "shape", 0, 0, 1, 1, 0, 0, 1, "", 0, null])";
+  auto lib = library(R"({"linkage": {}, "shape": {"shape_s": []}, "mc": {
+      "mc_many": {"frames": [[)" +
+                     records + R"(]], "objCount": {"shape_s": ["shape", 1]}},
+      "mc_all": {"frames": [], "objCount": {"mc_many": ["mc", 201]}}}})");
+  EXPECT_EQ(lib->build("mc_all")->classInfo().name(), "flash.display.Sprite");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("symbol mc_all builds more than 200000 frame records"), std::string::npos)
+      << logs[0];
+  EXPECT_EQ(std::dynamic_pointer_cast<MovieClip>(lib->build("mc_many"))->numChildren(), 1);
 }
