@@ -33,11 +33,6 @@ constexpr double kDeg = std::numbers::pi / 180;
 // Bounds that keep a hostile file from building without end.
 constexpr int kMaxInstances = 1024;  // instances of one symbol in one clip
 constexpr size_t kMaxNesting = 64;   // symbols inside symbols
-// What one construction may make in all: nesting multiplies instances, so the two bounds above
-// alone still allow 1024^64 objects.
-constexpr long kMaxObjects = 100000;     // display objects
-constexpr long kMaxPlacements = 200000;  // frame records of all the clips built
-
 // Thrown inside a construction that goes past a total bound; the whole symbol is refused.
 struct OverBudget {
   std::string what;
@@ -150,8 +145,8 @@ class SymbolLibrary::Builder {
   }
 
   std::shared_ptr<DisplayObject> instance(const std::string& kind, const std::string& name) {
-    if (++objects_ > kMaxObjects)
-      throw OverBudget{"more than " + std::to_string(kMaxObjects) + " display objects"};
+    if (++objects_ > lib_.bounds_.objects)
+      throw OverBudget{"more than " + std::to_string(lib_.bounds_.objects) + " display objects"};
     if (kind == "text") return std::make_shared<TextField>();
     if (!knownKind(kind)) {
       log("symbol " + name + " has the unknown kind \"" + kind + "\"; an empty sprite stands in");
@@ -265,8 +260,8 @@ class SymbolLibrary::Builder {
         const auto& obj = it->second.second[static_cast<size_t>(index)];
         if (kind == "text" && textReady.insert(obj.get()).second)
           setUpText(static_cast<TextField&>(*obj), r, 11);
-        if (++placements_ > kMaxPlacements)
-          throw OverBudget{"more than " + std::to_string(kMaxPlacements) + " frame records"};
+        if (++frameRecords_ > lib_.bounds_.frameRecords)
+          throw OverBudget{"more than " + std::to_string(lib_.bounds_.frameRecords) + " frame records"};
         FramePlacement p;
         p.object = obj;
         p.matrix = placement(r, kind != "text") * pivot(kind, sym);
@@ -319,7 +314,7 @@ class SymbolLibrary::Builder {
   std::vector<std::string> stack_;
   std::set<std::string> logged_;
   long objects_ = 0;
-  long placements_ = 0;
+  long frameRecords_ = 0;
 };
 
 // ---------------------------------------------------------------- SymbolLibrary

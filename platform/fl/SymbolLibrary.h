@@ -50,9 +50,17 @@ class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
   // ("bdc" only for a name that "mc" lacks).
   std::string kindOf(const std::string& symbol) const;
   // A fresh display tree of a symbol; an unknown symbol gives an empty sprite (and a log line), as
-  // does one whose tree would pass the bounds of a construction (100 000 display objects, 200 000
-  // frame records in all).
+  // does one whose tree would pass the bounds of one construction.
   std::shared_ptr<DisplayObject> build(const std::string& symbol) const;
+
+  // What one construction (one build or create) may make in all. Nesting multiplies the instances
+  // of a clip, so a few hundred bytes could otherwise describe 1024^64 objects.
+  struct Bounds {
+    long objects = 100000;       // display objects
+    long frameRecords = 200000;  // frame records read by all the clips built
+  };
+  const Bounds& bounds() const { return bounds_; }
+  void setBounds(const Bounds& b) { bounds_ = b; }
 
  private:
   class Builder;
@@ -61,6 +69,7 @@ class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
 
   std::string url_;
   rt::Value table_;
+  Bounds bounds_;
   mutable std::map<std::string, std::shared_ptr<BitmapData>> images_;  // decoded on first use
 };
 

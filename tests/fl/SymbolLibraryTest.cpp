@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -540,42 +543,75 @@ TEST_F(SymbolLibraryTest, FrameEventsAreDispatchedOnTheClipEachTimeTheirFrameIsE
   EXPECT_TRUE(heardAbove.empty());  // they do not bubble
 }
 
-TEST_F(SymbolLibraryTest, ASymbolThatWouldBuildTooManyObjectsIsRefused) {
-  // 1024 clips of 1024 clips of 1024 shapes: a billion objects from a few hundred bytes.
-  auto lib = library(R"({
-    "linkage": {"bomb": "mc_0", "fine": "mc_2"},
-    "shape": {"shape_s": []},
-    "mc": {
+TEST_F(SymbolLibraryTest, ASymbolPastTheBoundsOfOneConstructionIsRefused) {
+  // A clip of 100 frame records, for the bound on records.
+  std::string records;
+  for (int i = 0; i < 100; ++i)
+    records += std::string(i ? "," : "") + R"(["shape_s", "shape", 0, 0, 1, 1, 0, 0, 1, "", 0, null])";
+  // mc_0: 1024 clips of 1024 clips of 512 shapes, half a billion objects from a few hundred bytes.
+  auto lib = library(R"({"linkage": {}, "shape": {"shape_s": []}, "mc": {
       "mc_0": {"frames": [], "objCount": {"mc_1": ["mc", 1024]}},
       "mc_1": {"frames": [], "objCount": {"mc_2": ["mc", 1024]}},
-      "mc_2": {"frames": [], "objCount": {"shape_s": ["shape", 1024]}}
-    }
-  })");
-  auto bomb = lib->build("mc_0");
-  EXPECT_EQ(bomb->classInfo().name(), "flash.display.Sprite");
-  ASSERT_EQ(logs.size(), 1u);
-  for (const char* part :
-       {"app:/asset/swf/test.swf", "symbol mc_0 ", "more than 100000 display objects", "refused"})
-    EXPECT_NE(logs[0].find(part), std::string::npos) << logs[0];
-
-  // The bound is per construction: a smaller symbol of the same library builds in full.
-  auto fine = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_2"));
-  ASSERT_TRUE(fine);
-  EXPECT_EQ(logs.size(), 1u);
-}
-
-TEST_F(SymbolLibraryTest, ASymbolThatWouldPlaceTooManyFrameRecordsIsRefused) {
-  // A clip of 1000 frame records, built 201 times.
-  std::string records;
-  for (int i = 0; i < 1000; ++i)
-    records += std::string(i ? "," : "") + R"(["shape_s", "shape", 0, 0, 1, 1, 0, 0, 1, "", 0, null])";
-  auto lib = library(R"({"linkage": {}, "shape": {"shape_s": []}, "mc": {
+      "mc_2": {"frames": [], "objCount": {"shape_s": ["shape", 512]}},
       "mc_many": {"frames": [[)" +
                      records + R"(]], "objCount": {"shape_s": ["shape", 1]}},
-      "mc_all": {"frames": [], "objCount": {"mc_many": ["mc", 201]}}}})");
-  EXPECT_EQ(lib->build("mc_all")->classInfo().name(), "flash.display.Sprite");
-  ASSERT_EQ(logs.size(), 1u);
-  EXPECT_NE(logs[0].find("symbol mc_all builds more than 200000 frame records"), std::string::npos)
-      << logs[0];
-  EXPECT_EQ(std::dynamic_pointer_cast<MovieClip>(lib->build("mc_many"))->numChildren(), 1);
+      "mc_all": {"frames": [], "objCount": {"mc_many": ["mc", 21]}}}})");
+  EXPECT_EQ(lib->bounds().objects, 100000);
+  EXPECT_EQ(lib->bounds().frameRecords, 200000);
+  lib->setBounds({1000, 2000});
+  struct Case {
+    const char* symbol;
+    const char* logged;  // nullptr: builds in full
+  } cases[] = {
+      {"mc_0", "symbol mc_0 builds more than 1000 display objects; it is refused"},
+      {"mc_all", "symbol mc_all builds more than 2000 frame records; it is refused"},
+      // The bounds hold for each construction: smaller symbols of the same library build in full.
+      {"mc_2", nullptr},
+      {"mc_many", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    logs.clear();
+    auto built = lib->build(c.symbol);
+    if (c.logged) {
+      EXPECT_EQ(built->classInfo().name(), "flash.display.Sprite");
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_NE(logs[0].find("symbol library app:/asset/swf/test.swf: "), std::string::npos) << logs[0];
+      EXPECT_NE(logs[0].find(c.logged), std::string::npos) << logs[0];
+    } else {
+      EXPECT_EQ(built->classInfo().name(), "flash.display.MovieClip");
+      EXPECT_TRUE(logs.empty()) << logs.front();
+    }
+  }
+}
+
+// Files found by the fuzz targets (fuzz/) that once crashed or built without end: each loads to a
+// defined outcome. Any file put into the folder is loaded and built; the table names what some log.
+TEST_F(SymbolLibraryTest, FilesThatOnceRanAwayLoadToADefinedOutcome) {
+  const std::map<std::string, std::string> expected = {
+      {"fan-out.swf", "symbol mc_0 builds more than 100000 display objects"},
+      {"inflates-too-far.swf", "the description inflates to more than 16777216 bytes"},
+  };
+  const char* source = std::getenv("KESTROVE_SOURCE_DIR");
+  std::filesystem::path dir = std::filesystem::path(source ? source : ".") / "tests/fl/symbol-library-cases";
+  size_t seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
+    logs.clear();
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto lib = SymbolLibrary::parse("app:/asset/swf/" + file, rt::ByteArray::fromString(bytes), &error);
+    if (lib) {
+      for (const auto& cls : lib->classes()) EXPECT_TRUE(cls->create());
+    } else {
+      logs.push_back(error);
+    }
+    if (auto it = expected.find(file); it != expected.end()) {
+      ++seen;
+      EXPECT_TRUE(loggedAbout(it->second)) << (logs.empty() ? "nothing logged" : logs.front());
+    }
+  }
+  EXPECT_EQ(seen, expected.size());
 }
