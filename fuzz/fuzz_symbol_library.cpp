@@ -1,6 +1,5 @@
 // Symbol-library descriptions from the bundle: every linkage class of a description is built.
-// The input is the description's JSON (the zlib layer is the reader's first step and is covered by
-// the byte-array tests).
+// The input is the description's JSON; fuzz_symbol_library_file takes whole files, zlib included.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

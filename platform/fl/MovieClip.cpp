@@ -95,9 +95,11 @@ void MovieClip::setTimeline(std::vector<std::vector<FramePlacement>> frames, std
   labels_ = std::move(labels);
   total_ = std::max<int>(1, static_cast<int>(frames_.size()));
   current_ = 0;
+  setPlaying(true);  // before frame 1 shows, so that a stop() there holds
   show(1);
-  setPlaying(true);
 }
+
+void MovieClip::setFrameEvents(std::map<int, std::string> events) { frameEvents_ = std::move(events); }
 
 void MovieClip::setTotalFrames(int n) {
   total_ = std::max(1, n);
@@ -106,39 +108,57 @@ void MovieClip::setTotalFrames(int n) {
 }
 
 void MovieClip::show(int frame) {
-  bool entered = frame != current_;
+  // Going to the frame shown changes nothing: what code did to the timeline's objects stays.
+  if (frame == current_) return;
   current_ = frame;
+  // Listeners of "removed", "added", the frame event and the frame script may change the frame
+  // again (or give the clip a new timeline). The latest change wins: once one has started inside
+  // this one, this one stops where it is. The lists are copies for the same reason.
+  const unsigned change = ++changes_;
+  auto superseded = [&] { return changes_ != change; };
+  auto keep = weak_from_this().lock();
   if (!frames_.empty()) {
-    auto keep = weak_from_this().lock();
-    const auto& list = frames_[static_cast<size_t>(frame - 1)];
-    // Objects of the old frame that the new one does not show leave.
-    for (const auto& o : timelineShown_) {
-      bool stays =
-          std::any_of(list.begin(), list.end(), [&](const FramePlacement& p) { return p.object == o; });
-      if (!stays && o->parent() == this) doRemoveChildAt(getChildIndex(o.get()));
+    const std::vector<FramePlacement> list = frames_[static_cast<size_t>(frame - 1)];
+    auto shownHere = [&](const DisplayObject* o) {
+      return std::any_of(list.begin(), list.end(),
+                         [&](const FramePlacement& p) { return p.object.get() == o; });
+    };
+    // Objects of the old frame that the new one does not show leave. timelineShown_ always lists the
+    // objects the timeline has put in, so a change that starts inside this one sees the truth.
+    const std::vector<std::shared_ptr<DisplayObject>> old = timelineShown_;
+    for (const auto& o : old) {
+      if (shownHere(o.get())) continue;
+      std::erase(timelineShown_, o);
+      if (o->parent() == this) {
+        doRemoveChildAt(getChildIndex(o.get()));
+        if (superseded()) return;
+      }
     }
-    timelineShown_.clear();
     int depth = 0;
     for (const auto& p : list) {
       if (!p.object) continue;
       if (p.matrix) p.object->setMatrix(*p.matrix);
       if (p.alpha) p.object->setAlpha(*p.alpha);
       if (p.name) p.object->setName(*p.name);
+      if (std::find(timelineShown_.begin(), timelineShown_.end(), p.object) == timelineShown_.end())
+        timelineShown_.push_back(p.object);
       if (p.object->parent() != this) {
         doAddChildAt(p.object, std::min(depth, numChildren()));
+        if (superseded()) return;
       } else if (getChildIndex(p.object.get()) != depth) {
         setChildIndex(p.object, std::min(depth, numChildren() - 1));
       }
-      timelineShown_.push_back(p.object);
       ++depth;
     }
   }
-  if (entered) {
-    auto it = scripts_.find(frame);
-    if (it != scripts_.end()) {
-      auto fn = it->second;  // the script may replace itself
-      rt::guarded("frame script", fn);
-    }
+  if (auto ev = frameEvents_.find(frame); ev != frameEvents_.end()) {
+    rt::Event e(ev->second, false);
+    dispatchEvent(e);
+    if (superseded()) return;
+  }
+  if (auto it = scripts_.find(frame); it != scripts_.end()) {
+    auto fn = it->second;  // the script may replace itself
+    rt::guarded("frame script", fn);
   }
 }
 

@@ -28,7 +28,8 @@ struct FramePlacement {
 
 // Frames count from 1. A clip with a timeline shows, on each frame, the objects its frame lists (in
 // depth order, below anything added by code). A playing clip moves on one frame per stage frame and
-// wraps from the last frame to the first; frame scripts run when their frame is entered.
+// wraps from the last frame to the first; frame scripts run when their frame is entered. Going to the
+// frame shown changes nothing (no placement, script or frame event).
 class MovieClip : public Sprite, private frames::Stepper {
  public:
   MovieClip() = default;
@@ -57,6 +58,9 @@ class MovieClip : public Sprite, private frames::Stepper {
   // ---- timeline set-up (symbol libraries) ----
   // frames[i] lists the objects of frame i + 1. The clip shows frame 1 at once, playing.
   void setTimeline(std::vector<std::vector<FramePlacement>> frames, std::vector<FrameLabel> labels = {});
+  // Events (by frame from 1) dispatched on the clip, not bubbling, each time their frame is entered
+  // (after its objects are placed, before its frame script).
+  void setFrameEvents(std::map<int, std::string> events);
   // A timeline of n empty frames (a clip whose frames are only labels and scripts).
   void setTotalFrames(int n);
 
@@ -73,6 +77,8 @@ class MovieClip : public Sprite, private frames::Stepper {
   std::vector<std::vector<FramePlacement>> frames_;
   std::vector<FrameLabel> labels_;
   std::map<int, std::function<void()>> scripts_;  // by frame from 1
+  std::map<int, std::string> frameEvents_;        // by frame from 1
+  unsigned changes_ = 0;                          // frame changes begun, to spot one inside another
   std::vector<std::shared_ptr<DisplayObject>> timelineShown_;
 };
 

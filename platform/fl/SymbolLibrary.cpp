@@ -27,11 +27,16 @@ LibraryLogSink& logSink() {
   return sink;
 }
 
-constexpr const char* kTableKinds[] = {"mc", "spr", "btn", "shape", "img"};
+// "bdc" holds movie clips too; it is asked only for names that "mc" lacks.
+constexpr const char* kTableKinds[] = {"mc", "bdc", "spr", "btn", "shape", "img"};
 constexpr double kDeg = std::numbers::pi / 180;
 // Bounds that keep a hostile file from building without end.
 constexpr int kMaxInstances = 1024;  // instances of one symbol in one clip
 constexpr size_t kMaxNesting = 64;   // symbols inside symbols
+// Thrown inside a construction that goes past a total bound; the whole symbol is refused.
+struct OverBudget {
+  std::string what;
+};
 
 double num(const Value& v, double fallback) {
   if (!v.isNumber()) return fallback;
@@ -84,11 +89,12 @@ class SymbolLibrary::Builder {
  public:
   explicit Builder(const SymbolLibrary& lib) : lib_(lib) {}
 
-  std::shared_ptr<DisplayObject> symbol(const std::string& kind, const std::string& name) {
+  std::shared_ptr<DisplayObject> symbol(std::string kind, const std::string& name) {
     if (stack_.size() >= kMaxNesting || std::find(stack_.begin(), stack_.end(), name) != stack_.end()) {
       log("symbol " + name + " contains itself; an empty sprite stands in");
       return std::make_shared<Sprite>();
     }
+    if (kind == "mc" || kind == "bdc") kind = hasRecord("mc", name) ? "mc" : "bdc";
     Value table = lib_.table_[kind];
     if (!table.isObject() || !table.has(name)) {
       log("no symbol " + name + " of kind \"" + kind + "\"; an empty sprite stands in");
@@ -97,7 +103,7 @@ class SymbolLibrary::Builder {
     Value rec = table[name];
     stack_.push_back(name);
     std::shared_ptr<DisplayObject> out;
-    if (kind == "mc") {
+    if (kind == "mc" || kind == "bdc") {
       out = clip(name, rec);
     } else if (kind == "spr") {
       auto s = std::make_shared<Sprite>();
@@ -120,6 +126,11 @@ class SymbolLibrary::Builder {
     return out ? out : std::make_shared<Sprite>();
   }
 
+  bool hasRecord(const std::string& kind, const std::string& name) const {
+    Value table = lib_.table_[kind];
+    return table.isObject() && table.has(name);
+  }
+
   // Each complaint once per build (a clip may build the same broken symbol many times).
   void log(const std::string& what) {
     if (logged_.insert(what).second) libraryLog("symbol library " + lib_.url_ + ": " + what);
@@ -134,6 +145,8 @@ class SymbolLibrary::Builder {
   }
 
   std::shared_ptr<DisplayObject> instance(const std::string& kind, const std::string& name) {
+    if (++objects_ > lib_.bounds_.objects)
+      throw OverBudget{"more than " + std::to_string(lib_.bounds_.objects) + " display objects"};
     if (kind == "text") return std::make_shared<TextField>();
     if (!knownKind(kind)) {
       log("symbol " + name + " has the unknown kind \"" + kind + "\"; an empty sprite stands in");
@@ -234,6 +247,7 @@ class SymbolLibrary::Builder {
     std::vector<std::vector<FramePlacement>> frames;
     for (const auto& frame : rec["frames"].items()) {
       std::vector<FramePlacement> shown;
+      shown.reserve(frame.items().size());
       for (const auto& r : frame.items()) {
         std::string sym = str(r[0]);
         double index = num(r[10], -1);
@@ -246,6 +260,8 @@ class SymbolLibrary::Builder {
         const auto& obj = it->second.second[static_cast<size_t>(index)];
         if (kind == "text" && textReady.insert(obj.get()).second)
           setUpText(static_cast<TextField&>(*obj), r, 11);
+        if (++frameRecords_ > lib_.bounds_.frameRecords)
+          throw OverBudget{"more than " + std::to_string(lib_.bounds_.frameRecords) + " frame records"};
         FramePlacement p;
         p.object = obj;
         p.matrix = placement(r, kind != "text") * pivot(kind, sym);
@@ -261,6 +277,7 @@ class SymbolLibrary::Builder {
       labels.push_back({l[0].asString(), std::clamp(static_cast<int>(num(l[1], 0)), 0, 1 << 20) + 1});
     }
     int total = static_cast<int>(frames.size());
+    mc->setFrameEvents(frameEvents(name, rec["frameEvents"], total));
     mc->setTimeline(std::move(frames), std::move(labels));
     if (!rec["loop"].truthy() && total > 1) {
       // A clip that does not loop stops on its last frame (a stop script on that frame, as an
@@ -271,9 +288,33 @@ class SymbolLibrary::Builder {
     return mc;
   }
 
+  // "frameEvents": {"3": "hit"} names the event of frame index 3 (frame 4 in code). A null value or
+  // none at all means no event.
+  std::map<int, std::string> frameEvents(const std::string& name, const Value& events, int total) {
+    std::map<int, std::string> out;
+    if (events.isNullish()) return out;
+    if (!events.isObject()) {
+      log("clip " + name + " has frameEvents that are not an object");
+      return out;
+    }
+    for (const auto& [key, type] : events.entries()) {
+      if (type.isNull()) continue;
+      double index = rt::parseFloat(key);
+      if (!type.isString() || type.asString().empty() || rt::numberToText(index) != key || index < 0 ||
+          index >= total) {
+        log("clip " + name + " has a frame event \"" + key + "\" that names no frame or no event");
+        continue;
+      }
+      out[static_cast<int>(index) + 1] = type.asString();
+    }
+    return out;
+  }
+
   const SymbolLibrary& lib_;
   std::vector<std::string> stack_;
   std::set<std::string> logged_;
+  long objects_ = 0;
+  long frameRecords_ = 0;
 };
 
 // ---------------------------------------------------------------- SymbolLibrary
@@ -281,11 +322,17 @@ class SymbolLibrary::Builder {
 std::shared_ptr<SymbolLibrary> SymbolLibrary::parse(const std::string& url, const rt::ByteArray& bytes,
                                                     std::string* error) {
   rt::ByteArray inflated = bytes;
-  try {
-    inflated.uncompress();
-  } catch (const rt::Error&) {
-    if (error) *error = "not a zlib stream";
-    return nullptr;
+  switch (inflated.uncompressWithin(kMaxDescriptionBytes)) {
+    case rt::ByteArray::Inflated::Done:
+      break;
+    case rt::ByteArray::Inflated::Corrupt:
+      if (error) *error = "not a zlib stream";
+      return nullptr;
+    case rt::ByteArray::Inflated::TooLarge:
+      if (error)
+        *error = "the description inflates to more than " + std::to_string(kMaxDescriptionBytes) +
+                 " bytes (the limit)";
+      return nullptr;
   }
   Value table;
   std::string why;
@@ -335,7 +382,13 @@ std::shared_ptr<DisplayObject> SymbolLibrary::build(const std::string& symbol) c
     b.log("no symbol " + symbol + "; an empty sprite stands in");
     return std::make_shared<Sprite>();
   }
-  return b.symbol(kind, symbol);
+  try {
+    return b.symbol(kind, symbol);
+  } catch (const OverBudget& over) {
+    libraryLog("symbol library " + url_ + ": symbol " + symbol + " builds " + over.what +
+               "; it is refused and an empty sprite stands in");
+    return std::make_shared<Sprite>();
+  }
 }
 
 std::shared_ptr<BitmapData> SymbolLibrary::image(const std::string& symbol) const {

@@ -30,8 +30,12 @@ void libraryLog(const std::string& line);
 
 class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
  public:
-  // Reads the bytes of a library file. A file that is not a zlib stream, not JSON or has no
-  // "linkage" table is refused: the answer is null and error says why.
+  // Largest description (inflated JSON text) a library file may hold.
+  static constexpr size_t kMaxDescriptionBytes = size_t{16} << 20;
+
+  // Reads the bytes of a library file. A file that is not a zlib stream, inflates beyond
+  // kMaxDescriptionBytes, is not JSON or has no "linkage" table is refused: the answer is null and
+  // error says why.
   static std::shared_ptr<SymbolLibrary> parse(const std::string& url, const rt::ByteArray& bytes,
                                               std::string* error = nullptr);
   // The same over a table already in memory (tests, tools).
@@ -42,10 +46,21 @@ class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
   // The symbol classes of the linkage table, in file order.
   std::vector<std::shared_ptr<SymbolClass>> classes();
 
-  // The kind of a symbol ("mc", "spr", "btn", "shape", "img"), or "" when no table has it.
+  // The kind of a symbol ("mc", "bdc", "spr", "btn", "shape", "img"), or "" when no table has it
+  // ("bdc" only for a name that "mc" lacks).
   std::string kindOf(const std::string& symbol) const;
-  // A fresh display tree of a symbol; an unknown symbol gives an empty sprite (and a log line).
+  // A fresh display tree of a symbol; an unknown symbol gives an empty sprite (and a log line), as
+  // does one whose tree would pass the bounds of one construction.
   std::shared_ptr<DisplayObject> build(const std::string& symbol) const;
+
+  // What one construction (one build or create) may make in all. Nesting multiplies the instances
+  // of a clip, so a few hundred bytes could otherwise describe 1024^64 objects.
+  struct Bounds {
+    long objects = 100000;       // display objects
+    long frameRecords = 200000;  // frame records read by all the clips built
+  };
+  const Bounds& bounds() const { return bounds_; }
+  void setBounds(const Bounds& b) { bounds_ = b; }
 
  private:
   class Builder;
@@ -54,6 +69,7 @@ class SymbolLibrary : public std::enable_shared_from_this<SymbolLibrary> {
 
   std::string url_;
   rt::Value table_;
+  Bounds bounds_;
   mutable std::map<std::string, std::shared_ptr<BitmapData>> images_;  // decoded on first use
 };
 

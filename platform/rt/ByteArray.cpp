@@ -494,6 +494,39 @@ void ByteArray::compress(std::string_view algorithm) {
   pos_ = data_.size();
 }
 
+ByteArray::Inflated ByteArray::uncompressWithin(size_t limit, std::string_view algorithm) {
+  bool raw = algorithm == CompressionAlgorithm::DEFLATE;
+  z_stream zs{};
+  if (inflateInit2(&zs, raw ? -15 : 15) != Z_OK) return Inflated::Corrupt;
+  std::vector<uint8_t> out;
+  uint8_t chunk[16384];
+  zs.next_in = data_.data();
+  zs.avail_in = static_cast<uInt>(data_.size());
+  Inflated result = Inflated::Done;
+  for (int rc = Z_OK; rc != Z_STREAM_END;) {
+    zs.next_out = chunk;
+    zs.avail_out = sizeof chunk;
+    rc = ::inflate(&zs, Z_NO_FLUSH);
+    size_t got = sizeof chunk - zs.avail_out;
+    bool stuck = rc == Z_BUF_ERROR && zs.avail_in == 0;
+    if ((rc != Z_OK && rc != Z_STREAM_END) || stuck) {
+      result = Inflated::Corrupt;
+      break;
+    }
+    if (got > limit - out.size()) {
+      result = Inflated::TooLarge;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + got);
+  }
+  inflateEnd(&zs);
+  if (result == Inflated::Done) {
+    data_ = std::move(out);
+    pos_ = 0;
+  }
+  return result;
+}
+
 void ByteArray::uncompress(std::string_view algorithm) {
   bool raw = algorithm == CompressionAlgorithm::DEFLATE;
   auto fail = [] { throw Error("Error #2058: There was an error decompressing the data.", 2058, "IOError"); };

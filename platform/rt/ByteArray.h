@@ -79,6 +79,10 @@ class ByteArray {
   // Compression of the whole buffer; the position moves to the end (compress) or to 0 (uncompress).
   void compress(std::string_view algorithm = CompressionAlgorithm::ZLIB);
   void uncompress(std::string_view algorithm = CompressionAlgorithm::ZLIB);
+  // uncompress with a bound on the result, for callers that need to tell a corrupt stream from one
+  // that inflates beyond what they accept. Only Done changes the buffer (and moves the position to 0).
+  enum class Inflated { Done, Corrupt, TooLarge };
+  Inflated uncompressWithin(size_t limit, std::string_view algorithm = CompressionAlgorithm::ZLIB);
   void deflate() { compress(CompressionAlgorithm::DEFLATE); }
   void inflate() { uncompress(CompressionAlgorithm::DEFLATE); }
 

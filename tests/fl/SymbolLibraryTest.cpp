@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +112,8 @@ TEST_F(SymbolLibraryTest, MissingOrMalformedFilesFailWithIoErrorNamingTheFile) {
   bundle->writeCompressed("asset/swf/notjson.swf", "linkage: none");
   bundle->writeCompressed("asset/swf/nolinkage.swf", R"({"mc": {}})");
   bundle->writeRaw("asset/swf/empty.swf", "");
+  // Spaces compress to almost nothing; inflated they pass the bound by one byte.
+  bundle->writeCompressed("asset/swf/huge.swf", std::string(SymbolLibrary::kMaxDescriptionBytes + 1, ' '));
   struct Case {
     const char* file;
     const char* logged;  // the reason in the library log ("" when none)
@@ -118,6 +123,7 @@ TEST_F(SymbolLibraryTest, MissingOrMalformedFilesFailWithIoErrorNamingTheFile) {
       {"notjson.swf", "not JSON"},
       {"nolinkage.swf", "no \"linkage\" table"},
       {"empty.swf", "not a zlib stream"},
+      {"huge.swf", "the description inflates to more than 16777216 bytes (the limit)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -442,7 +448,8 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
     },
     "shape": {"shape_bad": [["star", 1, 2], ["rect", "a", null, 5, 5, 0, 1]]},
     "mc": {"mc_bad": {"frames": [[["mc_none", "mc", 0, 0, 1, 1, 0, 0, 1, "", 5000, null]]],
-                      "objCount": {"mc_none": ["mc", 1e12]}}}
+                      "objCount": {"mc_none": ["mc", 1e12]},
+                      "frameEvents": {"0": null, "7": "far", "x": "odd"}}}
   })");
   struct Case {
     const char* linkage;
@@ -455,6 +462,8 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
       {"odd", "not a list"},
       {"odd", "unknown fill command \"star\""},
       {"clip", "which its objCount lacks"},
+      {"clip", "frame event \"7\" that names no frame"},
+      {"clip", "frame event \"x\" that names no frame"},
   };
   std::map<std::string, std::shared_ptr<DisplayObject>> built;
   for (auto& cls : lib->classes()) built[cls->name()] = cls->create();
@@ -472,4 +481,137 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
   EXPECT_EQ(lib->build("nowhere")->classInfo().name(), "flash.display.Sprite");
   EXPECT_EQ(built.count("num"), 0u);
   EXPECT_TRUE(loggedAbout("the linkage name num names no symbol"));
+}
+
+TEST_F(SymbolLibraryTest, BdcClipsAreClipsThatTheMcTableLacks) {
+  auto lib = library(R"({
+    "linkage": {"only": "mc_only", "both": "mc_both", "holder": "spr_holder"},
+    "mc": {"mc_both": {"frames": [[]], "labels": [], "objCount": {}}},
+    "bdc": {
+      "mc_both": {"frames": [[], []], "labels": [], "objCount": {}},
+      "mc_only": {"frames": [[], [], []], "labels": [], "objCount": {}}
+    },
+    "spr": {"spr_holder": [["mc_only", "bdc", 5, 0, 1, 1, 0, 0, 1, "inner", null, null],
+                           ["mc_only", "mc", 6, 0, 1, 1, 0, 0, 1, "asMc", null, null]]}
+  })");
+  EXPECT_EQ(lib->kindOf("mc_only"), "bdc");
+  EXPECT_EQ(lib->kindOf("mc_both"), "mc");
+  EXPECT_EQ(std::dynamic_pointer_cast<MovieClip>(lib->build("mc_both"))->totalFrames(), 1);
+  auto only = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_only"));
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->totalFrames(), 3);
+  auto holder = std::dynamic_pointer_cast<Sprite>(lib->build("spr_holder"));
+  for (const char* name : {"inner", "asMc"}) {
+    auto inner = holder->getChild<MovieClip>(name);
+    ASSERT_TRUE(inner) << name;
+    EXPECT_EQ(inner->totalFrames(), 3);
+  }
+  EXPECT_EQ(holder->getChildByName("inner")->x(), 5);
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SymbolLibraryTest, FrameEventsAreDispatchedOnTheClipEachTimeTheirFrameIsEntered) {
+  auto lib = library(R"({
+    "linkage": {"clip": "mc_clip"},
+    "shape": {"shape_a": [["circle", 0, 0, 5, 255, 1]]},
+    "mc": {"mc_clip": {
+      "frames": [[], [], [["shape_a", "shape", 0, 0, 1, 1, 0, 0, 1, "a", 0, null]]],
+      "labels": [], "objCount": {"shape_a": ["shape", 1]}, "loop": true,
+      "frameEvents": {"1": "middle", "2": "last", "0": null}
+    }}
+  })");
+  auto clip = std::dynamic_pointer_cast<MovieClip>(lib->build("mc_clip"));
+  ASSERT_TRUE(clip);
+  auto parent = std::make_shared<Sprite>();
+  parent->addChild(clip);
+  std::vector<std::string> heard, heardAbove;
+  for (const char* type : {"middle", "last"}) {
+    clip->addEventListener(type, rt::EventListener([&](rt::Event& e) {
+                             // Heard once the frame's objects are in place.
+                             heard.push_back(e.type() + "@" + std::to_string(clip->currentFrame()) + "/" +
+                                             std::to_string(clip->numChildren()));
+                           }));
+    parent->addEventListener(type, rt::EventListener([&](rt::Event& e) { heardAbove.push_back(e.type()); }));
+  }
+  for (int i = 0; i < 4; ++i) frames::broadcast();  // frames 2, 3, 1, 2
+  EXPECT_EQ(heard, (std::vector<std::string>{"middle@2/0", "last@3/1", "middle@2/0"}));
+  heard.clear();
+  clip->gotoAndStop(3);
+  clip->gotoAndStop(3);  // the frame shown: nothing happens
+  clip->gotoAndStop(1);
+  EXPECT_EQ(heard, std::vector<std::string>{"last@3/1"});
+  EXPECT_TRUE(heardAbove.empty());  // they do not bubble
+}
+
+TEST_F(SymbolLibraryTest, ASymbolPastTheBoundsOfOneConstructionIsRefused) {
+  // A clip of 100 frame records, for the bound on records.
+  std::string records;
+  for (int i = 0; i < 100; ++i)
+    records += std::string(i ? "," : "") + R"(["shape_s", "shape", 0, 0, 1, 1, 0, 0, 1, "", 0, null])";
+  // mc_0: 1024 clips of 1024 clips of 512 shapes, half a billion objects from a few hundred bytes.
+  auto lib = library(R"({"linkage": {}, "shape": {"shape_s": []}, "mc": {
+      "mc_0": {"frames": [], "objCount": {"mc_1": ["mc", 1024]}},
+      "mc_1": {"frames": [], "objCount": {"mc_2": ["mc", 1024]}},
+      "mc_2": {"frames": [], "objCount": {"shape_s": ["shape", 512]}},
+      "mc_many": {"frames": [[)" +
+                     records + R"(]], "objCount": {"shape_s": ["shape", 1]}},
+      "mc_all": {"frames": [], "objCount": {"mc_many": ["mc", 21]}}}})");
+  EXPECT_EQ(lib->bounds().objects, 100000);
+  EXPECT_EQ(lib->bounds().frameRecords, 200000);
+  lib->setBounds({1000, 2000});
+  struct Case {
+    const char* symbol;
+    const char* logged;  // nullptr: builds in full
+  } cases[] = {
+      {"mc_0", "symbol mc_0 builds more than 1000 display objects; it is refused"},
+      {"mc_all", "symbol mc_all builds more than 2000 frame records; it is refused"},
+      // The bounds hold for each construction: smaller symbols of the same library build in full.
+      {"mc_2", nullptr},
+      {"mc_many", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    logs.clear();
+    auto built = lib->build(c.symbol);
+    if (c.logged) {
+      EXPECT_EQ(built->classInfo().name(), "flash.display.Sprite");
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_NE(logs[0].find("symbol library app:/asset/swf/test.swf: "), std::string::npos) << logs[0];
+      EXPECT_NE(logs[0].find(c.logged), std::string::npos) << logs[0];
+    } else {
+      EXPECT_EQ(built->classInfo().name(), "flash.display.MovieClip");
+      EXPECT_TRUE(logs.empty()) << logs.front();
+    }
+  }
+}
+
+// Files found by the fuzz targets (fuzz/) that once crashed or built without end: each loads to a
+// defined outcome. Any file put into the folder is loaded and built; the table names what some log.
+TEST_F(SymbolLibraryTest, FilesThatOnceRanAwayLoadToADefinedOutcome) {
+  const std::map<std::string, std::string> expected = {
+      {"fan-out.swf", "symbol mc_0 builds more than 100000 display objects"},
+      {"inflates-too-far.swf", "the description inflates to more than 16777216 bytes"},
+  };
+  const char* source = std::getenv("KESTROVE_SOURCE_DIR");
+  std::filesystem::path dir = std::filesystem::path(source ? source : ".") / "tests/fl/symbol-library-cases";
+  size_t seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
+    logs.clear();
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto lib = SymbolLibrary::parse("app:/asset/swf/" + file, rt::ByteArray::fromString(bytes), &error);
+    if (lib) {
+      for (const auto& cls : lib->classes()) EXPECT_TRUE(cls->create());
+    } else {
+      logs.push_back(error);
+    }
+    if (auto it = expected.find(file); it != expected.end()) {
+      ++seen;
+      EXPECT_TRUE(loggedAbout(it->second)) << (logs.empty() ? "nothing logged" : logs.front());
+    }
+  }
+  EXPECT_EQ(seen, expected.size());
 }
