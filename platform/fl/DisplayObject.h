@@ -41,6 +41,7 @@ class MouseEvent : public rt::Event {
         stageX(stageX),
         stageY(stageY),
         buttonDown(buttonDown) {}
+  std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MouseEvent>(*this); }
   double localX, localY, stageX, stageY;
   bool buttonDown;
 };
