@@ -1,10 +1,11 @@
 // kestrove-pack: builds the bundle from the readable content sources.
 //
-//   kestrove-pack CONTENT_DIR BUNDLE_DIR
+//   kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR
 //
 // - CONTENT_DIR/swf/NAME.json (a symbol library source, see docs/symbol-libraries.md) becomes
 //   BUNDLE_DIR/asset/swf/NAME.swf: the zlib-compressed library with its images embedded as PNG.
-//   Images without a source file (CONTENT_DIR/swf/NAME/IMAGE.png) are drawn as labelled rectangles.
+//   Images without a source file (CONTENT_DIR/swf/NAME/IMAGE.png) are drawn as labelled rectangles;
+//   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 #include <cairo.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "PackLabel.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
@@ -49,8 +51,11 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
   return CAIRO_STATUS_SUCCESS;
 }
 
+std::string labelFamily = pack::kDefaultLabelFamily;
+
 // A placeholder picture: a filled rectangle with a border and its label.
-std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label) {
+std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
+                           const std::string& where) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
@@ -61,10 +66,12 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   cairo_rectangle(cr, 1, 1, w - 2, h - 2);
   cairo_stroke(cr);
   if (!label.empty() && alpha > 0) {
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, std::min(14.0, h / 2.0));
-    cairo_move_to(cr, 4, std::min(16.0, h - 2.0));
-    cairo_show_text(cr, label.c_str());
+    double size = std::min(14.0, h / 2.0);
+    int missing =
+        pack::drawLabel(cr, label, labelFamily, size, 4, std::max(0.0, std::min(16.0, h - 2.0) - size));
+    if (missing > 0)
+      std::fprintf(stderr, "kestrove-pack: %s: %d characters of the label \"%s\" have no glyph in any font\n",
+                   where.c_str(), missing, label.c_str());
   }
   cairo_destroy(cr);
   std::string png;
@@ -138,7 +145,8 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
             : placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
                              parseColour(desc["color"], 0x446688),
                              desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
-                             desc["label"].isString() ? desc["label"].asString() : sym);
+                             desc["label"].isString() ? desc["label"].asString() : sym,
+                             source.filename().string() + " " + sym);
     images.set(sym, rt::base64Encode(png));
   }
   lib.set("img", img);
@@ -156,11 +164,16 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kestrove-pack CONTENT_DIR BUNDLE_DIR\n");
+  int first = 1;
+  if (argc == 5 && std::string(argv[1]) == "--font-family") {
+    labelFamily = argv[2];
+    first = 3;
+  }
+  if (argc - first != 2) {
+    std::fprintf(stderr, "usage: kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR\n");
     return 2;
   }
-  fs::path content = argv[1], bundle = argv[2];
+  fs::path content = argv[first], bundle = argv[first + 1];
   bool ok = true;
   if (fs::is_directory(content / "swf")) {
     for (const auto& e : fs::directory_iterator(content / "swf"))

@@ -1,10 +1,18 @@
 #include "fl/Bitmap.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "fl/Render.h"
+#include "fl/SymbolLibrary.h"
 
 namespace fl {
 
@@ -26,17 +34,136 @@ uint32_t unpremultiply(uint32_t p, bool transparent) {
   return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
 }
 
-struct PngReader {
-  const std::string& bytes;
-  size_t pos = 0;
+// Bounds of the PNG decoder, from the runtime's own limits on bitmap data: no side over 8191 pixels
+// and no more than 16,777,215 pixels in all. Chunks other than the image data are read whole, so
+// each is bounded too (also once decompressed), and so is their number; a file is read whole.
+constexpr uint32_t kMaxPngSide = 8191;
+constexpr uint64_t kMaxPngPixels = 16777215;
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxPngChunks = 256;
+constexpr uintmax_t kMaxPngFileBytes = 64u << 20;
+
+std::string pngLimits() {
+  return "limits: " + std::to_string(kMaxPngSide) + " pixels a side, " + std::to_string(kMaxPngPixels) +
+         " pixels, " + std::to_string(kMaxPngChunkBytes) + " bytes a chunk, " +
+         std::to_string(kMaxPngChunks) + " chunks";
+}
+
+uint32_t bigEndian32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Walks the chunk list before libpng sees it: libpng allocates a chunk's declared length before it
+// reads the chunk, whatever its own limit on chunk allocations says, and the image's size decides
+// the size of the pixels. Both are checked here first. Answers what is wrong, or the empty text.
+std::string pngProblem(const unsigned char* data, size_t size) {
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, signature, 8) != 0) return "not a PNG file";
+  png_uint_32 chunks = 0;
+  for (size_t pos = 8; pos < size;) {
+    if (size - pos < 12) return "the data ends inside a chunk";
+    uint32_t length = bigEndian32(data + pos);
+    const unsigned char* type = data + pos + 4;
+    bool imageData = std::memcmp(type, "IDAT", 4) == 0;
+    if (!imageData && length > kMaxPngChunkBytes)
+      return "a chunk of " + std::to_string(length) + " bytes, over the limit";
+    if (!imageData && ++chunks > kMaxPngChunks) return "more chunks than the limit";
+    if (length > size - pos - 12) return "a chunk is longer than the data that holds it";
+    if (pos == 8 && std::memcmp(type, "IHDR", 4) == 0 && length >= 8) {
+      uint64_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
+      if (w > kMaxPngSide || h > kMaxPngSide || w * h > kMaxPngPixels)
+        return "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, over the limit";
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    pos += 12 + size_t(length);
+  }
+  return {};
+}
+
+// What the decoder reads from and where its errors go. Plain data only: libpng leaves by longjmp.
+struct PngSource {
+  const unsigned char* data;
+  size_t size;
+  size_t pos;
+  char error[160];
 };
 
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
-  auto* r = static_cast<PngReader*>(closure);
-  if (r->pos + length > r->bytes.size()) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, r->bytes.data() + r->pos, length);
-  r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
+void pngRead(png_structp png, png_bytep out, size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->size - src->pos) png_error(png, "the data ends inside a chunk");
+  std::memcpy(out, src->data + src->pos, n);
+  src->pos += n;
+}
+
+void pngFail(png_structp png, png_const_charp message) {
+  auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(src->error, sizeof src->error, "%s", message ? message : "unknown error");
+  png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+// Decodes into a new image surface (ARGB32 premultiplied when the image has transparency, RGB24
+// when not), or answers null with the reason in src.error.
+cairo_surface_t* decodePngSurface(PngSource& src) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, pngFail, pngWarn);
+  if (!png) {
+    std::snprintf(src.error, sizeof src.error, "out of memory");
+    return nullptr;
+  }
+  png_infop info = png_create_info_struct(png);
+  cairo_surface_t* volatile surface = nullptr;
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    std::free(rows);
+    if (surface) cairo_surface_destroy(surface);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return nullptr;
+  }
+  if (!info) png_error(png, "out of memory");
+  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(png, kMaxPngChunks);
+  png_set_read_fn(png, &src, pngRead);
+  png_read_info(png, info);
+
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (uint64_t(w) * h > kMaxPngPixels) png_error(png, "the image has too many pixels");
+  int colorType = png_get_color_type(png, info);
+  bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) png_error(png, "out of memory");
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
+  if (!rows) png_error(png, "out of memory");
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + size_t(y) * size_t(stride);
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+
+  // The rows hold B, G, R, A bytes; cairo wants one native-endian 0xAARRGGBB word a pixel,
+  // premultiplied when there is an alpha channel.
+  for (png_uint_32 y = 0; y < h; ++y) {
+    auto* px = reinterpret_cast<uint32_t*>(rows[y]);
+    for (png_uint_32 x = 0; x < w; ++x) {
+      const auto* b = reinterpret_cast<const unsigned char*>(px + x);
+      uint32_t argb = (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0];
+      px[x] = premultiply(argb, alpha);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  std::free(rows);
+  cairo_surface_t* done = surface;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return done;
 }
 
 }  // namespace
@@ -74,15 +201,37 @@ std::shared_ptr<BitmapData> BitmapData::fromSurface(cairo_surface_t* surface) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  auto b = fromSurface(s);
-  cairo_surface_destroy(s);
-  return b;
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    libraryLog("PNG " + path + ": cannot read it (" + ec.message() + ")");
+    return nullptr;
+  }
+  if (size > kMaxPngFileBytes) {
+    libraryLog("PNG " + path + ": " + std::to_string(size) + " bytes, over the limit of " +
+               std::to_string(kMaxPngFileBytes) + "; not read");
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(size_t(size), '\0');
+  if (!in.read(bytes.data(), std::streamsize(size))) {
+    libraryLog("PNG " + path + ": cannot read it");
+    return nullptr;
+  }
+  return decodePng(bytes);
 }
 
 std::shared_ptr<BitmapData> BitmapData::decodePng(const std::string& bytes) {
-  PngReader r{bytes};
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPng, &r);
+  PngSource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, {}};
+  if (std::string problem = pngProblem(src.data, src.size); !problem.empty()) {
+    libraryLog("PNG not decoded: " + problem + " (" + pngLimits() + ")");
+    return nullptr;
+  }
+  cairo_surface_t* s = decodePngSurface(src);
+  if (!s) {
+    libraryLog(std::string("PNG not decoded: ") + src.error + " (" + pngLimits() + ")");
+    return nullptr;
+  }
   auto b = fromSurface(s);
   cairo_surface_destroy(s);
   return b;

@@ -217,10 +217,13 @@ bool DisplayObject::hitShape(double x, double y) const {
 }
 
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
-  Point l = globalToLocal({x, y});
-  if (shapeFlag) return hitShape(l.x, l.y);
-  Rectangle b = getBounds(nullptr);
-  return l.x >= b.x && l.x <= b.right() && l.y >= b.y && l.y <= b.bottom();
+  if (shapeFlag) {
+    Point l = globalToLocal({x, y});
+    return hitShape(l.x, l.y);
+  }
+  // The bounding box in stage coordinates: a rotated object answers true in the corners of its box.
+  Rectangle b = boundsIn(concatenatedMatrix());
+  return x >= b.x && x <= b.right() && y >= b.y && y <= b.bottom();
 }
 
 double DisplayObject::mouseX() const {
@@ -288,19 +291,15 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(std::shared_pt
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_ptr<DisplayObject> child,
                                                                     int index) {
-  if (!child) throw rt::Error("Parameter child must be non-null.", 2007, "TypeError");
+  if (!child) rt::throwNullParameter("child");
   for (const DisplayObject* p = this; p; p = p->parent_)
-    if (p == child.get())
-      throw rt::Error("An object cannot be added as a child of itself or of one of its children.", 2150,
-                      "ArgumentError");
+    if (p == child.get()) rt::throwAddedToItself();
   if (child->parent_ == this) {
-    if (index < 0 || index >= numChildren())
-      throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+    if (index < 0 || index >= numChildren()) rt::throwIndexOutOfBounds();
     setChildIndex(child, index);
     return child;
   }
-  if (index < 0 || index > numChildren())
-    throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+  if (index < 0 || index > numChildren()) rt::throwIndexOutOfBounds();
   if (DisplayObjectContainer* old = child->parent_) {
     int at = old->getChildIndex(child.get());
     if (at >= 0) old->doRemoveChildAt(at);
@@ -326,8 +325,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(std::shared_ptr<DisplayObject> child) {
   int index = child ? getChildIndex(child.get()) : -1;
-  if (index < 0)
-    throw rt::Error("The supplied DisplayObject must be a child of the caller.", 2025, "ArgumentError");
+  if (index < 0) rt::throwNotAChild();
   return doRemoveChildAt(index);
 }
 
@@ -336,8 +334,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index) 
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::doRemoveChildAt(int index) {
-  if (index < 0 || index >= numChildren())
-    throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+  if (index < 0 || index >= numChildren()) rt::throwIndexOutOfBounds();
   auto self = weak_from_this().lock();  // null while a constructor builds its children
   std::shared_ptr<DisplayObject> child = children_[static_cast<size_t>(index)];
   rt::Event removed(rt::Event::REMOVED, true);
@@ -371,8 +368,7 @@ void DisplayObjectContainer::removeChildren(int begin, int end) {
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::getChildAt(int index) const {
-  if (index < 0 || index >= numChildren())
-    throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+  if (index < 0 || index >= numChildren()) rt::throwIndexOutOfBounds();
   return children_[static_cast<size_t>(index)];
 }
 
@@ -390,10 +386,8 @@ int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
 
 void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>& child, int index) {
   int at = getChildIndex(child.get());
-  if (at < 0)
-    throw rt::Error("The supplied DisplayObject must be a child of the caller.", 2025, "ArgumentError");
-  if (index < 0 || index >= numChildren())
-    throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+  if (at < 0) rt::throwNotAChild();
+  if (index < 0 || index >= numChildren()) rt::throwIndexOutOfBounds();
   auto keep = children_[static_cast<size_t>(at)];
   children_.erase(children_.begin() + at);
   children_.insert(children_.begin() + index, std::move(keep));
@@ -405,8 +399,7 @@ void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& 
 }
 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
-  if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren())
-    throw rt::Error("The supplied index is out of bounds.", 2006, "RangeError");
+  if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) rt::throwIndexOutOfBounds();
   std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
 }
 

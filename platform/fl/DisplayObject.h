@@ -41,6 +41,7 @@ class MouseEvent : public rt::Event {
         stageX(stageX),
         stageY(stageY),
         buttonDown(buttonDown) {}
+  std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MouseEvent>(*this); }
   double localX, localY, stageX, stageY;
   bool buttonDown;
 };
@@ -160,6 +161,9 @@ class DisplayObject : public rt::EventDispatcher {
   bool frameListener_ = false;
 };
 
+// An object that can take the mouse. With mouseEnabled false it never becomes the target of a mouse
+// event itself (its children still can); a press on it goes to the nearest ancestor that takes the
+// mouse, unless something below it in the same container takes the press first.
 class InteractiveObject : public DisplayObject {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
@@ -168,6 +172,24 @@ class InteractiveObject : public DisplayObject {
   void setMouseEnabled(bool v) { mouseEnabled_ = v; }
   bool doubleClickEnabled() const { return doubleClickEnabled_; }
   void setDoubleClickEnabled(bool v) { doubleClickEnabled_ = v; }
+
+  // ---- what the stage's input handling asks of the object ----
+  // Subclasses (buttons, text fields, stand-ins for other trees) add their behaviour here; the stage
+  // knows no subclass. Each notice comes just before the matching mouse event is sent.
+  // Whether a local point falls on the area that takes the mouse: the own drawing unless overridden
+  // (a button answers with its hit-test state). A container's children are searched by the stage.
+  virtual bool hitArea(double x, double y) const { return hitOwn(x, y); }
+  // A press went to this object.
+  virtual void mousePressed() {}
+  // The press that went to this object ended, wherever the mouse is now.
+  virtual void mouseReleased() {}
+  // The mouse came over the object (with the button down or not), or left it.
+  virtual void rolledOver(bool /*buttonDown*/) {}
+  virtual void rolledOut() {}
+  // Whether a press on the object gives it the focus (a press elsewhere takes the focus away).
+  virtual bool takesFocusOnPress() const { return false; }
+  // Text typed while the object has the focus.
+  virtual void textTyped(const std::string& /*text*/) {}
 
  private:
   bool mouseEnabled_ = true;

@@ -63,6 +63,7 @@ class UncaughtErrorEvent : public rt::ErrorEvent {
   static constexpr const char* UNCAUGHT_ERROR = "uncaughtError";
   explicit UncaughtErrorEvent(rt::Error error)
       : rt::ErrorEvent(UNCAUGHT_ERROR, error.message(), error.errorID()), error(std::move(error)) {}
+  std::unique_ptr<rt::Event> clone() const override { return std::make_unique<UncaughtErrorEvent>(*this); }
   rt::Error error;
 };
 

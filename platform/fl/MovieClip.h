@@ -109,6 +109,11 @@ class SimpleButton : public InteractiveObject {
   void showState(State s) { state_ = enabled_ ? s : State::Up; }
   // The state object shown now.
   const std::shared_ptr<DisplayObject>& shownState() const;
+  // The mouse moves the button between its states (hitOwn tests the hit-test state).
+  void mousePressed() override { showState(State::Down); }
+  void mouseReleased() override { showState(State::Up); }
+  void rolledOver(bool buttonDown) override { showState(buttonDown ? State::Down : State::Over); }
+  void rolledOut() override { showState(State::Up); }
 
   Rectangle ownBounds() const override;
   bool hitOwn(double x, double y) const override;

@@ -18,24 +18,29 @@ std::shared_ptr<Stage>& mainStage() {
   return s;
 }
 
-enum class HitKind { Miss, Shape, Target };
-struct Hit {
-  HitKind kind = HitKind::Miss;
+// What the search of one object's subtree found at a point.
+//   Hit: the object that takes the press.
+//   Drawing: a plain display object (Shape, Bitmap); its container takes the press.
+//   Pass: interactive objects that do not take the mouse; what lies below them in the same container
+//         may take the press, else an ancestor does.
+//   Miss: nothing there.
+struct Pick {
+  enum Kind { Miss, Drawing, Pass, Hit } kind = Miss;
   const InteractiveObject* target = nullptr;
 };
 
-Hit target(const InteractiveObject* o) { return {HitKind::Target, o}; }
+Pick hitOrPass(const InteractiveObject& o) {
+  return o.mouseEnabled() ? Pick{Pick::Hit, &o} : Pick{Pick::Pass, nullptr};
+}
 
-// Finds what takes the mouse at a local point of o: an interactive object that takes it, a plain
-// shape (the nearest interactive ancestor takes it), or nothing, in which case the search goes on with
-// what lies below.
-Hit find(const DisplayObject& o, double x, double y) {
+// The runtime's rule: the topmost object under the point decides. If it takes the mouse it is the
+// target. If it is an interactive object that does not (mouseEnabled false), objects below it in the
+// same container may still take the press, and when none does the container takes it. Plain drawing
+// (a Shape, a Bitmap, a container's own graphics) goes to its container. A container with
+// mouseChildren false takes the presses on its whole subtree. A container that does not take the
+// mouse hands the press on to its own container, up to the stage.
+Pick pick(const DisplayObject& o, double x, double y) {
   if (!o.visible() || o.isMask()) return {};
-  const auto* cont = dynamic_cast<const DisplayObjectContainer*>(&o);
-  if (cont && !cont->mouseChildren()) {
-    if (cont->mouseEnabled() && o.hitShape(x, y)) return target(cont);
-    return {};
-  }
   if (const auto& sr = o.scrollRect()) {
     if (x < 0 || y < 0 || x >= sr->width || y >= sr->height) return {};
     x += sr->x, y += sr->y;
@@ -45,33 +50,34 @@ Hit find(const DisplayObject& o, double x, double y) {
     Point ml = mask->globalToLocal(g);
     if (!mask->hitShape(ml.x, ml.y)) return {};
   }
-  if (const auto* button = dynamic_cast<const SimpleButton*>(&o)) {
-    const auto& hitState = button->hitTestState();
-    if (!hitState) return {};
-    Point l = hitState->matrix().inverted().apply(x, y);
-    if (!hitState->hitShape(l.x, l.y)) return {};
-    return button->mouseEnabled() ? target(button) : Hit{};
-  }
-  if (cont) {
-    const auto& kids = cont->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      const DisplayObject& c = **it;
-      if (c.isMask() || !c.visible()) continue;
-      Point l = c.matrix().inverted().apply(x, y);
-      Hit h = find(c, l.x, l.y);
-      if (h.kind == HitKind::Target) return h;
-      if (h.kind == HitKind::Shape) return cont->mouseEnabled() ? target(cont) : Hit{};
+  const auto* io = dynamic_cast<const InteractiveObject*>(&o);
+  if (!io) return o.hitOwn(x, y) ? Pick{Pick::Drawing, nullptr} : Pick{};
+  const auto* cont = dynamic_cast<const DisplayObjectContainer*>(&o);
+  if (!cont) return io->hitArea(x, y) ? hitOrPass(*io) : Pick{};
+  if (!cont->mouseChildren()) {
+    // Scroll rectangle and mask are applied above; hitShape would apply them once more.
+    bool hit = io->hitArea(x, y);
+    for (auto it = cont->children().rbegin(); !hit && it != cont->children().rend(); ++it) {
+      if ((*it)->isMask()) continue;
+      Point l = (*it)->matrix().inverted().apply(x, y);
+      hit = (*it)->hitShape(l.x, l.y);
     }
-    if (o.hitOwn(x, y) && cont->mouseEnabled()) return target(cont);
-    return {};
+    return hit ? hitOrPass(*cont) : Pick{};
   }
-  if (const auto* io = dynamic_cast<const InteractiveObject*>(&o)) {
-    if (o.hitOwn(x, y) && io->mouseEnabled()) return target(io);
-    return {};
+  bool passed = false;
+  const auto& kids = cont->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    const DisplayObject& c = **it;
+    if (c.isMask() || !c.visible()) continue;
+    Point l = c.matrix().inverted().apply(x, y);
+    Pick p = pick(c, l.x, l.y);
+    if (p.kind == Pick::Hit) return p;
+    if (p.kind == Pick::Drawing && cont->mouseEnabled()) return {Pick::Hit, cont};
+    if (p.kind != Pick::Miss) passed = true;
   }
-  return o.hitOwn(x, y) ? Hit{HitKind::Shape, nullptr} : Hit{};
+  if (passed || io->hitArea(x, y)) return hitOrPass(*cont);
+  return {};
 }
-
 }  // namespace
 
 namespace {
@@ -131,10 +137,10 @@ double Stage::frameRate() const { return rt::Loop::main().frameRate(); }
 void Stage::setFrameRate(double fps) { rt::Loop::main().setFrameRate(fps); }
 
 std::shared_ptr<InteractiveObject> Stage::hitTarget(double x, double y) {
-  Hit h = find(*this, x, y);
-  if (h.kind == HitKind::Target && h.target) {
-    auto p = const_cast<InteractiveObject*>(h.target)->shared_from_this();
-    return std::static_pointer_cast<InteractiveObject>(p);
+  Pick p = pick(*this, x, y);
+  if (p.kind == Pick::Hit && p.target) {
+    auto o = const_cast<InteractiveObject*>(p.target)->shared_from_this();
+    return std::static_pointer_cast<InteractiveObject>(o);
   }
   return std::static_pointer_cast<InteractiveObject>(shared_from_this());
 }
@@ -161,8 +167,7 @@ void Stage::setFocus(const std::shared_ptr<InteractiveObject>& o) {
 }
 
 void Stage::typeText(const std::string& text) {
-  auto field = std::dynamic_pointer_cast<TextField>(focus_.lock());
-  if (field && field->type() == "input") field->typeText(text);
+  if (auto f = focus_.lock()) f->textTyped(text);
 }
 
 void Stage::mouseDown(double x, double y) {
@@ -170,9 +175,8 @@ void Stage::mouseDown(double x, double y) {
   buttonDown_ = true;
   auto t = hitTarget(x, y);
   pressTarget_ = t;
-  auto field = std::dynamic_pointer_cast<TextField>(t);
-  setFocus(field && field->type() == "input" ? t : nullptr);
-  if (auto* b = dynamic_cast<SimpleButton*>(t.get())) b->showState(SimpleButton::State::Down);
+  setFocus(t->takesFocusOnPress() ? t : nullptr);
+  t->mousePressed();
   dispatchMouse(MouseEvent::MOUSE_DOWN, t, x, y);
 }
 
@@ -182,7 +186,7 @@ void Stage::mouseUp(double x, double y) {
   auto t = hitTarget(x, y);
   auto pressed = pressTarget_.lock();
   pressTarget_.reset();
-  if (auto* b = dynamic_cast<SimpleButton*>(pressed.get())) b->showState(SimpleButton::State::Up);
+  if (pressed) pressed->mouseReleased();
   dispatchMouse(MouseEvent::MOUSE_UP, t, x, y);
   if (pressed && pressed == t) dispatchMouse(MouseEvent::CLICK, t, x, y);
 }
@@ -194,11 +198,10 @@ void Stage::mouseMove(double x, double y) {
   if (old != t) {
     overTarget_ = t;
     if (old) {
-      if (auto* b = dynamic_cast<SimpleButton*>(old.get())) b->showState(SimpleButton::State::Up);
+      old->rolledOut();
       dispatchMouse(MouseEvent::MOUSE_OUT, old, x, y);
     }
-    if (auto* b = dynamic_cast<SimpleButton*>(t.get()))
-      b->showState(buttonDown_ ? SimpleButton::State::Down : SimpleButton::State::Over);
+    t->rolledOver(buttonDown_);
     dispatchMouse(MouseEvent::MOUSE_OVER, t, x, y);
   }
   dispatchMouse(MouseEvent::MOUSE_MOVE, t, x, y);

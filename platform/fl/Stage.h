@@ -36,8 +36,8 @@ class Stage : public DisplayObjectContainer {
   uint32_t color() const { return color_; }
   void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
   // The object that takes typed text. Changing it sends "focusOut" to the old one and "focusIn" to the
-  // new one (both bubble). A press on an input text field gives it the focus; a press elsewhere takes
-  // the focus away.
+  // new one (both bubble). A press on an object that takes the focus on a press (an input text field)
+  // gives it the focus; a press elsewhere takes the focus away.
   std::shared_ptr<InteractiveObject> focus() const { return focus_.lock(); }
   void setFocus(const std::shared_ptr<InteractiveObject>& o);
   // Typing: the text goes into the focused input field, if any.
@@ -47,8 +47,9 @@ class Stage : public DisplayObjectContainer {
   double mouseY() const { return mouseY_; }
 
   // ---- mouse input (stage coordinates) ----
-  // "mouseDown", "mouseUp", "mouseMove" go to the object under the point; "click" follows a release
-  // on the object the press went to. Nothing under the point: the stage takes them.
+  // "mouseDown", "mouseUp", "mouseMove" go to the object that takes the mouse at the point (see
+  // hitTarget); "click" follows a release on the object the press went to. The objects hear of it
+  // through InteractiveObject's hooks just before each event.
   void mouseDown(double x, double y);
   void mouseUp(double x, double y);
   void mouseMove(double x, double y);
@@ -56,7 +57,10 @@ class Stage : public DisplayObjectContainer {
     mouseDown(x, y);
     mouseUp(x, y);
   }
-  // The object that takes a press at the point (the stage when nothing does).
+  // The object that takes a press at the point, by the runtime's rule: the topmost object there; if
+  // it does not take the mouse (mouseEnabled false, a Shape or Bitmap, inside a container whose
+  // mouseChildren is false) the nearest ancestor that takes it, the stage when none does. Only an
+  // object with mouseEnabled false lets what lies below it in the same container take the press first.
   std::shared_ptr<InteractiveObject> hitTarget(double x, double y);
 
   // ---- drawing ----

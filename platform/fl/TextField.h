@@ -134,6 +134,11 @@ class TextField : public InteractiveObject {
 
   // Typing into an input field: inserts at the end (within maxChars) and sends "change".
   void typeText(const std::string& t);
+  // Input fields take the focus on a press and the text typed while they have it.
+  bool takesFocusOnPress() const override { return type_ == "input"; }
+  void textTyped(const std::string& t) override {
+    if (type_ == "input") typeText(t);
+  }
 
   Rectangle ownBounds() const override { return {0, 0, boxW_, boxH_}; }
   bool hitOwn(double x, double y) const override { return x >= 0 && y >= 0 && x < boxW_ && y < boxH_; }

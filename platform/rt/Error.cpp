@@ -11,6 +11,21 @@ UncaughtErrorHandler& handler() {
 }
 }  // namespace
 
+void throwIndexOutOfBounds() { throw Error("The supplied index is out of bounds.", 2006, "RangeError"); }
+
+void throwNullParameter(const std::string& parameter) {
+  throw Error("Parameter " + parameter + " must be non-null.", 2007, "TypeError");
+}
+
+void throwNotAChild() {
+  throw Error("The supplied DisplayObject must be a child of the caller.", 2025, "ArgumentError");
+}
+
+void throwAddedToItself() {
+  throw Error("An object cannot be added as a child of itself or of one of its children.", 2150,
+              "ArgumentError");
+}
+
 void setUncaughtErrorHandler(UncaughtErrorHandler h) { handler() = std::move(h); }
 
 void reportUncaught(const Error& e) {

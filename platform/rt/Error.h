@@ -28,6 +28,16 @@ class Error : public std::runtime_error {
   std::string where_;
 };
 
+// The runtime's own errors, each with its text, id and name written once here.
+// RangeError 2006: an index outside the list.
+[[noreturn]] void throwIndexOutOfBounds();
+// TypeError 2007: a required argument was null ("Parameter child must be non-null.").
+[[noreturn]] void throwNullParameter(const std::string& parameter);
+// ArgumentError 2025: the object is not a child of the container asked.
+[[noreturn]] void throwNotAChild();
+// ArgumentError 2150: a container added to itself or to one of its descendants.
+[[noreturn]] void throwAddedToItself();
+
 // Where errors that nothing caught go: exceptions thrown from timer, frame and event callbacks are
 // caught at that boundary and passed here; the loop goes on.
 using UncaughtErrorHandler = std::function<void(const Error&)>;

@@ -45,6 +45,13 @@ void EventDispatcher::invoke(Event& event, bool capture) {
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {
+  if (event.target_) {
+    std::unique_ptr<Event> copy = event.clone();
+    copy->target_ = copy->currentTarget_ = nullptr;
+    copy->phase_ = EventPhase::None;
+    copy->stopped_ = copy->stoppedNow_ = copy->prevented_ = false;
+    return dispatchEvent(*copy);
+  }
   // Keep every object on the path alive while the event travels: a handler may remove or drop them.
   std::vector<std::shared_ptr<Object>> keep;
   std::vector<EventDispatcher*> path;

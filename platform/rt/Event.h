@@ -36,6 +36,10 @@ class Event {
       : type_(std::move(type)), bubbles_(bubbles), cancelable_(cancelable) {}
   virtual ~Event() = default;
   Event(const Event&) = default;
+  // A new event of the same kind and fields, not yet dispatched. Dispatching an event that was
+  // dispatched before sends such a copy. A subclass with fields of its own overrides it (one that
+  // does not is copied as a plain Event).
+  virtual std::unique_ptr<Event> clone() const { return std::make_unique<Event>(*this); }
 
   const std::string& type() const { return type_; }
   bool bubbles() const { return bubbles_; }
@@ -69,6 +73,7 @@ class ErrorEvent : public Event {
   static constexpr const char* SECURITY_ERROR = "securityError";
   ErrorEvent(std::string type, std::string text = "", int errorID = 0)
       : Event(std::move(type)), text(std::move(text)), errorID(errorID) {}
+  std::unique_ptr<Event> clone() const override { return std::make_unique<ErrorEvent>(*this); }
   std::string text;
   int errorID;
 };
@@ -78,6 +83,7 @@ class ProgressEvent : public Event {
   static constexpr const char* PROGRESS = "progress";
   ProgressEvent(std::string type, double loaded, double total)
       : Event(std::move(type)), bytesLoaded(loaded), bytesTotal(total) {}
+  std::unique_ptr<Event> clone() const override { return std::make_unique<ProgressEvent>(*this); }
   double bytesLoaded, bytesTotal;
 };
 
@@ -103,14 +109,16 @@ class EventDispatcher : public Object {
   // True when this object or an ancestor on the propagation path listens for the type.
   bool willTrigger(const std::string& type) const;
   // Runs the capture phase (ancestors, root first), the target, and the bubble phase when the event
-  // bubbles. Answers false when a listener prevented the default action.
+  // bubbles. Answers false when a listener prevented the default action. An event that was
+  // dispatched before (it has a target, also while its own dispatch still runs) is not touched: its
+  // clone() goes out in its place, so the listeners of the first dispatch still see their target.
   virtual bool dispatchEvent(Event& event);
 
   // The parent on the propagation path (the display list supplies it).
   virtual EventDispatcher* propagationParent() const { return nullptr; }
 
  protected:
-  // Runs this object's listeners of one phase. Answers false once propagation was stopped.
+  // Runs this object's listeners of one phase; after stopImmediatePropagation no further one runs.
   void invoke(Event& event, bool capture);
 
  private:

@@ -37,6 +37,7 @@ class SessionEvent : public rt::Event {
 
   explicit SessionEvent(std::string type, rt::Value message = nullptr)
       : rt::Event(std::move(type)), message(std::move(message)) {}
+  std::unique_ptr<rt::Event> clone() const override { return std::make_unique<SessionEvent>(*this); }
   // The decoded body of a push (null for the connection events).
   rt::Value message;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,61 @@ TEST_F(DisplayListTest, CoordinatesBoundsAndSizes) {
   auto empty = std::make_shared<Sprite>();
   empty->setWidth(50);  // nothing to scale
   EXPECT_DOUBLE_EQ(empty->scaleX(), 1);
+}
+
+TEST_F(DisplayListTest, HitTestPointByBoundsUsesTheBoxInStageCoordinates) {
+  auto holder = named("holder");
+  holder->setX(50);
+  stage->addChild(holder);
+  auto bar = std::make_shared<Shape>();
+  bar->graphics().beginFill(0);
+  bar->graphics().drawRect(0, 0, 100, 20);
+  bar->setX(150);
+  bar->setY(200);
+  bar->setRotation(45);  // on the stage its box spans x 185.9 to 270.7, y 200 to 284.9
+  holder->addChild(bar);
+  struct Case {
+    double x, y;
+    bool byBounds, byShape;
+  } cases[] = {
+      {230, 240, true, true},    // on the bar
+      {265, 205, true, false},   // a corner of the box the bar does not cover
+      {190, 280, true, false},   // the opposite corner
+      {300, 300, false, false},  // outside the box
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bar->hitTestPoint(c.x, c.y, false), c.byBounds) << c.x << "," << c.y;
+    EXPECT_EQ(bar->hitTestPoint(c.x, c.y, true), c.byShape) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(DisplayListTest, ChildErrorsCarryTheRuntimeTextIdAndName) {
+  auto box = named("box");
+  auto child = named("child");
+  box->addChild(child);
+  struct Case {
+    std::function<void()> call;
+    int id;
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {[&] { box->getChildAt(1); }, 2006, "RangeError", "The supplied index is out of bounds."},
+      {[&] { box->addChild(nullptr); }, 2007, "TypeError", "Parameter child must be non-null."},
+      {[&] { box->removeChild(named("stranger")); }, 2025, "ArgumentError",
+       "The supplied DisplayObject must be a child of the caller."},
+      {[&] { child->addChild(box); }, 2150, "ArgumentError",
+       "An object cannot be added as a child of itself or of one of its children."},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no error for " << c.id;
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.errorID(), c.id);
+      EXPECT_EQ(e.name(), c.name);
+      EXPECT_EQ(e.message(), c.text);
+    }
+  }
 }
 
 TEST_F(DisplayListTest, PropertiesByName) {

@@ -23,6 +23,19 @@ std::shared_ptr<Sprite> box(const std::string& name, double x, double y, double 
   return s;
 }
 
+// An interactive object the stage knows nothing about: a round pad that records what it hears.
+class Pad : public InteractiveObject {
+ public:
+  std::vector<std::string>* log = nullptr;
+  bool hitArea(double x, double y) const override { return (x - 20) * (x - 20) + (y - 20) * (y - 20) <= 400; }
+  void mousePressed() override { log->push_back("pressed"); }
+  void mouseReleased() override { log->push_back("released"); }
+  void rolledOver(bool buttonDown) override { log->push_back(buttonDown ? "over(down)" : "over"); }
+  void rolledOut() override { log->push_back("out"); }
+  bool takesFocusOnPress() const override { return true; }
+  void textTyped(const std::string& text) override { log->push_back("typed " + text); }
+};
+
 }  // namespace
 
 class MouseTest : public ManualLoopTest {
@@ -81,6 +94,40 @@ TEST_F(MouseTest, TargetingTable) {
   textHolder->addChild(label);
   stage->addChild(textHolder);
 
+  // Below y 100: objects that ignore the mouse in some way.
+  auto outer = std::make_shared<Sprite>();  // takes the mouse, through a child that does not
+  outer->setName("outer");
+  auto inner = std::make_shared<Sprite>();
+  inner->setMouseEnabled(false);
+  auto dot = std::make_shared<Shape>();
+  dot->graphics().beginFill(0);
+  dot->graphics().drawRect(0, 100, 50, 50);
+  inner->addChild(dot);
+  outer->addChild(inner);
+  stage->addChild(outer);
+
+  auto deaf = box("deaf", 100, 100, 50, 50);  // ignores the mouse, its child does not
+  deaf->setMouseEnabled(false);
+  deaf->addChild(box("child", 0, 0, 20, 20));
+  stage->addChild(deaf);
+
+  auto pair = std::make_shared<Sprite>();
+  pair->setName("pair");
+  pair->addChild(box("below", 200, 100, 50, 50));
+  auto cover = box("cover", 200, 100, 50, 50);
+  cover->setMouseEnabled(false);
+  pair->addChild(cover);
+  auto coverAlone = box("coverAlone", 300, 100, 50, 50);
+  coverAlone->setMouseEnabled(false);
+  pair->addChild(coverAlone);
+  stage->addChild(pair);
+
+  auto sealed = box("sealed", 400, 100, 50, 50);  // neither it nor its children take the mouse
+  sealed->addChild(box("sealedChild", 0, 0, 50, 50));
+  sealed->setMouseEnabled(false);
+  sealed->setMouseChildren(false);
+  stage->addChild(sealed);
+
   struct Case {
     double x, y;
     const char* target;
@@ -91,16 +138,52 @@ TEST_F(MouseTest, TargetingTable) {
       {310, 10, "masked"},    // inside the mask
       {350, 50, "panel"},     // outside the mask
       {510, 10, "ghost"},     // an alpha-0 fill still takes hits
-      {610, 10, "panel"},     // mouseEnabled false passes through
+      {610, 10, "panel"},     // mouseEnabled false: what lies below in the same container takes it
       {710, 10, "label"},     // text fields take hits by their box
       {900, 600, "panel"},
+      {10, 110, "outer"},   // a shape in a container that ignores the mouse: the next ancestor
+      {110, 110, "child"},  // a container that ignores the mouse still has children that take it
+      {210, 110, "below"},  // a covering sibling that ignores the mouse lets the one below take it
+      {310, 110, "pair"},   // nothing below the cover: its container, never the panel outside
+      {410, 110, "panel"},  // mouseEnabled and mouseChildren false: the whole subtree lets it pass
   };
   for (const auto& c : cases) EXPECT_EQ(targetAt(c.x, c.y), c.target) << c.x << "," << c.y;
 
   label->setMouseEnabled(false);
+  EXPECT_EQ(targetAt(710, 10), "textHolder");  // the nearest ancestor that takes the mouse
+  textHolder->setMouseEnabled(false);
   EXPECT_EQ(targetAt(710, 10), "panel");
   panel->setVisible(false);
   EXPECT_EQ(targetAt(900, 600), "stage");
+}
+
+TEST_F(MouseTest, APressOnADialogTextThatIgnoresTheMouseStaysInsideTheModalLayer) {
+  auto scene = box("scene", 0, 0, 960, 640);
+  stage->addChild(scene);
+  auto modal = std::make_shared<Sprite>();
+  modal->setName("modal");
+  modal->addEventListener(MouseEvent::MOUSE_DOWN, [](rt::Event& e) { e.stopImmediatePropagation(); });
+  stage->addChild(modal);
+  auto dialog = std::make_shared<Sprite>();  // holds the text; no drawing of its own under it
+  dialog->setName("dialog");
+  auto message = std::make_shared<TextField>();
+  message->setMouseEnabled(false);
+  message->setX(100);
+  message->setY(100);
+  message->setWidth(200);
+  message->setHeight(40);
+  message->setText("确定要离开吗？");
+  dialog->addChild(message);
+  modal->addChild(dialog);
+  int sceneDowns = 0, stageDowns = 0, stageClicks = 0;
+  scene->addEventListener(MouseEvent::MOUSE_DOWN, [&](rt::Event&) { ++sceneDowns; });
+  stage->addEventListener(MouseEvent::MOUSE_DOWN, [&](rt::Event&) { ++stageDowns; });
+  stage->addEventListener(MouseEvent::CLICK, [&](rt::Event&) { ++stageClicks; });
+  stage->click(150, 120);
+  EXPECT_EQ(targetAt(150, 120), "dialog");
+  EXPECT_EQ(sceneDowns, 0);
+  EXPECT_EQ(stageDowns, 0);
+  EXPECT_EQ(stageClicks, 1);  // clicks are not stopped by the layer
 }
 
 TEST_F(MouseTest, PressReleaseAndClick) {
@@ -183,4 +266,25 @@ TEST_F(MouseTest, InputFieldsTakeTheFocusOnAPress) {
   stage->typeText("lost");
   EXPECT_EQ(input->text(), "你好");
   EXPECT_EQ(log, (std::vector<std::string>{"in", "out"}));
+}
+
+TEST_F(MouseTest, InteractiveObjectsHearOfTheMouseThroughTheirHooks) {
+  std::vector<std::string> log;
+  auto pad = std::make_shared<Pad>();
+  pad->setName("pad");
+  pad->log = &log;
+  pad->setX(100);
+  stage->addChild(pad);
+  for (const char* t : {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::MOUSE_DOWN,
+                        MouseEvent::MOUSE_UP, MouseEvent::CLICK})
+    pad->addEventListener(t, [&log](rt::Event& e) { log.push_back(e.type()); });
+  EXPECT_EQ(targetAt(102, 2), "stage");  // inside the box, outside the round hit area
+  stage->mouseMove(120, 20);
+  stage->mouseDown(120, 20);
+  stage->typeText("x");
+  stage->mouseUp(120, 20);
+  stage->mouseMove(300, 20);
+  EXPECT_EQ(stage->focus(), pad);
+  EXPECT_EQ(log, (std::vector<std::string>{"over", "mouseOver", "pressed", "mouseDown", "typed x", "released",
+                                           "mouseUp", "click", "out", "mouseOut"}));
 }

@@ -152,6 +152,44 @@ TEST_F(EventTest, ExceptionInAListenerIsReportedAndTheOthersRun) {
   EXPECT_EQ(uncaught, (std::vector<std::string>{"boom"}));
 }
 
+TEST_F(EventTest, ReDispatchingAnEventSendsACopyAndLeavesTheFirstDispatchAlone) {
+  auto root = std::make_shared<Node>("root");
+  auto leaf = std::make_shared<Node>("leaf", root.get());
+  auto other = std::make_shared<Node>("other");
+  auto nameOf = [](rt::EventDispatcher* d) { return d ? static_cast<Node*>(d)->name : std::string("-"); };
+  std::vector<std::string> log;
+  const rt::Event* seen = nullptr;
+  leaf->addEventListener("x", rt::EventListener([&](rt::Event& e) {
+                           other->dispatchEvent(e);  // forwarded while its own dispatch runs
+                           log.push_back("leaf: " + nameOf(e.target()) + " " + nameOf(e.currentTarget()));
+                         }));
+  root->addEventListener("x", rt::EventListener([&](rt::Event& e) {
+                           log.push_back("root: " + nameOf(e.target()) + " " + nameOf(e.currentTarget()));
+                         }));
+  other->addEventListener("x", rt::EventListener([&](rt::Event& e) {
+                            seen = &e;
+                            log.push_back("other: " + nameOf(e.target()));
+                            e.stopImmediatePropagation();  // stops the copy only
+                          }));
+  rt::Event e("x", true);
+  leaf->dispatchEvent(e);
+  EXPECT_EQ(log, (std::vector<std::string>{"other: other", "leaf: leaf leaf", "root: leaf root"}));
+  EXPECT_NE(seen, &e);
+
+  // Once its dispatch is over the event keeps its target; sending it again sends a copy with the
+  // fields of its kind.
+  rt::ErrorEvent failed("x", "disk full", 7);
+  leaf->dispatchEvent(failed);
+  std::string text;
+  other->addEventListener("x", rt::EventListener([&](rt::Event& ev) {
+                            if (auto* err = dynamic_cast<rt::ErrorEvent*>(&ev)) text = err->text;
+                          }),
+                          false, 1);
+  other->dispatchEvent(failed);
+  EXPECT_EQ(failed.target(), leaf.get());
+  EXPECT_EQ(text, "disk full");
+}
+
 namespace {
 class GNode : public gpu::EventDispatcher {
  public:
