@@ -22,3 +22,8 @@ TEST(PackLabelTest, ChineseLabelsHaveGlyphsInTheEmbeddedFontStandIn) {
     cairo_surface_destroy(s);
   }
 }
+
+// The font library keeps its caches for the life of the process (as in the client's text fields).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libpangoft2\nleak:libpango-1.0\nleak:libharfbuzz\n";
+}
