@@ -77,10 +77,12 @@ class ListenerTable {
     auto it = map_.find(type);
     if (it == map_.end()) return false;
     auto& list = it->second;
-    int at = list.indexOf([&](const Entry& e) { return e.capture == capture && e.fn.sameAs(fn); });
+    int at = list.removeFirst([&](const Entry& e) {
+      if (e.capture != capture || !e.fn.sameAs(fn)) return false;
+      forget(type, e);
+      return true;
+    });
     if (at < 0) return false;
-    forget(type, *list.entries()[static_cast<std::size_t>(at)]);
-    list.removeFirst([&](const Entry& e) { return e.capture == capture && e.fn.sameAs(fn); });
     if (list.empty()) map_.erase(it);
     return true;
   }
