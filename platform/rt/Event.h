@@ -97,8 +97,8 @@ class EventDispatcher : public Object {
   const ClassInfo& classInfo() const override { return cls(); }
   static const ClassInfo& cls();
 
-  // useWeakReference: the dispatcher must not keep the listener's owner alive. Bind such listeners
-  // with Fn::bindWeak; an expired listener is skipped and dropped.
+  // useWeakReference is accepted and changes nothing: weakness comes only from the listener's binding
+  // (Fn::bindWeak, Fn::guarded; see Listeners.h). An expired listener is skipped and dropped.
   // Virtual so that a subclass can see registrations of a type (the display list keeps a register of
   // "enterFrame" listeners).
   virtual void addEventListener(const std::string& type, EventListener listener, bool useCapture = false,

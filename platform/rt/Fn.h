@@ -1,11 +1,17 @@
 // Callables with identity.
 //
 // A listener is removed by identity: the same handle (an Fn and its copies), or the same bound
-// (object, method) pair made again with bind()/bindWeak(). A weak binding never keeps its owner alive
-// and is never called after the owner is gone.
+// (object, method) pair made again with bind()/bindWeak().
+//
+// Tying a callback to its owner: the binding says it, nothing else does. bindWeak() and guarded() hold
+// the owner weakly: never called once the owner is gone, and the owner is kept alive while the call
+// runs. bind(shared_ptr) keeps the owner alive. bind(raw pointer) and plain lambdas capturing `this`
+// rely on the caller to unregister (or cancel the handle) before the object goes; debug builds report
+// a raw binding still registered on a dispatcher when its object is destroyed (see Listeners.h).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -49,6 +55,7 @@ class Fn<R(A...)> {
     Fn f;
     f.state_ = std::make_shared<State>();
     f.state_->call = [obj, method](A... a) -> R { return (obj->*method)(std::forward<A>(a)...); };
+    f.state_->rawSize = sizeof(T);
     f.setMethodId(obj, method);
     return f;
   }
@@ -74,7 +81,8 @@ class Fn<R(A...)> {
     f.setMethodId(raw, method);
     return f;
   }
-  // A plain callable tied to an owner: skipped once the owner is gone. Identity is the handle's.
+  // A plain callable tied to an owner: skipped once the owner is gone, and the owner is kept alive while
+  // it runs. Identity is the handle's.
   template <class F>
   static Fn guarded(const std::weak_ptr<const void>& owner, F fn) {
     Fn f(std::move(fn));
@@ -89,10 +97,17 @@ class Fn<R(A...)> {
   bool sameAs(const Fn& other) const noexcept { return state_ && other.state_ && id_ == other.id_; }
   friend bool operator==(const Fn& a, const Fn& b) noexcept { return a.sameAs(b) || (!a && !b); }
   const CallableId& id() const noexcept { return id_; }
+  // The object and size behind a bind(raw pointer); {nullptr, 0} for every other kind (debug checks).
+  std::pair<const void*, std::size_t> rawTarget() const noexcept {
+    if (!state_ || state_->weak || state_->keep || !state_->rawSize) return {nullptr, 0};
+    return {id_.object, state_->rawSize};
+  }
 
   R operator()(A... a) const {
-    if (!state_ || !state_->call || expired()) return R();
+    if (!state_ || !state_->call) return R();
     auto keep = state_;  // the callable may drop the last Fn that holds it
+    std::shared_ptr<const void> owner;
+    if (keep->weak && !(owner = keep->watch.lock())) return R();
     return keep->call(std::forward<A>(a)...);
   }
 
@@ -102,6 +117,7 @@ class Fn<R(A...)> {
     std::shared_ptr<void> keep;
     std::weak_ptr<const void> watch;
     bool weak = false;
+    std::size_t rawSize = 0;  // sizeof the object of a raw bind()
   };
   template <class T, class M>
   void setMethodId(T* obj, M method) {

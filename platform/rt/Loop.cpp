@@ -63,48 +63,36 @@ void Loop::setFrameRate(double fps) {
 
 uint64_t Loop::addFrameHandler(Callback f) {
   uint64_t id = nextHandler_++;
-  frameHandlers_.emplace_back(id, std::move(f));
+  frameHandlers_.add(Handler{id, std::move(f)});
   return id;
 }
 
 void Loop::removeFrameHandler(uint64_t id) {
-  for (auto it = frameHandlers_.begin(); it != frameHandlers_.end(); ++it)
-    if (it->first == id) {
-      frameHandlers_.erase(it);
-      return;
-    }
+  frameHandlers_.removeFirst([id](const Handler& h) { return h.id == id; });
+}
+
+bool Loop::hasFrameHandler(uint64_t id) const {
+  return frameHandlers_.contains([id](const Handler& h) { return h.id == id; });
 }
 
 uint64_t Loop::addPoller(Callback f) {
   uint64_t id = nextHandler_++;
-  pollers_.emplace_back(id, std::move(f));
+  pollers_.add(Handler{id, std::move(f)});
   return id;
 }
 
 void Loop::removePoller(uint64_t id) {
-  for (auto it = pollers_.begin(); it != pollers_.end(); ++it)
-    if (it->first == id) {
-      pollers_.erase(it);
-      return;
-    }
+  pollers_.removeFirst([id](const Handler& h) { return h.id == id; });
 }
 
 void Loop::runPollers() {
-  auto snapshot = pollers_;
-  for (const auto& poller : snapshot) guarded("poller", [&] { poller.second(); });
+  pollers_.run([](const Handler& h) { guarded("poller", [&] { h.fn(); }); });
 }
 
 void Loop::runFrame() {
   ++frames_;
   runPollers();
-  // A handler removed during the frame does not run later in it; one added does not run until the next.
-  auto snapshot = frameHandlers_;
-  for (const auto& handler : snapshot) {
-    bool still = false;
-    for (const auto& h : frameHandlers_)
-      if (h.first == handler.first) still = true;
-    if (still) guarded("enterFrame", [&] { handler.second(); });
-  }
+  frameHandlers_.run([](const Handler& h) { guarded("enterFrame", [&] { h.fn(); }); });
 }
 
 bool Loop::runNext(double t, ManualClock* manual) {
@@ -176,9 +164,29 @@ int getTimer() { return Loop::main().getTimer(); }
 
 // ---- Timer ---------------------------------------------------------------------------------------------
 
-Timer::~Timer() {
-  if (id_) Loop::main().clearInterval(id_);
+TimerHandle TimerHandle::timeout(Loop::Callback f, double ms) {
+  return TimerHandle(Loop::main().setTimeout(std::move(f), ms));
 }
+
+TimerHandle TimerHandle::interval(Loop::Callback f, double ms) {
+  return TimerHandle(Loop::main().setInterval(std::move(f), ms));
+}
+
+TimerHandle& TimerHandle::operator=(TimerHandle&& o) noexcept {
+  if (this != &o) {
+    cancel();
+    id_ = o.id_;
+    o.id_ = 0;
+  }
+  return *this;
+}
+
+void TimerHandle::cancel() {
+  if (id_) Loop::main().clearInterval(id_);
+  id_ = 0;
+}
+
+bool TimerHandle::pending() const { return id_ && Loop::main().pending(id_); }
 
 void Timer::setDelay(double d) {
   delay_ = d;
@@ -189,27 +197,11 @@ void Timer::setDelay(double d) {
 }
 
 void Timer::start() {
-  if (id_) return;
-  // The loop holds only a weak reference: a timer nobody keeps stops with its owner.
-  std::weak_ptr<Object> self = weak_from_this();
-  Timer* raw = this;
-  bool owned = !self.expired();
-  id_ = Loop::main().setInterval(Loop::Callback([self, raw, owned] {
-                                   if (owned) {
-                                     auto keep = self.lock();
-                                     if (keep) raw->tick();
-                                   } else {
-                                     raw->tick();
-                                   }
-                                 }),
-                                 delay_ < 1 ? 1 : delay_);
+  if (tick_.id()) return;
+  tick_ = TimerHandle::interval(Loop::Callback::bind(this, &Timer::tick), delay_ < 1 ? 1 : delay_);
 }
 
-void Timer::stop() {
-  if (!id_) return;
-  Loop::main().clearInterval(id_);
-  id_ = 0;
-}
+void Timer::stop() { tick_.cancel(); }
 
 void Timer::reset() {
   stop();
@@ -217,6 +209,7 @@ void Timer::reset() {
 }
 
 void Timer::tick() {
+  auto keep = weak_from_this().lock();  // a listener may drop the last reference to this timer
   ++currentCount_;
   Event e(TIMER);
   dispatchEvent(e);

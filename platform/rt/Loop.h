@@ -4,6 +4,13 @@
 // timer and frame that falls due, in deadline order (equal deadlines in creation order). A delay of 0
 // never runs synchronously. Exceptions thrown by callbacks are caught at the callback's boundary and
 // passed to the uncaught-error handler (see Error.h); the loop goes on.
+//
+// Frame handlers and pollers are CallbackLists: a handler removed during a frame does not run later in
+// it, one added during a frame waits for the next.
+//
+// A callback that must not outlive its owner either binds the owner weakly
+// (Callback::guarded(weak_from_this(), ...) or Callback::bindWeak) or is held by a TimerHandle that
+// clears it when the handle goes. Nothing else ties a callback to its owner.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include <queue>
 #include <vector>
 
+#include "rt/CallbackList.h"
 #include "rt/Event.h"
 #include "rt/Fn.h"
 
@@ -63,6 +71,8 @@ class Loop {
   void setFrameRate(double fps);
   uint64_t addFrameHandler(Callback f);
   void removeFrameHandler(uint64_t id);
+  // False once removed, and after reset().
+  bool hasFrameHandler(uint64_t id) const;
   uint64_t frameCount() const { return frames_; }
 
   // Pollers run at the start of every frame and on every turn of the real loop (sockets, HTTP).
@@ -81,6 +91,11 @@ class Loop {
     Callback fn;
     double interval = 0;  // 0: one-shot
     bool repeat = false;
+  };
+  struct Handler {
+    uint64_t id;
+    Callback fn;
+    bool removed = false;
   };
   struct Due {
     double at;
@@ -107,8 +122,32 @@ class Loop {
   uint64_t nextHandler_ = 1;
   std::map<uint32_t, Timer> timers_;
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
-  std::vector<std::pair<uint64_t, Callback>> frameHandlers_;
-  std::vector<std::pair<uint64_t, Callback>> pollers_;
+  CallbackList<Handler> frameHandlers_;
+  CallbackList<Handler> pollers_;
+};
+
+// Owns one timer of the main loop: clears it when cancelled, reassigned or destroyed. A member
+// handle is how an object ties its timers to its own lifetime.
+class TimerHandle {
+ public:
+  TimerHandle() = default;
+  // Takes over a timer made with setTimeout or setInterval.
+  explicit TimerHandle(uint32_t id) : id_(id) {}
+  static TimerHandle timeout(Loop::Callback f, double ms);
+  static TimerHandle interval(Loop::Callback f, double ms);
+  TimerHandle(TimerHandle&& o) noexcept : id_(o.id_) { o.id_ = 0; }
+  TimerHandle& operator=(TimerHandle&& o) noexcept;
+  TimerHandle(const TimerHandle&) = delete;
+  TimerHandle& operator=(const TimerHandle&) = delete;
+  ~TimerHandle() { cancel(); }
+
+  void cancel();
+  // True while the timer may still run (a one-shot that ran is no longer pending).
+  bool pending() const;
+  uint32_t id() const { return id_; }
+
+ private:
+  uint32_t id_ = 0;
 };
 
 // The runtime's global timer functions, on the main loop.
@@ -126,13 +165,12 @@ class Timer : public EventDispatcher {
   static constexpr const char* TIMER_COMPLETE = "timerComplete";
 
   explicit Timer(double delay = 0, int repeatCount = 0) : delay_(delay), repeatCount_(repeatCount) {}
-  ~Timer() override;
   double delay() const { return delay_; }
   void setDelay(double d);
   int repeatCount() const { return repeatCount_; }
   void setRepeatCount(int n) { repeatCount_ = n; }
   int currentCount() const { return currentCount_; }
-  bool running() const { return id_ != 0; }
+  bool running() const { return tick_.id() != 0; }
   void start();
   void stop();
   void reset();
@@ -142,7 +180,7 @@ class Timer : public EventDispatcher {
   double delay_;
   int repeatCount_;
   int currentCount_ = 0;
-  uint32_t id_ = 0;
+  TimerHandle tick_;  // the loop calls back a raw `this`: the handle clears it when this timer goes
 };
 
 }  // namespace rt

@@ -4,8 +4,8 @@
 #include "rt/Loop.h"
 
 namespace {
-std::unique_ptr<CRemoteCall>& instance() {
-  static std::unique_ptr<CRemoteCall> channel;
+std::shared_ptr<CRemoteCall>& instance() {
+  static std::shared_ptr<CRemoteCall> channel;
   return channel;
 }
 
@@ -23,7 +23,7 @@ struct CRemoteCall::Pending {
 };
 
 CRemoteCall* CRemoteCall::o() {
-  if (!instance()) instance() = std::make_unique<CRemoteCall>();
+  if (!instance()) instance() = std::make_shared<CRemoteCall>();
   return instance().get();
 }
 
@@ -41,7 +41,6 @@ CRemoteCall::CRemoteCall() : _session(SessionClient::getIns()) {
 }
 
 CRemoteCall::~CRemoteCall() {
-  _life.reset();
   for (const auto& weak : _pending) {
     if (auto p = weak.lock()) {
       p->done = true;
@@ -63,12 +62,12 @@ void CRemoteCall::announce(const char* name) { CEventBus::sharedBus()->dispatchE
 void CRemoteCall::init(const std::string& host, int port, const std::string&, rt::Fn<void()> action,
                        rt::Fn<void()>) {
   _state = STATE_CONNECTING;
-  std::weak_ptr<int> life = _life;
-  _session->init(host, port, nullptr, SessionClient::Callback([this, life, action](const rt::Value&) {
-                   if (life.expired()) return;
-                   _onClientConnected();
-                   if (action) action();
-                 }),
+  _session->init(host, port, nullptr,
+                 SessionClient::Callback::guarded(weak_from_this(),
+                                                  [this, action](const rt::Value&) {
+                                                    _onClientConnected();
+                                                    if (action) action();
+                                                  }),
                  8000);
 }
 
@@ -87,29 +86,25 @@ void CRemoteCall::request(const std::string& route, const rt::Value& message, Ac
   auto p = std::make_shared<Pending>();
   p->action = std::move(action);
   std::weak_ptr<Pending> weak = p;
-  std::weak_ptr<int> life = _life;
+  std::weak_ptr<const void> self = weak_from_this();
   std::erase_if(_pending, [](const std::weak_ptr<Pending>& w) {
     auto q = w.lock();
     return !q || q->done;
   });
   _pending.push_back(weak);
   // The watch holds the request weakly: the timer and the session's pending reply keep it alive.
-  p->watch = rt::EventListener([this, weak, life](rt::Event&) {
-    auto q = weak.lock();
-    if (q && !life.expired()) finish(q, errorAnswer(ERROR_NETWORKERROR), false);
+  p->watch = rt::EventListener::guarded(self, [this, weak](rt::Event&) {
+    if (auto q = weak.lock()) finish(q, errorAnswer(ERROR_NETWORKERROR), false);
   });
   _session->addEventListener(SessionEvent::CLOSE, p->watch);
   _session->addEventListener(SessionEvent::IO_ERROR, p->watch);
   _session->addEventListener(SessionEvent::SECURITY_ERROR, p->watch);
   p->timeoutID = rt::setTimeout(
-      [this, p, life] {
-        if (!life.expired()) finish(p, errorAnswer(ERROR_TIMEOUT), false);
-      },
+      rt::Loop::Callback::guarded(self, [this, p] { finish(p, errorAnswer(ERROR_TIMEOUT), false); }),
       REQUEST_TIMEOUT_MS);
-  p->requestId =
-      _session->request(route, message, SessionClient::Callback([this, p, life](const rt::Value& reply) {
-                          if (!life.expired()) finish(p, reply, true);
-                        }));
+  p->requestId = _session->request(
+      route, message,
+      SessionClient::Callback::guarded(self, [this, p](const rt::Value& reply) { finish(p, reply, true); }));
 }
 
 void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& answer, bool fromReply) {

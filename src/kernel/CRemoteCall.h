@@ -23,7 +23,7 @@ struct CRemoteCallEvent {
   static constexpr const char* CONNECT_ERROR = "connect_error";
 };
 
-class CRemoteCall {
+class CRemoteCall : public std::enable_shared_from_this<CRemoteCall> {
  public:
   using Action = rt::Fn<void(const rt::Value&)>;
 
@@ -85,7 +85,7 @@ class CRemoteCall {
   std::string _state = STATE_DISCONNECT;
   std::vector<PushRecord> _eventArray;
   rt::EventListener _kicked, _closed, _ioError;
+  // Callbacks handed to the session and the loop are guarded by weak_from_this(): they do nothing once
+  // the channel is gone.
   std::vector<std::weak_ptr<Pending>> _pending;
-  // Callbacks handed to the session and the loop hold this weakly: they do nothing once the channel is gone.
-  std::shared_ptr<int> _life = std::make_shared<int>(0);
 };

@@ -1,7 +1,5 @@
 #include "ui/CSystemEvent.h"
 
-#include <algorithm>
-
 #include "fl/Stage.h"
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
@@ -29,7 +27,7 @@ const rt::EventListener& CSystemEvent::mouseListener() {
 }
 
 void CSystemEvent::init(const std::shared_ptr<fl::Sprite>& root) {
-  reset();
+  detach();
   if (!root) {
     CToolLog::o()->error("CSystemEvent.init without a root");
     return;
@@ -48,18 +46,18 @@ void CSystemEvent::init(const std::shared_ptr<fl::Sprite>& root) {
   frameRate = CSetting::frameRate;
 }
 
-void CSystemEvent::reset() {
+void CSystemEvent::detach() {
   if (auto root = _root.lock()) root->removeEventListener(rt::Event::ENTER_FRAME, frameListener());
   if (auto stage = _stage.lock())
     for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_UP, fl::MouseEvent::CLICK})
       stage->removeEventListener(type, mouseListener());
   _root.reset();
   _stage.reset();
-  for (auto* list : {&_stageMouseDownArr, &_stageMouseUpArr, &_stageClickArr}) {
-    for (auto& e : *list) e->removed = true;
-    list->clear();
-  }
-  for (auto& e : _updateFrameFunArr) e->removed = true;
+}
+
+void CSystemEvent::reset() {
+  detach();
+  for (auto* list : {&_stageMouseDownArr, &_stageMouseUpArr, &_stageClickArr}) list->clear();
   _updateFrameFunArr.clear();
   frameRate = 24;
   _index = -1;
@@ -67,36 +65,21 @@ void CSystemEvent::reset() {
 
 template <class F>
 void CSystemEvent::add(List<F>& list, const F& fn, const char* checkText) {
-  if (CSetting::isCheckEvent) {
-    bool present = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e->fn.sameAs(fn); });
-    if (present) CToolLog::o()->info(std::string(checkText) + kFunctionText);
-  }
-  list.push_back(std::make_shared<Entry<F>>(Entry<F>{fn, false}));
+  if (CSetting::isCheckEvent && list.contains([&](const Entry<F>& e) { return e.fn.sameAs(fn); }))
+    CToolLog::o()->info(std::string(checkText) + kFunctionText);
+  list.add(Entry<F>{fn, false});
 }
 
 template <class F>
 void CSystemEvent::remove(List<F>& list, const F& fn) {
-  _index = -1;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i]->fn.sameAs(fn)) {
-      _index = int(i);
-      list[i]->removed = true;
-      list.erase(list.begin() + long(i));
-      return;
-    }
-  }
+  _index = list.removeFirst([&](const Entry<F>& e) { return e.fn.sameAs(fn); });
 }
 
 void CSystemEvent::addEnterFrame(const FrameFunction& fn) { add(_updateFrameFunArr, fn, kFrameCheck); }
 void CSystemEvent::removeEnterFrame(const FrameFunction& fn) { remove(_updateFrameFunArr, fn); }
 bool CSystemEvent::hasEnterFrame(const FrameFunction& fn) {
-  _index = -1;
-  for (size_t i = 0; i < _updateFrameFunArr.size(); ++i)
-    if (_updateFrameFunArr[i]->fn.sameAs(fn)) {
-      _index = int(i);
-      return true;
-    }
-  return false;
+  _index = _updateFrameFunArr.indexOf([&](const Entry<FrameFunction>& e) { return e.fn.sameAs(fn); });
+  return _index >= 0;
 }
 void CSystemEvent::addStageMouseDown(const MouseFunction& fn) { add(_stageMouseDownArr, fn, kDownCheck); }
 void CSystemEvent::removeStageMouseDown(const MouseFunction& fn) { remove(_stageMouseDownArr, fn); }
@@ -108,12 +91,9 @@ void CSystemEvent::addStageClick(const MouseFunction& fn) { add(_stageClickArr, 
 void CSystemEvent::removeStageClick(const MouseFunction& fn) { remove(_stageClickArr, fn); }
 
 void CSystemEvent::onEnterFrame(rt::Event&) {
-  // The functions registered now, each once; removed ones are skipped, new ones wait.
-  auto snapshot = _updateFrameFunArr;
-  for (const auto& e : snapshot) {
-    if (e->removed || !e->fn) continue;
-    e->fn();
-  }
+  _updateFrameFunArr.run([](const Entry<FrameFunction>& e) {
+    if (e.fn) e.fn();
+  });
 }
 
 void CSystemEvent::onStageMouse(rt::Event& e) {
@@ -128,9 +108,7 @@ void CSystemEvent::onStageMouse(rt::Event& e) {
   auto* me = dynamic_cast<fl::MouseEvent*>(&e);
   fl::MouseEvent plain(e.type());
   if (!me) me = &plain;  // an event sent by hand without mouse data
-  auto snapshot = *list;
-  for (const auto& entry : snapshot) {
-    if (entry->removed || !entry->fn) continue;
-    entry->fn(*me);
-  }
+  list->run([me](const Entry<MouseFunction>& entry) {
+    if (entry.fn) entry.fn(*me);
+  });
 }

@@ -3,7 +3,8 @@
 //
 // A dispatch calls the functions registered when it starts, each once: one removed during the
 // dispatch (by itself or by another) is not called after its removal, and one added during it waits
-// for the next event.
+// for the next event (each list is an rt::CallbackList). Functions may be registered before init();
+// init() only changes where the events come from.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "fl/DisplayObject.h"
 #include "fl/Sprite.h"
+#include "rt/CallbackList.h"
 #include "rt/Fn.h"
 
 class CSystemEvent {
@@ -20,7 +22,8 @@ class CSystemEvent {
   using MouseFunction = rt::Fn<void(fl::MouseEvent&)>;
 
   // Listens for "enterFrame" on the root and for the mouse press, release and click on its stage
-  // (the application's stage when the root is not on one yet).
+  // (the application's stage when the root is not on one yet). Stops listening on a previous root;
+  // registered functions stay.
   static void init(const std::shared_ptr<fl::Sprite>& root);
   // Drops the root, the listeners and every registered function (tests).
   static void reset();
@@ -48,12 +51,13 @@ class CSystemEvent {
     bool removed = false;
   };
   template <class F>
-  using List = std::vector<std::shared_ptr<Entry<F>>>;
+  using List = rt::CallbackList<Entry<F>>;
 
   template <class F>
   static void add(List<F>& list, const F& fn, const char* checkText);
   template <class F>
   static void remove(List<F>& list, const F& fn);
+  static void detach();
   static void onEnterFrame(rt::Event& e);
   static void onStageMouse(rt::Event& e);
   static const rt::EventListener& frameListener();

@@ -53,6 +53,21 @@ TEST_F(StageHubTest, InitSetsTheFrameRateAndTheClock) {
   EXPECT_EQ(CSystemEvent::startTimer(), 0);
 }
 
+TEST_F(StageHubTest, InitKeepsTheFunctionsRegisteredBeforeIt) {
+  int frames = 0, clicks = 0;
+  CSystemEvent::FrameFunction f = [&] { ++frames; };
+  CSystemEvent::MouseFunction m = [&](fl::MouseEvent&) { ++clicks; };
+  CSystemEvent::addEnterFrame(f);
+  CSystemEvent::addStageClick(m);
+  CSystemEvent::init(root);
+  frame();
+  fl::MouseEvent click(fl::MouseEvent::CLICK);
+  stage->dispatchEvent(click);
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(CSystemEvent::hasEnterFrame(f));
+}
+
 TEST_F(StageHubTest, AFunctionRegisteredTwiceRunsTwice) {
   int calls = 0;
   CSystemEvent::FrameFunction f = [&] { ++calls; };
