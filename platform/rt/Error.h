@@ -28,6 +28,12 @@ class Error : public std::runtime_error {
   std::string where_;
 };
 
+// The runtime's errors that more than one place throws, with their texts and ids.
+// TypeError #1129: JSON.stringify met a value inside itself.
+[[noreturn]] void throwCyclicStructure();
+// StackOverflowError #1023: a value nested deeper than the walkers go (Value::kMaxDepth).
+[[noreturn]] void throwStackOverflow();
+
 // Where errors that nothing caught go: exceptions thrown from timer, frame and event callbacks are
 // caught at that boundary and passed here; the loop goes on.
 using UncaughtErrorHandler = std::function<void(const Error&)>;
