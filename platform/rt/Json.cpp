@@ -93,7 +93,7 @@ struct JsonBuilder {
   }
   bool EndObject(rapidjson::SizeType n) {
     size_t base = stack.size() - n, kbase = keys.size() - n;
-    auto data = std::make_shared<ObjectData>();
+    std::shared_ptr<ObjectData> data = ObjectData::withRoom(n);
     if (n > 0) {
       auto& shape = lastShape[static_cast<size_t>(depth)];
       bool same = shape && shape->keys.size() == n;
@@ -107,8 +107,7 @@ struct JsonBuilder {
       }
       if (shape) {
         data->shape = shape;
-        data->values.assign(std::make_move_iterator(stack.begin() + static_cast<ptrdiff_t>(base)),
-                            std::make_move_iterator(stack.end()));
+        for (size_t i = base; i < stack.size(); ++i) data->values.push_back(std::move(stack[i]));
       } else {
         // A repeated key keeps its first place and takes its last value.
         for (size_t i = 0; i < n; ++i) data->set(key(kbase + i), std::move(stack[base + i]));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "rt/Error.h"
@@ -126,6 +127,82 @@ void ObjectShape::erase(size_t i) {
   index.reset();
 }
 
+ObjectValues::~ObjectValues() {
+  clear();
+  if (!inline_) ::operator delete(data_);
+}
+
+void ObjectValues::reserve(size_t n) {
+  if (n <= cap_) return;
+  auto* fresh = static_cast<Value*>(::operator new(n * sizeof(Value)));
+  for (size_t i = 0; i < size_; ++i) {
+    new (fresh + i) Value(std::move(data_[i]));
+    data_[i].~Value();
+  }
+  if (!inline_) ::operator delete(data_);
+  data_ = fresh;
+  cap_ = n;
+  inline_ = false;
+}
+
+void ObjectValues::push_back(Value v) {
+  if (size_ == cap_) reserve(cap_ < 4 ? 4 : cap_ * 2);
+  new (data_ + size_) Value(std::move(v));
+  ++size_;
+}
+
+void ObjectValues::erase(size_t i) {
+  for (size_t j = i; j + 1 < size_; ++j) data_[j] = std::move(data_[j + 1]);
+  data_[--size_].~Value();
+}
+
+void ObjectValues::clear() {
+  while (size_ > 0) data_[--size_].~Value();
+}
+
+namespace {
+// Allocates what allocate_shared asks for plus room for a number of values, and tells where that
+// room starts.
+template <class T>
+struct RoomAllocator {
+  using value_type = T;
+  size_t room;
+  Value** start;
+  RoomAllocator(size_t r, Value** s) : room(r), start(s) {}
+  template <class U>
+  RoomAllocator(const RoomAllocator<U>& o) : room(o.room), start(o.start) {}
+  T* allocate(size_t n) {
+    size_t head = (n * sizeof(T) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+    char* p = static_cast<char*>(::operator new(head + room * sizeof(Value)));
+    *start = reinterpret_cast<Value*>(p + head);
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p); }
+  template <class U>
+  bool operator==(const RoomAllocator<U>& o) const {
+    return room == o.room && start == o.start;
+  }
+  template <class U>
+  bool operator!=(const RoomAllocator<U>& o) const {
+    return !(*this == o);
+  }
+};
+
+// Constructed after the allocation, so the room's start is known by then.
+struct RoomStart {
+  Value** start;
+};
+}  // namespace
+
+std::shared_ptr<ObjectData> ObjectData::withRoom(size_t n) {
+  if (n == 0) return std::make_shared<ObjectData>();
+  Value* start = nullptr;
+  struct Made : ObjectData {
+    Made(RoomStart r, size_t n) : ObjectData(*r.start, n) {}
+  };
+  return std::allocate_shared<Made>(RoomAllocator<Made>(n, &start), RoomStart{&start}, n);
+}
+
 ObjectShape& ObjectData::ownShape() {
   if (!shape)
     shape = std::make_shared<ObjectShape>();
@@ -156,7 +233,7 @@ bool ObjectData::remove(std::string_view key) {
   int64_t i = shape->find(key);
   if (i < 0) return false;
   ownShape().erase(static_cast<size_t>(i));
-  values.erase(values.begin() + i);
+  values.erase(static_cast<size_t>(i));
   return true;
 }
 
@@ -517,7 +594,7 @@ Value cloneImpl(const Value& v, std::unordered_map<const void*, Value>& copies, 
     return out;
   }
   const ObjectData& from = *ValueAccess::object(v);
-  auto data = std::make_shared<ObjectData>();
+  auto data = ObjectData::withRoom(from.values.size());
   data->shape = from.shape;
   data->values.reserve(from.values.size());
   Value out = ValueAccess::make(data);

@@ -204,8 +204,42 @@ class EntryRange {
   size_t n_ = 0;
 };
 
+// The values of an object: in the object's own allocation when it was made with room for them (the
+// JSON reader does), on the heap once they outgrow it.
+class ObjectValues {
+ public:
+  ObjectValues() = default;
+  ObjectValues(Value* room, size_t capacity) : data_(room), cap_(capacity), inline_(true) {}
+  ObjectValues(const ObjectValues&) = delete;
+  ObjectValues& operator=(const ObjectValues&) = delete;
+  ~ObjectValues();
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value* data() const { return data_; }
+  Value& operator[](size_t i) { return data_[i]; }
+  const Value& operator[](size_t i) const { return data_[i]; }
+  const Value* begin() const { return data_; }
+  const Value* end() const { return data_ + size_; }
+  void push_back(Value v);
+  void erase(size_t i);
+  void clear();
+  void reserve(size_t n);
+
+ private:
+  Value* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cap_ = 0;
+  bool inline_ = false;
+};
+
 // Insertion-ordered entries: a (possibly shared) key layout and the values in the same order.
 struct ObjectData {
+  ObjectData() = default;
+  ObjectData(Value* room, size_t capacity) : values(room, capacity) {}
+  // An empty object with room for n values in the same allocation.
+  static std::shared_ptr<ObjectData> withRoom(size_t n);
+
   size_t size() const { return values.size(); }
   EntryRange list() const {
     return shape ? EntryRange(shape->keys.data(), values.data(), values.size()) : EntryRange();
@@ -217,7 +251,7 @@ struct ObjectData {
   void clear();
 
   std::shared_ptr<ObjectShape> shape;  // null while the object has no keys
-  ValueList values;
+  ObjectValues values;
 
  private:
   ObjectShape& ownShape();
