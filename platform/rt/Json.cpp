@@ -36,8 +36,8 @@ bool numberValue(const char* s, size_t n, double& out) {
   auto r = std::from_chars(s, end, out);
   if (r.ec == std::errc() && r.ptr == end) return true;
   if (r.ec != std::errc::result_out_of_range) return false;
-  // Out of range one way or the other: the C library tells which (the text ends with a NUL).
-  double d = std::strtod(s, nullptr);
+  // Out of range one way or the other: the C library tells which.
+  double d = std::strtod(std::string(s, n).c_str(), nullptr);
   if (std::isinf(d)) return false;
   out = d;
   return true;
@@ -149,12 +149,13 @@ bool tryParse(std::string_view text, Value& out, std::string* error) {
   builder.keyText.reserve(4096);
   builder.lastShape.resize(Value::kMaxDepth + 1);
   rapidjson::Reader reader;
-  // The reader needs a terminated buffer only for its stream; MemoryStream takes the length.
-  rapidjson::MemoryStream ms(text.data(), text.size());
-  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
-  // Numbers arrive as their text (converted above), and nesting uses the reader's own stack, not the
-  // call stack; the builder bounds it.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  // The reader decodes texts in place, in a copy of the text (which ends with a NUL). Numbers arrive as
+  // their text (converted above), and nesting uses the reader's own stack, not the call stack; the
+  // builder bounds it.
+  std::string copy(text);
+  rapidjson::InsituStringStream is(copy.data());
+  constexpr unsigned flags =
+      rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
   rapidjson::ParseResult r = reader.Parse<flags>(is, builder);
   if (!r || builder.stack.size() != 1) {
     if (error) {
