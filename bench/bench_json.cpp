@@ -76,6 +76,10 @@ double msOf(const std::function<void()>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process, so that neither parser's time depends on whether the other one
+  // left the heap trimmed (fresh pages are costly to fault in on a virtual machine) or warm.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const std::string& text = tableText();
@@ -86,8 +90,7 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(d.IsObject());
   };
   // Best of 15 runs each, in blocks of three that take turns so that both parsers see the same load on
-  // the machine. The first run of a block may have to fault in fresh pages after the other parser gave
-  // its memory back (costly on a virtual machine); the best run is one that reuses the heap.
+  // the machine.
   double bestOurs = 1e300, bestRaw = 1e300;
   for (int block = 0; block < 5; ++block) {
     for (int i = 0; i < 3; ++i) bestOurs = std::min(bestOurs, msOf(ours));
