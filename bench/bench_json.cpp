@@ -1,10 +1,15 @@
 // JSON text to Value, side by side with the raw parser (rapidjson's DOM) on the same text.
-// Prints MB/s for both and the ratio of their times (goal: at most 1.5).
+// Prints MB/s for both and the ratio of their times (goal: at most 1.5), then the memory that each keeps
+// for the parsed text (goal: at most 2 times the DOM's).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <rapidjson/document.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "rt/Json.h"
@@ -56,33 +61,67 @@ void BM_RawParserDom(benchmark::State& state) {
 }
 BENCHMARK(BM_RawParserDom)->Unit(benchmark::kMillisecond);
 
-template <class F>
-double bestOf(int n, F f) {
-  double best = 1e300;
-  for (int i = 0; i < n; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (ms < best) best = ms;
-  }
-  return best;
+// Heap bytes in use (what a parsed document keeps resident; rapidjson's pool allocates with malloc too).
+size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+double msOf(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process, so that neither parser's time depends on whether the other one
+  // left the heap trimmed (fresh pages are costly to fault in on a virtual machine) or warm.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const std::string& text = tableText();
-  double ours = bestOf(10, [&] { benchmark::DoNotOptimize(rt::JSON::parse(text)); });
-  double raw = bestOf(10, [&] {
+  auto ours = [&] { benchmark::DoNotOptimize(rt::JSON::parse(text)); };
+  auto raw = [&] {
     rapidjson::Document d;
     d.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
     benchmark::DoNotOptimize(d.IsObject());
-  });
+  };
+  // Best of 15 runs each, in blocks of three that take turns so that both parsers see the same load on
+  // the machine.
+  double bestOurs = 1e300, bestRaw = 1e300;
+  for (int block = 0; block < 5; ++block) {
+    for (int i = 0; i < 3; ++i) bestOurs = std::min(bestOurs, msOf(ours));
+    for (int i = 0; i < 3; ++i) bestRaw = std::min(bestRaw, msOf(raw));
+  }
   double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
-  std::printf("JSON to Value: %.1f MB/s; raw parser: %.1f MB/s; ratio %.2f (goal <= 1.5)\n",
-              mb / (ours / 1000), mb / (raw / 1000), ours / raw);
+  std::printf(
+      "JSON to Value (iterative, numbers as text): %.1f MB/s; raw parser (rapidjson DOM, recursive, full "
+      "precision): %.1f MB/s; ratio %.2f (goal <= 1.5)\n",
+      mb / (bestOurs / 1000), mb / (bestRaw / 1000), bestOurs / bestRaw);
+
+  // Memory the parsed table keeps.
+  malloc_trim(0);
+  size_t before = heapInUse();
+  size_t oursBytes, rawBytes;
+  {
+    rt::Value v = rt::JSON::parse(text);
+    oursBytes = heapInUse() - before;
+  }
+  malloc_trim(0);
+  before = heapInUse();
+  {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    rawBytes = heapInUse() - before;
+  }
+  std::printf(
+      "Parsed %.1f MB table held in memory: Value %.1f MB; rapidjson DOM %.1f MB; ratio %.2f (goal <= 2)\n",
+      mb, static_cast<double>(oursBytes) / (1024.0 * 1024.0),
+      static_cast<double>(rawBytes) / (1024.0 * 1024.0),
+      static_cast<double>(oursBytes) / static_cast<double>(rawBytes));
   benchmark::Shutdown();
   return 0;
 }

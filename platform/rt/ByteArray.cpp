@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -40,15 +41,14 @@ enum Marker : uint8_t {
 
 constexpr int32_t kIntMin = -(1 << 28);
 constexpr int32_t kIntMax = (1 << 28) - 1;
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = Value::kMaxDepth;
 
 class AmfWriter {
  public:
   explicit AmfWriter(ByteArray& out) : out_(out) {}
 
+  // depth: the arrays and objects around v.
   void value(const Value& v, int depth) {
-    if (depth > kMaxDepth)
-      throw Error("Error #2006: Object nested too deeply to serialise", 2006, "RangeError");
     switch (v.type()) {
       case Type::Undefined:
       case Type::Function:
@@ -135,9 +135,15 @@ class AmfWriter {
     return true;
   }
 
+  void tooDeep(int depth) {
+    if (depth >= kMaxDepth)
+      throw Error("Error #2006: Object nested too deeply to serialise", 2006, "RangeError");
+  }
+
   void array(const Value& v, int depth) {
     out_.writeByte(kArray);
     if (reference(v)) return;
+    tooDeep(depth);
     const auto& items = v.items();
     u29(static_cast<uint32_t>(items.size() << 1) | 1);
     u29(1);  // no associative part
@@ -147,6 +153,7 @@ class AmfWriter {
   void object(const Value& v, int depth) {
     out_.writeByte(kObject);
     if (reference(v)) return;
+    tooDeep(depth);
     if (anonymousTraits_ < 0) {
       anonymousTraits_ = traitsCount_++;
       u29(0x0B);   // inline object, inline traits, dynamic, no sealed members
@@ -173,8 +180,13 @@ class AmfReader {
  public:
   explicit AmfReader(ByteArray& in) : in_(in) {}
 
+  // depth: the arrays and objects around the value. Nesting is bounded on every path through the
+  // result, references included: each array and object read keeps its height (the most arrays and
+  // objects on a path down from it), and one whose depth plus height passes the bound is refused. Else
+  // references to finished values could chain into a value deep enough to exhaust the stack of
+  // whatever walks it (or drops it) later.
   Value value(int depth) {
-    if (depth > kMaxDepth) badAmf("nested too deeply");
+    height_ = 0;
     uint8_t marker = in_.readUnsignedByte();
     switch (marker) {
       case kUndefined:
@@ -239,10 +251,32 @@ class AmfReader {
     return s;
   }
 
-  const Value& objectRef(uint32_t ref) {
+  const Value& objectRef(uint32_t ref, int depth = 0) {
     uint32_t i = ref >> 1;
     if (i >= objects_.size()) badAmf("object reference out of range");
+    height_ = heights_[i];  // 0 while the value is still being read (a cycle back to it)
+    if (depth + height_ > kMaxDepth) badAmf("nested too deeply");
     return objects_[i];
+  }
+
+  // Registers an array or object about to be read; answers its index.
+  size_t opened(const Value& v, int depth) {
+    if (depth >= kMaxDepth) badAmf("nested too deeply");
+    objects_.push_back(v);
+    heights_.push_back(0);
+    return objects_.size() - 1;
+  }
+
+  // Reads a member of a container at depth and keeps the container's height up to date.
+  Value member(int depth, int& height) {
+    Value v = value(depth + 1);
+    height = std::max(height, height_ + 1);
+    return v;
+  }
+
+  void closed(size_t i, int height) {
+    heights_[i] = height;
+    height_ = height;
   }
 
   Value date() {
@@ -250,6 +284,7 @@ class AmfReader {
     if (!(ref & 1)) return objectRef(ref);
     Value v(in_.readDouble());  // milliseconds since 1970 UTC
     objects_.push_back(v);
+    heights_.push_back(0);
     return v;
   }
 
@@ -260,28 +295,32 @@ class AmfReader {
     if (n > in_.bytesAvailable()) eof();
     Value v(in_.readUTFBytes(n));
     objects_.push_back(v);
+    heights_.push_back(0);
     return v;
   }
 
   Value array(int depth) {
     uint32_t ref = u29();
-    if (!(ref & 1)) return objectRef(ref);
+    if (!(ref & 1)) return objectRef(ref, depth);
     size_t dense = count(ref >> 1);
     std::string key = string();
+    int height = 1;
     if (!key.empty()) {
       // An array with named entries reads as an object holding both kinds of entries.
       Value obj = Value::object();
-      objects_.push_back(obj);
+      size_t self = opened(obj, depth);
       while (!key.empty()) {
-        obj.set(key, value(depth + 1));
+        obj.set(key, member(depth, height));
         key = string();
       }
-      for (size_t i = 0; i < dense; ++i) obj.set(std::to_string(i), value(depth + 1));
+      for (size_t i = 0; i < dense; ++i) obj.set(std::to_string(i), member(depth, height));
+      closed(self, height);
       return obj;
     }
     Value arr = Value::array();
-    objects_.push_back(arr);
-    for (size_t i = 0; i < dense; ++i) arr.push(value(depth + 1));
+    size_t self = opened(arr, depth);
+    for (size_t i = 0; i < dense; ++i) arr.push(member(depth, height));
+    closed(self, height);
     return arr;
   }
 
@@ -294,7 +333,7 @@ class AmfReader {
 
   Value object(int depth) {
     uint32_t ref = u29();
-    if (!(ref & 1)) return objectRef(ref);
+    if (!(ref & 1)) return objectRef(ref, depth);
     const Traits* traits;
     if (!(ref & 2)) {
       uint32_t i = ref >> 2;
@@ -315,17 +354,21 @@ class AmfReader {
     std::vector<std::string> sealed = traits->sealed;
     bool dynamic = traits->dynamic;
     Value obj = Value::object();
-    objects_.push_back(obj);
-    for (const auto& name : sealed) obj.set(name, value(depth + 1));
+    size_t self = opened(obj, depth);
+    int height = 1;
+    for (const auto& name : sealed) obj.set(name, member(depth, height));
     if (dynamic) {
-      for (std::string key = string(); !key.empty(); key = string()) obj.set(key, value(depth + 1));
+      for (std::string key = string(); !key.empty(); key = string()) obj.set(key, member(depth, height));
     }
+    closed(self, height);
     return obj;
   }
 
   ByteArray& in_;
   std::vector<std::string> strings_;
   std::vector<Value> objects_;
+  std::vector<int> heights_;  // per entry of objects_
+  int height_ = 0;            // height of the value read last
   std::vector<Traits> traits_;
 };
 

@@ -88,7 +88,8 @@ class ByteArray {
 
   // AMF3 serialisation at the position. Arrays and objects met again are written as references, so
   // shared references and cycles survive a round trip. Functions are written as undefined; runtime
-  // object handles as null.
+  // object handles as null. At most Value::kMaxDepth arrays and objects may lie on any path through a
+  // value, references included: deeper data is malformed (RangeError), and so is a deeper value to write.
   void writeObject(const Value& v);
   Value readObject();
 

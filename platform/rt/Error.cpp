@@ -26,6 +26,14 @@ void throwAddedToItself() {
               "ArgumentError");
 }
 
+void throwCyclicStructure() {
+  throw Error("Error #1129: Cyclic structure cannot be converted to JSON string.", 1129, "TypeError");
+}
+
+void throwStackOverflow() {
+  throw Error("Error #1023: Stack overflow occurred.", 1023, "StackOverflowError");
+}
+
 void setUncaughtErrorHandler(UncaughtErrorHandler h) { handler() = std::move(h); }
 
 void reportUncaught(const Error& e) {

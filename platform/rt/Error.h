@@ -37,6 +37,10 @@ class Error : public std::runtime_error {
 [[noreturn]] void throwNotAChild();
 // ArgumentError 2150: a container added to itself or to one of its descendants.
 [[noreturn]] void throwAddedToItself();
+// TypeError #1129: JSON.stringify met a value inside itself.
+[[noreturn]] void throwCyclicStructure();
+// StackOverflowError #1023: a value nested deeper than the walkers go (Value::kMaxDepth).
+[[noreturn]] void throwStackOverflow();
 
 // Where errors that nothing caught go: exceptions thrown from timer, frame and event callbacks are
 // caught at that boundary and passed here; the loop goes on.

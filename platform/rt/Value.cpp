@@ -1,11 +1,14 @@
 #include "rt/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
+#include "rt/Error.h"
 #include "rt/Object.h"
 
 namespace rt {
@@ -13,7 +16,6 @@ namespace rt {
 namespace {
 const std::string kEmpty;
 const ValueList kNoItems;
-const std::vector<std::pair<std::string, Value>> kNoEntries;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -46,6 +48,23 @@ size_t decimalPrefix(std::string_view s) {
   return i;
 }
 
+// The items of an array joined with commas. An array already on the path (a cycle) adds nothing, so a
+// cycle prints once; so do arrays deeper than the bound.
+void arrayText(const Value& v, std::string& out, std::vector<const void*>& path) {
+  if (path.size() >= static_cast<size_t>(Value::kMaxDepth)) return;
+  if (std::find(path.begin(), path.end(), v.identity()) != path.end()) return;
+  path.push_back(v.identity());
+  const auto& items = v.items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    if (items[i].isArray())
+      arrayText(items[i], out, path);
+    else if (!items[i].isNullish())
+      out += items[i].toString();
+  }
+  path.pop_back();
+}
+
 double parseDecimal(std::string_view s) {
   bool neg = !s.empty() && s[0] == '-';
   std::string_view body = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? s.substr(1) : s;
@@ -55,114 +74,172 @@ double parseDecimal(std::string_view s) {
 }
 }  // namespace
 
-// ---- ObjectData -------------------------------------------------------------------------------------
+// ---- ObjectShape and ObjectData ------------------------------------------------------------------------
 
 static constexpr size_t kIndexFrom = 8;
 
-int64_t ObjectData::slot(std::string_view key) const {
+int64_t ObjectShape::slot(std::string_view key) const {
   const auto& tab = *index;
   size_t mask = tab.size() - 1;
   size_t h = std::hash<std::string_view>{}(key)&mask;
   while (true) {
     uint32_t e = tab[h];
     if (e == 0) return -static_cast<int64_t>(h) - 1;
-    if (entries[e - 1].first == key) return static_cast<int64_t>(h);
+    if (keys[e - 1] == key) return static_cast<int64_t>(h);
     h = (h + 1) & mask;
   }
 }
 
-void ObjectData::buildIndex() const {
+void ObjectShape::buildIndex() const {
   size_t cap = 16;
-  while (cap < entries.size() * 2) cap <<= 1;
+  while (cap < keys.size() * 2) cap <<= 1;
   index = std::make_unique<std::vector<uint32_t>>(cap, 0);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int64_t s = slot(entries[i].first);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int64_t s = slot(keys[i]);
     if (s < 0) (*index)[static_cast<size_t>(-s - 1)] = static_cast<uint32_t>(i + 1);
   }
 }
 
-void ObjectData::mergeRepeatedKeys() const {
-  unchecked = false;
-  index.reset();
-  bool repeated = false;
-  if (entries.size() < kIndexFrom) {
-    for (size_t i = 1; i < entries.size() && !repeated; ++i)
-      for (size_t j = 0; j < i; ++j)
-        if (entries[i].first == entries[j].first) {
-          repeated = true;
-          break;
-        }
-  } else {
-    buildIndex();
-    size_t found = 0;
-    for (uint32_t e : *index) found += e != 0;
-    repeated = found != entries.size();
-  }
-  if (!repeated) return;
-  std::vector<std::pair<std::string, Value>> merged;
-  for (auto& e : entries) {
-    bool seen = false;
-    for (auto& m : merged)
-      if (m.first == e.first) {
-        m.second = std::move(e.second);
-        seen = true;
-        break;
-      }
-    if (!seen) merged.push_back(std::move(e));
-  }
-  entries = std::move(merged);
-  index.reset();
-}
-
-const Value* ObjectData::find(std::string_view key) const {
-  settle();
-  if (entries.size() >= kIndexFrom) {
+int64_t ObjectShape::find(std::string_view key) const {
+  if (keys.size() >= kIndexFrom) {
     if (!index) buildIndex();
     int64_t s = slot(key);
-    return s >= 0 ? &entries[(*index)[static_cast<size_t>(s)] - 1].second : nullptr;
+    return s >= 0 ? static_cast<int64_t>((*index)[static_cast<size_t>(s)]) - 1 : -1;
   }
-  for (const auto& e : entries)
-    if (e.first == key) return &e.second;
-  return nullptr;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return static_cast<int64_t>(i);
+  return -1;
 }
 
-Value* ObjectData::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
-
-void ObjectData::append(std::string key, Value v) {
-  entries.emplace_back(std::move(key), std::move(v));
+void ObjectShape::add(std::string key) {
+  keys.push_back(std::move(key));
   if (!index) return;  // built on the next look-up
-  if (entries.size() * 2 > index->size()) {
+  if (keys.size() * 2 > index->size()) {
     index.reset();
     return;
   }
-  int64_t s = slot(entries.back().first);
-  if (s < 0) (*index)[static_cast<size_t>(-s - 1)] = static_cast<uint32_t>(entries.size());
+  int64_t s = slot(keys.back());
+  if (s < 0) (*index)[static_cast<size_t>(-s - 1)] = static_cast<uint32_t>(keys.size());
 }
+
+void ObjectShape::erase(size_t i) {
+  keys.erase(keys.begin() + static_cast<ptrdiff_t>(i));
+  index.reset();
+}
+
+ObjectValues::~ObjectValues() {
+  clear();
+  if (!inline_) ::operator delete(data_);
+}
+
+void ObjectValues::reserve(size_t n) {
+  if (n <= cap_) return;
+  auto* fresh = static_cast<Value*>(::operator new(n * sizeof(Value)));
+  for (size_t i = 0; i < size_; ++i) {
+    new (fresh + i) Value(std::move(data_[i]));
+    data_[i].~Value();
+  }
+  if (!inline_) ::operator delete(data_);
+  data_ = fresh;
+  cap_ = n;
+  inline_ = false;
+}
+
+void ObjectValues::push_back(Value v) {
+  if (size_ == cap_) reserve(cap_ < 4 ? 4 : cap_ * 2);
+  new (data_ + size_) Value(std::move(v));
+  ++size_;
+}
+
+void ObjectValues::erase(size_t i) {
+  for (size_t j = i; j + 1 < size_; ++j) data_[j] = std::move(data_[j + 1]);
+  data_[--size_].~Value();
+}
+
+void ObjectValues::clear() {
+  while (size_ > 0) data_[--size_].~Value();
+}
+
+namespace {
+// Allocates what allocate_shared asks for plus room for a number of values, and tells where that
+// room starts.
+template <class T>
+struct RoomAllocator {
+  using value_type = T;
+  size_t room;
+  Value** start;
+  RoomAllocator(size_t r, Value** s) : room(r), start(s) {}
+  template <class U>
+  RoomAllocator(const RoomAllocator<U>& o) : room(o.room), start(o.start) {}
+  T* allocate(size_t n) {
+    size_t head = (n * sizeof(T) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+    char* p = static_cast<char*>(::operator new(head + room * sizeof(Value)));
+    *start = reinterpret_cast<Value*>(p + head);
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p); }
+  template <class U>
+  bool operator==(const RoomAllocator<U>& o) const {
+    return room == o.room && start == o.start;
+  }
+  template <class U>
+  bool operator!=(const RoomAllocator<U>& o) const {
+    return !(*this == o);
+  }
+};
+
+// Constructed after the allocation, so the room's start is known by then.
+struct RoomStart {
+  Value** start;
+};
+}  // namespace
+
+std::shared_ptr<ObjectData> ObjectData::withRoom(size_t n) {
+  if (n == 0) return std::make_shared<ObjectData>();
+  Value* start = nullptr;
+  struct Made : ObjectData {
+    Made(RoomStart r, size_t n) : ObjectData(*r.start, n) {}
+  };
+  return std::allocate_shared<Made>(RoomAllocator<Made>(n, &start), RoomStart{&start}, n);
+}
+
+ObjectShape& ObjectData::ownShape() {
+  if (!shape)
+    shape = std::make_shared<ObjectShape>();
+  else if (shape.use_count() > 1)
+    shape = std::make_shared<ObjectShape>(*shape);
+  return *shape;
+}
+
+const Value* ObjectData::find(std::string_view key) const {
+  if (!shape) return nullptr;
+  int64_t i = shape->find(key);
+  return i >= 0 ? &values[static_cast<size_t>(i)] : nullptr;
+}
+
+Value* ObjectData::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
 void ObjectData::set(std::string_view key, Value v) {
   if (Value* existing = find(key)) {
     *existing = std::move(v);
     return;
   }
-  append(std::string(key), std::move(v));
+  ownShape().add(std::string(key));
+  values.push_back(std::move(v));
 }
 
 bool ObjectData::remove(std::string_view key) {
-  settle();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].first == key) {
-      entries.erase(entries.begin() + static_cast<ptrdiff_t>(i));
-      index.reset();
-      return true;
-    }
-  }
-  return false;
+  if (!shape) return false;
+  int64_t i = shape->find(key);
+  if (i < 0) return false;
+  ownShape().erase(static_cast<size_t>(i));
+  values.erase(static_cast<size_t>(i));
+  return true;
 }
 
 void ObjectData::clear() {
-  entries.clear();
-  index.reset();
-  unchecked = false;
+  shape.reset();
+  values.clear();
 }
 
 // ---- Value ----------------------------------------------------------------------------------------------
@@ -284,11 +361,8 @@ std::string Value::toString() const {
       return std::get<std::string>(v_);
     case Type::Array: {
       std::string out;
-      const auto& items = std::get<std::shared_ptr<ArrayData>>(v_)->items;
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (i) out += ',';
-        if (!items[i].isNullish()) out += items[i].toString();
-      }
+      std::vector<const void*> path;
+      arrayText(*this, out, path);
       return out;
     }
     case Type::Object:
@@ -400,7 +474,7 @@ std::vector<std::string> Value::keys() const {
 
 size_t Value::size() const noexcept {
   if (isArray()) return std::get<std::shared_ptr<ArrayData>>(v_)->items.size();
-  if (isObject()) return std::get<std::shared_ptr<ObjectData>>(v_)->list().size();
+  if (isObject()) return std::get<std::shared_ptr<ObjectData>>(v_)->size();
   return 0;
 }
 
@@ -431,8 +505,8 @@ const ValueList& Value::items() const noexcept {
   return isArray() ? std::get<std::shared_ptr<ArrayData>>(v_)->items : kNoItems;
 }
 
-const std::vector<std::pair<std::string, Value>>& Value::entries() const noexcept {
-  return isObject() ? std::get<std::shared_ptr<ObjectData>>(v_)->list() : kNoEntries;
+EntryRange Value::entries() const noexcept {
+  return isObject() ? std::get<std::shared_ptr<ObjectData>>(v_)->list() : EntryRange();
 }
 
 Value Value::call(const ValueList& args) const {
@@ -507,26 +581,32 @@ bool Value::looseEquals(const Value& a, const Value& b) {
 
 namespace {
 // Copies arrays and objects; an array or object met again (shared, or a cycle) is answered with its
-// one copy, so the copy has the same shape of references as the original.
-Value cloneImpl(const Value& v, std::unordered_map<const void*, Value>& copies) {
+// one copy, so the copy has the same shape of references as the original. A copied object shares its
+// original's key layout.
+Value cloneImpl(const Value& v, std::unordered_map<const void*, Value>& copies, int depth) {
   if (!v.isArray() && !v.isObject()) return v;
   if (auto it = copies.find(v.identity()); it != copies.end()) return it->second;
+  if (depth >= Value::kMaxDepth) throwStackOverflow();
   if (v.isArray()) {
     Value out = Value::array();
     copies.emplace(v.identity(), out);
-    for (const auto& item : v.items()) out.push(cloneImpl(item, copies));
+    for (const auto& item : v.items()) out.push(cloneImpl(item, copies, depth + 1));
     return out;
   }
-  Value out = Value::object();
+  const ObjectData& from = *ValueAccess::object(v);
+  auto data = ObjectData::withRoom(from.values.size());
+  data->shape = from.shape;
+  data->values.reserve(from.values.size());
+  Value out = ValueAccess::make(data);
   copies.emplace(v.identity(), out);
-  for (const auto& e : v.entries()) out.set(e.first, cloneImpl(e.second, copies));
+  for (const auto& item : from.values) data->values.push_back(cloneImpl(item, copies, depth + 1));
   return out;
 }
 }  // namespace
 
 Value Value::clone() const {
   std::unordered_map<const void*, Value> copies;
-  return cloneImpl(*this, copies);
+  return cloneImpl(*this, copies, 0);
 }
 
 // ---- numbers -----------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class Value;
 class Object;
 struct ArrayData;
 struct ObjectData;
+class EntryRange;
 struct FunctionData;
 
 using ValueList = std::vector<Value>;
@@ -83,9 +84,11 @@ class Value {
   // Conversions with the runtime's rules.
   bool truthy() const noexcept;  // 0, NaN, "", null and undefined are false
   double toNumber() const;       // Number(x)
-  std::string toString() const;  // String(x): 3 -> "3", 0.5 -> "0.5", null -> "null"
-  int32_t toInt() const;         // int(x)
-  uint32_t toUint() const;       // uint(x)
+  // String(x): 3 -> "3", 0.5 -> "0.5", null -> "null". An array met again inside itself is written as
+  // "" (a cycle prints once), and arrays nested deeper than kMaxDepth are left out.
+  std::string toString() const;
+  int32_t toInt() const;    // int(x)
+  uint32_t toUint() const;  // uint(x)
 
   // Direct access (undefined behaviour-free: wrong kinds answer the default).
   bool asBool() const noexcept { return isBool() && std::get<bool>(v_); }
@@ -118,7 +121,7 @@ class Value {
   void clear() const;
   // Direct iteration (empty for other kinds).
   const ValueList& items() const noexcept;
-  const std::vector<std::pair<std::string, Value>>& entries() const noexcept;
+  EntryRange entries() const noexcept;
 
   // Calls a function value; anything else answers undefined.
   Value call(const ValueList& args = {}) const;
@@ -133,11 +136,15 @@ class Value {
   const void* identity() const noexcept;
 
   // Deep copy of arrays and objects (shared references inside stay shared in the copy); other kinds
-  // are answered as they are.
+  // are answered as they are. Nesting deeper than kMaxDepth throws the runtime's StackOverflowError.
   Value clone() const;
 
+  // How deep arrays and objects may nest: readers of outside input refuse deeper documents, and the
+  // walkers (toString, clone, JSON and AMF3 writers) stop there instead of running out of stack.
+  static constexpr int kMaxDepth = 512;
+
  private:
-  friend struct JsonBuilder;
+  friend struct ValueAccess;
   std::variant<Undefined, std::nullptr_t, bool, double, std::string, std::shared_ptr<ArrayData>,
                std::shared_ptr<ObjectData>, std::shared_ptr<FunctionData>, std::shared_ptr<Object>>
       v_;
@@ -147,42 +154,123 @@ struct ArrayData {
   ValueList items;
 };
 
-// Insertion-ordered entries. Objects built by the JSON reader arrive unchecked (their keys may repeat)
-// and without an index; both are settled on first use: a repeated key keeps its first place and its
-// last value, and objects with more than a few keys get a hash index.
+// The keys of an object in insertion order. Objects with the same keys in the same order (the rows of a
+// table) share one layout; an object that changes its keys while sharing first takes its own copy.
+// Layouts with more than a few keys get a hash index on first look-up, shared as well.
+struct ObjectShape {
+  ObjectShape() = default;
+  explicit ObjectShape(std::vector<std::string> k) : keys(std::move(k)) {}
+  ObjectShape(const ObjectShape& o) : keys(o.keys) {}
+  ObjectShape& operator=(const ObjectShape&) = delete;
+
+  // Position of key, or -1.
+  int64_t find(std::string_view key) const;
+  void add(std::string key);
+  void erase(size_t i);
+
+  std::vector<std::string> keys;
+
+ private:
+  int64_t slot(std::string_view key) const;
+  void buildIndex() const;
+  mutable std::unique_ptr<std::vector<uint32_t>> index;  // open-addressing table of key positions + 1
+};
+
+// An object's entries, read in insertion order as (key, value) pairs.
+class EntryRange {
+ public:
+  struct iterator {
+    const std::string* key;
+    const Value* value;
+    std::pair<const std::string&, const Value&> operator*() const { return {*key, *value}; }
+    iterator& operator++() {
+      ++key;
+      ++value;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return value == o.value; }
+    bool operator!=(const iterator& o) const { return value != o.value; }
+  };
+  EntryRange() = default;
+  EntryRange(const std::string* keys, const Value* values, size_t n) : keys_(keys), values_(values), n_(n) {}
+  iterator begin() const { return {keys_, values_}; }
+  iterator end() const { return {keys_ + n_, values_ + n_}; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+
+ private:
+  const std::string* keys_ = nullptr;
+  const Value* values_ = nullptr;
+  size_t n_ = 0;
+};
+
+// The values of an object: in the object's own allocation when it was made with room for them (the
+// JSON reader does), on the heap once they outgrow it.
+class ObjectValues {
+ public:
+  ObjectValues() = default;
+  ObjectValues(Value* room, size_t capacity) : data_(room), cap_(capacity), inline_(true) {}
+  ObjectValues(const ObjectValues&) = delete;
+  ObjectValues& operator=(const ObjectValues&) = delete;
+  ~ObjectValues();
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value* data() const { return data_; }
+  Value& operator[](size_t i) { return data_[i]; }
+  const Value& operator[](size_t i) const { return data_[i]; }
+  const Value* begin() const { return data_; }
+  const Value* end() const { return data_ + size_; }
+  void push_back(Value v);
+  void erase(size_t i);
+  void clear();
+  void reserve(size_t n);
+
+ private:
+  Value* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cap_ = 0;
+  bool inline_ = false;
+};
+
+// Insertion-ordered entries: a (possibly shared) key layout and the values in the same order.
 struct ObjectData {
-  const std::vector<std::pair<std::string, Value>>& list() const {
-    settle();
-    return entries;
+  ObjectData() = default;
+  ObjectData(Value* room, size_t capacity) : values(room, capacity) {}
+  // An empty object with room for n values in the same allocation.
+  static std::shared_ptr<ObjectData> withRoom(size_t n);
+
+  size_t size() const { return values.size(); }
+  EntryRange list() const {
+    return shape ? EntryRange(shape->keys.data(), values.data(), values.size()) : EntryRange();
   }
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
   void set(std::string_view key, Value v);
   bool remove(std::string_view key);
   void clear();
-  // For the JSON reader: appends without looking for an earlier entry of the same key.
-  void appendUnchecked(std::string key, Value v) {
-    entries.emplace_back(std::move(key), std::move(v));
-    unchecked = true;
-  }
-  void reserve(size_t n) { entries.reserve(n); }
+
+  std::shared_ptr<ObjectShape> shape;  // null while the object has no keys
+  ObjectValues values;
 
  private:
-  void settle() const {
-    if (unchecked) mergeRepeatedKeys();
-  }
-  void mergeRepeatedKeys() const;
-  int64_t slot(std::string_view key) const;
-  void buildIndex() const;
-  void append(std::string key, Value v);
-
-  mutable std::vector<std::pair<std::string, Value>> entries;
-  mutable std::unique_ptr<std::vector<uint32_t>> index;  // open-addressing table of entry positions + 1
-  mutable bool unchecked = false;
+  ObjectShape& ownShape();
 };
 
 struct FunctionData {
   ValueFn fn;
+};
+
+// For the readers and walkers of this library: the object data behind a Value, and a Value made of one.
+struct ValueAccess {
+  static ObjectData* object(const Value& v) noexcept {
+    return v.isObject() ? std::get<std::shared_ptr<ObjectData>>(v.v_).get() : nullptr;
+  }
+  static Value make(std::shared_ptr<ObjectData> data) noexcept {
+    Value v;
+    v.v_ = std::move(data);
+    return v;
+  }
 };
 
 // Number to text with the runtime's rules (shortest round-trip digits, no trailing ".0").

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "rt/ByteArray.h"
 #include "rt/Error.h"
+#include "rt/Json.h"
 
 namespace {
 
@@ -199,6 +201,59 @@ TEST(ByteArrayTest, MalformedAmfThrowsInsteadOfCrashing) {
   for (int i = 0; i < 2000; ++i) deep.writeByte(0x09), deep.writeByte(0x03), deep.writeByte(0x01);
   deep.setPosition(0);
   EXPECT_THROW(deep.readObject(), rt::Error);
+}
+
+}  // namespace
+
+namespace {
+
+rt::ByteArray bytesOf(const std::vector<int>& values) {
+  rt::ByteArray b;
+  for (int v : values) b.writeByte(v);
+  b.setPosition(0);
+  return b;
+}
+
+TEST(ByteArrayTest, AFiveByteArrayThatHoldsItselfPrintsAndSerialisesWithoutRunningOutOfStack) {
+  // An array of one item, the array itself (a reference to object 0).
+  rt::ByteArray b = bytesOf({0x09, 0x03, 0x01, 0x09, 0x00});
+  rt::Value a = b.readObject();
+  ASSERT_TRUE(a.isArray());
+  EXPECT_TRUE(a[0].sameReference(a));
+  EXPECT_EQ(a.toString(), "");
+  EXPECT_THROW(rt::JSON::stringify(a), rt::Error);
+  rt::Value again = roundTrip(a);
+  EXPECT_TRUE(again[0].sameReference(again));
+  rt::Value copy = a.clone();
+  EXPECT_TRUE(copy[0].sameReference(copy));
+  for (rt::Value v : {a, again, copy}) v.clear();  // break the cycles so that nothing leaks
+}
+
+// An array of two items: `levels` nested arrays around null, then `levels` nested arrays around a
+// reference to the first item. Each is read at a small depth, but the second reaches through the first.
+rt::ByteArray chainedThroughAReference(int levels) {
+  std::vector<int> bytes = {0x09, 0x05, 0x01};
+  for (int i = 0; i < levels; ++i) bytes.insert(bytes.end(), {0x09, 0x03, 0x01});
+  bytes.push_back(0x01);
+  for (int i = 0; i < levels; ++i) bytes.insert(bytes.end(), {0x09, 0x03, 0x01});
+  bytes.insert(bytes.end(), {0x09, 0x02});  // object 1: the first item
+  return bytesOf(bytes);
+}
+
+TEST(ByteArrayTest, ReferencesCannotChainIntoAValueNestedDeeperThanTheBound) {
+  rt::ByteArray fits = chainedThroughAReference(255);  // 1 + 255 + 255 arrays on the longest path
+  rt::Value v = fits.readObject();
+  EXPECT_EQ(v.toString(), ",");
+  EXPECT_NO_THROW(rt::JSON::stringify(v));
+  rt::ByteArray tooDeep = chainedThroughAReference(300);
+  EXPECT_THROW(tooDeep.readObject(), rt::Error);
+  // Directly nested, too.
+  std::vector<int> direct;
+  for (int i = 0; i < rt::Value::kMaxDepth; ++i) direct.insert(direct.end(), {0x09, 0x03, 0x01});
+  direct.push_back(0x01);
+  EXPECT_NO_THROW(bytesOf(direct).readObject());
+  direct.insert(direct.begin(), {0x09, 0x03, 0x01});
+  EXPECT_THROW(bytesOf(direct).readObject(), rt::Error);
 }
 
 }  // namespace
