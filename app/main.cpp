@@ -14,6 +14,7 @@
 #include "kernel/GlobalErrorHandler.h"
 #include "rt/File.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 #include "rt/System.h"
 
 namespace {
@@ -26,9 +27,7 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   auto& settings = rt::Settings::o();
   std::string settingsFile;
   std::vector<std::pair<std::string, std::string>> overrides;
@@ -115,4 +114,13 @@ int main(int argc, char** argv) {
   CToolDataStore::o()->flushBeforeExit();
   CToolLog::o()->info("kestrove stopped");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The process's one owner of global state; it goes before main returns, in its stated order: the
+  // game's objects, then the stage and its display objects, then the frame register, then the loop.
+  rt::Runtime runtime;
+  return run(argc, argv);
 }

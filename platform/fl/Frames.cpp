@@ -5,6 +5,7 @@
 #include "fl/DisplayObject.h"
 #include "rt/CallbackList.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 
 namespace fl::frames {
 
@@ -16,16 +17,16 @@ struct Member {
   bool removed = false;
 };
 
-struct Register {
+struct Register : rt::Runtime::Service {
   rt::CallbackList<Member<Stepper>> steppers;
   rt::CallbackList<Member<DisplayObject>> listeners;
   uint64_t handler = 0;  // our frame handler on the main loop (which drops it on reset)
 };
 
-Register& reg() {
-  static auto* r = new Register;  // never destroyed: display objects in other statics may go later
-  return *r;
-}
+// The current runtime's register, made on first use. It goes after the stage and the game (see
+// Runtime.h), so display objects that go with them still find it.
+Register& reg() { return rt::Runtime::current().service<Register>(rt::Runtime::Rank::Frames); }
+Register* regIfAny() { return rt::Runtime::current().find<Register>(); }
 
 template <class T>
 void put(rt::CallbackList<Member<T>>& list, T* p) {
@@ -34,8 +35,9 @@ void put(rt::CallbackList<Member<T>>& list, T* p) {
 }
 
 template <class T>
-void drop(rt::CallbackList<Member<T>>& list, T* p) {
-  list.removeFirst([p](const Member<T>& m) { return m.object == p; });
+void drop(rt::CallbackList<Member<T>> Register::*list, T* p) {
+  // An object that outlives the runtime it registered in has nothing left to leave.
+  if (Register* r = regIfAny()) (r->*list).removeFirst([p](const Member<T>& m) { return m.object == p; });
 }
 
 }  // namespace
@@ -49,11 +51,11 @@ void ensureInstalled() {
 
 void addStepper(Stepper* s) { put(reg().steppers, s); }
 
-void removeStepper(Stepper* s) { drop(reg().steppers, s); }
+void removeStepper(Stepper* s) { drop(&Register::steppers, s); }
 
 void addListener(DisplayObject* o) { put(reg().listeners, o); }
 
-void removeListener(DisplayObject* o) { drop(reg().listeners, o); }
+void removeListener(DisplayObject* o) { drop(&Register::listeners, o); }
 
 void broadcast() {
   Register& r = reg();

@@ -1,5 +1,9 @@
 // The frame broadcast of the display list: once a frame (a frame handler of the main loop), playing
 // movie clips step, then "enterFrame" goes to every display object that listens for it.
+//
+// The register belongs to the current runtime (rt/Runtime.h, Rank::Frames): it goes after the main
+// stage and the game's objects and before the loop, so a display object still listening when the
+// runtime goes leaves a register that is still there.
 #pragma once
 
 namespace fl {

@@ -2,15 +2,19 @@
 
 #include "rt/File.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 
 namespace fl {
 
 // ---------------------------------------------------------------- ApplicationDomain
 
 namespace {
+// The current runtime's domain (Rank::Stage: the classes of loaded libraries go with the display list).
+struct CurrentDomain : rt::Runtime::Service {
+  std::shared_ptr<ApplicationDomain> domain = std::make_shared<ApplicationDomain>();
+};
 std::shared_ptr<ApplicationDomain>& current() {
-  static std::shared_ptr<ApplicationDomain> domain = std::make_shared<ApplicationDomain>();
-  return domain;
+  return rt::Runtime::current().service<CurrentDomain>(rt::Runtime::Rank::Stage).domain;
 }
 }  // namespace
 

@@ -29,7 +29,7 @@ class ApplicationDomain : public rt::Object {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  // The application's own registry.
+  // The application's own registry; it belongs to the current runtime (rt/Runtime.h) and goes with it.
   static const std::shared_ptr<ApplicationDomain>& currentDomain();
   // Replaces the application's registry by an empty one (tests).
   static void resetCurrentDomain();

@@ -8,14 +8,19 @@
 #include "fl/Sprite.h"
 #include "fl/TextField.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 
 namespace fl {
 
 namespace {
 
+// The current runtime's main stage (Rank::Stage: after the game's objects, before the frame register).
+struct MainStage : rt::Runtime::Service {
+  std::shared_ptr<Stage> stage;
+};
+
 std::shared_ptr<Stage>& mainStage() {
-  static std::shared_ptr<Stage> s;
-  return s;
+  return rt::Runtime::current().service<MainStage>(rt::Runtime::Rank::Stage).stage;
 }
 
 // What the search of one object's subtree found at a point.

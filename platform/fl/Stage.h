@@ -18,7 +18,9 @@ class Stage : public DisplayObjectContainer {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  // The application's stage (created on first use, 960 x 640); the presenter may replace it.
+  // The application's stage (created on first use, 960 x 640); the presenter may replace it. It belongs
+  // to the current runtime (rt/Runtime.h) and goes with it, after the game's objects and before the
+  // frame register.
   static const std::shared_ptr<Stage>& main();
   static void setMain(std::shared_ptr<Stage> stage);
 

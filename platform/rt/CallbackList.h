@@ -72,9 +72,11 @@ class CallbackList {
     return n;
   }
 
+  // Entries go after the list is empty: what their destruction does to the list finds it empty.
   void clear() {
-    for (auto& e : entries_) e->removed = true;
-    entries_.clear();
+    std::vector<EntryPtr> gone;
+    gone.swap(entries_);
+    for (auto& e : gone) e->removed = true;
   }
 
   // The position of the first entry that matches, or -1.

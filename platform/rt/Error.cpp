@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "rt/Runtime.h"
+
 namespace rt {
 
 namespace {
-UncaughtErrorHandler& handler() {
-  static UncaughtErrorHandler h;
-  return h;
-}
+UncaughtErrorHandler& handler() { return Runtime::current().uncaughtErrorHandler(); }
 }  // namespace
 
 void throwIndexOutOfBounds() { throw Error("The supplied index is out of bounds.", 2006, "RangeError"); }

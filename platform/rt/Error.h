@@ -43,7 +43,8 @@ class Error : public std::runtime_error {
 [[noreturn]] void throwStackOverflow();
 
 // Where errors that nothing caught go: exceptions thrown from timer, frame and event callbacks are
-// caught at that boundary and passed here; the loop goes on.
+// caught at that boundary and passed here; the loop goes on. The hook belongs to the current runtime
+// (Runtime.h).
 using UncaughtErrorHandler = std::function<void(const Error&)>;
 void setUncaughtErrorHandler(UncaughtErrorHandler h);
 void reportUncaught(const Error& e);

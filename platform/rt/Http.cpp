@@ -9,6 +9,7 @@
 
 #include "rt/Error.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 #include "rt/System.h"
 
 namespace rt {
@@ -153,11 +154,18 @@ size_t maxReplyBytes() {
 }
 }  // namespace
 
-class HttpEngine {
+// The current runtime's transfers (Runtime.h, Rank::Base: loaders that go with the game or the stage
+// still find it). Its loop poller holds it weakly.
+class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
  public:
-  static HttpEngine& o() {
-    static HttpEngine engine;
-    return engine;
+  struct Slot : Runtime::Service {
+    std::shared_ptr<HttpEngine> engine = std::make_shared<HttpEngine>();
+  };
+  static HttpEngine& o() { return *Runtime::current().service<Slot>(Runtime::Rank::Base).engine; }
+  // The engine if the current runtime has one (looked up without making one).
+  static HttpEngine* ifAny() {
+    auto* slot = Runtime::current().find<Slot>();
+    return slot ? slot->engine.get() : nullptr;
   }
 
   uint64_t start(URLLoader* loader, const URLRequest& request);
@@ -182,6 +190,7 @@ class HttpEngine {
     char error[CURL_ERROR_SIZE] = {};
   };
 
+ public:
   HttpEngine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
@@ -194,10 +203,12 @@ class HttpEngine {
       release(*t);
     }
     transfers.clear();
+    if (poller_) Loop::main().removePoller(poller_);
     if (multi_) curl_multi_cleanup(multi_);
     curl_global_cleanup();
   }
 
+ private:
   static size_t onData(char* ptr, size_t size, size_t nmemb, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * nmemb;
@@ -224,7 +235,7 @@ class HttpEngine {
   void ensurePoller() {
     // The loop drops its pollers when it is reset, so the poller is registered anew with each transfer.
     if (poller_) Loop::main().removePoller(poller_);
-    poller_ = Loop::main().addPoller(Loop::Callback([this] { poll(); }));
+    poller_ = Loop::main().addPoller(Loop::Callback::guarded(weak_from_this(), [this] { poll(); }));
   }
   void dropPollerIfIdle() {
     if (transfers_.empty() && poller_) {
@@ -373,12 +384,15 @@ void URLLoader::load(const URLRequest& request) {
 }
 
 void URLLoader::close() {
-  if (transfer_) HttpEngine::o().abort(transfer_);
+  if (transfer_)
+    if (auto* engine = HttpEngine::ifAny()) engine->abort(transfer_);
   transfer_ = 0;
 }
 
 size_t URLLoader::activeTransfers() { return HttpEngine::o().active(); }
 
-void URLLoader::closeAll() { HttpEngine::o().abortAll(); }
+void URLLoader::closeAll() {
+  if (auto* engine = HttpEngine::ifAny()) engine->abortAll();
+}
 
 }  // namespace rt

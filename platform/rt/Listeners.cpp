@@ -7,6 +7,7 @@
 #include <map>
 
 #include "rt/Error.h"
+#include "rt/Runtime.h"
 
 namespace rt::detail {
 
@@ -19,15 +20,15 @@ struct RawListener {
 };
 
 // Raw-bound listeners by the address of their object. Only debug builds keep it.
-struct RawRegister {
+struct RawRegister : Runtime::Service {
   std::multimap<std::uintptr_t, RawListener> byObject;
   std::size_t largest = 0;
 };
 
-RawRegister& raw() {
-  static auto* r = new RawRegister;  // never destroyed: tables in other statics outlive any order
-  return *r;
-}
+// The current runtime's register: it goes after the stage and the game (Rank::Base), so tables that go
+// with those still find it; a table that outlives the runtime finds none and has nothing to forget.
+RawRegister& raw() { return Runtime::current().service<RawRegister>(Runtime::Rank::Base); }
+RawRegister* rawIfAny() { return Runtime::current().find<RawRegister>(); }
 
 }  // namespace
 
@@ -39,7 +40,9 @@ void noteRawListener(const void* table, std::pair<const void*, std::size_t> targ
 }
 
 void forgetRawListener(const void* table, const void* object, const std::string& type) {
-  auto& r = raw();
+  auto* found = rawIfAny();
+  if (!found) return;
+  auto& r = *found;
   auto [from, to] = r.byObject.equal_range(reinterpret_cast<std::uintptr_t>(object));
   for (auto it = from; it != to; ++it) {
     if (it->second.table == table && it->second.type == type) {
@@ -50,7 +53,9 @@ void forgetRawListener(const void* table, const void* object, const std::string&
 }
 
 void reportRawListenersInto(const void* table) {
-  auto& r = raw();
+  auto* found = rawIfAny();
+  if (!found) return;
+  auto& r = *found;
   if (r.byObject.empty()) return;
   auto at = reinterpret_cast<std::uintptr_t>(table);
   auto from = r.byObject.lower_bound(at > r.largest ? at - r.largest : 0);

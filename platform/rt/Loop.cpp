@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "rt/Error.h"
+#include "rt/Runtime.h"
 
 namespace rt {
 
@@ -12,24 +13,28 @@ double SteadyClock::now() const {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-Loop& Loop::main() {
-  static Loop loop;
-  static bool started = [] {
-    loop.reset(std::make_shared<SteadyClock>());
-    return true;
-  }();
-  (void)started;
-  return loop;
-}
+Loop& Loop::main() { return Runtime::current().loop(); }
 
-void Loop::reset(std::shared_ptr<Clock> clock) {
-  clock_ = std::move(clock);
-  manual_ = dynamic_cast<ManualClock*>(clock_.get());
-  start_ = clock_->now();
+Loop::Loop() { reset(std::make_shared<SteadyClock>()); }
+
+bool Loop::drain() {
+  bool any = !timers_.empty() || !frameHandlers_.empty() || !pollers_.empty();
+  auto timers = std::move(timers_);
   timers_.clear();
   queue_ = {};
   frameHandlers_.clear();
   pollers_.clear();
+  timers.clear();  // callbacks go here, with the loop empty and whole
+  return any;
+}
+
+void Loop::reset(std::shared_ptr<Clock> clock) {
+  if (!clock) clock = std::make_shared<SteadyClock>();
+  drain();
+  clock_ = std::move(clock);
+  manual_ = dynamic_cast<ManualClock*>(clock_.get());
+  start_ = clock_->now();
+  queue_ = {};
   frames_ = 0;
   frameRate_ = 30;
   nextFrame_ = start_ + 1000.0 / frameRate_;

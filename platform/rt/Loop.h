@@ -1,4 +1,5 @@
-// The one main-thread frame loop: frames, timers and pollers, over an injectable clock.
+// The one main-thread frame loop: frames, timers and pollers, over an injectable clock. The current
+// runtime owns it (Loop::main() is Runtime::current().loop()).
 //
 // The application runs it on the real clock; tests use a ManualClock and advance(ms), which runs every
 // timer and frame that falls due, in deadline order (equal deadlines in creation order). A delay of 0
@@ -50,10 +51,20 @@ class Loop {
  public:
   using Callback = Fn<void()>;
 
+  // The current runtime's loop (see Runtime.h): the loop belongs to the runtime, not to this class.
   static Loop& main();
+
+  // A loop on the real clock; the runtime makes one (see Runtime.h).
+  Loop();
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
 
   // Drops every timer, frame handler and poller and starts again on the given clock (tests).
   void reset(std::shared_ptr<Clock> clock);
+  // Drops every timer, frame handler and poller. What they held is destroyed after the loop is empty,
+  // so a destructor that clears a timer or removes a handler finds the loop whole. Answers whether
+  // anything was dropped.
+  bool drain();
   bool manual() const { return manual_ != nullptr; }
 
   double now() const { return clock_->now(); }

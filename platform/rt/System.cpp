@@ -9,18 +9,13 @@
 #include "rt/Aes.h"
 #include "rt/Error.h"
 #include "rt/File.h"
+#include "rt/Runtime.h"
 
 namespace rt {
 
 namespace {
-std::function<double()>& wallClock() {
-  static std::function<double()> c;
-  return c;
-}
-std::function<double()>& randomSource() {
-  static std::function<double()> r;
-  return r;
-}
+std::function<double()>& wallClock() { return Runtime::current().wallClock(); }
+std::function<double()>& randomSource() { return Runtime::current().randomSource(); }
 }  // namespace
 
 double wallTimeMs() {
@@ -70,10 +65,7 @@ double random() {
 
 void setRandomSource(std::function<double()> source) { randomSource() = std::move(source); }
 
-Settings& Settings::o() {
-  static Settings s;
-  return s;
-}
+Settings& Settings::o() { return Runtime::current().settings(); }
 
 std::string Settings::get(std::string_view key, std::string_view fallback) const {
   auto it = values_.find(key);

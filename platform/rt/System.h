@@ -1,4 +1,6 @@
-// Wall clock, random source, platform identity and settings of the runtime.
+// Wall clock, random source, platform identity and settings of the runtime. The injected clock and
+// source and the settings belong to the current runtime (Runtime.h): a fresh runtime starts on the
+// system clock, the default generator and no settings.
 #pragma once
 
 #include <functional>
@@ -37,6 +39,7 @@ class Settings {
   // A settings file larger than this is refused.
   static constexpr size_t kMaxFileBytes = 64 * 1024;
 
+  // The current runtime's settings.
   static Settings& o();
   std::string get(std::string_view key, std::string_view fallback = "") const;
   bool has(std::string_view key) const;

@@ -1,5 +1,7 @@
 #include "kernel/CApplicationConfig.h"
 
+#include "kernel/GameSlot.h"
+
 #include "kernel/CToolLanguage.h"
 #include "rt/System.h"
 
@@ -8,8 +10,8 @@ std::string setting(const char* key, const char* fallback) { return rt::Settings
 }  // namespace
 
 CApplicationConfig* CApplicationConfig::o() {
-  static CApplicationConfig instance;
-  return &instance;
+  return &GameSlot::current().single<CApplicationConfig>(
+      [] { return std::shared_ptr<CApplicationConfig>(new CApplicationConfig()); });
 }
 
 CApplicationConfig::CApplicationConfig()

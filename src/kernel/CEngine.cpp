@@ -1,6 +1,7 @@
 #include "kernel/CEngine.h"
 
 #include "kernel/CSoundManager.h"
+#include "kernel/GameSlot.h"
 
 CEngineBase::CEngineBase() : _assetManager(std::make_shared<gpu::AssetManager>(1, false)) {}
 
@@ -22,6 +23,8 @@ void CEngineBase::onInitSystem() {
 }
 
 namespace {
+// Process-wide, like the class table: they name the game's classes, are installed once at start-up and
+// hold no state, so every runtime's engine registers the same.
 CEngine::Registrations& registrations() {
   static CEngine::Registrations r;
   return r;
@@ -41,19 +44,25 @@ void CEngine::onRegisterModule() {
 }
 
 CEngine* CEngine::sharedEngine() {
-  if (!_instance) {
-    static std::unique_ptr<CEngine> owner(new CEngine());
-    _instance = owner.get();  // set before init: code reached during registration sees the same engine
-    _instance->init();
+  GameSlot& slot = GameSlot::current();
+  if (!slot.engine) {
+    slot.engine.reset(new CEngine());
+    slot.engine->init();  // owned before init: code reached during registration sees the same engine
   }
-  return _instance;
+  return slot.engine.get();
 }
 
+namespace {
+CEngine* engineIfAny() { return GameSlot::current().engine.get(); }
+}  // namespace
+
 std::shared_ptr<fl::Sprite> CEngine::rootFlashSprite() {
-  return _instance ? _instance->CEngineBase::rootFlashSprite() : nullptr;
+  CEngine* e = engineIfAny();
+  return e ? e->CEngineBase::rootFlashSprite() : nullptr;
 }
 std::shared_ptr<VUXRootNode> CEngine::rootStarlingNode() {
-  return _instance ? _instance->_rootStarlingNode : nullptr;
+  CEngine* e = engineIfAny();
+  return e ? e->_rootStarlingNode : nullptr;
 }
 
 void CEngine::initModule(const std::string& n, const rt::Value& p) {

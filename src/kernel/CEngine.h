@@ -1,6 +1,9 @@
 // The engine: owns the three registries, the display roots and the GPU asset manager. Its class side
 // is the static facade through which all game code enters and leaves modules, states and data modules
 // by name, reads and writes data modules, and plays sound.
+//
+// The shared engine belongs to the current runtime's game slot (GameSlot.h): made on first use, it goes
+// with the runtime, first of the game's objects. The registration tables are process-wide.
 #pragma once
 
 #include <cmath>
@@ -54,7 +57,8 @@ class CEngineBase {
 class CEngine : public CEngineBase {
  public:
   // The game's registration tables: they name every state, data module and module class of the game,
-  // so they live in the top library, which installs them before the engine is created.
+  // so they live in the top library, which installs them before the engine is created. They hold no
+  // state and stay for the process (every runtime's engine registers the same).
   struct Registrations {
     std::function<void(CEngine&)> states, dataModules, modules;
   };
@@ -96,7 +100,4 @@ class CEngine : public CEngineBase {
   void onRegisterGameState() override;
   void onRegisterDataModule() override;
   void onRegisterModule() override;
-
- private:
-  static inline CEngine* _instance = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "kernel/CEventBus.h"
 
+#include "kernel/GameSlot.h"
+
 CEventBus* CEventBus::sharedBus() {
-  static std::shared_ptr<CEventBus> instance(new CEventBus());
-  return instance.get();
+  GameSlot& slot = GameSlot::current();
+  if (!slot.bus) slot.bus.reset(new CEventBus());
+  return slot.bus.get();
 }
 
 void CEventBus::removeEventListeners(const std::string& type) {

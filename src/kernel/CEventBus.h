@@ -1,4 +1,5 @@
-// The application-wide event bus and the shared name constants.
+// The application-wide event bus and the shared name constants. The bus belongs to the current
+// runtime's game slot (GameSlot.h): it goes after the engine and the other singletons, before the logger.
 #pragma once
 
 #include <memory>

@@ -1,10 +1,12 @@
 #include "kernel/CPublicConfig.h"
 
+#include "kernel/GameSlot.h"
+
 #include "rt/System.h"
 
 CPublicConfig* CPublicConfig::o() {
-  static CPublicConfig instance;
-  return &instance;
+  return &GameSlot::current().single<CPublicConfig>(
+      [] { return std::shared_ptr<CPublicConfig>(new CPublicConfig()); });
 }
 
 CPublicConfig::CPublicConfig() { _reset(); }

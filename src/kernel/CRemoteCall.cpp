@@ -1,13 +1,10 @@
 #include "kernel/CRemoteCall.h"
 
 #include "kernel/CEventBus.h"
+#include "kernel/GameSlot.h"
 #include "rt/Loop.h"
 
 namespace {
-std::shared_ptr<CRemoteCall>& instance() {
-  static std::shared_ptr<CRemoteCall> channel;
-  return channel;
-}
 
 rt::Value errorAnswer(int code) { return rt::Value::object({{"errcode", code}}); }
 }  // namespace
@@ -23,11 +20,10 @@ struct CRemoteCall::Pending {
 };
 
 CRemoteCall* CRemoteCall::o() {
-  if (!instance()) instance() = std::make_shared<CRemoteCall>();
-  return instance().get();
+  return &GameSlot::current().single<CRemoteCall>([] { return std::make_shared<CRemoteCall>(); });
 }
 
-void CRemoteCall::_reset() { instance().reset(); }
+void CRemoteCall::_reset() { GameSlot::current().replace<CRemoteCall>(nullptr); }
 
 CRemoteCall::CRemoteCall() : _session(SessionClient::getIns()) {
   _kicked = rt::EventListener([this](rt::Event&) { _onClientKicked(); });

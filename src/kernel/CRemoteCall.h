@@ -36,10 +36,11 @@ class CRemoteCall : public std::enable_shared_from_this<CRemoteCall> {
   // How long a request waits for its reply.
   static constexpr double REQUEST_TIMEOUT_MS = 15000;
 
-  // The shared channel, made on the first call over the session client of that moment.
+  // The shared channel, made on the first call over the session client of that moment. It belongs to
+  // the current runtime's game slot (GameSlot.h) and goes with it.
   static CRemoteCall* o();
   // Drops the shared channel, so that the next o() makes a new one over the session client installed
-  // then (tests).
+  // then.
   static void _reset();
 
   CRemoteCall();

@@ -1,8 +1,10 @@
 #include "kernel/CSoundManager.h"
 
+#include "kernel/GameSlot.h"
+
 CSoundManager* CSoundManager::getInstance() {
-  static CSoundManager instance;
-  return &instance;
+  return &GameSlot::current().single<CSoundManager>(
+      [] { return std::shared_ptr<CSoundManager>(new CSoundManager()); });
 }
 
 void CSoundManager::playSound(const std::string& sound, double startTime, int loops, double vol) {

@@ -1,5 +1,7 @@
 #include "kernel/CToolDeviceIdentify.h"
 
+#include "kernel/GameSlot.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,8 @@ std::function<std::string()>& nativeIdentifier() {
 }  // namespace
 
 CToolDeviceIdentify* CToolDeviceIdentify::o() {
-  static CToolDeviceIdentify instance;
-  return &instance;
+  return &GameSlot::current().single<CToolDeviceIdentify>(
+      [] { return std::shared_ptr<CToolDeviceIdentify>(new CToolDeviceIdentify()); });
 }
 
 void CToolDeviceIdentify::setNativeIdentifier(std::function<std::string()> source) {

@@ -2,26 +2,25 @@
 
 #include <cstdio>
 
+#include "kernel/GameSlot.h"
 #include "rt/Error.h"
 #include "rt/System.h"
 
 CToolConst* CToolConst::o() {
-  static CToolConst instance;
-  return &instance;
+  return &GameSlot::current().single<CToolConst>(
+      [] { return std::shared_ptr<CToolConst>(new CToolConst()); });
 }
 
 CToolConst::CToolConst() { IS_DEBUG = rt::Settings::o().get("debug", "true") == "true"; }
 
 namespace {
-CToolLog::Sink& sink() {
-  static CToolLog::Sink s;
-  return s;
-}
+CToolLog::Sink& sink() { return GameSlot::current().logSink; }
 }  // namespace
 
 CToolLog* CToolLog::o() {
-  static CToolLog instance;
-  return &instance;
+  GameSlot& slot = GameSlot::current();
+  if (!slot.log) slot.log.reset(new CToolLog());
+  return slot.log.get();
 }
 
 CToolLog::CToolLog() { loglevel(CToolConst::o()->IS_DEBUG ? 0 : 1); }

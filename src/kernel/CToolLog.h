@@ -1,4 +1,6 @@
-// Debug detection, the levelled log and the debug-build assertion.
+// Debug detection, the levelled log and the debug-build assertion. The log, its sink and the debug flag
+// belong to the current runtime's game slot (GameSlot.h); the log goes last of the game's objects, so
+// everything that goes before it may still log.
 #pragma once
 
 #include <functional>

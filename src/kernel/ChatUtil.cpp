@@ -5,11 +5,18 @@
 #include <vector>
 
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "rt/File.h"
 
+namespace {
+// The loaded word list of the current runtime's game slot.
+struct WordList {
+  std::unique_ptr<rt::RegExp> reg;
+};
+}  // namespace
+
 std::unique_ptr<rt::RegExp>& ChatUtil::reg() {
-  static std::unique_ptr<rt::RegExp> r;
-  return r;
+  return GameSlot::current().single<WordList>([] { return std::make_shared<WordList>(); }).reg;
 }
 
 void ChatUtil::reset() { reg().reset(); }

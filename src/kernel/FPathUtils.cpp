@@ -1,11 +1,13 @@
 #include "kernel/FPathUtils.h"
 
+#include "kernel/GameSlot.h"
+
 #include "kernel/CApplicationConfig.h"
 #include "rt/File.h"
 
 FPathUtils* FPathUtils::o() {
-  static FPathUtils instance;
-  return &instance;
+  return &GameSlot::current().single<FPathUtils>(
+      [] { return std::shared_ptr<FPathUtils>(new FPathUtils()); });
 }
 
 std::string FPathUtils::getAppPath(const std::string& filename) const {

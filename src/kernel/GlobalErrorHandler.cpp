@@ -1,5 +1,7 @@
 #include "kernel/GlobalErrorHandler.h"
 
+#include "kernel/GameSlot.h"
+
 #include <cstdio>
 
 #include "fl/Loader.h"
@@ -10,8 +12,8 @@
 #include "rt/Md5.h"
 
 GlobalErrorHandler* GlobalErrorHandler::o() {
-  static GlobalErrorHandler instance;
-  return &instance;
+  return &GameSlot::current().single<GlobalErrorHandler>(
+      [] { return std::shared_ptr<GlobalErrorHandler>(new GlobalErrorHandler()); });
 }
 
 GlobalErrorHandler::GlobalErrorHandler() { _clientVersion = CUpdateManager::getApplicationVersionNumber(); }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "kernel/GlobalErrorHandler.h"
 #include "rt/Error.h"
 #include "rt/Loop.h"
@@ -36,19 +37,17 @@ class OfflineSessionClient : public SessionClient {
   }
 };
 
-std::shared_ptr<SessionClient>& installed() {
-  static std::shared_ptr<SessionClient> client;
-  return client;
-}
-
 }  // namespace
 
 std::shared_ptr<SessionClient> SessionClient::getIns() {
-  if (!installed()) installed() = std::make_shared<OfflineSessionClient>();
-  return installed();
+  GameSlot& slot = GameSlot::current();
+  slot.single<SessionClient>([] { return std::make_shared<OfflineSessionClient>(); });
+  return slot.shared<SessionClient>();
 }
 
-void SessionClient::install(std::shared_ptr<SessionClient> client) { installed() = std::move(client); }
+void SessionClient::install(std::shared_ptr<SessionClient> client) {
+  GameSlot::current().replace<SessionClient>(std::move(client));
+}
 
 void SessionClient::guard(const std::function<void()>& fn) {
   std::shared_ptr<rt::Error> caught;

@@ -3,7 +3,8 @@
 //
 // This header is its contract; the protocol implementation installs itself with install() at start-up.
 // Until one is installed, getIns() answers an offline client that never connects (init announces
-// "ioError" on the next turn).
+// "ioError" on the next turn). The installed client belongs to the current runtime's game slot
+// (GameSlot.h): a fresh runtime starts offline.
 //
 // Events it announces (on itself, as SessionEvent):
 //   "close"          the socket closed, or disconnect(true)

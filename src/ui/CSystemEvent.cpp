@@ -2,6 +2,7 @@
 
 #include "fl/Stage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "rt/Loop.h"
 #include "ui/CSetting.h"
 
@@ -15,6 +16,22 @@ constexpr const char* kClickCheck = "舞台CLICK相关的Function已注册（一
 constexpr const char* kFunctionText = "function Function() {}";
 
 }  // namespace
+
+CSystemEvent::State& CSystemEvent::state() {
+  return GameSlot::current().single<State>([] { return std::make_shared<State>(); });
+}
+
+CSystemEvent::Number::operator int() const { return state().*field_; }
+CSystemEvent::Number& CSystemEvent::Number::operator=(int v) {
+  state().*field_ = v;
+  return *this;
+}
+
+CSystemEvent::Number CSystemEvent::frameRate{&State::frameRate};
+CSystemEvent::Number CSystemEvent::_index{&State::_index};
+
+std::shared_ptr<fl::Sprite> CSystemEvent::root() { return state()._root.lock(); }
+int CSystemEvent::startTimer() { return state()._startTimer; }
 
 const rt::EventListener& CSystemEvent::frameListener() {
   static const rt::EventListener l = [](rt::Event& e) { onEnterFrame(e); };
@@ -32,33 +49,34 @@ void CSystemEvent::init(const std::shared_ptr<fl::Sprite>& root) {
     CToolLog::o()->error("CSystemEvent.init without a root");
     return;
   }
-  _root = root;
-  _startTimer = rt::getTimer();
+  state()._root = root;
+  state()._startTimer = rt::getTimer();
   root->addEventListener(rt::Event::ENTER_FRAME, frameListener());
   std::shared_ptr<fl::DisplayObject> stage;
   if (auto* s = root->stage())
     stage = s->self();
   else
     stage = fl::Stage::main();
-  _stage = stage;
+  state()._stage = stage;
   for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_UP, fl::MouseEvent::CLICK})
     stage->addEventListener(type, mouseListener());
   frameRate = CSetting::frameRate;
 }
 
 void CSystemEvent::detach() {
-  if (auto root = _root.lock()) root->removeEventListener(rt::Event::ENTER_FRAME, frameListener());
-  if (auto stage = _stage.lock())
+  if (auto root = state()._root.lock()) root->removeEventListener(rt::Event::ENTER_FRAME, frameListener());
+  if (auto stage = state()._stage.lock())
     for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_UP, fl::MouseEvent::CLICK})
       stage->removeEventListener(type, mouseListener());
-  _root.reset();
-  _stage.reset();
+  state()._root.reset();
+  state()._stage.reset();
 }
 
 void CSystemEvent::reset() {
   detach();
-  for (auto* list : {&_stageMouseDownArr, &_stageMouseUpArr, &_stageClickArr}) list->clear();
-  _updateFrameFunArr.clear();
+  for (auto* list : {&state()._stageMouseDownArr, &state()._stageMouseUpArr, &state()._stageClickArr})
+    list->clear();
+  state()._updateFrameFunArr.clear();
   frameRate = 24;
   _index = -1;
 }
@@ -75,23 +93,27 @@ void CSystemEvent::remove(List<F>& list, const F& fn) {
   _index = list.removeFirst([&](const Entry<F>& e) { return e.fn.sameAs(fn); });
 }
 
-void CSystemEvent::addEnterFrame(const FrameFunction& fn) { add(_updateFrameFunArr, fn, kFrameCheck); }
-void CSystemEvent::removeEnterFrame(const FrameFunction& fn) { remove(_updateFrameFunArr, fn); }
+void CSystemEvent::addEnterFrame(const FrameFunction& fn) {
+  add(state()._updateFrameFunArr, fn, kFrameCheck);
+}
+void CSystemEvent::removeEnterFrame(const FrameFunction& fn) { remove(state()._updateFrameFunArr, fn); }
 bool CSystemEvent::hasEnterFrame(const FrameFunction& fn) {
-  _index = _updateFrameFunArr.indexOf([&](const Entry<FrameFunction>& e) { return e.fn.sameAs(fn); });
+  _index = state()._updateFrameFunArr.indexOf([&](const Entry<FrameFunction>& e) { return e.fn.sameAs(fn); });
   return _index >= 0;
 }
-void CSystemEvent::addStageMouseDown(const MouseFunction& fn) { add(_stageMouseDownArr, fn, kDownCheck); }
-void CSystemEvent::removeStageMouseDown(const MouseFunction& fn) { remove(_stageMouseDownArr, fn); }
-void CSystemEvent::addStageMouseUp(const MouseFunction& fn) { add(_stageMouseUpArr, fn, kUpCheck); }
-void CSystemEvent::removeStageMouseUp(const MouseFunction& fn) {
-  if (fn) remove(_stageMouseUpArr, fn);
+void CSystemEvent::addStageMouseDown(const MouseFunction& fn) {
+  add(state()._stageMouseDownArr, fn, kDownCheck);
 }
-void CSystemEvent::addStageClick(const MouseFunction& fn) { add(_stageClickArr, fn, kClickCheck); }
-void CSystemEvent::removeStageClick(const MouseFunction& fn) { remove(_stageClickArr, fn); }
+void CSystemEvent::removeStageMouseDown(const MouseFunction& fn) { remove(state()._stageMouseDownArr, fn); }
+void CSystemEvent::addStageMouseUp(const MouseFunction& fn) { add(state()._stageMouseUpArr, fn, kUpCheck); }
+void CSystemEvent::removeStageMouseUp(const MouseFunction& fn) {
+  if (fn) remove(state()._stageMouseUpArr, fn);
+}
+void CSystemEvent::addStageClick(const MouseFunction& fn) { add(state()._stageClickArr, fn, kClickCheck); }
+void CSystemEvent::removeStageClick(const MouseFunction& fn) { remove(state()._stageClickArr, fn); }
 
 void CSystemEvent::onEnterFrame(rt::Event&) {
-  _updateFrameFunArr.run([](const Entry<FrameFunction>& e) {
+  state()._updateFrameFunArr.run([](const Entry<FrameFunction>& e) {
     if (e.fn) e.fn();
   });
 }
@@ -99,11 +121,11 @@ void CSystemEvent::onEnterFrame(rt::Event&) {
 void CSystemEvent::onStageMouse(rt::Event& e) {
   List<MouseFunction>* list = nullptr;
   if (e.type() == fl::MouseEvent::MOUSE_DOWN)
-    list = &_stageMouseDownArr;
+    list = &state()._stageMouseDownArr;
   else if (e.type() == fl::MouseEvent::MOUSE_UP)
-    list = &_stageMouseUpArr;
+    list = &state()._stageMouseUpArr;
   else if (e.type() == fl::MouseEvent::CLICK)
-    list = &_stageClickArr;
+    list = &state()._stageClickArr;
   if (!list) return;
   auto* me = dynamic_cast<fl::MouseEvent*>(&e);
   fl::MouseEvent plain(e.type());

@@ -5,6 +5,9 @@
 // dispatch (by itself or by another) is not called after its removal, and one added during it waits
 // for the next event (each list is an rt::CallbackList). Functions may be registered before init();
 // init() only changes where the events come from.
+//
+// The hub's state (the root, the stage, the lists, frameRate, _index) belongs to the current runtime's
+// game slot (kernel/GameSlot.h): a fresh runtime starts a fresh hub, and the hub goes with the game.
 #pragma once
 
 #include <memory>
@@ -17,9 +20,22 @@
 #include "rt/Fn.h"
 
 class CSystemEvent {
+  struct State;
+
  public:
   using FrameFunction = rt::Fn<void()>;
   using MouseFunction = rt::Fn<void(fl::MouseEvent&)>;
+
+  // A number of the hub's state, read and written like an int.
+  class Number {
+   public:
+    explicit constexpr Number(int State::*field) : field_(field) {}
+    operator int() const;
+    Number& operator=(int v);
+
+   private:
+    int State::*field_;
+  };
 
   // Listens for "enterFrame" on the root and for the mouse press, release and click on its stage
   // (the application's stage when the root is not on one yet). Stops listening on a previous root;
@@ -38,11 +54,11 @@ class CSystemEvent {
   static void addStageClick(const MouseFunction& fn);
   static void removeStageClick(const MouseFunction& fn);
 
-  static std::shared_ptr<fl::Sprite> root() { return _root.lock(); }
-  static int startTimer() { return _startTimer; }
-  static inline int frameRate = 24;
+  static std::shared_ptr<fl::Sprite> root();
+  static int startTimer();
+  static Number frameRate;
   // The position found by the last removal or look-up (-1: none).
-  static inline int _index = -1;
+  static Number _index;
 
  private:
   template <class F>
@@ -63,11 +79,16 @@ class CSystemEvent {
   static const rt::EventListener& frameListener();
   static const rt::EventListener& mouseListener();
 
-  static inline std::weak_ptr<fl::Sprite> _root;
-  static inline std::weak_ptr<fl::DisplayObject> _stage;
-  static inline int _startTimer = 0;
-  static inline List<FrameFunction> _updateFrameFunArr;
-  static inline List<MouseFunction> _stageMouseDownArr;
-  static inline List<MouseFunction> _stageMouseUpArr;
-  static inline List<MouseFunction> _stageClickArr;
+  struct State {
+    std::weak_ptr<fl::Sprite> _root;
+    std::weak_ptr<fl::DisplayObject> _stage;
+    int _startTimer = 0;
+    int frameRate = 24;
+    int _index = -1;
+    List<FrameFunction> _updateFrameFunArr;
+    List<MouseFunction> _stageMouseDownArr;
+    List<MouseFunction> _stageMouseUpArr;
+    List<MouseFunction> _stageClickArr;
+  };
+  static State& state();
 };

@@ -3,6 +3,7 @@
 #include "fl/Stage.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 
 VFlashRootNode::VFlashRootNode() : VFlashNode("VUXRootNode") {
   _normalLayer = std::make_shared<VFlashLayer>();
@@ -19,16 +20,25 @@ VFlashRootNode::VFlashRootNode() : VFlashNode("VUXRootNode") {
 }
 
 std::shared_ptr<VFlashRootNode> VFlashRootNode::o() {
-  if (!_instance) {
-    _instance = std::make_shared<VFlashRootNode>();
+  GameSlot& slot = GameSlot::current();
+  if (!slot.find<VFlashRootNode>()) {
+    slot.single<VFlashRootNode>([] { return std::make_shared<VFlashRootNode>(); });
     // The device stage size follows the root's scale (the configuration sits below this layer).
-    CApplicationConfig::rootScaleX = [] { return _instance ? _instance->scaleX() : 1.0; };
-    CApplicationConfig::rootScaleY = [] { return _instance ? _instance->scaleY() : 1.0; };
+    CApplicationConfig::rootScaleX = [] {
+      auto* root = GameSlot::current().find<VFlashRootNode>();
+      return root ? root->scaleX() : 1.0;
+    };
+    CApplicationConfig::rootScaleY = [] {
+      auto* root = GameSlot::current().find<VFlashRootNode>();
+      return root ? root->scaleY() : 1.0;
+    };
   }
-  return _instance;
+  return slot.shared<VFlashRootNode>();
 }
 
-void VFlashRootNode::o(std::shared_ptr<VFlashRootNode> root) { _instance = std::move(root); }
+void VFlashRootNode::o(std::shared_ptr<VFlashRootNode> root) {
+  GameSlot::current().replace<VFlashRootNode>(std::move(root));
+}
 
 void VFlashRootNode::initialize() {
   VFlashNode::initialize();

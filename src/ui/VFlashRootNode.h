@@ -14,7 +14,8 @@ class VFlashRootNode : public VFlashNode {
  public:
   VFlashRootNode();
 
-  // The root, made on first read; the setter replaces it.
+  // The root, made on first read; the setter replaces it. It belongs to the current runtime's game slot
+  // (kernel/GameSlot.h) and goes with it, before the stage.
   static std::shared_ptr<VFlashRootNode> o();
   static void o(std::shared_ptr<VFlashRootNode> root);
 
@@ -38,5 +39,4 @@ class VFlashRootNode : public VFlashNode {
   std::shared_ptr<VFlashModalLayer> _aboveLayer, _loadLayer, _topLayer;
   std::shared_ptr<VFlashLayer> _debugLayer;
   std::shared_ptr<fl::Sprite> _roundMask;
-  static inline std::shared_ptr<VFlashRootNode> _instance;
 };

@@ -64,6 +64,12 @@ TEST_F(MainTest, TheStorageFolderOnTheCommandLineHoldsTheSettingsFile) {
   EXPECT_NE(out.find("kestrove starting, platform Windows"), std::string::npos) << out;
 }
 
+TEST_F(MainTest, RunsForAWhileAndStopsCleanly) {
+  ASSERT_EQ(run("--run-for 100"), 0) << err;
+  EXPECT_NE(out.find("kestrove stopped"), std::string::npos) << out;
+  EXPECT_EQ(err, "");
+}
+
 TEST_F(MainTest, RefusesToStartWhenTheSettingsFileCannotBeRead) {
   std::string missing = (dir / "missing.txt").string();
   EXPECT_EQ(run("--run-for 0 --settings " + missing), 2);

@@ -8,19 +8,15 @@
 #include "kernel/CToolLog.h"
 #include "kernel/ChatUtil.h"
 #include "rt/System.h"
+#include "support/ManualLoop.h"
 
 namespace {
 
-class ChatUtilTest : public ::testing::Test {
+class ChatUtilTest : public ManualLoopTest {
  protected:
   void SetUp() override {
+    ManualLoopTest::SetUp();
     CToolLog::setSink([this](const std::string& line) { logs.push_back(line); });
-    ChatUtil::reset();
-  }
-  void TearDown() override {
-    ChatUtil::reset();
-    CToolLog::setSink(nullptr);
-    rt::Settings::o().clear();
   }
   std::vector<std::string> logs;
 };

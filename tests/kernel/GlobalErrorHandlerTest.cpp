@@ -17,14 +17,6 @@ class GlobalErrorHandlerTest : public RealLoopTest {
     rt::Settings::o().set("server.errorLogHost", "127.0.0.1");
     rt::Settings::o().set("server.errorLogPort", std::to_string(server.httpPort()));
     rt::Settings::o().set("app.version", "2.3.4");
-    CPublicConfig::o()->_reset();
-    GlobalErrorHandler::o()->_reset();
-  }
-  void TearDown() override {
-    CRemoteCall::_reset();
-    SessionClient::install(nullptr);
-    RealLoopTest::TearDown();
-    CPublicConfig::o()->_reset();
   }
   // Waits until every report has been delivered; answers the reports the server got at path.
   rt::Value reports(const std::string& path = "/clientError") {

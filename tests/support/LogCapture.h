@@ -1,4 +1,4 @@
-// Collects the log's lines for a test (on top of the manual loop).
+// Collects the log's lines for a test (on top of the manual loop; the log goes with the test's runtime).
 #pragma once
 
 #include <string>
@@ -12,13 +12,7 @@ class LogCaptureTest : public ManualLoopTest {
   void SetUp() override {
     ManualLoopTest::SetUp();
     CToolLog::setSink([this](const std::string& line) { lines.push_back(line); });
-    savedLevel = CToolLog::o()->__loglevel();
     CToolLog::o()->loglevel(0);
-  }
-  void TearDown() override {
-    CToolLog::setSink(nullptr);
-    CToolLog::o()->loglevel(savedLevel);
-    ManualLoopTest::TearDown();
   }
   // The message part of each line (after "[LEVEL] ").
   std::vector<std::string> messages() const {
@@ -36,5 +30,4 @@ class LogCaptureTest : public ManualLoopTest {
   }
 
   std::vector<std::string> lines;
-  int savedLevel = 0;
 };

@@ -1,6 +1,6 @@
 // Test fixture for work that talks to the local test server: the main loop on the real clock (drive it
-// with wait(done)), uncaught errors collected, the server running for the test, and every transfer
-// still running closed at the end.
+// with wait(done)) of a fresh runtime per test, uncaught errors collected, the server running for the
+// test; every transfer still running goes with the runtime at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "rt/Error.h"
 #include "rt/Http.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 #include "rt/System.h"
 #include "support/TestServer.h"
 
@@ -35,21 +36,17 @@ inline int closedPort() {
 class RealLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rt::Loop::main().reset(std::make_shared<rt::SteadyClock>());
+    runtime = std::make_unique<rt::Runtime>(std::make_shared<rt::SteadyClock>());
     rt::setUncaughtErrorHandler([this](const rt::Error& e) { uncaught.push_back(e.message()); });
     ASSERT_TRUE(server.running());
   }
-  void TearDown() override {
-    rt::URLLoader::closeAll();
-    rt::setUncaughtErrorHandler(nullptr);
-    rt::Loop::main().reset(std::make_shared<rt::ManualClock>());
-    rt::Settings::o().clear();
-  }
+  void TearDown() override { runtime.reset(); }
   // Runs the loop until done() or the bound passes; answers done().
   bool wait(const std::function<bool()>& done, double maxMs = 10000) {
     return rt::Loop::main().runUntil(done, maxMs);
   }
 
   TestServer server;
+  std::unique_ptr<rt::Runtime> runtime;
   std::vector<std::string> uncaught;
 };

@@ -1,6 +1,6 @@
 // Test fixture for code that talks through the request channel: the manual loop, the log captured, a
 // fresh scripted session client installed, a fresh channel over it, and the bus's connection events
-// recorded in `log` as "bus:<name>".
+// recorded in `log` as "bus:<name>". All of it goes with the test's runtime.
 #pragma once
 
 #include <memory>
@@ -18,19 +18,10 @@ class RemoteCallTest : public LogCaptureTest {
   void SetUp() override {
     LogCaptureTest::SetUp();
     session = FakeSessionClient::installNew();
-    CRemoteCall::_reset();
     for (const char* name : busEvents) {
       busListeners.emplace_back([this, name](gpu::Event&) { log.push_back(std::string("bus:") + name); });
       CEventBus::sharedBus()->addEventListener(name, busListeners.back());
     }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < busListeners.size(); ++i)
-      CEventBus::sharedBus()->removeEventListener(busEvents[i], busListeners[i]);
-    CRemoteCall::_reset();
-    SessionClient::install(nullptr);
-    session.reset();
-    LogCaptureTest::TearDown();
   }
 
   CRemoteCall& channel() { return *CRemoteCall::o(); }
