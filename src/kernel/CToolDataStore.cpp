@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "rt/Aes.h"
 #include "rt/ByteArray.h"
 #include "rt/Error.h"
@@ -10,12 +11,6 @@
 #include "rt/System.h"
 
 namespace {
-
-std::unique_ptr<CToolDataStore>& slot() {
-  rt::Loop::main();  // made first, so that it outlives the store at exit (the store's timer uses it)
-  static std::unique_ptr<CToolDataStore> instance;
-  return instance;
-}
 
 rt::AesCbc cipher() {
   // Built-in defaults; a configuration overrides them. Never printed.
@@ -35,12 +30,13 @@ std::string reason(const std::exception& e) {
 
 }  // namespace
 
+// The store belongs to the game slot: it goes before the loop its write timer runs on.
 CToolDataStore* CToolDataStore::instance() {
-  if (!slot()) slot().reset(new CToolDataStore());
-  return slot().get();
+  return &GameSlot::current().single<CToolDataStore>(
+      [] { return std::shared_ptr<CToolDataStore>(new CToolDataStore()); });
 }
 
-void CToolDataStore::resetInstance() { slot().reset(); }
+void CToolDataStore::resetInstance() { GameSlot::current().replace<CToolDataStore>(nullptr); }
 
 CToolDataStore::CToolDataStore()
     : _dataDic(rt::Value::object()), _timer(std::make_shared<rt::Timer>(DELAY_TIME, 0)) {

@@ -7,20 +7,14 @@
 #include "kernel/CToolClone.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
-
-namespace {
-std::unique_ptr<CToolLanguage>& slot() {
-  static std::unique_ptr<CToolLanguage> instance;
-  return instance;
-}
-}  // namespace
+#include "kernel/GameSlot.h"
 
 CToolLanguage* CToolLanguage::o() {
-  if (!slot()) slot().reset(new CToolLanguage());
-  return slot().get();
+  return &GameSlot::current().single<CToolLanguage>(
+      [] { return std::shared_ptr<CToolLanguage>(new CToolLanguage()); });
 }
 
-void CToolLanguage::resetInstance() { slot().reset(); }
+void CToolLanguage::resetInstance() { GameSlot::current().replace<CToolLanguage>(nullptr); }
 
 void CToolLanguage::init() {
   if (_isInited) return;
