@@ -145,11 +145,7 @@ void ObjectValues::reserve(size_t n) {
   inline_ = false;
 }
 
-void ObjectValues::push_back(Value v) {
-  if (size_ == cap_) reserve(cap_ < 4 ? 4 : cap_ * 2);
-  new (data_ + size_) Value(std::move(v));
-  ++size_;
-}
+void ObjectValues::grow() { reserve(cap_ < 4 ? 4 : cap_ * 2); }
 
 void ObjectValues::erase(size_t i) {
   for (size_t j = i; j + 1 < size_; ++j) data_[j] = std::move(data_[j + 1]);
