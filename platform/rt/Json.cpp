@@ -484,7 +484,7 @@ bool Reader::number() {
       if (neg) d = -d;
     }
   } else if (!numberValue(s, static_cast<size_t>(p_ - s), d)) {
-    return fail("number out of range", s);
+    return fail("Number too big to be stored in double.", s);
   }
   put(d);
   return true;
