@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -35,13 +36,14 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // Bytes that end the plain run of a string: the closing quote, an escape, and control characters.
 constexpr bool endsRun(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
 
-// Whether one of the 8 bytes of w ends the plain run of a string.
-inline bool runEndsIn(uint64_t w) {
+// The bytes of the 8 (read little-endian) in w that end the plain run of a string, each as its high bit;
+// the lowest one set is exact (later ones may be false).
+inline uint64_t runEndsIn(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   uint64_t quote = w ^ (ones * '"'), slash = w ^ (ones * '\\');
   uint64_t zeroQuote = (quote - ones) & ~quote, zeroSlash = (slash - ones) & ~slash;
   uint64_t control = (w - ones * 0x20) & ~w;  // a byte below 0x20 (bytes from 0x80 up never match)
-  return ((zeroQuote | zeroSlash | control) & highs) != 0;
+  return (zeroQuote | zeroSlash | control) & highs;
 }
 
 // Whether a and b are the same text (short keys: cheaper than a call to memcmp).
@@ -89,7 +91,7 @@ class Reader {
   void skipSpace() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
-  bool string(std::string_view& out);
+  [[gnu::always_inline]] bool string(std::string_view& out);
   bool escaped(const char* from, std::string_view& out);
   bool hex4(const char* escape, unsigned& out);
   bool number();
@@ -322,16 +324,23 @@ bool Reader::literal(std::string_view word, Value v) {
 
 // A string at p_ (on its opening quote). out is the text itself when it has no escapes, else its
 // decoded copy (valid until the next string).
-bool Reader::string(std::string_view& out) {
+inline bool Reader::string(std::string_view& out) {
   const char* s = ++p_;
   const char* p = s;
-  while (end_ - p >= 8) {
+  for (;;) {
+    if (end_ - p < 8) {
+      while (p < end_ && !endsRun(static_cast<unsigned char>(*p))) ++p;
+      break;
+    }
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (runEndsIn(w)) break;
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    if (uint64_t ends = runEndsIn(w)) {
+      p += std::countr_zero(ends) / 8;
+      break;
+    }
     p += 8;
   }
-  while (p < end_ && !endsRun(static_cast<unsigned char>(*p))) ++p;
   if (p < end_ && *p == '"') {
     out = std::string_view(s, static_cast<size_t>(p - s));
     p_ = p + 1;
