@@ -59,9 +59,10 @@ inline bool same(const std::string& a, std::string_view b) {
 // at the same depth when its keys are the same (the rows of a table: their keys are compared in place and
 // never copied), else a new one.
 //
-// It accepts what the runtime's JSON.parse accepts, with two leftovers of the reader it replaces: a NUL
-// byte ends the text (whatever follows it is not read), and text inside strings is not checked to be
-// UTF-8.
+// It reads standard JSON, as the runtime's JSON.parse does, and keeps what the reader it replaced did
+// beyond that: a NUL byte ends the text (whatever follows it is not read), text inside strings is not
+// checked to be UTF-8, a lone low surrogate (\udc00) is kept as it is, and a number too big for a double
+// makes the text malformed. Errors name the fault and its byte offset.
 class Reader {
  public:
   explicit Reader(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
