@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
   double mb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
   std::printf(
-      "JSON to Value (iterative, numbers as text): %.1f MB/s; raw parser (rapidjson DOM, recursive, full "
+      "JSON to Value (our reader, iterative): %.1f MB/s; raw parser (rapidjson DOM, recursive, full "
       "precision): %.1f MB/s; ratio %.2f (goal <= 1.5)\n",
       mb / (bestOurs / 1000), mb / (bestRaw / 1000), bestOurs / bestRaw);
 

@@ -233,8 +233,12 @@ void File::write(std::string_view bytes, bool atomic) const {
     return;
   }
   // mkostemp creates the file with O_EXCL: an existing name, a planted link included, is never opened.
-  std::string temp =
-      (folder / ("." + name() + std::string(kTempMark) + std::string(kTempRandom, 'X'))).string();
+  // The name is appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+  std::string tempName = ".";
+  tempName += name();
+  tempName += kTempMark;
+  tempName.append(kTempRandom, 'X');
+  std::string temp = (folder / tempName).string();
   Fd f{::mkostemp(temp.data(), O_CLOEXEC)};
   if (f.fd < 0) ioError("cannot create a temporary file for " + url() + ": " + sysReason(errno));
   auto fail = [&](const std::string& what, int err) {

@@ -145,11 +145,7 @@ void ObjectValues::reserve(size_t n) {
   inline_ = false;
 }
 
-void ObjectValues::push_back(Value v) {
-  if (size_ == cap_) reserve(cap_ < 4 ? 4 : cap_ * 2);
-  new (data_ + size_) Value(std::move(v));
-  ++size_;
-}
+void ObjectValues::grow() { reserve(cap_ < 4 ? 4 : cap_ * 2); }
 
 void ObjectValues::erase(size_t i) {
   for (size_t j = i; j + 1 < size_; ++j) data_[j] = std::move(data_[j + 1]);
@@ -636,12 +632,20 @@ std::string numberToText(double n) {
   if (k <= pos && pos <= 21) {
     out += digits + std::string(static_cast<size_t>(pos - k), '0');
   } else if (0 < pos && pos <= 21) {
-    out += digits.substr(0, static_cast<size_t>(pos)) + "." + digits.substr(static_cast<size_t>(pos));
+    out.append(digits, 0, static_cast<size_t>(pos));
+    out += '.';
+    out.append(digits, static_cast<size_t>(pos));
   } else if (-6 < pos && pos <= 0) {
-    out += "0." + std::string(static_cast<size_t>(-pos), '0') + digits;
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+    out += "0.";
+    out.append(static_cast<size_t>(-pos), '0');
+    out += digits;
   } else {
     out += digits.substr(0, 1);
-    if (k > 1) out += "." + digits.substr(1);
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     out += (pos - 1 >= 0) ? "e+" : "e-";
     out += std::to_string(std::abs(pos - 1));
   }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -221,12 +222,24 @@ class ObjectValues {
   const Value& operator[](size_t i) const { return data_[i]; }
   const Value* begin() const { return data_; }
   const Value* end() const { return data_ + size_; }
-  void push_back(Value v);
+  void push_back(Value v) { emplace_back(std::move(v)); }
+  // Makes the value in place (the JSON reader makes an object's values straight in its room).
+  template <class... A>
+  Value& emplace_back(A&&... a) {
+    if (size_ == cap_) grow();
+    Value* v = new (data_ + size_) Value(std::forward<A>(a)...);
+    ++size_;
+    return *v;
+  }
+  // The room it was made with, while the values still live there.
+  size_t room() const { return inline_ ? cap_ : 0; }
   void erase(size_t i);
   void clear();
   void reserve(size_t n);
 
  private:
+  void grow();
+
   Value* data_ = nullptr;
   size_t size_ = 0;
   size_t cap_ = 0;
