@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "fl/Loader.h"
@@ -99,7 +100,10 @@ TEST_F(GlobalErrorHandlerTest, AnErrorEventNobodyHeardCountsButIsNotSent) {
   }
   auto got = reports();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[1]["args"]["errorStack"].toString(), "Error: error 1");
+  // Both reports travel at once: the server may hear them in either order.
+  std::set<std::string> stacks{got[0]["args"]["errorStack"].toString(),
+                               got[1]["args"]["errorStack"].toString()};
+  EXPECT_EQ(stacks, (std::set<std::string>{"Error: error 0", "Error: error 1"}));
   EXPECT_EQ(GlobalErrorHandler::o()->errorSendTimes(), 3);
 }
 
