@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "fl/Display.h"
+#include "support/DisplayTree.h"
 #include "support/ManualLoop.h"
 
 using namespace fl;
-
-namespace {
-
-std::shared_ptr<Sprite> named(const std::string& n) {
-  auto s = std::make_shared<Sprite>();
-  s->setName(n);
-  return s;
-}
-
-std::vector<std::string> names(const DisplayObjectContainer& c) {
-  std::vector<std::string> out;
-  for (const auto& k : c.children()) out.push_back(k->name());
-  return out;
-}
-
-}  // namespace
 
 class MovieClipTest : public ManualLoopTest {
  protected:
