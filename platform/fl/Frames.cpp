@@ -1,6 +1,7 @@
 #include "fl/Frames.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "fl/DisplayObject.h"
 #include "rt/CallbackList.h"
@@ -17,9 +18,16 @@ struct Member {
   bool removed = false;
 };
 
+// A list with constant-time membership tests (objects add themselves each time they join a stage).
+template <class T>
+struct Members {
+  rt::CallbackList<Member<T>> list;
+  std::unordered_set<const T*> in;
+};
+
 struct Register : rt::Runtime::Service {
-  rt::CallbackList<Member<Stepper>> steppers;
-  rt::CallbackList<Member<DisplayObject>> listeners;
+  Members<Stepper> steppers;
+  Members<DisplayObject> listeners;
   uint64_t handler = 0;  // our frame handler on the main loop (which drops it on reset)
 };
 
@@ -29,15 +37,18 @@ Register& reg() { return rt::Runtime::current().service<Register>(rt::Runtime::R
 Register* regIfAny() { return rt::Runtime::current().find<Register>(); }
 
 template <class T>
-void put(rt::CallbackList<Member<T>>& list, T* p) {
+void put(Members<T>& m, T* p) {
   ensureInstalled();
-  if (!list.contains([p](const Member<T>& m) { return m.object == p; })) list.add(Member<T>{p});
+  if (m.in.insert(p).second) m.list.add(Member<T>{p});
 }
 
 template <class T>
-void drop(rt::CallbackList<Member<T>> Register::*list, T* p) {
+void drop(Members<T> Register::*members, T* p) {
   // An object that outlives the runtime it registered in has nothing left to leave.
-  if (Register* r = regIfAny()) (r->*list).removeFirst([p](const Member<T>& m) { return m.object == p; });
+  Register* r = regIfAny();
+  if (!r) return;
+  Members<T>& m = r->*members;
+  if (m.in.erase(p)) m.list.removeFirst([p](const Member<T>& e) { return e.object == p; });
 }
 
 }  // namespace
@@ -59,8 +70,8 @@ void removeListener(DisplayObject* o) { drop(&Register::listeners, o); }
 
 void broadcast() {
   Register& r = reg();
-  r.steppers.run([](const Member<Stepper>& m) { m.object->stepFrame(); });
-  r.listeners.run([](const Member<DisplayObject>& m) {
+  r.steppers.list.run([](const Member<Stepper>& m) { m.object->stepFrame(); });
+  r.listeners.list.run([](const Member<DisplayObject>& m) {
     auto keep = m.object->weak_from_this().lock();
     if (!keep) return;
     rt::Event e(rt::Event::ENTER_FRAME);
