@@ -56,7 +56,9 @@ std::shared_ptr<fl::BitmapData> makeAtlas() {
   auto bd = std::make_shared<fl::BitmapData>(4 * kCell, 4 * kCell, true, 0);
   for (int y = 0; y < 4 * kCell; ++y)
     for (int x = 0; x < 4 * kCell; ++x)
-      bd->setPixel32(x, y, ((x + y) % 64 < 48 ? 0xFF000000u : 0x80000000u) | uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | 90));
+      bd->setPixel32(x, y,
+                     ((x + y) % 64 < 48 ? 0xFF000000u : 0x80000000u) |
+                         uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | 90));
   return bd;
 }
 
@@ -81,7 +83,8 @@ struct Scene {
     auto atlasTexture = gpu::Texture::fromBitmapData(atlas);
     std::vector<std::shared_ptr<gpu::Texture>> cells;
     for (int c = 0; c < 16; ++c)
-      cells.push_back(gpu::Texture::fromTexture(atlasTexture, {double(c % 4 * kCell), double(c / 4 * kCell), kCell, kCell}));
+      cells.push_back(gpu::Texture::fromTexture(
+          atlasTexture, {double(c % 4 * kCell), double(c / 4 * kCell), kCell, kCell}));
     // Ten groups of a hundred, as screens nest their parts.
     std::vector<std::shared_ptr<gpu::Sprite>> groups;
     for (int g = 0; g < 10; ++g) {
@@ -231,7 +234,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto sg = reporter.perFrame.find("BM_SceneGraph"), plain = reporter.perFrame.find("BM_PlainCairo");
   if (sg != reporter.perFrame.end() && plain != reporter.perFrame.end() && plain->second > 0)
-    std::printf("GPU scene graph / plain cairo frame time: %.2fx (goal: at most 1.5x)\n", sg->second / plain->second);
+    std::printf("GPU scene graph / plain cairo frame time: %.2fx (goal: at most 1.5x)\n",
+                sg->second / plain->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -85,7 +85,8 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
 // The placeholder picture of a description (width, height, color, alpha, label).
 std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
-                        parseColour(desc["color"], 0x446688), desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        parseColour(desc["color"], 0x446688),
+                        desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
 }
 

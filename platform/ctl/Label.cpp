@@ -3,8 +3,9 @@
 namespace ctl {
 
 const rt::ClassInfo& Label::cls() {
-  static const rt::ClassInfo c = rt::ClassInfo::make<Label>("feathers.controls.Label", &FeathersControl::cls())
-                                     .prop("text", &Label::text, &Label::setText);
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<Label>("feathers.controls.Label", &FeathersControl::cls())
+          .prop("text", &Label::text, &Label::setText);
   return c;
 }
 

@@ -182,7 +182,9 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
     setChildIndex(child, std::min(index, numChildren() - 1));
     return child;
   }
-  if (this->isDescendantOf(child.get())) throw rt::Error("An object cannot be added as a child to itself or one of its children", 2150, "ArgumentError");
+  if (this->isDescendantOf(child.get()))
+    throw rt::Error("An object cannot be added as a child to itself or one of its children", 2150,
+                    "ArgumentError");
   child->removeFromParent();
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
@@ -195,8 +197,8 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   return child;
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(const std::shared_ptr<DisplayObject>& child,
-                                                                   bool dispose) {
+std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(
+    const std::shared_ptr<DisplayObject>& child, bool dispose) {
   int i = getChildIndex(child.get());
   if (i < 0) return child;
   return removeChildAt(i, dispose);

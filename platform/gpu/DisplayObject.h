@@ -37,7 +37,9 @@ class DisplayObject : public EventDispatcher {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  std::shared_ptr<DisplayObject> self() { return std::static_pointer_cast<DisplayObject>(shared_from_this()); }
+  std::shared_ptr<DisplayObject> self() {
+    return std::static_pointer_cast<DisplayObject>(shared_from_this());
+  }
 
   // ---- transform ----
   double x() const { return x_; }
@@ -142,7 +144,8 @@ class DisplayObjectContainer : public DisplayObject {
   // An index outside 0..numChildren raises a RangeError; a null child is answered unchanged.
   virtual std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
   // A child of another container is answered unchanged.
-  std::shared_ptr<DisplayObject> removeChild(const std::shared_ptr<DisplayObject>& child, bool dispose = false);
+  std::shared_ptr<DisplayObject> removeChild(const std::shared_ptr<DisplayObject>& child,
+                                             bool dispose = false);
   std::shared_ptr<DisplayObject> removeChildAt(int index, bool dispose = false);
   void removeChildren(int begin = 0, int end = -1, bool dispose = false);
   std::shared_ptr<DisplayObject> getChildAt(int index) const;

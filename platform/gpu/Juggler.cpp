@@ -14,7 +14,8 @@ void Juggler::remove(const IAnimatable* object) {
 }
 
 bool Juggler::contains(const IAnimatable* object) const {
-  return object && std::any_of(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+  return object &&
+         std::any_of(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
 }
 
 void Juggler::advanceTime(double seconds) {

@@ -8,7 +8,8 @@
 namespace gpu {
 
 const rt::ClassInfo& Starling::cls() {
-  static const rt::ClassInfo c = rt::ClassInfo::make<Starling>("starling.core.Starling", &EventDispatcher::cls());
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<Starling>("starling.core.Starling", &EventDispatcher::cls());
   return c;
 }
 
@@ -168,7 +169,7 @@ void Starling::render(cairo_t* cr, double scale) {
 
 std::shared_ptr<fl::BitmapData> Starling::snapshot(double scale) {
   auto bd = std::make_shared<fl::BitmapData>(int(nativeStage_->stageWidth() * scale),
-                                              int(nativeStage_->stageHeight() * scale), false, 0xFF000000u);
+                                             int(nativeStage_->stageHeight() * scale), false, 0xFF000000u);
   if (!bd->surface()) return bd;
   cairo_t* cr = cairo_create(bd->surface());
   render(cr, scale);

@@ -48,7 +48,9 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   const fl::Rectangle& viewPort() const { return viewPort_; }
   void setViewPort(const fl::Rectangle& r) { viewPort_ = r; }
   // Device points per GPU stage point.
-  double contentScaleFactor() const { return stage_->stageWidth() ? viewPort_.width / stage_->stageWidth() : 1; }
+  double contentScaleFactor() const {
+    return stage_->stageWidth() ? viewPort_.width / stage_->stageWidth() : 1;
+  }
 
   void start();
   void stop(bool suspendRendering = false);

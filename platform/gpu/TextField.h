@@ -18,7 +18,8 @@ namespace gpu {
 class TextField : public DisplayObject {
  public:
   TextField(double width = 100, double height = 20, const std::string& text = "",
-            const std::string& fontName = "Verdana", double fontSize = 12, uint32_t color = 0, bool bold = false);
+            const std::string& fontName = "Verdana", double fontSize = 12, uint32_t color = 0,
+            bool bold = false);
   ~TextField() override;
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();

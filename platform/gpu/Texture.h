@@ -48,7 +48,7 @@ class Texture : public rt::Object {
   cairo_pattern_t* pattern() const;
 
   std::shared_ptr<fl::BitmapData> data_;  // roots only
-  std::shared_ptr<Texture> parent_;      // sub-textures only
+  std::shared_ptr<Texture> parent_;       // sub-textures only
   fl::Rectangle region_;
   bool disposed_ = false;
   mutable cairo_pattern_t* pattern_ = nullptr;  // roots only

@@ -64,7 +64,8 @@ void copyParamsTo(rt::Object& target, const rt::Value& params) {
       assigned = false;
     }
     if (!assigned)
-      CToolLog::o()->debug(rt::Value("Warning: The parameter " + key + " does not exist on " + target.toString()));
+      CToolLog::o()->debug(
+          rt::Value("Warning: The parameter " + key + " does not exist on " + target.toString()));
   }
 }
 

@@ -9,10 +9,9 @@ const rt::ClassInfo& VUXButton::cls() {
 }
 
 VUXButton::VUXButton() {
-  setStateToIconFunction(
-      [this](ctl::Button& target, const std::string& state, const Slot& oldIcon) {
-        return _stateToIcon(target, state, oldIcon);
-      });
+  setStateToIconFunction([this](ctl::Button& target, const std::string& state, const Slot& oldIcon) {
+    return _stateToIcon(target, state, oldIcon);
+  });
 }
 
 void VUXButton::initialize() {

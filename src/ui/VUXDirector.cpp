@@ -128,7 +128,8 @@ void VUXDirector::changeScene() {
                     std::dynamic_pointer_cast<VFlashStarlingScene>(_runningScene);
     if (gpuScene && (!engine || !root))
       CToolLog::o()->error(rt::Value(std::string("VUXDirector.changeScene: the GPU ") +
-                                     (engine ? "root" : "engine") + " does not exist yet; the GPU scene is not shown"));
+                                     (engine ? "root" : "engine") +
+                                     " does not exist yet; the GPU scene is not shown"));
     if (auto gpu = std::dynamic_pointer_cast<VUXScene>(_runningScene)) {
       if (root) root->addChild(gpu);
     } else if (auto both = std::dynamic_pointer_cast<VFlashStarlingScene>(_runningScene)) {

@@ -57,7 +57,8 @@ class VUXDirector {
 
   virtual void pushScene(std::shared_ptr<IScene> scene, const std::function<void()>& onComplete = nullptr,
                          bool withSound = true);
-  virtual void removeScene(const std::shared_ptr<IScene>& scene, const std::function<void()>& onComplete = nullptr);
+  virtual void removeScene(const std::shared_ptr<IScene>& scene,
+                           const std::function<void()>& onComplete = nullptr);
   virtual void popScene(const std::function<void()>& onComplete = nullptr);
   virtual void replaceScene(std::shared_ptr<IScene> scene, const std::function<void()>& onComplete = nullptr);
   virtual void changeScene();

@@ -44,7 +44,8 @@ class VUXRootNode : public VUXNode {
 class VUXLayer : public VUXNode {
   KESTROVE_CLASS(VUXLayer, VUXNode, "vuxt.engine.starling.ui")
  public:
-  explicit VUXLayer(const std::string& name = "", rt::Value params = nullptr) : VUXNode(name, std::move(params)) {}
+  explicit VUXLayer(const std::string& name = "", rt::Value params = nullptr)
+      : VUXNode(name, std::move(params)) {}
   // Places the child at (x, y), then adds it.
   virtual std::shared_ptr<gpu::DisplayObject> addChildTo(std::shared_ptr<gpu::DisplayObject> child, double x,
                                                          double y);

@@ -26,7 +26,8 @@ class VUXLayerScene : public VUXScene {
   std::shared_ptr<VUXLayer> topLayer() const { return _topLayer; }
   std::shared_ptr<VUXDebugLayer> debugLayer() const { return _debugLayer; }
 
-  std::shared_ptr<gpu::DisplayObject> addChildAt(std::shared_ptr<gpu::DisplayObject> child, int index) override;
+  std::shared_ptr<gpu::DisplayObject> addChildAt(std::shared_ptr<gpu::DisplayObject> child,
+                                                 int index) override;
 
  protected:
   void initialize() override { VUXScene::initialize(); }

@@ -8,7 +8,8 @@
 
 class VUXTextureImage : public gpu::Image {
  public:
-  explicit VUXTextureImage(std::shared_ptr<gpu::Texture> texture, std::shared_ptr<gpu::Texture> parentTexture = nullptr)
+  explicit VUXTextureImage(std::shared_ptr<gpu::Texture> texture,
+                           std::shared_ptr<gpu::Texture> parentTexture = nullptr)
       : gpu::Image(std::move(texture)), _parentTexture(std::move(parentTexture)) {}
   void dispose() override;
 

@@ -14,7 +14,8 @@ TEST(PackMediaTest, TheWatermarkIsDrawnFromItsDescription) {
   EXPECT_EQ(cairo_image_surface_get_height(s), 64);
   // Away from the border and the label: the colour #203040 at alpha 0.8 (premultiplied ARGB).
   const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                                     55 * cairo_image_surface_get_stride(s)) + 230;
+                                                     55 * cairo_image_surface_get_stride(s)) +
+                   230;
   EXPECT_NEAR(double(*px >> 24), 204, 1);
   EXPECT_NEAR(double((*px >> 16) & 0xFF), 0x20 * 0.8, 1);
   EXPECT_NEAR(double(*px & 0xFF), 0x40 * 0.8, 1);

@@ -203,7 +203,8 @@ TEST_F(DirectorWithoutEngineTest, AGpuSceneShownBeforeTheEngineExistsIsLogged) {
   fl::Stage::main()->addChild(VFlashRootNode::o());
   auto* d = VUXDirector::o();
   d->pushScene(std::make_shared<VUXLayerScene>());
-  EXPECT_TRUE(logged("VUXDirector.changeScene: the GPU engine does not exist yet; the GPU scene is not shown"));
+  EXPECT_TRUE(
+      logged("VUXDirector.changeScene: the GPU engine does not exist yet; the GPU scene is not shown"));
   d->popScene();
   EXPECT_EQ(d->sceneStack().size(), 1u);
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-std::shared_ptr<gpu::Quad> quad(const std::string& name, double w = 10, double h = 10, uint32_t color = 0xFFFFFF) {
+std::shared_ptr<gpu::Quad> quad(const std::string& name, double w = 10, double h = 10,
+                                uint32_t color = 0xFFFFFF) {
   auto q = std::make_shared<gpu::Quad>(w, h, color);
   q->setName(name);
   return q;
@@ -50,7 +51,8 @@ std::shared_ptr<gpu::Texture> solidTexture(int w, int h, uint32_t argb) {
 class GpuViewsTest : public GpuEngineTest {};
 
 TEST_F(GpuViewsTest, ANodeTakesItsParametersWhenItFirstReachesTheStage) {
-  auto n = std::make_shared<VUXNode>("n", rt::Value::object({{"alpha", 0.5}, {"visible", "false"}, {"nope", 1}}));
+  auto n =
+      std::make_shared<VUXNode>("n", rt::Value::object({{"alpha", 0.5}, {"visible", "false"}, {"nope", 1}}));
   EXPECT_EQ(n->alpha(), 1);
   root->addChild(n);
   EXPECT_EQ(n->alpha(), 0.5);
@@ -118,7 +120,8 @@ TEST_F(GpuViewsTest, AModalLayerTakesEveryTouchInItsAreaThatNoChildTakes) {
   for (const auto& c : cases) {
     layer->setVisible(c.visible);
     layer->setTouchable(c.touchable);
-    EXPECT_EQ(starling->stage()->hitTest({c.x, c.y}, true), c.target) << c.x << " " << c.visible << c.touchable;
+    EXPECT_EQ(starling->stage()->hitTest({c.x, c.y}, true), c.target)
+        << c.x << " " << c.visible << c.touchable;
   }
 }
 
