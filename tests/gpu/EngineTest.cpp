@@ -316,3 +316,20 @@ TEST_F(EngineTest, ALabelShowsItsTextInItsFormat) {
   EXPECT_EQ(l->textRenderer()->color(), 0xFF0000u);
   EXPECT_GT(l->width(), 0);
 }
+
+TEST_F(EngineTest, TouchesBubbleAndHoverComesAndGoes) {
+  auto group = std::make_shared<Sprite>();
+  root->addChild(group);
+  auto b = std::make_shared<ctl::Button>();
+  b->setDefaultSkin(std::make_shared<Quad>(50, 50));
+  group->addChild(b);
+  touchesOn(group);
+  frame();
+  stage->mouseMove(10, 10);
+  frame();
+  EXPECT_EQ(b->currentState(), "hover");
+  EXPECT_EQ(*phaseLists[0], (std::vector<std::string>{"hover"}));  // bubbled up from the button
+  stage->mouseMove(300, 300);
+  frame();
+  EXPECT_EQ(b->currentState(), "up");
+}
