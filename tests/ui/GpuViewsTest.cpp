@@ -245,3 +245,26 @@ TEST_F(GpuViewsTest, AGpuPictureUnderAFlashBoxComposesIntoOnePng) {
   EXPECT_EQ(shot->getPixel(200, 200), 0x0000FFu);  // the Flash box over it
   EXPECT_EQ(shot->getPixel(50, 50), stage->color());
 }
+
+TEST_F(GpuViewsTest, APressOnAFlashModalLayersChildNeverReachesTheGpuTree) {
+  auto scene = std::make_shared<VUXLayerScene>();
+  VUXDirector::o()->pushScene(scene);
+  auto b = std::make_shared<VUXButton>();
+  b->setDefaultSkin(quad("skin", 100, 50));
+  scene->normalLayer()->addChildTo(b, 300, 300);
+  auto backdrop = std::make_shared<fl::Sprite>();
+  backdrop->graphics().beginFill(0x000000, 0.3);
+  backdrop->graphics().drawRect(0, 0, 960, 640);
+  VFlashRootNode::o()->aboveLayer()->addChild(backdrop);
+  frame();
+  int triggered = 0;
+  b->addEventListener(gpu::Event::TRIGGERED, [&](gpu::Event&) { ++triggered; });
+  stage->click(320, 320);
+  frame();
+  EXPECT_EQ(triggered, 0);
+  EXPECT_EQ(b->currentState(), "up");
+  backdrop->parent()->removeChild(backdrop);
+  stage->click(320, 320);
+  frame();
+  EXPECT_EQ(triggered, 1);
+}
