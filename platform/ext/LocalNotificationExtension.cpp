@@ -37,7 +37,8 @@ struct Scheduler : rt::Runtime::Service {
   std::vector<LocalNotification> stored;  // what the file held when this run read it (launch notices)
   int badge = 0;
   std::vector<std::weak_ptr<ContextObject>> contexts;
-  void tearDown() override { pending.clear(); }
+  rt::TimerHandle flush;  // the mirror file is written once per loop turn, whatever changed in it
+  void tearDown() override;
 };
 
 Scheduler& scheduler();
@@ -79,8 +80,7 @@ bool fromJson(const rt::Value& o, LocalNotification& n) {
   return true;
 }
 
-void save() {
-  Scheduler& s = scheduler();
+void write(Scheduler& s) {
   rt::Value list = rt::Value::array();
   for (const auto& p : s.pending) list.push(toJson(p.notice));
   rt::Value doc = rt::Value::object({{"badge", s.badge}, {"notices", list}});
@@ -89,6 +89,23 @@ void save() {
   } catch (const rt::Error& e) {
     rt::trace("ERROR", "localNotification: " + e.message());
   }
+}
+
+void save() {
+  Scheduler& s = scheduler();
+  if (s.flush.pending()) return;
+  s.flush = rt::TimerHandle::timeout(rt::Loop::Callback([] {
+                                       if (auto* me = rt::Runtime::current().find<Scheduler>()) write(*me);
+                                     }),
+                                     0);
+}
+
+void Scheduler::tearDown() {
+  if (flush.pending()) {
+    flush.cancel();
+    write(*this);
+  }
+  pending.clear();
 }
 
 void load(Scheduler& s) {

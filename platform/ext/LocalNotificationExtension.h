@@ -2,7 +2,8 @@
 // platform's local notices, stood in for by a scheduler of this run.
 //
 // Pending notices and the icon number are mirrored to "notifications.json" in application storage (mode
-// 0600) and read back by the next run. Each pending notice has a loop timer for its fire date (whole
+// 0600), written once at the end of a loop turn that changed them (and when the run ends), and read back
+// by the next run. Each pending notice has a loop timer for its fire date (whole
 // seconds) minus the wall clock; one without a fire date is due on the next turn. A due notice is
 // logged and, as a notice arriving while the game runs, selected on every context that made its
 // manager ("createManager"): its code and data become the context's selection and the status event

@@ -25,13 +25,14 @@ using Strings = std::vector<std::string>;
 
 class NativeSidesTest : public ManualLoopTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(true); }
+  void start(bool freshStorage) {
     ManualLoopTest::SetUp();
     ext::registerNativeExtensions();
     dir = std::filesystem::temp_directory_path() /
           ("kestrove_ext_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    if (freshStorage) std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     rt::Settings::o().set("storage", dir.string());
     rt::setWallClock([this] { return wallBase + rt::Loop::main().now(); });
@@ -105,16 +106,41 @@ TEST_F(NativeSidesTest, ADueNoticeIsSelectedOnTheContextsThatMadeTheirManager) {
   rt::Value notice = rt::Value::object({{"fireDate", wallBase + 5000}, {"body", "hello"}});
   watching->call("notify", "CODE_A", notice);
   EXPECT_EQ(ext::pendingLocalNotifications().size(), 1u);
-  EXPECT_NE(read(ext::kNotificationsFile).find("CODE_A"), std::string::npos);
-  EXPECT_EQ(mode(ext::kNotificationsFile), 0600u);
   advance(4999);
   EXPECT_TRUE(seen.empty());
+  EXPECT_NE(read(ext::kNotificationsFile).find("CODE_A"), std::string::npos);  // written at the turn's end
+  EXPECT_EQ(mode(ext::kNotificationsFile), 0600u);
   advance(1);
   EXPECT_EQ(seen, (Strings{"notificationSelected"}));
   EXPECT_EQ(watching->call("getSelectedNotificationCode").toString(), "CODE_A");
   EXPECT_TRUE(watching->call("getSelectedNotificationData").isNull());
   EXPECT_TRUE(silent->call("getSelectedNotificationCode").isNull());
   EXPECT_TRUE(ext::pendingLocalNotifications().empty());
+}
+
+TEST_F(NativeSidesTest, PendingNoticesOutliveTheRunAndTheLaunchNoticeKeepsItsData) {
+  auto first = context(ext::kLocalNotificationId, "LocalNotificationsContext");
+  first->call("createManager");
+  auto bytes = std::make_shared<rt::ByteArrayObject>();
+  bytes->bytes.writeObject(rt::Value::object({{"x", 1}}));
+  first->call("notify", "LAUNCH", rt::Value::object({{"fireDate", wallBase + 60000}, {"actionData", rt::Value(bytes)}}));
+  first->call("notify", "LATER", rt::Value::object({{"fireDate", wallBase + 3600000}}));
+  first.reset();
+  runtime.reset();  // the run ends before the mirror's turn: it is written at the end
+  wallBase += 120000;
+  start(false);
+  rt::Settings::o().set("notification.launchCode", "LAUNCH");
+  auto pending = ext::pendingLocalNotifications();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].notificationCode, "LATER");
+  auto next = context(ext::kLocalNotificationId, "LocalNotificationsContext");
+  next->call("createManager");
+  next->call("checkForNotificationAction");
+  EXPECT_EQ(next->call("getSelectedNotificationCode").toString(), "LAUNCH");
+  auto data = next->call("getSelectedNotificationData").as<rt::ByteArrayObject>();
+  ASSERT_NE(data, nullptr);
+  data->bytes.setPosition(0);
+  EXPECT_EQ(rt::JSON::stringify(data->bytes.readObject()), R"({"x":1})");
 }
 
 TEST_F(NativeSidesTest, TheNoticesFileIsReadWithinBounds) {
