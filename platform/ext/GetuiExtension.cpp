@@ -42,8 +42,9 @@ void start(const rt::ValueList& args) {
   if (m.client) return;
   std::string appId = text(args, 0), appKey = text(args, 1), appSecret = text(args, 2);
   if (!credential(appId) || !credential(appKey) || !credential(appSecret)) {
-    rt::trace("ERROR", "getui: the push client could not start: the app id, app key and app secret must each "
-                       "be 22 letters and digits");
+    rt::trace("ERROR",
+              "getui: the push client could not start: the app id, app key and app secret must each "
+              "be 22 letters and digits");
     return;
   }
   m.client = std::make_unique<Client>();

@@ -17,7 +17,8 @@ inline constexpr const char* kGetuiId = "com.vux.ane.getui";
 inline constexpr const char* kClientIdCode = "KOnClientIdReceived";
 
 void getuiExtInitializer();
-bool getuiContextInitializer(const rt::Value& contextType, const rt::StatusSender& sender, rt::NativeContext& out);
+bool getuiContextInitializer(const rt::Value& contextType, const rt::StatusSender& sender,
+                             rt::NativeContext& out);
 void getuiContextFinalizer();
 void getuiExtFinalizer();
 

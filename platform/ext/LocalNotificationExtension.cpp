@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "ext/NativeSupport.h"
-#include "rt/Error.h"
 #include "rt/Base64.h"
+#include "rt/Error.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -129,7 +129,8 @@ void load(Scheduler& s) {
   for (size_t i = 0; i < items.size() && i < kMaxNotices; ++i) {
     LocalNotification n;
     if (!fromJson(items[i], n)) {
-      rt::trace("ERROR", "localNotification: a damaged notice in " + std::string(kNotificationsFile) + " is skipped");
+      rt::trace("ERROR",
+                "localNotification: a damaged notice in " + std::string(kNotificationsFile) + " is skipped");
       continue;
     }
     s.stored.push_back(n);
@@ -156,7 +157,8 @@ void select(ContextObject& c, const LocalNotification& n) {
 
 void fire(const std::shared_ptr<rt::TimerHandle>& timer) {
   Scheduler& s = scheduler();
-  auto it = std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& p) { return p.timer == timer; });
+  auto it =
+      std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& p) { return p.timer == timer; });
   if (it == s.pending.end()) return;
   LocalNotification n = it->notice;
   s.pending.erase(it);
@@ -240,7 +242,8 @@ void LocalNotificationExtInitializer() {
   rt::ExtensionContext::registerExtension(kLocalNotificationId, LocalNotificationContextInitializer);
 }
 
-bool LocalNotificationContextInitializer(const rt::Value&, const rt::StatusSender& sender, rt::NativeContext& out) {
+bool LocalNotificationContextInitializer(const rt::Value&, const rt::StatusSender& sender,
+                                         rt::NativeContext& out) {
   auto context = std::make_shared<ContextObject>();
   context->sender = sender;
   std::weak_ptr<ContextObject> weak = context;
@@ -279,7 +282,8 @@ bool LocalNotificationContextInitializer(const rt::Value&, const rt::StatusSende
     return rt::Value(nullptr);
   };
   f["getSelectedNotificationCode"] = [context](const rt::ValueList&) {
-    return context->selectedNotificationCode.empty() ? rt::Value(nullptr) : rt::Value(context->selectedNotificationCode);
+    return context->selectedNotificationCode.empty() ? rt::Value(nullptr)
+                                                     : rt::Value(context->selectedNotificationCode);
   };
   f["getSelectedNotificationData"] = [context](const rt::ValueList&) {
     if (!context->hasSelectedData) return rt::Value(nullptr);

@@ -64,7 +64,8 @@ std::string identifier(const char* setting, const char* purpose, const char* fil
     unsigned int n = 0;
     std::string label = std::string("kestrove ") + purpose;
     if (HMAC(EVP_sha256(), id->data(), static_cast<int>(id->size()),
-             reinterpret_cast<const unsigned char*>(label.data()), label.size(), mac, &n) && n >= 16) {
+             reinterpret_cast<const unsigned char*>(label.data()), label.size(), mac, &n) &&
+        n >= 16) {
       mac[6] = static_cast<unsigned char>((mac[6] & 0x0F) | 0x80);  // a name-based identifier
       mac[8] = static_cast<unsigned char>((mac[8] & 0x3F) | 0x80);
       return uuidForm(mac);

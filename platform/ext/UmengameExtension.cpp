@@ -70,11 +70,13 @@ rt::Value readArgument(char form, const rt::Value& v) {
 
 rt::Value record(const std::string& name, const std::string& forms, const rt::ValueList& args) {
   rt::Value read = rt::Value::array();
-  for (size_t i = 0; i < forms.size(); ++i) read.push(readArgument(forms[i], i < args.size() ? args[i] : rt::Value()));
+  for (size_t i = 0; i < forms.size(); ++i)
+    read.push(readArgument(forms[i], i < args.size() ? args[i] : rt::Value()));
   rt::Value line = rt::Value::object({{"time", rt::wallTimeMs()}, {"function", name}, {"arguments", read}});
   if (name == "checkUpdate")
-    line.set("dialog", rt::Value::object({{"title", read[0]}, {"cancelButtonTitle", read[2]},
-                                          {"otherButtonTitle", read[1]}}));
+    line.set("dialog",
+             rt::Value::object(
+                 {{"title", read[0]}, {"cancelButtonTitle", read[2]}, {"otherButtonTitle", read[1]}}));
   try {
     appendStorageLine(kAnalyticsFile, rt::JSON::stringify(line));
   } catch (const rt::Error& e) {
@@ -86,7 +88,9 @@ rt::Value record(const std::string& name, const std::string& forms, const rt::Va
 
 }  // namespace
 
-void umengameExtInitializer() { rt::ExtensionContext::registerExtension(kUmengameId, umengameContextInitializer); }
+void umengameExtInitializer() {
+  rt::ExtensionContext::registerExtension(kUmengameId, umengameContextInitializer);
+}
 
 bool umengameContextInitializer(const rt::Value&, const rt::StatusSender&, rt::NativeContext& out) {
   auto add = [&out](const char* name, const char* forms) {

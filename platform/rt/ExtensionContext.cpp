@@ -42,7 +42,9 @@ void ExtensionContext::registerExtension(const std::string& extensionID, Context
   natives()[extensionID] = std::move(initializer);
 }
 
-bool ExtensionContext::hasExtension(const std::string& extensionID) { return natives().count(extensionID) != 0; }
+bool ExtensionContext::hasExtension(const std::string& extensionID) {
+  return natives().count(extensionID) != 0;
+}
 
 std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const std::string& extensionID,
                                                                            const Value& contextType) {
@@ -67,11 +69,14 @@ std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const
 }
 
 Value ExtensionContext::callWith(const std::string& functionName, const ValueList& args) {
-  if (disposed_) throw Error("Error #3501: The extension context has already been disposed.", 3501, "IllegalOperationError");
+  if (disposed_)
+    throw Error("Error #3501: The extension context has already been disposed.", 3501,
+                "IllegalOperationError");
   auto it = native_.functions.find(functionName);
   if (it == native_.functions.end())
-    throw Error("Error #3500: The extension context does not have a method with the name " + functionName + ".",
-                3500, "ArgumentError");
+    throw Error(
+        "Error #3500: The extension context does not have a method with the name " + functionName + ".", 3500,
+        "ArgumentError");
   auto fn = it->second;  // the function may change the table (dispose from inside)
   try {
     return fn(args);

@@ -36,7 +36,8 @@ std::string randomHex(size_t bytes) {
 
 std::vector<std::string> RemoteNotifier::supportedNotificationStyles() {
   std::string p = Capabilities::platform();
-  if (p == "iOS" || p == "Android") return {NotificationStyle::ALERT, NotificationStyle::BADGE, NotificationStyle::SOUND};
+  if (p == "iOS" || p == "Android")
+    return {NotificationStyle::ALERT, NotificationStyle::BADGE, NotificationStyle::SOUND};
   return {};
 }
 

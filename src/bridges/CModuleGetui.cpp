@@ -31,8 +31,8 @@ void CModuleGetui::onEnter(const rt::Value& params) {
 void CModuleGetui::_onGetuiClientIdReceived(rt::Event& event) {
   auto* received = dynamic_cast<GetuiEvent*>(&event);
   if (!received) return;
-  CRemoteCall::o()->request("main.deviceHandler.mapGetui", rt::Value::object({{"clientId", received->clientId}}),
-                            nullptr);
+  CRemoteCall::o()->request("main.deviceHandler.mapGetui",
+                            rt::Value::object({{"clientId", received->clientId}}), nullptr);
 }
 
 void CModuleGetui::_registerDeviceToken(const rt::Value& token) {

@@ -95,7 +95,8 @@ void CModuleLocalNotification::onGameDeactive(gpu::Event&) {
     rt::LocalDate day = rt::localDate(now + i * ONE_DAY_TIME);
     for (int hour : {12, 18}) {
       double fire = rt::localTimeMs(day.year, day.month, day.date, hour, 0, 0, day.milliseconds);
-      if (rt::wallTimeMs() < fire) schedule(code(i, hour == 12 ? "_12h" : "_18h"), daily, productName, fire, i + 1);
+      if (rt::wallTimeMs() < fire)
+        schedule(code(i, hour == 12 ? "_12h" : "_18h"), daily, productName, fire, i + 1);
     }
   }
   std::string energy = CToolLanguage::o()->getLanguageString(
@@ -124,7 +125,8 @@ void CModuleLocalNotification::_onDigInfoChanged(gpu::Event& event) {
   _notificationManager->cancel(kDigCode);
   rt::Value dig = event.data();
   if (!dig.isObject() || !(dig["status"].toNumber() > 0) || !(dig["remaintime"].toNumber() > 0)) return;
-  schedule(kDigCode, kDigBody, CApplicationConfig::o()->productName(), rt::wallTimeMs() + dig["remaintime"].toNumber(), 1);
+  schedule(kDigCode, kDigBody, CApplicationConfig::o()->productName(),
+           rt::wallTimeMs() + dig["remaintime"].toNumber(), 1);
 }
 
 void CModuleLocalNotification::onExit(const rt::Value& params) {

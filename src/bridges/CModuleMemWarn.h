@@ -19,5 +19,6 @@ class CModuleMemWarn : public CModuleBase {
  private:
   void _onReceiveMemoryWarningNotification(rt::Event& event);
   std::shared_ptr<MemoryWarning> _memwarn;
-  rt::EventListener _onWarning = rt::EventListener::bind(this, &CModuleMemWarn::_onReceiveMemoryWarningNotification);
+  rt::EventListener _onWarning =
+      rt::EventListener::bind(this, &CModuleMemWarn::_onReceiveMemoryWarningNotification);
 };

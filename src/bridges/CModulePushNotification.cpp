@@ -43,7 +43,8 @@ void CModulePushNotification::notificationReceivedByApp(rt::Event&) {
 void CModulePushNotification::subscriptionFailureCallback(rt::Event& event) {
   auto* status = dynamic_cast<rt::StatusEvent*>(&event);
   std::string code = status ? status->code : std::string(), level = status ? status->level : std::string();
-  CToolLog::o()->debug("Received Status event for registrationFailure with code:" + code + " and level:" + level + "n");
+  CToolLog::o()->debug("Received Status event for registrationFailure with code:" + code +
+                       " and level:" + level + "n");
   CEngine::exitModule("CModulePushNotification");
 }
 

@@ -30,6 +30,8 @@ class CModulePushNotification : public CModuleBase {
   rt::RemoteNotifierSubscribeOptions _subscribeOptions;
   std::shared_ptr<rt::RemoteNotifier> _remoteNotifier;
   rt::EventListener _onToken = rt::EventListener::bind(this, &CModulePushNotification::onTokenSuccess);
-  rt::EventListener _onNotice = rt::EventListener::bind(this, &CModulePushNotification::notificationReceivedByApp);
-  rt::EventListener _onStatus = rt::EventListener::bind(this, &CModulePushNotification::subscriptionFailureCallback);
+  rt::EventListener _onNotice =
+      rt::EventListener::bind(this, &CModulePushNotification::notificationReceivedByApp);
+  rt::EventListener _onStatus =
+      rt::EventListener::bind(this, &CModulePushNotification::subscriptionFailureCallback);
 };

@@ -13,7 +13,8 @@ void CModuleUmengPay::onExit(const rt::Value& params) {
 }
 
 int CModuleUmengPay::paySource(const rt::Value& body) {
-  if (body.has("source") && !body["source"].isNullish() && body["source"].toInt() != 0) return body["source"].toInt();
+  if (body.has("source") && !body["source"].isNullish() && body["source"].toInt() != 0)
+    return body["source"].toInt();
   rt::Value channel = body["channel"];
   if (channel.isString() && channel.asString() == "App Store") return UmengamePaySource::APPSTORE;
   if (channel.isString() && channel.asString() == "alipay") return UmengamePaySource::ALIPAY;
@@ -34,8 +35,9 @@ void CModuleUmengPay::_onUmengMsg(const rt::Value& data) {
     UmengameManager::buy(data["reason"].isNullish() ? rt::Value("") : rt::Value(data["reason"].toString()), 1,
                          data["diamond"].toNumber());
   } else if (k == "payForItem") {
-    UmengameManager::payForItem(data["rmb"].toNumber(), paySource(data),
-                                data["itemname"].isNullish() ? rt::Value("") : rt::Value(data["itemname"].toString()),
-                                data["amount"].toInt(), data["price"].toNumber());
+    UmengameManager::payForItem(
+        data["rmb"].toNumber(), paySource(data),
+        data["itemname"].isNullish() ? rt::Value("") : rt::Value(data["itemname"].toString()),
+        data["amount"].toInt(), data["price"].toNumber());
   }
 }

@@ -9,7 +9,9 @@ struct MemwarnContext {
 }  // namespace
 
 std::shared_ptr<rt::ExtensionContext>& MemoryWarning::extContext() {
-  return GameSlot::current().single<MemwarnContext>([] { return std::make_shared<MemwarnContext>(); }).context;
+  return GameSlot::current()
+      .single<MemwarnContext>([] { return std::make_shared<MemwarnContext>(); })
+      .context;
 }
 
 MemoryWarning::MemoryWarning() {

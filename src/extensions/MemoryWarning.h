@@ -11,7 +11,8 @@
 class MemoryWarningEvent : public rt::Event {
  public:
   static constexpr const char* KDidReceiveMemoryWarningNotification = "KDidReceiveMemoryWarningNotification";
-  MemoryWarningEvent(std::string type, const rt::Value& = rt::Value(), bool bubbles = false, bool cancelable = false)
+  MemoryWarningEvent(std::string type, const rt::Value& = rt::Value(), bool bubbles = false,
+                     bool cancelable = false)
       : rt::Event(std::move(type), bubbles, cancelable) {}
   std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MemoryWarningEvent>(*this); }
 };

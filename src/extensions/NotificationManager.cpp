@@ -34,25 +34,25 @@ const rt::ClassInfo& Notification::cls() {
     p.get = [member](const rt::Object& o) { return rt::Value(static_cast<const Notification&>(o).*member); };
     return p;
   };
-  static const rt::ClassInfo c = rt::ClassInfo::make<Notification>("kestrove.extensions.Notification", &rt::Object::cls())
-                                     .raw("actionData", field(&Notification::actionData))
-                                     .raw("actionLabel", field(&Notification::actionLabel))
-                                     .raw("alertPolicy", field(&Notification::alertPolicy))
-                                     .raw("body", field(&Notification::body))
-                                     .raw("cancelOnSelect", field(&Notification::cancelOnSelect))
-                                     .raw("hasAction", field(&Notification::hasAction))
-                                     .raw("iconType", field(&Notification::iconType))
-                                     .raw("numberAnnotation", field(&Notification::numberAnnotation))
-                                     .raw("ongoing", field(&Notification::ongoing))
-                                     .raw("playSound", field(&Notification::playSound))
-                                     .raw("soundName", field(&Notification::soundName))
-                                     .raw("repeatAlertUntilAcknowledged",
-                                          field(&Notification::repeatAlertUntilAcknowledged))
-                                     .raw("tickerText", field(&Notification::tickerText))
-                                     .raw("title", field(&Notification::title))
-                                     .raw("vibrate", field(&Notification::vibrate))
-                                     .raw("fireDate", field(&Notification::fireDate))
-                                     .raw("repeatInterval", field(&Notification::repeatInterval));
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<Notification>("kestrove.extensions.Notification", &rt::Object::cls())
+          .raw("actionData", field(&Notification::actionData))
+          .raw("actionLabel", field(&Notification::actionLabel))
+          .raw("alertPolicy", field(&Notification::alertPolicy))
+          .raw("body", field(&Notification::body))
+          .raw("cancelOnSelect", field(&Notification::cancelOnSelect))
+          .raw("hasAction", field(&Notification::hasAction))
+          .raw("iconType", field(&Notification::iconType))
+          .raw("numberAnnotation", field(&Notification::numberAnnotation))
+          .raw("ongoing", field(&Notification::ongoing))
+          .raw("playSound", field(&Notification::playSound))
+          .raw("soundName", field(&Notification::soundName))
+          .raw("repeatAlertUntilAcknowledged", field(&Notification::repeatAlertUntilAcknowledged))
+          .raw("tickerText", field(&Notification::tickerText))
+          .raw("title", field(&Notification::title))
+          .raw("vibrate", field(&Notification::vibrate))
+          .raw("fireDate", field(&Notification::fireDate))
+          .raw("repeatInterval", field(&Notification::repeatInterval));
   return c;
 }
 
@@ -76,9 +76,12 @@ NotificationManager::NotificationManager() {
 
 NotificationManager::~NotificationManager() = default;
 
-void NotificationManager::notifyUser(const std::string& code, const std::shared_ptr<Notification>& notification) {
+void NotificationManager::notifyUser(const std::string& code,
+                                     const std::shared_ptr<Notification>& notification) {
   if (_disposed) return;
-  if (!notification) throw rt::Error("Error #1009: Cannot access a property or method of a null object reference.", 1009, "TypeError");
+  if (!notification)
+    throw rt::Error("Error #1009: Cannot access a property or method of a null object reference.", 1009,
+                    "TypeError");
   if (!notification->actionData.isNull()) {
     rt::ByteArray bytes;
     bytes.writeObject(notification->actionData);
@@ -108,8 +111,8 @@ void NotificationManager::applicationBadgeNumber(int value) {
   if (auto context = _extensionContext()) context->call("setApplicationBadgeNumber", value);
 }
 
-void NotificationManager::addEventListener(const std::string& type, rt::EventListener listener, bool useCapture,
-                                           int priority, bool useWeakReference) {
+void NotificationManager::addEventListener(const std::string& type, rt::EventListener listener,
+                                           bool useCapture, int priority, bool useWeakReference) {
   rt::EventDispatcher::addEventListener(type, std::move(listener), useCapture, priority, useWeakReference);
   if (_disposed) return;
   auto context = _extensionContext();

@@ -78,11 +78,14 @@ class NotificationEvent : public rt::Event {
   static constexpr const char* NOTIFICATION_ACTION = "notificationAction";
   NotificationEvent(std::string type, bool bubbles = true, bool cancelable = false, rt::Value code = nullptr,
                     rt::Value data = nullptr)
-      : rt::Event(std::move(type), bubbles, cancelable), actionData(std::move(data)), notificationCode(std::move(code)) {}
+      : rt::Event(std::move(type), bubbles, cancelable),
+        actionData(std::move(data)),
+        notificationCode(std::move(code)) {}
   std::unique_ptr<rt::Event> clone() const override {
     return std::make_unique<NotificationEvent>(type(), bubbles(), cancelable(), notificationCode, actionData);
   }
-  // [NotificationEvent type="..." bubbles=true cancelable=false eventPhase=0 notificationCode=... actionData=...]
+  // [NotificationEvent type="..." bubbles=true cancelable=false eventPhase=0 notificationCode=...
+  // actionData=...]
   std::string toString() const;
 
   rt::Value actionData;

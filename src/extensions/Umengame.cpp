@@ -47,7 +47,9 @@ void Umengame::payForItem(double cash, int source, const std::string& item, int 
   forward("payForItem", cash, source, item, amount, price);
 }
 void Umengame::buy(const std::string& item, int amount, double price) { forward("buy", item, amount, price); }
-void Umengame::useItem(const std::string& item, int amount, double price) { forward("use", item, amount, price); }
+void Umengame::useItem(const std::string& item, int amount, double price) {
+  forward("use", item, amount, price);
+}
 void Umengame::startLevel(const std::string& level) { forward("startLevel", level); }
 void Umengame::finishLevel(const std::string& level) { forward("finishLevel", level); }
 void Umengame::failLevel(const std::string& level) { forward("failLevel", level); }

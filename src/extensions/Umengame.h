@@ -66,13 +66,15 @@ class Umengame {
   void setUserId(const std::string& userId, int sex, int age, const std::string& platform);
   void bonus(double coin, int source);
   void bonusWithItem(const std::string& item, int amount, double price, int source);
-  void checkUpdate(const std::string& title, const std::string& okBtnLabel, const std::string& cancelButtonLabel);
+  void checkUpdate(const std::string& title, const std::string& okBtnLabel,
+                   const std::string& cancelButtonLabel);
   void event(const std::string& eventId);
   void eventWithLabel(const std::string& eventId, const std::string& label);
   void eventWithAttributes(const std::string& eventId, const rt::Value& attr);
   void eventWithAccumulation(const std::string& eventId, int acc);
   void eventWithLabelAndAccumulation(const std::string& eventId, const std::string& label, int acc);
-  void beginEventWithPrimaryKey(const std::string& eventId, const std::string& primaryKey, const rt::Value& attr);
+  void beginEventWithPrimaryKey(const std::string& eventId, const std::string& primaryKey,
+                                const rt::Value& attr);
   void beginEvent(const std::string& eventId);
   void endEvent(const std::string& eventId);
   void beginEventWithLabel(const std::string& eventId, const std::string& label);

@@ -127,7 +127,8 @@ void UmengameManager::EventWithAccumulation(const rt::Value& eventId, int acc) {
   std::string e = text(eventId);
   if (both()) instance()->eventWithAccumulation(e, acc);
 }
-void UmengameManager::EventWithLabelAndAccumulation(const rt::Value& eventId, const rt::Value& label, int acc) {
+void UmengameManager::EventWithLabelAndAccumulation(const rt::Value& eventId, const rt::Value& label,
+                                                    int acc) {
   std::string e = text(eventId), l = text(label);
   if (both()) instance()->eventWithLabelAndAccumulation(e, l, acc);
 }

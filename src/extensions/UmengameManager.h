@@ -20,7 +20,8 @@ class UmengameManager {
   static void OpenActivityDurationTrack(bool flag);
   static void SetCrashReportEnabled(bool enabled);
   static void SetAppVersion(const rt::Value& version);
-  static void CheckUpdate(const rt::Value& title, const rt::Value& okBtnLabel, const rt::Value& cancelButtonLabel);
+  static void CheckUpdate(const rt::Value& title, const rt::Value& okBtnLabel,
+                          const rt::Value& cancelButtonLabel);
   static void pay(double cash, int source, double coin);
   static void payForItem(double cash, int source, const rt::Value& item, int amount, double price);
   static void useItem(const rt::Value& item, int amount, double price);
@@ -39,7 +40,8 @@ class UmengameManager {
   static void EventWithLabelAndAccumulation(const rt::Value& eventId, const rt::Value& label, int acc);
   static void BeginEvent(const rt::Value& eventId);
   static void EndEvent(const rt::Value& eventId);
-  static void BeginEventWithPrimaryKey(const rt::Value& eventId, const rt::Value& primaryKey, const rt::Value& attr);
+  static void BeginEventWithPrimaryKey(const rt::Value& eventId, const rt::Value& primaryKey,
+                                       const rt::Value& attr);
   static void EndEventWithPrimaryKey(const rt::Value& eventId, const rt::Value& primaryKey);
   static void BeginEventWithLabel(const rt::Value& eventId, const rt::Value& label);
   static void EndEventWithLabel(const rt::Value& eventId, const rt::Value& label);

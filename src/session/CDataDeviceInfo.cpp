@@ -8,17 +8,19 @@ const rt::ClassInfo& CDataDeviceInfo::cls() {
   auto member = [](const char* name) {
     rt::Property p;
     p.get = [name](const rt::Object& o) { return static_cast<const CDataDeviceInfo&>(o).member(name); };
-    p.set = [name](rt::Object& o, const rt::Value& v) { static_cast<CDataDeviceInfo&>(o).setMember(name, v); };
+    p.set = [name](rt::Object& o, const rt::Value& v) {
+      static_cast<CDataDeviceInfo&>(o).setMember(name, v);
+    };
     return p;
   };
-  static const rt::ClassInfo c = rt::ClassInfo::make<CDataDeviceInfo>("kestrove.session.CDataDeviceInfo",
-                                                                      &CDataModuleBase::cls())
-                                     .raw("deviceToken", member("deviceToken"))
-                                     .raw("platform", member("platform"))
-                                     .raw("macAddr", member("macAddr"))
-                                     .raw("os", member("os"))
-                                     .raw("uuid", member("uuid"))
-                                     .raw("ifa", member("ifa"));
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<CDataDeviceInfo>("kestrove.session.CDataDeviceInfo", &CDataModuleBase::cls())
+          .raw("deviceToken", member("deviceToken"))
+          .raw("platform", member("platform"))
+          .raw("macAddr", member("macAddr"))
+          .raw("os", member("os"))
+          .raw("uuid", member("uuid"))
+          .raw("ifa", member("ifa"));
   return c;
 }
 

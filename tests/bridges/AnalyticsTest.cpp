@@ -22,8 +22,9 @@ TEST_F(AnalyticsTest, EachPlatformLetsThroughOnlyItsCalls) {
   } cases[] = {
       {"iOS",
        {R"(initUmengame ["0123456789abcdef01234567",7,"App Store"])", R"(setAppVersion ["1.2.3"])",
-        R"(event [""])", R"(eventWithAttributes ["EVENT_X",{"a":"1","b":"x"}])", R"(eventWithAttributes ["EVENT_Y",{}])",
-        R"(use ["potion",2,1.5])", R"(checkUpdate ["title","ok","cancel"])"}},
+        R"(event [""])", R"(eventWithAttributes ["EVENT_X",{"a":"1","b":"x"}])",
+        R"(eventWithAttributes ["EVENT_Y",{}])", R"(use ["potion",2,1.5])",
+        R"(checkUpdate ["title","ok","cancel"])"}},
       {"Android",
        {R"(initUmengame ["",0,""])", R"(onPause [])", R"(event [""])",
         R"(eventWithAttributes ["EVENT_X",{"a":"1","b":"x"}])", R"(eventWithAttributes ["EVENT_Y",{}])",
@@ -80,18 +81,27 @@ TEST_F(AnalyticsTest, ThePurchasePushBecomesOneRecord) {
     rt::Value body;
     Strings recorded;
   } cases[] = {
-      {rt::Value::object({{"key", "pay"}, {"channel", "alipay"}, {"rmb", 6}, {"diamond", 60}}), {R"(pay [6,2,60])"}},
-      {rt::Value::object({{"key", "pay"}, {"source", 5}, {"channel", "App Store"}, {"rmb", 6}, {"diamond", 60}}),
+      {rt::Value::object({{"key", "pay"}, {"channel", "alipay"}, {"rmb", 6}, {"diamond", 60}}),
+       {R"(pay [6,2,60])"}},
+      {rt::Value::object(
+           {{"key", "pay"}, {"source", 5}, {"channel", "App Store"}, {"rmb", 6}, {"diamond", 60}}),
        {R"(pay [6,5,60])"}},
-      {rt::Value::object({{"key", "pay"}, {"source", 0}, {"channel", "App Store"}, {"rmb", 1}, {"diamond", 10}}),
+      {rt::Value::object(
+           {{"key", "pay"}, {"source", 0}, {"channel", "App Store"}, {"rmb", 1}, {"diamond", 10}}),
        {R"(pay [1,1,10])"}},
-      {rt::Value::object({{"key", "pay"}, {"channel", "tongbutui"}, {"rmb", 6}, {"diamond", 60}}), {R"(pay [6,100,60])"}},
-      {rt::Value::object({{"key", "payForItem"}, {"channel", "alipay"}, {"rmb", 30}, {"itemname", "vip"}, {"amount", 1},
+      {rt::Value::object({{"key", "pay"}, {"channel", "tongbutui"}, {"rmb", 6}, {"diamond", 60}}),
+       {R"(pay [6,100,60])"}},
+      {rt::Value::object({{"key", "payForItem"},
+                          {"channel", "alipay"},
+                          {"rmb", 30},
+                          {"itemname", "vip"},
+                          {"amount", 1},
                           {"price", 30}}),
        {R"(payForItem [30,2,"vip",1,30])"}},
       {rt::Value::object({{"key", "bonus"}, {"reason", "quest"}, {"diamond", 5}}), {R"(bonus [5,3])"}},
       {rt::Value::object({{"key", "bonus"}, {"reason", "admin"}, {"diamond", 5}}), {R"(bonus [5,2])"}},
-      {rt::Value::object({{"key", "buy"}, {"reason", "energy"}, {"diamond", 20}}), {R"(buy ["energy",1,20])"}},
+      {rt::Value::object({{"key", "buy"}, {"reason", "energy"}, {"diamond", 20}}),
+       {R"(buy ["energy",1,20])"}},
       {rt::Value::object({{"key", "refund"}, {"rmb", 6}}), {}},
       {nullptr, {}},
   };

@@ -120,8 +120,9 @@ TEST_F(BridgesScenarioTest, TheBridgesRunAsTheStartUpRunsThem) {
     rt::Value v = rt::JSON::parse(line);
     functions.push_back(v["function"].toString() + " " + rt::JSON::stringify(v["arguments"]));
   }
-  EXPECT_EQ(functions, (std::vector<std::string>{R"(initUmengame ["0123456789abcdef01234567",7,"App Store"])",
-                                                 R"(setAppVersion ["1.0.0"])", R"(event ["EVENT_BEGIN_OPEN"])"}));
+  EXPECT_EQ(functions,
+            (std::vector<std::string>{R"(initUmengame ["0123456789abcdef01234567",7,"App Store"])",
+                                      R"(setAppVersion ["1.0.0"])", R"(event ["EVENT_BEGIN_OPEN"])"}));
   EXPECT_TRUE(uncaught.empty());
 }
 

@@ -23,11 +23,12 @@ class TestEnergy : public CModuleBase {
   TestEnergy() : CModuleBase("CModuleEnergy") {}
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls() {
-    static const rt::ClassInfo c = rt::ClassInfo::make<TestEnergy>("test.TestEnergy", &CModuleBase::cls())
-                                       .raw("DestEnergyTime", rt::Property{[](const rt::Object& o) {
-                                                                             return rt::Value(static_cast<const TestEnergy&>(o).dest);
-                                                                           },
-                                                                           nullptr});
+    static const rt::ClassInfo c =
+        rt::ClassInfo::make<TestEnergy>("test.TestEnergy", &CModuleBase::cls())
+            .raw("DestEnergyTime", rt::Property{[](const rt::Object& o) {
+                                                  return rt::Value(static_cast<const TestEnergy&>(o).dest);
+                                                },
+                                                nullptr});
     return c;
   }
   double dest = 0;
@@ -251,7 +252,9 @@ TEST_F(NotificationManagerTest, ManagersShareOneContextUntilTheLastDisposal) {
   EXPECT_NE(NotificationManager::_extensionContext(), context);
   // The fresh context made its manager again: a due notice reaches it.
   Strings seen;
-  rt::EventListener onAction([&seen](rt::Event& e) { seen.push_back(dynamic_cast<NotificationEvent&>(e).notificationCode.toString()); });
+  rt::EventListener onAction([&seen](rt::Event& e) {
+    seen.push_back(dynamic_cast<NotificationEvent&>(e).notificationCode.toString());
+  });
   third->addEventListener(NotificationEvent::NOTIFICATION_ACTION, onAction);
   third->notifyUser("AGAIN", std::make_shared<Notification>());
   advance(0);
@@ -283,20 +286,18 @@ TEST_F(NotificationManagerTest, DamagedDataGivesANullActionData) {
     seen.push_back(n.notificationCode.toString() + " " + (n.actionData.isNull() ? "null" : "data"));
   });
   manager->addEventListener(NotificationEvent::NOTIFICATION_ACTION, onAction);
-  auto n = std::make_shared<Notification>();
+  // Bytes that are no serialised object (an object header promising more than there is), scheduled
+  // straight through the context as a notice from elsewhere could carry them.
   rt::ByteArray junk;
-  for (int b : {0x0A, 0x7F, 0x7F, 0x7F}) junk.writeByte(b);  // an object header that promises more than is there
-  n->actionData = rt::Value(std::make_shared<rt::ByteArrayObject>(junk));
-  // The data goes to the native side as it is when it is already bytes? No: it is serialised like any
-  // value, so write the damaged bytes straight through the context.
+  for (int b : {0x0A, 0x7F, 0x7F, 0x7F}) junk.writeByte(b);
+  rt::Value data(std::make_shared<rt::ByteArrayObject>(junk));
   NotificationManager::_extensionContext()->call("notify", "BROKEN",
-                                                 rt::Value::object({{"actionData", n->actionData}}));
+                                                 rt::Value::object({{"actionData", data}}));
   advance(0);
   EXPECT_EQ(seen, (Strings{"BROKEN null"}));
-  EXPECT_TRUE(logged("NotificationManager: the selected notice's data cannot be read: "
-                     "Error #2030: End of file was encountered.") ||
-              std::any_of(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("cannot be read") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("NotificationManager: the selected notice's data cannot be read") != std::string::npos;
+  }));
   manager->dispose();
 }
 
@@ -321,8 +322,9 @@ TEST_F(NotificationManagerTest, EventsCloneAndDescribeThemselves) {
   EXPECT_EQ(c.notificationCode.toString(), "CODE");
   EXPECT_TRUE(c.actionData.sameReference(e.actionData));
   EXPECT_TRUE(c.bubbles());
-  EXPECT_EQ(e.toString(), "[NotificationEvent type=\"notificationAction\" bubbles=true cancelable=false eventPhase=0 "
-                          "notificationCode=\"CODE\" actionData=[object Object]]");
+  EXPECT_EQ(e.toString(),
+            "[NotificationEvent type=\"notificationAction\" bubbles=true cancelable=false eventPhase=0 "
+            "notificationCode=\"CODE\" actionData=[object Object]]");
   EXPECT_THROW(NotificationTimeInterval(), rt::Error);
 }
 

@@ -46,7 +46,8 @@ class PushAndDeviceTest : public BridgesTest {
 };
 
 TEST_F(PushAndDeviceTest, TheTokenReachesThePushClientOnlyAtItsNextEntry) {
-  rt::Settings::o().set("push.deviceToken", "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90");
+  rt::Settings::o().set("push.deviceToken",
+                        "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90");
   CEngine::enterDataModule("CDataDeviceInfo");
   CEngine::enterModule("CModuleGetui");
   EXPECT_TRUE(ext::getuiClientRunning());
@@ -77,7 +78,8 @@ TEST_F(PushAndDeviceTest, TheClientIdIsReportedOnceAndASecondStartChangesNothing
   CEngine::enterModule("CModuleGetui");
   advance(0);
   ASSERT_EQ(sentTo("main.deviceHandler.mapGetui"), 1u);
-  EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"clientId":"0123456789abcdef0123456789abcdef"})");
+  EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg),
+            R"({"clientId":"0123456789abcdef0123456789abcdef"})");
   auto getui = module<CModuleGetui>("CModuleGetui")->getui();
   getui->Init(CModuleGetui::appId(), CModuleGetui::appKey(), CModuleGetui::appSecret(), "1.0.0");
   ext::raiseMemoryWarning();
@@ -101,7 +103,9 @@ TEST_F(PushAndDeviceTest, OffIosAndAndroidThePushModulesDoNothing) {
   EXPECT_FALSE(ext::getuiClientRunning());
   EXPECT_EQ(sentTo("main.deviceHandler.mapGetui"), 0u);
   EXPECT_TRUE(deviceInfo()->deviceToken().isNull());
-  EXPECT_FALSE(module<CModulePushNotification>("CModulePushNotification")->remoteNotifier()->hasEventListener("token"));
+  EXPECT_FALSE(module<CModulePushNotification>("CModulePushNotification")
+                   ->remoteNotifier()
+                   ->hasEventListener("token"));
 }
 
 TEST_F(PushAndDeviceTest, ARegistrationFailureLeavesTheModuleWithoutListeners) {
@@ -113,7 +117,8 @@ TEST_F(PushAndDeviceTest, ARegistrationFailureLeavesTheModuleWithoutListeners) {
   EXPECT_FALSE(push->isEnter());
   for (const char* type : {"token", "notification", "status"})
     EXPECT_FALSE(push->remoteNotifier()->hasEventListener(type)) << type;
-  EXPECT_TRUE(logged("Received Status event for registrationFailure with code:registrationFailure and level:deniedn"));
+  EXPECT_TRUE(logged(
+      "Received Status event for registrationFailure with code:registrationFailure and level:deniedn"));
 }
 
 TEST_F(PushAndDeviceTest, MemoryWarningsBecomeBusEventsOnIosOnly) {
@@ -139,7 +144,8 @@ TEST_F(PushAndDeviceTest, TheDeviceRecordHoldsTheIdentifiers) {
     const char* platform;
     const char* os;
     bool ifa;
-  } cases[] = {{"iOS", "iPhone OS 8.1 iPhone7,2", true}, {"iOS", "iPhone OS 5.1 iPhone4,1", false},
+  } cases[] = {{"iOS", "iPhone OS 8.1 iPhone7,2", true},
+               {"iOS", "iPhone OS 5.1 iPhone4,1", false},
                {"Android", "Android 4.4", false}};
   for (const auto& c : cases) {
     restart();
@@ -164,8 +170,9 @@ TEST_F(PushAndDeviceTest, TheDeviceRecordHoldsTheIdentifiers) {
 }
 
 TEST_F(PushAndDeviceTest, WithoutAContextTheIdentifiersAreEmpty) {
-  rt::ExtensionContext::registerExtension(MACAddress::EXTENSION_ID,
-                                          [](const rt::Value&, const rt::StatusSender&, rt::NativeContext&) { return false; });
+  rt::ExtensionContext::registerExtension(
+      MACAddress::EXTENSION_ID,
+      [](const rt::Value&, const rt::StatusSender&, rt::NativeContext&) { return false; });
   MACAddress mac;
   EXPECT_EQ(mac.GetMACAddress(), "");
   EXPECT_EQ(mac.getIFA().toString(), "");
@@ -173,7 +180,8 @@ TEST_F(PushAndDeviceTest, WithoutAContextTheIdentifiersAreEmpty) {
 }
 
 TEST_F(PushAndDeviceTest, NoIdentifierIsLoggedInFull) {
-  const std::string deviceId = "D3V1CE-1D-0000-1111-222233334444", ifa = "AAAABBBB-CCCC-DDDD-EEEE-FFFF00001111",
+  const std::string deviceId = "D3V1CE-1D-0000-1111-222233334444",
+                    ifa = "AAAABBBB-CCCC-DDDD-EEEE-FFFF00001111",
                     token = "7070707070707070707070707070707070707070707070707070707070707070",
                     clientId = "c11e47c11e47c11e47c11e47c11e47c1";
   rt::Settings::o().set("deviceId", deviceId);

@@ -36,7 +36,8 @@ class NativeSidesTest : public ManualLoopTest {
     std::filesystem::create_directories(dir);
     rt::Settings::o().set("storage", dir.string());
     rt::setWallClock([this] { return wallBase + rt::Loop::main().now(); });
-    rt::setTraceSink([this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
+    rt::setTraceSink(
+        [this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
   }
   void TearDown() override {
     rt::setTraceSink(nullptr);
@@ -75,7 +76,8 @@ TEST_F(NativeSidesTest, AnalyticsCallsAreRecordedOneLineEachInAPrivateFile) {
   rt::Value a = rt::JSON::parse(first), b = rt::JSON::parse(second);
   EXPECT_EQ(a["time"].asNumber(), wallBase);
   EXPECT_EQ(rt::JSON::stringify(a["arguments"]), R"(["EVENT_X",{"a":"1","b":"x"}])");
-  EXPECT_EQ(rt::JSON::stringify(b["dialog"]), R"({"title":"T","cancelButtonTitle":"Cancel","otherButtonTitle":"OK"})");
+  EXPECT_EQ(rt::JSON::stringify(b["dialog"]),
+            R"({"title":"T","cancelButtonTitle":"Cancel","otherButtonTitle":"OK"})");
   EXPECT_EQ(mode(ext::kAnalyticsFile), 0600u);
   EXPECT_EQ(traces, (Strings{"DEBUG umengame eventWithAttributes", "DEBUG umengame checkUpdate"}));
 }
@@ -100,7 +102,8 @@ TEST_F(NativeSidesTest, ADueNoticeIsSelectedOnTheContextsThatMadeTheirManager) {
   auto silent = context(ext::kLocalNotificationId, "LocalNotificationsContext");
   watching->call("createManager");
   Strings seen;
-  rt::EventListener onStatus([&seen](rt::Event& e) { seen.push_back(dynamic_cast<rt::StatusEvent&>(e).code); });
+  rt::EventListener onStatus(
+      [&seen](rt::Event& e) { seen.push_back(dynamic_cast<rt::StatusEvent&>(e).code); });
   watching->addEventListener(rt::StatusEvent::STATUS, onStatus);
   silent->addEventListener(rt::StatusEvent::STATUS, onStatus);
   rt::Value notice = rt::Value::object({{"fireDate", wallBase + 5000}, {"body", "hello"}});
@@ -123,7 +126,8 @@ TEST_F(NativeSidesTest, PendingNoticesOutliveTheRunAndTheLaunchNoticeKeepsItsDat
   first->call("createManager");
   auto bytes = std::make_shared<rt::ByteArrayObject>();
   bytes->bytes.writeObject(rt::Value::object({{"x", 1}}));
-  first->call("notify", "LAUNCH", rt::Value::object({{"fireDate", wallBase + 60000}, {"actionData", rt::Value(bytes)}}));
+  first->call("notify", "LAUNCH",
+              rt::Value::object({{"fireDate", wallBase + 60000}, {"actionData", rt::Value(bytes)}}));
   first->call("notify", "LATER", rt::Value::object({{"fireDate", wallBase + 3600000}}));
   first.reset();
   runtime.reset();  // the run ends before the mirror's turn: it is written at the end
@@ -150,8 +154,8 @@ TEST_F(NativeSidesTest, TheNoticesFileIsReadWithinBounds) {
     std::string note;
   } cases[] = {
       {"{not json", 0, "is damaged"},
-      {R"({"badge": 2, "notices": [{"code": "A", "fireDate": 1778468460}, {"code": 5}, {"code": "B", "fireDate": 1}]})", 1,
-       "a damaged notice"},
+      {R"({"badge": 2, "notices": [{"code": "A", "fireDate": 1778468460}, {"code": 5}, {"code": "B", "fireDate": 1}]})",
+       1, "a damaged notice"},
       {std::string(ext::kMaxNotificationsFileBytes + 1, ' '), 0, "larger than the limit"},
   };
   std::string many = R"({"notices": [)";
@@ -184,7 +188,9 @@ TEST_F(NativeSidesTest, IdentifiersComeFromSettingsElseStayTheSame) {
   struct Case {
     const char* os;
     bool null;
-  } cases[] = {{"iPhone OS 5.1 iPhone4,1", true}, {"iPhone OS 6.0 iPhone5,1", false}, {"iPhone OS 8.1 iPhone7,2", false}};
+  } cases[] = {{"iPhone OS 5.1 iPhone4,1", true},
+               {"iPhone OS 6.0 iPhone5,1", false},
+               {"iPhone OS 8.1 iPhone7,2", false}};
   for (const auto& c : cases) {
     rt::Settings::o().set("os", c.os);
     rt::Value ifa = mac->call("getIFA");
@@ -208,8 +214,10 @@ TEST_F(NativeSidesTest, ThePushClientStartsOnceAndOnlyWithWellFormedCredentials)
   EXPECT_FALSE(ext::getuiClientRunning());
   EXPECT_TRUE(seen.empty());
   rt::Settings::o().set("push.clientId", "clientid-from-setting");
-  getui->call("getuiInit", "kestroveAppId000000000", "kestroveAppKey00000000", "placeholderSecret00000", "1.0");
-  getui->call("getuiInit", "kestroveAppId000000001", "kestroveAppKey00000000", "placeholderSecret00000", "1.0");
+  getui->call("getuiInit", "kestroveAppId000000000", "kestroveAppKey00000000", "placeholderSecret00000",
+              "1.0");
+  getui->call("getuiInit", "kestroveAppId000000001", "kestroveAppKey00000000", "placeholderSecret00000",
+              "1.0");
   advance(0);
   EXPECT_EQ(seen, (Strings{"KOnClientIdReceived:clientid-from-setting"}));
   getui->call("getuiRegToken", nullptr);

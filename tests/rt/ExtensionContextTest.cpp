@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "rt/ExtensionContext.h"
@@ -50,7 +50,8 @@ class ExtensionContextTest : public ManualLoopTest {
     registerProbe("test.probe.a");
     registerProbe("test.probe.b");
     probe = Probe{};
-    rt::setTraceSink([this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
+    rt::setTraceSink(
+        [this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
   }
   void TearDown() override {
     rt::setTraceSink(nullptr);
@@ -155,7 +156,8 @@ class RemoteNotifierTest : public ManualLoopTest {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     rt::Settings::o().set("storage", dir.string());
-    rt::setTraceSink([this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
+    rt::setTraceSink(
+        [this](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
   }
   void TearDown() override {
     rt::setTraceSink(nullptr);
@@ -225,7 +227,8 @@ TEST_F(RemoteNotifierTest, ADamagedTokenFileIsReplacedWithANote) {
   Strings got = subscribe();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].size(), 6u + 64u);
-  EXPECT_EQ(traces.front(), "ERROR RemoteNotifier: the stored device token in push-token.txt is damaged; a new one is made");
+  EXPECT_EQ(traces.front(),
+            "ERROR RemoteNotifier: the stored device token in push-token.txt is damaged; a new one is made");
 }
 
 TEST_F(RemoteNotifierTest, ANotifierThatWentAnswersNothing) {
