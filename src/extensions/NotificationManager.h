@@ -7,7 +7,8 @@
 // Selection: only after addEventListener does a manager listen to the context; each addEventListener
 // also repeats the launch check ("checkForNotificationAction"), so a game launched from a notice gets one
 // more "notificationAction" for it per call. A selected notice's data is read back with the bounded
-// object reader; data that cannot be read gives the event a null actionData (logged).
+// object reader; data that cannot be read gives the event a null actionData (logged). Managers live in a
+// shared_ptr (the context's listener holds its manager weakly).
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "extensions/Umengame.h"
 #include "extensions/UmengameManager.h"
 #include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
 #include "support/BridgesFixture.h"
 
 namespace {
@@ -74,6 +75,23 @@ TEST_F(AnalyticsTest, AFunnelStepIsSentOncePerInstallationAcrossRestarts) {
   CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_MENU");
   EXPECT_EQ(analytics(), (Strings{R"(eventWithAttributes ["EVENT_BEGIN_REG",{"type":"qq"}])",
                                   R"(event ["EVENT_BEGIN_OPEN"])", R"(event ["EVENT_BEGIN_MENU"])"}));
+}
+
+TEST_F(AnalyticsTest, MarkingAFunnelStepAnnouncesTheRecord) {
+  CEngine::enterDataModule("CDataEventLog");
+  std::vector<std::string> seen;
+  gpu::EventListener onLog([&seen](gpu::Event& e) { seen.push_back(rt::JSON::stringify(e.data())); });
+  CEventBus::sharedBus()->addEventListener("KDataEventLog", onLog);
+  CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_LOAD_START");
+  CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_LOAD_START");
+  EXPECT_EQ(seen, (std::vector<std::string>{R"({"EVENT_BEGIN_LOAD_START":true})"}));
+  CEventBus::sharedBus()->removeEventListener("KDataEventLog", onLog);
+}
+
+TEST_F(AnalyticsTest, WithoutTheEventLogNothingIsSent) {
+  CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_OPEN");
+  EXPECT_TRUE(analytics().empty());
+  EXPECT_TRUE(logged("CEventLogManager.addOnceUmengEvent: no \"CDataEventLog\" record for EVENT_BEGIN_OPEN"));
 }
 
 TEST_F(AnalyticsTest, ThePurchasePushBecomesOneRecord) {
