@@ -47,7 +47,8 @@ class File {
   std::string readText() const { return readAll().toString(); }
   // Creates or truncates the file (and its folders). With atomic, the bytes go to a new temporary file
   // beside it (made exclusively, under a unique name, never through a link), which is synced and then
-  // renamed over the file, and the folder is synced; a failed write leaves the old file as it was.
+  // renamed over the file, and the folder is synced; a failed write leaves the old file as it was. A file
+  // written atomically is readable and writable by its owner only (mode 0600).
   void write(const ByteArray& bytes, bool atomic = false) const;
   void write(std::string_view bytes, bool atomic = false) const;
   // Removes the temporary files that interrupted atomic writes left in this folder; answers how many.

@@ -2,6 +2,7 @@
 // steps and does nothing else until its feature is built.
 #pragma once
 
+#include "data/CDataEventLog.h"
 #include "kernel/CModuleBase.h"
 
 class CDataUserInfo : public CDataModuleBase {
@@ -92,10 +93,4 @@ class CDataLoginLevel : public CDataModuleBase {
   KESTROVE_CLASS(CDataLoginLevel, CDataModuleBase, "kestrove.data")
  public:
   CDataLoginLevel() : CDataModuleBase("CDataLoginLevel") {}
-};
-
-class CDataEventLog : public CDataModuleBase {
-  KESTROVE_CLASS(CDataEventLog, CDataModuleBase, "kestrove.data")
- public:
-  CDataEventLog() : CDataModuleBase("CDataEventLog") {}
 };

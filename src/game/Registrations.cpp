@@ -4,14 +4,20 @@
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
 #include "data/DataModules.h"
+#include "ext/NativeSupport.h"
+#include "extensions/MACAddress.h"
 #include "game/CStates.h"
 #include "home/HomeModules.h"
 #include "kernel/CEngine.h"
+#include "kernel/CToolDeviceIdentify.h"
+#include "kernel/CToolLog.h"
 #include "kernel/KernelModules.h"
 #include "kernel/ManufacturerUtils.h"
 #include "profile/ProfileModules.h"
 #include "pvp/PvpModules.h"
 #include "quests/QuestsModules.h"
+#include "rt/ExtensionContext.h"
+#include "rt/Runtime.h"
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "social/SocialModules.h"
@@ -74,5 +80,17 @@ void onRegisterModule(CEngine& engine) {
 }  // namespace
 
 void installGameRegistrations() {
+  // The native sides of the extensions, their trace lines in the game's log, and the device-identifier
+  // extension as the kernel's identifier source on iOS.
+  rt::setTraceSink([](const std::string& level, const std::string& text) {
+    if (rt::Runtime::current().tearingDown()) return;
+    static const char* const levels[] = {"DEBUG", "INFO", "WARN", "ERROR"};
+    int flag = CToolLog::_ERRORFLAG;
+    for (int i = 0; i < 4; ++i)
+      if (level == levels[i]) flag = i;
+    CToolLog::o()->_print(flag, rt::Value::array({rt::Value(text)}));
+  });
+  ext::registerNativeExtensions();
+  CToolDeviceIdentify::setNativeIdentifier([] { return MACAddress().GetMACAddress(); });
   CEngine::installRegistrations({onRegisterGameState, onRegisterDataModule, onRegisterModule});
 }

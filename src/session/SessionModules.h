@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "session/CDataDeviceInfo.h"
 
 class CModuleLogin : public CModuleBase {
   KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session")
@@ -26,10 +27,4 @@ class CDataAuth : public CDataModuleBase {
   KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session")
  public:
   CDataAuth() : CDataModuleBase("CDataAuth") {}
-};
-
-class CDataDeviceInfo : public CDataModuleBase {
-  KESTROVE_CLASS(CDataDeviceInfo, CDataModuleBase, "kestrove.session")
- public:
-  CDataDeviceInfo() : CDataModuleBase("CDataDeviceInfo") {}
 };
