@@ -201,6 +201,7 @@ std::string manufacturer() {
   return "Adobe Linux";
 }
 std::string os() {
+  if (Settings::o().has("os")) return Settings::o().get("os");
   std::string p = platform();
   if (p == "iOS") return "iPhone OS 8.1 iPhone7,2";
   if (p == "Android") return "Android 4.4";

@@ -66,8 +66,9 @@ class Settings {
 namespace Capabilities {
 std::string platform();
 std::string manufacturer();  // e.g. "Adobe iOS", "Android Linux", "Adobe Windows", "Adobe Linux"
-std::string os();            // e.g. "iPhone OS 8.1 iPhone7,2"
-bool isDebugger();           // setting "debugger" = "true"
+// The setting "os" when given, else by platform (e.g. "iPhone OS 8.1 iPhone7,2").
+std::string os();
+bool isDebugger();  // setting "debugger" = "true"
 }  // namespace Capabilities
 
 }  // namespace rt
