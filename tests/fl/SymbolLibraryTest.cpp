@@ -265,8 +265,9 @@ TEST_F(SymbolLibraryTest, SampleTextsAndPlacesFollowTheDescription) {
   auto query = sample("msgbox.swf", "messagebox.query")->createAs<MovieClip>();
   EXPECT_EQ(query->totalFrames(), 1);
   auto msg = query->getChild<TextField>("msg");
-  EXPECT_EQ(msg->x(), 30);
-  EXPECT_EQ(msg->y(), 30);
+  // Laid out on the stage: the panel at (250, 180).
+  EXPECT_EQ(msg->x(), 250 + 30);
+  EXPECT_EQ(msg->y(), 180 + 30);
   EXPECT_EQ(msg->width(), 400);
   EXPECT_EQ(msg->height(), 150);
   EXPECT_EQ(msg->text(), "");
@@ -278,8 +279,8 @@ TEST_F(SymbolLibraryTest, SampleTextsAndPlacesFollowTheDescription) {
   EXPECT_EQ(f.bold, false);
   EXPECT_EQ(f.italic, false);
   auto confirm = query->getChild<SimpleButton>("confirmBtn");
-  EXPECT_EQ(confirm->x(), 260);
-  EXPECT_EQ(confirm->y(), 200);
+  EXPECT_EQ(confirm->x(), 250 + 260);
+  EXPECT_EQ(confirm->y(), 180 + 200);
   EXPECT_EQ(confirm->width(), 140);
   EXPECT_EQ(confirm->height(), 48);
   EXPECT_TRUE(confirm->hitTestState());
