@@ -1,0 +1,389 @@
+#include "session/Protobuf.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "kernel/GameSlot.h"
+#include "rt/Error.h"
+#include "session/SessionTables.h"
+
+namespace session {
+
+namespace {
+
+constexpr uint32_t kDenseTags = 64;
+constexpr uint32_t kMaxTag = (1u << 29) - 1;
+
+[[noreturn]] void fail(const std::string& text) { throw rt::Error(text, 0, "ProtobufError"); }
+[[noreturn]] void truncated() { throw rt::Error("the body ends inside a value", 0, "EOFError"); }
+
+ProtoField::Kind kindOf(std::string_view type) {
+  using K = ProtoField::Kind;
+  if (type == "uInt32") return K::UInt32;
+  if (type == "sInt32") return K::SInt32;
+  if (type == "int32") return K::Int32;
+  if (type == "float") return K::Float;
+  if (type == "double") return K::Double;
+  if (type == "string") return K::String;
+  if (type == "uInt64") return K::UInt64;
+  if (type == "sInt64") return K::SInt64;
+  return K::Message;
+}
+
+bool isSimple(ProtoField::Kind k) { return k != ProtoField::Kind::String && k != ProtoField::Kind::Message; }
+
+// ---- writing ----
+
+inline void putVarint(std::vector<uint8_t>& out, uint32_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<uint8_t>(n));
+}
+
+inline size_t varintSize(uint32_t n) {
+  size_t s = 1;
+  while (n >= 0x80) {
+    n >>= 7;
+    ++s;
+  }
+  return s;
+}
+
+template <class T>
+void putLittle(std::vector<uint8_t>& out, T v) {
+  uint8_t b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof(T));
+  out.insert(out.end(), b, b + sizeof(T));
+}
+
+double integral(const ProtoField& f, const rt::Value& v, double lo, double hi) {
+  double n = std::trunc(v.toNumber());
+  if (!(n >= lo && n <= hi)) {
+    fail("value " + v.toString() + " of field " + f.name + " (" + f.typeName + ") is out of range");
+  }
+  return n;
+}
+
+inline uint32_t zigzag(int32_t n) {
+  return n >= 0 ? static_cast<uint32_t>(n) * 2 : static_cast<uint32_t>(-static_cast<int64_t>(n)) * 2 - 1;
+}
+
+void putValue(const ProtoField& f, const rt::Value& v, std::vector<uint8_t>& out, int depth) {
+  using K = ProtoField::Kind;
+  switch (f.kind) {
+    case K::UInt32:
+      putVarint(out, static_cast<uint32_t>(integral(f, v, 0, 2147483647.0)));
+      return;
+    case K::SInt32:
+    case K::Int32:
+      putVarint(out, zigzag(static_cast<int32_t>(integral(f, v, -1073741824.0, 1073741823.0))));
+      return;
+    case K::Float:
+      putLittle(out, static_cast<float>(v.toNumber()));
+      return;
+    case K::Double:
+      putLittle(out, v.toNumber());
+      return;
+    case K::String: {
+      if (v.isString()) {
+        const std::string& s = v.asString();
+        putVarint(out, static_cast<uint32_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+      } else {
+        std::string s = v.toString();
+        putVarint(out, static_cast<uint32_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+      }
+      return;
+    }
+    case K::UInt64:
+    case K::SInt64:
+      fail("field " + f.name + ": " + f.typeName + " values cannot be encoded");
+    case K::Message: {
+      // The body goes where it will stay; its length is put in front of it afterwards.
+      size_t start = out.size();
+      Protobuf::encodeMessage(*f.nested, v, out, depth + 1);
+      uint32_t len = static_cast<uint32_t>(out.size() - start);
+      size_t lenSize = varintSize(len);
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), lenSize, 0);
+      for (size_t i = 0; i < lenSize; ++i) {
+        out[start + i] = static_cast<uint8_t>((len & 0x7f) | (i + 1 < lenSize ? 0x80 : 0));
+        len >>= 7;
+      }
+      return;
+    }
+  }
+}
+
+// ---- reading ----
+
+struct Reader {
+  const uint8_t* p;
+  const uint8_t* end;
+
+  size_t left() const { return static_cast<size_t>(end - p); }
+  uint32_t varint() {
+    uint32_t v = 0;
+    for (int i = 0; i < 10; ++i) {
+      if (p == end) truncated();
+      uint8_t b = *p++;
+      if (i < 5) v |= static_cast<uint32_t>(b & 0x7f) << (7 * i);
+      if (b < 0x80) return v;
+    }
+    fail("a varint longer than 10 bytes");
+  }
+  template <class T>
+  T little() {
+    if (left() < sizeof(T)) truncated();
+    uint8_t b[sizeof(T)];
+    std::memcpy(b, p, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof(T));
+    p += sizeof(T);
+    T v;
+    std::memcpy(&v, b, sizeof(T));
+    return v;
+  }
+  size_t length() {
+    uint32_t n = varint();
+    if (n > left()) fail("a length of " + std::to_string(n) + " past the end of the body");
+    return n;
+  }
+};
+
+inline int32_t unzigzag(int32_t v) {
+  // Even: v / 2; odd: -(v + 1) / 2 (v taken as a signed 32-bit integer).
+  int64_t w = v;
+  return static_cast<int32_t>((w & 1) == 0 ? w / 2 : -(w + 1) / 2);
+}
+
+rt::Value readValue(const ProtoField& f, Reader& r, int depth) {
+  using K = ProtoField::Kind;
+  switch (f.kind) {
+    case K::UInt32:
+      return rt::Value(static_cast<int32_t>(r.varint()));
+    case K::SInt32:
+    case K::Int32:
+      return rt::Value(unzigzag(static_cast<int32_t>(r.varint())));
+    case K::Float:
+      return rt::Value(static_cast<double>(r.little<float>()));
+    case K::Double:
+      return rt::Value(r.little<double>());
+    case K::String: {
+      size_t n = r.length();
+      std::string s(reinterpret_cast<const char*>(r.p), n);
+      r.p += n;
+      return rt::Value(std::move(s));
+    }
+    case K::UInt64:
+    case K::SInt64:
+      fail("field " + f.name + ": " + f.typeName + " values cannot be decoded");
+    case K::Message: {
+      size_t n = r.length();
+      if (n == 0) return rt::Value(false);
+      rt::Value v = Protobuf::decodeMessage(*f.nested, r.p, n, depth + 1);
+      r.p += n;
+      return v;
+    }
+  }
+  return {};
+}
+
+size_t minSize(ProtoField::Kind k) {
+  return k == ProtoField::Kind::Float ? 4 : k == ProtoField::Kind::Double ? 8 : 1;
+}
+
+}  // namespace
+
+// ---- descriptions ----
+
+const ProtoField* ProtoMessage::field(std::string_view name) const {
+  auto it = byName.find(std::string(name));
+  return it == byName.end() ? nullptr : &fields[it->second];
+}
+
+const ProtoField* ProtoMessage::tagged(uint32_t tag) const {
+  uint32_t i = 0;
+  if (tag < byTagDense.size()) {
+    i = byTagDense[tag];
+  } else {
+    auto it = byTagSparse.find(tag);
+    if (it != byTagSparse.end()) i = it->second;
+  }
+  return i ? &fields[i - 1] : nullptr;
+}
+
+int Protobuf::wireType(std::string_view type) {
+  if (type == "uInt32" || type == "sInt32" || type == "int32") return 0;
+  if (type == "double") return 1;
+  if (type == "float") return 5;
+  return 2;  // "string", "message" and every message type
+}
+
+ProtoSet::ProtoSet(const rt::Value& table) {
+  if (!table.isObject()) return;
+  // Each description is compiled once (by identity), so a type that names itself through the
+  // top-level table ends in a cycle of compiled messages, not in endless compiling. A work list keeps
+  // the compiling flat however long the chain of types.
+  std::unordered_map<const void*, ProtoMessage*> made;
+  std::deque<std::pair<rt::Value, ProtoMessage*>> work;
+  auto obtain = [&](const rt::Value& d) -> ProtoMessage* {
+    auto it = made.find(d.identity());
+    if (it != made.end()) return it->second;
+    owned_.push_back(std::make_unique<ProtoMessage>());
+    ProtoMessage* m = owned_.back().get();
+    made[d.identity()] = m;
+    work.emplace_back(d, m);
+    return m;
+  };
+  for (const auto& [route, d] : table.entries()) {
+    if (d.isObject()) routes_[route] = obtain(d);
+  }
+  while (!work.empty()) {
+    auto [d, m] = std::move(work.front());
+    work.pop_front();
+    rt::Value messages = d["__messages"];
+    for (const auto& [name, spec] : d.entries()) {
+      if (name == "__tags" || name == "__messages" || !spec.isObject()) continue;
+      ProtoField f;
+      f.name = name;
+      rt::Value type = spec["type"];
+      f.typeName = type.isString() ? type.asString() : "";
+      f.kind = kindOf(f.typeName);
+      rt::Value option = spec["option"];
+      std::string opt = option.isString() ? option.asString() : "";
+      f.option = opt == "required" || opt == "optional" ? ProtoField::Option::Single
+                 : opt == "repeated"                    ? ProtoField::Option::Repeated
+                                                        : ProtoField::Option::Other;
+      double tag = spec["tag"].toNumber();
+      if (!(tag >= 1 && tag <= kMaxTag && tag == std::trunc(tag))) {
+        f.problem = "field " + name + " has no usable tag";
+      } else {
+        f.key = (static_cast<uint32_t>(tag) << 3) | static_cast<uint32_t>(Protobuf::wireType(f.typeName));
+      }
+      if (f.kind == ProtoField::Kind::Message) {
+        rt::Value nested;
+        if (!messages.isObject()) {
+          f.problem = "field " + name + " of type " + f.typeName + ": the description has no __messages";
+        } else if (messages[f.typeName].isObject()) {
+          nested = messages[f.typeName];
+        } else if (table["message " + f.typeName].isObject()) {
+          nested = table["message " + f.typeName];
+        } else {
+          f.problem = "no description of the type " + f.typeName + " (field " + name + ")";
+        }
+        if (nested.isObject()) f.nested = obtain(nested);
+      }
+      m->byName.emplace(name, static_cast<uint32_t>(m->fields.size()));
+      m->fields.push_back(std::move(f));
+    }
+    rt::Value tags = d["__tags"];
+    for (const auto& [text, fieldName] : tags.entries()) {
+      if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) continue;
+      uint32_t tag = static_cast<uint32_t>(std::stoul(text));
+      auto it = fieldName.isString() ? m->byName.find(fieldName.asString()) : m->byName.end();
+      if (it == m->byName.end()) continue;
+      if (tag < kDenseTags) {
+        if (m->byTagDense.size() <= tag) m->byTagDense.resize(tag + 1, 0);
+        m->byTagDense[tag] = it->second + 1;
+      } else {
+        m->byTagSparse[tag] = it->second + 1;
+      }
+    }
+  }
+}
+
+const ProtoMessage* ProtoSet::find(std::string_view route) const {
+  auto it = routes_.find(std::string(route));
+  return it == routes_.end() ? nullptr : it->second;
+}
+
+// ---- the codec ----
+
+void Protobuf::encodeMessage(const ProtoMessage& desc, const rt::Value& record, std::vector<uint8_t>& out,
+                             int depth) {
+  if (depth > kMaxNesting) fail("records nested deeper than " + std::to_string(kMaxNesting));
+  for (const auto& [name, value] : record.entries()) {
+    const ProtoField* f = desc.field(name);
+    if (!f || f->option == ProtoField::Option::Other) continue;
+    if (f->option == ProtoField::Option::Repeated && (!value.isArray() || value.empty())) continue;
+    if (!f->problem.empty()) fail(f->problem);
+    if (f->option == ProtoField::Option::Single) {
+      putVarint(out, f->key);
+      putValue(*f, value, out, depth);
+    } else if (isSimple(f->kind)) {
+      putVarint(out, f->key);
+      putVarint(out, static_cast<uint32_t>(value.size()));
+      for (const rt::Value& item : value.items()) putValue(*f, item, out, depth);
+    } else {
+      for (const rt::Value& item : value.items()) {
+        putVarint(out, f->key);
+        putValue(*f, item, out, depth);
+      }
+    }
+  }
+}
+
+rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data, size_t size, int depth) {
+  if (depth > kMaxNesting) fail("bodies nested deeper than " + std::to_string(kMaxNesting));
+  rt::Value record = rt::Value::object();
+  Reader r{data, data + size};
+  while (r.p < r.end) {
+    uint32_t tag = r.varint() >> 3;
+    const ProtoField* f = desc.tagged(tag);
+    if (!f) fail("unknown tag " + std::to_string(tag));
+    if (!f->problem.empty()) fail(f->problem);
+    if (f->option != ProtoField::Option::Repeated) {
+      record.set(f->name, readValue(*f, r, depth));
+      continue;
+    }
+    rt::Value list = record[f->name];
+    if (!list.isArray()) {
+      list = rt::Value::array();
+      record.set(f->name, list);
+    }
+    if (isSimple(f->kind)) {
+      uint32_t count = r.varint();
+      if (count > r.left() / minSize(f->kind)) fail("a count of " + std::to_string(count) + " past the end of the body");
+      for (uint32_t i = 0; i < count; ++i) list.push(readValue(*f, r, depth));
+    } else {
+      list.push(readValue(*f, r, depth));
+    }
+  }
+  return record;
+}
+
+// ---- the current game's tables ----
+
+SessionTables& SessionTables::current() {
+  return GameSlot::current().single<SessionTables>([] { return std::make_shared<SessionTables>(); });
+}
+
+void Protobuf::init(const rt::Value& protos) {
+  auto& t = SessionTables::current();
+  t.clients = std::make_shared<ProtoSet>(protos["client"]);
+  t.servers = std::make_shared<ProtoSet>(protos["server"]);
+}
+
+const ProtoSet& Protobuf::clients() { return *SessionTables::current().clients; }
+const ProtoSet& Protobuf::servers() { return *SessionTables::current().servers; }
+
+bool Protobuf::encode(std::string_view route, const rt::Value& msg, std::vector<uint8_t>& out) {
+  const ProtoMessage* d = clients().find(route);
+  if (!d) return false;
+  encodeMessage(*d, msg, out);
+  return true;
+}
+
+rt::Value Protobuf::decode(std::string_view route, const uint8_t* data, size_t size) {
+  const ProtoMessage* d = servers().find(route);
+  if (!d) return {};
+  return decodeMessage(*d, data, size);
+}
+
+}  // namespace session
