@@ -310,7 +310,8 @@ class Codec:
         return bytes(out) + payload
 
     def decode(self, data, response_route=None):
-        """Answers {"type", "id", "route", "body"}; a response needs response_route(id)."""
+        """Answers {"type", "id", "route", "code" (0: sent as text), "body"}; a response needs
+        response_route(id)."""
         cur = _Cursor(bytes(data))
         flag = cur.take(1)[0]
         kind = (flag >> 1) & 7
@@ -324,6 +325,7 @@ class Codec:
                 if byte < 0x80:
                     break
         route = ""
+        code = 0
         if kind == RESPONSE:
             route = response_route(msg_id) if response_route else None
             if route is None:
@@ -347,4 +349,4 @@ class Codec:
                 body = json.loads(text.decode("utf-8"))
             except ValueError as e:
                 raise CodecError("body is not JSON: %s" % e)
-        return {"type": kind, "id": msg_id, "route": route, "body": body}
+        return {"type": kind, "id": msg_id, "route": route, "code": code, "body": body}
