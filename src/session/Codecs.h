@@ -112,6 +112,7 @@ class Message : public IMessage {
 
   rt::ByteArray encode(uint32_t id, const std::string& route, const rt::Value& msg) override;
   MessageRecord decode(rt::ByteArray& buffer) override;
+  void setMaxInflated(size_t n) { maxInflated_ = n; }
 
  private:
   PendingRoute pendingRoute_;

@@ -27,7 +27,7 @@ size_t maxPackageSetting() {
   char* end = nullptr;
   unsigned long long n = std::strtoull(text.c_str(), &end, 10);
   if (*end != '\0' || n == 0) return SessionClient::kDefaultMaxPackageBytes;
-  return n > Package::kMaxLength ? Package::kMaxLength : static_cast<size_t>(n);
+  return n > Package::kMaxLength ? SessionClient::kDefaultMaxPackageBytes : static_cast<size_t>(n);
 }
 
 // Runs fn inside the session guard; what it throws is also logged as an error with the context.
@@ -100,6 +100,7 @@ void SessionClient::init(const std::string& host, int port, const rt::Value& use
   }
   _maxPackageBytes = maxPackageSetting();
   _package->setMaxLength(_maxPackageBytes);
+  if (auto m = std::dynamic_pointer_cast<Message>(_message)) m->setMaxInflated(_maxPackageBytes * kInflateFactor);
   // A new connection starts at a package header, with no timer of the old one left.
   ++_connection;
   _pkg.reset();

@@ -6,7 +6,7 @@
 // package, gives requests the ids 1 to 127 (skipping ids still pending), matches responses to their
 // requests and dispatches pushes by route. Bad input from the server is logged, reported and dropped;
 // a package longer than the setting "session.maxPackageBytes" (4 MiB by default) ends the session
-// ("close"). A handshake reply that does not come within the connect time-out ends the attempt
+// ("close"), and a JSON body may inflate to 16 times that. A handshake reply that does not come within the connect time-out ends the attempt
 // ("ioError"). Sent bodies are never logged.
 #pragma once
 
@@ -37,6 +37,8 @@ class SessionClient : public ::SessionClient {
   static constexpr const char* SESSION_VERSION = "0.5.x";
   static constexpr uint32_t kMaxRequestId = 127;
   static constexpr size_t kDefaultMaxPackageBytes = size_t{4} << 20;
+  // An inflated JSON body may be this many times the package limit.
+  static constexpr size_t kInflateFactor = 16;
 
   SessionClient();
   ~SessionClient() override;
