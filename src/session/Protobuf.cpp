@@ -331,22 +331,41 @@ void Protobuf::encodeMessage(const ProtoMessage& desc, const rt::Value& record, 
 
 rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data, size_t size, int depth) {
   if (depth > kMaxNesting) fail("bodies nested deeper than " + std::to_string(kMaxNesting));
-  rt::Value record = rt::Value::object();
+  // Members in the order they first appear; the record is made at the end, with its key layout shared
+  // with the previous record of the same description when the order is the same.
+  struct Member {
+    uint32_t field;
+    rt::Value value;
+  };
+  std::vector<Member> members;
+  members.reserve(desc.fields.size());
+  auto slot = [&members](uint32_t field) -> Member* {
+    for (Member& m : members)
+      if (m.field == field) return &m;
+    return nullptr;
+  };
   Reader r{data, data + size};
   while (r.p < r.end) {
     uint32_t tag = r.varint() >> 3;
     const ProtoField* f = desc.tagged(tag);
     if (!f) fail("unknown tag " + std::to_string(tag));
     if (!f->problem.empty()) fail(f->problem);
+    uint32_t index = static_cast<uint32_t>(f - desc.fields.data());
+    Member* m = slot(index);
     if (f->option != ProtoField::Option::Repeated) {
-      record.set(f->name, readValue(*f, r, depth));
+      rt::Value v = readValue(*f, r, depth);
+      if (m) {
+        m->value = std::move(v);
+      } else {
+        members.push_back({index, std::move(v)});
+      }
       continue;
     }
-    rt::Value list = record[f->name];
-    if (!list.isArray()) {
-      list = rt::Value::array();
-      record.set(f->name, list);
+    if (!m) {
+      members.push_back({index, rt::Value::array()});
+      m = &members.back();
     }
+    const rt::Value& list = m->value;
     if (isSimple(f->kind)) {
       uint32_t count = r.varint();
       if (count > r.left() / minSize(f->kind)) fail("a count of " + std::to_string(count) + " past the end of the body");
@@ -355,7 +374,22 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
       list.push(readValue(*f, r, depth));
     }
   }
-  return record;
+  bool same = members.size() == desc.lastOrder.size() && desc.lastShape;
+  for (size_t i = 0; same && i < members.size(); ++i) same = members[i].field == desc.lastOrder[i];
+  if (!same) {
+    std::vector<std::string> keys;
+    keys.reserve(members.size());
+    desc.lastOrder.clear();
+    for (const Member& m : members) {
+      keys.push_back(desc.fields[m.field].name);
+      desc.lastOrder.push_back(m.field);
+    }
+    desc.lastShape = std::make_shared<rt::ObjectShape>(std::move(keys));
+  }
+  auto made = rt::ObjectData::withRoom(members.size());
+  if (!members.empty()) made->shape = desc.lastShape;
+  for (Member& m : members) made->values.emplace_back(std::move(m.value));
+  return rt::ValueAccess::make(std::move(made));
 }
 
 // ---- the current game's tables ----

@@ -47,6 +47,9 @@ struct ProtoMessage {
   // Decoder: tag -> field index + 1 (0: the tag names no field); small tags in a table, others hashed.
   std::vector<uint32_t> byTagDense;
   std::unordered_map<uint32_t, uint32_t> byTagSparse;
+  // Records decoded with their members in the same order share one key layout: the last one made.
+  mutable std::vector<uint32_t> lastOrder;
+  mutable std::shared_ptr<rt::ObjectShape> lastShape;
 
   const ProtoField* field(std::string_view name) const;
   const ProtoField* tagged(uint32_t tag) const;
