@@ -23,26 +23,26 @@ std::string Protocol::strdecode(rt::ByteArray& bytes) { return bytes.readUTFByte
 
 void Routedic::init(const rt::Value& dict) {
   auto& t = SessionTables::current();
-  t.codes.clear();
-  t.names.clear();
+  t._names.clear();
+  t._ids.clear();
   for (const auto& [name, value] : dict.entries()) {
     double code = value.toNumber();
     if (!(code >= 1 && code <= Message::MSG_ROUTE_CODE_MAX) || code != static_cast<int>(code)) continue;
-    t.codes[name] = static_cast<uint16_t>(code);
-    t.names[static_cast<uint16_t>(code)] = name;
+    t._names[name] = static_cast<uint16_t>(code);
+    t._ids[static_cast<uint16_t>(code)] = name;
   }
 }
 
 uint16_t Routedic::getID(std::string_view name) {
   auto& t = SessionTables::current();
-  auto it = t.codes.find(std::string(name));
-  return it == t.codes.end() ? 0 : it->second;
+  auto it = t._names.find(std::string(name));
+  return it == t._names.end() ? 0 : it->second;
 }
 
 std::optional<std::string> Routedic::getName(uint16_t code) {
   auto& t = SessionTables::current();
-  auto it = t.names.find(code);
-  if (it == t.names.end()) return std::nullopt;
+  auto it = t._ids.find(code);
+  if (it == t._ids.end()) return std::nullopt;
   return it->second;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "kernel/GameSlot.h"
@@ -31,6 +32,14 @@ ProtoField::Kind kindOf(std::string_view type) {
   if (type == "uInt64") return K::UInt64;
   if (type == "sInt64") return K::SInt64;
   return K::Message;
+}
+
+// Field names are short: compared in line rather than through a library call.
+inline bool sameName(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 bool isSimple(ProtoField::Kind k) { return k != ProtoField::Kind::String && k != ProtoField::Kind::Message; }
@@ -62,8 +71,10 @@ void putLittle(std::vector<uint8_t>& out, T v) {
   out.insert(out.end(), b, b + sizeof(T));
 }
 
+inline double number(const rt::Value& v) { return v.isNumber() ? v.asNumber() : v.toNumber(); }
+
 double integral(const ProtoField& f, const rt::Value& v, double lo, double hi) {
-  double n = std::trunc(v.toNumber());
+  double n = std::trunc(number(v));
   if (!(n >= lo && n <= hi)) {
     fail("value " + v.toString() + " of field " + f.name + " (" + f.typeName + ") is out of range");
   }
@@ -85,10 +96,10 @@ void putValue(const ProtoField& f, const rt::Value& v, std::vector<uint8_t>& out
       putVarint(out, zigzag(static_cast<int32_t>(integral(f, v, -1073741824.0, 1073741823.0))));
       return;
     case K::Float:
-      putLittle(out, static_cast<float>(v.toNumber()));
+      putLittle(out, static_cast<float>(number(v)));
       return;
     case K::Double:
-      putLittle(out, v.toNumber());
+      putLittle(out, number(v));
       return;
     case K::String: {
       if (v.isString()) {
@@ -203,6 +214,12 @@ size_t minSize(ProtoField::Kind k) {
 // ---- descriptions ----
 
 const ProtoField* ProtoMessage::field(std::string_view name) const {
+  // A few fields are found faster by comparing names than by hashing.
+  if (fields.size() <= 12) {
+    for (const ProtoField& f : fields)
+      if (sameName(f.name, name)) return &f;
+    return nullptr;
+  }
   auto it = byName.find(std::string(name));
   return it == byName.end() ? nullptr : &fields[it->second];
 }
@@ -218,11 +235,12 @@ const ProtoField* ProtoMessage::tagged(uint32_t tag) const {
   return i ? &fields[i - 1] : nullptr;
 }
 
+const std::map<std::string, int, std::less<>> Protobuf::TYPES = {
+    {"uInt32", 0}, {"sInt32", 0}, {"int32", 0}, {"double", 1}, {"string", 2}, {"message", 2}, {"float", 5}};
+
 int Protobuf::wireType(std::string_view type) {
-  if (type == "uInt32" || type == "sInt32" || type == "int32") return 0;
-  if (type == "double") return 1;
-  if (type == "float") return 5;
-  return 2;  // "string", "message" and every message type
+  auto it = TYPES.find(type);
+  return it == TYPES.end() ? 2 : it->second;  // every message type is length-delimited
 }
 
 ProtoSet::ProtoSet(const rt::Value& table) {
@@ -308,8 +326,14 @@ const ProtoMessage* ProtoSet::find(std::string_view route) const {
 void Protobuf::encodeMessage(const ProtoMessage& desc, const rt::Value& record, std::vector<uint8_t>& out,
                              int depth) {
   if (depth > kMaxNesting) fail("records nested deeper than " + std::to_string(kMaxNesting));
+  // Records usually list their members in the description's order: the field after the last one found
+  // is tried first.
+  size_t next = 0;
   for (const auto& [name, value] : record.entries()) {
-    const ProtoField* f = desc.field(name);
+    const ProtoField* f = next < desc.fields.size() && sameName(desc.fields[next].name, name)
+                              ? &desc.fields[next]
+                              : desc.field(name);
+    if (f) next = static_cast<size_t>(f - desc.fields.data()) + 1;
     if (!f || f->option == ProtoField::Option::Other) continue;
     if (f->option == ProtoField::Option::Repeated && (!value.isArray() || value.empty())) continue;
     if (!f->problem.empty()) fail(f->problem);
@@ -334,15 +358,27 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
   // Members in the order they first appear; the record is made at the end, with its key layout shared
   // with the previous record of the same description when the order is the same.
   struct Member {
-    uint32_t field;
+    uint32_t field = 0;
     rt::Value value;
   };
-  std::vector<Member> members;
-  members.reserve(desc.fields.size());
-  auto slot = [&members](uint32_t field) -> Member* {
-    for (Member& m : members)
-      if (m.field == field) return &m;
+  // Scratch lists kept per nesting level and reused: no allocation once they have grown. One member
+  // per field at most, so a list never grows while a member is held.
+  thread_local std::vector<std::unique_ptr<std::vector<Member>>> scratch;
+  while (scratch.size() <= static_cast<size_t>(depth)) scratch.push_back(std::make_unique<std::vector<Member>>());
+  std::vector<Member>& list = *scratch[static_cast<size_t>(depth)];
+  list.clear();
+  list.reserve(desc.fields.size());
+  size_t count = 0;
+  Member* room = list.data();
+  auto slot = [&](uint32_t field) -> Member* {
+    for (size_t i = 0; i < count; ++i)
+      if (room[i].field == field) return &room[i];
     return nullptr;
+  };
+  auto add = [&](uint32_t field, rt::Value v) -> Member* {
+    list.push_back(Member{field, std::move(v)});
+    room = list.data();
+    return &room[count++];
   };
   Reader r{data, data + size};
   while (r.p < r.end) {
@@ -357,38 +393,43 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
       if (m) {
         m->value = std::move(v);
       } else {
-        members.push_back({index, std::move(v)});
+        add(index, std::move(v));
       }
       continue;
     }
-    if (!m) {
-      members.push_back({index, rt::Value::array()});
-      m = &members.back();
-    }
-    const rt::Value& list = m->value;
+    if (!m) m = add(index, rt::Value::array());
+    const rt::Value& array = m->value;
     if (isSimple(f->kind)) {
-      uint32_t count = r.varint();
-      if (count > r.left() / minSize(f->kind)) fail("a count of " + std::to_string(count) + " past the end of the body");
-      for (uint32_t i = 0; i < count; ++i) list.push(readValue(*f, r, depth));
+      uint32_t n = r.varint();
+      if (n > r.left() / minSize(f->kind)) fail("a count of " + std::to_string(n) + " past the end of the body");
+      if (array.empty()) {
+        rt::ValueList items;
+        items.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) items.push_back(readValue(*f, r, depth));
+        m->value = rt::Value::array(std::move(items));
+      } else {
+        for (uint32_t i = 0; i < n; ++i) array.push(readValue(*f, r, depth));
+      }
     } else {
-      list.push(readValue(*f, r, depth));
+      array.push(readValue(*f, r, depth));
     }
   }
-  bool same = members.size() == desc.lastOrder.size() && desc.lastShape;
-  for (size_t i = 0; same && i < members.size(); ++i) same = members[i].field == desc.lastOrder[i];
+  bool same = count == desc.lastOrder.size() && desc.lastShape;
+  for (size_t i = 0; same && i < count; ++i) same = room[i].field == desc.lastOrder[i];
   if (!same) {
     std::vector<std::string> keys;
-    keys.reserve(members.size());
+    keys.reserve(count);
     desc.lastOrder.clear();
-    for (const Member& m : members) {
-      keys.push_back(desc.fields[m.field].name);
-      desc.lastOrder.push_back(m.field);
+    for (size_t i = 0; i < count; ++i) {
+      keys.push_back(desc.fields[room[i].field].name);
+      desc.lastOrder.push_back(room[i].field);
     }
     desc.lastShape = std::make_shared<rt::ObjectShape>(std::move(keys));
   }
-  auto made = rt::ObjectData::withRoom(members.size());
-  if (!members.empty()) made->shape = desc.lastShape;
-  for (Member& m : members) made->values.emplace_back(std::move(m.value));
+  auto made = rt::ObjectData::withRoom(count);
+  if (count) made->shape = desc.lastShape;
+  for (size_t i = 0; i < count; ++i) made->values.emplace_back(std::move(room[i].value));
+  list.clear();
   return rt::ValueAccess::make(std::move(made));
 }
 
@@ -400,22 +441,22 @@ SessionTables& SessionTables::current() {
 
 void Protobuf::init(const rt::Value& protos) {
   auto& t = SessionTables::current();
-  t.clients = std::make_shared<ProtoSet>(protos["client"]);
-  t.servers = std::make_shared<ProtoSet>(protos["server"]);
+  t._clients = std::make_shared<ProtoSet>(protos["client"]);
+  t._servers = std::make_shared<ProtoSet>(protos["server"]);
 }
 
-const ProtoSet& Protobuf::clients() { return *SessionTables::current().clients; }
-const ProtoSet& Protobuf::servers() { return *SessionTables::current().servers; }
+const ProtoSet& Protobuf::_clients() { return *SessionTables::current()._clients; }
+const ProtoSet& Protobuf::_servers() { return *SessionTables::current()._servers; }
 
 bool Protobuf::encode(std::string_view route, const rt::Value& msg, std::vector<uint8_t>& out) {
-  const ProtoMessage* d = clients().find(route);
+  const ProtoMessage* d = _clients().find(route);
   if (!d) return false;
   encodeMessage(*d, msg, out);
   return true;
 }
 
 rt::Value Protobuf::decode(std::string_view route, const uint8_t* data, size_t size) {
-  const ProtoMessage* d = servers().find(route);
+  const ProtoMessage* d = _servers().find(route);
   if (!d) return {};
   return decodeMessage(*d, data, size);
 }

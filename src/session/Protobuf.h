@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,7 @@ class ProtoSet {
 class Protobuf {
  public:
   // Wire types of the simple type names; any other name is a message type (2).
+  static const std::map<std::string, int, std::less<>> TYPES;
   static int wireType(std::string_view type);
   static constexpr int kMaxNesting = 64;
 
@@ -88,8 +90,9 @@ class Protobuf {
                             int depth = 0);
   static rt::Value decodeMessage(const ProtoMessage& desc, const uint8_t* data, size_t size, int depth = 0);
 
-  static const ProtoSet& clients();
-  static const ProtoSet& servers();
+  // The current descriptions of the bodies the client sends and of those it receives.
+  static const ProtoSet& _clients();
+  static const ProtoSet& _servers();
 };
 
 }  // namespace session

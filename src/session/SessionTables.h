@@ -15,10 +15,10 @@ namespace session {
 struct SessionTables {
   static SessionTables& current();
 
-  std::unordered_map<std::string, uint16_t> codes;  // route name -> code
-  std::unordered_map<uint16_t, std::string> names;  // code -> route name
-  std::shared_ptr<const ProtoSet> clients = std::make_shared<ProtoSet>();
-  std::shared_ptr<const ProtoSet> servers = std::make_shared<ProtoSet>();
+  std::unordered_map<std::string, uint16_t> _names;  // route name -> code
+  std::unordered_map<uint16_t, std::string> _ids;    // code -> route name
+  std::shared_ptr<const ProtoSet> _clients = std::make_shared<ProtoSet>();
+  std::shared_ptr<const ProtoSet> _servers = std::make_shared<ProtoSet>();
 };
 
 }  // namespace session

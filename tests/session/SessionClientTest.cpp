@@ -201,6 +201,15 @@ TEST_F(SessionClientTest, RequestIdsRunOneTo127AndSkipThoseStillPending) {
   EXPECT_EQ(client->request("a.b", nullptr, cb), 6);
 }
 
+TEST_F(SessionClientTest, AfterId127ComesId1AgainOnceTheEarlierOnesAreAnswered) {
+  auto cb = SessionClient::Callback([](const rt::Value&) {});
+  for (int i = 1; i <= 127; ++i) {
+    ASSERT_EQ(client->request("a.b", nullptr, cb), i);
+    client->removeRequest(i);
+  }
+  EXPECT_EQ(client->request("a.b", nullptr, cb), 1);
+}
+
 TEST_F(SessionClientTest, ResponsesReachTheirCallbacksAndPushesTheirListeners) {
   rt::Value fixture = sessionFixture("protos.json");
   connect(rt::Value::object({{"code", 200}, {"dict", fixture["dict"]}, {"protos", fixture["protos"]}}));
@@ -416,6 +425,19 @@ TEST_F(RemoteCallOverSessionTest, AReplyReadWithTheCloseIsDelivered) {
   CRemoteCall::o()->request("last.x", rt::Value::object(), record("r"));
   ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
   EXPECT_EQ(log, (std::vector<std::string>{R"(r:{"bye":1})", "bus:closed"}));
+}
+
+TEST_F(RemoteCallOverSessionTest, AValueTheBodyCannotCarryRaisesBeforeAnythingIsSentAndTheActionIsAnsweredOnce) {
+  rt::Value fixture = sessionFixture("protos.json");
+  connectChannel(rt::Value::object({{"code", 200}, {"dict", fixture["dict"]}, {"protos", fixture["protos"]}}));
+  EXPECT_THROW(CRemoteCall::o()->request("examples.single", rt::Value::object({{"id", -1}}), record("r")), rt::Error);
+  EXPECT_FALSE(client->isPending(1));
+  settle();
+  EXPECT_TRUE(received("data").empty());
+  advance(15000);
+  EXPECT_EQ(log, std::vector<std::string>{R"(r:{"errcode":203})"});
+  advance(20000);
+  EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(RemoteCallOverSessionTest, AConnectionFailureIsAConnectError) {
