@@ -9,6 +9,7 @@ Control routes (used by the tests, never by the client):
   GET  /__received  the recorded requests as a JSON list, oldest first; "?path=/x" keeps only that path
   POST /__reset     forgets the scripted replies and the recorded requests
   GET  /__health    {"ok": true}
+  /__session/...    the session side's control routes (session_service.py)
 
 Reply object (every key but "path" is optional):
   path         the request path it answers (without the query), e.g. "/clientError"
@@ -30,6 +31,8 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
+
+import session_service
 
 # Built-in routes: what the game's HTTP endpoints answer when no script says otherwise.
 BUILTIN_REPLIES = {
@@ -157,8 +160,6 @@ def make_handler(state, verbose=False, session_state=None):
         def _control(self, method, url, raw):
             try:
                 if session_state is not None and url.path.startswith("/__session/"):
-                    import session_service
-
                     status, value = session_service.control(session_state, method, url.path, raw)
                     self._send_json(status, value)
                 elif url.path == "/__script" and method == "POST":
