@@ -360,6 +360,8 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
   struct Member {
     uint32_t field = 0;
     rt::Value value;
+    bool repeated = false;
+    rt::ValueList items;  // a repeated member's elements, made into its array at the end
   };
   // Scratch lists kept per nesting level and reused: no allocation once they have grown. One member
   // per field at most, so a list never grows while a member is held.
@@ -375,10 +377,12 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
       if (room[i].field == field) return &room[i];
     return nullptr;
   };
-  auto add = [&](uint32_t field, rt::Value v) -> Member* {
-    list.push_back(Member{field, std::move(v)});
+  auto add = [&](uint32_t field) -> Member* {
+    Member& made = list.emplace_back();
+    made.field = field;
     room = list.data();
-    return &room[count++];
+    ++count;
+    return &made;
   };
   Reader r{data, data + size};
   while (r.p < r.end) {
@@ -388,31 +392,31 @@ rt::Value Protobuf::decodeMessage(const ProtoMessage& desc, const uint8_t* data,
     if (!f->problem.empty()) fail(f->problem);
     uint32_t index = static_cast<uint32_t>(f - desc.fields.data());
     Member* m = slot(index);
-    if (f->option != ProtoField::Option::Repeated) {
-      rt::Value v = readValue(*f, r, depth);
-      if (m) {
-        m->value = std::move(v);
-      } else {
-        add(index, std::move(v));
-      }
+    if (!m) {
+      m = add(index);
+      m->repeated = f->option == ProtoField::Option::Repeated;
+    }
+    if (!m->repeated) {
+      m->value = readValue(*f, r, depth);
       continue;
     }
-    if (!m) m = add(index, rt::Value::array());
-    const rt::Value& array = m->value;
     if (isSimple(f->kind)) {
       uint32_t n = r.varint();
       if (n > r.left() / minSize(f->kind)) fail("a count of " + std::to_string(n) + " past the end of the body");
-      if (array.empty()) {
-        rt::ValueList items;
-        items.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) items.push_back(readValue(*f, r, depth));
-        m->value = rt::Value::array(std::move(items));
-      } else {
-        for (uint32_t i = 0; i < n; ++i) array.push(readValue(*f, r, depth));
-      }
+      m->items.reserve(m->items.size() + n);
+      for (uint32_t i = 0; i < n; ++i) m->items.push_back(readValue(*f, r, depth));
     } else {
-      array.push(readValue(*f, r, depth));
+      const uint8_t* before = r.p;
+      m->items.push_back(readValue(*f, r, depth));
+      if (m->items.size() == 1) {
+        // Room for as many more elements of this size as the rest of the body could hold.
+        size_t each = static_cast<size_t>(r.p - before) + 1;
+        m->items.reserve(1 + std::min<size_t>(r.left() / each, 4096));
+      }
     }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (room[i].repeated) room[i].value = rt::Value::array(std::move(room[i].items));
   }
   bool same = count == desc.lastOrder.size() && desc.lastShape;
   for (size_t i = 0; same && i < count; ++i) same = room[i].field == desc.lastOrder[i];
