@@ -8,6 +8,7 @@
 
 #include "fl/SymbolLibrary.h"
 #include "game/Registrations.h"
+#include "session/SessionClient.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
@@ -102,6 +103,8 @@ int run(int argc, char** argv) {
   // The runtime's library loader writes to the game's log.
   fl::setLibraryLogSink([](const std::string& line) { CToolLog::o()->warn(line); });
   installGameRegistrations();
+  // The request channel talks to the connector server through the socket session client.
+  session::SessionClient::installNew();
   CToolLog::o()->info("kestrove starting, platform " + rt::Capabilities::platform());
   CEngine* engine = CEngine::sharedEngine();
   CToolLog::o()->info("registered " + std::to_string(engine->stateManager()->registeredNames().size()) +

@@ -7,7 +7,8 @@ library's folder may include from its own folder and from the folders of the lib
 (directly or through them); a test folder from the folders of the libraries its program links, and
 support/. Includes are written from the top of a folder ("kernel/CEngine.h"); a path with ".." reaches
 around that and is refused everywhere. Every folder of platform/ and src/ needs a library line and
-every test folder a program line.
+every test folder a program line. A library's folder may lie inside another's (src/ui/common): each
+is checked against its own line.
 
 Usage: check-layers.py [ROOT]   (ROOT defaults to the checkout holding this script)
 Prints one line per fault (file:line: what) and exits with 1 when there is any.
@@ -74,9 +75,10 @@ def read_layers(root):
     return folders, tests
 
 
-def sources(folder):
+def sources(folder, skip=()):
+    """The source files under folder, leaving out the folders in skip (libraries of their own)."""
     for dirpath, dirnames, filenames in os.walk(folder):
-        dirnames.sort()
+        dirnames[:] = sorted(d for d in dirnames if os.path.normpath(os.path.join(dirpath, d)) not in skip)
         for name in sorted(filenames):
             if name.endswith(SOURCE_SUFFIXES):
                 yield os.path.join(dirpath, name)
@@ -117,12 +119,13 @@ def check(root):
             elif any(s.endswith(".cpp") for s in sources(full)):
                 faults.append("%s: a test folder without a kestrove_tests line in tests/CMakeLists.txt"
                               % path)
+    nested = {os.path.normpath(os.path.join(root, path)) for path, _ in scopes}
     for path, visible in scopes:
         full = os.path.join(root, path)
         if not os.path.isdir(full):
             continue
         layer = os.path.basename(path)
-        for source in sources(full):
+        for source in sources(full, nested - {os.path.normpath(full)}):
             rel = os.path.relpath(source, root)
             for number, _, target in includes(source):
                 parts = target.split("/")

@@ -9,6 +9,7 @@ Control routes (used by the tests, never by the client):
   GET  /__received  the recorded requests as a JSON list, oldest first; "?path=/x" keeps only that path
   POST /__reset     forgets the scripted replies and the recorded requests
   GET  /__health    {"ok": true}
+  /__session/...    the session side's control routes (session_service.py)
 
 Reply object (every key but "path" is optional):
   path         the request path it answers (without the query), e.g. "/clientError"
@@ -30,6 +31,8 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
+
+import session_service
 
 # Built-in routes: what the game's HTTP endpoints answer when no script says otherwise.
 BUILTIN_REPLIES = {
@@ -89,7 +92,7 @@ def _decode_pairs(text):
     return dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
 
 
-def make_handler(state, verbose=False):
+def make_handler(state, verbose=False, session_state=None):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KestroveTestServer/1"
@@ -156,7 +159,10 @@ def make_handler(state, verbose=False):
 
         def _control(self, method, url, raw):
             try:
-                if url.path == "/__script" and method == "POST":
+                if session_state is not None and url.path.startswith("/__session/"):
+                    status, value = session_service.control(session_state, method, url.path, raw)
+                    self._send_json(status, value)
+                elif url.path == "/__script" and method == "POST":
                     state.add_scripts(json.loads(raw.decode("utf-8")))
                     self._send_json(200, {"ok": True})
                 elif url.path == "/__received" and method == "GET":
@@ -169,7 +175,7 @@ def make_handler(state, verbose=False):
                     self._send_json(200, {"ok": True})
                 else:
                     self._send_json(404, {"error": "no such control route: " + url.path})
-            except (ValueError, UnicodeDecodeError) as e:
+            except (ValueError, UnicodeDecodeError, AttributeError) as e:
                 self._send_json(400, {"error": str(e)})
 
     return Handler

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--no-https] [--scenario FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
-through its setting "http.caFile"). Once listening it prints one JSON line on standard output:
-    {"http": <port>, "https": <port or 0>}
+through its setting "http.caFile"), and the session protocol on --session-port (session_service.py).
+Once listening it prints one JSON line on standard output:
+    {"http": <port>, "https": <port or 0>, "session": <port>}
 It stops by itself when its standard input closes or its parent process goes away (so a test that
 started it cannot leave it behind); --forever keeps it running until it is killed.
 
-A scenario file is a JSON object {"replies": [reply, ...]} with the reply objects of http_service.py,
+A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshake": {...}, "scripts":
+[...]}} with the reply objects of http_service.py and the session settings of session_service.py,
 loaded at start.
 """
 
@@ -26,6 +28,7 @@ from http.server import ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from http_service import HttpState, make_handler  # noqa: E402
+from session_service import SessionState, make_session_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -55,6 +58,7 @@ def main():
     parser = argparse.ArgumentParser(description="Kestrove local test server")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--https-port", type=int, default=0)
+    parser.add_argument("--session-port", type=int, default=0)
     parser.add_argument("--no-https", action="store_true")
     parser.add_argument("--scenario")
     parser.add_argument("--forever", action="store_true")
@@ -62,11 +66,18 @@ def main():
     args = parser.parse_args()
 
     state = HttpState()
+    session_state = SessionState()
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
-            state.add_scripts(json.load(f).get("replies", []))
+            scenario = json.load(f)
+        state.add_scripts(scenario.get("replies", []))
+        session = scenario.get("session") or {}
+        if "handshake" in session:
+            session_state.set_handshake(session["handshake"])
+        session_state.add_scripts(session.get("scripts", []))
 
-    handler = make_handler(state, args.verbose)
+    handler = make_handler(state, args.verbose, session_state)
+    session_server = make_session_server(session_state, args.session_port)
     servers = [Server(("127.0.0.1", args.port), handler)]
     https_port = 0
     if not args.no_https:
@@ -77,10 +88,11 @@ def main():
         https_port = secure.server_address[1]
         servers.append(secure)
 
-    for server in servers:
+    for server in servers + [session_server]:
         threading.Thread(target=server.serve_forever, daemon=True).start()
 
-    print(json.dumps({"http": servers[0].server_address[1], "https": https_port}), flush=True)
+    print(json.dumps({"http": servers[0].server_address[1], "https": https_port,
+                      "session": session_server.server_address[1]}), flush=True)
 
     if args.forever:
         threading.Event().wait()

@@ -25,7 +25,8 @@ std::shared_ptr<Stage>& mainStage() {
 
 // What the search of one object's subtree found at a point.
 //   Hit: the object that takes the press.
-//   Drawing: a plain display object (Shape, Bitmap); its container takes the press.
+//   Drawing: a plain display object (Shape, Bitmap); its container takes the press unless an
+//            interactive object below it in that container does.
 //   Pass: interactive objects that do not take the mouse; what lies below them in the same container
 //         may take the press, else an ancestor does.
 //   Miss: nothing there.
@@ -38,10 +39,10 @@ Pick hitOrPass(const InteractiveObject& o) {
   return o.mouseEnabled() ? Pick{Pick::Hit, &o} : Pick{Pick::Pass, nullptr};
 }
 
-// The runtime's rule: the topmost object under the point decides. If it takes the mouse it is the
-// target. If it is an interactive object that does not (mouseEnabled false), objects below it in the
-// same container may still take the press, and when none does the container takes it. Plain drawing
-// (a Shape, a Bitmap, a container's own graphics) goes to its container. A container with
+// The rule: the topmost object under the point decides. If it takes the mouse it is the target. If it
+// is an interactive object that does not (mouseEnabled false), or plain drawing (a Shape, a Bitmap),
+// interactive objects below it in the same container may still take the press, and when none does the
+// container takes it (a container's own graphics lie below all its children). A container with
 // mouseChildren false takes the presses on its whole subtree. A container that does not take the
 // mouse hands the press on to its own container, up to the stage.
 Pick pick(const DisplayObject& o, double x, double y) {
@@ -77,7 +78,8 @@ Pick pick(const DisplayObject& o, double x, double y) {
     Point l = c.matrix().inverted().apply(x, y);
     Pick p = pick(c, l.x, l.y);
     if (p.kind == Pick::Hit) return p;
-    if (p.kind == Pick::Drawing && cont->mouseEnabled()) return {Pick::Hit, cont};
+    // Plain drawing over the point: an interactive child below it in this container still takes the
+    // press first (a click area laid over a dialog's art leaves the dialog's buttons their clicks).
     if (p.kind != Pick::Miss) passed = true;
   }
   if (passed || io->hitArea(x, y)) return hitOrPass(*cont);

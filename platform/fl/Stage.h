@@ -61,8 +61,9 @@ class Stage : public DisplayObjectContainer {
   }
   // The object that takes a press at the point, by the runtime's rule: the topmost object there; if
   // it does not take the mouse (mouseEnabled false, a Shape or Bitmap, inside a container whose
-  // mouseChildren is false) the nearest ancestor that takes it, the stage when none does. Only an
-  // object with mouseEnabled false lets what lies below it in the same container take the press first.
+  // mouseChildren is false) the nearest ancestor that takes it, the stage when none does. An object
+  // with mouseEnabled false, and plain drawing, let what lies below them in the same container take
+  // the press first.
   std::shared_ptr<InteractiveObject> hitTarget(double x, double y);
 
   // ---- drawing ----

@@ -26,7 +26,24 @@ inline constexpr const char* ZLIB = "zlib";
 inline constexpr const char* DEFLATE = "deflate";
 }  // namespace CompressionAlgorithm
 
-class ByteArray {
+class ByteArray;
+
+// The reading side shared by ByteArray and Socket: readers of framed data take this and run on both.
+// Reading past what is available throws an rt::Error named "EOFError".
+class IDataInput {
+ public:
+  virtual ~IDataInput() = default;
+  virtual size_t bytesAvailable() const = 0;
+  virtual uint8_t readUnsignedByte() = 0;
+  virtual uint16_t readUnsignedShort() = 0;
+  virtual uint32_t readUnsignedInt() = 0;
+  virtual int32_t readInt() = 0;
+  virtual std::string readUTFBytes(size_t n) = 0;
+  // Reads length bytes (0: all that are available) into dst at offset.
+  virtual void readBytes(ByteArray& dst, size_t offset = 0, size_t length = 0) = 0;
+};
+
+class ByteArray final : public IDataInput {
  public:
   ByteArray() = default;
   explicit ByteArray(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
@@ -38,7 +55,7 @@ class ByteArray {
   void setLength(size_t n);
   size_t position() const { return pos_; }
   void setPosition(size_t p) { pos_ = p; }
-  size_t bytesAvailable() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
+  size_t bytesAvailable() const override { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
   std::string endian() const { return little_ ? Endian::LITTLE : Endian::BIG; }
   void setEndian(std::string_view e) { little_ = e == Endian::LITTLE; }
   void clear();
@@ -63,18 +80,18 @@ class ByteArray {
 
   // Reading at the position.
   int8_t readByte();
-  uint8_t readUnsignedByte();
+  uint8_t readUnsignedByte() override;
   bool readBoolean() { return readUnsignedByte() != 0; }
   int16_t readShort();
-  uint16_t readUnsignedShort();
-  int32_t readInt();
-  uint32_t readUnsignedInt();
+  uint16_t readUnsignedShort() override;
+  int32_t readInt() override;
+  uint32_t readUnsignedInt() override;
   float readFloat();
   double readDouble();
   std::string readUTF();
-  std::string readUTFBytes(size_t n);
+  std::string readUTFBytes(size_t n) override;
   // Reads length bytes (0: all that are left) into dst at offset.
-  void readBytes(ByteArray& dst, size_t offset = 0, size_t length = 0);
+  void readBytes(ByteArray& dst, size_t offset = 0, size_t length = 0) override;
 
   // Compression of the whole buffer; the position moves to the end (compress) or to 0 (uncompress).
   void compress(std::string_view algorithm = CompressionAlgorithm::ZLIB);

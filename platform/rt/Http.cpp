@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 
 #include "rt/Error.h"
@@ -394,5 +395,22 @@ size_t URLLoader::activeTransfers() { return HttpEngine::o().active(); }
 void URLLoader::closeAll() {
   if (auto* engine = HttpEngine::ifAny()) engine->abortAll();
 }
+
+// ---- navigateToURL ---------------------------------------------------------------------------------------
+
+namespace {
+struct Navigations : Runtime::Service {
+  std::vector<std::string> urls;
+};
+Navigations& navigations() { return Runtime::current().service<Navigations>(Runtime::Rank::Base); }
+}  // namespace
+
+void navigateToURL(const URLRequest& request, const std::string& /*window*/) {
+  std::string url = request.effectiveUrl();
+  navigations().urls.push_back(url);
+  std::cerr << "navigateToURL: " << url << "\n";
+}
+
+const std::vector<std::string>& navigatedURLs() { return navigations().urls; }
 
 }  // namespace rt

@@ -102,4 +102,11 @@ class URLLoader : public EventDispatcher {
   int status_ = 0;
 };
 
+// Leaving the game for another address (the store page). This runtime opens nothing and runs no
+// command: it records the address (with the variables of a GET) for the current runtime and writes
+// "navigateToURL: <address>" on standard error.
+void navigateToURL(const URLRequest& request, const std::string& window = "");
+// The addresses asked for so far, oldest first.
+const std::vector<std::string>& navigatedURLs();
+
 }  // namespace rt

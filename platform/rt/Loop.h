@@ -90,6 +90,9 @@ class Loop {
   uint64_t addPoller(Callback f);
   void removePoller(uint64_t id);
 
+  // Runs the pollers once without moving time (socket and HTTP I/O), on either clock.
+  void pump() { runPollers(); }
+
   // Manual clock: moves time forward by ms, running everything that falls due, in order.
   void advance(double ms);
   // Real clock: runs what is due now.

@@ -170,6 +170,12 @@ std::vector<std::string> Settings::invalidValues() const {
       {"bundle", [](const std::string& v) -> std::string { return v.empty() ? "empty" : ""; }},
       {"storage", [](const std::string& v) -> std::string { return v.empty() ? "empty" : ""; }},
       {"server.updatePort", portProblem},
+      {"session.maxPackageBytes",
+       [](const std::string& v) -> std::string {
+         bool digits = !v.empty() && v.size() <= 8 && v.find_first_not_of("0123456789") == std::string::npos;
+         long n = digits ? std::stol(v) : 0;
+         return n >= 1 && n <= 16777215 ? "" : "not a length from 1 to 16777215; 4194304 is used";
+       }},
       {"server.errorLogPort", portProblem},
       {"dataStoreKey", [](const std::string& v) { return hexProblem(v, true); }},
       {"dataStoreIv", [](const std::string& v) { return hexProblem(v, false); }},

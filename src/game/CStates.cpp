@@ -2,12 +2,12 @@
 
 #include "assets/JsonManager.h"
 #include "bridges/BridgesModules.h"
+#include "common/BreakFruitManager.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
-#include "quests/BreakFruitManager.h"
 #include "quests/QuestsModules.h"
 
 namespace {

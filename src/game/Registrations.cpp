@@ -3,6 +3,7 @@
 #include "battle/BattleModules.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
+#include "common/LoadingModules.h"
 #include "data/DataModules.h"
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"

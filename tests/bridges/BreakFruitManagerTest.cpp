@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/CEngine.h"
-#include "quests/BreakFruitManager.h"
+#include "common/BreakFruitManager.h"
 #include "support/BridgesFixture.h"
 
 namespace {

@@ -128,10 +128,39 @@ TEST_F(MouseTest, TargetingTable) {
   sealed->setMouseChildren(false);
   stage->addChild(sealed);
 
+  // Below y 200: a dialog whose art (a button on a panel) lies under a transparent click area, and a
+  // waiting overlay's blocker over a scene button in another container.
+  auto dialog = std::make_shared<Sprite>();
+  dialog->setName("dialog");
+  auto art = box("art", 0, 200, 300, 100);
+  art->addChild(box("dialogBtn", 10, 10, 50, 50));
+  dialog->addChild(art);
+  auto clickArea = std::make_shared<Bitmap>(std::make_shared<BitmapData>(380, 100, true, 0x00000000));
+  clickArea->setY(200);
+  dialog->addChild(clickArea);
+  stage->addChild(dialog);
+
+  auto scene = std::make_shared<Sprite>();
+  scene->setName("scene");
+  scene->addChild(box("sceneBtn", 400, 310, 50, 50));
+  stage->addChild(scene);
+  auto loadLayer = std::make_shared<Sprite>();
+  loadLayer->setName("loadLayer");
+  auto blocker = std::make_shared<Bitmap>(std::make_shared<BitmapData>(200, 100, true, 0x00000000));
+  blocker->setX(400);
+  blocker->setY(300);
+  loadLayer->addChild(blocker);
+  stage->addChild(loadLayer);
+
   struct Case {
     double x, y;
     const char* target;
   } cases[] = {
+      {20, 220, "dialogBtn"},   // a button below a plain click area keeps its clicks
+      {100, 250, "art"},        // the art below the click area
+      {350, 250, "dialog"},     // the click area alone: its container
+      {410, 320, "loadLayer"},  // a blocker over another container's button takes every press
+      {590, 390, "loadLayer"},
       {20, 20, "bmpHolder"},  // a transparent bitmap takes hits by its rectangle
       {110, 10, "closed"},    // mouseChildren false: the container
       {210, 10, "panel"},     // hidden: nothing; what lies below takes it

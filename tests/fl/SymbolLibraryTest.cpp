@@ -265,8 +265,9 @@ TEST_F(SymbolLibraryTest, SampleTextsAndPlacesFollowTheDescription) {
   auto query = sample("msgbox.swf", "messagebox.query")->createAs<MovieClip>();
   EXPECT_EQ(query->totalFrames(), 1);
   auto msg = query->getChild<TextField>("msg");
-  EXPECT_EQ(msg->x(), 30);
-  EXPECT_EQ(msg->y(), 30);
+  // Laid out on the stage: the panel at (250, 180).
+  EXPECT_EQ(msg->x(), 250 + 30);
+  EXPECT_EQ(msg->y(), 180 + 30);
   EXPECT_EQ(msg->width(), 400);
   EXPECT_EQ(msg->height(), 150);
   EXPECT_EQ(msg->text(), "");
@@ -278,8 +279,8 @@ TEST_F(SymbolLibraryTest, SampleTextsAndPlacesFollowTheDescription) {
   EXPECT_EQ(f.bold, false);
   EXPECT_EQ(f.italic, false);
   auto confirm = query->getChild<SimpleButton>("confirmBtn");
-  EXPECT_EQ(confirm->x(), 260);
-  EXPECT_EQ(confirm->y(), 200);
+  EXPECT_EQ(confirm->x(), 250 + 260);
+  EXPECT_EQ(confirm->y(), 180 + 200);
   EXPECT_EQ(confirm->width(), 140);
   EXPECT_EQ(confirm->height(), 48);
   EXPECT_TRUE(confirm->hitTestState());
@@ -310,8 +311,9 @@ TEST_F(SymbolLibraryTest, LoadingClipTakesAnArgumentAndPlaysItsEightFrames) {
 
 TEST_F(SymbolLibraryTest, SampleBoxRendersHeadless) {
   auto query = sample("msgbox.swf", "messagebox.query")->create();
-  auto surface = std::make_shared<BitmapData>(460, 280, true, 0);
+  auto surface = std::make_shared<BitmapData>(960, 640, true, 0);
   surface->draw(*query);
+  // The art is laid out on the 960 x 640 stage, its panel centred.
   // Straight ARGB, each channel within 2 of the expected one (premultiplied storage rounds).
   auto near = [&](int x, int y, uint32_t want) {
     uint32_t got = surface->getPixel32(x, y);
@@ -321,10 +323,10 @@ TEST_F(SymbolLibraryTest, SampleBoxRendersHeadless) {
     }
     return ::testing::AssertionSuccess();
   };
-  EXPECT_TRUE(near(20, 150, 0xF22B2F3A));   // the panel: 0x2B2F3A at alpha 0.95
-  EXPECT_TRUE(near(330, 240, 0xFFC08020));  // the confirm button's picture
-  EXPECT_TRUE(near(90, 240, 0xFFC08020));   // the cancel button's picture
-  EXPECT_TRUE(near(0, 0, 0));               // outside the rounded corner
+  EXPECT_TRUE(near(270, 330, 0xF22B2F3A));   // the panel: 0x2B2F3A at alpha 0.95
+  EXPECT_TRUE(near(580, 420, 0xFFC08020));  // the confirm button's picture
+  EXPECT_TRUE(near(340, 420, 0xFFC08020));   // the cancel button's picture
+  EXPECT_TRUE(near(250, 180, 0));           // outside the rounded corner
 }
 
 // ---------------------------------------------------------------- records

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/BreakFruitManager.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
-#include "quests/BreakFruitManager.h"
 #include "support/RemoteCallFixture.h"
 
 using Strings = std::vector<std::string>;

@@ -43,6 +43,9 @@ class ScratchTree(unittest.TestCase):
         self.plant("src/kernel/Ok.cpp", '#include "gpu/AssetManager.h"\n#include "fl/Sprite.h"\n')
         self.plant("src/battle/Ok.cpp", '#include "startup/StartupModules.h"\n#include "kernel/CEngine.h"\n')
         self.plant("src/game/Ok.cpp", '#include "battle/BattleModules.h"\n#include "quests/Q.h"\n')
+        # A library inside another library's folder is checked against its own line.
+        self.plant("src/ui/common/Ok.cpp", '#include "assets/CClass.h"\n#include "ui/VFlashLayer.h"\n')
+        self.plant("src/artlib/Ok.cpp", '#include "common/MessageBox.h"\n')
         self.plant("tests/kernel/OkTest.cpp",
                    '#include "kernel/CEngine.h"\n#include "support/ManualLoop.h"\n')
         self.plant("tests/game/OkTest.cpp", '#include "game/Registrations.h"\n')
@@ -59,6 +62,9 @@ class ScratchTree(unittest.TestCase):
             ("platform/ctl/Button.cpp", '#include "tw/Tween.h"'),  # ctl and tw are siblings
             ("platform/fl/Sprite.cpp", '#include "gpu/Event.h"'),
             ("src/ui/VFlashNode.h", '#include "assets/CClass.h"'),
+            ("src/ui/V.cpp", '#include "common/MessageBox.h"'),  # the nested library lies above ui
+            ("src/assets/A.cpp", '#include "common/MessageBox.h"'),
+            ("src/ui/common/C.cpp", '#include "artlib/Artlib.h"'),
             ("src/session/S.cpp", '#include "data/DataModules.h"'),
             ("src/battle/B.cpp", '#include "cards/CardsModules.h"'),  # features are siblings
             ("src/startup/S.cpp", '#include "quests/BreakFruitManager.h"'),

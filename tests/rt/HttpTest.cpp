@@ -155,6 +155,20 @@ TEST(URLRequestTest, PutsVariablesInTheQueryOfAGetAndTheBodyOfAPost) {
   EXPECT_EQ(request("http://h/p", "GET", {}).effectiveUrl(), "http://h/p");
 }
 
+TEST_F(ManualLoopTest, NavigateToURLRecordsTheAddressAndOpensNothing) {
+  rt::URLRequest plain("itms-apps://store.example/app?id=1");
+  rt::navigateToURL(plain);
+  rt::URLRequest withVariables("https://store.example/reviews");
+  auto vars = std::make_shared<rt::URLVariables>();
+  vars->set("q", "a b; rm -rf /");
+  withVariables.data = rt::Value(vars);
+  rt::navigateToURL(withVariables);
+  EXPECT_EQ(rt::navigatedURLs(),
+            (std::vector<std::string>{"itms-apps://store.example/app?id=1",
+                                      "https://store.example/reviews?q=a%20b%3B%20rm%20-rf%20%2F"}));
+  EXPECT_EQ(rt::URLLoader::activeTransfers(), 0u);
+}
+
 TEST(Md5Test, DigestsBytesAsLowerCaseHex) {
   EXPECT_EQ(rt::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(rt::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -100,4 +100,8 @@ TEST(System, InjectableClocksRandomAndPlatform) {
   for (const char* p : {"iOS", "Android", "Windows"})
     EXPECT_EQ(rt::Capabilities::manufacturer().find(p), std::string::npos);
   s.unset("platform");
+  EXPECT_EQ(rt::Capabilities::os(), "iPhone OS 8.1 iPhone7,2");
+  s.set("os", "iPhone OS 10.3 iPhone9,1");
+  EXPECT_EQ(rt::Capabilities::os(), "iPhone OS 10.3 iPhone9,1");
+  s.unset("os");
 }

@@ -96,6 +96,11 @@ TEST_F(SettingsTest, InvalidValuesAreReportedAndSecretsAreNotRepeated) {
       {"dataStoreIv", "a19e3c7d05b6f24", ""},
       {"dataStoreIv", "a19e3c7d05b6f24a19e3c7d05b6f24a1ff",
        "setting dataStoreIv: gives 17 bytes; only the first 16 are used (its value is not logged)"},
+      {"session.maxPackageBytes", "100", ""},
+      {"session.maxPackageBytes", "0",
+       "setting session.maxPackageBytes = \"0\": not a length from 1 to 16777215; 4194304 is used"},
+      {"session.maxPackageBytes", "16777216",
+       "setting session.maxPackageBytes = \"16777216\": not a length from 1 to 16777215; 4194304 is used"},
       {"anything.else", "whatever", ""},
   };
   for (const auto& c : cases) {

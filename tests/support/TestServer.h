@@ -35,6 +35,8 @@ class TestServer {
   bool running() const { return pid_ > 0 && httpPort_ > 0; }
   int httpPort() const { return httpPort_; }
   int httpsPort() const { return httpsPort_; }
+  // The session protocol's port (testserver/session_service.py).
+  int sessionPort() const { return sessionPort_; }
   std::string url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(httpPort_) + std::string(path);
   }
@@ -62,6 +64,22 @@ class TestServer {
   void reset() {
     std::string out;
     call("POST", "/__reset", "", out);
+  }
+
+  // The session side's control routes ("handshake", "script", "push", "kick", "close", "raw", "reset");
+  // see testserver/session_service.py.
+  void session(const std::string& route, const rt::Value& body = rt::Value::object()) {
+    std::string out;
+    long status = call("POST", "/__session/" + route, rt::JSON::stringify(body), out);
+    EXPECT_EQ(status, 200) << route << ": " << out;
+  }
+  // The packages the session side received, oldest first.
+  rt::Value sessionReceived() {
+    std::string out;
+    call("GET", "/__session/received", "", out);
+    rt::Value v;
+    if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad /__session/received reply: " << out;
+    return v;
   }
 
   // KESTROVE_SOURCE_DIR (set for every ctest test), else the tree this header lies in.
@@ -123,6 +141,7 @@ class TestServer {
     }
     httpPort_ = ports["http"].toInt();
     httpsPort_ = ports["https"].toInt();
+    sessionPort_ = ports["session"].toInt();
   }
 
   void stop() {
@@ -172,4 +191,5 @@ class TestServer {
   int stdin_ = -1;
   int httpPort_ = 0;
   int httpsPort_ = 0;
+  int sessionPort_ = 0;
 };

@@ -1,0 +1,23 @@
+#include "tw/Ease.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+
+double Linear::easeNone(double t) { return t; }
+
+double Circ::easeOut(double t) {
+  double u = t - 1;
+  return std::sqrt(std::max(0.0, 1 - u * u));
+}
+
+double Back::easeOut(double t) {
+  constexpr double s = 1.70158;
+  double u = t - 1;
+  return u * u * ((s + 1) * u + s) + 1;
+}
+
+double Quad::easeOut(double t) { return 1 - (1 - t) * (1 - t); }
+
+}  // namespace tw

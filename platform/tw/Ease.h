@@ -1,0 +1,32 @@
+// Eases: functions from the elapsed share of a tween (0 to 1) to the share of the way travelled.
+#pragma once
+
+namespace tw {
+
+using Ease = double (*)(double t);
+
+namespace Linear {
+// t
+double easeNone(double t);
+}  // namespace Linear
+
+namespace Circ {
+// sqrt(1 - (t - 1)^2): fast at first, easing into the end.
+double easeOut(double t);
+}  // namespace Circ
+
+namespace Back {
+// Overshoots the end and comes back: (t - 1)^2 ((s + 1)(t - 1) + s) + 1 with s = 1.70158, which
+// peaks at about 1.1 near t = 0.58.
+double easeOut(double t);
+}  // namespace Back
+
+namespace Quad {
+// 1 - (1 - t)^2.
+double easeOut(double t);
+}  // namespace Quad
+
+// The ease of a tween that names none: Quad::easeOut, a gentle slow-down into the end.
+inline constexpr Ease defaultEase = &Quad::easeOut;
+
+}  // namespace tw

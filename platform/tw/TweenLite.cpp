@@ -1,0 +1,138 @@
+#include "tw/TweenLite.h"
+
+#include "rt/CallbackList.h"
+#include "rt/Error.h"
+#include "rt/Loop.h"
+#include "rt/Runtime.h"
+
+namespace tw {
+
+namespace {
+
+// The current runtime's running tweens. It goes with the game's objects (the tweens hold display
+// objects and callbacks of the game), before the stage and the frame register.
+struct Register : rt::Runtime::Service {
+  std::vector<std::shared_ptr<TweenLite>> tweens;
+  uint64_t handler = 0;
+  void tearDown() override {
+    auto gone = std::move(tweens);
+    tweens.clear();
+    for (auto& t : gone) t->kill();
+  }
+};
+
+Register& reg() { return rt::Runtime::current().service<Register>(rt::Runtime::Rank::Game); }
+Register* regIfAny() { return rt::Runtime::current().find<Register>(); }
+
+void runFrame() {
+  Register& r = reg();
+  if (r.tweens.empty()) return;
+  double now = rt::Loop::main().now();
+  auto snapshot = r.tweens;
+  for (auto& t : snapshot)
+    if (t->active()) t->step(now);
+  // Drop what completed or was killed (a callback may have changed the list: read it again).
+  Register* after = regIfAny();
+  if (!after) return;
+  std::erase_if(after->tweens, [](const std::shared_ptr<TweenLite>& t) { return !t->active(); });
+}
+
+// Puts the frame handler on the loop when it is not there; a loop that was reset dropped it, and the
+// tweens of before the reset go with it.
+Register& installed() {
+  Register& r = reg();
+  auto& loop = rt::Loop::main();
+  if (r.handler && loop.hasFrameHandler(r.handler)) return r;
+  if (r.handler) r.tearDown();
+  r.handler = loop.addFrameHandler([] { runFrame(); });
+  return r;
+}
+
+void call(const std::function<void()>& f) {
+  if (f) rt::guarded("TweenLite", f);
+}
+
+}  // namespace
+
+TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars vars, double now)
+    : target_(std::move(target)),
+      ease_(vars.ease ? vars.ease : defaultEase),
+      onUpdate_(std::move(vars.onUpdate)),
+      onComplete_(std::move(vars.onComplete)),
+      startMs_(now),
+      durationMs_(seconds > 0 ? seconds * 1000 : 0) {
+  if (!target_) return;
+  for (auto& [name, end] : vars.props) {
+    auto start = target_->getProperty(name);
+    if (!start || !target_->classInfo().find(name) || !target_->classInfo().find(name)->set) continue;
+    props_.push_back({name, start->toNumber(), end});
+  }
+}
+
+std::shared_ptr<TweenLite> TweenLite::to(std::shared_ptr<rt::Object> target, double seconds, Vars vars) {
+  Register& r = installed();
+  auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), rt::Loop::main().now());
+  r.tweens.push_back(t);
+  return t;
+}
+
+std::shared_ptr<TweenLite> TweenLite::delayedCall(double seconds, std::function<void()> f) {
+  Vars v;
+  v.ease = &Linear::easeNone;
+  v.onComplete = std::move(f);
+  return to(nullptr, seconds, std::move(v));
+}
+
+void TweenLite::killTweensOf(const rt::Object* target) {
+  Register* r = regIfAny();
+  if (!r || !target) return;
+  auto snapshot = r->tweens;
+  for (auto& t : snapshot)
+    if (t->target_.get() == target) t->kill();
+}
+
+size_t TweenLite::activeCount() {
+  Register* r = regIfAny();
+  if (!r) return 0;
+  size_t n = 0;
+  for (auto& t : r->tweens) n += t->active() ? 1 : 0;
+  return n;
+}
+
+void TweenLite::kill() {
+  if (!active_) return;
+  active_ = false;
+  release();
+}
+
+void TweenLite::release() {
+  // Moved out first: what the callbacks hold may reach this tween again while it goes.
+  auto target = std::move(target_);
+  auto update = std::move(onUpdate_);
+  auto complete = std::move(onComplete_);
+  onUpdate_ = nullptr;
+  onComplete_ = nullptr;
+}
+
+void TweenLite::step(double now) {
+  if (!active_) return;
+  auto keep = shared_from_this();
+  double elapsed = now - startMs_;
+  bool done = elapsed + 1e-6 >= durationMs_;
+  double share = done ? 1 : ease_(durationMs_ > 0 ? elapsed / durationMs_ : 1);
+  auto target = target_;
+  for (const auto& p : props_) {
+    double v = done ? p.end : p.start + (p.end - p.start) * share;
+    target->setProperty(p.name, rt::Value(v));
+  }
+  // Copies: a callback that kills this tween lets go of the tween's own.
+  if (onUpdate_) call(std::function<void()>(onUpdate_));
+  if (!done || !active_) return;
+  active_ = false;
+  auto complete = std::move(onComplete_);
+  onComplete_ = nullptr;
+  call(complete);
+  release();
+}
+
+}  // namespace tw

@@ -1,0 +1,93 @@
+// Tweens on the main loop's clock: TweenLite.to moves numeric properties of a runtime object (set by
+// name through its class's property table) from their values at creation to the given end values.
+//
+// One frame handler of the main loop runs every tween. Each frame sets the values for the time passed
+// since the tween was made, then calls onUpdate. The first frame at or past the end (within 1e-6 ms,
+// so that whole frames add up to the duration) sets the end values, calls onUpdate, then onComplete
+// once; the tween then lets go of its target and callbacks. A killed tween calls nothing more and lets
+// go at once.
+//
+// Frames run over a snapshot of the tweens, so a callback may kill any tween or start new ones; a
+// tween made during a frame first moves on the next frame. An exception from a callback is reported
+// as uncaught and the other tweens go on.
+//
+// The tweens belong to the current runtime. Like the display list's frame broadcast, the handler is
+// put back after a reset of the loop; the reset drops every tween that was running.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rt/Object.h"
+#include "tw/Ease.h"
+
+namespace tw {
+
+// What a tween does: end values by property name, the ease (null: defaultEase) and the callbacks.
+//   tw::TweenLite::to(panel, 0.3, tw::Vars{{"x", 0}}.setEase(tw::Circ::easeOut).setOnComplete(done));
+struct Vars {
+  Vars() = default;
+  Vars(std::initializer_list<std::pair<std::string, double>> p) : props(p) {}
+  Vars& setEase(Ease e) {
+    ease = e;
+    return *this;
+  }
+  Vars& setOnUpdate(std::function<void()> f) {
+    onUpdate = std::move(f);
+    return *this;
+  }
+  Vars& setOnComplete(std::function<void()> f) {
+    onComplete = std::move(f);
+    return *this;
+  }
+
+  std::vector<std::pair<std::string, double>> props;
+  Ease ease = nullptr;
+  std::function<void()> onUpdate;
+  std::function<void()> onComplete;
+};
+
+class TweenLite : public std::enable_shared_from_this<TweenLite> {
+ public:
+  // A tween of target's properties over seconds. Properties the target does not have (or cannot
+  // read and write) are left out.
+  static std::shared_ptr<TweenLite> to(std::shared_ptr<rt::Object> target, double seconds, Vars vars);
+  // Calls f once, seconds from now, on the frame that reaches that time.
+  static std::shared_ptr<TweenLite> delayedCall(double seconds, std::function<void()> f);
+  // Kills every running tween of target.
+  static void killTweensOf(const rt::Object* target);
+  // How many tweens are running (tests).
+  static size_t activeCount();
+
+  // Stops the tween where it is: nothing more is set or called.
+  void kill();
+  // True until the tween has completed or was killed.
+  bool active() const { return active_; }
+  const std::shared_ptr<rt::Object>& target() const { return target_; }
+  double duration() const { return durationMs_ / 1000; }
+
+  // Runs one step at the loop's time now (the frame handler calls this).
+  void step(double now);
+
+  TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars vars, double now);
+
+ private:
+  struct Prop {
+    std::string name;
+    double start, end;
+  };
+  void release();
+
+  std::shared_ptr<rt::Object> target_;
+  std::vector<Prop> props_;
+  Ease ease_;
+  std::function<void()> onUpdate_, onComplete_;
+  double startMs_, durationMs_;
+  bool active_ = true;
+};
+
+}  // namespace tw

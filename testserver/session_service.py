@@ -1,0 +1,312 @@
+"""The session side of the local test server: the connector server's protocol over TCP (loopback).
+
+Per connection:
+  - the client's handshake is answered with the handshake reply set by the test (by default
+    {"code": 200, "sys": {"heartbeat": 0}}); {"noReply": true} in it leaves the handshake unanswered,
+    "delay" (ms) holds it back;
+  - after the client's acknowledgement, when the heartbeat interval is not 0, the server sends the first
+    heartbeat; each side answers the other's heartbeat after one interval; a client silent for
+    2 * heartbeat + grace seconds ("grace" in the handshake settings, 5 by default) is disconnected;
+  - requests and notifies are answered from the scripted routes (below); a request on a route without a
+    script gets {"code": 404, "route": route};
+  - every package received is recorded.
+
+Control (on the HTTP side, JSON bodies; see http_service.py):
+  POST /__session/handshake  {"code", "heartbeat", "dict", "protos", "sys" (a whole sys object in place of
+                             the three), "noReply", "delay", "grace"}: the reply to the next handshakes
+  POST /__session/script     a route script or a list of them:
+                               route     the request route it answers
+                               reply     the response body ({} by default)
+                               delay     ms before answering
+                               noReply   true: no answer
+                               push      [{"route", "body", "delay"}] pushes sent after the answer
+                               close     true: close the connection instead of answering
+                               thenClose true: close the connection right after the answer
+                               kick      true: send a kick instead of answering
+                               raw       hex bytes sent instead of the answer
+                               times     answer this many requests, then step aside
+  POST /__session/push       {"route", "body"}: a push to every open connection
+  POST /__session/kick       a kick package to every open connection
+  POST /__session/close      closes every open connection
+  POST /__session/raw        {"hex"}: bytes sent as they stand to every open connection
+  GET  /__session/received   the recorded packages, oldest first:
+                             {"conn", "type" (handshake|ack|heartbeat|data|kick|unknown), "body"
+                             (handshake), "kind"/"id"/"route"/"code"/"msg" (data; code is the route code
+                             the client used, 0 for a route sent as text), "error" (undecodable)}
+  POST /__session/reset      forgets scripts and records; closes connections; default handshake again
+"""
+
+import json
+import socket
+import socketserver
+import threading
+import time
+
+import session_codec as sc
+
+DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
+
+
+class SessionState:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.handshake = dict(DEFAULT_HANDSHAKE)
+        self.scripts = []
+        self.received = []
+        self.connections = []
+        self.next_conn = 1
+
+    # -- control --
+
+    def set_handshake(self, settings):
+        if not isinstance(settings, dict):
+            raise ValueError("a handshake object")
+        with self.lock:
+            self.handshake = dict(settings)
+
+    def add_scripts(self, scripts):
+        if isinstance(scripts, dict):
+            scripts = [scripts]
+        if not isinstance(scripts, list):
+            raise ValueError("a route script or a list of them")
+        with self.lock:
+            for s in scripts:
+                if not isinstance(s, dict) or not isinstance(s.get("route"), str):
+                    raise ValueError("every route script needs a text \"route\"")
+                self.scripts.append(dict(s))
+
+    def take_script(self, route):
+        with self.lock:
+            for s in self.scripts:
+                if s["route"] != route:
+                    continue
+                if "times" in s:
+                    s["times"] -= 1
+                    if s["times"] <= 0:
+                        self.scripts.remove(s)
+                return dict(s)
+        return None
+
+    def record(self, entry):
+        with self.lock:
+            self.received.append(entry)
+
+    def records(self):
+        with self.lock:
+            return list(self.received)
+
+    def open_connections(self):
+        with self.lock:
+            return [c for c in self.connections if not c.closed]
+
+    def reset(self):
+        for c in self.open_connections():
+            c.close()
+        with self.lock:
+            self.handshake = dict(DEFAULT_HANDSHAKE)
+            self.scripts = []
+            self.received = []
+
+
+class Connection:
+    def __init__(self, state, sock, number):
+        self.state = state
+        self.sock = sock
+        self.number = number
+        self.lock = threading.Lock()
+        self.closed = False
+        self.codec = sc.Codec()
+        self.heartbeat = 0
+        self.grace = 5.0
+        self.last_heard = time.monotonic()
+        self.timers = []
+
+    def send(self, data):
+        with self.lock:
+            if self.closed:
+                return
+            try:
+                self.sock.sendall(data)
+            except OSError:
+                pass
+
+    def later(self, ms, fn):
+        if not ms:
+            fn()
+            return
+        t = threading.Timer(ms / 1000.0, fn)
+        t.daemon = True
+        with self.lock:
+            if self.closed:
+                return
+            self.timers.append(t)
+        t.start()
+
+    def close(self):
+        with self.lock:
+            if self.closed:
+                return
+            self.closed = True
+            timers, self.timers = self.timers, []
+        for t in timers:
+            t.cancel()
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+    # -- the protocol --
+
+    def run(self):
+        reader = sc.PackageReader()
+        self.sock.settimeout(0.2)
+        while not self.closed:
+            if self.heartbeat and time.monotonic() - self.last_heard > 2 * self.heartbeat + self.grace:
+                self.close()
+                break
+            try:
+                data = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            if not data:
+                break
+            try:
+                packages = reader.feed(data)
+            except sc.CodecError as e:
+                self.state.record({"conn": self.number, "type": "unknown", "error": str(e)})
+                break
+            for kind, body in packages:
+                self.last_heard = time.monotonic()
+                self.on_package(kind, body)
+        self.close()
+
+    def on_package(self, kind, body):
+        if kind == sc.HANDSHAKE:
+            try:
+                hello = json.loads(body.decode("utf-8"))
+            except ValueError:
+                hello = None
+            self.state.record({"conn": self.number, "type": "handshake", "body": hello})
+            self.answer_handshake()
+        elif kind == sc.HANDSHAKE_ACK:
+            self.state.record({"conn": self.number, "type": "ack"})
+            if self.heartbeat:
+                self.send(sc.pack(sc.HEARTBEAT))
+        elif kind == sc.HEARTBEAT:
+            self.state.record({"conn": self.number, "type": "heartbeat"})
+            if self.heartbeat:
+                self.later(self.heartbeat * 1000, lambda: self.send(sc.pack(sc.HEARTBEAT)))
+        elif kind == sc.DATA:
+            self.on_data(body)
+        else:
+            self.state.record({"conn": self.number, "type": "unknown", "packageType": kind})
+
+    def answer_handshake(self):
+        with self.state.lock:
+            settings = dict(self.state.handshake)
+        if settings.get("noReply"):
+            return
+        reply = {"code": settings.get("code", 200)}
+        if "sys" in settings:
+            sys_part = settings["sys"]
+        else:
+            sys_part = {k: settings[k] for k in ("heartbeat", "dict", "protos") if k in settings}
+        if sys_part is not None:
+            reply["sys"] = sys_part
+        if reply["code"] == 200 and isinstance(sys_part, dict):
+            self.codec = sc.Codec(sys_part.get("dict"), sys_part.get("protos"))
+            self.heartbeat = int(sys_part.get("heartbeat") or 0)
+        self.grace = float(settings.get("grace", 5))
+        data = sc.pack(sc.HANDSHAKE, json.dumps(reply, ensure_ascii=False).encode("utf-8"))
+        self.later(settings.get("delay", 0), lambda: self.send(data))
+
+    def on_data(self, body):
+        try:
+            msg = self.codec.decode(body)
+        except sc.CodecError as e:
+            self.state.record({"conn": self.number, "type": "data", "error": str(e)})
+            return
+        kinds = {sc.REQUEST: "request", sc.NOTIFY: "notify"}
+        self.state.record({"conn": self.number, "type": "data", "kind": kinds.get(msg["type"], str(msg["type"])),
+                           "id": msg["id"], "route": msg["route"], "code": msg["code"], "msg": msg["body"]})
+        script = self.state.take_script(msg["route"])
+        if msg["type"] != sc.REQUEST:
+            return
+        if script is None:
+            script = {"reply": {"code": 404, "route": msg["route"]}}
+
+        def answer():
+            if script.get("close"):
+                self.close()
+                return
+            if script.get("kick"):
+                self.send(sc.pack(sc.KICK))
+                return
+            if "raw" in script:
+                self.send(bytes.fromhex(script["raw"]))
+            elif not script.get("noReply"):
+                reply = self.codec.encode(sc.RESPONSE, msg["id"], msg["route"], script.get("reply", {}))
+                self.send(sc.pack(sc.DATA, reply))
+            for p in script.get("push") or []:
+                self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
+            if script.get("thenClose"):
+                self.close()
+
+        self.later(script.get("delay", 0), answer)
+
+    def push(self, route, body):
+        self.send(sc.pack(sc.DATA, self.codec.encode(sc.PUSH, 0, route, body)))
+
+
+def make_session_server(state, port=0):
+    class Handler(socketserver.BaseRequestHandler):
+        def handle(self):
+            with state.lock:
+                number = state.next_conn
+                state.next_conn += 1
+                conn = Connection(state, self.request, number)
+                state.connections = [c for c in state.connections if not c.closed] + [conn]
+            conn.run()
+
+    class Server(socketserver.ThreadingTCPServer):
+        daemon_threads = True
+        allow_reuse_address = True
+
+    return Server(("127.0.0.1", port), Handler)
+
+
+def control(state, method, path, raw):
+    """Answers (status, value) for a /__session/ control route, or None when the path is not one."""
+    if not path.startswith("/__session/"):
+        return None
+    name = path[len("/__session/"):]
+    body = json.loads(raw.decode("utf-8")) if raw else None
+    if name == "received" and method == "GET":
+        return 200, state.records()
+    if method != "POST":
+        return 404, {"error": "no such control route: " + path}
+    if name == "handshake":
+        state.set_handshake(body)
+    elif name == "script":
+        state.add_scripts(body)
+    elif name == "push":
+        for c in state.open_connections():
+            c.push(body.get("route", ""), body.get("body", {}))
+    elif name == "kick":
+        for c in state.open_connections():
+            c.send(sc.pack(sc.KICK))
+    elif name == "close":
+        for c in state.open_connections():
+            c.close()
+    elif name == "raw":
+        data = bytes.fromhex(body.get("hex", ""))
+        for c in state.open_connections():
+            c.send(data)
+    elif name == "reset":
+        state.reset()
+    else:
+        return 404, {"error": "no such control route: " + path}
+    return 200, {"ok": True, "connections": len(state.open_connections())}
