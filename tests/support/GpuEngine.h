@@ -13,23 +13,30 @@
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXNode.h"
 
+// Makes the GPU engine on the main Flash stage and hands it to the engine; started, its root comes
+// on the next frame.
+inline std::shared_ptr<gpu::Starling> makeGpuEngine() {
+  auto stage = fl::Stage::main();
+  auto starling = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, 960, 640});
+  starling->stage()->setStageWidth(960);
+  starling->stage()->setStageHeight(640);
+  CEngine::sharedEngine()->setStarling(starling);
+  starling->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
+    auto root = e.data().as<VUXRootNode>();
+    VUXRootNode::o(root);
+    CEngine::sharedEngine()->setRootStarlingNode(root);
+  });
+  starling->start();
+  return starling;
+}
+
 class GpuEngineTest : public LogCaptureTest {
  protected:
   void SetUp() override {
     LogCaptureTest::SetUp();
     stage = fl::Stage::main();
     stage->addChild(VFlashRootNode::o());
-    CEngine* engine = CEngine::sharedEngine();
-    starling = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, 960, 640});
-    starling->stage()->setStageWidth(960);
-    starling->stage()->setStageHeight(640);
-    engine->setStarling(starling);
-    starling->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
-      auto root = e.data().as<VUXRootNode>();
-      VUXRootNode::o(root);
-      CEngine::sharedEngine()->setRootStarlingNode(root);
-    });
-    starling->start();
+    starling = makeGpuEngine();
     frame();
     root = VUXRootNode::o();
   }
