@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRatio.h"
 #include "fl/Display.h"
 #include "gpu/Image.h"
 #include "gpu/Starling.h"
@@ -207,17 +208,6 @@ void BM_PlainCairo(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
-// Keeps the per-frame time of each run for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perFrame;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.iterations > 0) perFrame[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,12 +220,7 @@ int main(int argc, char** argv) {
     s.drawPlain();
     cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_gpu_plain_cairo.png").c_str());
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto sg = reporter.perFrame.find("BM_SceneGraph"), plain = reporter.perFrame.find("BM_PlainCairo");
-  if (sg != reporter.perFrame.end() && plain != reporter.perFrame.end() && plain->second > 0)
-    std::printf("GPU scene graph / plain cairo frame time: %.2fx (goal: at most 1.5x)\n",
-                sg->second / plain->second);
+  bench::runAndPrintRatio("BM_SceneGraph", "BM_PlainCairo", "GPU scene graph / plain cairo frame time", 1.5);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "gpu/Texture.h"
 
+#include "fl/Render.h"
 #include "gpu/Log.h"
 
 namespace gpu {
@@ -72,14 +73,7 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, region_.width, region_.height);
-  if (alpha >= 1) {
-    cairo_fill(cr);
-  } else {
-    cairo_save(cr);
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-  }
+  fl::Renderer::fillWithAlpha(cr, alpha);
 }
 
 }  // namespace gpu
