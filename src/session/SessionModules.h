@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "session/CDataAuth.h"
 #include "session/CDataDeviceInfo.h"
 
 class CModuleLogin : public CModuleBase {
@@ -23,8 +24,3 @@ class CModuleRoleInit : public CModuleBase {
   CModuleRoleInit() : CModuleBase("CModuleRoleInit") {}
 };
 
-class CDataAuth : public CDataModuleBase {
-  KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session")
- public:
-  CDataAuth() : CDataModuleBase("CDataAuth") {}
-};
