@@ -5,6 +5,7 @@
 #include "kernel/CModuleBase.h"
 #include "session/CDataAuth.h"
 #include "session/CDataDeviceInfo.h"
+#include "session/CModuleConnectServer.h"
 
 class CModuleLogin : public CModuleBase {
   KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session")
@@ -12,11 +13,6 @@ class CModuleLogin : public CModuleBase {
   CModuleLogin() : CModuleBase("CModuleLogin") {}
 };
 
-class CModuleConnectServer : public CModuleBase {
-  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session")
- public:
-  CModuleConnectServer() : CModuleBase("CModuleConnectServer") {}
-};
 
 class CModuleRoleInit : public CModuleBase {
   KESTROVE_CLASS(CModuleRoleInit, CModuleBase, "kestrove.session")
