@@ -20,6 +20,18 @@ constexpr const char* kEntryRoute = "connector.entryHandler.enter";
 
 // Only the absence of "errcode" is success; a reply that is no object is a refusal too.
 bool failed(const rt::Value& reply) { return !reply.isObject() || reply.has("errcode"); }
+
+// The text of a key. A text table without it gives the key itself: an empty text would show no box and
+// confirm it at once, and the confirmation may start the next attempt.
+std::string textOf(const char* key) {
+  auto* language = CToolLanguage::o();
+  std::string text = language->hasLanguageString(key) ? language->getLanguageString(key) : std::string();
+  if (text.empty()) {
+    CToolLog::o()->error(std::string("CModuleConnectServer: no text for ") + key);
+    text = key;
+  }
+  return text;
+}
 }  // namespace
 
 bool CModuleConnectServer::notLoggedIn() {
@@ -181,12 +193,11 @@ void CModuleConnectServer::_popBox(const std::string& text) {
 }
 
 void CModuleConnectServer::_showConnectBox() {
-  _popBox(CToolLanguage::o()->getLanguageString(notLoggedIn() ? "LOGIN_CONNECT_FAIL"
-                                                              : "LOGIN_CONNECT_FAIL_RECONNECT"));
+  _popBox(textOf(notLoggedIn() ? "LOGIN_CONNECT_FAIL" : "LOGIN_CONNECT_FAIL_RECONNECT"));
 }
 
 void CModuleConnectServer::_showRefusalBox(const rt::Value& errmsg) {
   std::string text = errmsg.isNullish() ? std::string() : errmsg.toString();
-  if (text.empty()) text = CToolLanguage::o()->getLanguageString("LOGIN_INVALIDATE");
+  if (text.empty()) text = textOf("LOGIN_INVALIDATE");
   _popBox(text);
 }

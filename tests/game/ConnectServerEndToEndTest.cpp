@@ -239,8 +239,26 @@ TEST_F(ConnectServerTest, WithoutAnyServerRowTheAttemptFailsAndSaysSo) {
   CEngine::assetManager()->addObject("servers", rt::Value::array());
   CEngine::enterModule("CModuleConnectServer");
   EXPECT_NE(module().connectErrorDialog(), nullptr);
+  EXPECT_EQ(module().disconnectCount(), 2u);
   EXPECT_TRUE(logged("CModuleConnectServer: no server record to connect to; counted as a connection failure"));
   EXPECT_TRUE(server.received("/gate/queryEntry").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConnectServerTest, AMissingTextStillShowsABoxInAGameState) {
+  login();
+  CEngine::assetManager()->addObject("lang_cn", rt::Value::array());
+  CToolLanguage::resetInstance();
+  CToolLanguage::o()->init();
+  CEngine::assetManager()->addObject("servers", rt::Value::array());
+  ServerManager::saveCurrentServer("");
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(boxText(), "LOGIN_CONNECT_FAIL_RECONNECT");
+  EXPECT_TRUE(uncaught.empty());
 }
 
 }  // namespace
