@@ -27,6 +27,7 @@
 #include "rt/Http.h"
 #include "rt/Json.h"
 #include "session/CDataAuth.h"
+#include "session/CDataDeviceInfo.h"
 #include "session/CModuleConnectServer.h"
 #include "session/SessionClient.h"
 #include "support/LibraryBundle.h"
@@ -259,6 +260,34 @@ TEST_F(ConnectServerTest, AMissingTextStillShowsABoxInAGameState) {
   ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
   EXPECT_EQ(boxText(), "LOGIN_CONNECT_FAIL_RECONNECT");
   EXPECT_TRUE(uncaught.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConnectServerTest, TheDeviceReportFollowsEveryEntryAndTakesALatePushToken) {
+  rt::Settings::o().set("platform", "iOS");
+  CEngine::exitDataModule("CDataDeviceInfo");
+  CEngine::enterDataModule("CDataDeviceInfo");
+  login();
+  const char* route = "main.deviceHandler.updateDeviceInfo";
+  ASSERT_TRUE(until([&] { return requests(route).size() == 1; }));
+  rt::Value first = requests(route)[0];
+  EXPECT_EQ(first["platform"].asString(), "iOS");
+  EXPECT_TRUE(first["ifa"].isString());
+  EXPECT_TRUE(first["deviceToken"].isNull());  // before the push token arrived
+  std::static_pointer_cast<CDataDeviceInfo>(CEngine::sharedEngine()->dataManager()->getDataModule("CDataDeviceInfo"))
+      ->deviceToken("push-tok");
+  server.session("close");
+  ASSERT_TRUE(until([&] { return requests(route).size() == 2; }));
+  EXPECT_EQ(requests(route)[1]["deviceToken"].asString(), "push-tok");
+  // On the reply the stored uid becomes the analytics user id.
+  ASSERT_TRUE(until([&] {
+    std::ifstream in(storage / "analytics.jsonl");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find(R"("setUserId")") != std::string::npos && text.find(R"(["1001",0,0,""])") != std::string::npos;
+  }));
 }
 
 }  // namespace
