@@ -22,6 +22,11 @@ Reply object (every key but "path" is optional):
   drop         true: close the connection without sending any reply
   times        answer this many requests, then step aside for the next reply of the path
 
+Built-in routes besides "/clientError" (when no script answers the path): "/gate/queryEntry" answers
+{"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
+"MD5_REMOTE"}} naming the resource server of the side asked (http or https) and its published version;
+GET "/res/asset/..." is the resource server (resource_service.py, controlled by POST /__resources).
+
 Recorded request: {"method", "path", "query" (the raw query text), "args" (the decoded query),
 "body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
 """
@@ -32,6 +37,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
 
+import resource_service
 import session_service
 
 # Built-in routes: what the game's HTTP endpoints answer when no script says otherwise.
@@ -85,14 +91,16 @@ class HttpState:
         builtin = BUILTIN_REPLIES.get(path)
         if builtin is not None:
             return dict(builtin)
-        return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
+        return None
 
 
 def _decode_pairs(text):
     return dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
 
 
-def make_handler(state, verbose=False, session_state=None):
+def make_handler(state, verbose=False, session_state=None, resource_state=None):
+    resources = resource_state or resource_service.ResourceState()
+
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KestroveTestServer/1"
@@ -141,7 +149,23 @@ def make_handler(state, verbose=False, session_state=None):
             if content_type.startswith("application/x-www-form-urlencoded"):
                 entry["form"] = _decode_pairs(body)
             state.record(entry)
-            self._reply(state.take_reply(method, url.path))
+            reply = state.take_reply(method, url.path)
+            if reply is None and method == "GET" and resource_service.handle(resources, self, url.path):
+                return
+            if reply is None:
+                reply = self._builtin(url.path)
+            self._reply(reply)
+
+        def _builtin(self, path):
+            if path == "/gate/queryEntry" and session_state is not None:
+                return {"json": {"host": "127.0.0.1", "port": session_state.port}}
+            if path == "/mobile/version/check":
+                scheme = "https" if getattr(self.server, "secure", False) else "http"
+                base = "%s://127.0.0.1:%d/res/" % (scheme, self.server.server_address[1])
+                with resources.lock:
+                    version = resources.version
+                return {"json": {"data": {"RESOUNRCE_SERVER": base, "MD5_REMOTE": version}}}
+            return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
 
         def _reply(self, reply):
             delay = reply.get("delay") or 0
@@ -168,6 +192,9 @@ def make_handler(state, verbose=False, session_state=None):
                 elif url.path == "/__received" and method == "GET":
                     path = _decode_pairs(url.query).get("path")
                     self._send_json(200, state.records(path))
+                elif url.path == "/__resources" and method == "POST":
+                    resources.publish(json.loads(raw.decode("utf-8")))
+                    self._send_json(200, {"ok": True})
                 elif url.path == "/__reset" and method == "POST":
                     state.reset()
                     self._send_json(200, {"ok": True})

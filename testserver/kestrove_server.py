@@ -78,6 +78,7 @@ def main():
 
     handler = make_handler(state, args.verbose, session_state)
     session_server = make_session_server(session_state, args.session_port)
+    session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]
     https_port = 0
     if not args.no_https:
@@ -85,6 +86,7 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(os.path.join(HERE, "certs", "cert.pem"), os.path.join(HERE, "certs", "key.pem"))
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        secure.secure = True
         https_port = secure.server_address[1]
         servers.append(secure)
 

@@ -33,7 +33,12 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                              {"conn", "type" (handshake|ack|heartbeat|data|kick|unknown), "body"
                              (handshake), "kind"/"id"/"route"/"code"/"msg" (data; code is the route code
                              the client used, 0 for a route sent as text), "error" (undecodable)}
+  POST /__session/tokens     {token: uid, ...}: tokens the connector entry knows (added to "tok-1001": "1001")
   POST /__session/reset      forgets scripts and records; closes connections; default handshake again
+
+Built-in routes (when no script answers): "connector.entryHandler.enter" answers {"uid"} for a known
+`token`, else {"errcode": 1001, "errmsg": "invalid token"}; "main.deviceHandler.updateDeviceInfo"
+answers {"code": 200} (the request is recorded like every package).
 """
 
 import json
@@ -45,6 +50,7 @@ import time
 import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
+DEFAULT_TOKENS = {"tok-1001": "1001"}
 
 
 class SessionState:
@@ -55,6 +61,8 @@ class SessionState:
         self.received = []
         self.connections = []
         self.next_conn = 1
+        self.port = 0
+        self.tokens = dict(DEFAULT_TOKENS)
 
     # -- control --
 
@@ -106,6 +114,7 @@ class SessionState:
             self.handshake = dict(DEFAULT_HANDSHAKE)
             self.scripts = []
             self.received = []
+            self.tokens = dict(DEFAULT_TOKENS)
 
 
 class Connection:
@@ -236,7 +245,7 @@ class Connection:
         if msg["type"] != sc.REQUEST:
             return
         if script is None:
-            script = {"reply": {"code": 404, "route": msg["route"]}}
+            script = {"reply": self.builtin(msg["route"], msg["body"])}
 
         def answer():
             if script.get("close"):
@@ -256,6 +265,18 @@ class Connection:
                 self.close()
 
         self.later(script.get("delay", 0), answer)
+
+    def builtin(self, route, body):
+        if route == "connector.entryHandler.enter":
+            token = body.get("token") if isinstance(body, dict) else None
+            with self.state.lock:
+                uid = self.state.tokens.get(token) if isinstance(token, str) else None
+            if uid is None:
+                return {"errcode": 1001, "errmsg": "invalid token"}
+            return {"uid": uid}
+        if route == "main.deviceHandler.updateDeviceInfo":
+            return {"code": 200}
+        return {"code": 404, "route": route}
 
     def push(self, route, body):
         self.send(sc.pack(sc.DATA, self.codec.encode(sc.PUSH, 0, route, body)))
@@ -292,6 +313,9 @@ def control(state, method, path, raw):
         state.set_handshake(body)
     elif name == "script":
         state.add_scripts(body)
+    elif name == "tokens":
+        with state.lock:
+            state.tokens.update({str(k): str(v) for k, v in (body or {}).items()})
     elif name == "push":
         for c in state.open_connections():
             c.push(body.get("route", ""), body.get("body", {}))

@@ -9,18 +9,23 @@
 // - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
 //   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
+// - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
+//   its key (its path below asset/, "/"-separated), the manifest itself left out.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PackLabel.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
+#include "rt/Md5.h"
 
 namespace fs = std::filesystem;
 using rt::Value;
@@ -210,6 +215,23 @@ int main(int argc, char** argv) {
       fs::path rel = fs::relative(e.path(), content / "bundle");
       fs::create_directories((bundle / rel).parent_path());
       fs::copy_file(e.path(), bundle / rel, fs::copy_options::overwrite_existing);
+    }
+  }
+  // The bundle manifest, keys in sorted order so that the same bundle gives the same text.
+  fs::path asset = bundle / "asset";
+  if (fs::is_directory(asset)) {
+    std::vector<std::string> keys;
+    for (const auto& e : fs::recursive_directory_iterator(asset)) {
+      if (!e.is_regular_file()) continue;
+      std::string key = fs::relative(e.path(), asset).generic_string();
+      if (key != "md5.json") keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    Value manifest = Value::object();
+    for (const auto& key : keys) manifest.set(key, Value::object({{"md5", rt::md5Hex(readFile(asset / key))}}));
+    if (!writeFile(asset / "md5.json", rt::JSON::stringify(manifest))) {
+      std::fprintf(stderr, "kestrove-pack: cannot write %s\n", (asset / "md5.json").c_str());
+      ok = false;
     }
   }
   return ok ? 0 : 1;

@@ -147,7 +147,28 @@ std::string File::url() const {
   return path_;
 }
 
+bool File::contained() const {
+  if (root_ != Root::Storage || !valid_) return true;
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(rootFolder(), ec);
+  if (ec) return false;
+  fs::path real = fs::weakly_canonical(rawNativePath(), ec);
+  if (ec) return false;
+  // Compared part by part: "/data/store" does not contain "/data/storeX".
+  auto b = base.begin(), r = real.begin();
+  for (; b != base.end(); ++b, ++r) {
+    if (b->empty() && std::next(b) == base.end()) break;  // a trailing separator
+    if (r == real.end() || *b != *r) return false;
+  }
+  return true;
+}
+
 std::string File::nativePath() const {
+  if (!valid()) return "";
+  return rawNativePath();
+}
+
+std::string File::rawNativePath() const {
   if (!valid_) return "";
   if (root_ == Root::Native) return path_;
   std::string base = rootFolder();
@@ -162,17 +183,17 @@ std::string File::name() const {
 
 bool File::exists() const {
   std::error_code ec;
-  return valid_ && fs::exists(nativePath(), ec);
+  return valid() && fs::exists(nativePath(), ec);
 }
 
 bool File::isDirectory() const {
   std::error_code ec;
-  return valid_ && fs::is_directory(nativePath(), ec);
+  return valid() && fs::is_directory(nativePath(), ec);
 }
 
 double File::size() const {
   std::error_code ec;
-  if (!valid_) return 0;
+  if (!valid()) return 0;
   auto n = fs::file_size(nativePath(), ec);
   return ec ? 0 : static_cast<double>(n);
 }
@@ -180,7 +201,7 @@ double File::size() const {
 ByteArray File::readAll() const { return readAll(std::numeric_limits<size_t>::max()); }
 
 ByteArray File::readAll(size_t maxBytes) const {
-  if (!valid_) ioError("invalid path " + url());
+  if (!valid()) ioError("invalid path " + url());
   // Not blocking: opening a FIFO would wait for a writer. Only regular files are read.
   Fd f{::open(nativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) ioError("cannot open " + url() + " for reading: " + sysReason(errno));
@@ -206,7 +227,7 @@ ByteArray File::readAll(size_t maxBytes) const {
 }
 
 void File::checkWritable() const {
-  if (!valid_) ioError("invalid path " + url());
+  if (!valid()) ioError("invalid path " + url());
   if (readOnly()) ioError("the application folder is read-only: " + url());
 }
 
@@ -264,7 +285,7 @@ bool File::isTemporaryName(std::string_view n) {
 }
 
 size_t File::removeTemporaryFiles() const {
-  if (!valid_) return 0;
+  if (!valid()) return 0;
   std::error_code ec;
   size_t removed = 0;
   for (fs::directory_iterator it(nativePath(), ec), end; !ec && it != end; it.increment(ec)) {

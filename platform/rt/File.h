@@ -3,7 +3,8 @@
 // folder; the setting "storage", created on first use). A File may also name an absolute native path.
 //
 // Paths are '/'-separated and resolved within their root: a path that would climb out of it ("..")
-// gives an invalid File. Reading and writing are synchronous; failures throw an rt::Error named
+// gives an invalid File, and so does a storage path whose real location (links followed, checked at each
+// use) lies outside the storage folder. Reading and writing are synchronous; failures throw an rt::Error named
 // "IOError" whose message names the file by its URL and, for a failed system call, the system's reason.
 // Only regular files are read (a FIFO or a device is refused, never waited on).
 #pragma once
@@ -30,7 +31,7 @@ class File {
   File resolvePath(std::string_view path) const;
   File parent() const;
 
-  bool valid() const { return valid_; }
+  bool valid() const { return valid_ && contained(); }
   Root root() const { return root_; }
   std::string url() const;
   std::string nativePath() const;  // empty for an invalid File
@@ -61,6 +62,10 @@ class File {
  private:
   File(Root root, std::string path, bool valid) : root_(root), path_(std::move(path)), valid_(valid) {}
   std::string rootFolder() const;
+  // Storage only: whether the real location of the path (links followed) is inside the real storage
+  // folder. Always true for the other roots.
+  bool contained() const;
+  std::string rawNativePath() const;
   void checkWritable() const;
 
   Root root_ = Root::Native;

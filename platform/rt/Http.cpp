@@ -9,6 +9,7 @@
 #include <map>
 
 #include "rt/Error.h"
+#include "rt/File.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
@@ -187,6 +188,9 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
     std::string received;
     size_t maxReply = 0;
     bool tooLarge = false;  // the body went past maxReply; the transfer was stopped
+    double stallMs = 0;     // 0: no stall limit
+    double lastByteAt = 0;  // loop time of the start or of the last byte received
+    bool stalled = false;
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
   };
@@ -220,7 +224,12 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
       return 0;
     }
     t->received.append(ptr, n);
+    t->lastByteAt = Loop::main().now();
     return n;
+  }
+  static size_t onHeader(char*, size_t size, size_t nmemb, void* user) {
+    static_cast<Transfer*>(user)->lastByteAt = Loop::main().now();
+    return size * nmemb;
   }
 
   void release(Transfer& t) {
@@ -261,6 +270,8 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
   t->keep = loader->weak_from_this().lock();
   t->url = request.effectiveUrl();
   t->maxReply = maxReplyBytes();
+  t->stallMs = loader->stallTimeoutMs > 0 ? loader->stallTimeoutMs : 0;
+  t->lastByteAt = Loop::main().now();
 
   std::string lower;
   for (char c : t->url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -284,6 +295,8 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpEngine::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpEngine::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     // A length announced past the limit ends the transfer before the body comes.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxReply));
     std::string ca = Settings::o().get("http.caFile");
@@ -341,6 +354,16 @@ void HttpEngine::poll() {
       done.emplace_back(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(priv)), m->data.result);
     }
   }
+  // Transfers that received nothing for their stall limit end as failed ones.
+  double now = Loop::main().now();
+  for (const auto& [id, t] : transfers_) {
+    if (!t->added || t->stallMs <= 0 || now - t->lastByteAt < t->stallMs) continue;
+    bool listed = false;
+    for (const auto& d : done) listed = listed || d.first == id;
+    if (listed) continue;
+    t->stalled = true;
+    done.emplace_back(id, CURLE_OPERATION_TIMEDOUT);
+  }
   for (const auto& [id, result] : done) finish(id, result);
   dropPollerIfIdle();
 }
@@ -364,7 +387,9 @@ void HttpEngine::finish(uint64_t id, CURLcode result) {
   } else {
     loader->status_ = static_cast<int>(status);
     ErrorEvent e(ErrorEvent::IO_ERROR, "Error #2032: Stream Error. URL: " + t->url, 2032);
-    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+    if (t->stalled) {
+      e.data = "no byte received for " + std::to_string(static_cast<long long>(t->stallMs)) + " ms";
+    } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
       e.data = "the reply is larger than http.maxReplyBytes (" + std::to_string(t->maxReply) + " bytes)";
     } else {
       e.data = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
@@ -381,13 +406,51 @@ void URLLoader::load(const URLRequest& request) {
   close();
   data_.clear();
   status_ = 0;
+  if (request.url.starts_with(File::kAppScheme) || request.url.starts_with(File::kStorageScheme)) {
+    readLocal(request.url);
+    return;
+  }
   transfer_ = HttpEngine::o().start(this, request);
+}
+
+void URLLoader::readLocal(const std::string& url) {
+  // The loader is kept alive until the read has answered, as a network transfer keeps it.
+  std::shared_ptr<Object> keep = weak_from_this().lock();
+  localRead_ = setTimeout(
+      [this, keep, url] {
+        localRead_ = 0;
+        File file(url);
+        std::string failure;
+        try {
+          if (!file.valid()) {
+            failure = "invalid path";
+          } else {
+            size_t limit = maxReplyBytes();
+            data_ = file.readAll(limit).toString();
+            status_ = 200;
+          }
+        } catch (const Error& err) {
+          failure = err.message();
+        }
+        if (failure.empty()) {
+          Event e(Event::COMPLETE);
+          guarded("URLLoader complete", [&] { dispatchEvent(e); });
+        } else {
+          data_.clear();
+          ErrorEvent e(ErrorEvent::IO_ERROR, "Error #2032: Stream Error. URL: " + url, 2032);
+          e.data = failure;
+          guarded("URLLoader ioError", [&] { dispatchEvent(e); });
+        }
+      },
+      0);
 }
 
 void URLLoader::close() {
   if (transfer_)
     if (auto* engine = HttpEngine::ifAny()) engine->abort(transfer_);
   transfer_ = 0;
+  if (localRead_) clearTimeout(localRead_);
+  localRead_ = 0;
 }
 
 size_t URLLoader::activeTransfers() { return HttpEngine::o().active(); }

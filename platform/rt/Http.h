@@ -5,8 +5,13 @@
 // - "complete" when a response arrived, whatever its HTTP status (status() tells it; data() holds the body);
 // - "ioError" (an ErrorEvent) when no response could be had: refused or dropped connection, unknown host,
 //   TLS failure, a body cut short, a body larger than the limit below (the event's data names the limit).
-// close() aborts the transfer; no event follows. Only http and https URLs are loaded; any other scheme
+// close() aborts the transfer; no event follows. http and https URLs go to the network; the local schemes
+// "app:/" and "app-storage:/" are read from their files on a later turn of the loop ("complete" with
+// status 200, or "ioError" when the file is missing, unreadable or its path is invalid); any other scheme
 // ends with "ioError". A loader that is loading is kept alive by the runtime until its transfer ends.
+//
+// stallTimeoutMs (0, the default: none): a network transfer that receives no byte for that long ends with
+// "ioError" (the event's data says so). There is no time-out on the whole transfer.
 //
 // Settings: "http.caFile" (a PEM file of certificate authorities to trust in place of the system's);
 // "http.maxReplyBytes" (the largest reply body kept, decoded; 67108864, 64 MiB, by default).
@@ -82,9 +87,11 @@ class URLLoader : public EventDispatcher {
   void load(const URLRequest& request);
   // Aborts the transfer, if any. No event follows.
   void close();
-  bool loading() const { return transfer_ != 0; }
+  bool loading() const { return transfer_ != 0 || localRead_ != 0; }
 
   std::string dataFormat = URLLoaderDataFormat::TEXT;
+  // No byte for this long (ms) ends a network transfer with "ioError"; 0: no limit. Read by load().
+  double stallTimeoutMs = 0;
   // The response body (as received; binary for either format).
   const std::string& data() const { return data_; }
   // The HTTP status of the last response, 0 before one arrived.
@@ -97,7 +104,9 @@ class URLLoader : public EventDispatcher {
 
  private:
   friend class HttpEngine;
+  void readLocal(const std::string& url);
   uint64_t transfer_ = 0;
+  uint32_t localRead_ = 0;  // the loop timer of a local read still to come
   std::string data_;
   int status_ = 0;
 };

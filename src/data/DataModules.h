@@ -3,6 +3,8 @@
 #pragma once
 
 #include "data/CDataEventLog.h"
+#include "data/CDataPublicConfig.h"
+#include "data/CSystemSetting.h"
 #include "kernel/CModuleBase.h"
 
 class CDataUserInfo : public CDataModuleBase {
@@ -47,12 +49,6 @@ class CDataStory : public CDataModuleBase {
   CDataStory() : CDataModuleBase("CDataStory") {}
 };
 
-class CSystemSetting : public CDataModuleBase {
-  KESTROVE_CLASS(CSystemSetting, CDataModuleBase, "kestrove.data")
- public:
-  CSystemSetting() : CDataModuleBase("CSystemSetting") {}
-};
-
 class CDataLadderMyScore : public CDataModuleBase {
   KESTROVE_CLASS(CDataLadderMyScore, CDataModuleBase, "kestrove.data")
  public:
@@ -63,12 +59,6 @@ class CDataBoard : public CDataModuleBase {
   KESTROVE_CLASS(CDataBoard, CDataModuleBase, "kestrove.data")
  public:
   CDataBoard() : CDataModuleBase("CDataBoard") {}
-};
-
-class CDataPublicConfig : public CDataModuleBase {
-  KESTROVE_CLASS(CDataPublicConfig, CDataModuleBase, "kestrove.data")
- public:
-  CDataPublicConfig() : CDataModuleBase("CDataPublicConfig") {}
 };
 
 class CDataDigInfo : public CDataModuleBase {

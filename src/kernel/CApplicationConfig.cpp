@@ -21,6 +21,7 @@ CApplicationConfig::CApplicationConfig()
 std::string CApplicationConfig::CHANID_PARTNER_NAME() {
   return setting("channel.partner.name", "CHANID_PARTNER");
 }
+std::string CApplicationConfig::CHANID() { return setting("channel", CHANID_APPSTORE); }
 std::string CApplicationConfig::CHANID_PARTNER() { return setting("channel.partner.text", "partner"); }
 
 std::string CApplicationConfig::productName() {

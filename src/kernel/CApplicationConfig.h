@@ -41,8 +41,8 @@ class CApplicationConfig {
   static std::string CHANID_PARTNER_NAME();
   static std::string CHANID_PARTNER();
   static constexpr const char* CHANID_YYB = "YingYongBao";
-  // The channel of this build.
-  static constexpr const char* CHANID = CHANID_APPSTORE;
+  // The channel of this build: the setting "channel", "App Store" by default.
+  static std::string CHANID();
 
   // The product name from the text table; an empty answer is not kept, so the next read asks again.
   std::string productName();

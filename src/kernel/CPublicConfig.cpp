@@ -13,6 +13,11 @@ CPublicConfig::CPublicConfig() { _reset(); }
 
 void CPublicConfig::_reset() {
   const auto& s = rt::Settings::o();
-  ERROR_LOG_SERVER = "http://" + s.get("server.errorLogHost", "127.0.0.1") + ":" +
-                     s.get("server.errorLogPort", "8080") + "/clientError";
+  _record = rt::Value::object();
+  _record.set("ERROR_LOG_SERVER", "http://" + s.get("server.errorLogHost", "127.0.0.1") + ":" +
+                                      s.get("server.errorLogPort", "8080") + "/clientError");
+  _record.set("RESOUNRCE_SERVER", s.get("server.resourceBase", "http://127.0.0.1:8080/"));
+  _record.set("MD5_REMOTE", "");
+  _record.set("MD5_LOCAL", nullptr);
+  _record.set("PHP_SERVER_BASE", s.get("server.webServiceBase", "http://127.0.0.1:10543/"));
 }

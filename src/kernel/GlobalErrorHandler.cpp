@@ -43,7 +43,7 @@ void GlobalErrorHandler::sendErr(const rt::Error* error) {
       {"errorStack", stack},
       {"md5", rt::md5Hex(stack)},
   });
-  postUrl(CPublicConfig::o()->ERROR_LOG_SERVER, variables);
+  postUrl(CPublicConfig::o()->ERROR_LOG_SERVER().toString(), variables);
 }
 
 void GlobalErrorHandler::postUrl(const std::string& url, const rt::Value& variables) {

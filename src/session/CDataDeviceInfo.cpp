@@ -1,6 +1,12 @@
 #include "session/CDataDeviceInfo.h"
 
 #include "extensions/MACAddress.h"
+#include "extensions/UmengameManager.h"
+#include "kernel/CApplicationConfig.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CRemoteCall.h"
+#include "session/CDataAuth.h"
 #include "kernel/CToolDeviceIdentify.h"
 #include "kernel/ManufacturerUtils.h"
 
@@ -54,4 +60,34 @@ void CDataDeviceInfo::onInit(const rt::Value& params) {
 void CDataDeviceInfo::onDestroy(const rt::Value& params) {
   _data = nullptr;
   CDataModuleBase::onDestroy(params);
+}
+
+void CDataDeviceInfo::onEnter(const rt::Value& params) {
+  CDataModuleBase::onEnter(params);
+  if (!_connected) {
+    std::weak_ptr<CDataDeviceInfo> me = std::static_pointer_cast<CDataDeviceInfo>(shared_from_this());
+    _connected = gpu::EventListener::bindWeak(me, &CDataDeviceInfo::_onConnected);
+  }
+  CEventBus::sharedBus()->addEventListener(CEventConsts::KConnectedToServer, _connected);
+}
+
+void CDataDeviceInfo::onExit(const rt::Value& params) {
+  CEventBus::sharedBus()->removeEventListener(CEventConsts::KConnectedToServer, _connected);
+  CDataModuleBase::onExit(params);
+}
+
+void CDataDeviceInfo::_onConnected(gpu::Event&) {
+  if (!_data.isObject()) return;
+  rt::Value msg = rt::Value::object({{"deviceToken", deviceToken()},
+                                     {"macAddr", macAddr()},
+                                     {"platform", platform()},
+                                     {"os", os()},
+                                     {"uuid", uuid()},
+                                     {"channel", CApplicationConfig::CHANID()},
+                                     {"ifa", ifa()}});
+  CRemoteCall::o()->request("main.deviceHandler.updateDeviceInfo", msg,
+                            CRemoteCall::Action::guarded(weak_from_this(), [](const rt::Value&) {
+                              std::string uid = AuthManager::getUid();
+                              if (!uid.empty()) UmengameManager::setUserId(uid, 0, 0, "");
+                            }));
 }

@@ -2,8 +2,13 @@
 // system description, advertising identifier). Made at initialisation; the push module writes its
 // device token later. Each member is a property of the same name: reading gives its text (null when
 // absent), writing sets it.
+//
+// While entered, every "KConnectedToServer" reports the record to the server
+// ("main.deviceHandler.updateDeviceInfo": the six members as text or null, and the channel); on the
+// reply, whatever it holds, the stored uid (when not empty) becomes the analytics user id.
 #pragma once
 
+#include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
 
 class CDataDeviceInfo : public CDataModuleBase {
@@ -32,9 +37,13 @@ class CDataDeviceInfo : public CDataModuleBase {
 
  protected:
   void onInit(const rt::Value& params) override;
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
   void onDestroy(const rt::Value& params) override;
 
  private:
+  void _onConnected(gpu::Event& e);
+  gpu::EventListener _connected;
   rt::Value member(const char* name) const;
   void setMember(const char* name, const rt::Value& v);
   rt::Value _data = nullptr;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "session/CDataAuth.h"
 #include "session/CDataDeviceInfo.h"
+#include "session/CModuleConnectServer.h"
 
 class CModuleLogin : public CModuleBase {
   KESTROVE_CLASS(CModuleLogin, CModuleBase, "kestrove.session")
@@ -11,11 +13,6 @@ class CModuleLogin : public CModuleBase {
   CModuleLogin() : CModuleBase("CModuleLogin") {}
 };
 
-class CModuleConnectServer : public CModuleBase {
-  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session")
- public:
-  CModuleConnectServer() : CModuleBase("CModuleConnectServer") {}
-};
 
 class CModuleRoleInit : public CModuleBase {
   KESTROVE_CLASS(CModuleRoleInit, CModuleBase, "kestrove.session")
@@ -23,8 +20,3 @@ class CModuleRoleInit : public CModuleBase {
   CModuleRoleInit() : CModuleBase("CModuleRoleInit") {}
 };
 
-class CDataAuth : public CDataModuleBase {
-  KESTROVE_CLASS(CDataAuth, CDataModuleBase, "kestrove.session")
- public:
-  CDataAuth() : CDataModuleBase("CDataAuth") {}
-};

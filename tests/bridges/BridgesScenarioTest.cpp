@@ -75,7 +75,7 @@ TEST_F(BridgesScenarioTest, TheBridgesRunAsTheStartUpRunsThem) {
   // The application's construction: analytics, then the first funnel step.
   CEngine::enterDataModule("CDataEventLog");
   UmengameManager::InitializeUmengame(rt::Settings::o().get("analytics.appKey", "0123456789abcdef01234567"),
-                                      ReportPolicy::SEND_ON_EXIT, CApplicationConfig::CHANID);
+                                      ReportPolicy::SEND_ON_EXIT, CApplicationConfig::CHANID());
   UmengameManager::SetAppVersion(CUpdateManager::getApplicationVersionNumber());
   CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_OPEN");
   // The engine's start: the resident bridges; then the not-logged-in state's listeners.

@@ -66,7 +66,7 @@ TEST_F(CEventBusTest, ConfigurationDefaultsAndSettings) {
   EXPECT_EQ(c->STAGE_WIDTH, 960u);
   EXPECT_EQ(c->STAGE_HEIGHT, 640u);
   EXPECT_EQ(c->FONT_NAME, rt::Value("fzltdhk"));
-  EXPECT_EQ(std::string(CApplicationConfig::CHANID), "App Store");
+  EXPECT_EQ(std::string(CApplicationConfig::CHANID()), "App Store");
   EXPECT_EQ(c->UPDATE_SERVER.substr(c->UPDATE_SERVER.size() - 21), "/mobile/version/check");
   EXPECT_EQ(CGameConsts::SERVER_GATE_PORT, 6900);
   EXPECT_EQ(CGameConsts::SERVER_AUTH_PORT, 6911);

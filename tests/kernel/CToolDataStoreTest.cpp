@@ -178,7 +178,9 @@ TEST_F(CToolDataStoreTest, AFailedWriteBeforeExitIsLoggedNotRaisedEvenInADebugRu
 TEST_F(CToolDataStoreTest, FilesThatAreNotRegularOrOverTheLimitLoadAsNullNamingTheReason) {
   fs::create_directories(dir);
   ASSERT_EQ(::mkfifo(file("fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", file("zero"));
+  // A link inside storage is followed; one that leads outside it is no storage path at all.
+  fs::create_symlink(file("fifo"), file("zero"));
+  fs::create_symlink("/dev/zero", file("outside"));
   std::ofstream(file("huge")).close();
   fs::resize_file(file("huge"), CToolDataStore::MAX_FILE_BYTES + 16);  // sparse: nothing is written
   struct Case {
@@ -195,6 +197,7 @@ TEST_F(CToolDataStoreTest, FilesThatAreNotRegularOrOverTheLimitLoadAsNullNamingT
     ASSERT_EQ(logs.size(), 1u) << c.key;
     EXPECT_NE(logs[0].find(c.reason), std::string::npos) << logs[0];
   }
+  EXPECT_TRUE(store->loadData("outside").isNull());
 }
 
 TEST_F(CToolDataStoreTest, AnObjectOverTheLimitIsNotWritten) {

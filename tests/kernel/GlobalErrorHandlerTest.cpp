@@ -66,7 +66,7 @@ TEST_F(GlobalErrorHandlerTest, GoesToTheConfiguredAddress) {
   GlobalErrorHandler::o()->sendErr(&e);
   EXPECT_EQ(reports("/clientError").size(), 1u);
   // The public configuration from the version check replaces the default address.
-  CPublicConfig::o()->ERROR_LOG_SERVER = server.url("/report/elsewhere");
+  CPublicConfig::o()->set("ERROR_LOG_SERVER", server.url("/report/elsewhere"));
   GlobalErrorHandler::o()->sendErr(&e);
   EXPECT_EQ(reports("/report/elsewhere").size(), 1u);
   EXPECT_EQ(reports("/clientError").size(), 1u);

@@ -151,4 +151,40 @@ TEST_F(FileTest, ReadsOnlyRegularFilesWithinTheLimit) {
   }
 }
 
+TEST_F(FileTest, AStoragePathWhoseLinksLeadOutsideIsInvalid) {
+  fs::create_directories(root / "storage" / "asset");
+  fs::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "secret.txt") << "outside";
+  fs::create_directory_symlink(root / "outside", root / "storage" / "asset" / "out");
+  fs::create_symlink(root / "outside" / "secret.txt", root / "storage" / "asset" / "secret.txt");
+  fs::create_directories(root / "storage" / "asset" / "real");
+  fs::create_directory_symlink(root / "storage" / "asset" / "real", root / "storage" / "asset" / "in");
+  struct Case {
+    const char* url;
+    bool valid;
+  } cases[] = {
+      {"app-storage:/asset/out/secret.txt", false},
+      {"app-storage:/asset/out/new.txt", false},
+      {"app-storage:/asset/secret.txt", false},
+      {"app-storage:/asset/in/x.txt", true},
+      {"app-storage:/asset/plain.txt", true},
+  };
+  for (const auto& c : cases) {
+    rt::File f(c.url);
+    EXPECT_EQ(f.valid(), c.valid) << c.url;
+    if (!c.valid) {
+      EXPECT_FALSE(f.exists()) << c.url;
+      EXPECT_THROW(f.readAll(), rt::Error) << c.url;
+      EXPECT_THROW(f.write("x", true), rt::Error) << c.url;
+      EXPECT_THROW(f.write("x"), rt::Error) << c.url;
+    }
+  }
+  std::ifstream in(root / "outside" / "secret.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "outside");
+  EXPECT_FALSE(fs::exists(root / "outside" / "new.txt"));
+  rt::File("app-storage:/asset/in/x.txt").write("inside", true);
+  EXPECT_TRUE(fs::exists(root / "storage" / "asset" / "real" / "x.txt"));
+}
+
 }  // namespace

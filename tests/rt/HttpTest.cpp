@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "rt/Http.h"
 #include "rt/Md5.h"
+#include "rt/System.h"
 #include "support/ManualLoop.h"
 #include "support/RealLoop.h"
 
@@ -333,6 +335,61 @@ TEST_F(URLLoaderManualTest, AFailureIsAnnouncedOnALaterTurn) {
   advance(100);
   EXPECT_EQ(out.events, std::vector<std::string>{"ioError"});
   EXPECT_FALSE(loader->loading());
+}
+
+TEST_F(URLLoaderManualTest, LocalFilesAnswerOnALaterTurn) {
+  auto dir = std::filesystem::temp_directory_path() / ("kestrove_local_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "bundle" / "asset");
+  { std::FILE* f = std::fopen((dir / "bundle" / "asset" / "a.bin").c_str(), "wb"); std::fputs("abc", f); std::fclose(f); }
+  rt::Settings::o().set("bundle", (dir / "bundle").string());
+  rt::Settings::o().set("storage", (dir / "storage").string());
+  struct Case {
+    const char* url;
+    const char* event;
+    const char* data;
+  } cases[] = {{"app:/asset/a.bin", "complete", "abc"},
+               {"app:/asset/missing.bin", "ioError", ""},
+               {"app-storage:/nothing", "ioError", ""},
+               {"app:/../escape", "ioError", ""}};
+  for (const auto& c : cases) {
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(rt::URLRequest(c.url));
+    EXPECT_TRUE(loader->loading()) << c.url;
+    EXPECT_FALSE(out.ended()) << c.url;
+    advance(1);
+    EXPECT_EQ(out.events, std::vector<std::string>{c.event}) << c.url;
+    EXPECT_EQ(loader->data(), c.data) << c.url;
+    EXPECT_FALSE(loader->loading());
+  }
+  Outcome closed;
+  auto loader = watch(closed);
+  loader->load(rt::URLRequest("app:/asset/a.bin"));
+  loader->close();
+  advance(10);
+  EXPECT_FALSE(closed.ended());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(URLLoaderTest, AStalledTransferFailsAfterItsStallTimeOut) {
+  server.script(rt::Value::array({rt::Value::object({{"path", "/stall"}, {"delay", 5000}, {"body", "late"}}),
+                                  rt::Value::object({{"path", "/quick"}, {"delay", 50}, {"body", "ok"}})}));
+  Outcome out;
+  auto loader = watch(out);
+  loader->stallTimeoutMs = 300;
+  loader->load(rt::URLRequest(server.url("/stall")));
+  ASSERT_TRUE(wait([&] { return out.ended(); }, 4000));
+  EXPECT_EQ(out.events, std::vector<std::string>{"ioError"});
+  EXPECT_NE(out.ioData.find("no byte received for 300 ms"), std::string::npos) << out.ioData;
+
+  Outcome quick;
+  auto second = watch(quick);
+  second->stallTimeoutMs = 2000;
+  second->load(rt::URLRequest(server.url("/quick")));
+  ASSERT_TRUE(wait([&] { return quick.ended(); }));
+  EXPECT_EQ(quick.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(second->data(), "ok");
 }
 
 // The test server's scripted replies, as later tests rely on them.

@@ -65,6 +65,13 @@ class TestServer {
     std::string out;
     call("POST", "/__reset", "", out);
   }
+  // Publishes a folder on the resource server: {"folder", "flags", "version", "scenario"} (see
+  // testserver/resource_service.py).
+  void resources(const rt::Value& body) {
+    std::string out;
+    long status = call("POST", "/__resources", rt::JSON::stringify(body), out);
+    EXPECT_EQ(status, 200) << out;
+  }
 
   // The session side's control routes ("handshake", "script", "push", "kick", "close", "raw", "reset");
   // see testserver/session_service.py.

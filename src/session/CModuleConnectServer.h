@@ -1,0 +1,54 @@
+// The game-server connection: asks the gate of the current server record (plain HTTP POST
+// "/gate/queryEntry" with the stored uid) for a connector, opens the session to it and enters it with
+// the stored token ("connector.entryHandler.enter"). On success it exits itself, changes the state to
+// "CStateInitRole" on the first login (else announces "KReconnectedToServer") and announces
+// "KConnectedToServer".
+//
+// From its first entry it follows the session for the whole run: the first drop or connection failure
+// since the last successful entry reconnects at once by itself; any further one, and a kick, shows a box
+// whose button reconnects (in the game states). A reply counts as failed whenever it has an "errcode"
+// member. The token is never logged.
+#pragma once
+
+#include <memory>
+
+#include "gpu/Event.h"
+#include "kernel/CModuleBase.h"
+
+class MessageBox;
+
+class CModuleConnectServer : public CModuleBase {
+  KESTROVE_CLASS(CModuleConnectServer, CModuleBase, "kestrove.session")
+ public:
+  CModuleConnectServer() : CModuleBase("CModuleConnectServer") {}
+
+  const std::shared_ptr<MessageBox>& connectErrorDialog() const { return _connectErrorDialog; }
+  unsigned disconnectCount() const { return _disconnectCount; }
+  bool kicked() const { return _kicked; }
+
+ protected:
+  void onInit(const rt::Value& params) override;
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+  void onDestroy(const rt::Value& params) override;
+
+ private:
+  void _connect();
+  void _onGateReply(const rt::Value& reply);
+  void _onEntryReply(const rt::Value& reply);
+  void _onConnectFail();
+  void _onClosed(gpu::Event& e);
+  void _onKicked(gpu::Event& e);
+  void _onConnectError(gpu::Event& e);
+  void _onActivate(gpu::Event& e);
+  void _showConnectBox();
+  void _showRefusalBox(const rt::Value& errmsg);
+  void _popBox(const std::string& text);
+  void _dropBox();
+  static bool notLoggedIn();
+
+  std::shared_ptr<MessageBox> _connectErrorDialog;
+  unsigned _disconnectCount = 0;
+  bool _kicked = false;
+  gpu::EventListener _closed, _kick, _connectError, _activate;
+};

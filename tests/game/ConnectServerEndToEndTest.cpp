@@ -1,0 +1,293 @@
+// End to end against the local test server: the gate over HTTP, the connector over the session protocol,
+// the connector entry, the device record, drops, kicks and refusals, with the boxes drawn headless from
+// the packed bundle.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/CClass.h"
+#include "assets/CLoaderInfo.h"
+#include "assets/CLoaderSwf.h"
+#include "common/MessageBox.h"
+#include "fl/Display.h"
+#include "fl/Loader.h"
+#include "game/Registrations.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLanguage.h"
+#include "rt/Http.h"
+#include "rt/Json.h"
+#include "session/CDataAuth.h"
+#include "session/CDataDeviceInfo.h"
+#include "session/CModuleConnectServer.h"
+#include "session/SessionClient.h"
+#include "support/LibraryBundle.h"
+#include "support/LogCapture.h"
+#include "support/TestServer.h"
+#include "ui/VFlashRootNode.h"
+
+namespace {
+
+class ConnectServerTest : public LogCaptureTest {
+ protected:
+  static void SetUpTestSuite() { installGameRegistrations(); }
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    ASSERT_TRUE(server.running());
+    storage = std::filesystem::temp_directory_path() /
+              ("kestrove_connect_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(storage);
+    rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
+    rt::Settings::o().set("storage", storage.string());
+    rt::Settings::o().set("platform", "Android");
+    forget();
+    session::SessionClient::installNew();
+    CEngine::sharedEngine();
+    fl::Stage::main()->addChild(VFlashRootNode::o());
+    bool loaded = false;
+    CClass::loadSwf({"msgbox.swf", "loading.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+    ASSERT_TRUE(until([&] { return loaded; }));
+    std::ifstream lang(TestServer::sourceDir() + "/content/json/lang_cn.json");
+    std::stringstream text;
+    text << lang.rdbuf();
+    CEngine::assetManager()->addObject("lang_cn", rt::JSON::parse(text.str()));
+    CToolLanguage::o()->init();
+    CEngine::assetManager()->addObject(
+        "servers", rt::Value::array({rt::Value::object({{"serverid", 1},
+                                                        {"isdefault", 1},
+                                                        {"gatehost", "127.0.0.1"},
+                                                        {"gateport", server.httpPort()}})}));
+    CEngine::changeState("CStateNotLogin");
+    AuthManager::setUidAndToken("1001", "tok-1001");
+    CEngine::enterDataModule("CDataDeviceInfo");
+    for (const char* name : {CEventConsts::KReconnectedToServer, CEventConsts::KConnectedToServer}) {
+      busListeners.emplace_back([this, name](gpu::Event&) { events.push_back(name); });
+      CEventBus::sharedBus()->addEventListener(name, busListeners.back());
+    }
+  }
+  void TearDown() override {
+    forget();
+    rt::URLLoader::closeAll();
+    LogCaptureTest::TearDown();
+    std::filesystem::remove_all(storage);
+  }
+  static void forget() {
+    CLoaderInfo::_reset();
+    CLoaderSwf::_reset();
+    fl::ApplicationDomain::resetCurrentDomain();
+  }
+  // Runs I/O and moves the manual clock a little at a time until done() or ten real seconds.
+  bool until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      rt::Loop::main().pump();
+      advance(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  // Runs I/O for a short real while.
+  void settle() {
+    for (int i = 0; i < 200; ++i) {
+      rt::Loop::main().pump();
+      advance(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::string state() const { return CEngine::sharedEngine()->stateManager()->currentStateName(); }
+  CModuleConnectServer& module() {
+    return static_cast<CModuleConnectServer&>(*CEngine::sharedEngine()->moduleManager()->getModule("CModuleConnectServer"));
+  }
+  std::string boxText() {
+    auto box = module().connectErrorDialog();
+    if (!box) return "";
+    return std::static_pointer_cast<fl::TextField>(box->content()->getChildByName("msg"))->text();
+  }
+  // The session side's requests on a route, oldest first.
+  std::vector<rt::Value> requests(const std::string& route) {
+    std::vector<rt::Value> out;
+    rt::Value all = server.sessionReceived();
+    for (const auto& p : all.items())
+      if (p["route"].toString() == route) out.push_back(p["msg"]);
+    return out;
+  }
+  void login() {
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return state() == "CStateInitRole"; }));
+    ASSERT_TRUE(until([&] { return !events.empty(); }));
+  }
+
+  TestServer server;
+  std::filesystem::path storage;
+  std::vector<gpu::EventListener> busListeners;
+  std::vector<std::string> events;
+};
+
+TEST_F(ConnectServerTest, GateThenSessionThenEntryAndTheDeviceRecordReachesTheServer) {
+  login();
+  EXPECT_EQ(events, std::vector<std::string>{"KConnectedToServer"});
+  EXPECT_FALSE(module().isEnter());
+  EXPECT_EQ(AuthManager::getUid(), "1001");
+  rt::Value gate = server.received("/gate/queryEntry");
+  ASSERT_EQ(gate.size(), 1u);
+  EXPECT_EQ(gate[0]["form"]["uid"].asString(), "1001");
+  auto entries = requests("connector.entryHandler.enter");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(entries[0]), R"({"token":"tok-1001","version":"1.0.0","channel":"App Store"})");
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 1; }));
+  rt::Value device = requests("main.deviceHandler.updateDeviceInfo")[0];
+  EXPECT_EQ(device["platform"].asString(), "Android");
+  EXPECT_TRUE(device["uuid"].isNull());
+  EXPECT_TRUE(device["ifa"].isNull());  // not iOS
+  EXPECT_TRUE(device["deviceToken"].isNull());
+  EXPECT_EQ(device["channel"].asString(), "App Store");
+  for (const auto& line : lines) EXPECT_EQ(line.find("tok-1001"), std::string::npos) << line;
+}
+
+TEST_F(ConnectServerTest, ADropReconnectsByItselfAndTheRecordIsSentAgain) {
+  login();
+  events.clear();
+  server.session("close");
+  ASSERT_TRUE(until([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"KReconnectedToServer", "KConnectedToServer"}));
+  EXPECT_EQ(state(), "CStateInitRole");
+  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 2; }));
+  EXPECT_EQ(module().disconnectCount(), 0u);
+}
+
+TEST_F(ConnectServerTest, AFailureDuringTheReconnectionShowsTheReconnectBoxWhoseButtonTriesAgain) {
+  login();
+  events.clear();
+  // The HTTP client may retry a dropped request on a fresh connection: every gate request is dropped.
+  server.script(rt::Value::object({{"path", "/gate/queryEntry"}, {"drop", true}}));
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL_RECONNECT"));
+  EXPECT_TRUE(events.empty());
+  server.reset();
+  module().connectErrorDialog()->close();
+  ASSERT_TRUE(until([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"KReconnectedToServer", "KConnectedToServer"}));
+}
+
+TEST_F(ConnectServerTest, TwoGateFailuresAtTheFirstLoginShowTheConnectBoxWhoseButtonOnlyClosesIt) {
+  server.script(rt::Value::object({{"path", "/gate/queryEntry"}, {"drop", true}}));
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  size_t gates = server.received("/gate/queryEntry").size();
+  EXPECT_GE(gates, 2u);
+  EXPECT_EQ(module().disconnectCount(), 2u);
+  EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL"));
+  module().connectErrorDialog()->close();
+  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+  settle();  // nothing more happens
+  EXPECT_EQ(server.received("/gate/queryEntry").size(), gates);
+  EXPECT_EQ(state(), "CStateNotLogin");
+}
+
+TEST_F(ConnectServerTest, RefusalsShowTheServersMessageOrTheInvalidLoginText) {
+  struct Case {
+    const char* token;
+    rt::Value entryReply;  // scripted, or undefined for the built-in route
+    const char* text;      // "" for LOGIN_INVALIDATE
+  } cases[] = {
+      {"bad-token", rt::Value(), "invalid token"},
+      {"tok-1001", rt::Value::object({{"errcode", 0}}), ""},  // errcode 0 is a refusal too
+  };
+  for (const auto& c : cases) {
+    AuthManager::setUidAndToken("1001", c.token);
+    if (!c.entryReply.isUndefined())
+      server.session("script", rt::Value::object({{"route", "connector.entryHandler.enter"},
+                                                  {"reply", c.entryReply},
+                                                  {"times", 1}}));
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; })) << c.token;
+    std::string expected = *c.text ? c.text : CToolLanguage::o()->getLanguageString("LOGIN_INVALIDATE");
+    EXPECT_EQ(boxText(), expected);
+    EXPECT_EQ(state(), "CStateNotLogin");
+    module().connectErrorDialog()->close();
+  }
+  EXPECT_TRUE(events.empty());
+  for (const auto& line : lines) EXPECT_EQ(line.find("bad-token"), std::string::npos) << line;
+}
+
+TEST_F(ConnectServerTest, AKickShowsTheBoxAndComingBackToTheForegroundDoesNotReconnect) {
+  login();
+  events.clear();
+  server.session("kick");
+  ASSERT_TRUE(until([&] { return module().kicked() && module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL_RECONNECT"));
+  size_t gates = server.received("/gate/queryEntry").size();
+  CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KActivate);
+  settle();
+  EXPECT_EQ(server.received("/gate/queryEntry").size(), gates);
+  EXPECT_TRUE(events.empty());
+  EXPECT_NE(module().connectErrorDialog(), nullptr);
+}
+
+TEST_F(ConnectServerTest, WithoutAnyServerRowTheAttemptFailsAndSaysSo) {
+  CEngine::assetManager()->addObject("servers", rt::Value::array());
+  CEngine::enterModule("CModuleConnectServer");
+  EXPECT_NE(module().connectErrorDialog(), nullptr);
+  EXPECT_EQ(module().disconnectCount(), 2u);
+  EXPECT_TRUE(logged("CModuleConnectServer: no server record to connect to; counted as a connection failure"));
+  EXPECT_TRUE(server.received("/gate/queryEntry").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConnectServerTest, AMissingTextStillShowsABoxInAGameState) {
+  login();
+  CEngine::assetManager()->addObject("lang_cn", rt::Value::array());
+  CToolLanguage::resetInstance();
+  CToolLanguage::o()->init();
+  CEngine::assetManager()->addObject("servers", rt::Value::array());
+  ServerManager::saveCurrentServer("");
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(boxText(), "LOGIN_CONNECT_FAIL_RECONNECT");
+  EXPECT_TRUE(uncaught.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConnectServerTest, TheDeviceReportFollowsEveryEntryAndTakesALatePushToken) {
+  rt::Settings::o().set("platform", "iOS");
+  CEngine::exitDataModule("CDataDeviceInfo");
+  CEngine::enterDataModule("CDataDeviceInfo");
+  login();
+  const char* route = "main.deviceHandler.updateDeviceInfo";
+  ASSERT_TRUE(until([&] { return requests(route).size() == 1; }));
+  rt::Value first = requests(route)[0];
+  EXPECT_EQ(first["platform"].asString(), "iOS");
+  EXPECT_TRUE(first["ifa"].isString());
+  EXPECT_TRUE(first["deviceToken"].isNull());  // before the push token arrived
+  std::static_pointer_cast<CDataDeviceInfo>(CEngine::sharedEngine()->dataManager()->getDataModule("CDataDeviceInfo"))
+      ->deviceToken("push-tok");
+  server.session("close");
+  ASSERT_TRUE(until([&] { return requests(route).size() == 2; }));
+  EXPECT_EQ(requests(route)[1]["deviceToken"].asString(), "push-tok");
+  // On the reply the stored uid becomes the analytics user id.
+  ASSERT_TRUE(until([&] {
+    std::ifstream in(storage / "analytics.jsonl");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find(R"("setUserId")") != std::string::npos && text.find(R"(["1001",0,0,""])") != std::string::npos;
+  }));
+}
+
+}  // namespace
