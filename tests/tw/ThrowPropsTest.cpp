@@ -38,8 +38,10 @@ TEST_F(ThrowPropsTest, EndsInRangeWithinItsDurationBounds) {
   // Past the bottom edge thrown further: clamped to 0. Inside, a small throw: T = 0.5 s, travel v*T/2.
   // Without resistance: the shortest duration and no travel. A long throw: the longest duration.
   const Case cases[] = {
-      {40, 30, -500, 0, 10, 0, 0.8},     {-100, 20, -500, 0, 40, -95, 0.5},
-      {-600, 12, -500, 0, 0, -500, 0.3}, {-100, -55, -500, 0, 18, -100 - 55.0 * 55 / 18 / 2, 0.8},
+      {40, 30, -500, 0, 10, 0, 0.8},
+      {-100, 20, -500, 0, 40, -95, 0.5},
+      {-600, 12, -500, 0, 0, -500, 0.3},
+      {-100, -55, -500, 0, 18, -100 - 55.0 * 55 / 18 / 2, 0.8},
   };
   for (const auto& c : cases) {
     sprite->setY(c.start);
