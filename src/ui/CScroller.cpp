@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "fl/Stage.h"
 #include "tw/ThrowPropsPlugin.h"
@@ -169,6 +170,7 @@ void CScroller::startGestureScrolling() {
         stopAllScrolling();
       });
       autoTween = tw::ThrowPropsPlugin::to(scrollTarget, std::move(vars), 0.8, 0.3, 0.3);
+      _throwTweens.push_back(autoTween);
     };
     fl::Point first = gestureScrollFirstVelocity.value_or(fl::Point{});
     if (r.width != 0) throwAxis("x", newest && older ? newest->x - older->x : 0, first.x, r.left(), true);
@@ -294,6 +296,7 @@ void CScroller::stopAllScrolling() {
   gestureScrollVelocity.reset();
   if (auto t = std::move(autoTween)) t->kill();
   autoTween = nullptr;
+  for (auto& t : std::exchange(_throwTweens, {})) t->kill();
   if (CSystemEvent::hasEnterFrame(_frameFn)) CSystemEvent::removeEnterFrame(_frameFn);
   isBounceTrigger = false;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "fl/Display.h"
 #include "fl/Geom.h"
@@ -90,6 +91,8 @@ class CScroller : public rt::EventDispatcher {
 
   CSystemEvent::MouseFunction _externalMouseUpFunc;
   bool _active = false;
+  // Every throw tween of the last bounce (one an axis); a stop ends them all.
+  std::vector<std::shared_ptr<tw::TweenLite>> _throwTweens;
   rt::EventListener _downListener;
   CSystemEvent::FrameFunction _frameFn;
   CSystemEvent::MouseFunction _upFn;
