@@ -20,4 +20,9 @@ double Back::easeOut(double t) {
 
 double Quad::easeOut(double t) { return 1 - (1 - t) * (1 - t); }
 
+double Strong::easeOut(double t) {
+  double u = 1 - t;
+  return 1 - u * u * u * u * u;
+}
+
 }  // namespace tw

@@ -26,6 +26,11 @@ namespace Quad {
 double easeOut(double t);
 }  // namespace Quad
 
+namespace Strong {
+// 1 - (1 - t)^5: a hard start that settles slowly into the end.
+double easeOut(double t);
+}  // namespace Strong
+
 // The ease of a tween that names none: Quad::easeOut, a gentle slow-down into the end.
 inline constexpr Ease defaultEase = &Quad::easeOut;
 
