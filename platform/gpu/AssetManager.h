@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "rt/Sound.h"
 #include "rt/Value.h"
 
 namespace gpu {
@@ -23,6 +24,14 @@ class AssetManager {
   }
   void removeObject(const std::string& name) { objects_.erase(name); }
 
+  void addSound(const std::string& name, std::shared_ptr<rt::Sound> sound) { sounds_[name] = std::move(sound); }
+  // The sound of that name, or null.
+  std::shared_ptr<rt::Sound> getSound(const std::string& name) const {
+    auto it = sounds_.find(name);
+    return it == sounds_.end() ? nullptr : it->second;
+  }
+  void removeSound(const std::string& name) { sounds_.erase(name); }
+
   double scaleFactor() const { return scaleFactor_; }
   bool useMipmaps() const { return useMipmaps_; }
   bool verbose = false;
@@ -31,6 +40,7 @@ class AssetManager {
   double scaleFactor_;
   bool useMipmaps_;
   std::map<std::string, rt::Value> objects_;
+  std::map<std::string, std::shared_ptr<rt::Sound>> sounds_;
 };
 
 }  // namespace gpu
