@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRatio.h"
 #include "fl/Display.h"
 
 namespace {
@@ -203,17 +204,6 @@ void BM_PlainCairo(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
-// Keeps the per-frame time of each run for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perFrame;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.iterations > 0) perFrame[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,12 +216,7 @@ int main(int argc, char** argv) {
     s.drawPlain();
     cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_fl_plain_cairo.png").c_str());
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto dl = reporter.perFrame.find("BM_DisplayList"), plain = reporter.perFrame.find("BM_PlainCairo");
-  if (dl != reporter.perFrame.end() && plain != reporter.perFrame.end() && plain->second > 0)
-    std::printf("display list / plain cairo frame time: %.2fx (goal: at most 1.5x)\n",
-                dl->second / plain->second);
+  bench::runAndPrintRatio("BM_DisplayList", "BM_PlainCairo", "display list / plain cairo frame time", 1.5);
   benchmark::Shutdown();
   return 0;
 }

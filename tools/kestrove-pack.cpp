@@ -8,6 +8,8 @@
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
+// - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
+//   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 #include <cairo.h>
 #include <lame/lame.h>
@@ -86,6 +88,31 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   return png;
 }
 
+// The placeholder picture of a description (width, height, color, alpha, label).
+std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where) {
+  return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
+                        parseColour(desc["color"], 0x446688),
+                        desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
+}
+
+// CONTENT_DIR/media/NAME.json -> BUNDLE_DIR/asset/media/NAME.png.
+bool packPicture(const fs::path& source, const fs::path& bundle) {
+  Value desc;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  fs::path out = bundle / "asset" / "media" / (name + ".png");
+  if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
+    std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
+    return false;
+  }
+  return true;
+}
+
 // Expands the source shorthand of a movie clip ("children" shown on every frame of "frameCount"
 // frames) into the frame records the runtime reads.
 Value expandClip(const Value& src) {
@@ -146,13 +173,7 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
                                desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
     fs::path file = source.parent_path() / name / (sym + ".png");
     std::string png =
-        fs::exists(file)
-            ? readFile(file)
-            : placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
-                             parseColour(desc["color"], 0x446688),
-                             desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
-                             desc["label"].isString() ? desc["label"].asString() : sym,
-                             source.filename().string() + " " + sym);
+        fs::exists(file) ? readFile(file) : describedPng(desc, sym, source.filename().string() + " " + sym);
     images.set(sym, rt::base64Encode(png));
   }
   lib.set("img", img);
@@ -233,6 +254,10 @@ int main(int argc, char** argv) {
   if (fs::is_directory(content / "tones")) {
     for (const auto& e : fs::directory_iterator(content / "tones"))
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
+  }
+  if (fs::is_directory(content / "media")) {
+    for (const auto& e : fs::directory_iterator(content / "media"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packPicture(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {

@@ -345,14 +345,7 @@ void Bitmap::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double alph
   cairo_pattern_set_filter(cairo_get_source(cr),
                            smoothing_ && !plain ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
-  if (alpha >= 1) {
-    cairo_fill(cr);
-  } else {
-    cairo_save(cr);
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-  }
+  Renderer::fillWithAlpha(cr, alpha);
   cairo_identity_matrix(cr);
 }
 

@@ -26,6 +26,7 @@ struct Members {
 };
 
 struct Register : rt::Runtime::Service {
+  Members<Stepper> early;
   Members<Stepper> steppers;
   Members<DisplayObject> listeners;
   uint64_t handler = 0;  // our frame handler on the main loop (which drops it on reset)
@@ -64,12 +65,17 @@ void addStepper(Stepper* s) { put(reg().steppers, s); }
 
 void removeStepper(Stepper* s) { drop(&Register::steppers, s); }
 
+void addEarlyStepper(Stepper* s) { put(reg().early, s); }
+
+void removeEarlyStepper(Stepper* s) { drop(&Register::early, s); }
+
 void addListener(DisplayObject* o) { put(reg().listeners, o); }
 
 void removeListener(DisplayObject* o) { drop(&Register::listeners, o); }
 
 void broadcast() {
   Register& r = reg();
+  r.early.list.run([](const Member<Stepper>& m) { m.object->stepFrame(); });
   r.steppers.list.run([](const Member<Stepper>& m) { m.object->stepFrame(); });
   r.listeners.list.run([](const Member<DisplayObject>& m) {
     auto keep = m.object->weak_from_this().lock();

@@ -107,6 +107,17 @@ void drawFiltered(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const 
 
 }  // namespace
 
+void Renderer::fillWithAlpha(cairo_t* cr, double alpha) {
+  if (alpha >= 1) {
+    cairo_fill(cr);
+    return;
+  }
+  cairo_save(cr);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
 void Renderer::renderAt(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha,
                         bool ownAlpha) {
   if (ownAlpha) alpha *= obj.alpha();

@@ -23,6 +23,9 @@ struct Renderer {
                        bool ownAlpha = true);
   // Sets cairo's matrix (the helper every drawContent uses).
   static void setMatrix(cairo_t* cr, const Matrix& m);
+  // Fills the current path with the current source at alpha (a plain fill when opaque); the path
+  // is consumed.
+  static void fillWithAlpha(cairo_t* cr, double alpha);
   // Adds the shape of obj and its subtree to the current path (clip of a mask).
   static void addShape(cairo_t* cr, const DisplayObject& obj, const Matrix& m);
 };

@@ -59,6 +59,16 @@ void CFontUtils::setEmbeddedFontsForHtmlTxt(const std::shared_ptr<fl::TextField>
   tf->setHtmlText(html);
 }
 
+void CFontUtils::setStarlingEmbeddedFonts(const std::shared_ptr<gpu::TextField>& tf, const rt::Value& txt,
+                                          const rt::Value& font) {
+  if (!tf) return;
+  std::string f = fontOrDefault(font);
+  std::string t = txt.isNullish() ? tf->text() : txt.toString();
+  tf->setText(t);
+  if (!fontCanDisplay(t, f)) f = "宋体";
+  tf->setFontName(f);
+}
+
 void CFontUtils::setFontSize(const std::shared_ptr<fl::TextField>& tf, double size) {
   if (!tf) return;
   fl::TextFormat format = tf->defaultTextFormat();

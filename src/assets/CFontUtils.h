@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fl/TextField.h"
+#include "gpu/TextField.h"
 #include "rt/Value.h"
 
 class CFontUtils {
@@ -33,6 +34,10 @@ class CFontUtils {
   // The same for an HTML text; the first face "FZLanTingHei-EB-GBK" of the result becomes the font.
   static void setEmbeddedFontsForHtmlTxt(const std::shared_ptr<fl::TextField>& tf,
                                          const rt::Value& txt = nullptr, const rt::Value& font = nullptr);
+  // The same for a GPU text field: sets the text, then the font name ("宋体", a device font, when
+  // fontCanDisplay answers false).
+  static void setStarlingEmbeddedFonts(const std::shared_ptr<gpu::TextField>& tf,
+                                       const rt::Value& txt = nullptr, const rt::Value& font = nullptr);
   // Gives the text now in the field the size (the field's default format keeps its size).
   static void setFontSize(const std::shared_ptr<fl::TextField>& tf, double size);
   // Whether the embedded font has every character of txt (line breaks and spaces aside). A miss is

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gpu/AssetManager.h"
+#include "gpu/Starling.h"
 #include "kernel/CModuleManager.h"
 #include "rt/Value.h"
 
@@ -49,6 +50,7 @@ class CEngineBase {
   std::shared_ptr<CDataManager> _dataManager;
   std::shared_ptr<CStateManager> _stateManager;
   std::shared_ptr<fl::Sprite> _rootFlashSprite;
+  std::shared_ptr<gpu::Starling> _starling;
   std::shared_ptr<gpu::AssetManager> _assetManager;
   double _scaleFactor = std::numeric_limits<double>::quiet_NaN();
   std::shared_ptr<VUXRootNode> _rootStarlingNode;
@@ -94,6 +96,9 @@ class CEngine : public CEngineBase {
   CEngine() = default;
   std::shared_ptr<gpu::AssetManager> starlingAssetManager() const { return _assetManager; }
   std::shared_ptr<VUXRootNode> starlingRoot() const { return _rootStarlingNode; }
+  // The GPU engine (null until start-up makes it).
+  const std::shared_ptr<gpu::Starling>& starling() const { return _starling; }
+  void setStarling(std::shared_ptr<gpu::Starling> engine) { _starling = std::move(engine); }
   void setRootStarlingNode(std::shared_ptr<VUXRootNode> root) { _rootStarlingNode = std::move(root); }
 
  protected:

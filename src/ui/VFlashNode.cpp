@@ -52,21 +52,26 @@ void VFlashNode::initialize() {
   onInitialize();
 }
 
-void VFlashNode::setParams(const rt::Value& params) {
-  _params = params;
+void copyParamsTo(rt::Object& target, const rt::Value& params) {
   for (const auto& [key, raw] : params.entries()) {
     rt::Value value = raw;
     if (value.isString() && value.asString() == "true") value = true;
     if (value.isString() && value.asString() == "false") value = false;
     bool assigned = false;
     try {
-      assigned = setProperty(key, value);
+      assigned = target.setProperty(key, value);
     } catch (const std::exception&) {
       assigned = false;
     }
     if (!assigned)
-      CToolLog::o()->debug(rt::Value("Warning: The parameter " + key + " does not exist on " + toString()));
+      CToolLog::o()->debug(
+          rt::Value("Warning: The parameter " + key + " does not exist on " + target.toString()));
   }
+}
+
+void VFlashNode::setParams(const rt::Value& params) {
+  _params = params;
+  copyParamsTo(*this, params);
 }
 
 std::shared_ptr<fl::DisplayObject> VFlashNode::addChild(std::shared_ptr<fl::DisplayObject> child) {

@@ -14,6 +14,11 @@
 void addOnceListenerTo(rt::EventDispatcher& target, const std::string& type, rt::EventListener listener,
                        bool useCapture = false, int priority = 0, bool useWeak = false);
 
+// Copies each key of params onto the object's property of that name ("true"/"false" become Booleans);
+// a key that cannot be assigned is logged at the debug level, and the copy goes on. Views of both trees
+// share it.
+void copyParamsTo(rt::Object& target, const rt::Value& params);
+
 class VFlashNode : public fl::Sprite {
   KESTROVE_CLASS(VFlashNode, fl::Sprite, "vuxt.engine.ui")
  public:

@@ -96,3 +96,24 @@ TEST_F(FontUtilsTest, FixNewlinesRemovesCrLfPairs) {
   EXPECT_EQ(CFontUtils::fixNewlines("a\r\nb\r\n\r\nc\nd\re"), "abc\nd\re");
   EXPECT_EQ(CFontUtils::fixNewlines(""), "");
 }
+
+TEST_F(FontUtilsTest, AGpuFieldGetsItsTextAndTheEmbeddedFontsName) {
+  auto gtf = std::make_shared<gpu::TextField>(200, 40, "旧", "Verdana");
+  CFontUtils::setStarlingEmbeddedFonts(gtf);
+  EXPECT_EQ(gtf->text(), "旧");
+  EXPECT_EQ(gtf->fontName(), "fzltdhk");
+  CFontUtils::setStarlingEmbeddedFonts(gtf, "新的", "");
+  EXPECT_EQ(gtf->text(), "新的");
+  EXPECT_EQ(gtf->fontName(), "fzltdhk");
+  CFontUtils::setStarlingEmbeddedFonts(gtf, "<b>x</b>", "other");
+  EXPECT_EQ(gtf->text(), "<b>x</b>");  // plain text, never markup
+  EXPECT_EQ(gtf->fontName(), "other");
+}
+
+TEST_F(FontUtilsTest, AGpuFieldKeepsTheEmbeddedFontAfterAMiss) {
+  // The check reports the miss and still answers true, so the device font is never chosen.
+  auto gtf = std::make_shared<gpu::TextField>();
+  CFontUtils::setStarlingEmbeddedFonts(gtf, "x", "unregistered");
+  EXPECT_EQ(misses, (std::vector<std::pair<std::string, std::string>>{{"unregistered", "x"}}));
+  EXPECT_EQ(gtf->fontName(), "unregistered");
+}

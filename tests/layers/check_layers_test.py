@@ -58,7 +58,8 @@ class ScratchTree(unittest.TestCase):
             ("src/kernel/CEngine.cpp", '#include "battle/BattleModules.h"'),  # kernel sees no feature
             ("platform/fl/Stage.cpp", '#include "kernel/CToolLog.h"'),  # the platform sees no game
             ("platform/rt/Loop.h", '#include "fl/Sprite.h"'),
-            ("platform/gpu/Event.cpp", '#include "fl/Sprite.h"'),  # fl and gpu are siblings
+            ("platform/gpu/Event.cpp", '#include "ctl/Button.h"'),  # the controls stand on gpu
+            ("platform/ctl/Button.cpp", '#include "tw/Tween.h"'),  # ctl and tw are siblings
             ("platform/fl/Sprite.cpp", '#include "gpu/Event.h"'),
             ("src/ui/VFlashNode.h", '#include "assets/CClass.h"'),
             ("src/ui/V.cpp", '#include "common/MessageBox.h"'),  # the nested library lies above ui

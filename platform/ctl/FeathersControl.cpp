@@ -1,0 +1,80 @@
+#include "ctl/FeathersControl.h"
+
+namespace ctl {
+
+const rt::ClassInfo& FeathersControl::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<FeathersControl>("feathers.core.FeathersControl", &gpu::Sprite::cls())
+          .prop("isEnabled", &FeathersControl::isEnabled, &FeathersControl::setIsEnabled);
+  return c;
+}
+
+FeathersControl::FeathersControl() { addEventListener(gpu::Event::ADDED_TO_STAGE, onAdded_); }
+
+FeathersControl::~FeathersControl() { removeEventListener(gpu::Event::ADDED_TO_STAGE, onAdded_); }
+
+void FeathersControl::onAddedToStage(gpu::Event& e) {
+  if (e.target() != this || initialized_) return;
+  initialized_ = true;
+  initialize();
+  invalidate();
+}
+
+void FeathersControl::invalidate(const std::string& flag) {
+  flags_.insert(flag);
+  requestValidation();
+}
+
+bool FeathersControl::isInvalid(const std::string& flag) const {
+  if (flag.empty()) return !flags_.empty();
+  return flags_.count(flag) || flags_.count(INVALIDATION_FLAG_ALL);
+}
+
+void FeathersControl::validate() {
+  if (!initialized_ || validating_ || flags_.empty()) return;
+  validating_ = true;
+  flags_.clear();
+  draw();
+  validating_ = false;
+  if (!flags_.empty()) requestValidation();
+}
+
+void FeathersControl::setWidth(double w) {
+  if (!std::isfinite(w) || w == explicitWidth_) return;
+  explicitWidth_ = w;
+  if (w != actualWidth_) {
+    actualWidth_ = w;
+    invalidate(INVALIDATION_FLAG_SIZE);
+  }
+}
+
+void FeathersControl::setHeight(double h) {
+  if (!std::isfinite(h) || h == explicitHeight_) return;
+  explicitHeight_ = h;
+  if (h != actualHeight_) {
+    actualHeight_ = h;
+    invalidate(INVALIDATION_FLAG_SIZE);
+  }
+}
+
+bool FeathersControl::setSizeInternal(double w, double h) {
+  if (!std::isnan(explicitWidth_)) w = explicitWidth_;
+  if (!std::isnan(explicitHeight_)) h = explicitHeight_;
+  bool changed = w != actualWidth_ || h != actualHeight_;
+  actualWidth_ = w, actualHeight_ = h;
+  return changed;
+}
+
+void FeathersControl::setIsEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  invalidate(INVALIDATION_FLAG_STATE);
+}
+
+gpu::Rectangle FeathersControl::boundsIn(const gpu::Matrix& m) const {
+  gpu::Rectangle own = m.transformRect({0, 0, actualWidth_, actualHeight_});
+  if (numChildren() == 0) return own.isEmpty() ? gpu::DisplayObjectContainer::boundsIn(m) : own;
+  return own.united(gpu::DisplayObjectContainer::boundsIn(m));
+}
+
+}  // namespace ctl

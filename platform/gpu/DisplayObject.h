@@ -1,0 +1,206 @@
+// The GPU scene graph: display objects, containers, sprites and the stage.
+//
+// Objects live in std::shared_ptr; a container owns its children, a child knows its parent by plain
+// pointer (cleared when it leaves). Every addChild goes through the virtual addChildAt, so a subclass
+// that guards additions sees them all; adding a child that is already there moves it (on top, for
+// addChild). "added" (bubbling) goes to the child, then "addedToStage" to its whole subtree, listed
+// before the first one is sent; removal sends "removed" and "removedFromStage" the same way, before the
+// child leaves. Rotation and skews are in radians. dispose() drops the listeners of the subtree and does
+// not detach; removeFromParent(true) detaches and disposes.
+//
+// One drawing, bounds and hit path per class: render() draws the object's own content and (containers)
+// its children, boundsIn() answers the bounds after a matrix, hitTest() the object under a local point.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fl/Geom.h"
+#include "gpu/Event.h"
+
+namespace gpu {
+
+using fl::Matrix;
+using fl::Point;
+using fl::Rectangle;
+
+class DisplayObjectContainer;
+class Stage;
+
+class DisplayObject : public EventDispatcher {
+ public:
+  DisplayObject() = default;
+  ~DisplayObject() override;
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  std::shared_ptr<DisplayObject> self() {
+    return std::static_pointer_cast<DisplayObject>(shared_from_this());
+  }
+
+  // ---- transform ----
+  double x() const { return x_; }
+  void setX(double v) { x_ = v, dirty_ = true; }
+  double y() const { return y_; }
+  void setY(double v) { y_ = v, dirty_ = true; }
+  double pivotX() const { return pivotX_; }
+  void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
+  double pivotY() const { return pivotY_; }
+  void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
+  double scaleX() const { return scaleX_; }
+  void setScaleX(double v) { scaleX_ = v, dirty_ = true; }
+  double scaleY() const { return scaleY_; }
+  void setScaleY(double v) { scaleY_ = v, dirty_ = true; }
+  // Radians, normalised to -pi..pi.
+  double rotation() const { return rotation_; }
+  void setRotation(double radians);
+  double skewX() const { return skewX_; }
+  void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
+  double skewY() const { return skewY_; }
+  void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
+  // To the parent's coordinates.
+  const Matrix& transformationMatrix() const;
+
+  // The size in the parent's coordinates; setting one changes the scale to match (controls keep a
+  // size of their own instead).
+  virtual double width() const;
+  virtual void setWidth(double w);
+  virtual double height() const;
+  virtual void setHeight(double h);
+
+  double alpha() const { return alpha_; }
+  void setAlpha(double a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
+  bool visible() const { return visible_; }
+  void setVisible(bool v) { visible_ = v; }
+  bool touchable() const { return touchable_; }
+  void setTouchable(bool v) { touchable_ = v; }
+  const std::string& name() const { return name_; }
+  void setName(const std::string& n) { name_ = n; }
+
+  DisplayObjectContainer* parent() const { return parent_; }
+  // The top of the object's tree (itself when it has no parent).
+  DisplayObject* base();
+  // The stage, when the object's tree hangs on one.
+  Stage* stage();
+
+  // ---- coordinates ----
+  // This object's coordinates to those of target (null: the top of the tree).
+  Matrix getTransformationMatrix(const DisplayObject* target) const;
+  Point localToGlobal(const Point& p) const;
+  Point globalToLocal(const Point& p) const;
+  // Bounds in target's coordinates (null: the top of the tree).
+  Rectangle getBounds(const DisplayObject* target) const;
+  // Whether this object is other or lies inside it.
+  bool isDescendantOf(const DisplayObject* other) const;
+
+  // ---- the one path per class ----
+  // Bounds of the content and children after m (local -> target).
+  virtual Rectangle boundsIn(const Matrix& m) const;
+  // Bounds of the own content, local coordinates (empty for none).
+  virtual Rectangle localBounds() const { return {}; }
+  // The object under a local point: by default this one when the point lies in its bounds. A touch
+  // test skips invisible and untouchable objects.
+  virtual DisplayObject* hitTest(const Point& local, bool forTouch = false);
+  // Draws the own content and the children with m (local -> device) and the accumulated alpha.
+  virtual void render(cairo_t* cr, const Matrix& m, double alpha) const;
+  // Brings the object up to date before a frame is drawn (controls draw themselves here); called on
+  // the stage's tree, parents first, when something asked for it.
+  virtual void validate() {}
+
+  // Detaches, then disposes when asked.
+  virtual void removeFromParent(bool dispose = false);
+  // Drops the listeners (containers: of the whole subtree); does not detach.
+  virtual void dispose();
+
+  EventDispatcher* bubbleParent() const override;
+
+ protected:
+  friend class DisplayObjectContainer;
+  // Tells the stage that a validation is due (controls call it when they change).
+  void requestValidation();
+
+ private:
+  double x_ = 0, y_ = 0, pivotX_ = 0, pivotY_ = 0, scaleX_ = 1, scaleY_ = 1;
+  double rotation_ = 0, skewX_ = 0, skewY_ = 0;
+  mutable Matrix matrix_;
+  mutable bool dirty_ = false;
+  double alpha_ = 1;
+  bool visible_ = true, touchable_ = true;
+  std::string name_;
+  DisplayObjectContainer* parent_ = nullptr;
+};
+
+class DisplayObjectContainer : public DisplayObject {
+ public:
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  ~DisplayObjectContainer() override;
+
+  // Goes through addChildAt(child, numChildren).
+  std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
+  // An index outside 0..numChildren raises a RangeError; a null child is answered unchanged.
+  virtual std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
+  // A child of another container is answered unchanged.
+  std::shared_ptr<DisplayObject> removeChild(const std::shared_ptr<DisplayObject>& child,
+                                             bool dispose = false);
+  std::shared_ptr<DisplayObject> removeChildAt(int index, bool dispose = false);
+  void removeChildren(int begin = 0, int end = -1, bool dispose = false);
+  std::shared_ptr<DisplayObject> getChildAt(int index) const;
+  std::shared_ptr<DisplayObject> getChildByName(const std::string& name) const;
+  int getChildIndex(const DisplayObject* child) const;
+  void setChildIndex(const std::shared_ptr<DisplayObject>& child, int index);
+  bool contains(const DisplayObject* child) const { return child && child->isDescendantOf(this); }
+  int numChildren() const { return static_cast<int>(children_.size()); }
+  const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+
+  Rectangle boundsIn(const Matrix& m) const override;
+  DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
+  void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+  void dispose() override;
+
+ protected:
+  // The scene graph's own insertion (what overrides of addChildAt end in).
+  std::shared_ptr<DisplayObject> doAddChildAt(std::shared_ptr<DisplayObject> child, int index);
+
+ private:
+  std::vector<std::shared_ptr<DisplayObject>> children_;
+};
+
+class Sprite : public DisplayObjectContainer {
+ public:
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+};
+
+// The top of the GPU tree: a logical size (960 x 640 in the game) and a colour. A touch inside the
+// stage that no child takes goes to the stage itself.
+class Stage : public DisplayObjectContainer {
+ public:
+  Stage(int width = 960, int height = 640, uint32_t color = 0);
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  int stageWidth() const { return stageWidth_; }
+  void setStageWidth(int w) { stageWidth_ = w; }
+  int stageHeight() const { return stageHeight_; }
+  void setStageHeight(int h) { stageHeight_ = h; }
+  uint32_t color() const { return color_; }
+  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+
+  DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
+  // "enterFrame" (data: the seconds passed) to every object of the tree that listens, listed first.
+  void broadcastEnterFrame(double passedSeconds);
+  // Validates the tree, parents first, when something asked for it since the last time.
+  void validateTree();
+  void requestValidation() { validationDue_ = true; }
+
+ private:
+  int stageWidth_, stageHeight_;
+  uint32_t color_;
+  bool validationDue_ = true;
+};
+
+}  // namespace gpu

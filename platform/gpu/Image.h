@@ -1,0 +1,55 @@
+// Quads (a coloured rectangle) and images (a rectangle showing a texture).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gpu/DisplayObject.h"
+#include "gpu/Texture.h"
+
+namespace gpu {
+
+class Quad : public DisplayObject {
+ public:
+  Quad(double width = 0, double height = 0, uint32_t color = 0xFFFFFF)
+      : w_(width), h_(height), color_(color & 0xFFFFFF) {}
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  uint32_t color() const { return color_; }
+  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+
+  Rectangle localBounds() const override { return {0, 0, w_, h_}; }
+  void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+
+ protected:
+  void setSize(double w, double h) { w_ = w, h_ = h; }
+
+ private:
+  double w_, h_;
+  uint32_t color_;
+};
+
+// An image has the size of its texture; a texture changed later resizes it. A disposed texture leaves
+// the size and draws nothing.
+class Image : public Quad {
+ public:
+  explicit Image(std::shared_ptr<Texture> texture = nullptr);
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  void setTexture(std::shared_ptr<Texture> t);
+  // Sets the size from the texture's.
+  void readjustSize();
+  bool smoothing() const { return smoothing_; }
+  void setSmoothing(bool v) { smoothing_ = v; }
+
+  void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+
+ private:
+  std::shared_ptr<Texture> texture_;
+  bool smoothing_ = true;
+};
+
+}  // namespace gpu

@@ -1,0 +1,28 @@
+#include "gpu/Juggler.h"
+
+#include <algorithm>
+
+namespace gpu {
+
+void Juggler::add(const std::shared_ptr<IAnimatable>& object) {
+  if (object && !contains(object.get())) objects_.push_back(object);
+}
+
+void Juggler::remove(const IAnimatable* object) {
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+  if (it != objects_.end()) objects_.erase(it);
+}
+
+bool Juggler::contains(const IAnimatable* object) const {
+  return object &&
+         std::any_of(objects_.begin(), objects_.end(), [&](const auto& o) { return o.get() == object; });
+}
+
+void Juggler::advanceTime(double seconds) {
+  elapsed_ += seconds;
+  auto snapshot = objects_;
+  for (const auto& o : snapshot)
+    if (contains(o.get())) o->advanceTime(seconds);
+}
+
+}  // namespace gpu

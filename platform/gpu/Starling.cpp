@@ -1,0 +1,183 @@
+#include "gpu/Starling.h"
+
+#include "fl/Bitmap.h"
+#include "fl/Render.h"
+#include "gpu/Log.h"
+#include "rt/Loop.h"
+
+namespace gpu {
+
+const rt::ClassInfo& Starling::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<Starling>("starling.core.Starling", &EventDispatcher::cls());
+  return c;
+}
+
+Starling::Starling(const rt::ClassInfo& rootClass, std::shared_ptr<fl::Stage> nativeStage,
+                   std::optional<fl::Rectangle> viewPort)
+    : rootClass_(rootClass),
+      nativeStage_(nativeStage ? std::move(nativeStage) : fl::Stage::main()),
+      stage_(std::make_shared<Stage>(nativeStage_->stageWidth(), nativeStage_->stageHeight())) {
+  viewPort_ = viewPort.value_or(
+      fl::Rectangle{0, 0, double(nativeStage_->stageWidth()), double(nativeStage_->stageHeight())});
+  for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_MOVE, fl::MouseEvent::MOUSE_UP})
+    nativeStage_->addEventListener(type, onMouse_);
+  fl::frames::addEarlyStepper(this);
+}
+
+Starling::~Starling() {
+  fl::frames::removeEarlyStepper(this);
+  for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_MOVE, fl::MouseEvent::MOUSE_UP})
+    nativeStage_->removeEventListener(type, onMouse_);
+}
+
+void Starling::start() {
+  fl::frames::ensureInstalled();
+  if (started_) return;
+  started_ = true;
+  rendering_ = true;
+  lastTime_ = rt::Loop::main().now();
+}
+
+void Starling::stop(bool suspendRendering) {
+  started_ = false;
+  rendering_ = !suspendRendering;
+  pending_.clear();
+}
+
+void Starling::stepFrame() {
+  if (!root_) {
+    std::shared_ptr<rt::Object> made = rootClass_.create();
+    root_ = std::dynamic_pointer_cast<DisplayObject>(made);
+    if (!root_) {
+      log("Starling: the root class " + rootClass_.name() + " does not make a display object");
+      root_ = std::make_shared<Sprite>();
+    }
+    stage_->addChildAt(root_, 0);
+    dispatchEventWith(Event::ROOT_CREATED, false, rt::Value(root_));
+  }
+  if (!started_) return;
+  auto keep = weak_from_this().lock();  // a listener may drop the engine's last owner
+  double now = rt::Loop::main().now();
+  double passed = (now - lastTime_) / 1000.0;
+  lastTime_ = now;
+  processTouches();
+  if (!started_) return;
+  juggler_.advanceTime(passed);
+  stage_->broadcastEnterFrame(passed);
+  stage_->validateTree();
+}
+
+void Starling::onMouse(rt::Event& e) {
+  if (!started_) return;
+  auto* m = dynamic_cast<fl::MouseEvent*>(&e);
+  if (!m) return;
+  double sx = viewPort_.width ? stage_->stageWidth() / viewPort_.width : 1;
+  double sy = viewPort_.height ? stage_->stageHeight() / viewPort_.height : 1;
+  Pending p{Pending::Move, (m->stageX - viewPort_.x) * sx, (m->stageY - viewPort_.y) * sy};
+  if (e.type() == fl::MouseEvent::MOUSE_DOWN) p.kind = Pending::Down;
+  if (e.type() == fl::MouseEvent::MOUSE_UP) p.kind = Pending::Up;
+  pending_.push_back(p);
+}
+
+void Starling::dispatchTouch(const std::shared_ptr<DisplayObject>& target, const Touch& touch) {
+  if (!target) return;
+  TouchEvent e({touch});
+  target->dispatchEvent(e);
+}
+
+void Starling::processTouches() {
+  auto queue = std::move(pending_);
+  pending_.clear();
+  for (const Pending& p : queue) {
+    if (!started_) return;
+    switch (p.kind) {
+      case Pending::Down: {
+        DisplayObject* hit = stage_->hitTest({p.x, p.y}, true);
+        if (!hit) break;
+        Touch t;
+        t.phase = Touch::BEGAN;
+        t.globalX = t.previousGlobalX = p.x;
+        t.globalY = t.previousGlobalY = p.y;
+        t.target = hit->self();
+        touch_ = t;
+        dispatchTouch(hit->self(), t);
+        break;
+      }
+      case Pending::Move: {
+        if (touch_) {
+          touch_->phase = Touch::MOVED;
+          touch_->previousGlobalX = touch_->globalX, touch_->previousGlobalY = touch_->globalY;
+          touch_->globalX = p.x, touch_->globalY = p.y;
+          Touch t = *touch_;
+          dispatchTouch(t.target.lock(), t);
+          break;
+        }
+        DisplayObject* hit = stage_->hitTest({p.x, p.y}, true);
+        std::shared_ptr<DisplayObject> now = hit ? hit->self() : nullptr;
+        Touch t;
+        t.phase = Touch::HOVER;
+        t.previousGlobalX = lastX_, t.previousGlobalY = lastY_;
+        t.globalX = p.x, t.globalY = p.y;
+        t.target = now;
+        auto old = hover_.lock();
+        hover_ = now;
+        // The object left behind hears of it: the touch no longer lies on it.
+        if (old && old != now) dispatchTouch(old, t);
+        dispatchTouch(now, t);
+        break;
+      }
+      case Pending::Up: {
+        if (!touch_) break;  // no touch began: a release alone makes nothing
+        Touch t = *touch_;
+        touch_.reset();
+        t.phase = Touch::ENDED;
+        t.previousGlobalX = t.globalX, t.previousGlobalY = t.globalY;
+        t.globalX = p.x, t.globalY = p.y;
+        dispatchTouch(t.target.lock(), t);
+        break;
+      }
+    }
+    lastX_ = p.x, lastY_ = p.y;
+  }
+}
+
+Matrix Starling::stageToDevice(double scale) const {
+  double sx = stage_->stageWidth() ? viewPort_.width / stage_->stageWidth() : 1;
+  double sy = stage_->stageHeight() ? viewPort_.height / stage_->stageHeight() : 1;
+  return Matrix::scaling(scale, scale) * Matrix{sx, 0, 0, sy, viewPort_.x, viewPort_.y};
+}
+
+void Starling::render(cairo_t* cr, double scale) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  uint32_t c = nativeStage_->color();
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  cairo_paint(cr);
+  if (rendering_) {
+    stage_->validateTree();
+    cairo_rectangle(cr, viewPort_.x * scale, viewPort_.y * scale, viewPort_.width * scale,
+                    viewPort_.height * scale);
+    cairo_clip(cr);
+    stage_->render(cr, stageToDevice(scale), 1.0);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+  }
+  cairo_restore(cr);
+  nativeStage_->render(cr, scale, false);
+}
+
+std::shared_ptr<fl::BitmapData> Starling::snapshot(double scale) {
+  auto bd = std::make_shared<fl::BitmapData>(int(nativeStage_->stageWidth() * scale),
+                                             int(nativeStage_->stageHeight() * scale), false, 0xFF000000u);
+  if (!bd->surface()) return bd;
+  cairo_t* cr = cairo_create(bd->surface());
+  render(cr, scale);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(bd->surface());
+  return bd;
+}
+
+bool Starling::writePng(const std::string& path, double scale) { return snapshot(scale)->writePng(path); }
+
+}  // namespace gpu

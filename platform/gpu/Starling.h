@@ -1,0 +1,101 @@
+// The GPU engine: a stage of a logical size shown in a viewport of the Flash stage, a root made from a
+// class, a juggler, touches from the Flash stage's mouse, and the software drawing of both trees.
+//
+// Frames: the engine runs in the display list's frame broadcast, ahead of it. Its first frame makes
+// the root, adds it to the stage and sends "rootCreated". Each frame while it is started: the touches
+// queued since the last frame, the juggler by the seconds passed (time spent stopped is not caught
+// up), "enterFrame" to the objects on the stage, then validation. start() is idempotent and installs
+// the frame broadcast again after a loop reset.
+//
+// States: started; stopped (time and touches stand still, mouse events are dropped, the tree is still
+// drawn); stopped with drawing suspended (the tree is not drawn either).
+//
+// Touches: "mouseDown", "mouseMove" and "mouseUp" as they reach the Flash stage (a press that a layer
+// on the way stopped never gets there), mapped through the viewport to the GPU stage.
+//
+// Drawing: the Flash stage's colour, the GPU tree inside the viewport, then the Flash tree on top.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fl/Frames.h"
+#include "fl/Stage.h"
+#include "gpu/DisplayObject.h"
+#include "gpu/Juggler.h"
+#include "gpu/Touch.h"
+
+namespace gpu {
+
+class Starling : public EventDispatcher, private fl::frames::Stepper {
+ public:
+  // rootClass is made without arguments on the first frame; the viewport defaults to the Flash
+  // stage's rectangle.
+  Starling(const rt::ClassInfo& rootClass, std::shared_ptr<fl::Stage> nativeStage,
+           std::optional<fl::Rectangle> viewPort = std::nullopt);
+  ~Starling() override;
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  const std::shared_ptr<Stage>& stage() const { return stage_; }
+  const std::shared_ptr<DisplayObject>& root() const { return root_; }
+  const std::shared_ptr<fl::Stage>& nativeStage() const { return nativeStage_; }
+  Juggler& juggler() { return juggler_; }
+  const fl::Rectangle& viewPort() const { return viewPort_; }
+  void setViewPort(const fl::Rectangle& r) { viewPort_ = r; }
+  // Device points per GPU stage point.
+  double contentScaleFactor() const {
+    return stage_->stageWidth() ? viewPort_.width / stage_->stageWidth() : 1;
+  }
+
+  void start();
+  void stop(bool suspendRendering = false);
+  bool isStarted() const { return started_; }
+  bool rendering() const { return rendering_; }
+
+  // Settings the game makes; they change nothing here.
+  bool enableErrorChecking = false, simulateMultitouch = false, shareContext = false;
+  int antiAliasing = 0;
+  static inline bool multitouchEnabled = false;
+  static inline bool handleLostContext = false;
+
+  // Draws both trees into cr (device pixels = Flash stage points x scale).
+  void render(cairo_t* cr, double scale = 1.0);
+  // The composed frame as pixels of the Flash stage's size x scale; as a PNG file.
+  std::shared_ptr<fl::BitmapData> snapshot(double scale = 1.0);
+  bool writePng(const std::string& path, double scale = 1.0);
+
+  // Runs one frame of the engine now (the frame broadcast calls it; tests may too).
+  void stepFrame() override;
+
+ private:
+  struct Pending {
+    enum Kind { Down, Move, Up } kind;
+    double x, y;  // GPU stage coordinates
+  };
+  void onMouse(rt::Event& e);
+  void processTouches();
+  void dispatchTouch(const std::shared_ptr<DisplayObject>& target, const Touch& touch);
+  Matrix stageToDevice(double scale) const;
+
+  const rt::ClassInfo& rootClass_;
+  std::shared_ptr<fl::Stage> nativeStage_;
+  std::shared_ptr<Stage> stage_;
+  std::shared_ptr<DisplayObject> root_;
+  fl::Rectangle viewPort_;
+  Juggler juggler_;
+  bool started_ = false, rendering_ = true;
+  double lastTime_ = 0;
+  std::vector<Pending> pending_;
+  // The touch in progress (pressed) and the object the mouse hovers.
+  std::optional<Touch> touch_;
+  std::weak_ptr<DisplayObject> hover_;
+  double lastX_ = 0, lastY_ = 0;
+  rt::EventListener onMouse_ = rt::EventListener::bind(this, &Starling::onMouse);
+};
+
+}  // namespace gpu

@@ -1,0 +1,71 @@
+// A text field of the GPU scene graph: plain text (never markup) in a box, centred both ways by
+// default, drawn with the display list's fonts (a name registered as an embedded font draws with its
+// family). The laid-out text is kept until the text or its format changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gpu/DisplayObject.h"
+
+namespace fl {
+class TextField;
+}
+
+namespace gpu {
+
+class TextField : public DisplayObject {
+ public:
+  TextField(double width = 100, double height = 20, const std::string& text = "",
+            const std::string& fontName = "Verdana", double fontSize = 12, uint32_t color = 0,
+            bool bold = false);
+  ~TextField() override;
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+
+  const std::string& text() const { return text_; }
+  void setText(const std::string& t);
+  const std::string& fontName() const { return fontName_; }
+  void setFontName(const std::string& f);
+  double fontSize() const { return fontSize_; }
+  void setFontSize(double s);
+  uint32_t color() const { return color_; }
+  void setColor(uint32_t c);
+  bool bold() const { return bold_; }
+  void setBold(bool b);
+  // "left", "center", "right" / "top", "center", "bottom".
+  const std::string& hAlign() const { return hAlign_; }
+  void setHAlign(const std::string& a);
+  const std::string& vAlign() const { return vAlign_; }
+  void setVAlign(const std::string& a) { vAlign_ = a; }
+  // Whether the box follows the text's size.
+  bool autoSize() const { return autoSize_; }
+  void setAutoSize(bool v);
+
+  // The box; setting width or height resizes it (no scale).
+  double width() const override { return boxW_ * scaleX(); }
+  void setWidth(double w) override;
+  double height() const override { return boxH_ * scaleY(); }
+  void setHeight(double h) override;
+  // Size of the laid-out text.
+  double textWidth() const;
+  double textHeight() const;
+
+  Rectangle localBounds() const override { return {0, 0, boxW_, boxH_}; }
+  void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+
+ private:
+  void relayout();
+
+  std::string text_, fontName_;
+  double fontSize_;
+  uint32_t color_;
+  bool bold_;
+  std::string hAlign_ = "center", vAlign_ = "center";
+  bool autoSize_ = false;
+  double boxW_, boxH_;
+  std::shared_ptr<fl::TextField> field_;  // lays out and draws the text
+};
+
+}  // namespace gpu

@@ -1,0 +1,79 @@
+#include "gpu/Texture.h"
+
+#include "fl/Render.h"
+#include "gpu/Log.h"
+
+namespace gpu {
+
+const rt::ClassInfo& Texture::cls() {
+  static const rt::ClassInfo c = rt::ClassInfo::make<Texture>("starling.textures.Texture", &rt::Object::cls())
+                                     .prop("width", &Texture::width, nullptr)
+                                     .prop("height", &Texture::height, nullptr);
+  return c;
+}
+
+Texture::~Texture() {
+  if (pattern_) cairo_pattern_destroy(pattern_);
+}
+
+std::shared_ptr<Texture> Texture::fromBitmapData(std::shared_ptr<fl::BitmapData> data) {
+  if (!data || data->disposed()) return nullptr;
+  std::shared_ptr<Texture> t(new Texture());
+  t->region_ = {0, 0, double(data->width()), double(data->height())};
+  t->data_ = std::move(data);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::string& what) {
+  auto data = fl::BitmapData::decodePng(bytes);
+  if (!data) {
+    log("Texture: " + (what.empty() ? std::string("the picture") : what) + " is not a PNG that decodes");
+    return nullptr;
+  }
+  return fromBitmapData(std::move(data));
+}
+
+std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region) {
+  if (!parent) return nullptr;
+  std::shared_ptr<Texture> t(new Texture());
+  t->region_ = {parent->region_.x + region.x, parent->region_.y + region.y, region.width, region.height};
+  t->parent_ = std::move(parent);
+  return t;
+}
+
+bool Texture::disposed() const {
+  if (disposed_) return true;
+  if (parent_) return parent_->disposed();
+  return !data_ || data_->disposed();
+}
+
+void Texture::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  if (pattern_) {
+    cairo_pattern_destroy(pattern_);
+    pattern_ = nullptr;
+  }
+  if (data_) data_->dispose();
+}
+
+cairo_pattern_t* Texture::pattern() const {
+  if (!pattern_ && data_ && data_->surface()) pattern_ = cairo_pattern_create_for_surface(data_->surface());
+  return pattern_;
+}
+
+void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
+  if (alpha <= 0 || disposed()) return;
+  cairo_pattern_t* p = root().pattern();
+  if (!p) return;
+  // Pattern space is the root's pixels: local (0, 0) is the region's corner.
+  cairo_matrix_t pm;
+  cairo_matrix_init_translate(&pm, region_.x, region_.y);
+  cairo_pattern_set_matrix(p, &pm);
+  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, p);
+  cairo_rectangle(cr, 0, 0, region_.width, region_.height);
+  fl::Renderer::fillWithAlpha(cr, alpha);
+}
+
+}  // namespace gpu

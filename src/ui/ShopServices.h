@@ -1,0 +1,41 @@
+// What the common dialogs use of the shop: the shop's main view (to switch an open shop to its
+// recharge page) and the energy purchase. The shop fills these in when it registers; until it does, a
+// recording stand-in answers the energy calls, remembering each one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The shop's main view, as the dialogs see it.
+class ShopMainView {
+ public:
+  virtual ~ShopMainView() = default;
+  virtual void showRecharge() = 0;
+};
+
+class CEnergyManager {
+ public:
+  struct Service {
+    virtual ~Service() = default;
+    virtual void popBuyEnergy(const std::string& messageID) = 0;
+    virtual void _request_recharge_energy() = 0;
+  };
+  // Remembers every call ("popBuyEnergy NO_ENERGY_TIP", "_request_recharge_energy").
+  struct Recorder : Service {
+    std::vector<std::string> calls;
+    void popBuyEnergy(const std::string& messageID) override { calls.push_back("popBuyEnergy " + messageID); }
+    void _request_recharge_energy() override { calls.push_back("_request_recharge_energy"); }
+  };
+
+  // The service of the current game (the shop's, or the stand-in); null restores the stand-in.
+  static void install(std::shared_ptr<Service> service);
+  static Service& service();
+  // The stand-in, while it is the service; else null.
+  static Recorder* recorder();
+
+  // The energy purchase prompt (an empty messageID is the shop's default question).
+  static void popBuyEnergy(const std::string& messageID = "") { service().popBuyEnergy(messageID); }
+  // Buys energy with diamonds (or asks for diamonds first).
+  static void _request_recharge_energy() { service()._request_recharge_energy(); }
+};

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "gpu/Image.h"
+#include "gpu/Juggler.h"
+#include "gpu/Log.h"
+#include "gpu/Texture.h"
+#include "support/ManualLoop.h"
+
+using namespace gpu;
+
+namespace {
+
+std::shared_ptr<Sprite> named(const std::string& n) {
+  auto s = std::make_shared<Sprite>();
+  s->setName(n);
+  return s;
+}
+
+std::vector<std::string> names(const DisplayObjectContainer& c) {
+  std::vector<std::string> out;
+  for (const auto& k : c.children()) out.push_back(k->name());
+  return out;
+}
+
+// A container that counts what reaches its addChildAt.
+class CountingContainer : public Sprite {
+ public:
+  int adds = 0;
+  std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index) override {
+    ++adds;
+    return Sprite::addChildAt(std::move(child), index);
+  }
+};
+
+// Two pixels wide: red on the left, blue on the right.
+std::shared_ptr<fl::BitmapData> redBlue() {
+  auto bd = std::make_shared<fl::BitmapData>(2, 1, true, 0);
+  bd->setPixel32(0, 0, 0xFFFF0000);
+  bd->setPixel32(1, 0, 0xFF0000FF);
+  return bd;
+}
+
+// Renders obj at (0, 0) on a 4 x 4 black surface and answers the pixel at (x, y).
+uint32_t pixelAfterDrawing(const DisplayObject& obj, int x, int y) {
+  auto bd = std::make_shared<fl::BitmapData>(4, 4, false, 0xFF000000);
+  cairo_t* cr = cairo_create(bd->surface());
+  obj.render(cr, obj.transformationMatrix(), obj.alpha());
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(bd->surface());
+  return bd->getPixel32(x, y) & 0xFFFFFF;
+}
+
+struct Counter : IAnimatable {
+  double total = 0;
+  std::function<void()> during;
+  void advanceTime(double s) override {
+    total += s;
+    if (during) during();
+  }
+};
+
+}  // namespace
+
+class SceneGraphTest : public ManualLoopTest {};
+
+TEST_F(SceneGraphTest, EveryAdditionGoesThroughAddChildAtAndReAddingMovesOnTop) {
+  auto c = std::make_shared<CountingContainer>();
+  auto a = named("a"), b = named("b");
+  c->addChild(a);
+  c->addChild(b);
+  c->addChild(a);
+  EXPECT_EQ(c->adds, 3);
+  EXPECT_EQ(names(*c), (std::vector<std::string>{"b", "a"}));
+  EXPECT_THROW(c->addChildAt(named("x"), 5), rt::Error);
+}
+
+TEST_F(SceneGraphTest, AddedToStageReachesTheWholeSubtreeParentsFirst) {
+  auto stage = std::make_shared<Stage>();
+  auto a = named("a"), b = named("b"), c = named("c");
+  a->addChild(b);
+  b->addChild(c);
+  std::vector<std::string> heard;
+  for (auto& o : {a, b, c}) {
+    auto* raw = o.get();
+    o->addEventListener(Event::ADDED_TO_STAGE, [&heard, raw](Event&) { heard.push_back(raw->name()); });
+    o->addEventListener(Event::REMOVED_FROM_STAGE,
+                        [&heard, raw](Event&) { heard.push_back("-" + raw->name()); });
+  }
+  stage->addChild(a);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "c"}));
+  heard.clear();
+  a->removeFromParent();
+  EXPECT_EQ(heard, (std::vector<std::string>{"-a", "-b", "-c"}));
+  EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST_F(SceneGraphTest, PivotScaleAndRotationInRadiansPlaceTheObject) {
+  Quad q(10, 20);
+  q.setX(100);
+  q.setY(50);
+  q.setPivotX(5);
+  q.setPivotY(10);
+  EXPECT_EQ(q.transformationMatrix().apply(5, 10), (Point{100, 50}));
+  q.setRotation(std::numbers::pi / 2);
+  Point p = q.transformationMatrix().apply(15, 10);  // 10 to the right of the pivot goes 10 down
+  EXPECT_NEAR(p.x, 100, 1e-9);
+  EXPECT_NEAR(p.y, 60, 1e-9);
+  EXPECT_NEAR(q.width(), 20, 1e-9);
+  q.setRotation(0);
+  q.setWidth(30);
+  EXPECT_DOUBLE_EQ(q.scaleX(), 3);
+}
+
+TEST_F(SceneGraphTest, HitTestForTouchSkipsInvisibleAndUntouchableObjects) {
+  auto s = std::make_shared<Sprite>();
+  auto back = std::make_shared<Quad>(100, 100), front = std::make_shared<Quad>(50, 50);
+  s->addChild(back);
+  s->addChild(front);
+  struct Case {
+    bool visible, touchable;
+    DisplayObject* touch;
+  } cases[] = {{true, true, front.get()}, {false, true, back.get()}, {true, false, back.get()}};
+  for (const auto& c : cases) {
+    front->setVisible(c.visible);
+    front->setTouchable(c.touchable);
+    EXPECT_EQ(s->hitTest({10, 10}, true), c.touch) << c.visible << c.touchable;
+  }
+  EXPECT_EQ(s->hitTest({60, 60}, true), back.get());
+  EXPECT_EQ(s->hitTest({160, 60}, true), nullptr);
+}
+
+TEST_F(SceneGraphTest, DisposeDropsTheSubtreesListenersAndDoesNotDetach) {
+  auto parent = named("p");
+  auto child = named("c");
+  parent->addChild(child);
+  int heard = 0;
+  child->addEventListener("x", [&](Event&) { ++heard; });
+  parent->dispose();
+  child->dispatchEventWith("x");
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(child->parent(), parent.get());
+  parent->removeChild(child, true);
+  EXPECT_EQ(child->parent(), nullptr);
+}
+
+TEST_F(SceneGraphTest, SubTexturesShareTheParentsPixels) {
+  auto root = Texture::fromBitmapData(redBlue());
+  auto right = Texture::fromTexture(root, {1, 0, 1, 1});
+  EXPECT_EQ(right->parent(), root);
+  Image whole(root), half(right);
+  half.setSmoothing(false);
+  EXPECT_EQ(half.width(), 1);
+  EXPECT_EQ(pixelAfterDrawing(half, 0, 0), 0x0000FFu);
+  whole.setSmoothing(false);
+  EXPECT_EQ(pixelAfterDrawing(whole, 0, 0), 0xFF0000u);
+  // Disposing the root frees the pixels under both.
+  root->dispose();
+  root->dispose();
+  EXPECT_TRUE(right->disposed());
+  EXPECT_EQ(pixelAfterDrawing(half, 0, 0), 0u);
+}
+
+TEST_F(SceneGraphTest, AnUndecodablePictureIsLoggedAndGivesNoTexture) {
+  std::vector<std::string> lines;
+  setLogSink([&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(Texture::fromPng("not a png", "x.png"), nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("x.png"), std::string::npos);
+}
+
+TEST_F(SceneGraphTest, QuadsDrawWithTheirAlpha) {
+  Quad q(4, 4, 0xFFFFFF);
+  q.setAlpha(0.5);
+  uint32_t p = pixelAfterDrawing(q, 1, 1);
+  EXPECT_NEAR(double(p & 0xFF), 128, 2);
+}
+
+TEST_F(SceneGraphTest, TheJugglerAdvancesWhatItHoldsAndNotWhatLeftDuringTheStep) {
+  Juggler j;
+  auto a = std::make_shared<Counter>(), b = std::make_shared<Counter>();
+  j.add(a);
+  j.add(a);
+  j.add(b);
+  a->during = [&] { j.remove(b.get()); };
+  j.advanceTime(0.5);
+  EXPECT_DOUBLE_EQ(a->total, 0.5);
+  EXPECT_DOUBLE_EQ(b->total, 0);
+  EXPECT_TRUE(j.contains(a.get()));
+  EXPECT_FALSE(j.contains(b.get()));
+  j.advanceTime(0.25);
+  EXPECT_DOUBLE_EQ(a->total, 0.75);
+}
