@@ -114,8 +114,11 @@ int run(int argc, char** argv) {
                       " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
                       " modules");
 
-  // Sound is heard when the run has a window and the machine an audio device; else it is silent.
-  if (settings.get("headless", "false") != "true") {
+  // Sound is heard when the run is a windowed one (not headless, with a display) and the machine has an
+  // audio device; else it is silent.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (settings.get("headless", "false") != "true" && ((display && *display) || (wayland && *wayland))) {
     if (auto output = app::openAudioOutput()) {
       rt::setAudioSink(output);
       CToolLog::o()->info("sound output opened");
