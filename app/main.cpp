@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioOutput.h"
 #include "fl/SymbolLibrary.h"
 #include "game/Registrations.h"
 #include "session/SessionClient.h"
@@ -15,6 +16,7 @@
 #include "kernel/GlobalErrorHandler.h"
 #include "rt/File.h"
 #include "rt/Loop.h"
+#include "rt/NativeApplication.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
 
@@ -112,11 +114,22 @@ int run(int argc, char** argv) {
                       " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
                       " modules");
 
-  if (runFor >= 0) rt::Loop::main().runUntil([] { return false; }, runFor);
+  // Sound is heard when the run is a windowed one (not headless, with a display) and the machine has an
+  // audio device; else it is silent.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (settings.get("headless", "false") != "true" && ((display && *display) || (wayland && *wayland))) {
+    if (auto output = app::openAudioOutput()) {
+      rt::setAudioSink(output);
+      CToolLog::o()->info("sound output opened");
+    }
+  }
+  auto& application = rt::NativeApplication::nativeApplication();
+  if (runFor >= 0) rt::Loop::main().runUntil([&] { return application.exitCode().has_value(); }, runFor);
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   CToolDataStore::o()->flushBeforeExit();
   CToolLog::o()->info("kestrove stopped");
-  return 0;
+  return application.exitCode().value_or(0);
 }
 
 }  // namespace

@@ -6,12 +6,18 @@
 //   BUNDLE_DIR/asset/swf/NAME.swf: the zlib-compressed library with its images embedded as PNG.
 //   Images without a source file (CONTENT_DIR/swf/NAME/IMAGE.png) are drawn as labelled rectangles;
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
+// - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
+//   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
 // - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
 //   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
 //   its key (its path below asset/, "/"-separated), the manifest itself left out.
 #include <cairo.h>
+#include <lame/lame.h>
+
+#include <cmath>
+#include <vector>
 
 #include <algorithm>
 #include <cstdio>
@@ -187,6 +193,51 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
   return true;
 }
 
+// Encodes a tone description as MP3: sine notes one after another, each faded in and out over 5 ms.
+bool packTones(const fs::path& source, const fs::path& bundle) {
+  Value desc = rt::JSON::parse(readFile(source));
+  Value notes = desc["notes"];
+  if (!notes.isArray()) {
+    std::fprintf(stderr, "kestrove-pack: %s: no notes\n", source.string().c_str());
+    return false;
+  }
+  const int rate = 22050;
+  std::vector<short> pcm;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    Value n = notes[i];
+    double hz = n[0].toNumber(), ms = n[1].toNumber(), amp = n[2].toNumber();
+    size_t count = size_t(std::clamp(ms, 0.0, 60000.0) * rate / 1000);
+    size_t ramp = rate / 200;
+    for (size_t k = 0; k < count; ++k) {
+      double env = std::min({1.0, double(k) / ramp, double(count - k) / ramp});
+      double v = hz > 0 ? std::sin(2 * M_PI * hz * double(k) / rate) * std::clamp(amp, 0.0, 1.0) * env : 0;
+      pcm.push_back(short(v * 32000));
+    }
+  }
+  lame_global_flags* lame = lame_init();
+  lame_set_in_samplerate(lame, rate);
+  lame_set_out_samplerate(lame, rate);
+  lame_set_num_channels(lame, 1);
+  lame_set_mode(lame, MONO);
+  lame_set_brate(lame, 32);
+  lame_set_bWriteVbrTag(lame, 0);
+  if (lame_init_params(lame) < 0) {
+    lame_close(lame);
+    return false;
+  }
+  std::vector<unsigned char> mp3(pcm.size() * 5 / 4 + 7200 + 16384);
+  int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), int(pcm.size()), mp3.data(), int(mp3.size()));
+  int m = n >= 0 ? lame_encode_flush(lame, mp3.data() + n, int(mp3.size()) - n) : -1;
+  lame_close(lame);
+  if (n < 0 || m < 0) {
+    std::fprintf(stderr, "kestrove-pack: %s: encoding failed\n", source.string().c_str());
+    return false;
+  }
+  fs::path out = bundle / "asset" / "media" / (source.stem().string() + ".mp3");
+  fs::create_directories(out.parent_path());
+  return writeFile(out, std::string_view(reinterpret_cast<const char*>(mp3.data()), size_t(n + m)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +255,10 @@ int main(int argc, char** argv) {
   if (fs::is_directory(content / "swf")) {
     for (const auto& e : fs::directory_iterator(content / "swf"))
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packLibrary(e.path(), bundle) && ok;
+  }
+  if (fs::is_directory(content / "tones")) {
+    for (const auto& e : fs::directory_iterator(content / "tones"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "media")) {
     for (const auto& e : fs::directory_iterator(content / "media"))

@@ -4,6 +4,7 @@
 #include "rt/Error.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
+#include "rt/Sound.h"
 
 namespace tw {
 
@@ -52,7 +53,40 @@ void call(const std::function<void()>& f) {
   if (f) rt::guarded("TweenLite", f);
 }
 
+std::vector<const TweenPlugin*>& plugins() {
+  static std::vector<const TweenPlugin*> p;
+  return p;
+}
+
+const TweenPlugin* findPlugin(const std::string& name) {
+  for (const TweenPlugin* p : plugins())
+    if (p->name == name) return p;
+  return nullptr;
+}
+
 }  // namespace
+
+void TweenPlugin::activate(std::initializer_list<const TweenPlugin*> list) {
+  for (const TweenPlugin* p : list)
+    if (p && !findPlugin(p->name)) plugins().push_back(p);
+}
+
+const TweenPlugin& VolumePlugin::plugin() {
+  static const TweenPlugin p{
+      "volume",
+      [](const rt::Object& o) -> std::optional<double> {
+        auto* c = dynamic_cast<const rt::SoundChannel*>(&o);
+        if (!c) return std::nullopt;
+        return c->soundTransform().volume;
+      },
+      [](rt::Object& o, double v) {
+        auto& c = static_cast<rt::SoundChannel&>(o);
+        auto t = c.soundTransform();
+        t.volume = v;
+        c.setSoundTransform(t);
+      }};
+  return p;
+}
 
 TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars vars, double now)
     : target_(std::move(target)),
@@ -63,6 +97,12 @@ TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars va
       durationMs_(seconds > 0 ? seconds * 1000 : 0) {
   if (!target_) return;
   for (auto& [name, end] : vars.props) {
+    if (const TweenPlugin* plugin = findPlugin(name)) {
+      if (auto v = plugin->get(*target_)) {
+        props_.push_back({name, *v, end, plugin});
+        continue;
+      }
+    }
     auto start = target_->getProperty(name);
     if (!start || !target_->classInfo().find(name) || !target_->classInfo().find(name)->set) continue;
     props_.push_back({name, start->toNumber(), end});
@@ -123,7 +163,10 @@ void TweenLite::step(double now) {
   auto target = target_;
   for (const auto& p : props_) {
     double v = done ? p.end : p.start + (p.end - p.start) * share;
-    target->setProperty(p.name, rt::Value(v));
+    if (p.plugin)
+      p.plugin->set(*target, v);
+    else
+      target->setProperty(p.name, rt::Value(v));
   }
   // Copies: a callback that kills this tween lets go of the tween's own.
   if (onUpdate_) call(std::function<void()>(onUpdate_));

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,21 @@ struct Vars {
   std::function<void()> onComplete;
 };
 
+// A property that a plugin moves in place of the target's own property table. Activated plugins are
+// asked first: get answers nothing when the target is not one the plugin knows.
+struct TweenPlugin {
+  std::string name;
+  std::function<std::optional<double>(const rt::Object&)> get;
+  std::function<void(rt::Object&, double)> set;
+  // Makes the plugins known to every tween made afterwards (once each by name).
+  static void activate(std::initializer_list<const TweenPlugin*> plugins);
+};
+
+// "volume": the sound volume of a sound channel (its soundTransform).
+struct VolumePlugin {
+  static const TweenPlugin& plugin();
+};
+
 class TweenLite : public std::enable_shared_from_this<TweenLite> {
  public:
   // A tween of target's properties over seconds. Properties the target does not have (or cannot
@@ -79,6 +95,7 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
   struct Prop {
     std::string name;
     double start, end;
+    const TweenPlugin* plugin = nullptr;
   };
   void release();
 

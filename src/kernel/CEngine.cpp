@@ -113,13 +113,13 @@ void CEngine::stopMusic() {
   sharedEngine();
   CSoundManager::getInstance()->stopMusic(true);
 }
-void CEngine::playSound(const std::string& sound, int loops, double vol) {
+void CEngine::playSound(const std::shared_ptr<rt::Sound>& sound, int loops, double vol) {
   sharedEngine();
-  CSoundManager::getInstance()->playSound(sound, 0, loops, vol);
+  CSoundManager::getInstance()->playSound(sound, loops, vol, 0);
 }
-void CEngine::playMusic(const std::string& sound, int loops, double vol) {
+void CEngine::playMusic(const std::shared_ptr<rt::Sound>& sound, int loops, double vol) {
   sharedEngine();
-  CSoundManager::getInstance()->playMusic(sound, 0, loops, vol, false);
+  CSoundManager::getInstance()->playMusic(sound, loops, vol, false);
 }
 void CEngine::playBackgroundMusic(bool fadeIn) {
   sharedEngine();

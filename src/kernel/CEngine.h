@@ -77,8 +77,8 @@ class CEngine : public CEngineBase {
   static void enterState(const std::string& moduleName, const rt::Value& params = nullptr);
   static void stopSound();
   static void stopMusic();
-  static void playSound(const std::string& sound, int loops = 1, double vol = 1);
-  static void playMusic(const std::string& sound, int loops = 2147483647, double vol = 1);
+  static void playSound(const std::shared_ptr<rt::Sound>& sound, int loops = 1, double vol = 1);
+  static void playMusic(const std::shared_ptr<rt::Sound>& sound, int loops = 2147483647, double vol = 1);
   static void playBackgroundMusic(bool fadeIn = false);
   static bool isSoundMute();
   static bool isMusicMute();

@@ -2,14 +2,15 @@
 
 #include "fl/DisplayObject.h"
 #include "kernel/CEngine.h"
+#include "kernel/CSoundManager.h"
 
 namespace {
 
 // One shared listener per sound, so that removing before adding finds the same one.
 const rt::EventListener& soundListener(const char* sound) {
-  static const rt::EventListener click = [](rt::Event&) { CEngine::playSound(VFlashLayer::CLICK_SOUND); };
-  static const rt::EventListener close = [](rt::Event&) { CEngine::playSound(VFlashLayer::CLOSE_SOUND); };
-  static const rt::EventListener open = [](rt::Event&) { CEngine::playSound(VFlashLayer::OPEN_SOUND); };
+  static const rt::EventListener click = [](rt::Event&) { CSoundManager::getInstance()->playClickSound(); };
+  static const rt::EventListener close = [](rt::Event&) { CSoundManager::getInstance()->playClosePanelSound(); };
+  static const rt::EventListener open = [](rt::Event&) { CSoundManager::getInstance()->playOpenPanelSound(); };
   std::string s = sound;
   if (s == VFlashLayer::CLOSE_SOUND) return close;
   if (s == VFlashLayer::OPEN_SOUND) return open;

@@ -136,17 +136,18 @@ TEST_F(CEngineTest, FacadeGoesThroughTheSharedEngine) {
   CEngine::exitState("CStateNotLogin");
 
   auto* sound = CSoundManager::getInstance();
-  sound->clearCalls();
-  CEngine::playMusic("bgm");
-  CEngine::playSound("click");
+  auto bgm = rt::Sound::fromSamples(std::vector<int16_t>(rt::Sound::kRate * 2, 0));
+  auto click = rt::Sound::fromSamples(std::vector<int16_t>(rt::Sound::kRate * 2, 0));
+  CEngine::playMusic(bgm);
+  EXPECT_EQ(sound->curMusic().loops, 2147483647);
+  EXPECT_DOUBLE_EQ(sound->curMusic().channel->soundTransform().volume, 1);  // no fade-in
+  CEngine::playSound(click);
+  EXPECT_EQ(sound->curSound().loops, 1);
+  EXPECT_DOUBLE_EQ(sound->curSound().channel->startTime(), 0);
+  auto effect = sound->curSound().channel;
   CEngine::stopSound();
-  ASSERT_EQ(sound->calls().size(), 3u);
-  EXPECT_EQ(sound->calls()[0].loops, 2147483647);
-  EXPECT_FALSE(sound->calls()[0].fade);
-  EXPECT_EQ(sound->calls()[1].loops, 1);
-  EXPECT_EQ(sound->calls()[1].startTime, 0);
-  EXPECT_FALSE(sound->calls()[2].fade);
-  EXPECT_EQ(sound->calls()[2].startTime, 2);
+  EXPECT_FALSE(effect->playing());  // at once, no fade
+  EXPECT_FALSE(sound->curSound().sound);
 
   CEngine::assetManager()->addObject("t", 1);
   EXPECT_EQ(CEngine::assetManager()->getObject("t"), rt::Value(1));

@@ -7,6 +7,7 @@
 #include "fl/Sprite.h"
 #include "rt/Error.h"
 #include "rt/Loop.h"
+#include "rt/Sound.h"
 #include "support/ManualLoop.h"
 #include "tw/TweenLite.h"
 
@@ -169,6 +170,31 @@ TEST_F(TweenTest, UnknownPropertiesAreLeftOut) {
   advance(1000);
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(sprite->x(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+class VolumeTweenTest : public ManualLoopTest {};
+
+TEST_F(VolumeTweenTest, TheVolumePluginFadesAPlayingChannelLive) {
+  auto channel = rt::Sound::fromSamples(std::vector<int16_t>(rt::Sound::kRate * 2 * 10, 0))->play(0, 0, {0, 0});
+  tw::TweenPlugin::activate({&tw::VolumePlugin::plugin()});
+  tw::TweenLite::to(channel, 3, tw::Vars{{"volume", 1}}.setEase(&tw::Linear::easeNone));
+  advance(1500);
+  EXPECT_NEAR(channel->soundTransform().volume, 0.5, 0.02);
+  advance(1500 + 1000.0 / 30);
+  EXPECT_DOUBLE_EQ(channel->soundTransform().volume, 1);
+}
+
+TEST_F(VolumeTweenTest, VolumeOnAnObjectThatIsNoChannelIsLeftOut) {
+  tw::TweenPlugin::activate({&tw::VolumePlugin::plugin()});
+  auto sprite = std::make_shared<fl::Sprite>();
+  bool done = false;
+  tw::TweenLite::to(sprite, 0.1, tw::Vars{{"volume", 1}}.setOnComplete([&] { done = true; }));
+  advance(200);
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

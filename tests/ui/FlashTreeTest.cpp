@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fl/Display.h"
 #include "kernel/CApplicationConfig.h"
+#include "kernel/CEngine.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Error.h"
+#include "rt/Sound.h"
 #include "support/ManualLoop.h"
 #include "ui/VFlashEventDispatcher.h"
 #include "ui/VFlashLayer.h"
@@ -54,12 +57,21 @@ std::shared_ptr<fl::Sprite> button(const std::string& name) {
   return b;
 }
 
-std::vector<std::string> soundsPlayed() {
-  std::vector<std::string> out;
-  for (const auto& c : CSoundManager::getInstance()->calls())
-    if (c.op == "playSound") out.push_back(c.sound);
-  return out;
-}
+// The button sounds, as silent sounds in the engine asset manager, and the names of those started.
+struct ButtonSounds : rt::AudioSink {
+  std::vector<std::string> played;
+  std::map<const rt::Sound*, std::string> names;
+  ButtonSounds() {
+    for (const char* n : {"s_click", "s_close", "s_open"}) {
+      auto s = rt::Sound::fromSamples(std::vector<int16_t>(200, 0));
+      names[s.get()] = n;
+      CEngine::assetManager()->addSound(n, s);
+    }
+  }
+  void start(const rt::SoundChannel& c) override { played.push_back(names[c.sound().get()]); }
+  void setVolume(uint64_t, double) override {}
+  void stop(uint64_t) override {}
+};
 
 }  // namespace
 
@@ -68,11 +80,11 @@ class FlashTreeTest : public ManualLoopTest {
   void SetUp() override {
     ManualLoopTest::SetUp();
     CToolLog::setSink([this](const std::string& line) { log.push_back(line); });
-    CSoundManager::getInstance()->clearCalls();
+    sounds = std::make_shared<ButtonSounds>();
+    rt::setAudioSink(sounds);
   }
   void TearDown() override {
     CToolLog::setSink(nullptr);
-    CSoundManager::getInstance()->clearCalls();
     ManualLoopTest::TearDown();
   }
   bool logged(const std::string& text) const {
@@ -80,8 +92,10 @@ class FlashTreeTest : public ManualLoopTest {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
+  std::vector<std::string> soundsPlayed() const { return sounds->played; }
   std::shared_ptr<fl::Stage> stage = std::make_shared<fl::Stage>(960, 640);
   std::vector<std::string> log;
+  std::shared_ptr<ButtonSounds> sounds;
 };
 
 TEST_F(FlashTreeTest, ParametersAreCopiedOnTheFirstArrival) {
