@@ -1,5 +1,8 @@
 #include "data/Card.h"
 
+#include "data/CardDataManager.h"
+#include "rt/Error.h"
+
 const rt::ClassInfo& Card::cls() {
   static const rt::ClassInfo c =
       rt::ClassInfo::make<Card>("vuxt.game.ui.battle.object.Card", &rt::DynamicObject::cls())
@@ -12,4 +15,18 @@ const rt::ClassInfo& Card::cls() {
 
 namespace {
 const bool registered = (rt::registerClass(Card::cls()), true);
+}
+
+bool Card::initWithCardid(int32_t cardid) {
+  rt::Value record = CardDataManager::getCardEnhancedInfoByCardID(static_cast<uint32_t>(cardid));
+  if (!record.truthy()) return false;
+  for (const auto& [key, value] : record.entries()) set(key, value);
+  return true;
+}
+
+bool Card::initWithData(const rt::Value& data) {
+  if (data.isNullish()) throw rt::Error("Card.initWithData: the card record is null", 1009, "TypeError");
+  if (!initWithCardid(data["cardid"].toInt())) return false;
+  for (const auto& [key, value] : data.entries()) set(key, value);
+  return true;
 }

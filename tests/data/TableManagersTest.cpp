@@ -167,7 +167,8 @@ TEST_F(StoryTest, ProgressRowsAreGroupedByConsecutiveChapters) {
   CEngine::enterDataModule("CDataStoryProgress");
   auto grouped = [] {
     std::vector<std::vector<std::string>> out;
-    for (const auto& g : CEngine::getData("CDataStoryProgress").items()) {
+    rt::Value groups = CEngine::getData("CDataStoryProgress");
+    for (const auto& g : groups.items()) {
       out.emplace_back();
       for (const auto& row : g.items()) out.back().push_back(row["mapStageId"].toString() + "_" + row["stageLevelId"].toString());
     }
