@@ -10,6 +10,9 @@
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
 // - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
 //   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
+// - CONTENT_DIR/atf/NAME.json (a picture description as for media/) becomes
+//   BUNDLE_DIR/asset/media/atfiOs/NAME.atf, .../atfAndroid/NAME.atf and .../atfWindows/NAME.atf: the
+//   picture in our ATF container (docs/atf.md).
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
 //   its key (its path below asset/, "/"-separated), the manifest itself left out.
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "PackLabel.h"
+#include "gpu/Atf.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
@@ -114,6 +118,30 @@ bool packPicture(const fs::path& source, const fs::path& bundle) {
   if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
+  }
+  return true;
+}
+
+// CONTENT_DIR/atf/NAME.json -> BUNDLE_DIR/asset/media/atf<platform>/NAME.atf, one for each platform.
+bool packAtf(const fs::path& source, const fs::path& bundle) {
+  Value desc;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  auto atf = gpu::atf::write(describedPng(desc, name, source.filename().string()), &err);
+  if (!atf) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  for (const char* folder : {"atfiOs", "atfAndroid", "atfWindows"}) {
+    fs::path out = bundle / "asset" / "media" / folder / (name + ".atf");
+    if (!writeFile(out, *atf)) {
+      std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -263,6 +291,10 @@ int main(int argc, char** argv) {
   if (fs::is_directory(content / "media")) {
     for (const auto& e : fs::directory_iterator(content / "media"))
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packPicture(e.path(), bundle) && ok;
+  }
+  if (fs::is_directory(content / "atf")) {
+    for (const auto& e : fs::directory_iterator(content / "atf"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packAtf(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {
