@@ -8,8 +8,9 @@
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
-// - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
-//   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
+// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label)
+//   becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png, drawn as a labelled rectangle like the library
+//   images.
 // - CONTENT_DIR/atf/NAME.json (a picture description as for media/) becomes
 //   BUNDLE_DIR/asset/media/atfiOs/NAME.atf, .../atfAndroid/NAME.atf and .../atfWindows/NAME.atf: the
 //   picture in our ATF container (docs/atf.md).
@@ -105,8 +106,8 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
 }
 
-// CONTENT_DIR/media/NAME.json -> BUNDLE_DIR/asset/media/NAME.png.
-bool packPicture(const fs::path& source, const fs::path& bundle) {
+// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png.
+bool packPicture(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
   Value desc;
   std::string err;
   if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
@@ -114,7 +115,7 @@ bool packPicture(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   std::string name = source.stem().string();
-  fs::path out = bundle / "asset" / "media" / (name + ".png");
+  fs::path out = (bundle / "asset" / "media" / folder / (name + ".png")).lexically_normal();
   if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
@@ -289,8 +290,9 @@ int main(int argc, char** argv) {
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "media")) {
-    for (const auto& e : fs::directory_iterator(content / "media"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packPicture(e.path(), bundle) && ok;
+    for (const auto& e : fs::recursive_directory_iterator(content / "media"))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        ok = packPicture(e.path(), fs::relative(e.path().parent_path(), content / "media"), bundle) && ok;
   }
   if (fs::is_directory(content / "atf")) {
     for (const auto& e : fs::directory_iterator(content / "atf"))
