@@ -41,10 +41,6 @@ class AssetGroupTest : public LogCaptureTest {
   }
   void TearDown() override {
     LogCaptureTest::TearDown();
-    rt::Settings::o().unset("bundle");
-    rt::Settings::o().unset("storage");
-    rt::Settings::o().unset("server.resourceBase");
-    rt::Settings::o().unset("platform");
     fs::remove_all(root);
   }
   // Copies a packed sample file ("B_others.png", "particle/ghostfire.pex") into this bundle's media.
