@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rt/ByteArray.h"
+#include "rt/Json.h"
 #include "rt/System.h"
 #include "support/LogCapture.h"
 
@@ -197,6 +199,27 @@ TEST_F(StarlingSwfManagerTest, ALibraryReleasedBeforeItArrivedIsDropped) {
   EXPECT_FALSE(m->registered("arena"));
   settle();
   EXPECT_FALSE(m->getSwf("arena"));
+}
+
+TEST_F(StarlingSwfManagerTest, ThePackedSmallcardInBothForms) {
+  for (const char* format : {"png", "atf"}) {
+    restart("iOS");
+    rt::Settings::o().set("bundle", std::getenv("KESTROVE_BUNDLE_DIR"));
+    auto* m = StarlingSwfManager::o();
+    m->loadStarlingSwf("smallcard", nullptr, 30, format);
+    settle();
+    auto swf = m->getSwf("smallcard");
+    ASSERT_TRUE(swf) << format;
+    rt::ByteArray description = swf->description();
+    description.uncompress();
+    rt::Value table = rt::JSON::parse(description.toString());
+    EXPECT_TRUE(table["spr"]["spr_bigcard"].isArray()) << format;
+    EXPECT_EQ(table["img"]["img_rarity_1"][0], rt::Value(20)) << format;
+    auto border = swf->assets()->getTexture("img_bigCardBorder_1");
+    ASSERT_TRUE(border) << format;
+    EXPECT_EQ(border->width(), 180);
+    EXPECT_TRUE(swf->assets()->getTexture("img_greyStarBig")) << format;
+  }
 }
 
 }  // namespace
