@@ -40,9 +40,10 @@ struct Bounds : pugi::xml_tree_walker {
   }
 };
 
-// An XML document of the text; null (and why) when it does not parse or is refused. Only the text
-// itself is read: no document type, no entities but the predefined ones.
-std::shared_ptr<pugi::xml_document> parseXml(const std::string& text, std::string* why) {
+}  // namespace
+
+// Only the text itself is read: no document type, no entities but the predefined ones.
+std::shared_ptr<pugi::xml_document> AssetGroupManager::parseXml(const std::string& text, std::string* why) {
   auto doc = std::make_shared<pugi::xml_document>();
   pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
   if (!r) {
@@ -57,8 +58,6 @@ std::shared_ptr<pugi::xml_document> parseXml(const std::string& text, std::strin
   }
   return doc;
 }
-
-}  // namespace
 
 void AssetGroupManager::AssetsData::addRelationObject(const std::string& object) {
   if (std::find(relationObjectName.begin(), relationObjectName.end(), object) == relationObjectName.end())

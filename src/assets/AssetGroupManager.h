@@ -49,6 +49,9 @@ class AssetGroupManager {
   // first character that is not a letter, digit, "_", white space or "-". Throws an ArgumentError
   // ("Could not extract name from String '" + path + "'") when there is none.
   static std::string getName(const std::string& path);
+  // An XML document (a particle description) of the text; null (and why) when it does not parse, has a
+  // document type, nests deeper than kMaxXmlDepth or has more than kMaxXmlNodes nodes.
+  static std::shared_ptr<pugi::xml_document> parseXml(const std::string& text, std::string* why);
 
   // The engine asset manager; the engine's own until the start-up hands one over.
   std::shared_ptr<gpu::AssetManager> defaultStarlingAsset() const;
