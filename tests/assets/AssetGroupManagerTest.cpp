@@ -331,6 +331,42 @@ TEST_F(AssetGroupTest, TheEngineHandsOverItsAssetManager) {
   EXPECT_TRUE(CEngine::assetManager()->getObject("t").isUndefined());
 }
 
+TEST_F(AssetGroupTest, FaultsInsideAQueueDoNotStopIt) {
+  sample("B_others.png");
+  write("one.json", "{}");
+  write("two.json", "{}");
+  // A group disposed while its file is still loading: the file arrives unowned, the queue ends.
+  m->enqueueInGroup("gone", {rt::Value("B_others.png")});
+  std::vector<double> progress;
+  m->loadQueue([&](double p) {
+    progress.push_back(p);
+    if (p == 0) throw rt::Error("a caller's fault");  // reported, the queue goes on
+  });
+  m->disposeAssetsByGroup("gone");
+  EXPECT_FALSE(m->loadedAsset("B_others.png"));
+  // A batch holding a path without a name: reported at its replay, its other files still load.
+  m->enqueueInGroup("batch", {rt::Value("one.json"), rt::Value("..."), rt::Value("two.json")});
+  double batch = -1;
+  m->loadQueue([&](double p) { batch = p; });
+  settle();
+  EXPECT_EQ(progress.back(), 1);
+  EXPECT_EQ(batch, 1);
+  EXPECT_TRUE(m->loadedAsset("one.json"));
+  EXPECT_FALSE(m->loadedAsset("two.json"));  // after the bad path in the same call: never pending
+  ASSERT_EQ(uncaught.size(), 2u);
+  EXPECT_EQ(uncaught[0], "a caller's fault");
+  EXPECT_EQ(uncaught[1], "Could not extract name from String '...'");
+  // Enqueued again, the picture that arrived unowned is taken up without a read.
+  fs::remove(root / "bundle/asset/media/B_others.png");
+  m->enqueueInGroup("again", {rt::Value("B_others.png")});
+  m->loadQueue(nullptr);
+  settle();
+  ASSERT_TRUE(m->loadedAsset("B_others.png"));
+  EXPECT_EQ(m->loadedAsset("B_others.png")->relationObjectName, std::vector<std::string>{"B_others"});
+  m->disposeAssetsByGroup("again");
+  EXPECT_FALSE(assets->getTexture("B_others"));
+}
+
 TEST_F(AssetGroupTest, SoundEffectsLoadThroughAGroupOfTheirOwn) {
   sample("s_click.mp3");
   AssetGroupManager::installSoundGroups();
