@@ -79,9 +79,9 @@ std::string AssetGroupManager::getName(const std::string& path) {
       text += path[i++];
     }
   }
-  static const rt::RegExp* const pattern = new rt::RegExp(R"((.*[\\\/])?([\w\s\-]+)(\.[\w]{1,4})?)");
-  rt::RegExp matcher(pattern->source());
-  auto match = matcher.exec(text);
+  // Without "g", exec keeps no state between calls: one compiled pattern serves every call.
+  static rt::RegExp pattern(R"((.*[\\\/])?([\w\s\-]+)(\.[\w]{1,4})?)");
+  auto match = pattern.exec(text);
   if (!match) throw rt::Error("Could not extract name from String '" + path + "'", 0, "ArgumentError");
   return match->group(2);
 }
