@@ -1,5 +1,6 @@
 #include "game/Registrations.h"
 
+#include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
@@ -94,4 +95,6 @@ void installGameRegistrations() {
   ext::registerNativeExtensions();
   CToolDeviceIdentify::setNativeIdentifier([] { return MACAddress().GetMACAddress(); });
   CEngine::installRegistrations({onRegisterGameState, onRegisterDataModule, onRegisterModule});
+  // Sounds loaded on demand go through asset groups.
+  AssetGroupManager::installSoundGroups();
 }
