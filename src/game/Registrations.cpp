@@ -4,6 +4,7 @@
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
 #include "common/LoadingModules.h"
+#include "common/ScrollSelector.h"
 #include "data/DataModules.h"
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"
@@ -24,7 +25,6 @@
 #include "social/SocialModules.h"
 #include "startup/StartupModules.h"
 #include "story/StoryModules.h"
-#include "ui/UiModules.h"
 
 namespace {
 
