@@ -24,6 +24,7 @@ void CReuseGrid::updateLayout() {
   nextX = paddingLeft;
   nextY = paddingTop;
   bounds.clear();
+  bounds.reserve(static_cast<size_t>(std::max(_itemNum, 0)));
   totalWidth = 0;
   totalHeight = 0;
   int counter = 1;
@@ -31,7 +32,7 @@ void CReuseGrid::updateLayout() {
     fl::Rectangle c{double(nextX), double(nextY), double(itemWidth), double(itemHeight)};
     totalWidth = std::max(totalWidth, static_cast<int>(c.right()));
     totalHeight = std::max(totalHeight, static_cast<int>(c.bottom()));
-    bounds[i] = c;
+    bounds.push_back(c);
     if (counter == fixCount) counter = 0;
     if (fixDirection == 1) {
       if (counter != 0) {
@@ -57,8 +58,7 @@ fl::Point CReuseGrid::getItemPositionByIndex(int index) const {
 }
 
 const fl::Rectangle* CReuseGrid::cell(int item) const {
-  auto it = bounds.find(item);
-  return it == bounds.end() ? nullptr : &it->second;
+  return item >= 0 && static_cast<size_t>(item) < bounds.size() ? &bounds[static_cast<size_t>(item)] : nullptr;
 }
 
 void CReuseGrid::addUnit(const std::shared_ptr<fl::DisplayObject>& unit, bool refresh) {
@@ -88,4 +88,5 @@ void CReuseGrid::destroy() {
   clearAllUnits();
   units.clear();
   bounds.clear();
+  bounds.shrink_to_fit();
 }

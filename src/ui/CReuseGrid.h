@@ -4,7 +4,6 @@
 // the cells and never moves the renderers.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,7 +40,8 @@ class CReuseGrid : public fl::Sprite {
   int totalWidth = 0, totalHeight = 0;
   int rows = 0, cols = 0;
   std::vector<std::shared_ptr<fl::DisplayObject>> units;
-  std::map<int, fl::Rectangle> bounds;
+  // The cell of every data item, by item number.
+  std::vector<fl::Rectangle> bounds;
   int fixCount;
   int fixDirection;
 

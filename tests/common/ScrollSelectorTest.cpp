@@ -1,4 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -9,6 +13,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "support/GpuEngine.h"
+#include "ui/CSystemEvent.h"
 #include "ui/VUXDirector.h"
 
 namespace {
@@ -30,6 +35,7 @@ class ScrollSelectorTest : public CommonTest {
     CEngine::sharedEngine()->moduleManager()->register_<CModuleScrollSelector>();
     scene = std::make_shared<VFlashLayerScene>();
     VUXDirector::o()->pushScene(scene);
+    CSystemEvent::init(VFlashRootNode::o());  // the frames and stage presses of the scrollers
   }
   void TearDown() override {
     scene.reset();
@@ -168,4 +174,91 @@ TEST_F(ScrollSelectorTest, OverAGpuOnlySceneNothingShows) {
   EXPECT_EQ(scene->aboveLayer()->numChildren(), 0);
   CEngine::exitModule("CModuleScrollSelector");
   EXPECT_FALSE(module()->view());
+}
+
+namespace {
+
+// The stage drawn into a PNG file and read back, as a screenshot is.
+struct Shot {
+  explicit Shot(const fl::Stage& stage) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 640);
+    cairo_t* cr = cairo_create(s);
+    stage.render(cr);
+    cairo_destroy(cr);
+    path = std::filesystem::temp_directory_path() / ("kestrove_selector_" + std::to_string(::getpid()) + ".png");
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    png = cairo_image_surface_create_from_png(path.c_str());
+  }
+  ~Shot() {
+    cairo_surface_destroy(png);
+    std::filesystem::remove(path);
+  }
+  uint32_t rgb(int x, int y) const {
+    const auto* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+  }
+  std::filesystem::path path;
+  cairo_surface_t* png = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScrollSelectorTest, EndToEndDragFlingAndTapOverPackedArt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("server " + std::to_string(i));
+  const rt::Value items = rowsOf(names, 0);
+  enter(items);
+  ASSERT_TRUE(shown());
+  auto box = shown()->list()->scrollBox();
+  auto stage = fl::Stage::main();
+  const auto frame = [this] { advance(1000.0 / 30 + 0.01); };
+  // A slow drag upwards, then a quick flick.
+  stage->mouseDown(484, 500);
+  frame();
+  for (int y = 480; y >= 300; y -= 20) {
+    stage->mouseMove(484, y);
+    frame();
+  }
+  const double dragged = box->grid->y();
+  EXPECT_LT(dragged, -100);
+  stage->mouseUp(484, 300);
+  for (int i = 0; i < 60; ++i) frame();
+  stage->mouseDown(484, 500);
+  frame();
+  for (int y = 440; y >= 200; y -= 60) {
+    stage->mouseMove(484, y);
+    frame();
+  }
+  stage->mouseUp(484, 200);
+  const double released = box->grid->y();
+  for (int i = 0; i < 90; ++i) frame();
+  const double settled = box->grid->y();
+  EXPECT_LT(settled, released);  // the fling went on after the release
+  EXPECT_GE(settled, -(60 * 60 - 450));
+  EXPECT_LE(settled, 0);
+  // Tap the row now in the middle of the list.
+  const double listY = shown()->list()->y();
+  const int item = static_cast<int>((listY + 225 - listY - settled) / 60);
+  const double rowTop = listY + settled + item * 60;
+  click(484, rowTop + 30);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_TRUE(chosen[0].sameReference(items[item]));
+  EXPECT_EQ(items[item]["isSelected"], rt::Value(true));
+  EXPECT_EQ(items[0]["isSelected"], rt::Value(item == 0));
+  {
+    Shot shot(*stage);
+    EXPECT_EQ(shot.rgb(184 + 24 + 12, static_cast<int>(rowTop) + 18 + 12), 0xF6AB09u);  // the mark
+    int marked = 0;  // text pixels in the marked colour
+    for (int y = static_cast<int>(rowTop) + 14; y < rowTop + 46; ++y)
+      for (int x = 184 + 60; x < 184 + 591; ++x) {
+        const uint32_t c = shot.rgb(x, y);
+        if ((c >> 16) > 0xC0 && ((c >> 8) & 0xFF) > 0x80 && ((c >> 8) & 0xFF) < 0xC8 && (c & 0xFF) < 0x60) ++marked;
+      }
+    EXPECT_GT(marked, 20);
+  }
+  EXPECT_TRUE(module()->isEnter());
+  advance(1);
+  EXPECT_FALSE(module()->isEnter());
+  EXPECT_FALSE(shown());
 }

@@ -7,10 +7,12 @@
 #include "fl/Stage.h"
 #include "gpu/Image.h"
 #include "gpu/Starling.h"
+#include "support/GpuEngine.h"
 #include "support/ManualLoop.h"
 #include "tw/TweenLite.h"
 #include "ui/VUXList.h"
 #include "ui/VUXListItem.h"
+#include "ui/VUXDirector.h"
 
 namespace {
 
@@ -210,4 +212,61 @@ TEST_F(GpuListTest, RefreshAllRedrawsEveryShownRendererOnce) {
   size_t i = 0;
   for (const auto& r : list->displayItemRenders())
     EXPECT_EQ(std::static_pointer_cast<Row>(r)->refreshes, before[i++] + 1);
+}
+
+// ---- a GPU scene of the director with a long list, scrolled through the display list's mouse
+
+class GpuListSceneTest : public GpuEngineTest {};
+
+TEST_F(GpuListSceneTest, EndToEndAListOf200RowsScrollsByTouch) {
+  auto scene = std::make_shared<VUXLayerScene>();
+  VUXDirector::o()->pushScene(scene);
+  frame();
+  ASSERT_TRUE(starling->isStarted());
+  auto list = std::make_shared<VUXList>();
+  list->setSize(400, 300);
+  int made = 0;
+  list->setItemRendererFactory([&made] {
+    ++made;
+    auto r = std::make_shared<Row>();
+    r->addChild(std::make_shared<gpu::Quad>(400, 96, 0x406080));
+    return r;
+  });
+  list->setDataProvider(std::make_shared<ctl::ListCollection>(rows(200)));
+  list->setX(100);
+  list->setY(100);
+  scene->normalLayer()->addChild(list);
+  frame();
+  ASSERT_TRUE(list->getItemRendererAtIndex(0));
+  // Three flicks upwards, each let go to its rest.
+  double last = 0;
+  for (int flick = 0; flick < 3; ++flick) {
+    stage->mouseDown(300, 380);
+    frame();
+    for (int y = 340; y >= 140; y -= 50) {
+      stage->mouseMove(300, y);
+      frame();
+    }
+    stage->mouseUp(300, 140);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_FALSE(list->isScrolling());
+    EXPECT_GT(list->verticalScrollPosition(), last);
+    last = list->verticalScrollPosition();
+  }
+  EXPECT_LE(made, 4);
+  EXPECT_FALSE(list->getItemRendererAtIndex(0));
+  // The row under the finger now is the one a tap selects.
+  const int under = static_cast<int>((list->verticalScrollPosition() + 150) / 100);
+  stage->mouseDown(300, 250);
+  frame();
+  stage->mouseUp(300, 250);
+  frame();
+  EXPECT_EQ(list->selectedIndex(), under);
+  auto chosen = list->getItemRendererAtIndex(under);
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->isSelected());
+  auto png = starling->snapshot();
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->getPixel32(300, 250) & 0xFFFFFF, 0x406080u);  // a row drawn there
+  EXPECT_NE(png->getPixel32(300, 90) & 0xFFFFFF, 0x406080u);   // clipped above the list
 }

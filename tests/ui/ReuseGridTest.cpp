@@ -75,8 +75,9 @@ class ReuseGridTest : public ManualLoopTest {
   std::set<int> visibleItems() const {
     std::set<int> out;
     const double gy = box->grid->y();
-    for (const auto& [i, cell] : box->grid->bounds)
-      if (cell.bottom() + gy >= 0 && cell.top() + gy < box->scrollHeight) out.insert(i);
+    const auto& cells = box->grid->bounds;
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (cells[i].bottom() + gy >= 0 && cells[i].top() + gy < box->scrollHeight) out.insert(static_cast<int>(i));
     return out;
   }
   // Every renderer once in the pool; every visible cell served by its slot's renderer with its item;
@@ -96,7 +97,7 @@ class ReuseGridTest : public ManualLoopTest {
       EXPECT_TRUE(r->visible()) << c;
       EXPECT_EQ(r->index(), c);
       EXPECT_TRUE(r->data().sameReference(box->dataProvider[c])) << c;
-      EXPECT_EQ(r->y(), box->grid->bounds.at(c).y);
+      EXPECT_EQ(r->y(), box->grid->bounds.at(static_cast<size_t>(c)).y);
     }
     int visibleCount = 0;
     for (const auto& u : units) visibleCount += u->visible() ? 1 : 0;
