@@ -5,6 +5,7 @@
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
 #include "common/LoadingModules.h"
+#include "common/ScrollSelector.h"
 #include "data/DataModules.h"
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"
@@ -25,7 +26,6 @@
 #include "social/SocialModules.h"
 #include "startup/StartupModules.h"
 #include "story/StoryModules.h"
-#include "ui/UiModules.h"
 
 namespace {
 
