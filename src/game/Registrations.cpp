@@ -8,6 +8,7 @@
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"
 #include "game/CStates.h"
+#include "game/Kestrove.h"
 #include "home/HomeModules.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDeviceIdentify.h"
@@ -94,4 +95,5 @@ void installGameRegistrations() {
   ext::registerNativeExtensions();
   CToolDeviceIdentify::setNativeIdentifier([] { return MACAddress().GetMACAddress(); });
   CEngine::installRegistrations({onRegisterGameState, onRegisterDataModule, onRegisterModule});
+  installEngineHooks();
 }
