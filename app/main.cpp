@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioOutput.h"
@@ -38,7 +39,7 @@ int usage() {
   return 2;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) {
   auto& settings = rt::Settings::o();
   std::string settingsFile;
   std::vector<std::pair<std::string, std::string>> overrides;
@@ -192,7 +193,6 @@ int run(int argc, char** argv) {
   // Each frame of the loop: the window shows it; headless, the first one is composed (and timed).
   uint64_t shown = loop.frameCount();
   bool composed = false;
-  auto started = std::chrono::steady_clock::now();
   auto turn = [&] {
     if (window) window->pump();
     if (loop.frameCount() != shown) {
@@ -209,20 +209,30 @@ int run(int argc, char** argv) {
       }
       if (!composed) {
         composed = true;
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
         double epochMs = std::chrono::duration<double, std::milli>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
         char buf[160];
-        std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after launch, at %.3f ms since 1970", ms,
+        std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms,
                       epochMs);
         CToolLog::o()->info(buf);
       }
     }
     return application.exitCode().has_value();
   };
-  double limit = runFor >= 0 ? runFor : std::numeric_limits<double>::infinity();
-  if (!turn()) loop.runUntil(turn, limit);
+  // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
+  // as that runs, so what a run does comes in the same order however late the process gets to it.
+  double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
+  auto realNow = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count(); };
+  while (!turn() && loop.now() < end) {
+    loop.pump();
+    double target = std::min(realNow(), end);
+    if (target > loop.now()) loop.advance(target - loop.now());
+    if (turn()) break;
+    double wait = std::min({loop.nextDue(), end, loop.now() + 5}) - realNow();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+  }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   CToolDataStore::o()->flushBeforeExit();
   window.reset();
@@ -235,6 +245,8 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The process's one owner of global state; it goes before main returns, in its stated order: the
   // game's objects, then the stage and its display objects, then the frame register, then the loop.
-  rt::Runtime runtime;
-  return run(argc, argv);
+  // Its loop runs on a clock that the run moves on with the real one (see run()).
+  auto realStart = std::chrono::steady_clock::now();
+  rt::Runtime runtime(std::make_shared<rt::ManualClock>());
+  return run(argc, argv, realStart);
 }
