@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "AudioOutput.h"
 #include "Driver.h"
 #include "Window.h"
@@ -190,35 +192,34 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     }
   }
 
-  // Each frame of the loop: the window shows it; headless, the first one is composed (and timed).
-  uint64_t shown = loop.frameCount();
+  // Each frame of the loop, after the display list's: the window shows it; headless, only the first one
+  // is composed (and timed).
   bool composed = false;
+  uint64_t presenter = 0;
+  presenter = loop.addFrameHandler([&] {
+    if (window) {
+      window->present(app::compose);
+    } else if (!composed) {
+      auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fl::Stage::main()->stageWidth(),
+                                                 fl::Stage::main()->stageHeight());
+      cairo_t* cr = cairo_create(surface);
+      app::compose(cr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+    if (!composed) {
+      composed = true;
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+      double epochMs =
+          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms, epochMs);
+      CToolLog::o()->info(buf);
+      if (!window) loop.removeFrameHandler(presenter);
+    }
+  });
   auto turn = [&] {
     if (window) window->pump();
-    if (loop.frameCount() != shown) {
-      shown = loop.frameCount();
-      if (window) {
-        window->present(app::compose);
-      } else if (!composed) {
-        auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fl::Stage::main()->stageWidth(),
-                                                   fl::Stage::main()->stageHeight());
-        cairo_t* cr = cairo_create(surface);
-        app::compose(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-      }
-      if (!composed) {
-        composed = true;
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
-        double epochMs = std::chrono::duration<double, std::milli>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms,
-                      epochMs);
-        CToolLog::o()->info(buf);
-      }
-    }
     return application.exitCode().has_value();
   };
   // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
@@ -247,6 +248,13 @@ int main(int argc, char** argv) {
   // game's objects, then the stage and its display objects, then the frame register, then the loop.
   // Its loop runs on a clock that the run moves on with the real one (see run()).
   auto realStart = std::chrono::steady_clock::now();
-  rt::Runtime runtime(std::make_shared<rt::ManualClock>());
-  return run(argc, argv, realStart);
+  int code;
+  {
+    rt::Runtime runtime(std::make_shared<rt::ManualClock>());
+    code = run(argc, argv, realStart);
+  }
+  // The window and the sound output have gone with the runtime; SDL's own state (its bus connection)
+  // goes last.
+  SDL_Quit();
+  return code;
 }

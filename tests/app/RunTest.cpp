@@ -30,9 +30,9 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs the program headless on the packed bundle; answers its exit code.
-  int run(const std::string& args) {
-    std::string command = "'" + program + "' --headless --bundle '" + std::getenv("KESTROVE_BUNDLE_DIR") +
+  // Runs the program headless on the packed bundle; answers its exit code. env goes before the program.
+  int run(const std::string& args, const std::string& env = "", const std::string& mode = "--headless") {
+    std::string command = env + " '" + program + "' " + mode + " --bundle '" + std::getenv("KESTROVE_BUNDLE_DIR") +
                           "' --storage '" + (dir / "storage").string() + "' " + args + " >'" +
                           (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     int status = std::system(command.c_str());
@@ -141,6 +141,17 @@ TEST_F(RunTest, CloseEndsTheRunAsAConfirmedExitWithoutTheQuestion) {
   ASSERT_EQ(run("--run-for 5000 --at 200:close"), 0) << err;
   EXPECT_TRUE(inOrder({"run: close", "exit confirmed", "退出模块 CModuleSound", "kestrove stopped"}));
   EXPECT_EQ(out.find("back key:"), std::string::npos);
+}
+
+TEST_F(RunTest, WithADisplayTheRunHasAWindowThatClosesAsAConfirmedExit) {
+  ASSERT_EQ(run("--run-for 5000 --at 300:close", "env DISPLAY=:0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", ""), 0)
+      << err;
+  EXPECT_TRUE(inOrder({"window opened, 960x640", "进入模块 CModuleLogo", "first frame composed", "run: close",
+                       "exit confirmed", "kestrove stopped"}));
+  // Without a display the same command runs headless.
+  ASSERT_EQ(run("--run-for 100", "env -u DISPLAY -u WAYLAND_DISPLAY", ""), 0) << err;
+  EXPECT_EQ(out.find("window opened"), std::string::npos);
+  EXPECT_TRUE(inOrder({"first frame composed", "kestrove stopped"}));
 }
 
 TEST_F(RunTest, TappingANameNothingHasIsLoggedAndTheRunGoesOn) {
