@@ -21,6 +21,10 @@ class WindowTest : public ManualLoopTest, public ::testing::WithParamInterface<c
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", GetParam(), 1);
+    // Software drawing, also for the window's own surface: the offscreen driver's GL drawing would load
+    // the machine's GL driver, whose allocations outlive the process's leak check.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ManualLoopTest::SetUp();
     std::string why;
     window = app::Window::open(640, 480, &why);
