@@ -66,7 +66,7 @@ class RunTest : public ::testing::Test {
   std::string out, err;
 };
 
-TEST_F(RunTest, StartsInThePartsOrderAndStopsAtTheLogoState) {
+TEST_F(RunTest, StartsStepByStepAndStopsAtTheLogoState) {
   ASSERT_EQ(run("--platform Android --run-for 500"), 0) << err;
   EXPECT_TRUE(inOrder({"Kestrove: uncaught-error reporter attached", "Kestrove: analytics started",
                        "Kestrove: engine made: 7 states, 20 data modules, 91 modules", "start: root sprite stored",
