@@ -1,19 +1,28 @@
 // kestrove: the game client. See README.md for the command line.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "AudioOutput.h"
+#include "Driver.h"
+#include "Window.h"
+#include "fl/Stage.h"
 #include "fl/SymbolLibrary.h"
+#include "game/Kestrove.h"
 #include "game/Registrations.h"
 #include "session/SessionClient.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
-#include "kernel/GlobalErrorHandler.h"
 #include "rt/File.h"
 #include "rt/Loop.h"
 #include "rt/NativeApplication.h"
@@ -26,16 +35,24 @@ int usage() {
   std::fprintf(
       stderr,
       "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
-      "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n");
+      "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
+      "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
+      "       ACTION: back, deactivate, activate, close, tap:NAME\n");
   return 2;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) {
   auto& settings = rt::Settings::o();
   std::string settingsFile;
   std::vector<std::pair<std::string, std::string>> overrides;
   double runFor = -1;
   int logLevel = -1;
+  int screenWidth = 960, screenHeight = 640;
+  struct Step {
+    app::TimedStep at;
+    bool screenshot;
+  };
+  std::vector<Step> steps;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -62,6 +79,23 @@ int run(int argc, char** argv) {
       overrides.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
     } else if (a == "--run-for") {
       runFor = std::atof(next().c_str());
+    } else if (a == "--screen") {
+      std::string v = next();
+      int w = 0, h = 0;
+      char extra = 0;
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        std::fprintf(stderr, "--screen wants WIDTHxHEIGHT (1 to 16384), not %s\n", v.c_str());
+        return usage();
+      }
+      screenWidth = w, screenHeight = h;
+    } else if (a == "--screenshot" || a == "--at") {
+      std::string v = next();
+      auto step = app::parseTimedStep(v);
+      if (!step || (a == "--at" && !app::isAction(step->what))) {
+        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE", v.c_str());
+        return usage();
+      }
+      steps.push_back({*step, a == "--screenshot"});
     } else if (a == "--log-level") {
       std::string l = next();
       const char* names[] = {"DEBUG", "INFO", "WARN", "ERROR"};
@@ -100,34 +134,109 @@ int run(int argc, char** argv) {
   for (const auto& n : notes) CToolLog::o()->warn(n);
   for (const auto& n : settings.invalidValues()) CToolLog::o()->warn(n);
 
-  // Errors nothing catches are reported from here on.
-  GlobalErrorHandler::listenUncaughtErrors();
   // The runtime's library loader writes to the game's log.
   fl::setLibraryLogSink([](const std::string& line) { CToolLog::o()->warn(line); });
   installGameRegistrations();
   // The request channel talks to the connector server through the socket session client.
   session::SessionClient::installNew();
   CToolLog::o()->info("kestrove starting, platform " + rt::Capabilities::platform());
-  CEngine* engine = CEngine::sharedEngine();
-  CToolLog::o()->info("registered " + std::to_string(engine->stateManager()->registeredNames().size()) +
-                      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) +
-                      " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
-                      " modules");
 
-  // Sound is heard when the run is a windowed one (not headless, with a display) and the machine has an
-  // audio device; else it is silent.
+  // A window when the run is not headless and there is a display; else headless, on a screen of the
+  // given size.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::unique_ptr<app::Window> window;
   if (settings.get("headless", "false") != "true" && ((display && *display) || (wayland && *wayland))) {
+    std::string why;
+    window = app::Window::open(screenWidth, screenHeight, &why);
+    if (window) {
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+    } else {
+      CToolLog::o()->warn("no window (" + why + "): running headless");
+    }
+  }
+  fl::Stage::main()->setFullScreenSize(screenWidth, screenHeight);
+  fl::Stage::main()->setSize(screenWidth, screenHeight);
+  // Sound is heard in a windowed run on a machine with an audio device; else it is silent.
+  if (window) {
     if (auto output = app::openAudioOutput()) {
       rt::setAudioSink(output);
       CToolLog::o()->info("sound output opened");
     }
   }
+
+  auto& loop = rt::Loop::main();
   auto& application = rt::NativeApplication::nativeApplication();
-  if (runFor >= 0) rt::Loop::main().runUntil([&] { return application.exitCode().has_value(); }, runFor);
+  // Closing the window (or "close") ends the run as a confirmed exit does, without the question.
+  auto close = [] { CEngine::sharedEngine()->onSureExit(); };
+  if (window) window->onClose = close;
+
+  auto kestrove = Kestrove::launch();
+
+  // Screenshots and actions at their times, those of equal time in the order given; those whose time
+  // has passed already (0: right after launch) run now, before the first frame.
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at.ms < b.at.ms; });
+  auto runStep = [close](const Step& step) {
+    if (step.screenshot) {
+      app::writeScreenshot(step.at.what);
+    } else {
+      app::perform(step.at.what, close);
+    }
+  };
+  double base = loop.getTimer();
+  for (const auto& step : steps) {
+    if (step.at.ms <= base && !application.exitCode()) {
+      runStep(step);
+    } else {
+      loop.setTimeout([step, runStep] { runStep(step); }, step.at.ms - base);
+    }
+  }
+
+  // Each frame of the loop, after the display list's: the window shows it; headless, only the first one
+  // is composed (and timed).
+  bool composed = false;
+  uint64_t presenter = 0;
+  presenter = loop.addFrameHandler([&] {
+    if (window) {
+      window->present(app::compose);
+    } else if (!composed) {
+      auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fl::Stage::main()->stageWidth(),
+                                                 fl::Stage::main()->stageHeight());
+      cairo_t* cr = cairo_create(surface);
+      app::compose(cr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+    if (!composed) {
+      composed = true;
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+      double epochMs =
+          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms, epochMs);
+      CToolLog::o()->info(buf);
+      if (!window) loop.removeFrameHandler(presenter);
+    }
+  });
+  auto turn = [&] {
+    if (window) window->pump();
+    return application.exitCode().has_value();
+  };
+  // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
+  // as that runs, so what a run does comes in the same order however late the process gets to it.
+  double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
+  auto realNow = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count(); };
+  while (!turn() && loop.now() < end) {
+    loop.pump();
+    double target = std::min(realNow(), end);
+    if (target > loop.now()) loop.advance(target - loop.now());
+    if (turn()) break;
+    double wait = std::min({loop.nextDue(), end, loop.now() + 5}) - realNow();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+  }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   CToolDataStore::o()->flushBeforeExit();
+  window.reset();
   CToolLog::o()->info("kestrove stopped");
   return application.exitCode().value_or(0);
 }
@@ -137,6 +246,15 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The process's one owner of global state; it goes before main returns, in its stated order: the
   // game's objects, then the stage and its display objects, then the frame register, then the loop.
-  rt::Runtime runtime;
-  return run(argc, argv);
+  // Its loop runs on a clock that the run moves on with the real one (see run()).
+  auto realStart = std::chrono::steady_clock::now();
+  int code;
+  {
+    rt::Runtime runtime(std::make_shared<rt::ManualClock>());
+    code = run(argc, argv, realStart);
+  }
+  // The window and the sound output have gone with the runtime; SDL's own state (its bus connection)
+  // goes last.
+  SDL_Quit();
+  return code;
 }

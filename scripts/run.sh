@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and the sample content, starts the local test server
 # and runs the client against it. Arguments are passed to the client (see README.md); without
-# arguments it runs headless for a few seconds.
+# arguments it opens its window when there is a display, else it runs headless for a few seconds and
+# writes screenshots (the start, and the exit question that the back key brings up).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,7 +19,16 @@ port=$(sed -E 's/.*"http": *([0-9]+).*/\1/' <<<"$ports")
 echo "local test server on 127.0.0.1:$port"
 
 args=("$@")
-[[ ${#args[@]} -eq 0 ]] && args=(--headless --run-for 3000)
+if [[ ${#args[@]} -eq 0 ]]; then
+  if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    args=()
+  else
+    shots="$top/build/release"
+    args=(--headless --run-for 3000 --screenshot "1000:$shots/screenshot-start.png" --at 1500:back
+          --screenshot "2500:$shots/screenshot-question.png")
+    echo "headless: screenshots in $shots/screenshot-start.png and $shots/screenshot-question.png"
+  fi
+fi
 build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \
   --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 \
   --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" "${args[@]}"

@@ -37,6 +37,11 @@ class Stage : public DisplayObjectContainer {
   void setFrameRate(double fps);
   uint32_t color() const { return color_; }
   void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  // How the embedder would place and scale the stage in its window, and whether it follows the
+  // device's orientation. Kept for the game to set; the presenters here always show the stage 1:1.
+  std::string align = "";
+  std::string scaleMode = "showAll";
+  bool autoOrients = false;
   // The object that takes typed text. Changing it sends "focusOut" to the old one and "focusIn" to the
   // new one (both bubble). A press on an object that takes the focus on a press (an input text field)
   // gives it the focus; a press elsewhere takes the focus away.

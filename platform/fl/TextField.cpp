@@ -769,8 +769,8 @@ void TextField::addOwnPath(cairo_t* cr, const Matrix& m) const {
 
 }  // namespace fl
 
-// The font library keeps its caches for the life of the process; the leak checker of sanitizer builds
-// is told so.
+// The font library keeps its caches for the life of the process, and so does the system bus library
+// that the window's library talks through; the leak checker of sanitizer builds is told so.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libpangoft2\nleak:libpango-1.0\nleak:libharfbuzz\n";
+  return "leak:libfontconfig\nleak:libpangoft2\nleak:libpango-1.0\nleak:libharfbuzz\nleak:libdbus-1\n";
 }

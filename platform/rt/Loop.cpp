@@ -1,5 +1,7 @@
 #include "rt/Loop.h"
 
+#include <limits>
+
 #include <chrono>
 #include <thread>
 
@@ -133,6 +135,10 @@ void Loop::advance(double ms) {
   while (runNext(target, manual_)) {
   }
   if (manual_->now() < target) manual_->set(target);
+}
+
+double Loop::nextDue() const {
+  return queue_.empty() ? std::numeric_limits<double>::infinity() : queue_.top().at;
 }
 
 void Loop::runDue() {

@@ -93,6 +93,9 @@ class Loop {
   // Runs the pollers once without moving time (socket and HTTP I/O), on either clock.
   void pump() { runPollers(); }
 
+  // When the earliest timer or frame falls due (infinity when nothing waits; a cleared timer may still
+  // count).
+  double nextDue() const;
   // Manual clock: moves time forward by ms, running everything that falls due, in order.
   void advance(double ms);
   // Real clock: runs what is due now.

@@ -20,6 +20,7 @@ namespace {
 struct Audio : Runtime::Service {
   std::map<uint64_t, std::shared_ptr<SoundChannel>> playing;
   std::shared_ptr<AudioSink> sink;
+  std::string playbackMode = "media";
   uint64_t nextId = 1;
   void tearDown() override {
     auto gone = std::move(playing);
@@ -167,6 +168,9 @@ void SoundChannel::complete() {
 }
 
 void setAudioSink(std::shared_ptr<AudioSink> sink) { audio().sink = std::move(sink); }
+
+std::string audioPlaybackMode() { return audio().playbackMode; }
+void setAudioPlaybackMode(const std::string& mode) { audio().playbackMode = mode; }
 
 AudioSink* audioSink() {
   Audio* a = Runtime::current().find<Audio>();

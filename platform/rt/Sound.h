@@ -107,6 +107,11 @@ class AudioSink {
   virtual void stop(uint64_t id) = 0;
 };
 
+// The runtime's audio playback mode: "media" (the default) or "ambient" (mixes with the device's other
+// audio). Kept for the game to set; it does not change the output here.
+std::string audioPlaybackMode();
+void setAudioPlaybackMode(const std::string& mode);
+
 // The current runtime's sink; null (the default) is the silent back end.
 void setAudioSink(std::shared_ptr<AudioSink> sink);
 AudioSink* audioSink();

@@ -10,6 +10,7 @@
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"
 #include "game/CStates.h"
+#include "game/Kestrove.h"
 #include "home/HomeModules.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDeviceIdentify.h"
@@ -97,4 +98,5 @@ void installGameRegistrations() {
   CEngine::installRegistrations({onRegisterGameState, onRegisterDataModule, onRegisterModule});
   // Sounds loaded on demand go through asset groups.
   AssetGroupManager::installSoundGroups();
+  installEngineHooks();
 }

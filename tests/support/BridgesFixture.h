@@ -44,6 +44,7 @@ class BridgesTest : public RemoteCallTest {
     rt::setWallClock([this] { return base + rt::Loop::main().now(); });
     auto engine = std::make_shared<std::mt19937>(20261217u);
     rt::setRandomSource([engine] { return std::uniform_real_distribution<double>(0, 1)(*engine); });
+    beforeEngine();
     CEngine::sharedEngine();
     std::ifstream in(std::string(std::getenv("KESTROVE_SOURCE_DIR")) + "/content/json/lang_cn.json");
     std::stringstream text;
@@ -51,6 +52,8 @@ class BridgesTest : public RemoteCallTest {
     CEngine::assetManager()->addObject("lang_cn", rt::JSON::parse(text.str()));
     CToolLanguage::o()->init();
   }
+  // Settings the engine's registrations read (the platform), made before the engine.
+  virtual void beforeEngine() {}
   void TearDown() override {
     EXPECT_TRUE(uncaught.empty()) << uncaught.front();
     RemoteCallTest::TearDown();

@@ -1,0 +1,122 @@
+#include "Driver.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "fl/Stage.h"
+#include "gpu/Starling.h"
+#include "kernel/CEngine.h"
+#include "kernel/CToolLog.h"
+#include "rt/NativeApplication.h"
+
+namespace app {
+
+namespace {
+
+bool visibleOnStage(const fl::DisplayObject* o) {
+  for (; o; o = o->parent()) {
+    if (!o->visible()) return false;
+    if (o == fl::Stage::main().get()) return true;
+  }
+  return false;
+}
+
+bool visibleOnStage(const gpu::DisplayObject* o, const gpu::DisplayObject* stage) {
+  for (; o; o = o->parent()) {
+    if (!o->visible()) return false;
+    if (o == stage) return true;
+  }
+  return false;
+}
+
+// The last object of that name in drawing order: the one on top.
+template <class Object, class Container>
+std::shared_ptr<Object> topmostNamed(const std::shared_ptr<Object>& o, const std::string& name) {
+  std::shared_ptr<Object> found;
+  if (o->name() == name) found = o;
+  if (auto c = std::dynamic_pointer_cast<Container>(o)) {
+    for (int i = 0; i < c->numChildren(); ++i)
+      if (auto hit = topmostNamed<Object, Container>(c->getChildAt(i), name)) found = hit;
+  }
+  return found;
+}
+
+void tap(const std::string& name) {
+  const auto& stage = fl::Stage::main();
+  auto flash = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
+      std::static_pointer_cast<fl::DisplayObject>(stage), name);
+  if (flash && visibleOnStage(flash.get())) {
+    fl::Rectangle r = flash->getBounds(stage.get());
+    stage->click(r.x + r.width / 2, r.y + r.height / 2);
+    CToolLog::o()->info("run: tapped " + name);
+    return;
+  }
+  CEngine* engine = CEngine::sharedEngine();
+  if (const auto& starling = engine->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    auto node = topmostNamed<gpu::DisplayObject, gpu::DisplayObjectContainer>(gpuStage, name);
+    if (node && visibleOnStage(node.get(), gpuStage.get())) {
+      gpu::Rectangle r = node->getBounds(gpuStage.get());
+      const fl::Rectangle& vp = starling->viewPort();
+      double sx = vp.width / starling->stage()->stageWidth(), sy = vp.height / starling->stage()->stageHeight();
+      stage->click(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
+      CToolLog::o()->info("run: tapped " + name);
+      return;
+    }
+  }
+  CToolLog::o()->error("run: nothing named " + name + " to tap");
+}
+
+}  // namespace
+
+std::optional<TimedStep> parseTimedStep(const std::string& text) {
+  auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
+  for (size_t i = 0; i < colon; ++i)
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  if (colon > 9) return std::nullopt;  // more than a week of milliseconds: a mistake
+  return TimedStep{std::strtod(text.substr(0, colon).c_str(), nullptr), text.substr(colon + 1)};
+}
+
+bool isAction(const std::string& action) {
+  return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
+         (action.rfind("tap:", 0) == 0 && action.size() > 4);
+}
+
+void compose(cairo_t* cr) {
+  CEngine* engine = CEngine::sharedEngine();
+  if (const auto& starling = engine->starling()) {
+    starling->render(cr);
+  } else {
+    fl::Stage::main()->render(cr);
+  }
+}
+
+bool writeScreenshot(const std::string& file) {
+  CEngine* engine = CEngine::sharedEngine();
+  bool ok = engine->starling() ? engine->starling()->writePng(file) : fl::Stage::main()->writePng(file);
+  if (ok) {
+    CToolLog::o()->info("run: screenshot " + file);
+  } else {
+    CToolLog::o()->error("run: screenshot " + file + " not written");
+  }
+  return ok;
+}
+
+void perform(const std::string& action, const std::function<void()>& close) {
+  auto& application = rt::NativeApplication::nativeApplication();
+  CToolLog::o()->info("run: " + action);
+  if (action == "back") {
+    if (application.keyDown(rt::Keyboard::BACK)) application.exit(0);  // the key's default action
+  } else if (action == "deactivate") {
+    application.deactivate();
+  } else if (action == "activate") {
+    application.activate();
+  } else if (action == "close") {
+    if (close) close();
+  } else if (action.rfind("tap:", 0) == 0) {
+    tap(action.substr(4));
+  }
+}
+
+}  // namespace app

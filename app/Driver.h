@@ -1,0 +1,35 @@
+// What a run does at given times (milliseconds of the run, on the loop's clock): screenshots of the
+// composed frame and actions that stand in for the player and the device.
+//
+// Actions: "back" (the device's back key; when no listener prevents its default action the
+// application leaves with 0), "deactivate", "activate", "close" (as closing the window), "tap:NAME"
+// (a press and release at the centre of the topmost visible display object of that name: the
+// display list first, then the GPU tree).
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct TimedStep {
+  double ms = 0;
+  std::string what;  // a file (screenshot) or an action
+};
+
+// "MS:REST" with MS a whole number of milliseconds and REST not empty; nullopt otherwise.
+std::optional<TimedStep> parseTimedStep(const std::string& text);
+bool isAction(const std::string& action);
+
+// Draws the current frame of both trees (the display list alone before the GPU engine exists).
+void compose(cairo_t* cr);
+// Writes the composed frame as a PNG of the stage's size; false (logged) when it cannot.
+bool writeScreenshot(const std::string& file);
+
+// Performs an action; close() is what "close" does.
+void perform(const std::string& action, const std::function<void()>& close);
+
+}  // namespace app

@@ -1,0 +1,169 @@
+// The kestrove program run headless end to end, in a storage folder of its own: start-up to the logo
+// state, the first-launch event over two runs, the viewport on a large screen, the back key's question
+// (on screen), deactivate and activate, and the timed steps of the command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KESTROVE_BIN");
+    program = bin && *bin ? bin : KESTROVE_BIN;
+    dir = fs::temp_directory_path() / ("kestrove_run_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "storage");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the program headless on the packed bundle; answers its exit code. env goes before the program.
+  int run(const std::string& args, const std::string& env = "", const std::string& mode = "--headless") {
+    std::string command = env + " '" + program + "' " + mode + " --bundle '" + std::getenv("KESTROVE_BUNDLE_DIR") +
+                          "' --storage '" + (dir / "storage").string() + "' " + args + " >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    int status = std::system(command.c_str());
+    out = read(dir / "out");
+    err = read(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Whether the texts appear in the output in this order.
+  ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
+    size_t from = 0;
+    for (const auto& t : texts) {
+      size_t at = out.find(t, from);
+      if (at == std::string::npos) return ::testing::AssertionFailure() << "\"" << t << "\" not in order in\n" << out;
+      from = at + t.size();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  int occurrences(const std::string& text, const std::string& in) const {
+    int n = 0;
+    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size())) ++n;
+    return n;
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  std::string program;
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(RunTest, StartsStepByStepAndStopsAtTheLogoState) {
+  ASSERT_EQ(run("--platform Android --run-for 500"), 0) << err;
+  EXPECT_TRUE(inOrder({"Kestrove: uncaught-error reporter attached", "Kestrove: analytics started",
+                       "Kestrove: engine made: 7 states, 20 data modules, 91 modules", "start: root sprite stored",
+                       "start: viewport 0,0 960x640 in screen 960x640", "start: GPU engine started",
+                       "进入模块 CModuleVUXPic", "Kestrove: first-launch event checked",
+                       "rootCreated: GPU root stored", "进入模块失败，该模块不存在:CModuleIAP",
+                       "进入模块 CModuleMemWarn", "start: art-library components comp_gauge, comp_trifan",
+                       "进入模块 CStateLogo", "进入模块 CModuleLogo", "first frame composed", "kestrove stopped"}));
+  EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out;
+}
+
+TEST_F(RunTest, TheFirstLaunchEventIsSentOnceOverTwoRuns) {
+  ASSERT_EQ(run("--run-for 100"), 0) << err;
+  ASSERT_EQ(run("--run-for 100"), 0) << err;
+  std::string analytics = read(dir / "storage" / "analytics.jsonl");
+  EXPECT_EQ(occurrences("\"initUmengame\"", analytics), 2) << analytics;
+  EXPECT_EQ(occurrences("EVENT_BEGIN_OPEN", analytics), 1) << analytics;
+}
+
+TEST_F(RunTest, ALargeScreenGetsAWholePixelViewport) {
+  ASSERT_EQ(run("--screen 2048x1536 --run-for 200 --screenshot 150:" + path("shot.png")), 0) << err;
+  EXPECT_TRUE(inOrder({"start: viewport 64,128 1920x1280 in screen 2048x1536", "start: scale factor 2"}));
+  auto shot = fl::BitmapData::loadPng(path("shot.png"));
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width(), 2048);
+  EXPECT_EQ(shot->height(), 1536);
+  // The letterbox is black; inside the viewport the stage shows.
+  EXPECT_EQ(shot->getPixel(10, 10), 0x000000u);
+  EXPECT_EQ(shot->getPixel(1024, 60), 0x000000u);
+  EXPECT_NE(shot->getPixel(1024, 768), 0x000000u);
+}
+
+TEST_F(RunTest, TheBackKeyAsksOnTopAgainDoesNothingCancelReArmsConfirmExits) {
+  int code = run("--run-for 5000 --screenshot 100:" + path("before.png") + " --at 200:back --screenshot 500:" +
+                 path("asked.png") + " --at 550:back --at 600:tap:cancelBtn --screenshot 700:" +
+                 path("cancelled.png") + " --at 800:back --at 1000:tap:confirmBtn");
+  ASSERT_EQ(code, 0) << err;
+  EXPECT_TRUE(inOrder({"run: back", "back key: asking whether to exit", "run: back", "run: tap:cancelBtn",
+                       "exit cancelled", "run: back", "back key: asking whether to exit", "exit confirmed",
+                       "退出模块 CModuleSound", "kestrove stopped"}));
+  EXPECT_EQ(occurrences("back key: asking whether to exit", out), 2) << out;
+  EXPECT_TRUE(fs::exists(dir / "storage" / "data_KDataEventLog"));
+  auto before = fl::BitmapData::loadPng(path("before.png"));
+  auto asked = fl::BitmapData::loadPng(path("asked.png"));
+  auto cancelled = fl::BitmapData::loadPng(path("cancelled.png"));
+  ASSERT_TRUE(before && asked && cancelled);
+  // The question's panel in the middle, the shade over the rest; gone again after cancel.
+  EXPECT_NE(asked->getPixel(480, 300), before->getPixel(480, 300));
+  EXPECT_NE(asked->getPixel(50, 50), before->getPixel(50, 50));
+  EXPECT_EQ(cancelled->getPixel(480, 300), before->getPixel(480, 300));
+  EXPECT_EQ(cancelled->getPixel(50, 50), before->getPixel(50, 50));
+}
+
+TEST_F(RunTest, DeactivateBeforeTheGpuRootFlushesAndAnnounces) {
+  ASSERT_EQ(run("--platform Android --run-for 300 --at 0:deactivate"), 0) << err;
+  EXPECT_TRUE(inOrder({"Kestrove: first-launch event checked", "run: deactivate",
+                       "deactivate: GPU engine stopped, store flushed, KDeactivate sent, sound paused",
+                       "rootCreated: GPU root stored", "进入模块 CModuleLogo"}));
+  EXPECT_TRUE(fs::exists(dir / "storage" / "data_KDataEventLog"));
+  EXPECT_EQ(occurrences("\"onPause\"", read(dir / "storage" / "analytics.jsonl")), 1);
+}
+
+TEST_F(RunTest, DeactivateThenActivate) {
+  ASSERT_EQ(run("--platform Android --run-for 600 --at 200:deactivate --at 400:activate"), 0) << err;
+  EXPECT_TRUE(inOrder({"first frame composed", "run: deactivate", "deactivate: GPU engine stopped",
+                       "run: activate", "activate: sound resumed, GPU engine restarted, KActivate sent"}));
+  std::string analytics = read(dir / "storage" / "analytics.jsonl");
+  EXPECT_LT(analytics.find("\"onPause\""), analytics.find("\"onResume\"")) << analytics;
+}
+
+TEST_F(RunTest, CloseEndsTheRunAsAConfirmedExitWithoutTheQuestion) {
+  ASSERT_EQ(run("--run-for 5000 --at 200:close"), 0) << err;
+  EXPECT_TRUE(inOrder({"run: close", "exit confirmed", "退出模块 CModuleSound", "kestrove stopped"}));
+  EXPECT_EQ(out.find("back key:"), std::string::npos);
+}
+
+TEST_F(RunTest, WithADisplayTheRunHasAWindowThatClosesAsAConfirmedExit) {
+  ASSERT_EQ(run("--run-for 5000 --at 300:close", "env DISPLAY=:0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", ""), 0)
+      << err;
+  EXPECT_TRUE(inOrder({"window opened, 960x640", "进入模块 CModuleLogo", "first frame composed", "run: close",
+                       "exit confirmed", "kestrove stopped"}));
+  // Without a display the same command runs headless.
+  ASSERT_EQ(run("--run-for 100", "env -u DISPLAY -u WAYLAND_DISPLAY", ""), 0) << err;
+  EXPECT_EQ(out.find("window opened"), std::string::npos);
+  EXPECT_TRUE(inOrder({"first frame composed", "kestrove stopped"}));
+}
+
+TEST_F(RunTest, TappingANameNothingHasIsLoggedAndTheRunGoesOn) {
+  ASSERT_EQ(run("--run-for 300 --at 100:tap:noSuchButton"), 0) << err;
+  EXPECT_TRUE(inOrder({"run: nothing named noSuchButton to tap", "kestrove stopped"}));
+}
+
+TEST_F(RunTest, MalformedTimedStepsAndScreensAreRefused) {
+  for (const char* args : {"--at 5:jump", "--at 100:tap:", "--screenshot 5:", "--screen 960x640x2"}) {
+    EXPECT_EQ(run(std::string(args) + " --run-for 0"), 2) << args;
+    EXPECT_EQ(out.find("kestrove starting"), std::string::npos) << args;
+  }
+}
+
+}  // namespace
