@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fl/Picture.h"
 #include "fl/Render.h"
 #include "fl/SymbolLibrary.h"
 
@@ -37,8 +38,8 @@ uint32_t unpremultiply(uint32_t p, bool transparent) {
 // Bounds of the PNG decoder, from the runtime's own limits on bitmap data: no side over 8191 pixels
 // and no more than 16,777,215 pixels in all. Chunks other than the image data are read whole, so
 // each is bounded too (also once decompressed), and so is their number; a file is read whole.
-constexpr uint32_t kMaxPngSide = 8191;
-constexpr uint64_t kMaxPngPixels = 16777215;
+constexpr uint32_t kMaxPngSide = kMaxPictureSide;
+constexpr uint64_t kMaxPngPixels = kMaxPicturePixels;
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
 constexpr png_uint_32 kMaxPngChunks = 256;
 constexpr uintmax_t kMaxPngFileBytes = 64u << 20;
@@ -222,17 +223,24 @@ std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::decodePng(const std::string& bytes) {
+  std::string why;
+  auto b = decodePngPicture(bytes, &why);
+  if (!b) libraryLog("PNG not decoded: " + why);
+  return b;
+}
+
+std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why) {
   PngSource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, {}};
   if (std::string problem = pngProblem(src.data, src.size); !problem.empty()) {
-    libraryLog("PNG not decoded: " + problem + " (" + pngLimits() + ")");
+    if (why) *why = problem + " (" + pngLimits() + ")";
     return nullptr;
   }
   cairo_surface_t* s = decodePngSurface(src);
   if (!s) {
-    libraryLog(std::string("PNG not decoded: ") + src.error + " (" + pngLimits() + ")");
+    if (why) *why = std::string(src.error) + " (" + pngLimits() + ")";
     return nullptr;
   }
-  auto b = fromSurface(s);
+  auto b = BitmapData::fromSurface(s);
   cairo_surface_destroy(s);
   return b;
 }
