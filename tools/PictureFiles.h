@@ -3,6 +3,10 @@
 // and the benchmarks include it. A pixel function gives straight 0xAARRGGBB colours.
 #pragma once
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 

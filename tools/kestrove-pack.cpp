@@ -8,8 +8,9 @@
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
-// - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
-//   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
+// - CONTENT_DIR/media/PATH/NAME.json (a picture description: width, height, color, alpha, label, and
+//   "format": "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/PATH/NAME.png (or .jpg, opaque,
+//   quality 85), drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
 //   its key (its path below asset/, "/"-separated), the manifest itself left out.
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "PackLabel.h"
+#include "PictureFiles.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
@@ -66,9 +68,9 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
 
 std::string labelFamily = pack::kDefaultLabelFamily;
 
-// A placeholder picture: a filled rectangle with a border and its label.
+// A placeholder picture: a filled rectangle with a border and its label; PNG, or JPEG when asked.
 std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
-                           const std::string& where) {
+                           const std::string& where, bool jpeg = false) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
@@ -88,21 +90,32 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   }
   cairo_destroy(cr);
   std::string png;
-  cairo_surface_write_to_png_stream(s, appendPng, &png);
+  if (jpeg) {
+    // Opaque: the premultiplied colour over black.
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    png = pictures::encodeJpeg(w, h, [&](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x] | 0xFF000000u;
+    });
+  } else {
+    cairo_surface_write_to_png_stream(s, appendPng, &png);
+  }
   cairo_surface_destroy(s);
   return png;
 }
 
 // The placeholder picture of a description (width, height, color, alpha, label).
-std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where) {
+std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where,
+                         bool jpeg = false) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
                         parseColour(desc["color"], 0x446688),
-                        desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
-                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
+                        jpeg ? 1.0 : desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
 }
 
-// CONTENT_DIR/media/NAME.json -> BUNDLE_DIR/asset/media/NAME.png.
-bool packPicture(const fs::path& source, const fs::path& bundle) {
+// CONTENT_DIR/media/PATH/NAME.json -> BUNDLE_DIR/asset/media/PATH/NAME.png (or .jpg).
+bool packPicture(const fs::path& source, const fs::path& media, const fs::path& bundle) {
   Value desc;
   std::string err;
   if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
@@ -110,8 +123,9 @@ bool packPicture(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   std::string name = source.stem().string();
-  fs::path out = bundle / "asset" / "media" / (name + ".png");
-  if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
+  bool jpeg = desc["format"].isString() && desc["format"].asString() == "jpg";
+  fs::path out = bundle / "asset" / "media" / fs::relative(source.parent_path(), media) / (name + (jpeg ? ".jpg" : ".png"));
+  if (!writeFile(out, describedPng(desc, name, source.filename().string(), jpeg))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
   }
@@ -261,8 +275,9 @@ int main(int argc, char** argv) {
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "media")) {
-    for (const auto& e : fs::directory_iterator(content / "media"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packPicture(e.path(), bundle) && ok;
+    for (const auto& e : fs::recursive_directory_iterator(content / "media"))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        ok = packPicture(e.path(), content / "media", bundle) && ok;
   }
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {

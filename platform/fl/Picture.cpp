@@ -1,10 +1,14 @@
 #include "fl/Picture.h"
 
 #include <cairo.h>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include "fl/Bitmap.h"
