@@ -28,7 +28,9 @@ std::shared_ptr<Texture> Texture::fromBitmapData(const std::shared_ptr<fl::Bitma
                                                  bool generateMipMaps, bool optimizeForRenderToTexture,
                                                  double scale, const std::string& format, bool repeat) {
   if (!data || data->disposed()) return nullptr;
-  auto t = adopt(data->clone());
+  auto share = data->share();
+  if (!share) return nullptr;
+  auto t = adopt(std::move(share));
   t->mipMapping_ = generateMipMaps;
   t->optimizedForRenderTexture_ = optimizeForRenderToTexture;
   t->scale_ = scale > 0 ? scale : 1;

@@ -1,7 +1,8 @@
 // Textures: pixels in an fl::BitmapData, and regions of them. A sub-texture shares its parent's pixels
 // (no copy); every texture cut from one root draws through the root's one cairo pattern.
-// A texture made from bitmap data holds its own copy of the pixels (the upload: one copy, whatever the
-// flags), so the bitmap data stays the caller's and disposing the texture leaves it alone. The creation
+// A texture made from bitmap data holds the pixels as they were (the upload): it shares them until the
+// bitmap data changes, which then copies them once; the bitmap data stays the caller's, and disposing
+// the texture leaves it alone. The creation
 // flags are kept and can be read; mipmaps are not drawn, and a repeating root tiles where texture
 // coordinates run past its edges (Image::setTexCoords).
 // dispose() may be called more than once; a disposed texture (or one whose root was disposed) draws
@@ -25,7 +26,7 @@ class Texture : public rt::Object {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  // A texture of a copy of the bitmap data's pixels; null for null or disposed data.
+  // A texture of the bitmap data's pixels as they are now; null for null or disposed data.
   static std::shared_ptr<Texture> fromBitmapData(const std::shared_ptr<fl::BitmapData>& data,
                                                  bool generateMipMaps = true,
                                                  bool optimizeForRenderToTexture = false, double scale = 1,
