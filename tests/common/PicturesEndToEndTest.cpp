@@ -192,3 +192,20 @@ TEST_F(PicturesEndToEndTest, TwoGpuViewsOnOnePictureMakeOneRequestAndOneTexture)
   cairo_surface_mark_dirty(bd->surface());
   EXPECT_EQ(bd->getPixel32(4, 4), 0xFF8030C0u);
 }
+
+TEST_F(PicturesEndToEndTest, TwoHeadPicturesOfOneServerFileMakeOneRequestAndShareTheBitmapData) {
+  places({}, {}, {{"media/head/h7.png", solidPng(59, 59, 0xFFC02020)}});
+  auto a = std::make_shared<HeadImageLoader>(118, 118), b = std::make_shared<HeadImageLoader>(59, 59);
+  a->setImageSource("head/h7.png");
+  b->setImageSource("head/h7.png");
+  EXPECT_EQ(a->loader, b->loader);
+  ASSERT_TRUE(wait([&] { return a->isLoaded() && b->isLoaded(); }));
+  EXPECT_EQ(requestsFor("media/head/h7.png"), 1);
+  EXPECT_EQ(a->image->bitmapData(), b->image->bitmapData());
+  EXPECT_EQ(CImageCache::o()->getBitmapData("media/head/h7.png"), a->image->bitmapData());
+  int entries = 0;
+  for (const auto& key : CImageCache::o()->keys()) entries += key == "media/head/h7.png";
+  EXPECT_EQ(entries, 1);
+  // Downloaded once into storage: a later run reads it from there.
+  EXPECT_TRUE(fs::exists(root / "storage" / "asset" / "media" / "head" / "h7.png"));
+}
