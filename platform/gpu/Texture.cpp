@@ -2,6 +2,7 @@
 
 #include "fl/Picture.h"
 #include "fl/Render.h"
+#include "gpu/Atf.h"
 #include "gpu/Log.h"
 
 namespace gpu {
@@ -53,6 +54,31 @@ std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::s
     return nullptr;
   }
   return adopt(std::move(data));
+}
+
+std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::string& what) {
+  std::string error;
+  auto data = atf::decode(bytes, &error);
+  if (!data) {
+    log("Texture: " + (what.empty() ? std::string("the ATF texture") : what) + " refused: " + error);
+    return nullptr;
+  }
+  return fromBitmapData(std::move(data));
+}
+
+std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double scale, bool useMipMaps, bool repeat,
+                                              std::string* why) {
+  std::string error;
+  auto data = atf::decode(bytes, &error);
+  if (!data) {
+    if (why) *why = error;
+    return nullptr;
+  }
+  auto t = adopt(std::move(data));
+  t->mipMapping_ = useMipMaps;
+  t->scale_ = scale > 0 ? scale : 1;
+  t->repeat_ = repeat;
+  return t;
 }
 
 std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region) {

@@ -120,10 +120,12 @@ const void* VUXImageLoader::preloadId() const {
   return nullptr;
 }
 
-std::shared_ptr<gpu::Texture> VUXImageLoader::textureFromAtf(const std::shared_ptr<rt::ByteArray>&, bool,
+std::shared_ptr<gpu::Texture> VUXImageLoader::textureFromAtf(const std::shared_ptr<rt::ByteArray>& bytes, bool mipmaps,
                                                              const std::string& path) {
-  CToolLog::o()->error("VUXImageLoader: " + path + ": ATF textures are not read by this build");
-  return nullptr;
+  std::string why;
+  auto texture = gpu::Texture::fromAtfData(bytes->toString(), 1, mipmaps, false, &why);
+  if (!texture) CToolLog::o()->error("VUXImageLoader: " + path + " is not an ATF texture we read: " + why);
+  return texture;
 }
 
 void VUXImageLoader::dispose() {

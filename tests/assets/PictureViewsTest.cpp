@@ -8,6 +8,7 @@
 #include "assets/CImageCache.h"
 #include "assets/VFlashImageLoader.h"
 #include "assets/VUXImageLoader.h"
+#include "gpu/Atf.h"
 
 namespace {
 
@@ -230,20 +231,33 @@ TEST_F(GpuPictureViewTest, StaleAnswersAreIgnored) {
 
 TEST_F(GpuPictureViewTest, AtfPathsGoThroughTheAtfPreloadAndPicturesThroughTheFlashOne) {
   picture("card/c1002.jpg", 4, 4, 0xFF102030);
-  raw("atfiOs/card/bg1.atf", "ATF bytes");
-  auto jpg = view(), atf = view();
+  std::string atfFile = *gpu::atf::write(pictures::encodePng(4, 2, [](int, int) { return 0xFF405060u; }), nullptr);
+  raw("atfiOs/card/bg1.atf", atfFile);
+  raw("atfiOs/card/broken.atf", "ATF bytes");
+  auto jpg = view(), atf = view(), broken = view();
   auto ph = std::make_shared<gpu::Quad>(4, 4);
   jpg->setImageSource("card/c1002.jpg");
-  atf->setImageSource("card/bg1.atf", ph);
+  atf->setImageSource("card/bg1.atf");
+  broken->setImageSource("card/broken.atf", ph);
   settle();
-  EXPECT_TRUE(jpg->texture());
+  ASSERT_TRUE(jpg->texture());
   EXPECT_NE(CImageCache::o()->getBitmapData("media/card/c1002.jpg"), nullptr);
-  // The ATF file's bytes were fetched from the platform's folder and cached.
+  // The ATF file's bytes were fetched from the platform's folder and cached; the texture is the picture
+  // inside the container, with mipmaps as the view asks (none).
   auto bytes = CImageCache::o()->getBytes("media/atfiOs/card/bg1.atf");
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->toString(), "ATF bytes");
+  EXPECT_EQ(bytes->toString(), atfFile);
   EXPECT_EQ(CImageCache::o()->getBitmapData("media/card/bg1.atf"), nullptr);
-  EXPECT_TRUE(hasGpu(*atf, ph));
+  ASSERT_TRUE(atf->texture());
+  EXPECT_EQ(atf->texture()->width(), 4);
+  EXPECT_EQ(atf->texture()->height(), 2);
+  EXPECT_FALSE(atf->texture()->mipMapping());
+  EXPECT_EQ(entry("card/bg1.atf")->count, 1);
+  // A container that does not read keeps the placeholder, with a log line naming the file.
+  EXPECT_FALSE(broken->texture());
+  EXPECT_TRUE(hasGpu(*broken, ph));
+  EXPECT_TRUE(loggedPart("card/broken.atf is not an ATF texture we read"));
+  EXPECT_FALSE(keyKept("card/broken.atf"));
 }
 
 TEST_F(GpuPictureViewTest, ALaterPictureIsSqueezedIntoTheFirstSize) {

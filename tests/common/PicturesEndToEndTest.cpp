@@ -13,6 +13,7 @@
 #include "PictureFiles.h"
 #include "assets/CImageCache.h"
 #include "assets/VUXImageLoader.h"
+#include "gpu/Atf.h"
 #include "kernel/CPublicConfig.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
@@ -173,13 +174,14 @@ TEST_F(PicturesEndToEndTest, OversizedAndOverTheLimitFilesFailWithoutTheirMemory
 
 TEST_F(PicturesEndToEndTest, TwoGpuViewsOnOnePictureMakeOneRequestAndOneTexture) {
   std::string card = solidPng(8, 8, 0xFF8030C0);
-  places({}, {}, {{"media/card/c9.png", card}, {"media/atfiOs/card/bg1.atf", "ATF"}});
+  std::string atfFile = *gpu::atf::write(solidPng(4, 4, 0xFF405060), nullptr);
+  places({}, {}, {{"media/card/c9.png", card}, {"media/atfiOs/card/bg1.atf", atfFile}});
   auto a = std::make_shared<VUXImageLoader>(), b = std::make_shared<VUXImageLoader>();
   auto atf = std::make_shared<VUXImageLoader>();
   a->setImageSource("card/c9.png");
   b->setImageSource("card/c9.png");
   atf->setImageSource("card/bg1.atf");
-  ASSERT_TRUE(wait([&] { return a->texture() && b->texture() && CImageCache::o()->getBytes("media/atfiOs/card/bg1.atf"); }));
+  ASSERT_TRUE(wait([&] { return a->texture() && b->texture() && atf->texture(); }));
   EXPECT_EQ(a->texture(), b->texture());
   EXPECT_EQ(VUXImageLoader::_textureDic()["card/c9.png"]->count, 2);
   EXPECT_EQ(requestsFor("media/card/c9.png"), 1);
@@ -191,6 +193,12 @@ TEST_F(PicturesEndToEndTest, TwoGpuViewsOnOnePictureMakeOneRequestAndOneTexture)
   cairo_destroy(cr);
   cairo_surface_mark_dirty(bd->surface());
   EXPECT_EQ(bd->getPixel32(4, 4), 0xFF8030C0u);
+  auto atfPixels = std::make_shared<fl::BitmapData>(4, 4, false, 0xFF000000);
+  cr = cairo_create(atfPixels->surface());
+  atf->image()->render(cr, atf->image()->transformationMatrix(), 1);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(atfPixels->surface());
+  EXPECT_EQ(atfPixels->getPixel32(2, 2), 0xFF405060u);
 }
 
 TEST_F(PicturesEndToEndTest, TwoHeadPicturesOfOneServerFileMakeOneRequestAndShareTheBitmapData) {

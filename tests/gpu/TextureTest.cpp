@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fl/Bitmap.h"
+#include "gpu/Atf.h"
 #include "gpu/Image.h"
 #include "gpu/Texture.h"
 #include "support/ManualLoop.h"
@@ -149,5 +150,33 @@ TEST_F(TextureTest, ARepeatingTextureTilesPastItsEdges) {
       EXPECT_EQ(at(bd, 9, 1), 0u);
       EXPECT_EQ(at(bd, 13, 13), 0u);
     }
+  }
+}
+
+TEST_F(TextureTest, AnAtfContainerIsReadAtOnceWithItsFlagsOrRefusedWithTheReason) {
+  fl::BitmapData picture(3, 2, true, 0xFF00FF00);
+  cairo_surface_t* s = picture.surface();
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* out, const unsigned char* data, unsigned int n) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  std::string file = *atf::write(png, nullptr);
+  auto t = Texture::fromAtfData(file, 1, false, false);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 3);
+  EXPECT_EQ(t->height(), 2);
+  EXPECT_FALSE(t->mipMapping());
+  // A header claiming another size than the picture's, and one over the limits.
+  std::string otherSize = file, huge = file;
+  otherSize[5] = 4;        // width 4
+  huge[4] = char(0x20);    // width 0x2003: over 8191
+  for (const auto& bytes : {otherSize, huge, std::string("ATF")}) {
+    std::string why;
+    EXPECT_FALSE(Texture::fromAtfData(bytes, 1, true, false, &why));
+    EXPECT_FALSE(why.empty());
   }
 }
