@@ -8,11 +8,11 @@
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
-// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label)
-//   becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png, drawn as a labelled rectangle like the library
-//   images.
-// - CONTENT_DIR/atf/NAME.json (a picture description as for media/) becomes
-//   BUNDLE_DIR/asset/media/atfiOs/NAME.atf, .../atfAndroid/NAME.atf and .../atfWindows/NAME.atf: the
+// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label, and
+//   "format": "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg,
+//   opaque, quality 85), drawn as a labelled rectangle like the library images.
+// - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
+//   BUNDLE_DIR/asset/media/atfiOs/[FOLDER/]NAME.atf, .../atfAndroid/... and .../atfWindows/...: the
 //   picture in our ATF container (docs/atf.md).
 // - CONTENT_DIR/starlingswf/NAME.json (a GPU art library: "img" maps each image symbol to a picture
 //   description with pivotX and pivotY; every other kind table is copied into the description as it
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "PackLabel.h"
+#include "PictureFiles.h"
 #include "gpu/Atf.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
@@ -76,9 +77,9 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
 
 std::string labelFamily = pack::kDefaultLabelFamily;
 
-// A placeholder picture: a filled rectangle with a border and its label.
+// A placeholder picture: a filled rectangle with a border and its label; PNG, or JPEG when asked.
 std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
-                           const std::string& where) {
+                           const std::string& where, bool jpeg = false) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
@@ -98,20 +99,31 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   }
   cairo_destroy(cr);
   std::string png;
-  cairo_surface_write_to_png_stream(s, appendPng, &png);
+  if (jpeg) {
+    // Opaque: the premultiplied colour over black.
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    png = pictures::encodeJpeg(w, h, [&](int x, int y) {
+      return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x] | 0xFF000000u;
+    });
+  } else {
+    cairo_surface_write_to_png_stream(s, appendPng, &png);
+  }
   cairo_surface_destroy(s);
   return png;
 }
 
 // The placeholder picture of a description (width, height, color, alpha, label).
-std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where) {
+std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where,
+                         bool jpeg = false) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
                         parseColour(desc["color"], 0x446688),
-                        desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
-                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
+                        jpeg ? 1.0 : desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
 }
 
-// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png.
+// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png (or .jpg).
 bool packPicture(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
   Value desc;
   std::string err;
@@ -120,16 +132,17 @@ bool packPicture(const fs::path& source, const fs::path& folder, const fs::path&
     return false;
   }
   std::string name = source.stem().string();
-  fs::path out = (bundle / "asset" / "media" / folder / (name + ".png")).lexically_normal();
-  if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
+  bool jpeg = desc["format"].isString() && desc["format"].asString() == "jpg";
+  fs::path out = (bundle / "asset" / "media" / folder / (name + (jpeg ? ".jpg" : ".png"))).lexically_normal();
+  if (!writeFile(out, describedPng(desc, name, source.filename().string(), jpeg))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
   }
   return true;
 }
 
-// CONTENT_DIR/atf/NAME.json -> BUNDLE_DIR/asset/media/atf<platform>/NAME.atf, one for each platform.
-bool packAtf(const fs::path& source, const fs::path& bundle) {
+// CONTENT_DIR/atf/SUB/NAME.json -> BUNDLE_DIR/asset/media/atf<platform>/SUB/NAME.atf, one for each platform.
+bool packAtf(const fs::path& source, const fs::path& sub, const fs::path& bundle) {
   Value desc;
   std::string err;
   if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
@@ -143,7 +156,7 @@ bool packAtf(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   for (const char* folder : {"atfiOs", "atfAndroid", "atfWindows"}) {
-    fs::path out = bundle / "asset" / "media" / folder / (name + ".atf");
+    fs::path out = (bundle / "asset" / "media" / folder / sub / (name + ".atf")).lexically_normal();
     if (!writeFile(out, *atf)) {
       std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
       return false;
@@ -393,8 +406,9 @@ int main(int argc, char** argv) {
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packArtLibrary(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "atf")) {
-    for (const auto& e : fs::directory_iterator(content / "atf"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packAtf(e.path(), bundle) && ok;
+    for (const auto& e : fs::recursive_directory_iterator(content / "atf"))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        ok = packAtf(e.path(), fs::relative(e.path().parent_path(), content / "atf"), bundle) && ok;
   }
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {

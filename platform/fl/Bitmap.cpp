@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fl/Picture.h"
 #include "fl/Render.h"
 #include "fl/SymbolLibrary.h"
 
@@ -37,8 +38,8 @@ uint32_t unpremultiply(uint32_t p, bool transparent) {
 // Bounds of the PNG decoder, from the runtime's own limits on bitmap data: no side over 8191 pixels
 // and no more than 16,777,215 pixels in all. Chunks other than the image data are read whole, so
 // each is bounded too (also once decompressed), and so is their number; a file is read whole.
-constexpr uint32_t kMaxPngSide = 8191;
-constexpr uint64_t kMaxPngPixels = 16777215;
+constexpr uint32_t kMaxPngSide = kMaxPictureSide;
+constexpr uint64_t kMaxPngPixels = kMaxPicturePixels;
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
 constexpr png_uint_32 kMaxPngChunks = 256;
 constexpr uintmax_t kMaxPngFileBytes = 64u << 20;
@@ -222,17 +223,24 @@ std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::decodePng(const std::string& bytes) {
+  std::string why;
+  auto b = decodePngPicture(bytes, &why);
+  if (!b) libraryLog("PNG not decoded: " + why);
+  return b;
+}
+
+std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why) {
   PngSource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, {}};
   if (std::string problem = pngProblem(src.data, src.size); !problem.empty()) {
-    libraryLog("PNG not decoded: " + problem + " (" + pngLimits() + ")");
+    if (why) *why = problem + " (" + pngLimits() + ")";
     return nullptr;
   }
   cairo_surface_t* s = decodePngSurface(src);
   if (!s) {
-    libraryLog(std::string("PNG not decoded: ") + src.error + " (" + pngLimits() + ")");
+    if (why) *why = std::string(src.error) + " (" + pngLimits() + ")";
     return nullptr;
   }
-  auto b = fromSurface(s);
+  auto b = BitmapData::fromSurface(s);
   cairo_surface_destroy(s);
   return b;
 }
@@ -246,6 +254,7 @@ uint32_t BitmapData::getPixel32(int x, int y) const {
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  own();
   cairo_surface_flush(surface_);
   auto* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
   reinterpret_cast<uint32_t*>(row)[x] = premultiply(argb, transparent_);
@@ -254,6 +263,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
 
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   if (!surface_) return;
+  own();
   cairo_t* cr = cairo_create(surface_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   double a = transparent_ ? (argb >> 24) / 255.0 : 1.0;
@@ -267,6 +277,7 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
 void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& matrix,
                       const std::optional<Rectangle>& clip, bool /*smoothing*/) {
   if (!surface_) return;
+  own();
   cairo_t* cr = cairo_create(surface_);
   if (clip) {
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
@@ -280,6 +291,7 @@ void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& 
 
 void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& matrix) {
   if (!surface_ || !source.surface_) return;
+  own();
   cairo_t* cr = cairo_create(surface_);
   Renderer::setMatrix(cr, matrix.value_or(Matrix()));
   cairo_set_source_surface(cr, source.surface_, 0, 0);
@@ -290,6 +302,7 @@ void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& mat
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& dest) {
   if (!surface_ || !source.surface_) return;
+  own();
   cairo_t* cr = cairo_create(surface_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, source.surface_, dest.x - sourceRect.x, dest.y - sourceRect.y);
@@ -298,10 +311,46 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
   cairo_destroy(cr);
 }
 
+namespace {
+// A copy of an image surface's pixel rows, as they are (null when out of memory).
+cairo_surface_t* copySurface(cairo_surface_t* from) {
+  cairo_surface_flush(from);
+  int w = cairo_image_surface_get_width(from), h = cairo_image_surface_get_height(from);
+  cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(from), w, h);
+  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(copy);
+    return nullptr;
+  }
+  const unsigned char* src = cairo_image_surface_get_data(from);
+  unsigned char* dst = cairo_image_surface_get_data(copy);
+  int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(copy);
+  size_t rowBytes = size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(dst + size_t(y) * size_t(toStride), src + size_t(y) * size_t(fromStride), rowBytes);
+  cairo_surface_mark_dirty(copy);
+  return copy;
+}
+}  // namespace
+
 std::shared_ptr<BitmapData> BitmapData::clone() const {
-  auto b = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
-  if (surface_) b->copyPixels(*this, rect(), {0, 0});
+  cairo_surface_t* copy = surface_ ? copySurface(surface_) : nullptr;
+  if (!copy) return std::make_shared<BitmapData>(0, 0, transparent_, 0);
+  auto b = fromSurface(copy);
+  cairo_surface_destroy(copy);
   return b;
+}
+
+std::shared_ptr<BitmapData> BitmapData::share() const {
+  if (!surface_) return nullptr;
+  return fromSurface(surface_);
+}
+
+void BitmapData::own() {
+  if (!surface_ || cairo_surface_get_reference_count(surface_) <= 1) return;
+  cairo_surface_t* copy = copySurface(surface_);
+  if (!copy) return;  // out of memory: written in place
+  cairo_surface_destroy(surface_);
+  surface_ = copy;
 }
 
 void BitmapData::dispose() {

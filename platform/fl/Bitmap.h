@@ -14,6 +14,9 @@ namespace fl {
 
 // Pixels in a cairo image surface (premultiplied ARGB; opaque data has no alpha channel). Colours in
 // and out are straight (not premultiplied) 0xAARRGGBB.
+// Pixels may be shared (share()): the first change through this class's own operations then copies
+// them, so a sharer never sees it. surface() is for reading, and for drawing into data of one's own
+// making that nobody shares.
 class BitmapData : public rt::Object {
  public:
   BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
@@ -46,6 +49,8 @@ class BitmapData : public rt::Object {
   void draw(const BitmapData& source, const std::optional<Matrix>& matrix = std::nullopt);
   void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& dest);
   std::shared_ptr<BitmapData> clone() const;
+  // New bitmap data over the same pixels (no copy until either side changes them); null when disposed.
+  std::shared_ptr<BitmapData> share() const;
   // Frees the pixels; the object is 0 x 0 afterwards and drawing with it draws nothing.
   void dispose();
   bool writePng(const std::string& path) const;
@@ -54,6 +59,8 @@ class BitmapData : public rt::Object {
 
  private:
   BitmapData() = default;
+  // Copies the pixels first when they are shared.
+  void own();
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0, height_ = 0;
   bool transparent_ = true;

@@ -1,5 +1,7 @@
 #include "fl/Loader.h"
 
+#include "fl/Bitmap.h"
+#include "fl/Picture.h"
 #include "rt/File.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -76,6 +78,7 @@ void Loader::close() {
 
 void Loader::load(const rt::URLRequest& request, const LoaderContext& context) {
   close();
+  content_ = nullptr;
   std::string url = request.url;
   auto domain = context.applicationDomain
                     ? context.applicationDomain
@@ -92,6 +95,42 @@ void Loader::load(const rt::URLRequest& request, const LoaderContext& context) {
         self->finish(url, domain);
       },
       0);
+}
+
+void Loader::loadBytes(const rt::ByteArray& bytes, const LoaderContext&) {
+  close();
+  info_->url_.clear();
+  info_->domain_ = nullptr;
+  info_->library_ = nullptr;
+  info_->bytesLoaded_ = info_->bytesTotal_ = 0;
+  content_ = nullptr;
+  auto self = std::static_pointer_cast<Loader>(shared_from_this());
+  std::string copy(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+  pending_ = rt::setTimeout(
+      [self, copy = std::move(copy)] {
+        self->pending_ = 0;
+        self->decode(copy);
+      },
+      0);
+}
+
+void Loader::decode(const std::string& bytes) {
+  std::string why;
+  auto data = decodePicture(bytes, &why);
+  if (!data) {
+    fail("Error #2124: Loaded file is an unknown type. (" + why + ")", 2124);
+    return;
+  }
+  auto info = info_;  // a listener may drop the loader
+  content_ = std::make_shared<Bitmap>(std::move(data));
+  info->bytesLoaded_ = info->bytesTotal_ = static_cast<double>(bytes.size());
+  auto content = content_;
+  auto still = [&] { return pending_ == 0 && content_ == content; };
+  rt::Event init(rt::Event::INIT);
+  info->dispatchEvent(init);
+  if (!still()) return;
+  rt::Event complete(rt::Event::COMPLETE);
+  info->dispatchEvent(complete);
 }
 
 void Loader::finish(const std::string& url, std::shared_ptr<ApplicationDomain> domain) {

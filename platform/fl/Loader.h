@@ -6,6 +6,10 @@
 // (an ErrorEvent whose text names the file) when the file is missing or malformed. On success the
 // library's symbol classes are defined in the registry the LoaderContext names. An "ioError" nobody
 // listens for becomes an uncaught error (#2044) whose value is the event (an UnhandledErrorEvent).
+//
+// loadBytes decodes a picture (PNG or JPEG, fl/Picture.h) from memory, also on a later turn, never
+// inside the call: "complete" with content() a Bitmap of new bitmap data, or "ioError" whose text names the
+// cause. close() drops a pending load or decode; no event follows.
 #pragma once
 
 #include <map>
@@ -14,6 +18,7 @@
 
 #include "fl/DisplayObject.h"
 #include "fl/SymbolLibrary.h"
+#include "rt/ByteArray.h"
 #include "rt/Error.h"
 #include "rt/Event.h"
 #include "rt/Http.h"
@@ -47,13 +52,20 @@ class ApplicationDomain : public rt::Object {
   std::map<std::string, std::shared_ptr<SymbolClass>, std::less<>> definitions_;
 };
 
+namespace ImageDecodingPolicy {
+inline constexpr const char* ON_DEMAND = "onDemand";
+inline constexpr const char* ON_LOAD = "onLoad";
+}  // namespace ImageDecodingPolicy
+
 // Where a load puts its classes. No registry: a new child of the application's registry.
+// imageDecodingPolicy is kept for callers to read; pictures are always decoded as they load.
 struct LoaderContext {
   explicit LoaderContext(bool checkPolicyFile = false,
                          std::shared_ptr<ApplicationDomain> applicationDomain = nullptr)
       : checkPolicyFile(checkPolicyFile), applicationDomain(std::move(applicationDomain)) {}
   bool checkPolicyFile;
   std::shared_ptr<ApplicationDomain> applicationDomain;
+  std::string imageDecodingPolicy = ImageDecodingPolicy::ON_DEMAND;
 };
 
 // An error that no code of a loaded file caught. Library files run no code, so it is only ever sent
@@ -127,14 +139,20 @@ class Loader : public DisplayObjectContainer {
   void load(const std::string& url, const LoaderContext& context = LoaderContext()) {
     load(rt::URLRequest(url), context);
   }
-  // Drops a pending load; no event follows.
+  // Decodes a picture on a later turn (a load still pending is dropped first); the bytes are copied.
+  void loadBytes(const rt::ByteArray& bytes, const LoaderContext& context = LoaderContext());
+  // The decoded picture after "complete" of loadBytes (a Bitmap), else null.
+  const std::shared_ptr<DisplayObject>& content() const { return content_; }
+  // Drops a pending load or decode; no event follows.
   void close();
 
  private:
   void finish(const std::string& url, std::shared_ptr<ApplicationDomain> domain);
+  void decode(const std::string& bytes);
   void fail(const std::string& text, int errorID);
 
   std::shared_ptr<LoaderInfo> info_;
+  std::shared_ptr<DisplayObject> content_;
   uint32_t pending_ = 0;
 };
 

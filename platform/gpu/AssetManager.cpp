@@ -113,7 +113,7 @@ void AssetManager::loadFile(const rt::File& f) {
     log("AssetManager: cannot read " + f.url() + ": " + e.what());
     return;
   }
-  if (ext == "png") {
+  if (ext == "png" || ext == "jpg") {
     if (auto t = Texture::fromPng(bytes.toString(), f.url())) textures_[name] = t;
   } else if (ext == "atf") {
     if (auto t = Texture::fromAtf(bytes.toString(), f.url())) textures_[name] = t;

@@ -1,8 +1,9 @@
 // The GPU engine's asset manager: named textures, atlases, sounds, objects (JSON) and byte arrays.
 //
 // enqueue takes files and folders (a folder's files, recursively, in path order); loadQueue reads them
-// one a loop turn: PNG and ATF (gpu/Atf.h) -> texture, XML -> texture atlas (its image is a picture of
-// the same queue, which then answers only through the atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
+// one a loop turn: PNG or JPEG (decoded as Loader.loadBytes decodes) and ATF (gpu/Atf.h) -> texture,
+// XML -> texture atlas (its image is a picture of the same queue, which then answers only through the
+// atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
 // is registered under its short name: the file name cut at its first character that is not a letter,
 // digit, "_", "-" or white space. onProgress gets the share done after each file, and exactly 1 once
 // all are. A file that cannot be read or decoded is logged and counted done.

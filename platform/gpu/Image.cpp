@@ -28,8 +28,24 @@ Image::Image(std::shared_ptr<Texture> texture) : texture_(std::move(texture)) { 
 
 void Image::setTexture(std::shared_ptr<Texture> t) {
   if (t == texture_) return;
+  bool first = !texture_;
   texture_ = std::move(t);
-  readjustSize();
+  if (first) readjustSize();
+}
+
+void Image::setTexCoords(int vertexID, const Point& coords) {
+  if (vertexID >= 0 && vertexID < 4) texCoords_[vertexID] = coords;
+}
+
+Point Image::getTexCoords(int vertexID) const {
+  return vertexID >= 0 && vertexID < 4 ? texCoords_[vertexID] : Point{0, 0};
+}
+
+bool Image::plainTexCoords() const {
+  static const Point plain[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i)
+    if (texCoords_[i].x != plain[i].x || texCoords_[i].y != plain[i].y) return false;
+  return true;
 }
 
 void Image::readjustSize() {
@@ -39,7 +55,20 @@ void Image::readjustSize() {
 void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (!texture_) return;
   fl::Renderer::setMatrix(cr, m);
-  texture_->draw(cr, alpha, smoothing_);
+  Rectangle size = localBounds();
+  if (size.width <= 0 || size.height <= 0) return;
+  if (plainTexCoords()) {
+    double tw = texture_->width(), th = texture_->height();
+    if (tw <= 0 || th <= 0) return;
+    if (tw != size.width || th != size.height) cairo_scale(cr, size.width / tw, size.height / th);
+    texture_->draw(cr, alpha, smoothing_);
+    return;
+  }
+  Point corner[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
+  texture_->drawTriangle(cr, {corner[0], corner[1], corner[2]}, {texCoords_[0], texCoords_[1], texCoords_[2]},
+                         alpha, smoothing_);
+  texture_->drawTriangle(cr, {corner[1], corner[3], corner[2]}, {texCoords_[1], texCoords_[3], texCoords_[2]},
+                         alpha, smoothing_);
 }
 
 }  // namespace gpu

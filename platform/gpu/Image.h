@@ -30,8 +30,12 @@ class Quad : public DisplayObject {
   uint32_t color_;
 };
 
-// An image has the size of its texture; a texture changed later resizes it. A disposed texture leaves
-// the size and draws nothing.
+// An image takes the size of its first texture; a texture set later keeps the size (the new texture is
+// stretched over it) until readjustSize(). A disposed texture leaves the size and draws nothing.
+// Texture coordinates, one point a corner (vertex 0 top-left, 1 top-right, 2 bottom-left, 3
+// bottom-right), are relative to the image's texture (its region, for a texture cut from an atlas): 0 to
+// 1 across it by default. Other coordinates draw as two triangles (0, 1, 2) and (1, 3, 2), each through
+// one affine map; a new texture keeps them.
 class Image : public Quad {
  public:
   explicit Image(std::shared_ptr<Texture> texture = nullptr);
@@ -44,12 +48,17 @@ class Image : public Quad {
   void readjustSize();
   bool smoothing() const { return smoothing_; }
   void setSmoothing(bool v) { smoothing_ = v; }
+  // A vertex outside 0..3 is ignored (answered as (0, 0)).
+  void setTexCoords(int vertexID, const Point& coords);
+  Point getTexCoords(int vertexID) const;
 
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
 
  private:
+  bool plainTexCoords() const;
   std::shared_ptr<Texture> texture_;
   bool smoothing_ = true;
+  Point texCoords_[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 };
 
 }  // namespace gpu

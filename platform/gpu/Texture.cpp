@@ -1,5 +1,6 @@
 #include "gpu/Texture.h"
 
+#include "fl/Picture.h"
 #include "fl/Render.h"
 #include "gpu/Atf.h"
 #include "gpu/Log.h"
@@ -17,21 +18,42 @@ Texture::~Texture() {
   if (pattern_) cairo_pattern_destroy(pattern_);
 }
 
-std::shared_ptr<Texture> Texture::fromBitmapData(std::shared_ptr<fl::BitmapData> data) {
-  if (!data || data->disposed()) return nullptr;
+std::shared_ptr<Texture> Texture::adopt(std::shared_ptr<fl::BitmapData> data) {
   std::shared_ptr<Texture> t(new Texture());
   t->region_ = {0, 0, double(data->width()), double(data->height())};
   t->data_ = std::move(data);
   return t;
 }
 
+std::shared_ptr<Texture> Texture::fromBitmapData(const std::shared_ptr<fl::BitmapData>& data,
+                                                 bool generateMipMaps, bool optimizeForRenderToTexture,
+                                                 double scale, const std::string& format, bool repeat) {
+  if (!data || data->disposed()) return nullptr;
+  auto share = data->share();
+  if (!share) return nullptr;
+  auto t = adopt(std::move(share));
+  t->mipMapping_ = generateMipMaps;
+  t->optimizedForRenderTexture_ = optimizeForRenderToTexture;
+  t->scale_ = scale > 0 ? scale : 1;
+  t->format_ = format;
+  t->repeat_ = repeat;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::fromBitmap(const fl::Bitmap& bitmap, bool generateMipMaps,
+                                             bool optimizeForRenderToTexture, double scale,
+                                             const std::string& format, bool repeat) {
+  return fromBitmapData(bitmap.bitmapData(), generateMipMaps, optimizeForRenderToTexture, scale, format, repeat);
+}
+
 std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::string& what) {
-  auto data = fl::BitmapData::decodePng(bytes);
+  std::string why;
+  auto data = fl::decodePicture(bytes, &why);
   if (!data) {
-    log("Texture: " + (what.empty() ? std::string("the picture") : what) + " is not a PNG that decodes");
+    log("Texture: " + (what.empty() ? std::string("the picture") : what) + " does not decode: " + why);
     return nullptr;
   }
-  return fromBitmapData(std::move(data));
+  return adopt(std::move(data));
 }
 
 std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::string& what) {
@@ -42,6 +64,21 @@ std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::s
     return nullptr;
   }
   return fromBitmapData(std::move(data));
+}
+
+std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double scale, bool useMipMaps, bool repeat,
+                                              std::string* why) {
+  std::string error;
+  auto data = atf::decode(bytes, &error);
+  if (!data) {
+    if (why) *why = error;
+    return nullptr;
+  }
+  auto t = adopt(std::move(data));
+  t->mipMapping_ = useMipMaps;
+  t->scale_ = scale > 0 ? scale : 1;
+  t->repeat_ = repeat;
+  return t;
 }
 
 std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region) {
@@ -69,7 +106,10 @@ void Texture::dispose() {
 }
 
 cairo_pattern_t* Texture::pattern() const {
-  if (!pattern_ && data_ && data_->surface()) pattern_ = cairo_pattern_create_for_surface(data_->surface());
+  if (!pattern_ && data_ && data_->surface()) {
+    pattern_ = cairo_pattern_create_for_surface(data_->surface());
+    if (repeat_) cairo_pattern_set_extend(pattern_, CAIRO_EXTEND_REPEAT);
+  }
   return pattern_;
 }
 
@@ -85,6 +125,44 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, region_.width, region_.height);
   fl::Renderer::fillWithAlpha(cr, alpha);
+}
+
+}  // namespace gpu
+
+namespace gpu {
+
+void Texture::drawTriangle(cairo_t* cr, const fl::Point (&local)[3], const fl::Point (&uv)[3], double alpha,
+                           bool smoothing) const {
+  if (alpha <= 0 || disposed()) return;
+  cairo_pattern_t* p = root().pattern();
+  if (!p) return;
+  // The unit triangle to the local one, and to the texture one in the root's pixels.
+  auto at = [&](const fl::Point& q) {
+    return fl::Point{region_.x + q.x * region_.width, region_.y + q.y * region_.height};
+  };
+  fl::Point t0 = at(uv[0]), t1 = at(uv[1]), t2 = at(uv[2]);
+  cairo_matrix_t toLocal, toTexture, map;
+  cairo_matrix_init(&toLocal, local[1].x - local[0].x, local[1].y - local[0].y, local[2].x - local[0].x,
+                    local[2].y - local[0].y, local[0].x, local[0].y);
+  cairo_matrix_init(&toTexture, t1.x - t0.x, t1.y - t0.y, t2.x - t0.x, t2.y - t0.y, t0.x, t0.y);
+  if (cairo_matrix_invert(&toLocal) != CAIRO_STATUS_SUCCESS) return;  // a flat triangle covers nothing
+  cairo_matrix_multiply(&map, &toLocal, &toTexture);
+  // A texture triangle squeezed to a line or a point maps nothing back: no pixels to show.
+  cairo_matrix_t check = map;
+  if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
+  cairo_pattern_set_matrix(p, &map);
+  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_save(cr);
+  // Without edge smoothing two triangles that share an edge cover each pixel on it once, as a GPU draws
+  // them; smoothed edges would leave a seam.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source(cr, p);
+  cairo_move_to(cr, local[0].x, local[0].y);
+  cairo_line_to(cr, local[1].x, local[1].y);
+  cairo_line_to(cr, local[2].x, local[2].y);
+  cairo_close_path(cr);
+  fl::Renderer::fillWithAlpha(cr, alpha);
+  cairo_restore(cr);
 }
 
 }  // namespace gpu

@@ -1,5 +1,10 @@
 // Textures: pixels in an fl::BitmapData, and regions of them. A sub-texture shares its parent's pixels
 // (no copy); every texture cut from one root draws through the root's one cairo pattern.
+// A texture made from bitmap data holds the pixels as they were (the upload): it shares them until the
+// bitmap data changes, which then copies them once; the bitmap data stays the caller's, and disposing
+// the texture leaves it alone. The creation
+// flags are kept and can be read; mipmaps are not drawn, and a repeating root tiles where texture
+// coordinates run past its edges (Image::setTexCoords).
 // dispose() may be called more than once; a disposed texture (or one whose root was disposed) draws
 // nothing.
 #pragma once
@@ -21,13 +26,24 @@ class Texture : public rt::Object {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  // A texture of the bitmap data's pixels (shared, not copied); null for null or disposed data.
-  static std::shared_ptr<Texture> fromBitmapData(std::shared_ptr<fl::BitmapData> data);
-  // A texture of PNG bytes; bytes that do not decode are logged (with what, e.g. the file name) and
-  // give null.
+  // A texture of the bitmap data's pixels as they are now; null for null or disposed data.
+  static std::shared_ptr<Texture> fromBitmapData(const std::shared_ptr<fl::BitmapData>& data,
+                                                 bool generateMipMaps = true,
+                                                 bool optimizeForRenderToTexture = false, double scale = 1,
+                                                 const std::string& format = "bgra", bool repeat = false);
+  // The same of the bitmap's data.
+  static std::shared_ptr<Texture> fromBitmap(const fl::Bitmap& bitmap, bool generateMipMaps = true,
+                                             bool optimizeForRenderToTexture = false, double scale = 1,
+                                             const std::string& format = "bgra", bool repeat = false);
+  // A texture of PNG or JPEG bytes (fl/Picture.h), holding the decoded pixels; bytes that do not decode
+  // are logged (with what, e.g. the file name, and why) and give null.
   static std::shared_ptr<Texture> fromPng(const std::string& bytes, const std::string& what = "");
   // A texture of an ATF container (gpu/Atf.h); one that is refused is logged with why and gives null.
   static std::shared_ptr<Texture> fromAtf(const std::string& bytes, const std::string& what = "");
+  // The same, read at once, with the creation flags; a refused container gives null and why in *why
+  // (nothing logged).
+  static std::shared_ptr<Texture> fromAtfData(const std::string& bytes, double scale = 1, bool useMipMaps = true,
+                                              bool repeat = false, std::string* why = nullptr);
   // The region of parent (in parent's points), sharing its pixels.
   static std::shared_ptr<Texture> fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region);
 
@@ -37,15 +53,26 @@ class Texture : public rt::Object {
   const fl::Rectangle& region() const { return region_; }
   const std::shared_ptr<Texture>& parent() const { return parent_; }
   bool disposed() const;
+  // The creation flags (a sub-texture answers its root's).
+  bool mipMapping() const { return root().mipMapping_; }
+  bool optimizedForRenderTexture() const { return root().optimizedForRenderTexture_; }
+  double scale() const { return root().scale_; }
+  const std::string& format() const { return root().format_; }
+  bool repeat() const { return root().repeat_; }
   // Frees the pixels of a root texture; a sub-texture only stops drawing.
   void dispose();
 
   // Fills the local rectangle (0, 0, width, height) with the texture, cr's matrix being local ->
   // device. Draws nothing once disposed.
   void draw(cairo_t* cr, double alpha, bool smoothing = true) const;
+  // Fills the triangle of the local points with the texture points at the relative coordinates uv
+  // (0..1 across this texture's region), through the one affine map between the two triangles.
+  void drawTriangle(cairo_t* cr, const fl::Point (&local)[3], const fl::Point (&uv)[3], double alpha,
+                    bool smoothing = true) const;
 
  private:
   Texture() = default;
+  static std::shared_ptr<Texture> adopt(std::shared_ptr<fl::BitmapData> data);
   const Texture& root() const { return parent_ ? parent_->root() : *this; }
   cairo_pattern_t* pattern() const;
 
@@ -53,6 +80,9 @@ class Texture : public rt::Object {
   std::shared_ptr<Texture> parent_;       // sub-textures only
   fl::Rectangle region_;
   bool disposed_ = false;
+  bool mipMapping_ = false, optimizedForRenderTexture_ = false, repeat_ = false;
+  double scale_ = 1;
+  std::string format_ = "bgra";
   mutable cairo_pattern_t* pattern_ = nullptr;  // roots only
 };
 

@@ -154,6 +154,12 @@ size_t maxReplyBytes() {
   if (*end != '\0' || n == 0 || n > SIZE_MAX) return kDefault;
   return static_cast<size_t>(n);
 }
+
+// The body limit of one loader: its own, within the runtime's.
+size_t limitFor(const URLLoader& loader) {
+  size_t limit = maxReplyBytes();
+  return loader.maxBytes > 0 && loader.maxBytes < limit ? loader.maxBytes : limit;
+}
 }  // namespace
 
 // The current runtime's transfers (Runtime.h, Rank::Base: loaders that go with the game or the stage
@@ -269,7 +275,7 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
   t->loader = loader;
   t->keep = loader->weak_from_this().lock();
   t->url = request.effectiveUrl();
-  t->maxReply = maxReplyBytes();
+  t->maxReply = limitFor(*loader);
   t->stallMs = loader->stallTimeoutMs > 0 ? loader->stallTimeoutMs : 0;
   t->lastByteAt = Loop::main().now();
 
@@ -390,7 +396,9 @@ void HttpEngine::finish(uint64_t id, CURLcode result) {
     if (t->stalled) {
       e.data = "no byte received for " + std::to_string(static_cast<long long>(t->stallMs)) + " ms";
     } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-      e.data = "the reply is larger than http.maxReplyBytes (" + std::to_string(t->maxReply) + " bytes)";
+      e.data = std::string("the reply is larger than ") +
+               (t->maxReply == maxReplyBytes() ? "http.maxReplyBytes" : "the loader's limit") + " (" +
+               std::to_string(t->maxReply) + " bytes)";
     } else {
       e.data = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
     }
@@ -425,7 +433,7 @@ void URLLoader::readLocal(const std::string& url) {
           if (!file.valid()) {
             failure = "invalid path";
           } else {
-            size_t limit = maxReplyBytes();
+            size_t limit = limitFor(*this);
             data_ = file.readAll(limit).toString();
             status_ = 200;
           }

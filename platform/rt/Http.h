@@ -14,7 +14,8 @@
 // "ioError" (the event's data says so). There is no time-out on the whole transfer.
 //
 // Settings: "http.caFile" (a PEM file of certificate authorities to trust in place of the system's);
-// "http.maxReplyBytes" (the largest reply body kept, decoded; 67108864, 64 MiB, by default).
+// "http.maxReplyBytes" (the largest reply body kept, decoded; 67108864, 64 MiB, by default). A loader's
+// own maxBytes lowers that limit for its transfers: a body past it closes the transfer with "ioError".
 #pragma once
 
 #include <memory>
@@ -92,6 +93,9 @@ class URLLoader : public EventDispatcher {
   std::string dataFormat = URLLoaderDataFormat::TEXT;
   // No byte for this long (ms) ends a network transfer with "ioError"; 0: no limit. Read by load().
   double stallTimeoutMs = 0;
+  // The largest body this loader accepts (bytes; 0: only the "http.maxReplyBytes" limit, which a larger
+  // value does not raise). Past it the transfer is closed and ends with "ioError". Read by load().
+  size_t maxBytes = 0;
   // The response body (as received; binary for either format).
   const std::string& data() const { return data_; }
   // The HTTP status of the last response, 0 before one arrived.

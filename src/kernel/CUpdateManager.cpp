@@ -1,6 +1,7 @@
 #include "kernel/CUpdateManager.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 #include "kernel/CEngine.h"
@@ -31,12 +32,14 @@ std::string lower(std::string s) {
 
 bool ok2xx(int status) { return status >= 200 && status < 300; }
 
-// Loads url as bytes; exactly one of the two functions runs, on a later turn.
+// Loads url as bytes; exactly one of the two functions runs, on a later turn. maxBytes 0: the runtime's
+// limit alone.
 void fetch(const std::string& url, double stallMs, std::function<void(const std::string&)> onBytes,
-           std::function<void(const std::string& why)> onError) {
+           std::function<void(const std::string& why)> onError, size_t maxBytes = 0) {
   auto loader = std::make_shared<rt::URLLoader>();
   loader->dataFormat = rt::URLLoaderDataFormat::BINARY;
   loader->stallTimeoutMs = stallMs;
+  loader->maxBytes = maxBytes;
   rt::URLLoader* raw = loader.get();
   loader->addEventListener(rt::Event::COMPLETE, [raw, onBytes, onError](rt::Event&) {
     if (!ok2xx(raw->status())) {
@@ -59,6 +62,16 @@ CUpdateManager* CUpdateManager::o() {
 
 std::string CUpdateManager::getApplicationVersionNumber() {
   return rt::Settings::o().get("app.version", "1.0.0");
+}
+
+size_t CUpdateManager::downloadMaxBytes() {
+  constexpr size_t kDefault = size_t{32} << 20;
+  std::string text = rt::Settings::o().get("download.maxBytes");
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return kDefault;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return kDefault;
+  return static_cast<size_t>(n);
 }
 
 double CUpdateManager::stallTimeoutMs() {
@@ -260,7 +273,8 @@ void CUpdateManager::loadRemoteFile(const std::string& fileName, BytesCallback c
       [url, callback](const std::string& why) {
         CToolLog::o()->error("CUpdateManager.loadRemoteFile: " + url + " failed: " + why);
         if (callback) callback(nullptr);
-      });
+      },
+      downloadMaxBytes());
 }
 
 // ---- reading ---------------------------------------------------------------------------------------------

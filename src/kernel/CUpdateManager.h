@@ -4,8 +4,8 @@
 // the one way to read a content file: the storage or bundle copy whose MD5 matches the remote manifest,
 // else a download on first use.
 //
-// Every download is checked: a status other than 2xx, a cut-off body, a stall of "update.stallTimeoutMs"
-// (30000 by default) or bytes whose MD5 differs from the remote manifest's are I/O errors, and nothing
+// Every download is checked: a status other than 2xx, a cut-off body, a body over "download.maxBytes"
+// (33554432, 32 MiB, by default), a stall of "update.stallTimeoutMs" (30000 by default) or bytes whose MD5 differs from the remote manifest's are I/O errors, and nothing
 // is written then. A file goes to a temporary file renamed over it, and only then is its MD5 recorded and
 // the storage manifest saved (atomically), so an interrupted update resumes with what was finished.
 // Keys that are not valid content keys (FPathUtils::isValidKey) are refused and logged: never selected,
@@ -69,6 +69,8 @@ class CUpdateManager {
   static rt::Value readManifest(const std::string& path);
   static rt::Value md5Of(const rt::Value& manifest, const std::string& key);
   static double stallTimeoutMs();
+  // The largest content file downloaded: setting "download.maxBytes", 32 MiB when unset or unreadable.
+  static size_t downloadMaxBytes();
 
   rt::Value _fileMd5CheckApp = nullptr;
   rt::Value _fileMd5CheckStorage = nullptr;

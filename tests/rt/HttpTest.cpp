@@ -317,6 +317,36 @@ TEST_F(URLLoaderTest, AReplyLargerThanTheLimitFailsAsAnyFailedTransfer) {
   EXPECT_EQ(loader->data().size(), 1048576u);
 }
 
+TEST_F(URLLoaderTest, ALoadersOwnLimitClosesALargerBodyAndNeverRaisesTheRuntimes) {
+  rt::Settings::o().set("http.maxReplyBytes", "4000");
+  server.script(rt::Value::object({{"path", "/body"}, {"body", std::string(2000, 'b')}}));
+  struct Case {
+    bool streamed;  // a body with no length announced, far larger than any limit here
+    size_t maxBytes;
+    std::string outcome;
+    std::string named;
+  } cases[] = {
+      {false, 1000, "ioError", "the loader's limit (1000 bytes)"},
+      {true, 1000, "ioError", "the loader's limit (1000 bytes)"},
+      {false, 2000, "complete", ""},
+      {true, size_t{1} << 30, "ioError", "http.maxReplyBytes (4000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<StreamingServer> streaming;
+    if (c.streamed) streaming = std::make_unique<StreamingServer>(16 * 1048576);
+    std::string url = c.streamed ? streaming->url() : server.url("/body");
+    Outcome out;
+    auto loader = watch(out);
+    loader->maxBytes = c.maxBytes;
+    loader->load(rt::URLRequest(url));
+    ASSERT_TRUE(wait([&] { return out.ended(); })) << url;
+    EXPECT_EQ(out.events, std::vector<std::string>{c.outcome}) << url << " " << c.maxBytes;
+    if (!c.named.empty()) {
+      EXPECT_NE(out.ioData.find(c.named), std::string::npos) << out.ioData;
+    }
+  }
+}
+
 // On the manual clock a transfer is still driven by the frame's poller.
 class URLLoaderManualTest : public ManualLoopTest {
  protected:

@@ -1,0 +1,36 @@
+// Decoding picture files (PNG, JPEG) into bitmap data: the one entry that the runtime's Loader.loadBytes,
+// the GPU textures of asset groups and the tools use.
+//
+// The format is told by the first bytes. Limits, checked from the header before any pixel memory is
+// taken: at most 8191 pixels a side and 16,777,215 pixels in all. PNG: 16-bit, palette, grey and
+// interlaced images are expanded to 8 bits a channel; an image with an alpha channel or a transparent
+// colour gives transparent data, any other opaque data. JPEG: baseline and progressive, colour or grey,
+// always opaque; CMYK (and YCCK) images are refused, so are files with more than kMaxJpegScans scans,
+// and a file the decoder finds damaged (cut short, bad markers) is refused rather than half-filled.
+// A refused file answers null and says why; nothing is logged here, and no error leaves the decoder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace fl {
+
+class BitmapData;
+
+inline constexpr uint32_t kMaxPictureSide = 8191;
+inline constexpr uint64_t kMaxPicturePixels = 16777215;
+inline constexpr int kMaxJpegScans = 100;
+
+enum class PictureFormat { Unknown, Png, Jpeg };
+
+// The format the first bytes announce.
+PictureFormat pictureFormat(const std::string& bytes);
+const char* pictureFormatName(PictureFormat format);
+
+// A PNG or JPEG file into new bitmap data, or null with the reason in *why.
+std::shared_ptr<BitmapData> decodePicture(const std::string& bytes, std::string* why = nullptr);
+std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why = nullptr);
+std::shared_ptr<BitmapData> decodeJpegPicture(const std::string& bytes, std::string* why = nullptr);
+
+}  // namespace fl
