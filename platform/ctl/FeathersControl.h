@@ -25,6 +25,7 @@ class FeathersControl : public gpu::Sprite {
   static constexpr const char* INVALIDATION_FLAG_DATA = "data";
   static constexpr const char* INVALIDATION_FLAG_STYLES = "styles";
   static constexpr const char* INVALIDATION_FLAG_LAYOUT = "layout";
+  static constexpr const char* INVALIDATION_FLAG_SELECTED = "selected";
 
   FeathersControl();
   ~FeathersControl() override;

@@ -39,7 +39,18 @@ void Image::readjustSize() {
 void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (!texture_) return;
   fl::Renderer::setMatrix(cr, m);
-  texture_->draw(cr, alpha, smoothing_);
+  if (color() == 0xFFFFFF) {
+    texture_->draw(cr, alpha, smoothing_);
+    return;
+  }
+  // A colour other than white multiplies the texture's colours.
+  cairo_surface_t* s = texture_->copyPixels(color());
+  if (!s) return;
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), smoothing_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, texture_->width(), texture_->height());
+  fl::Renderer::fillWithAlpha(cr, alpha);
+  cairo_surface_destroy(s);
 }
 
 }  // namespace gpu

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gpu/DisplayObject.h"
 #include "gpu/Texture.h"
@@ -31,10 +32,13 @@ class Quad : public DisplayObject {
 };
 
 // An image has the size of its texture; a texture changed later resizes it. A disposed texture leaves
-// the size and draws nothing.
+// the size and draws nothing. Its colour (white at first) multiplies the texture's colours. An image
+// never disposes its texture: the texture's store owns it.
 class Image : public Quad {
  public:
   explicit Image(std::shared_ptr<Texture> texture = nullptr);
+  // Smoothing by name: "none" draws the nearest pixel, "bilinear" and "trilinear" smooth.
+  void setTextureSmoothing(const std::string& mode) { setSmoothing(mode != "none"); }
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 

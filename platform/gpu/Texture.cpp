@@ -1,5 +1,8 @@
 #include "gpu/Texture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "fl/Render.h"
 #include "gpu/Log.h"
 
@@ -74,6 +77,38 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, region_.width, region_.height);
   fl::Renderer::fillWithAlpha(cr, alpha);
+}
+
+cairo_surface_t* Texture::copyPixels(uint32_t tint) const {
+  if (disposed()) return nullptr;
+  cairo_pattern_t* p = root().pattern();
+  if (!p) return nullptr;
+  int w = std::max(1, int(std::ceil(region_.width))), h = std::max(1, int(std::ceil(region_.height)));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_matrix_t pm;
+  cairo_matrix_init_translate(&pm, region_.x, region_.y);
+  cairo_pattern_set_matrix(p, &pm);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  if ((tint & 0xFFFFFF) != 0xFFFFFF) {
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) {
+        uint32_t px = row[x];
+        uint32_t r = ((px >> 16) & 0xFF) * tr / 255, g = ((px >> 8) & 0xFF) * tg / 255, b = (px & 0xFF) * tb / 255;
+        row[x] = (px & 0xFF000000u) | (r << 16) | (g << 8) | b;
+      }
+    }
+    cairo_surface_mark_dirty(s);
+  }
+  return s;
 }
 
 }  // namespace gpu

@@ -41,6 +41,9 @@ class Texture : public rt::Object {
   // Fills the local rectangle (0, 0, width, height) with the texture, cr's matrix being local ->
   // device. Draws nothing once disposed.
   void draw(cairo_t* cr, double alpha, bool smoothing = true) const;
+  // The texture's pixels in a new image surface of its size (whole pixels), each colour multiplied by
+  // tint (0xFFFFFF: unchanged); null once disposed. The caller destroys it.
+  cairo_surface_t* copyPixels(uint32_t tint = 0xFFFFFF) const;
 
  private:
   Texture() = default;
