@@ -74,6 +74,7 @@ bool readText(const Reader& r, size_t at, bool textOptional, TextRecord& t) {
 bool readSymbolRecord(const Value& rec, RecordForm form, SymbolRecord& out, std::string* error) {
   if (!rec.isArray()) return fail(error, "the record is not a list");
   Reader r{rec, error};
+  out.filter = out.blend = out.editable = Value(nullptr);
   const bool frame = form == RecordForm::Frame;
   if (rec.size() < (frame ? 11u : 10u)) return fail(error, "the record is short");
   if (!r.text(0, out.symbol, "symbol") || !r.text(1, out.kind, "kind") || !r.number(2, out.x, "x") ||
