@@ -6,6 +6,7 @@
 #include "ArtFixture.h"
 #include "artlib/SwfScale9Image.h"
 #include "ctl/FeathersControl.h"
+#include "fl/Bitmap.h"
 #include "gpu/TextField.h"
 
 namespace {
@@ -197,8 +198,16 @@ TEST_F(MovieClipTest, FrameStepWritesKindsThroughTheirSetters) {
   auto s = rec("spr_p", 0, "spr");
   s.x = 5, s.y = 6, s.scaleX = 2, s.scaleY = 3, s.skewX = 90, s.alpha = 0.5, s.blend = "add";
   auto c = rec("comp_c", 0, "comp");
-  SwfMovieClip::Instances objs{{"t", {text}}, {"spr_p", {panel}}, {"comp_c", {control}}};
-  auto clip = SwfMovieClip::create({{r, s, c}, {keep, c}, {}}, {}, objs, swf);
+  auto nine = std::make_shared<SwfScale9Image>(
+      gpu::Texture::fromBitmapData(std::make_shared<fl::BitmapData>(30, 30, true, 0xFFFFFFFF)),
+      fl::Rectangle{10, 10, 10, 10});
+  auto n = rec("s9_n", 0, "s9");
+  n.width = 100, n.height = 40, n.scaleX = 3;
+  SwfMovieClip::Instances objs{{"t", {text}}, {"spr_p", {panel}}, {"comp_c", {control}}, {"s9_n", {nine}}};
+  auto clip = SwfMovieClip::create({{r, s, c, n}, {keep, c}, {}}, {}, objs, swf);
+  EXPECT_EQ(nine->width(), 100);
+  EXPECT_EQ(nine->scaleX(), 1);  // the nine-slice setters, not the scale
+  EXPECT_DOUBLE_EQ(nine->cell(4)->width(), 80);
   root->addChild(clip);
   EXPECT_EQ(text->text(), "Hello");
   EXPECT_EQ(text->width(), 120);
