@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/Registrations.h"
 #include "gpu/AssetManager.h"
@@ -14,6 +15,9 @@
 #include "kernel/CToolDataStore.h"
 #include "rt/Json.h"
 #include "rt/System.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CRemoteCall.h"
+#include "support/FakeSessionClient.h"
 #include "support/LogCapture.h"
 
 class DataTest : public LogCaptureTest {
@@ -47,4 +51,36 @@ class DataTest : public LogCaptureTest {
   }
 
   std::filesystem::path storage;
+};
+
+// The data modules over a connected request channel on the scripted session client; bus events named in
+// `watch` are recorded in `events` as "<name>:<json of the data>".
+class DataSessionTest : public DataTest {
+ protected:
+  void configure() override {
+    DataTest::configure();
+    session = FakeSessionClient::installNew();
+    CRemoteCall::_reset();
+    CRemoteCall::o()->init("127.0.0.1", 3010);
+    session->handshake();
+  }
+  void watch(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      listeners.emplace_back([this, name](gpu::Event& e) {
+        events.push_back(std::string(name) + ":" + rt::JSON::stringify(e.data()));
+      });
+      CEventBus::sharedBus()->addEventListener(name, listeners.back());
+    }
+  }
+  // The requests of a route, oldest first.
+  std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
+    std::vector<FakeSessionClient::Sent> out;
+    for (const auto& s : session->sent)
+      if (s.route == route) out.push_back(s);
+    return out;
+  }
+
+  std::shared_ptr<FakeSessionClient> session;
+  std::vector<gpu::EventListener> listeners;
+  std::vector<std::string> events;
 };

@@ -1,0 +1,170 @@
+// End to end against the local test server's "player" scenario: the connection as the login makes it,
+// then the user data modules entered the way the game initialisation will enter them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/CClass.h"
+#include "assets/CLoaderInfo.h"
+#include "assets/CLoaderSwf.h"
+#include "data/CDataDigInfo.h"
+#include "data/DeckData.h"
+#include "fl/Display.h"
+#include "fl/Loader.h"
+#include "game/Registrations.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolDataStore.h"
+#include "kernel/CToolLanguage.h"
+#include "rt/Http.h"
+#include "rt/Json.h"
+#include "rt/System.h"
+#include "session/CDataAuth.h"
+#include "session/SessionClient.h"
+#include "support/ContentTables.h"
+#include "support/LibraryBundle.h"
+#include "support/LogCapture.h"
+#include "support/TestServer.h"
+#include "ui/VFlashRootNode.h"
+
+namespace {
+
+class PlayerEndToEndTest : public LogCaptureTest {
+ protected:
+  static void SetUpTestSuite() { installGameRegistrations(); }
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    ASSERT_TRUE(server.running());
+    storage = std::filesystem::temp_directory_path() /
+              ("kestrove_player_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(storage);
+    rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
+    rt::Settings::o().set("storage", storage.string());
+    forget();
+    session::SessionClient::installNew();
+    CEngine::sharedEngine();
+    fl::Stage::main()->addChild(VFlashRootNode::o());
+    bool loaded = false;
+    CClass::loadSwf({"msgbox.swf", "loading.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+    ASSERT_TRUE(until([&] { return loaded; }));
+    loadContentTable("lang_cn");
+    CToolLanguage::o()->init();
+    CEngine::assetManager()->addObject(
+        "servers", rt::Value::array({rt::Value::object(
+                       {{"serverid", 1}, {"isdefault", 1}, {"gatehost", "127.0.0.1"}, {"gateport", server.httpPort()}})}));
+    CEngine::changeState("CStateNotLogin");
+    AuthManager::setUidAndToken("1001", "tok-1001");
+    listener = gpu::EventListener([this](gpu::Event& e) { events.push_back(e.type()); });
+    for (const char* name : {CEventConsts::KReconnectedToServer, CDataEventConsts::KDataUserInfo_RemoteData})
+      CEventBus::sharedBus()->addEventListener(name, listener);
+  }
+  void TearDown() override {
+    forget();
+    rt::URLLoader::closeAll();
+    LogCaptureTest::TearDown();
+    std::filesystem::remove_all(storage);
+  }
+  static void forget() {
+    CLoaderInfo::_reset();
+    CLoaderSwf::_reset();
+    fl::ApplicationDomain::resetCurrentDomain();
+  }
+  bool until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      rt::Loop::main().pump();
+      advance(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  std::vector<rt::Value> requests(const std::string& route) {
+    std::vector<rt::Value> out;
+    rt::Value all = server.sessionReceived();
+    for (const auto& p : all.items())
+      if (p["route"].toString() == route) out.push_back(p["msg"]);
+    return out;
+  }
+  size_t count(const std::string& event) const {
+    size_t n = 0;
+    for (const auto& e : events) n += e == event;
+    return n;
+  }
+  // What the game initialisation does with the user data modules and its start-up requests.
+  void enterUserData() {
+    for (const char* name : {"CDataUserInfo", "CDataUserVipInfo", "CDataDeck", "CDataCardStatistics", "CDataCards",
+                             "CDataStory", "CDataStoryProgress", "CDataDigInfo"})
+      CEngine::enterDataModule(name);
+    CEngine::getRemoteData("CDataUserInfo");
+    CEngine::getRemoteData("CDataDigInfo");
+    CRemoteCall::o()->request("main.guideHandler.hasBoardNewEvent", rt::Value::object(), [](const rt::Value& reply) {
+      if (reply.isObject() && !reply.has("errcode")) CEngine::setData("CDataBoard", reply);
+    });
+    CRemoteCall::o()->request("main.shopHandler.getMainMenuTip", rt::Value::object(),
+                              [](const rt::Value& reply) { ShopMainMenuTip::storeReply(reply); });
+  }
+
+  TestServer server{{"--scenario", TestServer::sourceDir() + "/testserver/scenarios/player.json"}};
+  std::filesystem::path storage;
+  gpu::EventListener listener;
+  std::vector<std::string> events;
+};
+
+TEST_F(PlayerEndToEndTest, TheUserDataModulesFillFollowTheServerAndRefetchAfterAReconnection) {
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected() && !CEngine::sharedEngine()->moduleManager()->getModule("CModuleConnectServer")->isEnter(); }));
+  CEngine::enterDataModule("CDataBoard");
+  // A record a day old waits for this player.
+  CToolDataStore::o()->saveData(
+      rt::Value::object({{"lastUploadTime", rt::wallTimeMs() - 86400000.0}, {"512", 3}, {"977", 1}}),
+      "user_card_statistics_1001");
+  enterUserData();
+  ASSERT_TRUE(until([&] {
+    return count(CDataEventConsts::KDataUserInfo_RemoteData) == 1 && CEngine::getData("CDataDeck").size() == 4 &&
+           CEngine::getData("CDataDigInfo")["status"].toNumber() == 1 && ShopMainMenuTip::data().truthy() &&
+           CEngine::getData("CDataBoard")["hasNewActivity"].truthy();
+  }));
+  rt::Value account = CEngine::getData("CDataUserInfo");
+  EXPECT_EQ(account["nickname"], rt::Value("测试玩家"));
+  EXPECT_EQ(account["energy"], rt::Value(0));
+  rt::Value decks = CEngine::getData("CDataDeck");
+  EXPECT_EQ(rt::JSON::stringify(decks[0].as<DeckData>()->deckcontent()), "[512,977,1204]");
+  EXPECT_TRUE(decks[0].as<DeckData>()->isDefault());
+  // The old statistics went up at entry.
+  ASSERT_TRUE(until([&] { return requests("main.cardHandler.updateCardStatsticInfo").size() == 1; }));
+  EXPECT_EQ(rt::JSON::stringify(requests("main.cardHandler.updateCardStatsticInfo")[0]),
+            R"({"cardorderids":["512","977"],"usedtimes":[3,1]})");
+  ASSERT_TRUE(until([&] { return CEngine::getData("CDataCardStatistics")["512"].isUndefined(); }));
+
+  // Pushes: a change of the account merges, a binary deck push replaces the decks.
+  server.session("push", rt::JSON::parse(R"({"route": "onRemoteUserAccountChanged", "body": {"accountInfo": {"coin": 3500}}})"));
+  ASSERT_TRUE(until([&] { return CEngine::getData("CDataUserInfo")["coin"].toNumber() == 3500; }));
+  EXPECT_EQ(CEngine::getData("CDataUserInfo")["nickname"], rt::Value("测试玩家"));
+  server.session("push", rt::JSON::parse(R"({"route": "onRemoteUserDeckChanged",
+      "body": {"alldecks": [{"uid": 1001, "deckid": 1, "isdefault": 1, "deckcontent": [977]}]}})"));
+  ASSERT_TRUE(until([&] { return CEngine::getData("CDataDeck").size() == 1; }));
+  EXPECT_EQ(rt::JSON::stringify(CEngine::getData("CDataDeck")[0].as<DeckData>()->deckcontent()), "[977]");
+
+  CEngine::enterDataModule("CDataLadderMyScore");
+  server.session("push", rt::JSON::parse(R"({"route": "hall.ladderIntroChange", "body": {"score": 1200}})"));
+  ASSERT_TRUE(until([&] { return CEngine::getData("CDataLadderMyScore")["score"].toNumber() == 1200; }));
+
+  // The server closes the connection: the client reconnects by itself and fetches the account again.
+  size_t fetched = requests("main.userAccountHandler.getMyAccountAndEx").size();
+  server.session("close");
+  ASSERT_TRUE(until([&] { return count(CEventConsts::KReconnectedToServer) == 1; }));
+  ASSERT_TRUE(until([&] { return requests("main.userAccountHandler.getMyAccountAndEx").size() == fetched + 1; }));
+  ASSERT_TRUE(until([&] { return count(CDataEventConsts::KDataUserInfo_RemoteData) == 3; }));
+  EXPECT_EQ(CEngine::getData("CDataUserInfo")["coin"], rt::Value(3000));
+  EXPECT_TRUE(uncaught.empty());
+}
+
+}  // namespace
