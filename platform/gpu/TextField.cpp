@@ -126,9 +126,18 @@ void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   for (const auto& f : nativeFilters_) pad += f ? f->padding() : 0;
   pad = std::min(pad, 512);
   Rectangle b = m.transformRect(localBounds());
-  if (b.isEmpty() || b.width > 8192 || b.height > 8192) return;
+  if (b.isEmpty()) return;
   Rectangle area{std::floor(b.x) - pad, std::floor(b.y) - pad, std::ceil(b.width) + 2.0 * pad + 1,
                  std::ceil(b.height) + 2.0 * pad + 1};
+  // Only what can show: the visible area with the filters' margin.
+  double cx1, cy1, cx2, cy2;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  cairo_restore(cr);
+  area = area.intersection({std::floor(cx1) - pad, std::floor(cy1) - pad, std::ceil(cx2 - cx1) + 2.0 * pad + 1,
+                            std::ceil(cy2 - cy1) + 2.0 * pad + 1});
+  if (area.isEmpty() || area.width > 16384 || area.height > 16384) return;
   int w = int(area.width), h = int(area.height);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* sub = cairo_create(s);
