@@ -82,3 +82,6 @@ class Swf : public std::enable_shared_from_this<Swf> {
 // Reads description bytes: a private copy, inflated within the byte array's bound, parsed as a JSON
 // object. False with the reason otherwise.
 bool readSwfDescription(const rt::ByteArray& bytes, rt::Value& table, std::string* error);
+
+// The loader of libraries stays reachable through this header.
+#include "artlib/SwfAssetManager.h"  // IWYU pragma: export
