@@ -8,11 +8,20 @@
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
 // - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
 //   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
-// - CONTENT_DIR/media/NAME.json (a picture description: width, height, color, alpha, label) becomes
-//   BUNDLE_DIR/asset/media/NAME.png, drawn as a labelled rectangle like the library images.
-// - CONTENT_DIR/art/NAME.json (a GPU art library source: "img", "s9" and "shapeImg" map each symbol to
-//   a picture description, with pivotX/pivotY for images and "grid" [x, y, width, height] for
-//   nine-slices; "mc" and "bdc" clips may use the clip shorthand; the other kind tables are copied)
+// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label)
+//   becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png, drawn as a labelled rectangle like the library
+//   images.
+// - CONTENT_DIR/atf/NAME.json (a picture description as for media/) becomes
+//   BUNDLE_DIR/asset/media/atfiOs/NAME.atf, .../atfAndroid/NAME.atf and .../atfWindows/NAME.atf: the
+//   picture in our ATF container (docs/atf.md).
+// - CONTENT_DIR/starlingswf/NAME.json (a GPU art library: "img" maps each image symbol to a picture
+//   description with pivotX and pivotY; every other kind table is copied into the description as it
+//   stands) becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
+//   zlib-compressed description) and the atlas NAME_atlas.xml with NAME_atlas.png; and the same under
+//   .../starlingswf/iOS/NAME/ with the atlas picture as NAME_atlas.atf.
+// - CONTENT_DIR/art/NAME.json (a GPU art library source with every kind: "img", "s9" and "shapeImg" map
+//   each symbol to a picture description, with pivotX/pivotY for images and "grid" [x, y, width, height]
+//   for nine-slices; "mc" and "bdc" clips may use the clip shorthand; the other kind tables are copied)
 //   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
 //   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
@@ -33,6 +42,7 @@
 #include <vector>
 
 #include "PackLabel.h"
+#include "gpu/Atf.h"
 #include "rt/Base64.h"
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
@@ -106,8 +116,8 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where);
 }
 
-// CONTENT_DIR/media/NAME.json -> BUNDLE_DIR/asset/media/NAME.png.
-bool packPicture(const fs::path& source, const fs::path& bundle) {
+// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png.
+bool packPicture(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
   Value desc;
   std::string err;
   if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
@@ -115,12 +125,125 @@ bool packPicture(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   std::string name = source.stem().string();
-  fs::path out = bundle / "asset" / "media" / (name + ".png");
+  fs::path out = (bundle / "asset" / "media" / folder / (name + ".png")).lexically_normal();
   if (!writeFile(out, describedPng(desc, name, source.filename().string()))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
   }
   return true;
+}
+
+// CONTENT_DIR/atf/NAME.json -> BUNDLE_DIR/asset/media/atf<platform>/NAME.atf, one for each platform.
+bool packAtf(const fs::path& source, const fs::path& bundle) {
+  Value desc;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  auto atf = gpu::atf::write(describedPng(desc, name, source.filename().string()), &err);
+  if (!atf) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  for (const char* folder : {"atfiOs", "atfAndroid", "atfWindows"}) {
+    fs::path out = bundle / "asset" / "media" / folder / (name + ".atf");
+    if (!writeFile(out, *atf)) {
+      std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// CONTENT_DIR/starlingswf/NAME.json -> the library folders of NAME (PNG and ATF forms).
+bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
+  Value src;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  // The images on shelves of an atlas 512 pixels wide, 2 pixels apart.
+  const int atlasWidth = 512, gap = 2;
+  struct Placed {
+    std::string symbol;
+    int x, y, w, h;
+    Value desc;
+  };
+  std::vector<Placed> placed;
+  int x = 0, y = 0, shelf = 0;
+  for (const auto& [sym, desc] : src["img"].entries()) {
+    int w = std::clamp(desc["width"].toInt(), 1, atlasWidth), h = std::max(1, desc["height"].toInt());
+    if (x + w > atlasWidth) {
+      x = 0;
+      y += shelf + gap;
+      shelf = 0;
+    }
+    placed.push_back({sym, x, y, w, h, desc});
+    x += w + gap;
+    shelf = std::max(shelf, h);
+  }
+  int atlasHeight = std::max(1, y + shelf);
+  cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, atlasWidth, atlasHeight);
+  cairo_t* cr = cairo_create(atlas);
+  Value img = Value::object();
+  std::string regions;
+  for (const auto& p : placed) {
+    std::string png = describedPng(p.desc, p.symbol, source.filename().string() + " " + p.symbol);
+    struct Reader {
+      const std::string* data;
+      size_t pos;
+    } reader{&png, 0};
+    cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* out, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+          std::copy_n(r->data->data() + r->pos, length, out);
+          r->pos += length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    cairo_set_source_surface(cr, picture, p.x, p.y);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    img.set(p.symbol, Value::array({p.desc["pivotX"].isNumber() ? p.desc["pivotX"] : Value(0),
+                                    p.desc["pivotY"].isNumber() ? p.desc["pivotY"] : Value(0)}));
+    regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
+               std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" + std::to_string(p.h) +
+               "\"/>\n";
+  }
+  cairo_destroy(cr);
+  std::string atlasPng;
+  cairo_surface_write_to_png_stream(atlas, appendPng, &atlasPng);
+  cairo_surface_destroy(atlas);
+  auto atlasAtf = gpu::atf::write(atlasPng, &err);
+  if (!atlasAtf) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  Value description = Value::object();
+  for (const auto& [kind, table] : src.entries())
+    if (kind != "img") description.set(kind, table);
+  description.set("img", img);
+  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(description));
+  bytes.compress();
+  std::string_view compressed(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+  auto xml = [&](const std::string& picture) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" + regions +
+           "</TextureAtlas>\n";
+  };
+  fs::path folder = bundle / "asset" / "media" / "starlingswf";
+  bool ok = writeFile(folder / "png" / name / (name + ".bytes"), compressed) &&
+            writeFile(folder / "png" / name / (name + "_atlas.xml"), xml(name + "_atlas.png")) &&
+            writeFile(folder / "png" / name / (name + "_atlas.png"), atlasPng) &&
+            writeFile(folder / "iOS" / name / (name + ".bytes"), compressed) &&
+            writeFile(folder / "iOS" / name / (name + "_atlas.xml"), xml(name + "_atlas.atf")) &&
+            writeFile(folder / "iOS" / name / (name + "_atlas.atf"), *atlasAtf);
+  if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folders of %s\n", name.c_str());
+  return ok;
 }
 
 // Expands the source shorthand of a movie clip ("children" shown on every frame of "frameCount"
@@ -355,8 +478,17 @@ int main(int argc, char** argv) {
       if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "media")) {
-    for (const auto& e : fs::directory_iterator(content / "media"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packPicture(e.path(), bundle) && ok;
+    for (const auto& e : fs::recursive_directory_iterator(content / "media"))
+      if (e.is_regular_file() && e.path().extension() == ".json")
+        ok = packPicture(e.path(), fs::relative(e.path().parent_path(), content / "media"), bundle) && ok;
+  }
+  if (fs::is_directory(content / "starlingswf")) {
+    for (const auto& e : fs::directory_iterator(content / "starlingswf"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packArtLibrary(e.path(), bundle) && ok;
+  }
+  if (fs::is_directory(content / "atf")) {
+    for (const auto& e : fs::directory_iterator(content / "atf"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packAtf(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "art")) {
     for (const auto& e : fs::directory_iterator(content / "art"))

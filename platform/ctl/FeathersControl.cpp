@@ -1,5 +1,7 @@
 #include "ctl/FeathersControl.h"
 
+#include <utility>
+
 namespace ctl {
 
 const rt::ClassInfo& FeathersControl::cls() {
@@ -26,15 +28,18 @@ void FeathersControl::invalidate(const std::string& flag) {
 }
 
 bool FeathersControl::isInvalid(const std::string& flag) const {
-  if (flag.empty()) return !flags_.empty();
-  return flags_.count(flag) || flags_.count(INVALIDATION_FLAG_ALL);
+  // While drawing: what the validation is bringing up to date.
+  const auto& set = validating_ ? drawing_ : flags_;
+  if (flag.empty()) return !set.empty();
+  return set.count(flag) || set.count(INVALIDATION_FLAG_ALL);
 }
 
 void FeathersControl::validate() {
   if (!initialized_ || validating_ || flags_.empty()) return;
   validating_ = true;
-  flags_.clear();
+  drawing_ = std::exchange(flags_, {});
   draw();
+  drawing_.clear();
   validating_ = false;
   if (!flags_.empty()) requestValidation();
 }

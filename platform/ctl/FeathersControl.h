@@ -34,7 +34,8 @@ class FeathersControl : public gpu::Sprite {
 
   bool isInitialized() const { return initialized_; }
   virtual void invalidate(const std::string& flag = INVALIDATION_FLAG_ALL);
-  // Without a flag: whether anything is invalid.
+  // Without a flag: whether anything is invalid. Inside draw(): whether the validation that runs it
+  // was asked for that flag.
   bool isInvalid(const std::string& flag = "") const;
   void validate() override;
 
@@ -68,7 +69,7 @@ class FeathersControl : public gpu::Sprite {
   void onAddedToStage(gpu::Event& e);
 
   bool initialized_ = false, validating_ = false, enabled_ = true;
-  std::set<std::string> flags_;
+  std::set<std::string> flags_, drawing_;
   double explicitWidth_ = std::numeric_limits<double>::quiet_NaN();
   double explicitHeight_ = std::numeric_limits<double>::quiet_NaN();
   double actualWidth_ = 0, actualHeight_ = 0;

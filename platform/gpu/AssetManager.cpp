@@ -115,6 +115,8 @@ void AssetManager::loadFile(const rt::File& f) {
   }
   if (ext == "png") {
     if (auto t = Texture::fromPng(bytes.toString(), f.url())) textures_[name] = t;
+  } else if (ext == "atf") {
+    if (auto t = Texture::fromAtf(bytes.toString(), f.url())) textures_[name] = t;
   } else if (ext == "xml") {
     pendingAtlases_.emplace_back(name, bytes.toString());
   } else if (ext == "mp3") {
@@ -206,6 +208,7 @@ void AssetManager::purge() {
   sounds_.clear();
   objects_.clear();
   bytes_.clear();
+  xmls_.clear();
   queue_.clear();
   pendingAtlases_.clear();
 }

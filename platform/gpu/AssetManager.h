@@ -1,8 +1,8 @@
 // The GPU engine's asset manager: named textures, atlases, sounds, objects (JSON) and byte arrays.
 //
 // enqueue takes files and folders (a folder's files, recursively, in path order); loadQueue reads them
-// one a loop turn: PNG -> texture, XML -> texture atlas (its image is a PNG of the same queue, which
-// then answers only through the atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
+// one a loop turn: PNG and ATF (gpu/Atf.h) -> texture, XML -> texture atlas (its image is a picture of
+// the same queue, which then answers only through the atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
 // is registered under its short name: the file name cut at its first character that is not a letter,
 // digit, "_", "-" or white space. onProgress gets the share done after each file, and exactly 1 once
 // all are. A file that cannot be read or decoded is logged and counted done.
@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "gpu/Texture.h"
 #include "gpu/TextureAtlas.h"
@@ -57,6 +59,14 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
   }
   void removeSound(const std::string& name) { sounds_.erase(name); }
 
+  // Parsed XML documents (particle descriptions), by name; the document of that name, or null.
+  void addXml(const std::string& name, std::shared_ptr<const pugi::xml_document> xml) { xmls_[name] = std::move(xml); }
+  std::shared_ptr<const pugi::xml_document> getXml(const std::string& name) const {
+    auto it = xmls_.find(name);
+    return it == xmls_.end() ? nullptr : it->second;
+  }
+  void removeXml(const std::string& name) { xmls_.erase(name); }
+
   void addTexture(const std::string& name, std::shared_ptr<Texture> t) { textures_[name] = std::move(t); }
   // A texture of that name, else the region of that name of an atlas.
   std::shared_ptr<Texture> getTexture(const std::string& name) const;
@@ -91,6 +101,7 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
   std::map<std::string, std::shared_ptr<Texture>> textures_;
   std::map<std::string, std::shared_ptr<TextureAtlas>> atlases_;
   std::map<std::string, rt::ByteArray> bytes_;
+  std::map<std::string, std::shared_ptr<const pugi::xml_document>> xmls_;
 };
 
 }  // namespace gpu

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fl/Render.h"
+#include "gpu/Atf.h"
 #include "gpu/Log.h"
 
 namespace gpu {
@@ -31,6 +32,16 @@ std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::s
   auto data = fl::BitmapData::decodePng(bytes);
   if (!data) {
     log("Texture: " + (what.empty() ? std::string("the picture") : what) + " is not a PNG that decodes");
+    return nullptr;
+  }
+  return fromBitmapData(std::move(data));
+}
+
+std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::string& what) {
+  std::string error;
+  auto data = atf::decode(bytes, &error);
+  if (!data) {
+    log("Texture: " + (what.empty() ? std::string("the ATF texture") : what) + " refused: " + error);
     return nullptr;
   }
   return fromBitmapData(std::move(data));

@@ -26,6 +26,8 @@ class Texture : public rt::Object {
   // A texture of PNG bytes; bytes that do not decode are logged (with what, e.g. the file name) and
   // give null.
   static std::shared_ptr<Texture> fromPng(const std::string& bytes, const std::string& what = "");
+  // A texture of an ATF container (gpu/Atf.h); one that is refused is logged with why and gives null.
+  static std::shared_ptr<Texture> fromAtf(const std::string& bytes, const std::string& what = "");
   // The region of parent (in parent's points), sharing its pixels.
   static std::shared_ptr<Texture> fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region);
 

@@ -1,7 +1,6 @@
 #include "assets/JsonManager.h"
 
-#include "gpu/AssetManager.h"
-#include "kernel/CEngine.h"
+#include "assets/AssetGroupManager.h"
 #include "kernel/CToolClone.h"
 
 JsonManager* JsonManager::o() {
@@ -10,7 +9,7 @@ JsonManager* JsonManager::o() {
 }
 
 rt::Value JsonManager::getJson(const std::string& name, bool withClone) const {
-  rt::Value table = CEngine::assetManager()->getObject(name);
+  rt::Value table = AssetGroupManager::o()->defaultStarlingAsset()->getObject(name);
   if (table.isNullish()) return nullptr;
   return withClone ? CToolClone::clone(table) : table;
 }

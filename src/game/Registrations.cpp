@@ -1,9 +1,11 @@
 #include "game/Registrations.h"
 
+#include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardsModules.h"
 #include "common/LoadingModules.h"
+#include "common/ScrollSelector.h"
 #include "data/DataModules.h"
 #include "ext/NativeSupport.h"
 #include "extensions/MACAddress.h"
@@ -24,7 +26,6 @@
 #include "social/SocialModules.h"
 #include "startup/StartupModules.h"
 #include "story/StoryModules.h"
-#include "ui/UiModules.h"
 
 namespace {
 
@@ -94,4 +95,6 @@ void installGameRegistrations() {
   ext::registerNativeExtensions();
   CToolDeviceIdentify::setNativeIdentifier([] { return MACAddress().GetMACAddress(); });
   CEngine::installRegistrations({onRegisterGameState, onRegisterDataModule, onRegisterModule});
+  // Sounds loaded on demand go through asset groups.
+  AssetGroupManager::installSoundGroups();
 }

@@ -59,7 +59,7 @@ class ScratchTree(unittest.TestCase):
             ("platform/fl/Stage.cpp", '#include "kernel/CToolLog.h"'),  # the platform sees no game
             ("platform/rt/Loop.h", '#include "fl/Sprite.h"'),
             ("platform/gpu/Event.cpp", '#include "ctl/Button.h"'),  # the controls stand on gpu
-            ("platform/ctl/Button.cpp", '#include "tw/Tween.h"'),  # ctl and tw are siblings
+            ("platform/tw/TweenLite.cpp", '#include "ctl/List.h"'),  # the controls' throws stand on tw
             ("platform/fl/Sprite.cpp", '#include "gpu/Event.h"'),
             ("src/ui/VFlashNode.h", '#include "assets/CClass.h"'),
             ("src/ui/V.cpp", '#include "common/MessageBox.h"'),  # the nested library lies above ui

@@ -1,0 +1,383 @@
+#include "ctl/List.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "rt/Loop.h"
+#include "tw/ThrowPropsPlugin.h"
+#include "tw/TweenLite.h"
+
+namespace ctl {
+
+namespace {
+
+// How far back a release looks for the finger's speed.
+constexpr double kVelocityWindowMs = 100;
+
+IListItemRenderer* contract(const std::shared_ptr<FeathersControl>& r) {
+  return dynamic_cast<IListItemRenderer*>(r.get());
+}
+
+}  // namespace
+
+ListDataViewPort::ItemKey ListDataViewPort::keyOf(const rt::Value& item) {
+  if (const void* id = item.identity()) return id;
+  if (item.isString()) return item.asString();
+  if (item.isNumber()) return item.asNumber();
+  if (item.isBool()) return item.asBool();
+  return std::monostate{};
+}
+
+const rt::ClassInfo& List::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<List>("feathers.controls.List", &FeathersControl::cls())
+          .prop("horizontalScrollPosition", &List::horizontalScrollPosition, &List::setHorizontalScrollPosition)
+          .prop("verticalScrollPosition", &List::verticalScrollPosition, &List::setVerticalScrollPosition)
+          .prop("selectedIndex", &List::selectedIndex, &List::setSelectedIndex);
+  return c;
+}
+
+List::List() : viewPort_(std::make_shared<ListDataViewPort>()) {
+  addChild(viewPort_);
+  addEventListener(gpu::TouchEvent::TOUCH, gpu::EventListener::bind(this, &List::onTouch));
+}
+
+List::~List() {
+  removeEventListener(gpu::TouchEvent::TOUCH, gpu::EventListener::bind(this, &List::onTouch));
+  stopThrow();
+}
+
+void List::setDataProvider(std::shared_ptr<ListCollection> d) {
+  dataProvider_ = std::move(d);
+  if (selectedIndex_ != -1) {
+    selectedIndex_ = -1;
+    syncSelection();
+    dispatchEventWith(gpu::Event::CHANGE);
+  }
+  invalidate(INVALIDATION_FLAG_DATA);
+}
+
+void List::setItemRendererFactory(RendererFactory f) {
+  factory_ = std::move(f);
+  for (auto* list : {&active_, &pool_})
+    for (const auto& r : *list) r->removeFromParent(true);
+  active_.clear();
+  pool_.clear();
+  viewPort_->rendererMap.clear();
+  measured_ = false;
+  invalidate(INVALIDATION_FLAG_DATA);
+}
+
+void List::setLayout(ListLayout l) {
+  layout_ = l;
+  measured_ = false;
+  invalidate(INVALIDATION_FLAG_LAYOUT);
+}
+
+void List::setIsEnabled(bool v) {
+  FeathersControl::setIsEnabled(v);
+  viewPort_->setTouchable(v);
+  if (!v) touchId_ = -1;
+}
+
+void List::setSelectedIndex(int i) {
+  if (i == selectedIndex_) return;
+  selectedIndex_ = i;
+  syncSelection();
+  dispatchEventWith(gpu::Event::CHANGE);
+}
+
+rt::Value List::selectedItem() const {
+  return dataProvider_ && selectedIndex_ >= 0 ? dataProvider_->getItemAt(selectedIndex_) : rt::Value(nullptr);
+}
+
+void List::setSelectedItem(const rt::Value& item) {
+  int found = -1;
+  if (dataProvider_)
+    for (int i = 0; i < dataProvider_->length() && found < 0; ++i)
+      if (rt::Value::strictEquals(dataProvider_->getItemAt(i), item)) found = i;
+  setSelectedIndex(found);
+}
+
+void List::syncSelection() {
+  syncing_ = true;
+  for (const auto& r : active_)
+    if (auto* c = contract(r)) c->setIsSelected(c->index() == selectedIndex_);
+  syncing_ = false;
+}
+
+void List::setHorizontalScrollPosition(double v) {
+  if (v == hPos_ || !std::isfinite(v)) return;
+  hPos_ = v;
+  invalidate(INVALIDATION_FLAG_LAYOUT);
+  dispatchEventWith(SCROLL);
+}
+
+void List::setVerticalScrollPosition(double v) {
+  if (v == vPos_ || !std::isfinite(v)) return;
+  vPos_ = v;
+  invalidate(INVALIDATION_FLAG_LAYOUT);
+  dispatchEventWith(SCROLL);
+}
+
+void List::setPosition(double v) {
+  if (vertical())
+    setVerticalScrollPosition(v);
+  else
+    setHorizontalScrollPosition(v);
+}
+
+double List::maxScrollPosition() const {
+  const int n = dataProvider_ ? dataProvider_->length() : 0;
+  if (n == 0 || !measured_) return 0;
+  const double content = n * itemLength_ + (n - 1) * layout_.gap;
+  return std::max(0.0, content - viewLength());
+}
+
+bool List::canScroll() const {
+  const std::string& policy = vertical() ? vPolicy_ : hPolicy_;
+  if (policy == ScrollPolicy::OFF) return false;
+  if (policy == ScrollPolicy::ON) return true;
+  return maxScrollPosition() > 0;
+}
+
+void List::scrollToDisplayIndex(int index, double duration) {
+  if (!measured_) {
+    pendingIndex_ = index;
+    invalidate(INVALIDATION_FLAG_LAYOUT);
+    return;
+  }
+  const double target = std::clamp(index * pitch(), 0.0, maxScrollPosition());
+  if (vertical())
+    scrollToPosition(hPos_, target, duration);
+  else
+    scrollToPosition(target, vPos_, duration);
+}
+
+void List::scrollToPosition(double horizontal, double verticalPos, double duration) {
+  stopThrow();
+  if (duration <= 0) {
+    setHorizontalScrollPosition(horizontal);
+    setVerticalScrollPosition(verticalPos);
+    return;
+  }
+  isScrolling_ = true;
+  std::weak_ptr<List> weak = std::static_pointer_cast<List>(shared_from_this());
+  throw_ = tw::TweenLite::to(shared_from_this(), duration,
+                             tw::Vars{{"horizontalScrollPosition", horizontal}, {"verticalScrollPosition", verticalPos}}
+                                 .setOnComplete([weak] {
+                                   if (auto l = weak.lock()) {
+                                     l->isScrolling_ = false;
+                                     l->throw_.reset();
+                                   }
+                                 }));
+}
+
+void List::stopThrow() {
+  if (auto t = std::move(throw_)) t->kill();
+  throw_.reset();
+  isScrolling_ = false;
+}
+
+std::shared_ptr<FeathersControl> List::makeRenderer() {
+  if (!factory_) return nullptr;
+  auto r = factory_();
+  if (!r || !contract(r)) return nullptr;
+  viewPort_->addChild(r);
+  std::weak_ptr<List> weak = std::static_pointer_cast<List>(shared_from_this());
+  r->addEventListener(gpu::Event::CHANGE, gpu::EventListener::bindWeak(weak, &List::onRendererChange));
+  return r;
+}
+
+void List::onRendererChange(gpu::Event& e) {
+  if (syncing_) return;
+  auto* r = dynamic_cast<IListItemRenderer*>(e.target());
+  if (!r) return;
+  if (r->isSelected())
+    setSelectedIndex(r->index());
+  else if (r->index() == selectedIndex_)
+    setSelectedIndex(-1);
+}
+
+void List::measure() {
+  if (measured_ || !dataProvider_ || dataProvider_->length() == 0) return;
+  std::shared_ptr<FeathersControl> r;
+  if (!pool_.empty()) {
+    r = pool_.back();
+  } else {
+    r = makeRenderer();
+    if (!r) return;
+    pool_.push_back(r);
+  }
+  auto* c = contract(r);
+  c->setOwner(std::static_pointer_cast<List>(shared_from_this()));
+  c->setIndex(0);
+  c->setData(dataProvider_->getItemAt(0));
+  r->validate();
+  r->setVisible(false);
+  // Every item takes the first one's size; an item without extent still takes a pixel.
+  itemLength_ = std::max(1.0, vertical() ? r->height() : r->width());
+  measured_ = true;
+}
+
+void List::draw() {
+  measure();
+  if (pendingIndex_ >= 0 && measured_) {
+    const int index = std::exchange(pendingIndex_, -1);
+    scrollToDisplayIndex(index);
+  }
+  const int n = dataProvider_ ? dataProvider_->length() : 0;
+  const double pos = position(), view = viewLength(), p = pitch();
+  int first = 0, last = -1;
+  if (n > 0 && measured_ && view > 0 && p > 0) {
+    first = std::max(0, static_cast<int>(std::floor(pos / p)));
+    last = std::min(n - 1, static_cast<int>(std::ceil((pos + view) / p)) - 1);
+  }
+  auto self = std::static_pointer_cast<List>(shared_from_this());
+  auto old = std::move(viewPort_->rendererMap);
+  viewPort_->rendererMap.clear();
+  std::vector<std::shared_ptr<FeathersControl>> shown;
+  std::vector<int> missing;
+  auto place = [&](const std::shared_ptr<FeathersControl>& r, int i, const rt::Value& item) {
+    auto* c = contract(r);
+    c->setOwner(self);
+    c->setIndex(i);
+    c->setData(item);
+    syncing_ = true;
+    c->setIsSelected(i == selectedIndex_);
+    syncing_ = false;
+    const double at = i * p - pos;
+    r->setX(vertical() ? 0 : at);
+    r->setY(vertical() ? at : 0);
+    r->setVisible(true);
+    viewPort_->rendererMap.emplace(ListDataViewPort::keyOf(item), r);
+    shown.push_back(r);
+  };
+  for (int i = first; i <= last; ++i) {
+    const rt::Value item = dataProvider_->getItemAt(i);
+    auto it = old.find(ListDataViewPort::keyOf(item));
+    if (it == old.end()) {
+      missing.push_back(i);
+      continue;
+    }
+    auto r = it->second;
+    old.erase(it);
+    place(r, i, item);
+  }
+  // Renderers no longer in view wait for reuse.
+  std::set<const FeathersControl*> kept;
+  for (const auto& r : shown) kept.insert(r.get());
+  for (const auto& r : active_) {
+    if (kept.count(r.get())) continue;
+    r->setVisible(false);
+    pool_.push_back(r);
+  }
+  for (int i : missing) {
+    std::shared_ptr<FeathersControl> r;
+    if (!pool_.empty()) {
+      r = pool_.back();
+      pool_.pop_back();
+    } else {
+      r = makeRenderer();
+    }
+    if (!r) break;
+    place(r, i, dataProvider_->getItemAt(i));
+  }
+  active_ = std::move(shown);
+  for (const auto& r : active_) r->validate();
+}
+
+void List::onTouch(gpu::Event& e) {
+  if (!isEnabled()) return;
+  auto& te = static_cast<gpu::TouchEvent&>(e);
+  const double now = rt::Loop::main().now();
+  if (touchId_ < 0) {
+    const gpu::Touch* t = te.getTouch(this, gpu::Touch::BEGAN);
+    if (!t) return;
+    stopThrow();
+    touchId_ = t->id;
+    dragging_ = false;
+    const gpu::Point local = t->getLocation(*this);
+    touchStart_ = vertical() ? local.y : local.x;
+    positionAtStart_ = position();
+    samples_.assign({Sample{now, positionAtStart_}});
+    return;
+  }
+  const gpu::Touch* t = nullptr;
+  for (const auto& candidate : te.touches())
+    if (candidate.id == touchId_) t = &candidate;
+  if (!t) return;
+  if (t->phase == gpu::Touch::MOVED) {
+    const gpu::Point local = t->getLocation(*this);
+    const double travel = touchStart_ - (vertical() ? local.y : local.x);
+    if (!dragging_ && std::abs(travel) > DRAG_THRESHOLD && canScroll()) {
+      dragging_ = true;
+      isScrolling_ = true;
+    }
+    if (!dragging_) return;
+    double target = positionAtStart_ + travel;
+    const double max = maxScrollPosition();
+    if (target < 0)
+      target /= 3;
+    else if (target > max)
+      target = max + (target - max) / 3;
+    setPosition(target);
+    samples_.push_back({now, target});
+    std::erase_if(samples_, [&](const Sample& s) { return now - s.ms > kVelocityWindowMs; });
+  } else if (t->phase == gpu::Touch::ENDED) {
+    touchId_ = -1;
+    const bool wasDragging = std::exchange(dragging_, false);
+    double velocity = 0;
+    std::erase_if(samples_, [&](const Sample& s) { return now - s.ms > kVelocityWindowMs; });
+    if (wasDragging && samples_.size() >= 2 && samples_.back().ms > samples_.front().ms)
+      velocity = (samples_.back().at - samples_.front().at) / ((samples_.back().ms - samples_.front().ms) / 1000);
+    const double max = maxScrollPosition(), pos = position();
+    if (velocity == 0 && pos >= 0 && pos <= max) {
+      isScrolling_ = false;
+      return;
+    }
+    tw::ThrowVars vars;
+    vars.throwProps = {{vertical() ? "verticalScrollPosition" : "horizontalScrollPosition",
+                        tw::ThrowProp{velocity, 0, max, THROW_RESISTANCE}}};
+    std::weak_ptr<List> weak = std::static_pointer_cast<List>(shared_from_this());
+    vars.vars.setOnComplete([weak] {
+      if (auto l = weak.lock()) {
+        l->isScrolling_ = false;
+        l->throw_.reset();
+      }
+    });
+    isScrolling_ = true;
+    throw_ = tw::ThrowPropsPlugin::to(shared_from_this(), std::move(vars), THROW_MAX_DURATION, THROW_MIN_DURATION,
+                                      0.3);
+  }
+}
+
+gpu::DisplayObject* List::hitTest(const gpu::Point& local, bool forTouch) {
+  if (forTouch && (!visible() || !touchable())) return nullptr;
+  if (local.x < 0 || local.y < 0 || local.x >= actualWidth() || local.y >= actualHeight()) return nullptr;
+  gpu::DisplayObject* hit = FeathersControl::hitTest(local, forTouch);
+  return hit ? hit : this;
+}
+
+void List::render(cairo_t* cr, const gpu::Matrix& m, double alpha) const {
+  const gpu::Point a = m.apply(0, 0), b = m.apply(actualWidth(), 0), c = m.apply(actualWidth(), actualHeight()),
+                   d = m.apply(0, actualHeight());
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_line_to(cr, c.x, c.y);
+  cairo_line_to(cr, d.x, d.y);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  FeathersControl::render(cr, m, alpha);
+  cairo_restore(cr);
+}
+
+void List::dispose() {
+  stopThrow();
+  FeathersControl::dispose();
+}
+
+}  // namespace ctl
