@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::Value table;
   std::string why;
   if (!readSwfDescription(bytes, table, &why)) {
-    if (!rt::JSON::tryParse(std::string(reinterpret_cast<const char*>(data), size), table) || !table.isObject())
+    if (!rt::JSON::tryParse(std::string(reinterpret_cast<const char*>(data), size), table) ||
+        !table.isObject())
       return 0;
   }
   for (const char* kind : {"spr", "btn", "comp"}) {
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SwfMovieClip::Instances objs;
       for (const auto& o : clip.objCount)
         for (int i = 0; i < o.count; ++i)
-          objs[o.symbol].push_back(o.kind == "text" ? std::shared_ptr<gpu::DisplayObject>(std::make_shared<gpu::TextField>())
-                                                    : std::make_shared<gpu::Sprite>());
+          objs[o.symbol].push_back(
+              o.kind == "text" ? std::shared_ptr<gpu::DisplayObject>(std::make_shared<gpu::TextField>())
+                               : std::make_shared<gpu::Sprite>());
       auto mc = std::make_shared<SwfMovieClip>(clip.frames, clip.labels, objs, nullptr, clip.frameEvents);
       for (int f = 0; f < mc->totalFrames(); ++f) {
         try {

@@ -142,8 +142,10 @@ void Button::draw() {
     labelRenderer_->setWidth(actualWidth());
     labelRenderer_->setHeight(actualHeight());
     labelRenderer_->setVisible(!label_.empty());
-    if (labelRenderer_->parent() != this) addChild(labelRenderer_);
-    else setChildIndex(labelRenderer_, numChildren() - 1);
+    if (labelRenderer_->parent() != this)
+      addChild(labelRenderer_);
+    else
+      setChildIndex(labelRenderer_, numChildren() - 1);
   }
 }
 

@@ -27,4 +27,3 @@ std::shared_ptr<gpu::DisplayObject> SmartDisplayObjectStateValueSelector::update
 }
 
 }  // namespace ctl
-

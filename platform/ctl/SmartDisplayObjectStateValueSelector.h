@@ -18,7 +18,8 @@ namespace ctl {
 
 class SmartDisplayObjectStateValueSelector {
  public:
-  using Value = std::variant<std::monostate, std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::DisplayObject>>;
+  using Value =
+      std::variant<std::monostate, std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::DisplayObject>>;
 
   void setDefaultValue(Value v) { default_ = std::move(v); }
   const Value& defaultValue() const { return default_; }

@@ -124,8 +124,10 @@ void TextInput::onTouch(gpu::Event& e) {
 
 void TextInput::draw() {
   Slot bg = skins_[0];
-  if (!isEnabled() && skins_[1]) bg = skins_[1];
-  else if (hasFocus() && skins_[2]) bg = skins_[2];
+  if (!isEnabled() && skins_[1])
+    bg = skins_[1];
+  else if (hasFocus() && skins_[2])
+    bg = skins_[2];
   if (bg != current_) {
     if (current_ && current_->parent() == this) removeChild(current_);
     current_ = bg;

@@ -221,7 +221,9 @@ int DropShadowFilter::padding() const {
 void DropShadowFilter::apply(PixelBuffer& px) const {
   int w = px.width, h = px.height;
   if (w <= 0 || h <= 0) return;
-  auto pixel = [&](int x, int y) -> uint32_t& { return reinterpret_cast<uint32_t*>(px.data + y * px.stride)[x]; };
+  auto pixel = [&](int x, int y) -> uint32_t& {
+    return reinterpret_cast<uint32_t*>(px.data + y * px.stride)[x];
+  };
   double rad = angle * 3.141592653589793 / 180;
   int dx = int(std::lround(std::cos(rad) * distance)), dy = int(std::lround(std::sin(rad) * distance));
   std::vector<float> plane(size_t(w) * size_t(h), 0.0f);
@@ -262,10 +264,11 @@ void DropShadowFilter::apply(PixelBuffer& px) const {
 // ---------------------------------------------------------------- blur
 
 const rt::ClassInfo& BlurFilter::cls() {
-  static const rt::ClassInfo c = rt::ClassInfo::make<BlurFilter>("flash.filters.BlurFilter", &BitmapFilter::cls())
-                                     .raw("blurX", field(&BlurFilter::blurX))
-                                     .raw("blurY", field(&BlurFilter::blurY))
-                                     .raw("quality", field(&BlurFilter::quality));
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<BlurFilter>("flash.filters.BlurFilter", &BitmapFilter::cls())
+          .raw("blurX", field(&BlurFilter::blurX))
+          .raw("blurY", field(&BlurFilter::blurY))
+          .raw("quality", field(&BlurFilter::quality));
   return c;
 }
 
@@ -282,9 +285,11 @@ std::shared_ptr<BitmapFilter> filterByClassName(const std::string& qualifiedName
   using Make = std::shared_ptr<BitmapFilter> (*)();
   static const std::pair<const char*, Make> table[] = {
       {"GlowFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<GlowFilter>()); }},
-      {"DropShadowFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<DropShadowFilter>()); }},
+      {"DropShadowFilter",
+       [] { return std::shared_ptr<BitmapFilter>(std::make_shared<DropShadowFilter>()); }},
       {"BlurFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<BlurFilter>()); }},
-      {"ColorMatrixFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<ColorMatrixFilter>()); }},
+      {"ColorMatrixFilter",
+       [] { return std::shared_ptr<BitmapFilter>(std::make_shared<ColorMatrixFilter>()); }},
   };
   for (const char* package : {"flash.filters::", "flash.filters."}) {
     std::string p = package;

@@ -172,7 +172,8 @@ class SymbolLibrary::Builder {
     if (!t.fontName.empty()) f.font = t.fontName;
     f.color = t.color & 0xFFFFFF;
     if (t.fontSize > 0) f.size = t.fontSize;
-    if (t.hAlign == "left" || t.hAlign == "center" || t.hAlign == "right" || t.hAlign == "justify") f.align = t.hAlign;
+    if (t.hAlign == "left" || t.hAlign == "center" || t.hAlign == "right" || t.hAlign == "justify")
+      f.align = t.hAlign;
     f.italic = t.italic;
     f.bold = t.bold;
     TextFormat merged = tf.defaultTextFormat();
@@ -194,7 +195,8 @@ class SymbolLibrary::Builder {
       rt::SymbolRecord r;
       std::string why;
       if (!rt::readSymbolRecord(rec, rt::RecordForm::Child, r, &why)) {
-        log("symbol " + owner + " has a child record that is refused (" + why + "); an empty sprite stands in");
+        log("symbol " + owner + " has a child record that is refused (" + why +
+            "); an empty sprite stands in");
         auto empty = std::make_shared<Sprite>();
         if (!str(rec[9]).empty()) empty->setName(str(rec[9]));
         parent.addChild(empty);
@@ -263,12 +265,14 @@ class SymbolLibrary::Builder {
         const std::string& sym = r.symbol;
         auto it = built.find(sym);
         if (it == built.end() || static_cast<size_t>(r.instance) >= it->second.second.size()) {
-          log("clip " + name + " shows " + sym + " #" + std::to_string(r.instance) + ", which its objCount lacks");
+          log("clip " + name + " shows " + sym + " #" + std::to_string(r.instance) +
+              ", which its objCount lacks");
           continue;
         }
         const std::string& kind = it->second.first;
         const auto& obj = it->second.second[static_cast<size_t>(r.instance)];
-        if (kind == "text" && textReady.insert(obj.get()).second) setUpText(static_cast<TextField&>(*obj), r.text);
+        if (kind == "text" && textReady.insert(obj.get()).second)
+          setUpText(static_cast<TextField&>(*obj), r.text);
         if (++frameRecords_ > lib_.bounds_.frameRecords)
           throw OverBudget{"more than " + std::to_string(lib_.bounds_.frameRecords) + " frame records"};
         FramePlacement p;

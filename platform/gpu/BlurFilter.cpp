@@ -13,12 +13,13 @@ rt::Property field(T BlurFilter::*f) {
 }  // namespace
 
 const rt::ClassInfo& BlurFilter::cls() {
-  static const rt::ClassInfo c = rt::ClassInfo::make<BlurFilter>("starling.filters.BlurFilter", &rt::Object::cls())
-                                     .raw("blurX", field(&BlurFilter::blurX))
-                                     .raw("blurY", field(&BlurFilter::blurY))
-                                     .raw("mode", field(&BlurFilter::mode))
-                                     .raw("offsetX", field(&BlurFilter::offsetX))
-                                     .raw("offsetY", field(&BlurFilter::offsetY));
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<BlurFilter>("starling.filters.BlurFilter", &rt::Object::cls())
+          .raw("blurX", field(&BlurFilter::blurX))
+          .raw("blurY", field(&BlurFilter::blurY))
+          .raw("mode", field(&BlurFilter::mode))
+          .raw("offsetX", field(&BlurFilter::offsetX))
+          .raw("offsetY", field(&BlurFilter::offsetY));
   return c;
 }
 

@@ -309,7 +309,8 @@ bool blendOperator(const std::string& mode, cairo_operator_t& op) {
 void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha) {
   const BlurFilter& f = *obj.filter();
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-  int rx = int(std::lround(std::max(0.0, f.blurX) * scale)), ry = int(std::lround(std::max(0.0, f.blurY) * scale));
+  int rx = int(std::lround(std::max(0.0, f.blurX) * scale)),
+      ry = int(std::lround(std::max(0.0, f.blurY) * scale));
   rx = std::min(rx, 256), ry = std::min(ry, 256);
   Rectangle b = obj.boundsIn(m);
   if (b.isEmpty()) return;
@@ -322,8 +323,8 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
   Rectangle area{std::floor(b.x) - pad, std::floor(b.y) - pad, std::ceil(b.width) + 2.0 * pad + 1,
                  std::ceil(b.height) + 2.0 * pad + 1};
   double ox = f.offsetX * scale, oy = f.offsetY * scale;
-  Rectangle visible{cx1 - pad - std::fabs(ox), cy1 - pad - std::fabs(oy), cx2 - cx1 + 2.0 * pad + 2 * std::fabs(ox),
-                    cy2 - cy1 + 2.0 * pad + 2 * std::fabs(oy)};
+  Rectangle visible{cx1 - pad - std::fabs(ox), cy1 - pad - std::fabs(oy),
+                    cx2 - cx1 + 2.0 * pad + 2 * std::fabs(ox), cy2 - cy1 + 2.0 * pad + 2 * std::fabs(oy)};
   area = area.intersection(visible);
   if (area.isEmpty() || area.width > 8192 || area.height > 8192) return;
   int w = int(area.width), h = int(area.height);
@@ -339,7 +340,8 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
   std::copy(src, src + size_t(stride) * size_t(h), dst);
   if (f.uniform) {
     double ua = std::clamp(f.uniformAlpha, 0.0, 1.0);
-    uint32_t cr8 = (f.uniformColor >> 16) & 0xFF, cg8 = (f.uniformColor >> 8) & 0xFF, cb8 = f.uniformColor & 0xFF;
+    uint32_t cr8 = (f.uniformColor >> 16) & 0xFF, cg8 = (f.uniformColor >> 8) & 0xFF,
+             cb8 = f.uniformColor & 0xFF;
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(dst + y * stride);
       for (int x = 0; x < w; ++x) {
@@ -405,8 +407,8 @@ void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>&
   child->parent_ = this;
 }
 
-std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(const std::shared_ptr<DisplayObject>& child,
-                                                                       int index) {
+std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
+    const std::shared_ptr<DisplayObject>& child, int index) {
   if (index < 0 || index > numChildren()) throwInvalidIndex();
   if (!child) return child;
   if (this->isDescendantOf(child.get()))

@@ -47,7 +47,9 @@ TextField::~TextField() = default;
 void TextField::relayout() {
   uint32_t shown = color_;
   if (tint_ != 0xFFFFFF) {
-    auto mul = [&](int shift) { return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift; };
+    auto mul = [&](int shift) {
+      return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift;
+    };
     shown = mul(16) | mul(8) | mul(0);
   }
   fl::TextFormat f(fontName_, fontSize_, shown, bold_, italic_, false, hAlign_);
@@ -135,8 +137,8 @@ void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_identity_matrix(cr);
   cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
   cairo_restore(cr);
-  area = area.intersection({std::floor(cx1) - pad, std::floor(cy1) - pad, std::ceil(cx2 - cx1) + 2.0 * pad + 1,
-                            std::ceil(cy2 - cy1) + 2.0 * pad + 1});
+  area = area.intersection({std::floor(cx1) - pad, std::floor(cy1) - pad,
+                            std::ceil(cx2 - cx1) + 2.0 * pad + 1, std::ceil(cy2 - cy1) + 2.0 * pad + 1});
   if (area.isEmpty() || area.width > 16384 || area.height > 16384) return;
   int w = int(area.width), h = int(area.height);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);

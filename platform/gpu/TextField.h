@@ -15,7 +15,7 @@
 namespace fl {
 class TextField;
 class BitmapFilter;
-}
+}  // namespace fl
 
 namespace gpu {
 

@@ -113,7 +113,8 @@ cairo_surface_t* Texture::copyPixels(uint32_t tint) const {
       auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
       for (int x = 0; x < w; ++x) {
         uint32_t px = row[x];
-        uint32_t r = ((px >> 16) & 0xFF) * tr / 255, g = ((px >> 8) & 0xFF) * tg / 255, b = (px & 0xFF) * tb / 255;
+        uint32_t r = ((px >> 16) & 0xFF) * tr / 255, g = ((px >> 8) & 0xFF) * tg / 255,
+                 b = (px & 0xFF) * tb / 255;
         row[x] = (px & 0xFF000000u) | (r << 16) | (g << 8) | b;
       }
     }

@@ -58,7 +58,8 @@ bool readText(const Reader& r, size_t at, bool textOptional, TextRecord& t) {
       !r.number(at + 4, t.fontSize, "font size") || !r.text(at + 5, t.hAlign, "alignment") ||
       !r.flag(at + 6, t.italic, "italic") || !r.flag(at + 7, t.bold, "bold"))
     return false;
-  if (color < 0 || color > 0xFFFFFFFF) return fail(r.error, "[" + std::to_string(at + 3) + "] colour is out of range");
+  if (color < 0 || color > 0xFFFFFFFF)
+    return fail(r.error, "[" + std::to_string(at + 3) + "] colour is out of range");
   t.color = static_cast<uint32_t>(color) & 0xFFFFFF;
   Value text = r.rec[at + 8];
   if (text.isString()) {
@@ -79,8 +80,8 @@ bool readSymbolRecord(const Value& rec, RecordForm form, SymbolRecord& out, std:
   if (rec.size() < (frame ? 11u : 10u)) return fail(error, "the record is short");
   if (!r.text(0, out.symbol, "symbol") || !r.text(1, out.kind, "kind") || !r.number(2, out.x, "x") ||
       !r.number(3, out.y, "y") || !r.number(4, out.scaleX, "scaleX") || !r.number(5, out.scaleY, "scaleY") ||
-      !r.number(6, out.skewX, "skewX") || !r.number(7, out.skewY, "skewY") || !r.number(8, out.alpha, "alpha") ||
-      !r.text(9, out.name, "instance name"))
+      !r.number(6, out.skewX, "skewX") || !r.number(7, out.skewY, "skewY") ||
+      !r.number(8, out.alpha, "alpha") || !r.text(9, out.name, "instance name"))
     return false;
   size_t at = 10;
   if (frame) {
@@ -110,7 +111,8 @@ bool readSymbolRecord(const Value& rec, RecordForm form, SymbolRecord& out, std:
       r.blend(at + 10, out.blend);
     }
   } else if (k == "comp" && !frame) {
-    if (!r.objectOrNull(10, out.editable, "editable properties") || !r.objectOrNull(11, out.filter, "filter object"))
+    if (!r.objectOrNull(10, out.editable, "editable properties") ||
+        !r.objectOrNull(11, out.filter, "filter object"))
       return false;
     r.blend(12, out.blend);
   } else if (k == "particle") {

@@ -37,7 +37,7 @@ struct SymbolRecord {
   double skewX = 0, skewY = 0;  // degrees
   double alpha = 1;
   std::string name;
-  int instance = 0;            // frame records: index among the pre-built instances of symbol
+  int instance = 0;              // frame records: index among the pre-built instances of symbol
   double width = 0, height = 0;  // "s9", "shapeImg" (and text.width/height for "text")
   TextRecord text;
   Value filter;    // filter object (child records; the text filter object for "text"), or null

@@ -98,8 +98,8 @@ void Button::setTextFont(const std::string& font) {
 
 void Button::createTextfield() {
   if (!_textfield) {
-    _textfield = std::make_shared<gpu::TextField>(int(_w), int(_h), "", _textFont.value_or("Verdana"), 12, 0x000000,
-                                                  false);
+    _textfield = std::make_shared<gpu::TextField>(int(_w), int(_h), "", _textFont.value_or("Verdana"), 12,
+                                                  0x000000, false);
     _textfield->setVAlign("center");
     _textfield->setHAlign("center");
     _textfield->setTouchable(false);

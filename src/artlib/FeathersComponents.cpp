@@ -15,7 +15,8 @@ void assign(rt::Object& control, const rt::Value& properties) {
   if (!properties.isObject()) return;
   for (const auto& [key, v] : properties.entries())
     if (!control.setProperty(key, v))
-      throw rt::Error("Property " + key + " not found on " + control.classInfo().name() + " and there is no default value.",
+      throw rt::Error("Property " + key + " not found on " + control.classInfo().name() +
+                          " and there is no default value.",
                       1069, "ReferenceError");
 }
 
@@ -77,7 +78,8 @@ void FeathersCheck::initialization(const std::shared_ptr<SwfSprite>& content) {
        disabled = content->getScale9Image("_disabledSkin");
   auto defSel = content->getImage("_defaultSelectedSkin"), downSel = content->getImage("_downSelectedSkin"),
        disabledSel = content->getImage("_disabledSelectedSkin");
-  if (!def || !down || !disabled) missing(*content, "nine-slice box skins (_defaultSkin, _downSkin, _disabledSkin)");
+  if (!def || !down || !disabled)
+    missing(*content, "nine-slice box skins (_defaultSkin, _downSkin, _disabledSkin)");
   if (!defSel || !downSel || !disabledSel)
     missing(*content, "box images (_defaultSelectedSkin, _downSelectedSkin, _disabledSelectedSkin)");
   auto label = content->getTextField("_labelTextField");
@@ -104,7 +106,8 @@ void FeathersCheck::setEditableProperties(const rt::Value& p) { assign(*this, p)
 // ---------------------------------------------------------------- text input
 
 void FeathersTextInput::initialization(const std::shared_ptr<SwfSprite>& content) {
-  auto bg = content->getChildByName("_backgroundSkin"), disabled = content->getChildByName("_backgroundDisabledSkin"),
+  auto bg = content->getChildByName("_backgroundSkin"),
+       disabled = content->getChildByName("_backgroundDisabledSkin"),
        focused = content->getChildByName("_backgroundFocusedSkin");
   auto format = content->getTextField("_textFormat");
   if (bg) setBackgroundSkin(take(*content, "_backgroundSkin"));
@@ -132,8 +135,10 @@ void FeathersTextInput::setEditableProperties(const rt::Value& p) { assign(*this
 // ---------------------------------------------------------------- progress bar
 
 void FeathersProgressBar::initialization(const std::shared_ptr<SwfSprite>& content) {
-  auto bg = content->getChildByName("_backgroundSkin"), bgDisabled = content->getChildByName("_backgroundDisabledSkin"),
-       fill = content->getChildByName("_fillSkin"), fillDisabled = content->getChildByName("_fillDisabledSkin");
+  auto bg = content->getChildByName("_backgroundSkin"),
+       bgDisabled = content->getChildByName("_backgroundDisabledSkin"),
+       fill = content->getChildByName("_fillSkin"),
+       fillDisabled = content->getChildByName("_fillDisabledSkin");
   if (!bg || !bgDisabled || !fill || !fillDisabled)
     missing(*content, "skins (_backgroundSkin, _backgroundDisabledSkin, _fillSkin, _fillDisabledSkin)");
   for (const auto& s : {bg, bgDisabled, fill, fillDisabled}) addChild(s);
@@ -169,9 +174,12 @@ ComponentConfig& ComponentConfig::getInstance() {
 }
 
 ComponentConfig::ComponentConfig() {
-  add("comp_feathers_button", [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersButton>()); });
-  add("comp_feathers_check", [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersCheck>()); });
-  add("comp_feathers_input", [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersTextInput>()); });
+  add("comp_feathers_button",
+      [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersButton>()); });
+  add("comp_feathers_check",
+      [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersCheck>()); });
+  add("comp_feathers_input",
+      [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersTextInput>()); });
   add("comp_feathers_progressbar",
       [] { return std::static_pointer_cast<ISwfComponent>(std::make_shared<FeathersProgressBar>()); });
 }

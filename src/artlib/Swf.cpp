@@ -39,7 +39,9 @@ bool readSwfDescription(const rt::ByteArray& bytes, rt::Value& table, std::strin
       if (error) *error = "the description is not a zlib stream";
       return false;
     case rt::ByteArray::Inflated::TooLarge:
-      if (error) *error = "the description inflates beyond " + std::to_string(rt::ByteArray::kMaxUncompressed) + " bytes";
+      if (error)
+        *error =
+            "the description inflates beyond " + std::to_string(rt::ByteArray::kMaxUncompressed) + " bytes";
       return false;
   }
   std::string why;

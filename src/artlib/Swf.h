@@ -40,7 +40,8 @@ class Swf : public std::enable_shared_from_this<Swf> {
   static bool isInit();
 
   // name: the library's name, for reports.
-  Swf(const rt::ByteArray& swfData, std::shared_ptr<gpu::AssetManager> assets, int fps = 24, std::string name = "");
+  Swf(const rt::ByteArray& swfData, std::shared_ptr<gpu::AssetManager> assets, int fps = 24,
+      std::string name = "");
   ~Swf();
 
   const std::string& name() const { return name_; }

@@ -42,7 +42,8 @@ void SwfAssetManager::loadQueue(std::function<void(double)> onProgress) {
   loadNext(0, std::move(entries), std::move(onProgress));
 }
 
-void SwfAssetManager::loadNext(size_t index, std::vector<Entry> entries, std::function<void(double)> onProgress) {
+void SwfAssetManager::loadNext(size_t index, std::vector<Entry> entries,
+                               std::function<void(double)> onProgress) {
   if (index >= entries.size()) {
     loading_ = false;
     if (onProgress) onProgress(1);

@@ -7,8 +7,8 @@
 #include "rt/SymbolRecords.h"
 
 const std::vector<std::string>& SwfFilter::filters() {
-  static const std::vector<std::string> list = {"flash.filters::GlowFilter", "flash.filters::DropShadowFilter",
-                                                "flash.filters::BlurFilter"};
+  static const std::vector<std::string> list = {
+      "flash.filters::GlowFilter", "flash.filters::DropShadowFilter", "flash.filters::BlurFilter"};
   return list;
 }
 
@@ -66,7 +66,8 @@ void SwfFilter::setPropertys(rt::Object& filter, const rt::Value& propertys) {
 }
 
 const std::set<std::string>& SwfBlendMode::modes() {
-  static const std::set<std::string> m = {"auto", "none", "normal", "add", "multiply", "screen", "erase", "below"};
+  static const std::set<std::string> m = {"auto",     "none",   "normal", "add",
+                                          "multiply", "screen", "erase",  "below"};
   return m;
 }
 

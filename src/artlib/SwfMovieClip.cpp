@@ -21,9 +21,9 @@ const rt::ClassInfo& SwfMovieClip::cls() {
   return c;
 }
 
-SwfMovieClip::SwfMovieClip(std::vector<std::vector<rt::SymbolRecord>> frames, std::vector<rt::ClipLabel> labels,
-                           Instances displayObjects, const std::shared_ptr<Swf>& ownerSwf,
-                           std::map<int, std::string> frameEvents)
+SwfMovieClip::SwfMovieClip(std::vector<std::vector<rt::SymbolRecord>> frames,
+                           std::vector<rt::ClipLabel> labels, Instances displayObjects,
+                           const std::shared_ptr<Swf>& ownerSwf, std::map<int, std::string> frameEvents)
     : _ownerSwf(ownerSwf),
       _frames(std::move(frames)),
       _labels(std::move(labels)),
@@ -34,11 +34,12 @@ SwfMovieClip::SwfMovieClip(std::vector<std::vector<rt::SymbolRecord>> frames, st
 }
 
 std::shared_ptr<SwfMovieClip> SwfMovieClip::create(std::vector<std::vector<rt::SymbolRecord>> frames,
-                                                   std::vector<rt::ClipLabel> labels, Instances displayObjects,
+                                                   std::vector<rt::ClipLabel> labels,
+                                                   Instances displayObjects,
                                                    const std::shared_ptr<Swf>& ownerSwf,
                                                    std::map<int, std::string> frameEvents) {
-  auto clip = std::make_shared<SwfMovieClip>(std::move(frames), std::move(labels), std::move(displayObjects), ownerSwf,
-                                             std::move(frameEvents));
+  auto clip = std::make_shared<SwfMovieClip>(std::move(frames), std::move(labels), std::move(displayObjects),
+                                             ownerSwf, std::move(frameEvents));
   clip->setCurrentFrame(0);
   clip->play(true);
   return clip;
@@ -50,7 +51,8 @@ void SwfMovieClip::showRecord(const rt::SymbolRecord& r) {
   auto it = _displayObjects.find(r.symbol);
   if (it == _displayObjects.end() || r.instance < 0 || size_t(r.instance) >= it->second.size() ||
       !it->second[size_t(r.instance)])
-    throw rt::Error("clip " + classLink + " has no instance " + std::to_string(r.instance) + " of " + r.symbol);
+    throw rt::Error("clip " + classLink + " has no instance " + std::to_string(r.instance) + " of " +
+                    r.symbol);
   std::shared_ptr<gpu::DisplayObject> obj = it->second[size_t(r.instance)];
   obj->setSkewX(r.skewX * ANGLE_TO_RADIAN);
   obj->setSkewY(r.skewY * ANGLE_TO_RADIAN);
@@ -147,7 +149,8 @@ void SwfMovieClip::eachChildClip(const std::function<void(SwfMovieClip&)>& fn) {
     if (symbol.compare(0, 2, "mc") != 0) continue;
     for (const auto& o : list) {
       auto* clip = dynamic_cast<SwfMovieClip*>(o.get());
-      if (!clip) throw rt::Error("clip " + classLink + ": " + symbol + " is not a movie clip", 1034, "TypeError");
+      if (!clip)
+        throw rt::Error("clip " + classLink + ": " + symbol + " is not a movie clip", 1034, "TypeError");
       fn(*clip);
     }
   }

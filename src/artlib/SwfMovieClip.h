@@ -46,7 +46,8 @@ class SwfMovieClip : public SwfSprite, public ISwfAnimation {
                                               const std::shared_ptr<Swf>& ownerSwf,
                                               std::map<int, std::string> frameEvents = {});
   SwfMovieClip(std::vector<std::vector<rt::SymbolRecord>> frames, std::vector<rt::ClipLabel> labels,
-               Instances displayObjects, const std::shared_ptr<Swf>& ownerSwf, std::map<int, std::string> frameEvents);
+               Instances displayObjects, const std::shared_ptr<Swf>& ownerSwf,
+               std::map<int, std::string> frameEvents);
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 

@@ -3,8 +3,8 @@
 #include "rt/Error.h"
 
 const rt::ClassInfo& SwfScale9Image::cls() {
-  static const rt::ClassInfo c = rt::ClassInfo::make<SwfScale9Image>("tqv.starling.display.SwfScale9Image",
-                                                                     &gpu::Sprite::cls());
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<SwfScale9Image>("tqv.starling.display.SwfScale9Image", &gpu::Sprite::cls());
   return c;
 }
 

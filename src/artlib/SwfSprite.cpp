@@ -21,9 +21,15 @@ std::shared_ptr<rt::Object> SwfSprite::entry(const std::string& name) const {
 std::shared_ptr<gpu::TextField> SwfSprite::getTextField(const std::string& name) const {
   return child<gpu::TextField>(name);
 }
-std::shared_ptr<SwfButton> SwfSprite::getButton(const std::string& name) const { return child<SwfButton>(name); }
-std::shared_ptr<SwfMovieClip> SwfSprite::getMovie(const std::string& name) const { return child<SwfMovieClip>(name); }
-std::shared_ptr<SwfSprite> SwfSprite::getSprite(const std::string& name) const { return child<SwfSprite>(name); }
+std::shared_ptr<SwfButton> SwfSprite::getButton(const std::string& name) const {
+  return child<SwfButton>(name);
+}
+std::shared_ptr<SwfMovieClip> SwfSprite::getMovie(const std::string& name) const {
+  return child<SwfMovieClip>(name);
+}
+std::shared_ptr<SwfSprite> SwfSprite::getSprite(const std::string& name) const {
+  return child<SwfSprite>(name);
+}
 std::shared_ptr<SwfImage> SwfSprite::getImage(const std::string& name) const { return child<SwfImage>(name); }
 std::shared_ptr<SwfScale9Image> SwfSprite::getScale9Image(const std::string& name) const {
   return child<SwfScale9Image>(name);

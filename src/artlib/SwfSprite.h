@@ -34,7 +34,9 @@ class SwfSprite : public gpu::Sprite {
   // Named entries.
   std::shared_ptr<rt::Object> entry(const std::string& name) const;
   bool hasEntry(const std::string& name) const { return entries_.count(name) != 0; }
-  void setEntry(const std::string& name, std::shared_ptr<rt::Object> value) { entries_[name] = std::move(value); }
+  void setEntry(const std::string& name, std::shared_ptr<rt::Object> value) {
+    entries_[name] = std::move(value);
+  }
   template <class T>
   std::shared_ptr<T> entryAs(const std::string& name) const {
     return std::dynamic_pointer_cast<T>(entry(name));

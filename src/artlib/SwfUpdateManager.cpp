@@ -6,7 +6,9 @@
 
 SwfUpdateManager::SwfUpdateManager(int fps, std::shared_ptr<gpu::DisplayObjectContainer> starlingRoot,
                                    std::string library)
-    : _starlingRoot(std::move(starlingRoot)), _fpsUtil(std::make_unique<FPSUtil>(fps)), library_(std::move(library)) {
+    : _starlingRoot(std::move(starlingRoot)),
+      _fpsUtil(std::make_unique<FPSUtil>(fps)),
+      library_(std::move(library)) {
   onFrame_ = gpu::EventListener::bind(this, &SwfUpdateManager::enterFrame);
 }
 
@@ -23,11 +25,13 @@ void SwfUpdateManager::listen(bool on) {
 }
 
 size_t SwfUpdateManager::animationCount() const {
-  return size_t(std::count_if(_animations.begin(), _animations.end(), [](const auto& a) { return a != nullptr; }));
+  return size_t(
+      std::count_if(_animations.begin(), _animations.end(), [](const auto& a) { return a != nullptr; }));
 }
 
 bool SwfUpdateManager::hasSwfAnimation(const ISwfAnimation* animation) const {
-  return std::any_of(_animations.begin(), _animations.end(), [&](const auto& a) { return a.get() == animation; });
+  return std::any_of(_animations.begin(), _animations.end(),
+                     [&](const auto& a) { return a.get() == animation; });
 }
 
 void SwfUpdateManager::addSwfAnimation(const std::shared_ptr<ISwfAnimation>& animation) {
@@ -39,7 +43,8 @@ void SwfUpdateManager::addSwfAnimation(const std::shared_ptr<ISwfAnimation>& ani
 
 void SwfUpdateManager::removeSwfAnimation(const ISwfAnimation* animation) {
   if (disposed_) return;
-  auto it = std::find_if(_animations.begin(), _animations.end(), [&](const auto& a) { return a.get() == animation; });
+  auto it = std::find_if(_animations.begin(), _animations.end(),
+                         [&](const auto& a) { return a.get() == animation; });
   if (it == _animations.end()) return;
   if (passing_) {
     it->reset();  // the pass goes on by index; compacted after it

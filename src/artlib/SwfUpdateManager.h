@@ -19,7 +19,8 @@
 
 class SwfUpdateManager : public std::enable_shared_from_this<SwfUpdateManager> {
  public:
-  SwfUpdateManager(int fps, std::shared_ptr<gpu::DisplayObjectContainer> starlingRoot, std::string library = "");
+  SwfUpdateManager(int fps, std::shared_ptr<gpu::DisplayObjectContainer> starlingRoot,
+                   std::string library = "");
   ~SwfUpdateManager();
 
   void addSwfAnimation(const std::shared_ptr<ISwfAnimation>& animation);

@@ -35,7 +35,8 @@ class ArtTest : public LogCaptureTest {
     b.compress();
     return b;
   }
-  std::shared_ptr<Swf> library(int fps = 50, const std::string& json = "{}", const std::string& name = "lib") {
+  std::shared_ptr<Swf> library(int fps = 50, const std::string& json = "{}",
+                               const std::string& name = "lib") {
     auto swf = std::make_shared<Swf>(pack(json), nullptr, fps, name);
     libs.push_back(swf);
     return swf;
@@ -61,7 +62,8 @@ class ArtTest : public LogCaptureTest {
       frames.push_back({rec("spr_f", i, "spr", "f")});
       objs["spr_f"].push_back(std::make_shared<SwfSprite>());
     }
-    auto clip = SwfMovieClip::create(std::move(frames), std::move(labels), std::move(objs), swf, std::move(events));
+    auto clip =
+        SwfMovieClip::create(std::move(frames), std::move(labels), std::move(objs), swf, std::move(events));
     clip->classLink = "mc_counter";
     clip->setLoop(loop);
     return clip;

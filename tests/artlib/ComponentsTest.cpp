@@ -96,7 +96,8 @@ TEST_F(ComponentsTest, ACheckShowsTheBoxTexturesByStateAndSelection) {
 
 TEST_F(ComponentsTest, ACheckOrABarWithoutItsSkinsCannotBeBuilt) {
   auto c = content("comp_feathers_check_x");
-  c->addChild(named(std::make_shared<SwfScale9Image>(solid(20, 20), fl::Rectangle{5, 5, 10, 10}), "_defaultSkin"));
+  c->addChild(
+      named(std::make_shared<SwfScale9Image>(solid(20, 20), fl::Rectangle{5, 5, 10, 10}), "_defaultSkin"));
   auto check = std::make_shared<FeathersCheck>();
   try {
     check->initialization(c);

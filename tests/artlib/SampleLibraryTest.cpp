@@ -160,7 +160,8 @@ TEST_F(SampleLibraryTest, RenderShowsGlowBelowAdditiveBlendAndUnstretchedCorners
   cairo_destroy(cr);
   cairo_surface_flush(s);
   auto px = [&](int x, int y) {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                       y * cairo_image_surface_get_stride(s))[x];
   };
   auto rgb = [&](int x, int y) { return px(x, y) & 0xFFFFFF; };
   // The yellow glow shows beside the green image, which stays green above it.

@@ -101,9 +101,12 @@ TEST_F(SpriteTest, FilterObjectsMakeOneGpuFilter) {
     double x, y;
   } shadows[] = {{0, 5, 0}, {std::numbers::pi / 2, 0, 5}};
   for (const auto& c : shadows) {
-    auto v = rt::Value::object(
-        {{"flash.filters::DropShadowFilter",
-          rt::Value::object({{"blurX", 2}, {"blurY", 2}, {"color", 0}, {"alpha", 0.5}, {"angle", c.angle}, {"distance", 5}})}});
+    auto v = rt::Value::object({{"flash.filters::DropShadowFilter", rt::Value::object({{"blurX", 2},
+                                                                                       {"blurY", 2},
+                                                                                       {"color", 0},
+                                                                                       {"alpha", 0.5},
+                                                                                       {"angle", c.angle},
+                                                                                       {"distance", 5}})}});
     auto f = SwfFilter::createFilter(v);
     ASSERT_TRUE(f);
     EXPECT_NEAR(f->offsetX, c.x, 1e-9);
@@ -129,7 +132,8 @@ TEST_F(SpriteTest, TextFiltersComeFromTheTableOnly) {
   EXPECT_EQ(glow->blurX, 3);
   EXPECT_EQ(std::dynamic_pointer_cast<fl::DropShadowFilter>((*list)[1])->distance, 2);
   EXPECT_FALSE(SwfFilter::createTextFieldFilter(rt::Value::object()));
-  EXPECT_THROW(SwfFilter::createTextFieldFilter(rt::JSON::parse(R"({"flash.utils::ByteArray": {}})")), rt::Error);
+  EXPECT_THROW(SwfFilter::createTextFieldFilter(rt::JSON::parse(R"({"flash.utils::ByteArray": {}})")),
+               rt::Error);
 }
 
 TEST_F(SpriteTest, BlendNamesOutsideTheSetChangeNothing) {

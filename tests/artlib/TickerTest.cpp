@@ -87,7 +87,8 @@ TEST_F(TickerTest, APassVisitsAddedAnimationsAndSkipsNobodyWhenOneIsRemoved) {
   std::vector<std::string> log;
   auto a = std::make_shared<Probe>(), b = std::make_shared<Probe>(), c = std::make_shared<Probe>(),
        d = std::make_shared<Probe>();
-  for (auto [p, id] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}, {d, "d"}}) p->id = id, p->log = &log, p->on = stage.get();
+  for (auto [p, id] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}, {d, "d"}})
+    p->id = id, p->log = &log, p->on = stage.get();
   a->during = [&] { t.removeSwfAnimation(a.get()); };  // stops itself
   b->during = [&] {
     t.removeSwfAnimation(c.get());
@@ -122,7 +123,8 @@ TEST_F(TickerTest, AThrowingAnimationIsReportedOnceAndDroppedWhileTheOthersGoOn)
   auto swf = library(50, "{}", "battle");
   std::vector<std::string> log;
   auto bad = std::make_shared<Probe>(), good = std::make_shared<Probe>();
-  bad->id = "mc_broken", bad->on = stage.get(), bad->during = [] { throw rt::Error("no instance 3 of spr_x"); };
+  bad->id = "mc_broken", bad->on = stage.get(),
+  bad->during = [] { throw rt::Error("no instance 3 of spr_x"); };
   good->id = "good", good->on = stage.get(), good->log = &log;
   swf->swfUpdateManager()->addSwfAnimation(bad);
   swf->swfUpdateManager()->addSwfAnimation(good);

@@ -68,8 +68,8 @@ TEST(FilterTableTest, BlurSpreadsAndDropShadowFallsAlongItsAngle) {
   Pixels shadowed;
   auto s = shadowed.buffer();
   fl::DropShadowFilter(4, 0, 0x000000, 1, 0, 0).apply(s);  // 4 points to the right, no blur
-  EXPECT_EQ(shadowed.at(14, 10), 0xFF000000u);  // shadow only
-  EXPECT_EQ(shadowed.at(10, 10), 0xFFFFFFFFu);  // the object above it
+  EXPECT_EQ(shadowed.at(14, 10), 0xFF000000u);             // shadow only
+  EXPECT_EQ(shadowed.at(10, 10), 0xFFFFFFFFu);             // the object above it
   EXPECT_EQ(shadowed.at(6, 10), 0u);
 }
 

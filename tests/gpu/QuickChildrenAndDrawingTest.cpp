@@ -38,7 +38,8 @@ class Canvas {
     cairo_surface_flush(s_);
   }
   uint32_t px(int x, int y) const {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) + y * cairo_image_surface_get_stride(s_))[x];
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) +
+                                       y * cairo_image_surface_get_stride(s_))[x];
   }
 
  private:
@@ -96,8 +97,8 @@ TEST_F(QuickChildrenTest, BlendModesDrawAsCairoOperators) {
     const char* mode;
     uint32_t expected;  // at the overlap
   } cases[] = {
-      {"normal", 0xFF00FF00}, {"add", 0xFFFFFF00}, {"erase", 0x00000000},
-      {"below", 0xFFFF0000}, {"auto", 0xFF00FF00}, {"darken", 0xFF00FF00},
+      {"normal", 0xFF00FF00}, {"add", 0xFFFFFF00},  {"erase", 0x00000000},
+      {"below", 0xFFFF0000},  {"auto", 0xFF00FF00}, {"darken", 0xFF00FF00},
   };
   for (const auto& c : cases) {
     Sprite tree;
@@ -135,9 +136,9 @@ TEST_F(QuickChildrenTest, TheBlurFilterDrawsAUniformGlowBelowWithItsOffset) {
   tree.addChild(q);
   Canvas canvas(50, 50);
   canvas.draw(tree);
-  EXPECT_EQ(canvas.px(25, 25), 0xFF00FF00u);     // the object above
+  EXPECT_EQ(canvas.px(25, 25), 0xFF00FF00u);           // the object above
   EXPECT_EQ(canvas.px(33, 25) & 0xFFFFFF, 0xFF0000u);  // the shifted red blur beside it
-  EXPECT_EQ(canvas.px(18, 25) >> 24, 0u);        // nothing on the side the offset leaves
+  EXPECT_EQ(canvas.px(18, 25) >> 24, 0u);              // nothing on the side the offset leaves
   f->mode = BlurFilter::MODE_REPLACE;
   Canvas replaced(50, 50);
   replaced.draw(tree);
@@ -234,13 +235,16 @@ TEST_F(QuickChildrenTest, SelectorTurnsTexturesIntoImagesPerStateAndSelection) {
   EXPECT_EQ(std::dynamic_pointer_cast<Image>(sel.updateValue(check, "down", nullptr))->texture(), down);
   check.setIsSelected(true);
   EXPECT_EQ(std::dynamic_pointer_cast<Image>(sel.updateValue(check, "down", nullptr))->texture(), on);
-  EXPECT_EQ(sel.updateValue(check, "up", nullptr), sel.updateValue(check, "hover", nullptr));  // one image a texture
+  EXPECT_EQ(sel.updateValue(check, "up", nullptr),
+            sel.updateValue(check, "hover", nullptr));  // one image a texture
 }
 
 TEST_F(QuickChildrenTest, TextInputTypingRules) {
   auto input = std::make_shared<ctl::TextInput>();
   input->setMaxChars(4);
-  input->typeText("ab\x01" "cdé");
+  input->typeText(
+      "ab\x01"
+      "cdé");
   EXPECT_EQ(input->text(), "abcd");
   input->typeText("\b\bé");
   EXPECT_EQ(input->text(), "abé");

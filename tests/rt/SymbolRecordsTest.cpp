@@ -10,22 +10,26 @@ rt::Value json(const std::string& text) { return rt::JSON::parse(text); }
 
 TEST(SymbolRecordsTest, ChildRecordTailsByKind) {
   rt::SymbolRecord r;
-  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["s9_a", "s9", 1, 2, 3, 4, 5, 6, 0.5, "p", 100, 40, {"k": {}}, "add"])"),
-                                   rt::RecordForm::Child, r));
+  ASSERT_TRUE(
+      rt::readSymbolRecord(json(R"(["s9_a", "s9", 1, 2, 3, 4, 5, 6, 0.5, "p", 100, 40, {"k": {}}, "add"])"),
+                           rt::RecordForm::Child, r));
   EXPECT_EQ(r.width, 100);
   EXPECT_EQ(r.height, 40);
   EXPECT_TRUE(r.filter.isObject());
   EXPECT_EQ(r.blend, rt::Value("add"));
-  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["comp_x", "comp", 0, 0, 1, 1, 0, 0, 1, "c", {"label": "OK"}, null, "screen"])"),
-                                   rt::RecordForm::Child, r));
+  ASSERT_TRUE(rt::readSymbolRecord(
+      json(R"(["comp_x", "comp", 0, 0, 1, 1, 0, 0, 1, "c", {"label": "OK"}, null, "screen"])"),
+      rt::RecordForm::Child, r));
   EXPECT_EQ(r.editable["label"].asString(), "OK");
   EXPECT_TRUE(r.filter.isNull());
   EXPECT_EQ(r.blend, rt::Value("screen"));
-  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["img_a", "img", 0, 0, 1, 1, 0, 0, 1, ""])"), rt::RecordForm::Child, r));
+  ASSERT_TRUE(
+      rt::readSymbolRecord(json(R"(["img_a", "img", 0, 0, 1, 1, 0, 0, 1, ""])"), rt::RecordForm::Child, r));
   EXPECT_TRUE(r.filter.isNull());  // absent filter and blend read as null
   EXPECT_TRUE(r.blend.isNull());
   ASSERT_TRUE(rt::readSymbolRecord(
-      json(R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 50, 20, "Arial", 255, 14, "right", true, false, "hi", {"g": {}}, "add"])"),
+      json(
+          R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 50, 20, "Arial", 255, 14, "right", true, false, "hi", {"g": {}}, "add"])"),
       rt::RecordForm::Child, r));
   EXPECT_EQ(r.text.fontName, "Arial");
   EXPECT_EQ(r.text.color, 255u);
@@ -37,7 +41,8 @@ TEST(SymbolRecordsTest, ChildRecordTailsByKind) {
 
 TEST(SymbolRecordsTest, FrameRecordsCarryTheInstanceIndexAndNoFilter) {
   rt::SymbolRecord r;
-  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["mc_a", "mc", 0, 0, 1, 1, 0, 0, 1, "", 1, "add"])"), rt::RecordForm::Frame, r));
+  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["mc_a", "mc", 0, 0, 1, 1, 0, 0, 1, "", 1, "add"])"),
+                                   rt::RecordForm::Frame, r));
   EXPECT_EQ(r.instance, 1);
   EXPECT_EQ(r.blend, rt::Value("add"));
   ASSERT_TRUE(rt::readSymbolRecord(json(R"(["s", "shapeImg", 0, 0, 1, 1, 0, 0, 1, "", 0, 64, 32, "erase"])"),
@@ -45,7 +50,8 @@ TEST(SymbolRecordsTest, FrameRecordsCarryTheInstanceIndexAndNoFilter) {
   EXPECT_EQ(r.width, 64);
   EXPECT_EQ(r.blend, rt::Value("erase"));
   ASSERT_TRUE(rt::readSymbolRecord(
-      json(R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 0, 50, 20, "Arial", 255, 14, "left", false, true, null, "add"])"),
+      json(
+          R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 0, 50, 20, "Arial", 255, 14, "left", false, true, null, "add"])"),
       rt::RecordForm::Frame, r));
   EXPECT_EQ(r.text.text, "");  // a frame's missing text keeps the field's
   EXPECT_EQ(r.blend, rt::Value("add"));
@@ -63,8 +69,10 @@ TEST(SymbolRecordsTest, ShortOrMistypedRecordsAreRefused) {
       {R"([1, "img", 0, 0, 1, 1, 0, 0, 1, ""])", rt::RecordForm::Child, "[0] symbol"},
       {R"(["img_a", "img", 0, 0, 1, 1, 0, 0, 1, "", 7])", rt::RecordForm::Child, "filter"},
       {R"(["s", "s9", 0, 0, 1, 1, 0, 0, 1, "", 10])", rt::RecordForm::Child, "[11] height"},
-      {R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 1, 1, "A", 0, 12, "left", "no", false, ""])", rt::RecordForm::Child, "italic"},
-      {R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 1, 1, "A", 0, 12, "left", false, false])", rt::RecordForm::Child, "text"},
+      {R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 1, 1, "A", 0, 12, "left", "no", false, ""])",
+       rt::RecordForm::Child, "italic"},
+      {R"(["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 1, 1, "A", 0, 12, "left", false, false])",
+       rt::RecordForm::Child, "text"},
       {R"(["mc_a", "mc", 0, 0, 1, 1, 0, 0, 1, ""])", rt::RecordForm::Frame, "short"},
       {R"(["mc_a", "mc", 0, 0, 1, 1, 0, 0, 1, "", -1])", rt::RecordForm::Frame, "instance index"},
       {R"(["mc_a", "mc", 0, 0, 1, 1, 0, 0, 1, "", 1.5])", rt::RecordForm::Frame, "instance index"},
@@ -83,12 +91,15 @@ TEST(SymbolRecordsTest, ShortOrMistypedRecordsAreRefused) {
 TEST(SymbolRecordsTest, ClipRecordsAreCheckedAndBounded) {
   rt::ClipRecord clip;
   std::string why;
-  ASSERT_TRUE(rt::readClipRecord(json(R"({"frames": [[], []], "objCount": {"img_a": ["img", 2]}})"), clip, &why)) << why;
+  ASSERT_TRUE(
+      rt::readClipRecord(json(R"({"frames": [[], []], "objCount": {"img_a": ["img", 2]}})"), clip, &why))
+      << why;
   EXPECT_FALSE(clip.loop);
   EXPECT_TRUE(clip.labels.empty());
   EXPECT_TRUE(clip.frameEvents.empty());
-  ASSERT_TRUE(rt::readClipRecord(json(R"({"frames": [[], []], "labels": [], "frameEvents": {"1": "hit", "0": null}, "loop": true})"),
-                                 clip, &why));
+  ASSERT_TRUE(rt::readClipRecord(
+      json(R"({"frames": [[], []], "labels": [], "frameEvents": {"1": "hit", "0": null}, "loop": true})"),
+      clip, &why));
   EXPECT_EQ(clip.frameEvents.size(), 1u);
   EXPECT_TRUE(clip.loop);
   struct Case {
@@ -109,8 +120,8 @@ TEST(SymbolRecordsTest, ClipRecordsAreCheckedAndBounded) {
   }
   rt::ClipBounds small;
   small.maxTotalInstances = 3;
-  EXPECT_FALSE(rt::readClipRecord(json(R"({"frames": [], "objCount": {"a": ["img", 2], "b": ["img", 2]}})"), clip, &why,
-                                  small));
+  EXPECT_FALSE(rt::readClipRecord(json(R"({"frames": [], "objCount": {"a": ["img", 2], "b": ["img", 2]}})"),
+                                  clip, &why, small));
 }
 
 TEST(SymbolRecordsTest, TextAndFilterHelpers) {
