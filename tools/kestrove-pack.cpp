@@ -19,6 +19,11 @@
 //   stands) becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
 //   zlib-compressed description) and the atlas NAME_atlas.xml with NAME_atlas.png; and the same under
 //   .../starlingswf/iOS/NAME/ with the atlas picture as NAME_atlas.atf.
+// - CONTENT_DIR/art/NAME.json (a GPU art library source with every kind: "img", "s9" and "shapeImg" map
+//   each symbol to a picture description, with pivotX/pivotY for images and "grid" [x, y, width, height]
+//   for nine-slices; "mc" and "bdc" clips may use the clip shorthand; the other kind tables are copied)
+//   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
+//   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
 //   its key (its path below asset/, "/"-separated), the manifest itself left out.
@@ -329,6 +334,95 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
   return true;
 }
 
+// CONTENT_DIR/art/NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/NAME/ (description and atlas).
+bool packArtSource(const fs::path& source, const fs::path& bundle) {
+  Value src;
+  std::string err;
+  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
+    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
+    return false;
+  }
+  std::string name = source.stem().string();
+  // Every textured symbol on shelves of one atlas 512 pixels wide, 2 pixels apart.
+  const int atlasWidth = 512, gap = 2;
+  struct Placed {
+    std::string symbol;
+    int x, y, w, h;
+    Value desc;
+  };
+  std::vector<Placed> placed;
+  int x = 0, y = 0, shelf = 0;
+  Value description = Value::object();
+  for (const char* kind : {"img", "s9", "shapeImg"}) {
+    Value table = Value::object();
+    for (const auto& [sym, desc] : src[kind].entries()) {
+      int w = std::clamp(desc["width"].toInt(), 1, atlasWidth), h = std::max(1, desc["height"].toInt());
+      if (x + w > atlasWidth) x = 0, y += shelf + gap, shelf = 0;
+      placed.push_back({sym, x, y, w, h, desc});
+      x += w + gap;
+      shelf = std::max(shelf, h);
+      if (std::string(kind) == "img") {
+        table.set(sym, Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
+                                     desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
+      } else if (std::string(kind) == "s9") {
+        table.set(sym, desc["grid"].isArray() ? desc["grid"] : Value::array({0, 0, w, h}));
+      } else {
+        table.set(sym, Value::array());
+      }
+    }
+    description.set(kind, table);
+  }
+  cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, atlasWidth, std::max(1, y + shelf));
+  cairo_t* cr = cairo_create(atlas);
+  std::string regions;
+  for (const auto& p : placed) {
+    std::string png = describedPng(p.desc, p.symbol, source.filename().string() + " " + p.symbol);
+    struct Reader {
+      const std::string* data;
+      size_t pos;
+    } reader{&png, 0};
+    cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* out, unsigned int length) {
+          auto* r = static_cast<Reader*>(closure);
+          if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+          std::copy_n(r->data->data() + r->pos, length, out);
+          r->pos += length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    cairo_set_source_surface(cr, picture, p.x, p.y);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
+               std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" + std::to_string(p.h) +
+               "\"/>\n";
+  }
+  cairo_destroy(cr);
+  std::string atlasPng;
+  cairo_surface_write_to_png_stream(atlas, appendPng, &atlasPng);
+  cairo_surface_destroy(atlas);
+  for (const auto& [kind, table] : src.entries()) {
+    if (kind == "img" || kind == "s9" || kind == "shapeImg") continue;
+    if (kind == "mc" || kind == "bdc") {
+      Value clips = Value::object();
+      for (const auto& [sym, rec] : table.entries()) clips.set(sym, expandClip(rec));
+      description.set(kind, clips);
+    } else {
+      description.set(kind, table);
+    }
+  }
+  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(description));
+  bytes.compress();
+  fs::path folder = bundle / "asset" / "media" / "starlingswf" / "png" / name;
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + name +
+                    "_atlas.png\">\n" + regions + "</TextureAtlas>\n";
+  bool ok = writeFile(folder / (name + ".bytes"),
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length())) &&
+            writeFile(folder / (name + "_atlas.xml"), xml) && writeFile(folder / (name + "_atlas.png"), atlasPng);
+  if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folder of %s\n", name.c_str());
+  return ok;
+}
+
 // Encodes a tone description as MP3: sine notes one after another, each faded in and out over 5 ms.
 bool packTones(const fs::path& source, const fs::path& bundle) {
   Value desc = rt::JSON::parse(readFile(source));
@@ -409,6 +503,10 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::recursive_directory_iterator(content / "atf"))
       if (e.is_regular_file() && e.path().extension() == ".json")
         ok = packAtf(e.path(), fs::relative(e.path().parent_path(), content / "atf"), bundle) && ok;
+  }
+  if (fs::is_directory(content / "art")) {
+    for (const auto& e : fs::directory_iterator(content / "art"))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = packArtSource(e.path(), bundle) && ok;
   }
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {

@@ -10,7 +10,8 @@ const rt::ClassInfo& Button::cls() {
       rt::ClassInfo::make<Button>("feathers.controls.Button", &FeathersControl::cls())
           .prop("minTouchWidth", &Button::minTouchWidth, &Button::setMinTouchWidth)
           .prop("minTouchHeight", &Button::minTouchHeight, &Button::setMinTouchHeight)
-          .prop("currentState", &Button::currentState, nullptr);
+          .prop("currentState", &Button::currentState, nullptr)
+          .prop("label", &Button::label, &Button::setLabel);
   return c;
 }
 
@@ -71,10 +72,23 @@ void Button::onTouch(gpu::Event& e) {
     bool over = hitTest(t->getLocation(*this), true) != nullptr;
     auto keep = weak_from_this().lock();
     setCurrentState(STATE_UP);
-    if (over) dispatchEventWith(gpu::Event::TRIGGERED, true);
+    if (over) trigger();
     return;
   }
   setCurrentState(te->getTouch(this, gpu::Touch::HOVER) ? STATE_HOVER : STATE_UP);
+}
+
+void Button::trigger() { dispatchEventWith(gpu::Event::TRIGGERED, true); }
+
+void Button::setLabel(const std::string& t) {
+  if (t == label_) return;
+  label_ = t;
+  invalidate(INVALIDATION_FLAG_DATA);
+}
+
+void Button::setLabelTextFormat(const fl::TextFormat& f) {
+  labelFormat_ = f;
+  invalidate(INVALIDATION_FLAG_STYLES);
 }
 
 void Button::show(Slot& current, const Slot& next, int index) {
@@ -112,6 +126,26 @@ void Button::draw() {
   if (currentIcon_) {
     currentIcon_->setX((actualWidth() - iw) / 2 + currentIcon_->pivotX());
     currentIcon_->setY((actualHeight() - ih) / 2 + currentIcon_->pivotY());
+  }
+
+  if (!label_.empty() && !labelRenderer_) {
+    labelRenderer_ = std::make_shared<gpu::TextField>();
+    labelRenderer_->setTouchable(false);
+  }
+  if (labelRenderer_) {
+    labelRenderer_->setFontName(labelFormat_.font.value_or("Verdana"));
+    labelRenderer_->setFontSize(labelFormat_.size.value_or(12));
+    labelRenderer_->setColor(labelFormat_.color.value_or(0));
+    labelRenderer_->setBold(labelFormat_.bold.value_or(false));
+    labelRenderer_->setItalic(labelFormat_.italic.value_or(false));
+    labelRenderer_->setText(label_);
+    labelRenderer_->setWidth(actualWidth());
+    labelRenderer_->setHeight(actualHeight());
+    labelRenderer_->setVisible(!label_.empty());
+    if (labelRenderer_->parent() != this)
+      addChild(labelRenderer_);
+    else
+      setChildIndex(labelRenderer_, numChildren() - 1);
   }
 }
 

@@ -3,7 +3,8 @@
 // on the button presses it; released over the button, it sends "triggered" (bubbling). The hit area is
 // the button's size, widened about its centre to minTouchWidth x minTouchHeight; children take no
 // touches of their own. The layout centres the icon by its unscaled size, so an icon scaled about its
-// pivot stays in place.
+// pivot stays in place. A label text, when set, is drawn centred above the icon in the text format
+// of the default label properties (unset fields: "Verdana", 12, black).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "ctl/FeathersControl.h"
+#include "fl/TextField.h"
+#include "gpu/TextField.h"
 #include "gpu/Touch.h"
 
 namespace ctl {
@@ -56,6 +59,14 @@ class Button : public FeathersControl {
   const Slot& currentSkin() const { return currentSkin_; }
   const Slot& currentIcon() const { return currentIcon_; }
 
+  const std::string& label() const { return label_; }
+  void setLabel(const std::string& t);
+  // The text format of the default label properties.
+  const fl::TextFormat& labelTextFormat() const { return labelFormat_; }
+  void setLabelTextFormat(const fl::TextFormat& f);
+  // The label's text field, once drawn with a label.
+  const std::shared_ptr<gpu::TextField>& labelTextRenderer() const { return labelRenderer_; }
+
   double minTouchWidth() const { return minTouchWidth_; }
   void setMinTouchWidth(double v) { minTouchWidth_ = v; }
   double minTouchHeight() const { return minTouchHeight_; }
@@ -66,6 +77,8 @@ class Button : public FeathersControl {
  protected:
   void draw() override;
   void setCurrentState(const std::string& s);
+  // A completed press (released over the button); sends "triggered".
+  virtual void trigger();
 
  private:
   void setSlot(Slot& slot, Slot value);
@@ -78,6 +91,9 @@ class Button : public FeathersControl {
   Slot currentSkin_, currentIcon_;
   StateToIcon stateToIcon_;
   double minTouchWidth_ = 0, minTouchHeight_ = 0;
+  std::string label_;
+  fl::TextFormat labelFormat_;
+  std::shared_ptr<gpu::TextField> labelRenderer_;
   gpu::EventListener onTouch_ = gpu::EventListener::bind(this, &Button::onTouch);
 };
 

@@ -65,9 +65,28 @@ void ColorMatrixFilter::apply(PixelBuffer& px) const {
 
 // ---------------------------------------------------------------- glow
 
+namespace {
+
+// A public field as a property of its class's table.
+template <class C, class T>
+rt::Property field(T C::*f) {
+  return {[f](const rt::Object& o) { return rt::Value(static_cast<const C&>(o).*f); },
+          [f](rt::Object& o, const rt::Value& v) { static_cast<C&>(o).*f = rt::fromValue<T>(v); }};
+}
+
+}  // namespace
+
 const rt::ClassInfo& GlowFilter::cls() {
   static const rt::ClassInfo c =
-      rt::ClassInfo::make<GlowFilter>("flash.filters.GlowFilter", &BitmapFilter::cls());
+      rt::ClassInfo::make<GlowFilter>("flash.filters.GlowFilter", &BitmapFilter::cls())
+          .raw("color", field(&GlowFilter::color))
+          .raw("alpha", field(&GlowFilter::alpha))
+          .raw("blurX", field(&GlowFilter::blurX))
+          .raw("blurY", field(&GlowFilter::blurY))
+          .raw("strength", field(&GlowFilter::strength))
+          .raw("quality", field(&GlowFilter::quality))
+          .raw("inner", field(&GlowFilter::inner))
+          .raw("knockout", field(&GlowFilter::knockout));
   return c;
 }
 
@@ -140,6 +159,146 @@ void GlowFilter::apply(PixelBuffer& px) const {
       auto c8 = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
       pixel(x, y) = (c8(a) << 24) | (c8(r) << 16) | (c8(gg) << 8) | c8(b);
     }
+}
+
+void blurPixels(PixelBuffer& px, int rx, int ry, int quality) {
+  int w = px.width, h = px.height;
+  if (w <= 0 || h <= 0 || (rx <= 0 && ry <= 0)) return;
+  std::vector<float> plane(size_t(w) * size_t(h));
+  for (int ch = 0; ch < 4; ++ch) {
+    int shift = ch * 8;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(px.data + y * px.stride);
+      for (int x = 0; x < w; ++x) plane[size_t(y * w + x)] = float((row[x] >> shift) & 0xFF);
+    }
+    for (int q = 0; q < std::max(1, quality); ++q) {
+      boxBlur(plane, w, h, rx, true);
+      boxBlur(plane, w, h, ry, false);
+    }
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(px.data + y * px.stride);
+      for (int x = 0; x < w; ++x) {
+        uint32_t v = uint32_t(std::lround(std::clamp(plane[size_t(y * w + x)], 0.0f, 255.0f)));
+        row[x] = (row[x] & ~(0xFFu << shift)) | (v << shift);
+      }
+    }
+  }
+  // Premultiplied colours stay within their alpha.
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(px.data + y * px.stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x], a = p >> 24;
+      uint32_t r = std::min((p >> 16) & 0xFF, a), g = std::min((p >> 8) & 0xFF, a), b = std::min(p & 0xFF, a);
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- drop shadow
+
+const rt::ClassInfo& DropShadowFilter::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<DropShadowFilter>("flash.filters.DropShadowFilter", &BitmapFilter::cls())
+          .raw("distance", field(&DropShadowFilter::distance))
+          .raw("angle", field(&DropShadowFilter::angle))
+          .raw("color", field(&DropShadowFilter::color))
+          .raw("alpha", field(&DropShadowFilter::alpha))
+          .raw("blurX", field(&DropShadowFilter::blurX))
+          .raw("blurY", field(&DropShadowFilter::blurY))
+          .raw("strength", field(&DropShadowFilter::strength))
+          .raw("quality", field(&DropShadowFilter::quality))
+          .raw("inner", field(&DropShadowFilter::inner))
+          .raw("knockout", field(&DropShadowFilter::knockout))
+          .raw("hideObject", field(&DropShadowFilter::hideObject));
+  return c;
+}
+
+int DropShadowFilter::padding() const {
+  if (inner) return 0;
+  return int(std::ceil(std::max(blurX, blurY))) * std::max(1, quality) + int(std::ceil(std::fabs(distance)));
+}
+
+void DropShadowFilter::apply(PixelBuffer& px) const {
+  int w = px.width, h = px.height;
+  if (w <= 0 || h <= 0) return;
+  auto pixel = [&](int x, int y) -> uint32_t& {
+    return reinterpret_cast<uint32_t*>(px.data + y * px.stride)[x];
+  };
+  double rad = angle * 3.141592653589793 / 180;
+  int dx = int(std::lround(std::cos(rad) * distance)), dy = int(std::lround(std::sin(rad) * distance));
+  std::vector<float> plane(size_t(w) * size_t(h), 0.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sx = x - dx, sy = y - dy;
+      float a = (sx >= 0 && sy >= 0 && sx < w && sy < h) ? float(pixel(sx, sy) >> 24) / 255.0f : 0.0f;
+      plane[size_t(y * w + x)] = inner ? 1.0f - a : a;
+    }
+  int rx = int(std::lround(blurX / 2)), ry = int(std::lround(blurY / 2));
+  for (int q = 0; q < std::max(1, quality); ++q) {
+    boxBlur(plane, w, h, rx, true);
+    boxBlur(plane, w, h, ry, false);
+  }
+  double cr = ((color >> 16) & 0xFF) / 255.0, cg = ((color >> 8) & 0xFF) / 255.0, cb = (color & 0xFF) / 255.0;
+  auto c8 = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixel(x, y);
+      double srcA = (p >> 24) / 255.0;
+      double sr = ((p >> 16) & 0xFF) / 255.0, sg = ((p >> 8) & 0xFF) / 255.0, sb = (p & 0xFF) / 255.0;
+      double s = std::clamp(double(plane[size_t(y * w + x)]) * strength, 0.0, 1.0) * alpha;
+      if (inner) s *= srcA;
+      double r, g, b, a;
+      if (knockout || hideObject) {
+        double k = (knockout && !inner) ? 1.0 - srcA : 1.0;
+        a = s * k, r = cr * a, g = cg * a, b = cb * a;
+      } else if (inner) {
+        a = srcA, r = cr * s + sr * (1 - s), g = cg * s + sg * (1 - s), b = cb * s + sb * (1 - s);
+      } else {
+        a = srcA + s * (1 - srcA);
+        r = sr + cr * s * (1 - srcA), g = sg + cg * s * (1 - srcA), b = sb + cb * s * (1 - srcA);
+      }
+      pixel(x, y) = (c8(a) << 24) | (c8(r) << 16) | (c8(g) << 8) | c8(b);
+    }
+}
+
+// ---------------------------------------------------------------- blur
+
+const rt::ClassInfo& BlurFilter::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<BlurFilter>("flash.filters.BlurFilter", &BitmapFilter::cls())
+          .raw("blurX", field(&BlurFilter::blurX))
+          .raw("blurY", field(&BlurFilter::blurY))
+          .raw("quality", field(&BlurFilter::quality));
+  return c;
+}
+
+int BlurFilter::padding() const { return int(std::ceil(std::max(blurX, blurY))) * std::max(1, quality); }
+
+void BlurFilter::apply(PixelBuffer& px) const {
+  blurPixels(px, int(std::lround(std::clamp(blurX, 0.0, 255.0) / 2)),
+             int(std::lround(std::clamp(blurY, 0.0, 255.0) / 2)), std::clamp(quality, 1, 15));
+}
+
+// ---------------------------------------------------------------- by class name
+
+std::shared_ptr<BitmapFilter> filterByClassName(const std::string& qualifiedName) {
+  using Make = std::shared_ptr<BitmapFilter> (*)();
+  static const std::pair<const char*, Make> table[] = {
+      {"GlowFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<GlowFilter>()); }},
+      {"DropShadowFilter",
+       [] { return std::shared_ptr<BitmapFilter>(std::make_shared<DropShadowFilter>()); }},
+      {"BlurFilter", [] { return std::shared_ptr<BitmapFilter>(std::make_shared<BlurFilter>()); }},
+      {"ColorMatrixFilter",
+       [] { return std::shared_ptr<BitmapFilter>(std::make_shared<ColorMatrixFilter>()); }},
+  };
+  for (const char* package : {"flash.filters::", "flash.filters."}) {
+    std::string p = package;
+    if (qualifiedName.compare(0, p.size(), p) != 0) continue;
+    std::string name = qualifiedName.substr(p.size());
+    for (const auto& [n, make] : table)
+      if (name == n) return make();
+  }
+  return nullptr;
 }
 
 }  // namespace fl

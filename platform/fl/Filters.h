@@ -1,8 +1,13 @@
-// Bitmap filters: colour matrix and glow. They work on the object's pixels after it is drawn.
+// Bitmap filters: colour matrix, glow, drop shadow and blur. They work on the object's pixels after it
+// is drawn. Their settings are properties by name (class tables), and filterByClassName makes one from
+// its qualified class name ("flash.filters::GlowFilter") with default settings: only the classes of
+// the table, nothing else is made from a name.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "rt/Object.h"
@@ -14,6 +19,9 @@ struct PixelBuffer {
   unsigned char* data;
   int width, height, stride;
 };
+
+// Box blur of all four channels, radius rx along x and ry along y (quality passes).
+void blurPixels(PixelBuffer& px, int rx, int ry, int quality = 1);
 
 class BitmapFilter : public rt::Object {
  public:
@@ -62,5 +70,51 @@ class GlowFilter : public BitmapFilter {
   int quality;
   bool inner, knockout;
 };
+
+class DropShadowFilter : public BitmapFilter {
+ public:
+  // angle in degrees.
+  explicit DropShadowFilter(double distance = 4, double angle = 45, uint32_t color = 0, double alpha = 1,
+                            double blurX = 4, double blurY = 4, double strength = 1, int quality = 1,
+                            bool inner = false, bool knockout = false, bool hideObject = false)
+      : distance(distance),
+        angle(angle),
+        color(color),
+        alpha(alpha),
+        blurX(blurX),
+        blurY(blurY),
+        strength(strength),
+        quality(quality),
+        inner(inner),
+        knockout(knockout),
+        hideObject(hideObject) {}
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  int padding() const override;
+  void apply(PixelBuffer& px) const override;
+
+  double distance, angle;
+  uint32_t color;
+  double alpha, blurX, blurY, strength;
+  int quality;
+  bool inner, knockout, hideObject;
+};
+
+class BlurFilter : public BitmapFilter {
+ public:
+  explicit BlurFilter(double blurX = 4, double blurY = 4, int quality = 1)
+      : blurX(blurX), blurY(blurY), quality(quality) {}
+  const rt::ClassInfo& classInfo() const override { return cls(); }
+  static const rt::ClassInfo& cls();
+  int padding() const override;
+  void apply(PixelBuffer& px) const override;
+
+  double blurX, blurY;
+  int quality;
+};
+
+// A filter of the class of that qualified name ("flash.filters::GlowFilter", "flash.filters.GlowFilter"),
+// with its defaults; null for a name outside the table.
+std::shared_ptr<BitmapFilter> filterByClassName(const std::string& qualifiedName);
 
 }  // namespace fl

@@ -15,6 +15,7 @@
 #include "rt/Base64.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
+#include "rt/SymbolRecords.h"
 
 namespace fl {
 
@@ -46,21 +47,19 @@ double num(const Value& v, double fallback) {
 
 std::string str(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
-// The transform of a child or frame record: [2] x, [3] y, [4] scaleX, [5] scaleY, [6] skewX,
-// [7] skewY (degrees).
-Matrix placement(const Value& rec, bool withScale) {
-  double sx = withScale ? num(rec[4], 1) : 1, sy = withScale ? num(rec[5], 1) : 1;
-  double kx = num(rec[6], 0) * kDeg, ky = num(rec[7], 0) * kDeg;
-  if (kx == 0 && ky == 0) return {sx, 0, 0, sy, num(rec[2], 0), num(rec[3], 0)};
-  return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx),
-          sy * std::cos(kx), num(rec[2], 0),    num(rec[3], 0)};
+// The transform of a child or frame record (skews in degrees).
+Matrix placement(const rt::SymbolRecord& r, bool withScale) {
+  double sx = withScale ? r.scaleX : 1, sy = withScale ? r.scaleY : 1;
+  double kx = r.skewX * kDeg, ky = r.skewY * kDeg;
+  if (kx == 0 && ky == 0) return {sx, 0, 0, sy, r.x, r.y};
+  return {sx * std::cos(ky), sx * std::sin(ky), -sy * std::sin(kx), sy * std::cos(kx), r.x, r.y};
 }
 
 // A filter object: {"flash.filters::GlowFilter": {blurX, blurY, color, alpha}}. Unknown filter
 // classes are ignored; of several known ones the last stays (all stay when keepAll is set).
 std::vector<std::shared_ptr<BitmapFilter>> filtersOf(const Value& obj, bool keepAll) {
   std::vector<std::shared_ptr<BitmapFilter>> out;
-  for (const auto& [key, p] : obj.entries()) {
+  for (const auto& [key, p] : rt::filterEntries(obj)) {
     if (key != "flash.filters::GlowFilter") continue;
     auto glow = std::make_shared<GlowFilter>(p["color"].isNumber() ? p["color"].toUint() : 0xFF0000,
                                              num(p["alpha"], 1), num(p["blurX"], 6), num(p["blurY"], 6));
@@ -162,26 +161,25 @@ class SymbolLibrary::Builder {
     return Matrix::translation(-num(p[0], 0), -num(p[1], 0));
   }
 
-  // A text field from a record: from index at on, width, height, font, colour, size, alignment,
-  // italic, bold and the text. An empty text (or a lone "\r") leaves the field's text as it is.
-  static void setUpText(TextField& tf, const Value& rec, size_t at) {
+  // A text field from a record's text: width, height, font, colour, size, alignment, italic, bold and
+  // the text. An empty text (or a lone "\r") leaves the field's text as it is.
+  static void setUpText(TextField& tf, const rt::TextRecord& t) {
     tf.setMultiline(true);
     tf.setWordWrap(true);
-    tf.setWidth(std::max(0.0, num(rec[at], 100)));
-    tf.setHeight(std::max(0.0, num(rec[at + 1], 100)));
+    tf.setWidth(std::max(0.0, t.width));
+    tf.setHeight(std::max(0.0, t.height));
     TextFormat f;
-    if (rec[at + 2].isString() && !rec[at + 2].asString().empty()) f.font = rec[at + 2].asString();
-    if (rec[at + 3].isNumber()) f.color = rec[at + 3].toUint() & 0xFFFFFF;
-    if (rec[at + 4].isNumber() && num(rec[at + 4], 0) > 0) f.size = num(rec[at + 4], 12);
-    std::string align = str(rec[at + 5]);
-    if (align == "left" || align == "center" || align == "right" || align == "justify") f.align = align;
-    if (rec[at + 6].isBool()) f.italic = rec[at + 6].asBool();
-    if (rec[at + 7].isBool()) f.bold = rec[at + 7].asBool();
+    if (!t.fontName.empty()) f.font = t.fontName;
+    f.color = t.color & 0xFFFFFF;
+    if (t.fontSize > 0) f.size = t.fontSize;
+    if (t.hAlign == "left" || t.hAlign == "center" || t.hAlign == "right" || t.hAlign == "justify")
+      f.align = t.hAlign;
+    f.italic = t.italic;
+    f.bold = t.bold;
     TextFormat merged = tf.defaultTextFormat();
     merged.merge(f);
     tf.setDefaultTextFormat(merged);
-    std::string text = str(rec[at + 8]);
-    if (!text.empty() && text != "\r") tf.setText(text);
+    if (rt::recordReplacesText(t.text)) tf.setText(t.text);
   }
 
   void addChildren(DisplayObjectContainer& parent, const std::string& owner, const Value& records) {
@@ -194,17 +192,26 @@ class SymbolLibrary::Builder {
         log("symbol " + owner + " has a child record that is not a list");
         continue;
       }
-      std::string name = str(rec[0]), kind = str(rec[1]);
-      std::shared_ptr<DisplayObject> child = instance(kind, name);
-      if (kind == "text") {
-        setUpText(static_cast<TextField&>(*child), rec, 10);
-        child->setFilters(filtersOf(rec[19], true));
-      } else {
-        child->setFilters(filtersOf(rec[10], false));
+      rt::SymbolRecord r;
+      std::string why;
+      if (!rt::readSymbolRecord(rec, rt::RecordForm::Child, r, &why)) {
+        log("symbol " + owner + " has a child record that is refused (" + why +
+            "); an empty sprite stands in");
+        auto empty = std::make_shared<Sprite>();
+        if (!str(rec[9]).empty()) empty->setName(str(rec[9]));
+        parent.addChild(empty);
+        continue;
       }
-      child->setMatrix(placement(rec, true) * pivot(kind, name));
-      child->setAlpha(num(rec[8], 1));
-      if (!str(rec[9]).empty()) child->setName(str(rec[9]));
+      std::shared_ptr<DisplayObject> child = instance(r.kind, r.symbol);
+      if (r.kind == "text") {
+        setUpText(static_cast<TextField&>(*child), r.text);
+        child->setFilters(filtersOf(r.filter, true));
+      } else {
+        child->setFilters(filtersOf(r.filter, false));
+      }
+      child->setMatrix(placement(r, true) * pivot(r.kind, r.symbol));
+      child->setAlpha(r.alpha);
+      if (!r.name.empty()) child->setName(r.name);
       parent.addChild(child);
     }
   }
@@ -248,25 +255,31 @@ class SymbolLibrary::Builder {
     for (const auto& frame : rec["frames"].items()) {
       std::vector<FramePlacement> shown;
       shown.reserve(frame.items().size());
-      for (const auto& r : frame.items()) {
-        std::string sym = str(r[0]);
-        double index = num(r[10], -1);
+      for (const auto& rec : frame.items()) {
+        rt::SymbolRecord r;
+        std::string why;
+        if (!rt::readSymbolRecord(rec, rt::RecordForm::Frame, r, &why)) {
+          log("clip " + name + " has a frame record that is refused (" + why + ")");
+          continue;
+        }
+        const std::string& sym = r.symbol;
         auto it = built.find(sym);
-        if (it == built.end() || index < 0 || index >= static_cast<double>(it->second.second.size())) {
-          log("clip " + name + " shows " + sym + " #" + r[10].toString() + ", which its objCount lacks");
+        if (it == built.end() || static_cast<size_t>(r.instance) >= it->second.second.size()) {
+          log("clip " + name + " shows " + sym + " #" + std::to_string(r.instance) +
+              ", which its objCount lacks");
           continue;
         }
         const std::string& kind = it->second.first;
-        const auto& obj = it->second.second[static_cast<size_t>(index)];
+        const auto& obj = it->second.second[static_cast<size_t>(r.instance)];
         if (kind == "text" && textReady.insert(obj.get()).second)
-          setUpText(static_cast<TextField&>(*obj), r, 11);
+          setUpText(static_cast<TextField&>(*obj), r.text);
         if (++frameRecords_ > lib_.bounds_.frameRecords)
           throw OverBudget{"more than " + std::to_string(lib_.bounds_.frameRecords) + " frame records"};
         FramePlacement p;
         p.object = obj;
         p.matrix = placement(r, kind != "text") * pivot(kind, sym);
-        p.alpha = num(r[8], 1);
-        if (!str(r[9]).empty()) p.name = str(r[9]);
+        p.alpha = r.alpha;
+        if (!r.name.empty()) p.name = r.name;
         shown.push_back(std::move(p));
       }
       frames.push_back(std::move(shown));

@@ -3,7 +3,8 @@
 //
 // A library is a table of linkage names to symbols; each symbol describes a movie clip, sprite,
 // button, shape or image, and the children they are built of. Creating a symbol class builds a fresh
-// display tree each time. Nothing in a library is ever run as code: a malformed record is logged and
+// display tree each time. Records are read by the shared typed reader (rt/SymbolRecords.h). Nothing in
+// a library is ever run as code: a malformed record is logged and
 // stands in as an empty sprite.
 #pragma once
 

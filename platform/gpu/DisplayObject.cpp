@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "fl/Filters.h"
 #include "rt/Error.h"
 
 namespace gpu {
@@ -50,7 +51,8 @@ const rt::ClassInfo& DisplayObject::cls() {
           .prop("alpha", &DisplayObject::alpha, &DisplayObject::setAlpha)
           .prop("visible", &DisplayObject::visible, &DisplayObject::setVisible)
           .prop("touchable", &DisplayObject::touchable, &DisplayObject::setTouchable)
-          .prop("name", &DisplayObject::name, &DisplayObject::setName);
+          .prop("name", &DisplayObject::name, &DisplayObject::setName)
+          .prop("blendMode", &DisplayObject::blendMode, &DisplayObject::setBlendMode);
   return c;
 }
 
@@ -282,12 +284,148 @@ DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch
 }
 
 void DisplayObjectContainer::render(cairo_t* cr, const Matrix& m, double alpha) const {
-  for (const auto& c : children_) {
-    if (!c->visible()) continue;
-    double a = alpha * c->alpha();
-    if (a <= 0) continue;
-    c->render(cr, m * c->transformationMatrix(), a);
+  for (const auto& c : children_) drawChild(cr, *c, m, alpha);
+}
+
+namespace {
+
+bool blendOperator(const std::string& mode, cairo_operator_t& op) {
+  static const std::pair<const char*, cairo_operator_t> table[] = {
+      {"normal", CAIRO_OPERATOR_OVER},     {"none", CAIRO_OPERATOR_SOURCE},
+      {"add", CAIRO_OPERATOR_ADD},         {"multiply", CAIRO_OPERATOR_MULTIPLY},
+      {"screen", CAIRO_OPERATOR_SCREEN},   {"erase", CAIRO_OPERATOR_DEST_OUT},
+      {"below", CAIRO_OPERATOR_DEST_OVER},
+  };
+  for (const auto& [name, o] : table)
+    if (mode == name) {
+      op = o;
+      return true;
+    }
+  return false;
+}
+
+// The object drawn alone into a surface of the device area it covers plus the blur margin, filtered,
+// then painted with the current operator.
+void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha) {
+  const BlurFilter& f = *obj.filter();
+  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  int rx = int(std::lround(std::max(0.0, f.blurX) * scale)),
+      ry = int(std::lround(std::max(0.0, f.blurY) * scale));
+  rx = std::min(rx, 256), ry = std::min(ry, 256);
+  Rectangle b = obj.boundsIn(m);
+  if (b.isEmpty()) return;
+  double cx1, cy1, cx2, cy2;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  cairo_restore(cr);
+  int pad = std::max(rx, ry) * 2 + 1;
+  Rectangle area{std::floor(b.x) - pad, std::floor(b.y) - pad, std::ceil(b.width) + 2.0 * pad + 1,
+                 std::ceil(b.height) + 2.0 * pad + 1};
+  double ox = f.offsetX * scale, oy = f.offsetY * scale;
+  Rectangle visible{cx1 - pad - std::fabs(ox), cy1 - pad - std::fabs(oy),
+                    cx2 - cx1 + 2.0 * pad + 2 * std::fabs(ox), cy2 - cy1 + 2.0 * pad + 2 * std::fabs(oy)};
+  area = area.intersection(visible);
+  if (area.isEmpty() || area.width > 8192 || area.height > 8192) return;
+  int w = int(area.width), h = int(area.height);
+  cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* sub = cairo_create(plain);
+  obj.render(sub, Matrix::translation(-area.x, -area.y) * m, 1.0);
+  cairo_destroy(sub);
+  cairo_surface_flush(plain);
+  cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  int stride = cairo_image_surface_get_stride(plain);
+  unsigned char* src = cairo_image_surface_get_data(plain);
+  unsigned char* dst = cairo_image_surface_get_data(blurred);
+  std::copy(src, src + size_t(stride) * size_t(h), dst);
+  if (f.uniform) {
+    double ua = std::clamp(f.uniformAlpha, 0.0, 1.0);
+    uint32_t cr8 = (f.uniformColor >> 16) & 0xFF, cg8 = (f.uniformColor >> 8) & 0xFF,
+             cb8 = f.uniformColor & 0xFF;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(dst + y * stride);
+      for (int x = 0; x < w; ++x) {
+        double a = double(row[x] >> 24) * ua;
+        auto ch = [&](uint32_t c) { return uint32_t(std::lround(c * a / 255.0)); };
+        row[x] = (uint32_t(std::lround(a)) << 24) | (ch(cr8) << 16) | (ch(cg8) << 8) | ch(cb8);
+      }
+    }
   }
+  fl::PixelBuffer px{dst, w, h, stride};
+  fl::blurPixels(px, rx, ry);
+  cairo_surface_mark_dirty(blurred);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  auto paint = [&](cairo_surface_t* s, double dx, double dy) {
+    cairo_set_source_surface(cr, s, area.x + dx, area.y + dy);
+    cairo_paint_with_alpha(cr, alpha);
+  };
+  if (f.mode == BlurFilter::MODE_BELOW) {
+    paint(blurred, ox, oy);
+    paint(plain, 0, 0);
+  } else if (f.mode == BlurFilter::MODE_ABOVE) {
+    paint(plain, 0, 0);
+    paint(blurred, ox, oy);
+  } else {
+    paint(blurred, ox, oy);
+  }
+  cairo_restore(cr);
+  cairo_surface_destroy(blurred);
+  cairo_surface_destroy(plain);
+}
+
+}  // namespace
+
+void DisplayObjectContainer::drawChild(cairo_t* cr, const DisplayObject& c, const Matrix& m, double alpha) {
+  if (!c.visible()) return;
+  double a = alpha * c.alpha();
+  if (a <= 0) return;
+  cairo_operator_t op;
+  bool blended = blendOperator(c.blendMode(), op);
+  if (blended) {
+    cairo_save(cr);
+    cairo_set_operator(cr, op);
+  }
+  Matrix cm = m * c.transformationMatrix();
+  if (c.filter()) {
+    drawFiltered(cr, c, cm, a);
+  } else {
+    c.render(cr, cm, a);
+  }
+  if (blended) cairo_restore(cr);
+}
+
+void DisplayObjectContainer::clearChild() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  std::vector<std::shared_ptr<DisplayObject>>().swap(children_);
+}
+
+void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>& child) {
+  if (!child) return;
+  if (child->parent_) child->parent_->removeQuickChild(child.get());
+  children_.push_back(child);
+  child->parent_ = this;
+}
+
+std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
+    const std::shared_ptr<DisplayObject>& child, int index) {
+  if (index < 0 || index > numChildren()) throwInvalidIndex();
+  if (!child) return child;
+  if (this->isDescendantOf(child.get()))
+    throw rt::Error("An object cannot be added as a child to itself or one of its children", 2150,
+                    "ArgumentError");
+  if (child->parent_) child->parent_->removeQuickChild(child.get());
+  index = std::min(index, numChildren());
+  children_.insert(children_.begin() + index, child);
+  child->parent_ = this;
+  return child;
+}
+
+void DisplayObjectContainer::removeQuickChild(const DisplayObject* child) {
+  int i = getChildIndex(child);
+  if (i < 0) return;
+  children_[size_t(i)]->parent_ = nullptr;
+  children_.erase(children_.begin() + i);
 }
 
 void DisplayObjectContainer::dispose() {

@@ -9,7 +9,16 @@
 // not detach; removeFromParent(true) detaches and disposes.
 //
 // One drawing, bounds and hit path per class: render() draws the object's own content and (containers)
-// its children, boundsIn() answers the bounds after a matrix, hitTest() the object under a local point.
+// its children, boundsIn() answers the bounds after a matrix, hitTest() the object under a local point
+// (alpha plays no part in it). A container draws each child through drawChild(), which applies the
+// child's blend mode and filter.
+//
+// Blend modes by name, as cairo operators: "normal" over, "none" source, "add" add, "multiply",
+// "screen", "erase" (clears what lies below, DEST_OUT), "below" (draws beneath what is there,
+// DEST_OVER); "auto" (the default) keeps the mode its parent draws with.
+//
+// Quick child operations (the frame step of clips): clearChild, addQuickChild, addQuickChildAt and
+// removeQuickChild move children without events; stage() follows the parent links, so it stays right.
 #pragma once
 
 #include <cairo.h>
@@ -19,6 +28,7 @@
 #include <vector>
 
 #include "fl/Geom.h"
+#include "gpu/BlurFilter.h"
 #include "gpu/Event.h"
 
 namespace gpu {
@@ -79,6 +89,12 @@ class DisplayObject : public EventDispatcher {
   void setTouchable(bool v) { touchable_ = v; }
   const std::string& name() const { return name_; }
   void setName(const std::string& n) { name_ = n; }
+  const std::string& blendMode() const { return blendMode_; }
+  // A name outside the known modes is kept and draws as "auto".
+  void setBlendMode(const std::string& m) { blendMode_ = m; }
+  // The filter slot (null: none).
+  const std::shared_ptr<BlurFilter>& filter() const { return filter_; }
+  void setFilter(std::shared_ptr<BlurFilter> f) { filter_ = std::move(f); }
 
   DisplayObjectContainer* parent() const { return parent_; }
   // The top of the object's tree (itself when it has no parent).
@@ -130,6 +146,8 @@ class DisplayObject : public EventDispatcher {
   double alpha_ = 1;
   bool visible_ = true, touchable_ = true;
   std::string name_;
+  std::string blendMode_ = "auto";
+  std::shared_ptr<BlurFilter> filter_;
   DisplayObjectContainer* parent_ = nullptr;
 };
 
@@ -156,10 +174,24 @@ class DisplayObjectContainer : public DisplayObject {
   int numChildren() const { return static_cast<int>(children_.size()); }
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
+  // Without events: every child's parent link is cleared and the list emptied.
+  void clearChild();
+  // Without events: takes child out of its parent (removeQuickChild), appends it here.
+  void addQuickChild(const std::shared_ptr<DisplayObject>& child);
+  // Without events; index 0..numChildren ("Invalid child index" outside); refuses to make an object
+  // its own ancestor. Answers child.
+  std::shared_ptr<DisplayObject> addQuickChildAt(const std::shared_ptr<DisplayObject>& child, int index);
+  // Without events; nothing when child is not here.
+  void removeQuickChild(const DisplayObject* child);
+
   Rectangle boundsIn(const Matrix& m) const override;
   DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
   void dispose() override;
+
+  // Draws child with m (the child's parent -> device) and the parent's alpha, in the child's blend
+  // mode and through its filter.
+  static void drawChild(cairo_t* cr, const DisplayObject& child, const Matrix& m, double alpha);
 
  protected:
   // The scene graph's own insertion (what overrides of addChildAt end in).

@@ -61,14 +61,25 @@ void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
     double tw = texture_->width(), th = texture_->height();
     if (tw <= 0 || th <= 0) return;
     if (tw != size.width || th != size.height) cairo_scale(cr, size.width / tw, size.height / th);
-    texture_->draw(cr, alpha, smoothing_);
+    if (color() == 0xFFFFFF) {
+      texture_->draw(cr, alpha, smoothing_);
+      return;
+    }
+    // A colour other than white multiplies the texture's colours.
+    cairo_surface_t* s = texture_->copyPixels(color());
+    if (!s) return;
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, tw, th);
+    fl::Renderer::fillWithAlpha(cr, alpha);
+    cairo_surface_destroy(s);
     return;
   }
   Point corner[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
   texture_->drawTriangle(cr, {corner[0], corner[1], corner[2]}, {texCoords_[0], texCoords_[1], texCoords_[2]},
-                         alpha, smoothing_);
+                         alpha, smoothing_, color());
   texture_->drawTriangle(cr, {corner[1], corner[3], corner[2]}, {texCoords_[1], texCoords_[3], texCoords_[2]},
-                         alpha, smoothing_);
+                         alpha, smoothing_, color());
 }
 
 }  // namespace gpu

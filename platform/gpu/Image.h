@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gpu/DisplayObject.h"
 #include "gpu/Texture.h"
@@ -36,9 +37,13 @@ class Quad : public DisplayObject {
 // bottom-right), are relative to the image's texture (its region, for a texture cut from an atlas): 0 to
 // 1 across it by default. Other coordinates draw as two triangles (0, 1, 2) and (1, 3, 2), each through
 // one affine map; a new texture keeps them.
+// Its colour (white at first) multiplies the texture's colours. An image never disposes its texture:
+// the texture's store owns it.
 class Image : public Quad {
  public:
   explicit Image(std::shared_ptr<Texture> texture = nullptr);
+  // Smoothing by name: "none" draws the nearest pixel, "bilinear" and "trilinear" smooth.
+  void setTextureSmoothing(const std::string& mode) { setSmoothing(mode != "none"); }
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 

@@ -1,17 +1,21 @@
 // A text field of the GPU scene graph: plain text (never markup) in a box, centred both ways by
 // default, drawn with the display list's fonts (a name registered as an embedded font draws with its
-// family). The laid-out text is kept until the text or its format changes.
+// family). The laid-out text is kept until the text or its format changes. Rasterisation filters of
+// the display list (glow, drop shadow, blur) apply to the drawn text in list order; a tint (white at
+// first) multiplies the text colour, as the colour of an image does.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gpu/DisplayObject.h"
 
 namespace fl {
 class TextField;
-}
+class BitmapFilter;
+}  // namespace fl
 
 namespace gpu {
 
@@ -34,6 +38,12 @@ class TextField : public DisplayObject {
   void setColor(uint32_t c);
   bool bold() const { return bold_; }
   void setBold(bool b);
+  bool italic() const { return italic_; }
+  void setItalic(bool b);
+  uint32_t tint() const { return tint_; }
+  void setTint(uint32_t c);
+  const std::vector<std::shared_ptr<fl::BitmapFilter>>& nativeFilters() const { return nativeFilters_; }
+  void setNativeFilters(std::vector<std::shared_ptr<fl::BitmapFilter>> f) { nativeFilters_ = std::move(f); }
   // "left", "center", "right" / "top", "center", "bottom".
   const std::string& hAlign() const { return hAlign_; }
   void setHAlign(const std::string& a);
@@ -57,11 +67,15 @@ class TextField : public DisplayObject {
 
  private:
   void relayout();
+  void drawText(cairo_t* cr, const Matrix& m, double alpha) const;
 
   std::string text_, fontName_;
   double fontSize_;
   uint32_t color_;
   bool bold_;
+  bool italic_ = false;
+  uint32_t tint_ = 0xFFFFFF;
+  std::vector<std::shared_ptr<fl::BitmapFilter>> nativeFilters_;
   std::string hAlign_ = "center", vAlign_ = "center";
   bool autoSize_ = false;
   double boxW_, boxH_;

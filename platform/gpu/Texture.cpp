@@ -1,5 +1,8 @@
 #include "gpu/Texture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "fl/Picture.h"
 #include "fl/Render.h"
 #include "gpu/Atf.h"
@@ -127,18 +130,63 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   fl::Renderer::fillWithAlpha(cr, alpha);
 }
 
+cairo_surface_t* Texture::copyPixels(uint32_t tint) const {
+  if (disposed()) return nullptr;
+  cairo_pattern_t* p = root().pattern();
+  if (!p) return nullptr;
+  int w = std::max(1, int(std::ceil(region_.width))), h = std::max(1, int(std::ceil(region_.height)));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_matrix_t pm;
+  cairo_matrix_init_translate(&pm, region_.x, region_.y);
+  cairo_pattern_set_matrix(p, &pm);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  if ((tint & 0xFFFFFF) != 0xFFFFFF) {
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) {
+        uint32_t px = row[x];
+        uint32_t r = ((px >> 16) & 0xFF) * tr / 255, g = ((px >> 8) & 0xFF) * tg / 255,
+                 b = (px & 0xFF) * tb / 255;
+        row[x] = (px & 0xFF000000u) | (r << 16) | (g << 8) | b;
+      }
+    }
+    cairo_surface_mark_dirty(s);
+  }
+  return s;
+}
+
 }  // namespace gpu
 
 namespace gpu {
 
 void Texture::drawTriangle(cairo_t* cr, const fl::Point (&local)[3], const fl::Point (&uv)[3], double alpha,
-                           bool smoothing) const {
+                           bool smoothing, uint32_t tint) const {
   if (alpha <= 0 || disposed()) return;
-  cairo_pattern_t* p = root().pattern();
+  // A tinted texture draws from a tinted copy of its region, which starts at (0, 0).
+  cairo_surface_t* tinted = (tint & 0xFFFFFF) != 0xFFFFFF ? copyPixels(tint) : nullptr;
+  cairo_pattern_t* p = tinted ? cairo_pattern_create_for_surface(tinted) : root().pattern();
   if (!p) return;
-  // The unit triangle to the local one, and to the texture one in the root's pixels.
+  double ox = tinted ? 0 : region_.x, oy = tinted ? 0 : region_.y;
+  struct Release {
+    cairo_surface_t* surface;
+    cairo_pattern_t* pattern;
+    ~Release() {
+      if (!surface) return;
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(surface);
+    }
+  } release{tinted, p};
+  // The unit triangle to the local one, and to the texture one in the root's (or the copy's) pixels.
   auto at = [&](const fl::Point& q) {
-    return fl::Point{region_.x + q.x * region_.width, region_.y + q.y * region_.height};
+    return fl::Point{ox + q.x * region_.width, oy + q.y * region_.height};
   };
   fl::Point t0 = at(uv[0]), t1 = at(uv[1]), t2 = at(uv[2]);
   cairo_matrix_t toLocal, toTexture, map;

@@ -66,9 +66,13 @@ class Texture : public rt::Object {
   // device. Draws nothing once disposed.
   void draw(cairo_t* cr, double alpha, bool smoothing = true) const;
   // Fills the triangle of the local points with the texture points at the relative coordinates uv
-  // (0..1 across this texture's region), through the one affine map between the two triangles.
+  // (0..1 across this texture's region), through the one affine map between the two triangles; tint
+  // multiplies the colours as in copyPixels.
   void drawTriangle(cairo_t* cr, const fl::Point (&local)[3], const fl::Point (&uv)[3], double alpha,
-                    bool smoothing = true) const;
+                    bool smoothing = true, uint32_t tint = 0xFFFFFF) const;
+  // The texture's pixels in a new image surface of its size (whole pixels), each colour multiplied by
+  // tint (0xFFFFFF: unchanged); null once disposed. The caller destroys it.
+  cairo_surface_t* copyPixels(uint32_t tint = 0xFFFFFF) const;
 
  private:
   Texture() = default;

@@ -27,6 +27,7 @@ class StarlingSwfManagerTest : public LogCaptureTest {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     rt::Settings::o().set("bundle", root.string());
+    Swf::init(std::make_shared<gpu::Sprite>());
     for (const char* name : {"arena", "battle_normal", "smallcard"}) library("png", name, name);
     library("png", "comic/skip", "skip");
     library("iOS", "arena", "arena");
@@ -38,7 +39,11 @@ class StarlingSwfManagerTest : public LogCaptureTest {
   void library(const std::string& platform, const std::string& folder, const std::string& key) {
     fs::path dir = root / "asset/media/starlingswf" / platform / folder;
     fs::create_directories(dir);
-    std::ofstream(dir / (key + ".bytes")) << platform << " " << folder;
+    // A description is a zlib stream of JSON; its "note" tells which file was read.
+    rt::ByteArray desc = rt::ByteArray::fromString(R"({"note": ")" + platform + " " + folder + "\"}");
+    desc.compress();
+    std::ofstream(dir / (key + ".bytes"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(desc.data()), static_cast<std::streamsize>(desc.length()));
     std::ofstream(dir / "info.json") << "{}";
   }
   void settle() {
@@ -46,7 +51,7 @@ class StarlingSwfManagerTest : public LogCaptureTest {
   }
   std::string description(const std::string& key) {
     auto swf = StarlingSwfManager::o()->getSwf(key);
-    return swf ? swf->description().toString() : "(none)";
+    return swf ? swf->swfData()["note"].asString() : "(none)";
   }
   // A new run (a new manager) on the given platform.
   void restart(const std::string& platform) {
@@ -54,6 +59,7 @@ class StarlingSwfManagerTest : public LogCaptureTest {
     LogCaptureTest::SetUp();
     rt::Settings::o().set("bundle", root.string());
     rt::Settings::o().set("platform", platform);
+    Swf::init(std::make_shared<gpu::Sprite>());
   }
   fs::path root;
 };
@@ -210,9 +216,7 @@ TEST_F(StarlingSwfManagerTest, ThePackedSmallcardInBothForms) {
     settle();
     auto swf = m->getSwf("smallcard");
     ASSERT_TRUE(swf) << format;
-    rt::ByteArray description = swf->description();
-    description.uncompress();
-    rt::Value table = rt::JSON::parse(description.toString());
+    const rt::Value& table = swf->swfData();
     EXPECT_TRUE(table["spr"]["spr_bigcard"].isArray()) << format;
     EXPECT_EQ(table["img"]["img_rarity_1"][0], rt::Value(20)) << format;
     auto border = swf->assets()->getTexture("img_bigCardBorder_1");

@@ -1,4 +1,4 @@
-#include "artlib/Swf.h"
+#include "artlib/SwfAssetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,15 @@ class SwfAssetManagerTest : public LogCaptureTest {
     fs::remove_all(dir);
     for (const char* lib : {"smallcard", "bigcard"}) {
       fs::create_directories(dir / lib);
-      rt::File((dir / lib / (std::string(lib) + ".bytes")).string()).write(std::string("desc of ") + lib);
+      rt::ByteArray desc = rt::ByteArray::fromString(std::string(R"({"img": {}, "note": ")") + lib + "\"}");
+      desc.compress();
+      rt::File((dir / lib / (std::string(lib) + ".bytes")).string()).write(desc);
       rt::File((dir / lib / "notes.json").string()).write("{}");
     }
     fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "broken");
+    rt::File((dir / "broken" / "broken.bytes").string()).write(std::string("not a zlib stream"));
+    Swf::init(std::make_shared<gpu::Sprite>());
   }
   void TearDown() override {
     fs::remove_all(dir);
@@ -58,7 +63,7 @@ TEST_F(SwfAssetManagerTest, LoadsTheQueuedLibrariesInTurnEndingAtOne) {
   auto swf = m->getSwf("smallcard");
   ASSERT_TRUE(swf);
   EXPECT_EQ(swf->fps(), 30);
-  EXPECT_EQ(swf->description().toString(), "desc of smallcard");
+  EXPECT_EQ(swf->swfData()["note"].asString(), "smallcard");
   EXPECT_TRUE(swf->assets()->getObject("notes").isObject());
   EXPECT_TRUE(m->getSwf("bigcard"));
   EXPECT_FALSE(m->getSwf("other"));
@@ -72,30 +77,22 @@ TEST_F(SwfAssetManagerTest, AnEmptyQueueAnswersOneAtOnceAndRemovalPurges) {
   EXPECT_EQ(got, 1);
   EXPECT_TRUE(saw("没有需要加载的Swf"));
   m->enqueue("smallcard", folder("smallcard"));
-  m->enqueue("empty", folder("empty"));  // no description: logged, not held
+  m->enqueue("empty", folder("empty"));    // no description: logged, not held
+  m->enqueue("broken", folder("broken"));  // a description that does not inflate: logged, not held
   m->loadQueue(nullptr);
   advance(20);
   EXPECT_FALSE(m->getSwf("empty"));
+  EXPECT_FALSE(m->getSwf("broken"));
+  EXPECT_TRUE(saw("art library broken: the description is not a zlib stream"));
   auto swf = m->getSwf("smallcard");
   ASSERT_TRUE(swf);
+  auto assets = swf->assets();
   m->removeSwf("smallcard");
   EXPECT_TRUE(saw("移除Swf:smallcard  dispose:false"));
   EXPECT_TRUE(swf->disposed());
-  EXPECT_TRUE(swf->assets()->getObject("notes").isUndefined());
+  EXPECT_TRUE(assets->getObject("notes").isUndefined());
   EXPECT_FALSE(m->getSwf("smallcard"));
   m->removeSwf("smallcard");  // nothing held: nothing happens
-}
-
-TEST_F(SwfAssetManagerTest, ComponentsByNameElsePlainSprites) {
-  struct Gauge : gpu::Sprite {};
-  ComponentConfig::addComponentClass("comp_test_gauge", [] { return std::make_shared<Gauge>(); });
-  EXPECT_TRUE(std::dynamic_pointer_cast<Gauge>(ComponentConfig::create("comp_test_gauge")));
-  auto plain = ComponentConfig::create("comp_unknown");
-  ASSERT_TRUE(plain);
-  EXPECT_FALSE(std::dynamic_pointer_cast<Gauge>(plain));
-  auto root = std::make_shared<gpu::Sprite>();
-  Swf::init(root);
-  EXPECT_EQ(Swf::root(), root);
 }
 
 }  // namespace

@@ -446,7 +446,8 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
       "spr_odd": [["s9_x", "s9", 0, 0, 1, 1, 0, 0, 1, "nine", 10, 10, null, null],
                   ["spr_gone", "spr", 0, 0, 1, 1, 0, 0, 1, "gone", null, null],
                   "not a record",
-                  ["shape_bad", "shape", "x", null, 1, 1, 0, 0, 1, "bad", null, null]]
+                  ["shape_bad", "shape", "x", null, 1, 1, 0, 0, 1, "bad", null, null],
+                  ["shape_bad", "shape", 0, 0, 1, 1, 0, 0, 1, "badFill", null, null]]
     },
     "shape": {"shape_bad": [["star", 1, 2], ["rect", "a", null, 5, 5, 0, 1]]},
     "mc": {"mc_bad": {"frames": [[["mc_none", "mc", 0, 0, 1, 1, 0, 0, 1, "", 5000, null]]],
@@ -462,6 +463,7 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
       {"odd", "unknown kind \"s9\""},
       {"odd", "no symbol spr_gone"},
       {"odd", "not a list"},
+      {"odd", "child record that is refused ([2] x is not a number)"},
       {"odd", "unknown fill command \"star\""},
       {"clip", "which its objCount lacks"},
       {"clip", "frame event \"7\" that names no frame"},
@@ -475,10 +477,11 @@ TEST_F(SymbolLibraryTest, BrokenRecordsBuildEmptySpritesAndLog) {
     EXPECT_TRUE(loggedAbout(c.logged)) << c.logged;
   }
   auto odd = std::dynamic_pointer_cast<Sprite>(built["odd"]);
-  EXPECT_EQ(odd->numChildren(), 3);
+  EXPECT_EQ(odd->numChildren(), 4);
   EXPECT_TRUE(odd->getChild<Sprite>("nine"));
   EXPECT_TRUE(odd->getChild<Sprite>("gone"));
-  EXPECT_EQ(odd->getChildByName("bad")->x(), 0);
+  EXPECT_EQ(odd->getChildByName("bad")->x(), 0);  // refused: an empty sprite stands in
+  EXPECT_TRUE(odd->getChildByName("badFill"));
   EXPECT_EQ(std::dynamic_pointer_cast<Sprite>(built["loop"])->getChild<Sprite>("me")->numChildren(), 0);
   EXPECT_EQ(lib->build("nowhere")->classInfo().name(), "flash.display.Sprite");
   EXPECT_EQ(built.count("num"), 0u);

@@ -1,0 +1,14 @@
+// A tiled image of an art library: its texture repeated, with sharp seams (smoothing "none").
+#pragma once
+
+#include <string>
+
+#include "ctl/TiledImage.h"
+
+class SwfShapeImage : public ctl::TiledImage {
+ public:
+  explicit SwfShapeImage(std::shared_ptr<gpu::Texture> texture) : ctl::TiledImage(std::move(texture), 1) {
+    setSmoothing("none");
+  }
+  std::string classLink;
+};

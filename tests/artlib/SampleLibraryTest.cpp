@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "ArtFixture.h"
+#include "artlib/SwfBlendMode.h"
+#include "artlib/SwfFilter.h"
+#include "artlib/SwfImage.h"
+#include "artlib/SwfScale9Image.h"
+#include "rt/File.h"
+#include "support/LibraryBundle.h"
+
+namespace {
+
+class SampleLibraryTest : public ArtTest {
+ protected:
+  void SetUp() override {
+    ArtTest::SetUp();
+    assets = std::make_shared<gpu::AssetManager>(1, false);
+    auto folder = LibraryBundle::builtBundle() / "asset" / "media" / "starlingswf" / "png" / "art_sample";
+    assets->enqueue(rt::File(folder.string()));
+    bool done = false;
+    assets->loadQueue([&](double p) { done = p >= 1; });
+    for (int i = 0; i < 50 && !done; ++i) advance(20);
+    ASSERT_TRUE(done);
+    const rt::ByteArray* bytes = assets->getByteArray("art_sample");
+    ASSERT_TRUE(bytes);
+    original = *bytes;
+    swf = std::make_shared<Swf>(*bytes, assets, 24, "art_sample");
+  }
+  void TearDown() override {
+    swf.reset();
+    assets.reset();
+    ArtTest::TearDown();
+  }
+  rt::SymbolRecord child(const std::string& kind, const std::string& sym, const std::string& name) {
+    for (const auto& r : swf->childRecords(kind, sym))
+      if (r.name == name) return r;
+    ADD_FAILURE() << "no child " << name << " in " << sym;
+    return {};
+  }
+  std::shared_ptr<gpu::AssetManager> assets;
+  std::shared_ptr<Swf> swf;
+  rt::ByteArray original;
+};
+
+TEST_F(SampleLibraryTest, TheDescriptionIsReadFromACopyAndTheBytesStayCompressed) {
+  const rt::ByteArray* bytes = assets->getByteArray("art_sample");
+  EXPECT_EQ(bytes->bytes(), original.bytes());
+  EXPECT_EQ(bytes->bytes()[0], 0x78);  // still a zlib stream
+  for (const char* kind : {"img", "s9", "shapeImg", "spr", "btn", "comp", "mc", "bdc", "particle"})
+    EXPECT_TRUE(swf->swfData()[kind].isObject()) << kind;
+  EXPECT_EQ(rt::JSON::stringify(swf->swfData()["s9"]["s9_panel"]), "[10,10,10,10]");
+  EXPECT_EQ(rt::JSON::stringify(swf->swfData()["img"]["img_icon"]), "[12,12]");
+  EXPECT_TRUE(assets->getTexture("s9_panel"));
+  EXPECT_TRUE(assets->getTexture("shapeImg_tile"));
+}
+
+TEST_F(SampleLibraryTest, EveryChildKindReadsItsTail) {
+  auto icon = child("spr", "spr_main", "icon");
+  EXPECT_EQ(icon.kind, "img");
+  EXPECT_EQ(icon.scaleX, 2);
+  EXPECT_EQ(icon.alpha, 0.5);
+  EXPECT_EQ(icon.blend, rt::Value("add"));
+  EXPECT_TRUE(icon.filter.isNull());
+  auto inner = child("spr", "spr_main", "inner");
+  EXPECT_EQ(inner.skewX, 10);
+  EXPECT_EQ(inner.skewY, -10);
+  auto shadow = SwfFilter::createFilter(inner.filter);
+  ASSERT_TRUE(shadow);
+  EXPECT_NEAR(shadow->offsetX, std::cos(0.7853981633974483) * 4, 1e-12);
+  auto hp = child("spr", "spr_main", "hp");
+  EXPECT_EQ(hp.kind, "comp");
+  EXPECT_EQ(hp.editable["value"].asNumber(), 0.5);
+  auto panel = child("spr", "spr_main", "panel");
+  EXPECT_EQ(panel.width, 100);
+  EXPECT_EQ(panel.height, 50);
+  EXPECT_EQ(panel.scaleX, 3);  // read, but not applied to nine-slices
+  auto tiles = child("spr", "spr_main", "tiles");
+  EXPECT_EQ(tiles.blend, rt::Value("multiply"));
+  auto spark = child("spr", "spr_main", "spark");
+  EXPECT_EQ(spark.kind, "particle");
+  EXPECT_TRUE(spark.blend.isNull());
+  auto title = child("spr", "spr_main", "title");
+  EXPECT_EQ(title.text.fontSize, 18);
+  EXPECT_TRUE(title.text.italic);
+  EXPECT_EQ(title.text.text, "Art sample");
+  auto glow = SwfFilter::createTextFieldFilter(title.filter);
+  ASSERT_TRUE(glow);
+  EXPECT_EQ(glow->size(), 1u);
+  EXPECT_EQ(swf->childRecords("btn", "btn_ok").size(), 2u);
+  EXPECT_EQ(swf->childRecords("comp", "comp_feathers_check_sound").size(), 7u);
+}
+
+TEST_F(SampleLibraryTest, ClipsReadFramesLabelsEventsAndDefaults) {
+  auto count = swf->clipRecord("mc_count");
+  ASSERT_EQ(count.frames.size(), 3u);
+  EXPECT_TRUE(count.loop);
+  EXPECT_EQ(count.frameEvents.at(2), "tick");
+  ASSERT_EQ(count.labels.size(), 2u);
+  EXPECT_EQ(count.labels[1].name, "run");
+  EXPECT_EQ(count.labels[1].end, 2);
+  EXPECT_EQ(count.frames[1][0].blend, rt::Value("add"));
+  EXPECT_EQ(count.frames[1][1].text.text, "");  // keeps the field's text
+  auto once = swf->clipRecord("mc_once");
+  EXPECT_FALSE(once.loop);  // absent: false
+  EXPECT_TRUE(once.frameEvents.empty());
+  ASSERT_EQ(once.objCount.size(), 1u);
+  EXPECT_EQ(once.objCount[0].kind, "mc");
+  auto only = swf->clipRecord("bdc_only");  // "mc" lacks it: the "bdc" table serves
+  EXPECT_EQ(only.frames.size(), 2u);
+  EXPECT_EQ(only.frames[0][0].skewX, 45);
+}
+
+TEST_F(SampleLibraryTest, BadDescriptionsAndRecordsAreRefusedWithALogLine) {
+  EXPECT_THROW(Swf(rt::ByteArray::fromString("plain text"), nullptr, 24, "junk"), rt::Error);
+  EXPECT_THROW(Swf(pack("[1, 2]"), nullptr, 24, "list"), rt::Error);
+  EXPECT_THROW(Swf(pack("{\"img\": "), nullptr, 24, "cut"), rt::Error);
+  auto lib = library(24,
+                     R"({"spr": {"spr_short": [["img_a", "img", 0, 0]],
+                                 "spr_typed": [["img_a", "img", 0, "0", 1, 1, 0, 0, 1, "", null, null]],
+                                 "spr_text": [["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 10, 10, "Verdana"]]},
+                         "mc": {"mc_far": {"frames": [[]], "labels": [["x", 0, 5]]}}})",
+                     "broken");
+  for (const char* sym : {"spr_short", "spr_typed", "spr_text"}) {
+    lines.clear();
+    EXPECT_THROW(lib->childRecords("spr", sym), rt::Error) << sym;
+    ASSERT_EQ(lines.size(), 1u) << sym;
+    EXPECT_NE(lines[0].find("art library broken: symbol " + std::string(sym)), std::string::npos) << lines[0];
+  }
+  EXPECT_THROW(lib->clipRecord("mc_far"), rt::Error);
+  EXPECT_THROW(lib->childRecords("btn", "btn_none"), rt::Error);
+  EXPECT_THROW(lib->clipRecord("mc_none"), rt::Error);
+}
+
+TEST_F(SampleLibraryTest, RenderShowsGlowBelowAdditiveBlendAndUnstretchedCorners) {
+  auto tree = std::make_shared<SwfSprite>();
+  for (const auto& r : swf->childRecords("spr", "spr_render")) {
+    std::shared_ptr<gpu::DisplayObject> o;
+    if (r.kind == "img") {
+      auto image = std::make_shared<SwfImage>(assets->getTexture(r.symbol));
+      o = image;
+    } else {
+      rt::Value g = swf->swfData()["s9"][r.symbol];
+      auto s9 = std::make_shared<SwfScale9Image>(
+          assets->getTexture(r.symbol),
+          fl::Rectangle{g[0].asNumber(), g[1].asNumber(), g[2].asNumber(), g[3].asNumber()});
+      s9->setWidth(r.width);
+      s9->setHeight(r.height);
+      o = s9;
+    }
+    o->setX(r.x), o->setY(r.y);
+    o->setFilter(SwfFilter::createFilter(r.filter));
+    SwfBlendMode::setBlendMode(*o, r.blend);
+    tree->addChild(o);
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 140);
+  cairo_t* cr = cairo_create(s);
+  gpu::DisplayObjectContainer::drawChild(cr, *tree, gpu::Matrix(), 1);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  auto px = [&](int x, int y) {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                       y * cairo_image_surface_get_stride(s))[x];
+  };
+  auto rgb = [&](int x, int y) { return px(x, y) & 0xFFFFFF; };
+  // The yellow glow shows beside the green image, which stays green above it.
+  uint32_t glow = px(17, 30);
+  EXPECT_GT(glow >> 24, 0x20u);
+  EXPECT_GT((glow >> 16) & 0xFF, 0x10u);
+  EXPECT_GT((glow >> 8) & 0xFF, 0x10u);
+  EXPECT_EQ(glow & 0xFF, 0u);
+  EXPECT_EQ(rgb(30, 30), 0x00FF00u);
+  // Green added to red makes yellow.
+  EXPECT_EQ(rgb(90, 30), 0xFFFF00u);
+  // The panel's corners keep their 2-pixel border: blue 5 pixels in from the right edge, border
+  // colour at the edge itself.
+  EXPECT_EQ(rgb(20 + 100 - 5, 95), 0x0000FFu);
+  EXPECT_NE(rgb(20 + 100 - 1, 95), 0x0000FFu);
+  EXPECT_EQ(rgb(20 + 5, 95), 0x0000FFu);
+  cairo_surface_destroy(s);
+}
+
+}  // namespace

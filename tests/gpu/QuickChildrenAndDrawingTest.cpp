@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ctl/Check.h"
+#include "ctl/ProgressBar.h"
+#include "ctl/SmartDisplayObjectStateValueSelector.h"
+#include "ctl/TextInput.h"
+#include "ctl/TiledImage.h"
+#include "fl/Bitmap.h"
+#include "fl/Filters.h"
+#include "gpu/Image.h"
+#include "gpu/TextField.h"
+#include "rt/Error.h"
+#include "support/ManualLoop.h"
+
+using namespace gpu;
+
+namespace {
+
+std::shared_ptr<Texture> solid(int w, int h, uint32_t argb) {
+  return Texture::fromBitmapData(std::make_shared<fl::BitmapData>(w, h, true, argb));
+}
+
+// Draws a container's children into a fresh surface and answers the surface's pixels.
+class Canvas {
+ public:
+  Canvas(int w, int h) : s_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+  ~Canvas() { cairo_surface_destroy(s_); }
+  void draw(const DisplayObject& o) {
+    cairo_t* cr = cairo_create(s_);
+    DisplayObjectContainer::drawChild(cr, o, Matrix(), 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(s_);
+  }
+  uint32_t px(int x, int y) const {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s_) +
+                                       y * cairo_image_surface_get_stride(s_))[x];
+  }
+
+ private:
+  cairo_surface_t* s_;
+};
+
+class QuickChildrenTest : public ManualLoopTest {};
+
+TEST_F(QuickChildrenTest, QuickOperationsMoveChildrenWithoutEvents) {
+  auto stage = std::make_shared<Stage>();
+  auto a = std::make_shared<Sprite>(), b = std::make_shared<Sprite>();
+  stage->addChild(a);
+  auto child = std::make_shared<Sprite>();
+  int events = 0;
+  for (const char* type : {Event::ADDED, Event::ADDED_TO_STAGE, Event::REMOVED, Event::REMOVED_FROM_STAGE})
+    child->addEventListener(type, [&](Event&) { ++events; });
+  a->addQuickChild(child);
+  EXPECT_EQ(child->stage(), stage.get());
+  b->addQuickChild(child);  // taken out of a first
+  EXPECT_EQ(a->numChildren(), 0);
+  EXPECT_EQ(child->stage(), nullptr);
+  b->removeQuickChild(child.get());
+  b->removeQuickChild(child.get());  // not there: nothing
+  EXPECT_EQ(child->parent(), nullptr);
+  auto other = std::make_shared<Sprite>();
+  a->addQuickChild(other);
+  EXPECT_EQ(a->addQuickChildAt(child, 0), child);
+  EXPECT_EQ(a->getChildIndex(child.get()), 0);
+  a->clearChild();
+  EXPECT_EQ(a->numChildren(), 0);
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_EQ(other->parent(), nullptr);
+  EXPECT_EQ(events, 0);
+  try {
+    a->addQuickChildAt(child, 2);
+    FAIL();
+  } catch (const rt::Error& e) {
+    EXPECT_STREQ(e.what(), "Invalid child index");
+  }
+  EXPECT_THROW(a->addQuickChildAt(a, 0), rt::Error);
+  a->addQuickChild(child);
+  EXPECT_THROW(child->addQuickChildAt(a, 0), rt::Error);
+}
+
+TEST_F(QuickChildrenTest, HitTestsIgnoreAlpha) {
+  Sprite s;
+  auto q = std::make_shared<Quad>(10, 10);
+  q->setAlpha(0);
+  s.addChild(q);
+  EXPECT_EQ(s.hitTest({5, 5}, true), q.get());
+}
+
+TEST_F(QuickChildrenTest, BlendModesDrawAsCairoOperators) {
+  struct Case {
+    const char* mode;
+    uint32_t expected;  // at the overlap
+  } cases[] = {
+      {"normal", 0xFF00FF00}, {"add", 0xFFFFFF00},  {"erase", 0x00000000},
+      {"below", 0xFFFF0000},  {"auto", 0xFF00FF00}, {"darken", 0xFF00FF00},
+  };
+  for (const auto& c : cases) {
+    Sprite tree;
+    tree.addChild(std::make_shared<Quad>(10, 10, 0xFF0000));
+    auto top = std::make_shared<Quad>(10, 10, 0x00FF00);
+    top->setBlendMode(c.mode);
+    tree.addChild(top);
+    Canvas canvas(10, 10);
+    canvas.draw(tree);
+    EXPECT_EQ(canvas.px(5, 5), c.expected) << c.mode;
+  }
+}
+
+TEST_F(QuickChildrenTest, AnAutoChildDrawsInItsParentsMode) {
+  Sprite tree;
+  tree.addChild(std::make_shared<Quad>(10, 10, 0xFF0000));
+  auto group = std::make_shared<Sprite>();
+  group->setBlendMode("add");
+  group->addChild(std::make_shared<Quad>(10, 10, 0x0000FF));
+  tree.addChild(group);
+  Canvas canvas(10, 10);
+  canvas.draw(tree);
+  EXPECT_EQ(canvas.px(5, 5), 0xFFFF00FFu);
+}
+
+TEST_F(QuickChildrenTest, TheBlurFilterDrawsAUniformGlowBelowWithItsOffset) {
+  Sprite tree;
+  auto q = std::make_shared<Quad>(10, 10, 0x00FF00);
+  q->setX(20), q->setY(20);
+  auto f = std::make_shared<BlurFilter>(2, 2);
+  f->mode = BlurFilter::MODE_BELOW;
+  f->setUniformColor(true, 0xFF0000, 1);
+  f->offsetX = 6;
+  q->setFilter(f);
+  tree.addChild(q);
+  Canvas canvas(50, 50);
+  canvas.draw(tree);
+  EXPECT_EQ(canvas.px(25, 25), 0xFF00FF00u);           // the object above
+  EXPECT_EQ(canvas.px(33, 25) & 0xFFFFFF, 0xFF0000u);  // the shifted red blur beside it
+  EXPECT_EQ(canvas.px(18, 25) >> 24, 0u);              // nothing on the side the offset leaves
+  f->mode = BlurFilter::MODE_REPLACE;
+  Canvas replaced(50, 50);
+  replaced.draw(tree);
+  EXPECT_EQ(replaced.px(31, 25), 0xFFFF0000u);  // only the blur
+  EXPECT_EQ(replaced.px(21, 25) >> 24, 0u);
+}
+
+TEST_F(QuickChildrenTest, ImageAndTextTints) {
+  Sprite tree;
+  auto image = std::make_shared<Image>(solid(4, 4, 0xFFFFFFFF));
+  image->setColor(0xFF0000);
+  tree.addChild(image);
+  Canvas canvas(4, 4);
+  canvas.draw(tree);
+  EXPECT_EQ(canvas.px(2, 2), 0xFFFF0000u);
+  TextField t(100, 20, "Hi");
+  t.setColor(0xFFFFFF);
+  t.setTint(0x00FF00);
+  EXPECT_EQ(t.color(), 0xFFFFFFu);
+  EXPECT_EQ(t.tint(), 0x00FF00u);
+  t.setItalic(true);
+  EXPECT_TRUE(t.italic());
+  EXPECT_EQ(t.getProperty("italic"), rt::Value(true));
+}
+
+TEST_F(QuickChildrenTest, TextRasterisationFiltersApply) {
+  Sprite tree;
+  auto t = std::make_shared<TextField>(60, 30, "WWW", "Verdana", 20, 0xFFFFFF, true);
+  t->setNativeFilters({std::make_shared<fl::GlowFilter>(0xFF0000, 1, 8, 8, 4)});
+  tree.addChild(t);
+  Canvas canvas(60, 30);
+  canvas.draw(tree);
+  int red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      uint32_t p = canvas.px(x, y);
+      if (((p >> 16) & 0xFF) > 0x80 && ((p >> 8) & 0xFF) < 0x40) ++red;
+    }
+  EXPECT_GT(red, 10);
+}
+
+TEST_F(QuickChildrenTest, TiledImagesRepeatTheirTexture) {
+  auto half = std::make_shared<fl::BitmapData>(4, 4, true, 0xFF0000FF);
+  half->fillRect({0, 0, 2, 4}, 0xFFFF0000);
+  ctl::TiledImage tiles(Texture::fromBitmapData(half));
+  tiles.setSmoothing("none");
+  tiles.setSize(12, 4);
+  Sprite tree;
+  auto shared = std::shared_ptr<ctl::TiledImage>(&tiles, [](ctl::TiledImage*) {});
+  tree.addChild(shared);
+  Canvas canvas(12, 4);
+  canvas.draw(tree);
+  EXPECT_EQ(canvas.px(9, 1), 0xFFFF0000u);  // third tile, left half
+  EXPECT_EQ(canvas.px(11, 1), 0xFF0000FFu);
+  tree.removeChildren();
+}
+
+TEST_F(QuickChildrenTest, ProgressBarFillsItsPartAndChecksFlipOnTrigger) {
+  ctl::ProgressBar bar;
+  auto bg = std::make_shared<Quad>(100, 10), fill = std::make_shared<Quad>(100, 10);
+  bar.setBackgroundSkin(bg);
+  bar.setFillSkin(fill);
+  bar.setMaximum(10);
+  bar.setValue(25);
+  EXPECT_EQ(bar.value(), 10);
+  bar.setValue(2.5);
+  auto stage = std::make_shared<Stage>();
+  auto shared = std::shared_ptr<ctl::ProgressBar>(&bar, [](ctl::ProgressBar*) {});
+  stage->addChild(shared);
+  stage->validateTree();
+  EXPECT_DOUBLE_EQ(fill->width(), 25);
+  stage->removeChildren();
+
+  auto check = std::make_shared<ctl::Check>();
+  int changes = 0;
+  check->addEventListener(Event::CHANGE, [&](Event&) { ++changes; });
+  check->setIsSelected(true);
+  check->setIsSelected(true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(ctl::isToolkitControl(check.get()));
+  EXPECT_FALSE(ctl::isToolkitControl(fill.get()));
+}
+
+TEST_F(QuickChildrenTest, SelectorTurnsTexturesIntoImagesPerStateAndSelection) {
+  ctl::SmartDisplayObjectStateValueSelector sel;
+  auto off = solid(2, 2, 0xFF000000), on = solid(2, 2, 0xFFFFFFFF), down = solid(2, 2, 0xFF808080);
+  sel.setDefaultValue(off);
+  sel.setDefaultSelectedValue(on);
+  sel.setValueForState(down, ctl::Button::STATE_DOWN, false);
+  ctl::Check check;
+  auto icon = std::dynamic_pointer_cast<Image>(sel.updateValue(check, "up", nullptr));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->texture(), off);
+  EXPECT_EQ(std::dynamic_pointer_cast<Image>(sel.updateValue(check, "down", nullptr))->texture(), down);
+  check.setIsSelected(true);
+  EXPECT_EQ(std::dynamic_pointer_cast<Image>(sel.updateValue(check, "down", nullptr))->texture(), on);
+  EXPECT_EQ(sel.updateValue(check, "up", nullptr),
+            sel.updateValue(check, "hover", nullptr));  // one image a texture
+}
+
+TEST_F(QuickChildrenTest, TextInputTypingRules) {
+  auto input = std::make_shared<ctl::TextInput>();
+  input->setMaxChars(4);
+  input->typeText(
+      "ab\x01"
+      "cdé");
+  EXPECT_EQ(input->text(), "abcd");
+  input->typeText("\b\bé");
+  EXPECT_EQ(input->text(), "abé");
+  input->setIsEditable(false);
+  input->typeText("z");
+  EXPECT_EQ(input->text(), "abé");
+  input->setDisplayAsPassword(true);
+  auto stage = std::make_shared<Stage>();
+  stage->addChild(input);
+  stage->validateTree();
+  EXPECT_EQ(input->textRenderer()->text(), "***");
+}
+
+}  // namespace
