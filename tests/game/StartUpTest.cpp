@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "artlib/ComponentConfig.h"
 #include "artlib/Swf.h"
 #include "assets/AssetGroupManager.h"
 #include "assets/CLoaderInfo.h"
@@ -138,9 +139,9 @@ TEST_F(AndroidStartUpTest, StepsRunInTheirOrderAndTheRunReachesTheLogoState) {
   }
   EXPECT_TRUE(engine().moduleManager()->getModule("CModuleLogo")->isEnter());
   EXPECT_EQ(engine().starlingRoot(), VUXRootNode::o());
-  EXPECT_EQ(std::static_pointer_cast<gpu::DisplayObjectContainer>(VUXRootNode::o()), Swf::root());
-  EXPECT_TRUE(ComponentConfig::hasComponentClass("comp_gauge"));
-  EXPECT_TRUE(ComponentConfig::hasComponentClass("comp_trifan"));
+  EXPECT_EQ(std::static_pointer_cast<gpu::DisplayObjectContainer>(VUXRootNode::o()), Swf::starlingRoot());
+  EXPECT_TRUE(ComponentConfig::getComponentClass("comp_gauge"));
+  EXPECT_TRUE(ComponentConfig::getComponentClass("comp_trifan"));
   EXPECT_TRUE(fl::Font::find("fzltdhk"));
   EXPECT_EQ(application().systemIdleMode(), rt::SystemIdleMode::KEEP_AWAKE);
   EXPECT_EQ(rt::audioPlaybackMode(), "ambient");
