@@ -170,6 +170,63 @@ bool packAtf(const fs::path& source, const fs::path& sub, const fs::path& bundle
   return true;
 }
 
+// Pictures on shelves of one atlas 512 pixels wide, 2 pixels apart.
+struct AtlasPacker {
+  static constexpr int kWidth = 512, kGap = 2;
+  struct Placed {
+    std::string symbol;
+    int x, y, w, h;
+    Value desc;
+  };
+  std::vector<Placed> placed;
+  int x = 0, y = 0, shelf = 0;
+
+  // Places the picture that desc describes; answers where it went.
+  const Placed& place(const std::string& symbol, const Value& desc) {
+    int w = std::clamp(desc["width"].toInt(), 1, kWidth), h = std::max(1, desc["height"].toInt());
+    if (x + w > kWidth) {
+      x = 0;
+      y += shelf + kGap;
+      shelf = 0;
+    }
+    placed.push_back({symbol, x, y, w, h, desc});
+    x += w + kGap;
+    shelf = std::max(shelf, h);
+    return placed.back();
+  }
+
+  // Draws every placed picture into the atlas; answers its PNG bytes and the atlas XML's region lines.
+  void draw(const std::string& sourceName, std::string* atlasPng, std::string* regions) const {
+    cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, std::max(1, y + shelf));
+    cairo_t* cr = cairo_create(atlas);
+    for (const auto& p : placed) {
+      std::string png = describedPng(p.desc, p.symbol, sourceName + " " + p.symbol);
+      struct Reader {
+        const std::string* data;
+        size_t pos;
+      } reader{&png, 0};
+      cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
+          [](void* closure, unsigned char* out, unsigned int length) {
+            auto* r = static_cast<Reader*>(closure);
+            if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+            std::copy_n(r->data->data() + r->pos, length, out);
+            r->pos += length;
+            return CAIRO_STATUS_SUCCESS;
+          },
+          &reader);
+      cairo_set_source_surface(cr, picture, p.x, p.y);
+      cairo_paint(cr);
+      cairo_surface_destroy(picture);
+      *regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
+                  std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" +
+                  std::to_string(p.h) + "\"/>\n";
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png_stream(atlas, appendPng, atlasPng);
+    cairo_surface_destroy(atlas);
+  }
+};
+
 // CONTENT_DIR/starlingswf/NAME.json -> the library folders of NAME (PNG and ATF forms).
 bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
   Value src;
@@ -179,59 +236,14 @@ bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   std::string name = source.stem().string();
-  // The images on shelves of an atlas 512 pixels wide, 2 pixels apart.
-  const int atlasWidth = 512, gap = 2;
-  struct Placed {
-    std::string symbol;
-    int x, y, w, h;
-    Value desc;
-  };
-  std::vector<Placed> placed;
-  int x = 0, y = 0, shelf = 0;
-  for (const auto& [sym, desc] : src["img"].entries()) {
-    int w = std::clamp(desc["width"].toInt(), 1, atlasWidth), h = std::max(1, desc["height"].toInt());
-    if (x + w > atlasWidth) {
-      x = 0;
-      y += shelf + gap;
-      shelf = 0;
-    }
-    placed.push_back({sym, x, y, w, h, desc});
-    x += w + gap;
-    shelf = std::max(shelf, h);
-  }
-  int atlasHeight = std::max(1, y + shelf);
-  cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, atlasWidth, atlasHeight);
-  cairo_t* cr = cairo_create(atlas);
+  AtlasPacker packer;
+  for (const auto& [sym, desc] : src["img"].entries()) packer.place(sym, desc);
   Value img = Value::object();
-  std::string regions;
-  for (const auto& p : placed) {
-    std::string png = describedPng(p.desc, p.symbol, source.filename().string() + " " + p.symbol);
-    struct Reader {
-      const std::string* data;
-      size_t pos;
-    } reader{&png, 0};
-    cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* out, unsigned int length) {
-          auto* r = static_cast<Reader*>(closure);
-          if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
-          std::copy_n(r->data->data() + r->pos, length, out);
-          r->pos += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    cairo_set_source_surface(cr, picture, p.x, p.y);
-    cairo_paint(cr);
-    cairo_surface_destroy(picture);
+  for (const auto& p : packer.placed)
     img.set(p.symbol, Value::array({p.desc["pivotX"].isNumber() ? p.desc["pivotX"] : Value(0),
                                     p.desc["pivotY"].isNumber() ? p.desc["pivotY"] : Value(0)}));
-    regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
-               std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" + std::to_string(p.h) +
-               "\"/>\n";
-  }
-  cairo_destroy(cr);
-  std::string atlasPng;
-  cairo_surface_write_to_png_stream(atlas, appendPng, &atlasPng);
-  cairo_surface_destroy(atlas);
+  std::string atlasPng, regions;
+  packer.draw(source.filename().string(), &atlasPng, &regions);
   auto atlasAtf = gpu::atf::write(atlasPng, &err);
   if (!atlasAtf) {
     std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
@@ -343,64 +355,26 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
     return false;
   }
   std::string name = source.stem().string();
-  // Every textured symbol on shelves of one atlas 512 pixels wide, 2 pixels apart.
-  const int atlasWidth = 512, gap = 2;
-  struct Placed {
-    std::string symbol;
-    int x, y, w, h;
-    Value desc;
-  };
-  std::vector<Placed> placed;
-  int x = 0, y = 0, shelf = 0;
+  // Every textured symbol on the one atlas.
+  AtlasPacker packer;
   Value description = Value::object();
   for (const char* kind : {"img", "s9", "shapeImg"}) {
     Value table = Value::object();
     for (const auto& [sym, desc] : src[kind].entries()) {
-      int w = std::clamp(desc["width"].toInt(), 1, atlasWidth), h = std::max(1, desc["height"].toInt());
-      if (x + w > atlasWidth) x = 0, y += shelf + gap, shelf = 0;
-      placed.push_back({sym, x, y, w, h, desc});
-      x += w + gap;
-      shelf = std::max(shelf, h);
+      const auto& p = packer.place(sym, desc);
       if (std::string(kind) == "img") {
         table.set(sym, Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
                                      desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
       } else if (std::string(kind) == "s9") {
-        table.set(sym, desc["grid"].isArray() ? desc["grid"] : Value::array({0, 0, w, h}));
+        table.set(sym, desc["grid"].isArray() ? desc["grid"] : Value::array({0, 0, p.w, p.h}));
       } else {
         table.set(sym, Value::array());
       }
     }
     description.set(kind, table);
   }
-  cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, atlasWidth, std::max(1, y + shelf));
-  cairo_t* cr = cairo_create(atlas);
-  std::string regions;
-  for (const auto& p : placed) {
-    std::string png = describedPng(p.desc, p.symbol, source.filename().string() + " " + p.symbol);
-    struct Reader {
-      const std::string* data;
-      size_t pos;
-    } reader{&png, 0};
-    cairo_surface_t* picture = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* out, unsigned int length) {
-          auto* r = static_cast<Reader*>(closure);
-          if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
-          std::copy_n(r->data->data() + r->pos, length, out);
-          r->pos += length;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
-    cairo_set_source_surface(cr, picture, p.x, p.y);
-    cairo_paint(cr);
-    cairo_surface_destroy(picture);
-    regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
-               std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" + std::to_string(p.h) +
-               "\"/>\n";
-  }
-  cairo_destroy(cr);
-  std::string atlasPng;
-  cairo_surface_write_to_png_stream(atlas, appendPng, &atlasPng);
-  cairo_surface_destroy(atlas);
+  std::string atlasPng, regions;
+  packer.draw(source.filename().string(), &atlasPng, &regions);
   for (const auto& [kind, table] : src.entries()) {
     if (kind == "img" || kind == "s9" || kind == "shapeImg") continue;
     if (kind == "mc" || kind == "bdc") {
