@@ -1,15 +1,38 @@
-// Shared by the drawing benchmarks: runs the registered benchmarks and prints how the first one's
-// time per iteration compares with the second's.
+// Shared by the drawing benchmarks: times one way of drawing a frame, writes frames to look at, runs the
+// registered benchmarks and prints how the first one's time per iteration compares with the second's.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Each iteration draws one frame into surface and flushes it; reports frames per second.
+template <class Draw>
+void timeFrames(benchmark::State& state, cairo_surface_t* surface, Draw draw) {
+  for (auto _ : state) {
+    draw();
+    cairo_surface_flush(surface);
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The folder named by KESTROVE_BENCH_PNG, where the benchmarks also write one frame of each way to
+// compare them by eye; null when unset.
+inline const char* framesFolder() { return std::getenv("KESTROVE_BENCH_PNG"); }
+
+// Draws one frame into surface and writes it as folder/file.
+template <class Draw>
+void writeFrame(cairo_surface_t* surface, const std::string& folder, const char* file, Draw draw) {
+  draw();
+  cairo_surface_write_to_png(surface, (folder + "/" + file).c_str());
+}
 
 // Keeps the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -186,21 +186,13 @@ Scene& scene() {
 
 void BM_DisplayList(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    s.drawDisplayList();
-    cairo_surface_flush(s.surface);
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  bench::timeFrames(state, s.surface, [&] { s.drawDisplayList(); });
 }
 BENCHMARK(BM_DisplayList)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCairo(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    s.drawPlain();
-    cairo_surface_flush(s.surface);
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  bench::timeFrames(state, s.surface, [&] { s.drawPlain(); });
 }
 BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
@@ -208,13 +200,10 @@ BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // KESTROVE_BENCH_PNG=<dir>: also writes one frame of each way, to compare them by eye.
-  if (const char* dir = std::getenv("KESTROVE_BENCH_PNG")) {
+  if (const char* dir = bench::framesFolder()) {
     Scene& s = scene();
-    s.drawDisplayList();
-    cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_fl_display_list.png").c_str());
-    s.drawPlain();
-    cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_fl_plain_cairo.png").c_str());
+    bench::writeFrame(s.surface, dir, "bench_fl_display_list.png", [&] { s.drawDisplayList(); });
+    bench::writeFrame(s.surface, dir, "bench_fl_plain_cairo.png", [&] { s.drawPlain(); });
   }
   bench::runAndPrintRatio("BM_DisplayList", "BM_PlainCairo", "display list / plain cairo frame time", 1.5);
   benchmark::Shutdown();

@@ -190,21 +190,13 @@ Scene& scene() {
 
 void BM_SceneGraph(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    s.drawSceneGraph();
-    cairo_surface_flush(s.surface);
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  bench::timeFrames(state, s.surface, [&] { s.drawSceneGraph(); });
 }
 BENCHMARK(BM_SceneGraph)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCairo(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    s.drawPlain();
-    cairo_surface_flush(s.surface);
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  bench::timeFrames(state, s.surface, [&] { s.drawPlain(); });
 }
 BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
@@ -212,13 +204,10 @@ BENCHMARK(BM_PlainCairo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // KESTROVE_BENCH_PNG=<dir>: also writes one frame of each way, to compare them by eye.
-  if (const char* dir = std::getenv("KESTROVE_BENCH_PNG")) {
+  if (const char* dir = bench::framesFolder()) {
     Scene& s = scene();
-    s.drawSceneGraph();
-    cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_gpu_scene_graph.png").c_str());
-    s.drawPlain();
-    cairo_surface_write_to_png(s.surface, (std::string(dir) + "/bench_gpu_plain_cairo.png").c_str());
+    bench::writeFrame(s.surface, dir, "bench_gpu_scene_graph.png", [&] { s.drawSceneGraph(); });
+    bench::writeFrame(s.surface, dir, "bench_gpu_plain_cairo.png", [&] { s.drawPlain(); });
   }
   bench::runAndPrintRatio("BM_SceneGraph", "BM_PlainCairo", "GPU scene graph / plain cairo frame time", 1.5);
   benchmark::Shutdown();
