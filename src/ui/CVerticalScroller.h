@@ -73,5 +73,6 @@ class CVerticalScroller : public CVerticalDrag {
   bool contentBounds(double& top, double& bottom) const override;
 
  private:
-  int _startX;
+  // Kept as given; the scroller places nothing by it.
+  [[maybe_unused]] int _startX;
 };

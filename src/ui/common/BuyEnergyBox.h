@@ -23,7 +23,7 @@ class BuyEnergyBox : public VUXDialogBase {
 
  protected:
   void onInitialize() override;
-  virtual void _initView();
+  void _initView() override;
   void showMessage() override;
   void closeDialog() override;
   virtual void onComfirmButtonClicked(rt::Event& e);

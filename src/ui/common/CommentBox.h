@@ -32,7 +32,7 @@ class CommentBox : public VUXDialogBase {
 
  protected:
   void onInitialize() override;
-  virtual void _initView();
+  void _initView() override;
   void showMessage() override;
   void closeDialog() override;
   virtual void onComfirmButtonClicked(rt::Event& e);
