@@ -2,11 +2,14 @@
 // shifted by an offset, and drawn in place of the object ("replace"), beneath it ("below") or above it
 // ("above"). A glow is a uniform-coloured blur below the object; a drop shadow the same with an offset.
 // Blur amounts are box-blur radii in points (the display list's blur), offsets in points.
+// A filter of the slot may change the drawn pixels before the blur (transformPixels): the colour
+// matrix filter is such a filter without blur.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "fl/Filters.h"
 #include "rt/Object.h"
 
 namespace gpu {
@@ -26,6 +29,9 @@ class BlurFilter : public rt::Object {
   void setUniformColor(bool enable, uint32_t color = 0, double alpha = 1) {
     uniform = enable, uniformColor = color & 0xFFFFFF, uniformAlpha = alpha;
   }
+
+  // Runs on the object's drawn pixels (premultiplied), before the uniform colour and the blur.
+  virtual void transformPixels(fl::PixelBuffer& /*px*/) const {}
 
   double blurX, blurY;
   std::string mode = MODE_REPLACE;

@@ -338,6 +338,8 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
   unsigned char* src = cairo_image_surface_get_data(plain);
   unsigned char* dst = cairo_image_surface_get_data(blurred);
   std::copy(src, src + size_t(stride) * size_t(h), dst);
+  fl::PixelBuffer px{dst, w, h, stride};
+  f.transformPixels(px);
   if (f.uniform) {
     double ua = std::clamp(f.uniformAlpha, 0.0, 1.0);
     uint32_t cr8 = (f.uniformColor >> 16) & 0xFF, cg8 = (f.uniformColor >> 8) & 0xFF,
@@ -351,7 +353,6 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
       }
     }
   }
-  fl::PixelBuffer px{dst, w, h, stride};
   fl::blurPixels(px, rx, ry);
   cairo_surface_mark_dirty(blurred);
   cairo_save(cr);

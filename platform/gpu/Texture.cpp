@@ -28,6 +28,17 @@ std::shared_ptr<Texture> Texture::adopt(std::shared_ptr<fl::BitmapData> data) {
   return t;
 }
 
+void Texture::initRoot(std::shared_ptr<fl::BitmapData> data, bool mipMaps, double scale,
+                       const std::string& format, bool repeat) {
+  region_ = {0, 0, double(data->width()), double(data->height())};
+  data_ = std::move(data);
+  mipMapping_ = mipMaps;
+  optimizedForRenderTexture_ = true;
+  scale_ = scale > 0 ? scale : 1;
+  format_ = format;
+  repeat_ = repeat;
+}
+
 std::shared_ptr<Texture> Texture::fromBitmapData(const std::shared_ptr<fl::BitmapData>& data,
                                                  bool generateMipMaps, bool optimizeForRenderToTexture,
                                                  double scale, const std::string& format, bool repeat) {

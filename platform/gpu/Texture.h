@@ -74,8 +74,15 @@ class Texture : public rt::Object {
   // tint (0xFFFFFF: unchanged); null once disposed. The caller destroys it.
   cairo_surface_t* copyPixels(uint32_t tint = 0xFFFFFF) const;
 
- private:
+ protected:
   Texture() = default;
+  // Makes this a root texture over data (kept, not copied) with the creation flags (render textures).
+  void initRoot(std::shared_ptr<fl::BitmapData> data, bool mipMaps, double scale, const std::string& format,
+                bool repeat);
+  // The pixels of a root texture.
+  const std::shared_ptr<fl::BitmapData>& rootData() const { return data_; }
+
+ private:
   static std::shared_ptr<Texture> adopt(std::shared_ptr<fl::BitmapData> data);
   const Texture& root() const { return parent_ ? parent_->root() : *this; }
   cairo_pattern_t* pattern() const;
