@@ -10,6 +10,7 @@ Control routes (used by the tests, never by the client):
   POST /__reset     forgets the scripted replies and the recorded requests
   GET  /__health    {"ok": true}
   /__session/...    the session side's control routes (session_service.py)
+  /__guides         the guide progress per player (guide_service.py)
 
 Reply object (every key but "path" is optional):
   path         the request path it answers (without the query), e.g. "/clientError"
@@ -98,7 +99,7 @@ def _decode_pairs(text):
     return dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
 
 
-def make_handler(state, verbose=False, session_state=None, resource_state=None):
+def make_handler(state, verbose=False, session_state=None, resource_state=None, controls=()):
     resources = resource_state or resource_service.ResourceState()
 
     class Handler(BaseHTTPRequestHandler):
@@ -201,7 +202,14 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None):
                 elif url.path == "/__health":
                     self._send_json(200, {"ok": True})
                 else:
-                    self._send_json(404, {"error": "no such control route: " + url.path})
+                    # Control routes of further services (control(method, url, raw) -> (status, value) or None).
+                    for c in controls:
+                        answer = c.control(method, url, raw)
+                        if answer is not None:
+                            self._send_json(*answer)
+                            break
+                    else:
+                        self._send_json(404, {"error": "no such control route: " + url.path})
             except (ValueError, UnicodeDecodeError, AttributeError) as e:
                 self._send_json(400, {"error": str(e)})
 

@@ -27,6 +27,7 @@ from http.server import ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from session_service import SessionState, make_session_server  # noqa: E402
 
@@ -76,7 +77,9 @@ def main():
             session_state.set_handshake(session["handshake"])
         session_state.add_scripts(session.get("scripts", []))
 
-    handler = make_handler(state, args.verbose, session_state)
+    guides = GuideService()
+    session_state.services.append(guides)
+    handler = make_handler(state, args.verbose, session_state, controls=[guides])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

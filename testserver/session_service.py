@@ -38,7 +38,8 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
 
 Built-in routes (when no script answers): "connector.entryHandler.enter" answers {"uid"} for a known
 `token`, else {"errcode": 1001, "errmsg": "invalid token"}; "main.deviceHandler.updateDeviceInfo"
-answers {"code": 200} (the request is recorded like every package).
+answers {"code": 200} (the request is recorded like every package); then the services of
+SessionState.services in turn (guide_service.py: the guide routes).
 """
 
 import json
@@ -63,6 +64,8 @@ class SessionState:
         self.next_conn = 1
         self.port = 0
         self.tokens = dict(DEFAULT_TOKENS)
+        # Built-in route services: handle(uid, route, body) -> a reply, or None for a route not theirs.
+        self.services = []
 
     # -- control --
 
@@ -129,6 +132,7 @@ class Connection:
         self.grace = 5.0
         self.last_heard = time.monotonic()
         self.timers = []
+        self.uid = None  # the player of the last successful connector entry
 
     def send(self, data):
         with self.lock:
@@ -273,9 +277,14 @@ class Connection:
                 uid = self.state.tokens.get(token) if isinstance(token, str) else None
             if uid is None:
                 return {"errcode": 1001, "errmsg": "invalid token"}
+            self.uid = uid
             return {"uid": uid}
         if route == "main.deviceHandler.updateDeviceInfo":
             return {"code": 200}
+        for service in self.state.services:
+            reply = service.handle(self.uid, route, body)
+            if reply is not None:
+                return reply
         return {"code": 404, "route": route}
 
     def push(self, route, body):

@@ -2,7 +2,10 @@
 // steps and does nothing else until its feature is built.
 #pragma once
 
+#include <functional>
+
 #include "kernel/CModuleBase.h"
+#include "startup/GameInitServices.h"
 
 class CModuleAchListener : public CModuleBase {
   KESTROVE_CLASS(CModuleAchListener, CModuleBase, "kestrove.quests")
@@ -22,18 +25,42 @@ class CModuleCheckin : public CModuleBase {
   CModuleCheckin() : CModuleBase("CModuleCheckin") {}
 };
 
-class CModuleTask : public CModuleBase {
+// The bounty tasks. So far only what game initialisation asks of it: the published and current task
+// lists, filled by getDailyTask. The task screen and the new-task dialog are not built yet: showNewTask
+// logs the new tasks, empties the list and calls back.
+class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   KESTROVE_CLASS(CModuleTask, CModuleBase, "kestrove.quests")
  public:
   CModuleTask() : CModuleBase("CModuleTask") {}
-  // Prepares the task data before login.
+  // Empties the three task lists (before every login).
   void initData();
+
+  void addFirstTask(std::function<void()> cb) override;
+  // The overlay around "main.dailyHandler.getTasks"; on success the reply's newTasks (none when missing)
+  // are appended to the new and the current tasks; on failure errmsg goes to the debug log.
+  void getDailyTask(std::function<void(const rt::Value& reply)> cb) override;
+  void showNewTask(std::function<void()> cb) override;
+
+  const rt::Value& newTasks() const { return _newTasks; }
+  void newTasks(const rt::Value& list) { _newTasks = list; }
+  const rt::Value& currentTasks() const { return _currentTasks; }
+  // Set once a fetch brought new tasks; stays set for the run.
+  bool mhasNewTask() const { return _mhasNewTask; }
+
+ private:
+  bool _mhasNewTask = false;
+  rt::Value _newTasks = rt::Value::array();
+  rt::Value _currentTasks = rt::Value::array();
+  rt::Value _completeTasks = rt::Value::array();
 };
 
-class CModuleActiveTask : public CModuleBase {
+// The daily activity tasks. So far only the game start's preparation of the day's tasks.
+class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
   KESTROVE_CLASS(CModuleActiveTask, CModuleBase, "kestrove.quests")
  public:
   CModuleActiveTask() : CModuleBase("CModuleActiveTask") {}
+  // The overlay around "main.activeTaskHandler.initTasks"; the outcome is only logged; cb runs once.
+  void initActiveTask(std::function<void()> cb) override;
 };
 
 class CModuleBoard : public CModuleBase {

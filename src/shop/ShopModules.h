@@ -2,7 +2,10 @@
 // steps and does nothing else until its feature is built.
 #pragma once
 
+#include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
+#include "kernel/CRemoteCall.h"
+#include "rt/Loop.h"
 
 class CModuleEnergy : public CModuleBase {
   KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop")
@@ -28,10 +31,31 @@ class CModuleVip : public CModuleBase {
   CModuleVip() : CModuleBase("CModuleVip") {}
 };
 
+// Keeps the VIP level of "CDataUserVipInfo" current while the player is logged in: asks
+// "main.vipHandler.isUserVip" on entry, after every reconnection ("KReconnectedToServer", heard from
+// init to destroy) and again after the delay a VIP answer names (one re-query pending at most); takes
+// the push "onUserBuyVipSuccess" while entered. A reply with an errcode changes nothing.
 class CModuleVipListener : public CModuleBase {
   KESTROVE_CLASS(CModuleVipListener, CModuleBase, "kestrove.shop")
  public:
   CModuleVipListener() : CModuleBase("CModuleVipListener") {}
+
+  void _checkIsUserVIP();
+  // Writes the record's level (0 for status -1) into the VIP data record, when there is one.
+  void _onUserBuyVipSuccess(const rt::Value& data);
+
+ protected:
+  void onInit(const rt::Value& params) override;
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+  void onDestroy(const rt::Value& params) override;
+
+ private:
+  void _onReconnectedToServer(gpu::Event& e);
+
+  rt::TimerHandle _timerId;
+  CRemoteCall::Action _onPush;
+  gpu::EventListener _onReconnected;
 };
 
 class CModuleIAP : public CModuleBase {

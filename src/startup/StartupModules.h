@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "startup/CModuleGameInit.h"
 
 class CModuleVUXPic : public CModuleBase {
   KESTROVE_CLASS(CModuleVUXPic, CModuleBase, "kestrove.startup")
@@ -20,12 +21,6 @@ class CModuleLoadingAndUpdate : public CModuleBase {
   KESTROVE_CLASS(CModuleLoadingAndUpdate, CModuleBase, "kestrove.startup")
  public:
   CModuleLoadingAndUpdate() : CModuleBase("CModuleLoadingAndUpdate") {}
-};
-
-class CModuleGameInit : public CModuleBase {
-  KESTROVE_CLASS(CModuleGameInit, CModuleBase, "kestrove.startup")
- public:
-  CModuleGameInit() : CModuleBase("CModuleGameInit") {}
 };
 
 class CModuleWakeup : public CModuleBase {

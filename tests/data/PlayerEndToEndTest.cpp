@@ -167,4 +167,27 @@ TEST_F(PlayerEndToEndTest, TheUserDataModulesFillFollowTheServerAndRefetchAfterA
   EXPECT_TRUE(uncaught.empty());
 }
 
+TEST_F(PlayerEndToEndTest, GameInitialisationFollowsTheGuidesTheServerKeepsForThePlayer) {
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+  server.session("script", rt::JSON::parse(R"([
+      {"route": "main.storyHandler.getDailyAward", "reply": {}},
+      {"route": "main.dailyHandler.getTasks", "reply": {"newTasks": [{"taskid": 2}]}},
+      {"route": "main.activeTaskHandler.initTasks", "reply": {"errcode": 0}}])"));
+  auto state = [] { return CEngine::sharedEngine()->stateManager()->currentStateName(); };
+  CEngine::changeState("CStateGameInit");
+  ASSERT_TRUE(until([&] { return state() == "CStateFirstGuide"; })) << state();
+  for (const char* route : {"main.userAccountHandler.getMyAccountAndEx", "main.guideHandler.getGuideInfo",
+                            "main.storyHandler.getDailyAward", "main.dailyHandler.getTasks",
+                            "main.activeTaskHandler.initTasks", "main.shopHandler.getMainMenuTip",
+                            "main.guideHandler.hasBoardNewEvent"})
+    EXPECT_EQ(requests(route).size(), 1u) << route;
+
+  server.control("/__guides", rt::JSON::parse(R"({"uid": "1001", "guides": {"guide0": 1}})"));
+  CEngine::changeState("CStateGameInit");
+  ASSERT_TRUE(until([&] { return state() == "CStateGaming"; })) << state();
+  EXPECT_EQ(requests("main.guideHandler.getGuideInfo").size(), 2u);
+  EXPECT_TRUE(uncaught.empty());
+}
+
 }  // namespace

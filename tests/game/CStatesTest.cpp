@@ -57,13 +57,15 @@ TEST_F(CStatesTest, SimpleStatesEnterAndLeaveTheirModule) {
        {"enter CStateAutoUpdate", "enter CModuleLoadingAndUpdate"},
        {"exit CStateAutoUpdate"}},
       {"CStateGameInit",
-       {"enter CStateGameInit", "enter CModuleGameInit"},
+       {"enter CStateGameInit", "enter CModuleGameInit", "enter CModuleNetworkLoading"},
        {"exit CModuleGameInit", "exit CStateGameInit"}},
   };
   for (const auto& c : cases) {
     steps();
     CEngine::enterState(c.state);
     EXPECT_EQ(moves(), c.onEnter);
+    advance(10);  // what the entry loads
+    steps();
     CEngine::exitState(c.state);
     EXPECT_EQ(moves(), c.onExit);
   }

@@ -80,6 +80,12 @@ class TestServer {
     long status = call("POST", "/__session/" + route, rt::JSON::stringify(body), out);
     EXPECT_EQ(status, 200) << route << ": " << out;
   }
+  // Another service's control route (POST, JSON body), e.g. "/__guides".
+  void control(const std::string& path, const rt::Value& body) {
+    std::string out;
+    long status = call("POST", path, rt::JSON::stringify(body), out);
+    EXPECT_EQ(status, 200) << path << ": " << out;
+  }
   // The packages the session side received, oldest first.
   rt::Value sessionReceived() {
     std::string out;

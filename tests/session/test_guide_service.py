@@ -1,0 +1,87 @@
+"""The test server's guide progress: the session routes per entered player and the control route."""
+
+import json
+import os
+import sys
+import threading
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
+sys.path.insert(0, HERE)
+
+import guide_service as gs  # noqa: E402
+import session_codec as sc  # noqa: E402
+import session_service as ss  # noqa: E402
+from test_session_server import SessionServerTest  # noqa: E402
+
+INFO = "main.guideHandler.getGuideInfo"
+OVER = "main.guideHandler.overGuide"
+
+
+def control(service, method, path, body=None):
+    raw = json.dumps(body).encode() if body is not None else b""
+    return service.control(method, urllib.parse.urlsplit(path), raw)
+
+
+class GuideServiceTest(unittest.TestCase):
+    def test_routes_per_player(self):
+        service = gs.GuideService()
+        cases = [  # (uid, route, body, reply)
+            (None, INFO, {}, {"errcode": 1, "errmsg": "not entered"}),
+            ("1001", INFO, {}, {"guides": []}),
+            ("1001", OVER, {"guide": "gudie_shop"}, {}),
+            ("1001", OVER, {"guide": "gudie_shop"}, {}),
+            ("1001", OVER, {"guide": "guide0"}, {}),
+            ("1001", OVER, {}, {"errcode": 1, "errmsg": "no guide"}),
+            ("1001", INFO, {}, {"guides": [{"guideName": "gudie_shop", "step": 2},
+                                           {"guideName": "guide0", "step": 1}]}),
+            ("1002", INFO, {}, {"guides": []}),
+            ("1001", "main.other", {}, None),
+        ]
+        for uid, route, body, reply in cases:
+            self.assertEqual(service.handle(uid, route, body), reply, (uid, route, body))
+
+    def test_control_sets_and_reads_through_the_player_store(self):
+        players = gs.MemoryPlayers()
+        players.get_player("7")["guides"] = {"guide1": 3}
+        service = gs.GuideService(players)
+        self.assertEqual(control(service, "POST", "/__guides", {"uid": "7", "guides": {"guide0": 1, "guide1": None}}),
+                         (200, {"ok": True}))
+        self.assertEqual(players.get_player("7")["guides"], {"guide0": 1})
+        self.assertEqual(control(service, "GET", "/__guides?uid=7"), (200, {"guide0": 1}))
+        for bad in [{"guides": {}}, {"uid": "7"}, {"uid": "7", "guides": {"g": -1}}, {"uid": "7", "guides": {"g": "1"}}]:
+            self.assertEqual(control(service, "POST", "/__guides", bad)[0], 400, bad)
+        self.assertIsNone(control(service, "GET", "/__other"))
+
+
+class GuideRoutesOverTheSessionTest(SessionServerTest):
+    # The session side's own tests run in their own file.
+    test_heartbeats_and_a_silent_client_is_closed = None
+    test_scripted_routes = None
+    test_close_instead_of_an_answer = None
+
+    def setUp(self):
+        super().setUp()
+        self.guides = gs.GuideService()
+        self.state.services.append(self.guides)
+
+    def ask(self, s, msg_id, route, body):
+        self.request(s, msg_id, route, body)
+        kind, data = self.next(s)
+        return self.codec.decode(data, lambda i: route)["body"]
+
+    def test_the_entered_players_guides(self):
+        control(self.guides, "POST", "/__guides", {"uid": "1001", "guides": {"guide0": 1}})
+        s = self.connect({"code": 200})
+        self.assertEqual(self.ask(s, 1, INFO, {})["errcode"], 1)
+        self.assertEqual(self.ask(s, 2, "connector.entryHandler.enter", {"token": "tok-1001"}), {"uid": "1001"})
+        self.assertEqual(self.ask(s, 3, OVER, {"guide": "guide0"}), {})
+        self.assertEqual(self.ask(s, 4, INFO, {}), {"guides": [{"guideName": "guide0", "step": 2}]})
+
+
+del SessionServerTest  # run by its own file
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,92 @@
+"""Guide progress kept per player, for the session side's guide routes.
+
+The progress lives in the player record as a plain dict `guides` {guide name: completed steps}. Players
+come from a store with one operation, get_player(uid) -> dict (made on first use, kept for the run);
+MemoryPlayers is the in-memory default.
+
+Session routes (answered when no script answers them; the player is the one whose token the connection
+entered with):
+  main.guideHandler.getGuideInfo  {"guides": [{"guideName", "step"}, ...]} in the order the guides were
+                                  first recorded; {"errcode": 1, "errmsg"} before the connector entry
+  main.guideHandler.overGuide     {"guide": name}: one more step of that guide; {} (errcode 1 without a
+                                  text guide or before the entry)
+
+Control (HTTP side, JSON bodies):
+  GET  /__guides?uid=U            the player's guides {name: step}
+  POST /__guides {"uid", "guides"} sets the named guides' steps (a step of null forgets the guide)
+"""
+
+import json
+import threading
+import urllib.parse
+
+ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide")
+
+
+class MemoryPlayers:
+    """A player store kept in memory: get_player(uid) answers the player's record, made on first use."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.players = {}
+
+    def get_player(self, uid):
+        with self.lock:
+            return self.players.setdefault(str(uid), {"uid": str(uid)})
+
+
+class GuideService:
+    def __init__(self, players=None):
+        self.players = players or MemoryPlayers()
+        self.lock = threading.Lock()
+
+    def guides(self, uid):
+        player = self.players.get_player(uid)
+        with self.lock:
+            if not isinstance(player.get("guides"), dict):
+                player["guides"] = {}
+            return player["guides"]
+
+    def handle(self, uid, route, body):
+        """The reply to a guide route, or None when the route is not one of them."""
+        if route not in ROUTES:
+            return None
+        if uid is None:
+            return {"errcode": 1, "errmsg": "not entered"}
+        guides = self.guides(uid)
+        if route == "main.guideHandler.getGuideInfo":
+            with self.lock:
+                return {"guides": [{"guideName": name, "step": step} for name, step in guides.items()]}
+        name = body.get("guide") if isinstance(body, dict) else None
+        if not isinstance(name, str) or not name:
+            return {"errcode": 1, "errmsg": "no guide"}
+        with self.lock:
+            guides[name] = guides.get(name, 0) + 1
+        return {}
+
+    def control(self, method, url, raw):
+        """Answers (status, value) for /__guides, or None when the path is another."""
+        if url.path != "/__guides":
+            return None
+        if method == "GET":
+            uid = urllib.parse.parse_qs(url.query).get("uid", [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            guides = self.guides(uid)
+            with self.lock:
+                return 200, dict(guides)
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        body = json.loads(raw.decode("utf-8")) if raw else None
+        if not isinstance(body, dict) or body.get("uid") is None or not isinstance(body.get("guides"), dict):
+            return 400, {"error": "{uid, guides} needed"}
+        guides = self.guides(body["uid"])
+        with self.lock:
+            for name, step in body["guides"].items():
+                if step is None:
+                    guides.pop(name, None)
+                elif isinstance(step, int) and not isinstance(step, bool) and step >= 0:
+                    guides[name] = step
+                else:
+                    return 400, {"error": "a step is a whole number >= 0 or null: " + name}
+        return 200, {"ok": True}
