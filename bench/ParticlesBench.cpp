@@ -50,6 +50,7 @@ class Scene : public ParticlesScene {
  public:
   Scene() {
     flashStage_ = std::make_shared<fl::Stage>(kWidth, kHeight);
+    flashStage_->setColor(0);  // the plain cairo frame starts black too
     engine_ = std::make_shared<gpu::Starling>(gpu::Sprite::cls(), flashStage_);
     engine_->stepFrame();  // makes the root
     root_ = std::static_pointer_cast<gpu::Sprite>(engine_->root());

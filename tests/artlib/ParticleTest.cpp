@@ -216,7 +216,9 @@ TEST_F(ParticleTest, DrawingIsOneRecordedDrawAndGoesOnAfterAContextLoss) {
   ps->start();
   ps->advanceTime(0.0001);
   starling->context()->clearCalls();
+  int counted = starling->drawCountStatistic();
   EXPECT_EQ(drawn(*ps)->getPixel32(10, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(starling->drawCountStatistic(), counted + 1);
   std::vector<std::string> want = {"VertexBuffer3D.uploadFromVector(0, 4)",
                                    "IndexBuffer3D.uploadFromVector(0, 6)",
                                    "setBlendFactors(one, oneMinusSourceAlpha)",
