@@ -322,6 +322,17 @@ TEST_F(ParticleTest, MaxParticlesBoundsThePoolAndNeverHangs) {
   }
 }
 
+TEST_F(ParticleTest, ATickWhoseParticlesAreNeverBornEnds) {
+  // Not-a-number lifespans: no particle is born, and the pool never fills to end the tick.
+  auto ps = emitter({{"maxParticles", R"(value="8192")"},
+                     {"particleLifeSpan", R"(value="0.01")"},
+                     {"particleLifespanVariance", R"(value="nope")"}});
+  ps->start();
+  ps->advanceTime(1000);
+  EXPECT_EQ(ps->numParticles(), 0);
+  EXPECT_LE(draws, size_t(ParticleSystem::kMaxStepsPerTick) + 1);
+}
+
 TEST_F(ParticleTest, RandomNumbersAreDrawnInTheWrittenOrder) {
   struct Case {
     const char* startColorVariance;
