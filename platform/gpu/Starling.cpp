@@ -4,6 +4,7 @@
 #include "fl/Render.h"
 #include "gpu/Log.h"
 #include "rt/Loop.h"
+#include "rt/Runtime.h"
 
 namespace gpu {
 
@@ -11,6 +12,37 @@ const rt::ClassInfo& Starling::cls() {
   static const rt::ClassInfo c =
       rt::ClassInfo::make<Starling>("starling.core.Starling", &EventDispatcher::cls());
   return c;
+}
+
+namespace {
+struct Current : rt::Runtime::Service {
+  Starling* engine = nullptr;
+};
+Starling*& current() { return rt::Runtime::current().service<Current>(rt::Runtime::Rank::Stage).engine; }
+}  // namespace
+
+Starling* Starling::current() {
+  auto* c = rt::Runtime::current().find<Current>();
+  return c ? c->engine : nullptr;
+}
+
+void Starling::loseContext() {
+  if (!context_) return;
+  context_->dispose();
+  context_.reset();
+}
+
+void Starling::restoreContext() {
+  loseContext();
+  context_ = std::make_shared<Context3D>();
+  context_->setComposer([this](cairo_t* cr, int w, int h) {
+    double sw = stage_->stageWidth(), sh = stage_->stageHeight();
+    uint32_t c = stage_->color();
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_paint(cr);
+    if (sw > 0 && sh > 0) stage_->render(cr, Matrix::scaling(w / sw, h / sh), 1.0);
+  });
+  stage3D_->dispatchEventWith(CONTEXT3D_CREATE);
 }
 
 Starling::Starling(const rt::ClassInfo& rootClass, std::shared_ptr<fl::Stage> nativeStage,
@@ -23,9 +55,13 @@ Starling::Starling(const rt::ClassInfo& rootClass, std::shared_ptr<fl::Stage> na
   for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_MOVE, fl::MouseEvent::MOUSE_UP})
     nativeStage_->addEventListener(type, onMouse_);
   fl::frames::addEarlyStepper(this);
+  restoreContext();
+  gpu::current() = this;
 }
 
 Starling::~Starling() {
+  if (auto* c = rt::Runtime::current().find<Current>(); c && c->engine == this) c->engine = nullptr;
+  if (context_) context_->dispose();
   fl::frames::removeEarlyStepper(this);
   for (const char* type : {fl::MouseEvent::MOUSE_DOWN, fl::MouseEvent::MOUSE_MOVE, fl::MouseEvent::MOUSE_UP})
     nativeStage_->removeEventListener(type, onMouse_);
@@ -154,7 +190,8 @@ void Starling::render(cairo_t* cr, double scale) {
   uint32_t c = nativeStage_->color();
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
   cairo_paint(cr);
-  if (rendering_) {
+  drawCount_ = 0;
+  if (rendering_ && context_) {
     stage_->validateTree();
     cairo_rectangle(cr, viewPort_.x * scale, viewPort_.y * scale, viewPort_.width * scale,
                     viewPort_.height * scale);

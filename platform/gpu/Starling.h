@@ -14,6 +14,10 @@
 // on the way stopped never gets there), mapped through the viewport to the GPU stage.
 //
 // Drawing: the Flash stage's colour, the GPU tree inside the viewport, then the Flash tree on top.
+//
+// The GPU context: made with the engine (context()), announced on the Stage3D surface (stage3D()) by
+// "context3DCreate" when it is made again after a loss. loseContext() and restoreContext() stand in for
+// the device losing and regaining it. The engine made last (and alive) is current().
 #pragma once
 
 #include <cairo.h>
@@ -25,6 +29,7 @@
 
 #include "fl/Frames.h"
 #include "fl/Stage.h"
+#include "gpu/Context3D.h"
 #include "gpu/DisplayObject.h"
 #include "gpu/Juggler.h"
 #include "gpu/Touch.h"
@@ -51,6 +56,19 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   double contentScaleFactor() const {
     return stage_->stageWidth() ? viewPort_.width / stage_->stageWidth() : 1;
   }
+
+  // The engine made last that is still alive, or null.
+  static Starling* current();
+  // Null while the context is lost.
+  const std::shared_ptr<Context3D>& context() const { return context_; }
+  const std::shared_ptr<EventDispatcher>& stage3D() const { return stage3D_; }
+  // The context goes (disposed) and the GPU tree is not drawn until restoreContext, which makes a
+  // new context and sends "context3DCreate".
+  void loseContext();
+  void restoreContext();
+  // Draw calls counted since the last render() began.
+  int& drawCountStatistic() { return drawCount_; }
+  static constexpr const char* CONTEXT3D_CREATE = "context3DCreate";
 
   void start();
   void stop(bool suspendRendering = false);
@@ -91,6 +109,9 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   std::shared_ptr<DisplayObject> root_;
   fl::Rectangle viewPort_;
   Juggler juggler_;
+  std::shared_ptr<Context3D> context_;
+  std::shared_ptr<EventDispatcher> stage3D_ = std::make_shared<EventDispatcher>();
+  int drawCount_ = 0;
   bool started_ = false, rendering_ = true;
   double lastTime_ = 0;
   std::vector<Pending> pending_;

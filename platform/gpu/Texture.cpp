@@ -57,7 +57,8 @@ std::shared_ptr<Texture> Texture::fromBitmapData(const std::shared_ptr<fl::Bitma
 std::shared_ptr<Texture> Texture::fromBitmap(const fl::Bitmap& bitmap, bool generateMipMaps,
                                              bool optimizeForRenderToTexture, double scale,
                                              const std::string& format, bool repeat) {
-  return fromBitmapData(bitmap.bitmapData(), generateMipMaps, optimizeForRenderToTexture, scale, format, repeat);
+  return fromBitmapData(bitmap.bitmapData(), generateMipMaps, optimizeForRenderToTexture, scale, format,
+                        repeat);
 }
 
 std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::string& what) {
@@ -80,8 +81,8 @@ std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::s
   return fromBitmapData(std::move(data));
 }
 
-std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double scale, bool useMipMaps, bool repeat,
-                                              std::string* why) {
+std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double scale, bool useMipMaps,
+                                              bool repeat, std::string* why) {
   std::string error;
   auto data = atf::decode(bytes, &error);
   if (!data) {
@@ -92,15 +93,32 @@ std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double s
   t->mipMapping_ = useMipMaps;
   t->scale_ = scale > 0 ? scale : 1;
   t->repeat_ = repeat;
+  t->premultipliedAlpha_ = false;
   return t;
 }
 
-std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region) {
+std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region,
+                                              const std::optional<fl::Rectangle>& frame) {
   if (!parent) return nullptr;
   std::shared_ptr<Texture> t(new Texture());
   t->region_ = {parent->region_.x + region.x, parent->region_.y + region.y, region.width, region.height};
+  t->frame_ = frame;
   t->parent_ = std::move(parent);
   return t;
+}
+
+cairo_surface_t* Texture::basePixels() const {
+  if (disposed()) return nullptr;
+  const Texture& r = root();
+  return r.data_ ? r.data_->surface() : nullptr;
+}
+
+fl::Point Texture::adjustTexCoords(const fl::Point& uv) const {
+  const Texture& r = root();
+  double w = r.region_.width, h = r.region_.height;
+  if (w <= 0 || h <= 0) return uv;
+  return {(region_.x - r.region_.x + uv.x * region_.width) / w,
+          (region_.y - r.region_.y + uv.y * region_.height) / h};
 }
 
 bool Texture::disposed() const {

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fl/Bitmap.h"
@@ -42,10 +43,13 @@ class Texture : public rt::Object {
   static std::shared_ptr<Texture> fromAtf(const std::string& bytes, const std::string& what = "");
   // The same, read at once, with the creation flags; a refused container gives null and why in *why
   // (nothing logged).
-  static std::shared_ptr<Texture> fromAtfData(const std::string& bytes, double scale = 1, bool useMipMaps = true,
-                                              bool repeat = false, std::string* why = nullptr);
-  // The region of parent (in parent's points), sharing its pixels.
-  static std::shared_ptr<Texture> fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region);
+  static std::shared_ptr<Texture> fromAtfData(const std::string& bytes, double scale = 1,
+                                              bool useMipMaps = true, bool repeat = false,
+                                              std::string* why = nullptr);
+  // The region of parent (in parent's points), sharing its pixels. frame: where the region lies in the
+  // untrimmed picture (a trimmed atlas region), if it was trimmed.
+  static std::shared_ptr<Texture> fromTexture(std::shared_ptr<Texture> parent, const fl::Rectangle& region,
+                                              const std::optional<fl::Rectangle>& frame = std::nullopt);
 
   double width() const { return region_.width; }
   double height() const { return region_.height; }
@@ -59,6 +63,16 @@ class Texture : public rt::Object {
   double scale() const { return root().scale_; }
   const std::string& format() const { return root().format_; }
   bool repeat() const { return root().repeat_; }
+  // Whether the pixels hold colours multiplied by alpha (PNG and bitmap data do; ATF does not).
+  bool premultipliedAlpha() const { return root().premultipliedAlpha_; }
+  // The untrimmed rectangle of a trimmed region (x, y negative offsets), or none.
+  const std::optional<fl::Rectangle>& frame() const { return frame_; }
+  // The GPU base: the root texture that owns the pixels.
+  const Texture& base() const { return root(); }
+  // The base's pixels (premultiplied ARGB32), null once disposed.
+  cairo_surface_t* basePixels() const;
+  // Texture coordinates relative to this texture (0..1 across its region) as coordinates of the base.
+  fl::Point adjustTexCoords(const fl::Point& uv) const;
   // Frees the pixels of a root texture; a sub-texture only stops drawing.
   void dispose();
 
@@ -91,7 +105,8 @@ class Texture : public rt::Object {
   std::shared_ptr<Texture> parent_;       // sub-textures only
   fl::Rectangle region_;
   bool disposed_ = false;
-  bool mipMapping_ = false, optimizedForRenderTexture_ = false, repeat_ = false;
+  bool mipMapping_ = false, optimizedForRenderTexture_ = false, repeat_ = false, premultipliedAlpha_ = true;
+  std::optional<fl::Rectangle> frame_;
   double scale_ = 1;
   std::string format_ = "bgra";
   mutable cairo_pattern_t* pattern_ = nullptr;  // roots only

@@ -37,7 +37,7 @@ std::optional<std::map<std::string, TextureAtlas::Region>> TextureAtlas::parse(c
 std::shared_ptr<Texture> TextureAtlas::getTexture(const std::string& name) const {
   auto it = regions_.find(name);
   if (it == regions_.end() || !texture_) return nullptr;
-  return Texture::fromTexture(texture_, it->second.region);
+  return Texture::fromTexture(texture_, it->second.region, it->second.frame);
 }
 
 std::vector<std::string> TextureAtlas::getNames(const std::string& prefix) const {

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "fl/Stage.h"
+#include "gpu/Context3D.h"
+#include "gpu/Image.h"
+#include "gpu/RenderSupport.h"
+#include "gpu/Starling.h"
+#include "gpu/Texture.h"
+#include "rt/Error.h"
+#include "support/ManualLoop.h"
+
+using namespace gpu;
+
+namespace {
+
+const char* kVertex = "m44 op, va0, vc0 \nmul v0, va1, vc4 \nmov v1, va2      \n";
+const char* kFragment = "tex ft1, v1, fs0 <2d, clamp, linear, mipnone> \nmul oc, ft1, v0";
+
+std::shared_ptr<fl::BitmapData> surface(uint32_t argb, int size = 8) {
+  return std::make_shared<fl::BitmapData>(size, size, true, argb);
+}
+
+// Draws a quad over the whole size x size target: texture coordinates u0..u1 across, colour rgba,
+// vertex constant 4 = alpha4.
+struct Draw {
+  std::shared_ptr<Context3D> context = std::make_shared<Context3D>();
+  std::string vertex = kVertex, fragment = kFragment;
+
+  void operator()(fl::BitmapData& target, const std::shared_ptr<Texture>& texture, const std::string& src,
+                  const std::string& dst, std::vector<float> rgba = {1, 1, 1, 1}, float u0 = 0, float u1 = 1,
+                  std::vector<double> alpha4 = {1, 1, 1, 1}) {
+    double w = target.width(), h = target.height();
+    std::vector<float> v;
+    float corner[4][4] = {
+        {0, 0, u0, 0}, {float(w), 0, u1, 0}, {0, float(h), u0, 1}, {float(w), float(h), u1, 1}};
+    for (auto& c : corner) v.insert(v.end(), {c[0], c[1], rgba[0], rgba[1], rgba[2], rgba[3], c[2], c[3]});
+    auto vb = context->createVertexBuffer(4, 8);
+    vb->uploadFromVector(v, 0, 4);
+    auto ib = context->createIndexBuffer(6);
+    ib->uploadFromVector({0, 1, 2, 1, 3, 2}, 0, 6);
+    auto program = context->createProgram();
+    AGALMiniAssembler a, b;
+    program->upload(a.assemble("vertex", vertex), b.assemble("fragment", fragment));
+    cairo_t* cr = cairo_create(target.surface());
+    RenderSupport support = RenderSupport::forCairo(cr, {});
+    context->bindSurface(cr);
+    context->setBlendFactors(src, dst);
+    context->setTextureAt(0, texture);
+    context->setProgram(program);
+    context->setProgramConstantsFromMatrix("vertex", 0, support.mvpMatrix3D(), true);
+    context->setProgramConstantsFromVector("vertex", 4, alpha4);
+    context->setVertexBufferAt(0, vb, 0, "float2");
+    context->setVertexBufferAt(1, vb, 2, "float4");
+    context->setVertexBufferAt(2, vb, 6, "float2");
+    context->drawTriangles(ib);
+    context->bindSurface(nullptr);
+    cairo_destroy(cr);
+  }
+};
+
+std::shared_ptr<Texture> solid(uint32_t argb) { return Texture::fromBitmapData(surface(argb, 4)); }
+
+// Channels within one step of 255.
+void expectNear(uint32_t got, uint32_t want, const std::string& what) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+    EXPECT_NEAR(g, w, 2) << what << std::hex << " got " << got << " want " << want;
+  }
+}
+
+}  // namespace
+
+class Context3DTest : public ManualLoopTest {};
+
+TEST_F(Context3DTest, EveryBlendPairComposesSourceTimesSPlusDestinationTimesD) {
+  struct Case {
+    const char* src;
+    const char* dst;
+    uint32_t texture, below, want;
+  } cases[] = {
+      {"one", "zero", 0xFF336699, 0xFFFFFFFF, 0xFF336699},
+      {"zero", "one", 0xFF336699, 0xFF102030, 0xFF102030},
+      {"one", "oneMinusSourceAlpha", 0x80800000, 0xFF0000FF, 0xFF40007F},  // premultiplied "over"
+      {"one", "one", 0xFF404040, 0xFF101010, 0xFF505050},
+      {"destinationColor", "zero", 0xFF808080, 0xFFFF4000, 0xFF802000},
+      {"zero", "sourceColor", 0xFF808080, 0xFFFF4000, 0xFF802000},
+      {"oneMinusDestinationColor", "one", 0xFF808080, 0xFF000000, 0xFF808080},
+      {"sourceAlpha", "oneMinusSourceAlpha", 0xFFFF0000, 0xFF0000FF, 0xFFFF0000},
+      {"destinationAlpha", "oneMinusDestinationAlpha", 0xFF00FF00, 0x00000000, 0x00000000},
+      {"oneMinusSourceColor", "oneMinusDestinationAlpha", 0xFF808080, 0x00000000,
+       0x40FFFFFF},  // read back unmultiplied
+  };
+  for (const auto& c : cases) {
+    auto target = surface(c.below);
+    Draw draw;
+    draw(*target, solid(c.texture), c.src, c.dst);
+    expectNear(target->getPixel32(4, 4), c.want, std::string(c.src) + "/" + c.dst);
+  }
+}
+
+TEST_F(Context3DTest, ColourAndTheAlphaConstantMultiplyTheTexture) {
+  auto target = surface(0xFF000000);
+  Draw draw;
+  draw(*target, solid(0xFFFFFFFF), "one", "zero", {1, 0.5f, 0, 1}, 0, 1, {0.5, 0.5, 0.5, 1});
+  expectNear(target->getPixel32(3, 3), 0xFF804000, "tinted");
+}
+
+TEST_F(Context3DTest, SamplingOutsideTheTextureIsTransparent) {
+  auto target = surface(0xFF0000FF);
+  Draw draw;
+  // u runs 0..2: the right half lies outside the texture.
+  draw(*target, solid(0xFFFF0000), "one", "oneMinusSourceAlpha", {1, 1, 1, 1}, 0, 2);
+  expectNear(target->getPixel32(1, 4), 0xFFFF0000, "inside");
+  expectNear(target->getPixel32(6, 4), 0xFF0000FF, "outside");
+}
+
+TEST_F(Context3DTest, NeighbouringTrianglesShareNoPixel) {
+  auto target = surface(0xFF000000);
+  Draw draw;
+  draw(*target, solid(0xFF404040), "one", "one");
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) expectNear(target->getPixel32(x, y), 0xFF404040, "pixel");
+}
+
+TEST_F(Context3DTest, AnotherProgramIsRecordedAndDrawsNothing) {
+  auto target = surface(0xFF000000);
+  Draw draw;
+  draw.fragment = "mov oc, v0";
+  draw(*target, solid(0xFFFFFFFF), "one", "zero");
+  EXPECT_EQ(target->getPixel32(4, 4), 0xFF000000u);
+  EXPECT_EQ(draw.context->calls().back(), "drawTriangles(0, -1)");
+  EXPECT_EQ(draw.context->trianglesDrawn(), 0u);
+}
+
+TEST_F(Context3DTest, ADisposedContextAndItsBuffersRaiseTheMissingContextError) {
+  auto context = std::make_shared<Context3D>();
+  auto vb = context->createVertexBuffer(1, 2);
+  context->dispose();
+  auto message = [](auto&& f) {
+    try {
+      f();
+    } catch (const rt::Error& e) {
+      return e.message();
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message([&] { context->createProgram(); }), "Starling context is missing");
+  EXPECT_EQ(message([&] { vb->uploadFromVector({0, 0}, 0, 1); }), "Starling context is missing");
+  context.reset();
+  EXPECT_EQ(message([&] { vb->uploadFromVector({0, 0}, 0, 1); }), "Starling context is missing");
+  vb->dispose();  // harmless once the context is gone
+}
+
+TEST_F(Context3DTest, AnUnknownBlendFactorIsRefused) {
+  Context3D context;
+  EXPECT_THROW(context.setBlendFactors("one", "half"), rt::Error);
+}
+
+TEST_F(Context3DTest, TheEngineLosesAndRemakesItsContextAndAnnouncesIt) {
+  auto starling = std::make_shared<Starling>(Sprite::cls(), fl::Stage::main(), fl::Rectangle{0, 0, 960, 640});
+  EXPECT_EQ(Starling::current(), starling.get());
+  int created = 0;
+  starling->stage3D()->addEventListener(Starling::CONTEXT3D_CREATE, [&](Event&) { ++created; });
+  auto first = starling->context();
+  ASSERT_TRUE(first);
+  starling->loseContext();
+  EXPECT_FALSE(starling->context());
+  EXPECT_TRUE(first->disposed());
+  starling->restoreContext();
+  EXPECT_TRUE(starling->context());
+  EXPECT_NE(starling->context(), first);
+  EXPECT_EQ(created, 1);
+  starling.reset();
+  EXPECT_EQ(Starling::current(), nullptr);
+}
+
+TEST_F(Context3DTest, DrawToBitmapDataComposesTheStageAtTheBitmapsSize) {
+  auto starling = std::make_shared<Starling>(Sprite::cls(), fl::Stage::main(), fl::Rectangle{0, 0, 960, 640});
+  starling->stage()->setColor(0x0000FF);
+  auto quad = std::make_shared<Quad>(480, 640, 0xFF0000);
+  starling->stage()->addChild(quad);
+  auto shot = std::make_shared<fl::BitmapData>(96, 64, true, 0xFFFFFFFF);
+  starling->context()->drawToBitmapData(shot);
+  EXPECT_EQ(shot->getPixel32(10, 30), 0xFFFF0000u);
+  EXPECT_EQ(shot->getPixel32(80, 30), 0xFF0000FFu);
+}
+
+TEST_F(Context3DTest, SubTexturesMapTheirCoordinatesIntoTheBaseAndKeepTheirFrame) {
+  auto base = Texture::fromBitmapData(std::make_shared<fl::BitmapData>(100, 50, true, 0));
+  auto sub = Texture::fromTexture(base, {20, 10, 40, 20}, fl::Rectangle{-2, -3, 44, 26});
+  EXPECT_EQ(&sub->base(), base.get());
+  EXPECT_TRUE(sub->premultipliedAlpha());
+  ASSERT_TRUE(sub->frame());
+  EXPECT_EQ(sub->frame()->width, 44);
+  struct Case {
+    fl::Point in, out;
+  } cases[] = {{{0, 0}, {0.2, 0.2}}, {{1, 1}, {0.6, 0.6}}, {{0.5, 0}, {0.4, 0.2}}};
+  for (const auto& c : cases) {
+    fl::Point p = sub->adjustTexCoords(c.in);
+    EXPECT_DOUBLE_EQ(p.x, c.out.x);
+    EXPECT_DOUBLE_EQ(p.y, c.out.y);
+  }
+}
