@@ -40,6 +40,7 @@ void Starling::restoreContext() {
     uint32_t c = stage_->color();
     cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
     cairo_paint(cr);
+    stage_->validateTree();
     if (sw > 0 && sh > 0) stage_->render(cr, Matrix::scaling(w / sw, h / sh), 1.0);
   });
   stage3D_->dispatchEventWith(CONTEXT3D_CREATE);
@@ -213,18 +214,6 @@ std::shared_ptr<fl::BitmapData> Starling::snapshot(double scale) {
   cairo_destroy(cr);
   cairo_surface_mark_dirty(bd->surface());
   return bd;
-}
-
-void Starling::drawToBitmapData(fl::BitmapData& destination, double scale) {
-  if (!destination.surface()) return;
-  cairo_t* cr = cairo_create(destination.surface());
-  uint32_t c = stage_->color();
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-  cairo_paint(cr);
-  stage_->validateTree();
-  stage_->render(cr, Matrix::scaling(scale, scale), 1.0);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(destination.surface());
 }
 
 bool Starling::writePng(const std::string& path, double scale) { return snapshot(scale)->writePng(path); }

@@ -86,9 +86,6 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   // The composed frame as pixels of the Flash stage's size x scale; as a PNG file.
   std::shared_ptr<fl::BitmapData> snapshot(double scale = 1.0);
   bool writePng(const std::string& path, double scale = 1.0);
-  // The GPU stage alone, off screen: its colour (opaque), then its tree with stage points x scale as
-  // the destination's pixels; what falls outside the destination is cut off.
-  void drawToBitmapData(fl::BitmapData& destination, double scale = 1.0);
 
   // Runs one frame of the engine now (the frame broadcast calls it; tests may too).
   void stepFrame() override;

@@ -84,6 +84,10 @@ std::shared_ptr<fl::BitmapData> CToolStarlingImage::takeScreenshot(double scl) {
   const auto& stage = engine->stage();
   double w = stage->stageWidth(), h = stage->stageHeight();
   auto data = std::make_shared<fl::BitmapData>(int(w * scl), int(h * scl), true, 0xFFFFFFFF);
-  engine->drawToBitmapData(*data, scl);
+  if (!engine->context()) {
+    CToolLog::o()->error("CToolStarlingImage.takeScreenshot: Starling context is missing");
+    return nullptr;
+  }
+  engine->context()->drawToBitmapData(data);
   return data;
 }
