@@ -37,7 +37,8 @@ int usage() {
       "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
-      "       ACTION: back, deactivate, activate, close, tap:NAME\n");
+      "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
+      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y\n");
   return 2;
 }
 
@@ -173,24 +174,41 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
 
   auto kestrove = Kestrove::launch();
 
-  // Screenshots and actions at their times, those of equal time in the order given; those whose time
-  // has passed already (0: right after launch) run now, before the first frame.
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at.ms < b.at.ms; });
-  auto runStep = [close](const Step& step) {
-    if (step.screenshot) {
-      app::writeScreenshot(step.at.what);
-    } else {
-      app::perform(step.at.what, close);
+  // The steps, one after another in the order given: a timed one once the run has reached its time,
+  // one that waits for a name at the first frame that shows it. Those due at once (0: right after
+  // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs fails the run.
+  size_t nextStep = 0;
+  double waitingSince = loop.getTimer();
+  bool failed = false;
+  auto runSteps = [&](bool frame) {
+    while (nextStep < steps.size() && !application.exitCode() && !failed) {
+      const Step& step = steps[nextStep];
+      if (!step.at.on.empty()) {
+        if (!frame || !app::present(step.at.on)) {
+          if (loop.getTimer() - waitingSince > app::kMaxWaitMs) {
+            CToolLog::o()->error("run: waited over " + std::to_string(int(app::kMaxWaitMs)) + " ms for " +
+                                 step.at.on + ": the run fails");
+            failed = true;
+          }
+          return;
+        }
+      } else if (step.at.ms > loop.getTimer()) {
+        return;
+      }
+      ++nextStep;
+      waitingSince = loop.getTimer();
+      if (step.screenshot) {
+        app::writeScreenshot(step.at.what);
+      } else {
+        app::perform(step.at.what, close);
+      }
     }
   };
-  double base = loop.getTimer();
-  for (const auto& step : steps) {
-    if (step.at.ms <= base && !application.exitCode()) {
-      runStep(step);
-    } else {
-      loop.setTimeout([step, runStep] { runStep(step); }, step.at.ms - base);
-    }
-  }
+  for (const auto& step : steps)
+    if (step.at.on.empty() && step.at.ms > loop.getTimer())
+      loop.setTimeout([&runSteps] { runSteps(false); }, step.at.ms - loop.getTimer());
+  runSteps(false);
+  uint64_t stepFrames = loop.addFrameHandler([&] { runSteps(true); });
 
   // Each frame of the loop, after the display list's: the window shows it; headless, only the first one
   // is composed (and timed).
@@ -220,7 +238,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   });
   auto turn = [&] {
     if (window) window->pump();
-    return application.exitCode().has_value();
+    return application.exitCode().has_value() || failed;
   };
   // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
   // as that runs, so what a run does comes in the same order however late the process gets to it.
@@ -235,10 +253,11 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
   }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
+  loop.removeFrameHandler(stepFrames);
   CToolDataStore::o()->flushBeforeExit();
   window.reset();
   CToolLog::o()->info("kestrove stopped");
-  return application.exitCode().value_or(0);
+  return failed ? 1 : application.exitCode().value_or(0);
 }
 
 }  // namespace

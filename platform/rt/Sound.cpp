@@ -94,6 +94,13 @@ std::shared_ptr<Sound> Sound::fromMp3(const uint8_t* data, size_t size, std::str
   return fromSamples(std::move(out));
 }
 
+bool Sound::loadCompressedDataFromByteArray(const ByteArray& bytes, size_t length, std::string* error) {
+  auto decoded = fromMp3(bytes.data(), std::min(length, bytes.length()), error);
+  if (!decoded) return false;
+  samples_ = std::move(decoded->samples_);
+  return true;
+}
+
 std::shared_ptr<Sound> Sound::fromSamples(std::vector<int16_t> interleaved) {
   auto s = std::make_shared<Sound>();
   s->samples_ = std::move(interleaved);

@@ -17,7 +17,11 @@
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
 #include "kernel/GlobalErrorHandler.h"
+#include "fl/Picture.h"
+#include "rt/Error.h"
+#include "rt/File.h"
 #include "rt/Sound.h"
+#include "startup/CModuleVUXPic.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
@@ -73,7 +77,25 @@ void Kestrove::startUp() {
   CToolLog::o()->info("Kestrove: first-launch event checked; waiting for the GPU root");
 }
 
+std::shared_ptr<fl::Bitmap> Kestrove::Default() {
+  // A splash larger than this is no splash.
+  constexpr size_t kMaxSplashBytes = 8 << 20;
+  rt::File file("app:/Default.jpg");
+  std::string why = "no such file";
+  if (file.exists()) {
+    try {
+      rt::ByteArray bytes = file.readAll(kMaxSplashBytes);
+      if (auto data = fl::decodePicture(bytes.toString(), &why)) return std::make_shared<fl::Bitmap>(data);
+    } catch (const rt::Error& e) {
+      why = e.message();
+    }
+  }
+  CToolLog::o()->error("Kestrove: the splash picture app:/Default.jpg cannot be shown: " + why);
+  return nullptr;
+}
+
 void installEngineHooks() {
+  VUXPicView::splashClass = &Kestrove::Default;
   CEngine::Hooks h;
   h.rootClass = &VUXRootNode::cls();
   h.defaultStarlingAsset = [](const std::shared_ptr<gpu::AssetManager>& assets) {

@@ -51,7 +51,7 @@ TEST_F(AssetManagerTest, LoadsEachKindOneFileATurnEndingAtExactlyOne) {
   for (int i = 0; i < 10; ++i) advance(0.5);
   EXPECT_EQ(progress, (std::vector<double>{0.2, 0.4, 0.6, 0.8, 1}));
   EXPECT_TRUE(am->getSound("s_click"));
-  EXPECT_TRUE(am->getObject("starttips")["tips"].isArray());
+  EXPECT_TRUE(am->getObject("starttips").isArray());
   ASSERT_TRUE(am->getByteArray("blob"));
   EXPECT_EQ(am->getByteArray("blob")->toString(), "abc");
   auto atlas = am->getTextureAtlas("B_others");

@@ -54,6 +54,17 @@ TEST_F(SoundTest, BytesThatAreNoMp3GiveNoSound) {
   }
 }
 
+TEST_F(SoundTest, ASoundFillsFromCompressedBytesInMemoryOrStaysAsItWas) {
+  std::string mp3 = readBundle("asset/media/bg_test_0.mp3");
+  ASSERT_FALSE(mp3.empty());
+  rt::Sound s;
+  EXPECT_FALSE(s.loadCompressedDataFromByteArray(rt::ByteArray::fromString("no audio"), 8));
+  EXPECT_EQ(s.frames(), 0u);
+  auto bytes = rt::ByteArray::fromString(mp3);
+  EXPECT_TRUE(s.loadCompressedDataFromByteArray(bytes, bytes.length()));
+  EXPECT_NEAR(s.length(), 3000, 100);
+}
+
 TEST_F(SoundTest, PositionFollowsTheLoopClockAndEachRepetitionStartsAtTheStartTime) {
   auto channel = oneSecond()->play(400, 3);
   int completes = 0;
