@@ -79,7 +79,8 @@ void tap(const std::string& name) {
     if (node && visibleOnStage(node.get(), gpuStage.get())) {
       gpu::Rectangle r = node->getBounds(gpuStage.get());
       const fl::Rectangle& vp = starling->viewPort();
-      double sx = vp.width / starling->stage()->stageWidth(), sy = vp.height / starling->stage()->stageHeight();
+      double sx = vp.width / starling->stage()->stageWidth(),
+             sy = vp.height / starling->stage()->stageHeight();
       stage->click(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
       CToolLog::o()->info("run: tapped " + name);
       return;

@@ -20,12 +20,16 @@
 
 namespace app {
 
+constexpr double kMaxWaitMs = 30000;
+
 struct TimedStep {
   double ms = 0;
+  std::string on;    // when not empty: the name the step waits for (and ms is not used)
   std::string what;  // a file (screenshot) or an action
 };
 
-// "MS:REST" with MS a whole number of milliseconds and REST not empty; nullopt otherwise.
+// "MS:REST" with MS a whole number of milliseconds, or "on:NAME:REST", and REST not empty; nullopt
+// otherwise.
 std::optional<TimedStep> parseTimedStep(const std::string& text);
 bool isAction(const std::string& action);
 

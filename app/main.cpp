@@ -19,7 +19,6 @@
 #include "fl/SymbolLibrary.h"
 #include "game/Kestrove.h"
 #include "game/Registrations.h"
-#include "session/SessionClient.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
@@ -28,6 +27,7 @@
 #include "rt/NativeApplication.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "session/SessionClient.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       std::string v = next();
       int w = 0, h = 0;
       char extra = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 ||
+          h > 16384) {
         std::fprintf(stderr, "--screen wants WIDTHxHEIGHT (1 to 16384), not %s\n", v.c_str());
         return usage();
       }
@@ -93,7 +94,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       std::string v = next();
       auto step = app::parseTimedStep(v);
       if (!step || (a == "--at" && !app::isAction(step->what))) {
-        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE", v.c_str());
+        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE",
+                     v.c_str());
         return usage();
       }
       steps.push_back({*step, a == "--screenshot"});
@@ -151,7 +153,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     std::string why;
     window = app::Window::open(screenWidth, screenHeight, &why);
     if (window) {
-      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" +
+                          std::to_string(screenHeight));
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }
@@ -227,11 +230,14 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     }
     if (!composed) {
       composed = true;
-      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+      double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
       double epochMs =
-          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
       char buf[160];
-      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms, epochMs);
+      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms,
+                    epochMs);
       CToolLog::o()->info(buf);
       if (!window) loop.removeFrameHandler(presenter);
     }
@@ -243,7 +249,9 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
   // as that runs, so what a run does comes in the same order however late the process gets to it.
   double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
-  auto realNow = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count(); };
+  auto realNow = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+  };
   while (!turn() && loop.now() < end) {
     loop.pump();
     double target = std::min(realNow(), end);

@@ -133,7 +133,9 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                          bool jpeg = false) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
                         parseColour(desc["color"], 0x446688),
-                        jpeg ? 1.0 : desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        jpeg                ? 1.0
+                        : desc.has("alpha") ? desc["alpha"].toNumber()
+                                            : 1.0,
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
 }
 
@@ -266,8 +268,8 @@ bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
   bytes.compress();
   std::string_view compressed(reinterpret_cast<const char*>(bytes.data()), bytes.length());
   auto xml = [&](const std::string& picture) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" + regions +
-           "</TextureAtlas>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" +
+           regions + "</TextureAtlas>\n";
   };
   fs::path folder = bundle / "asset" / "media" / "starlingswf";
   bool ok = writeFile(folder / "png" / name / (name + ".bytes"), compressed) &&
@@ -401,7 +403,8 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
                     "_atlas.png\">\n" + regions + "</TextureAtlas>\n";
   bool ok = writeFile(folder / (name + ".bytes"),
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length())) &&
-            writeFile(folder / (name + "_atlas.xml"), xml) && writeFile(folder / (name + "_atlas.png"), atlasPng);
+            writeFile(folder / (name + "_atlas.xml"), xml) &&
+            writeFile(folder / (name + "_atlas.png"), atlasPng);
   if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folder of %s\n", name.c_str());
   return ok;
 }
@@ -453,13 +456,15 @@ bool packTones(const fs::path& source, const fs::path& bundle) {
 
 // The files *.EXT of the folders (later folders replace earlier ones by name), as archive members named
 // PREFIX + file name, sorted by name.
-std::vector<std::pair<std::string, std::string>> membersOf(const std::vector<fs::path>& folders, const std::string& ext,
+std::vector<std::pair<std::string, std::string>> membersOf(const std::vector<fs::path>& folders,
+                                                           const std::string& ext,
                                                            const std::string& prefix) {
   std::map<std::string, std::string> byName;
   for (const auto& folder : folders) {
     if (!fs::is_directory(folder)) continue;
     for (const auto& e : fs::directory_iterator(folder))
-      if (e.is_regular_file() && e.path().extension() == ext) byName[e.path().filename().string()] = readFile(e.path());
+      if (e.is_regular_file() && e.path().extension() == ext)
+        byName[e.path().filename().string()] = readFile(e.path());
   }
   std::vector<std::pair<std::string, std::string>> members;
   for (auto& [name, bytes] : byName) members.emplace_back(prefix + name, std::move(bytes));
@@ -537,8 +542,12 @@ int main(int argc, char** argv) {
     }
   }
   if (fs::is_directory(content / "json"))
-    ok = writeArchive(bundle / "asset" / "media" / "alljson.zip", membersOf({content / "json"}, ".json", "json/")) && ok;
-  ok = writeArchive(bundle / "asset" / "media" / "allsound.zip", membersOf({bundle / "asset" / "media"}, ".mp3", "")) && ok;
+    ok = writeArchive(bundle / "asset" / "media" / "alljson.zip",
+                      membersOf({content / "json"}, ".json", "json/")) &&
+         ok;
+  ok = writeArchive(bundle / "asset" / "media" / "allsound.zip",
+                    membersOf({bundle / "asset" / "media"}, ".mp3", "")) &&
+       ok;
   if (!remote.empty())
     ok = writeArchive(remote / "media" / "alljson.zip",
                       membersOf({content / "json", content / "remote" / "json"}, ".json", "json/")) &&
@@ -554,7 +563,8 @@ int main(int argc, char** argv) {
     }
     std::sort(keys.begin(), keys.end());
     Value manifest = Value::object();
-    for (const auto& key : keys) manifest.set(key, Value::object({{"md5", rt::md5Hex(readFile(asset / key))}}));
+    for (const auto& key : keys)
+      manifest.set(key, Value::object({{"md5", rt::md5Hex(readFile(asset / key))}}));
     if (!writeFile(asset / "md5.json", rt::JSON::stringify(manifest))) {
       std::fprintf(stderr, "kestrove-pack: cannot write %s\n", (asset / "md5.json").c_str());
       ok = false;

@@ -52,7 +52,8 @@ const ClassInfo& Sound::cls() {
 }
 
 const ClassInfo& SoundChannel::cls() {
-  static const ClassInfo c = ClassInfo::make<SoundChannel>("flash.media.SoundChannel", &EventDispatcher::cls());
+  static const ClassInfo c =
+      ClassInfo::make<SoundChannel>("flash.media.SoundChannel", &EventDispatcher::cls());
   return c;
 }
 

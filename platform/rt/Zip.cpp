@@ -43,15 +43,16 @@ zip_t* openFromMemory(const void* data, size_t size, std::string* why) {
 }  // namespace
 
 bool Zip::read(const uint8_t* data, size_t size, std::vector<ZipFile>& out, std::string* why,
-                const Limits& limits) {
-  auto fail = [why](std::string text) {
+               const Limits& limits) {
+  auto fail = [why, &out](std::string text) {
+    out.clear();
     if (why) *why = std::move(text);
     return false;
   };
   out.clear();
-  static const uint8_t kEmpty[1] = {0};
+  if (!data || size == 0) return fail("no bytes");
   std::string openWhy;
-  std::unique_ptr<zip_t, ArchiveCloser> z(openFromMemory(size ? data : kEmpty, size, &openWhy));
+  std::unique_ptr<zip_t, ArchiveCloser> z(openFromMemory(data, size, &openWhy));
   if (!z) return fail("not a ZIP archive: " + openWhy);
   zip_int64_t count = zip_get_num_entries(z.get(), 0);
   if (count < 0) return fail("not a ZIP archive");
@@ -70,8 +71,8 @@ bool Zip::read(const uint8_t* data, size_t size, std::vector<ZipFile>& out, std:
       if (n < 0) return fail(std::string("member '") + name + "' is damaged: " + zip_file_strerror(f.get()));
       if (n == 0) break;
       if (bytes.size() + size_t(n) > limits.memberBytes)
-        return fail(std::string("member '") + name + "' inflates to more than " + std::to_string(limits.memberBytes) +
-                    " bytes");
+        return fail(std::string("member '") + name + "' inflates to more than " +
+                    std::to_string(limits.memberBytes) + " bytes");
       total += size_t(n);
       if (total > limits.totalBytes)
         return fail("the members inflate to more than " + std::to_string(limits.totalBytes) + " bytes");
@@ -105,10 +106,13 @@ std::string Zip::write(const std::vector<std::pair<std::string, std::string>>& m
   for (const auto& [name, bytes] : members) {
     zip_source_t* s = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
     if (!s) return fail("cannot add '" + name + "'");
-    if (zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       zip_source_free(s);
       return fail("cannot add '" + name + "': " + zip_strerror(z));
     }
+    // An empty member is stored: there is nothing to deflate.
+    if (bytes.empty()) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
   }
   if (zip_close(z) < 0) return fail(std::string("cannot close the archive: ") + zip_strerror(z));
   z = nullptr;

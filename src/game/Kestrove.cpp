@@ -11,13 +11,13 @@
 #include "common/QuestionBox.h"
 #include "data/CDataEventLog.h"
 #include "extensions/UmengameManager.h"
+#include "fl/Picture.h"
 #include "fl/Stage.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
 #include "kernel/GlobalErrorHandler.h"
-#include "fl/Picture.h"
 #include "rt/Error.h"
 #include "rt/File.h"
 #include "rt/Sound.h"
@@ -66,10 +66,10 @@ void Kestrove::startUp() {
   CToolLog::o()->info("Kestrove: analytics started, audio ambient, stage aligned L, auto-orienting, showAll");
 
   CEngine* engine = CEngine::sharedEngine();
-  CToolLog::o()->info("Kestrove: engine made: " + std::to_string(engine->stateManager()->registeredNames().size()) +
-                      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) +
-                      " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
-                      " modules");
+  CToolLog::o()->info(
+      "Kestrove: engine made: " + std::to_string(engine->stateManager()->registeredNames().size()) +
+      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) + " data modules, " +
+      std::to_string(engine->moduleManager()->registeredNames().size()) + " modules");
   engine->start(std::static_pointer_cast<fl::Sprite>(shared_from_this()));
 
   CEngine::enterDataModule("CDataEventLog");
@@ -128,7 +128,8 @@ void installEngineHooks() {
       done(CLoaderInfo::hasLoaderInfo(CClass::pathOf("msgbox.swf")));
     });
   };
-  h.askOnTopLayer = [](const std::string& text, std::function<void()> onSure, std::function<void()> onCancel) {
+  h.askOnTopLayer = [](const std::string& text, std::function<void()> onSure,
+                       std::function<void()> onCancel) {
     auto box = QuestionBox::popWithData(rt::Value(text), std::move(onSure), std::move(onCancel));
     VFlashRootNode::o()->topLayer()->addChild(box);
   };

@@ -3,7 +3,8 @@
 #include "assets/CFontUtils.h"
 
 AutoUpdateView::AutoUpdateView(std::shared_ptr<fl::DisplayObject> content)
-    : VFlashLayer("AutoUpdateView"), _content(std::dynamic_pointer_cast<fl::DisplayObjectContainer>(content)) {
+    : VFlashLayer("AutoUpdateView"),
+      _content(std::dynamic_pointer_cast<fl::DisplayObjectContainer>(content)) {
   // The fields are reachable before the view reaches the stage.
   if (_content) tipText = _content->getChild<fl::TextField>("tipText");
 }

@@ -30,8 +30,8 @@
 
 const std::vector<std::string>& CModuleLoadingAndUpdate::swfList() {
   static const std::vector<std::string> list = {
-      "login.swf", "loading.swf",  "msgbox.swf",  "guide.swf",          "main.swf",          "card.swf",
-      "checkin.swf", "guidepig.swf", "drama.swf", "battle_normal.swf", "battle_skill.swf"};
+      "login.swf",   "loading.swf",  "msgbox.swf", "guide.swf",         "main.swf",        "card.swf",
+      "checkin.swf", "guidepig.swf", "drama.swf",  "battle_normal.swf", "battle_skill.swf"};
   return list;
 }
 
@@ -252,7 +252,8 @@ void CModuleLoadingAndUpdate::_loadJson() {
   });
 }
 
-void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes, bool fromStorage) {
+void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes,
+                                                bool fromStorage) {
   _zip = std::make_shared<rt::Zip>();
   auto me = weakSelf();
   auto failed = [me, fromStorage](rt::Event& e) {
@@ -277,7 +278,8 @@ void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteAr
         rt::Value table = rt::JSON::parse(file->content->readUTFBytes(file->content->length()));
         if (assets) assets->addObject(name, table);
       } catch (const std::exception& e) {
-        CToolLog::o()->debug("CModuleLoadingAndUpdate: table member " + file->filename + " skipped: " + e.what());
+        CToolLog::o()->debug("CModuleLoadingAndUpdate: table member " + file->filename +
+                             " skipped: " + e.what());
       }
     }
     m->_loadStarlingSwf();
@@ -349,7 +351,8 @@ void CModuleLoadingAndUpdate::_loadSound() {
     auto m = me.lock();
     if (!m) return;
     // Without sounds the game still runs: the chain goes on.
-    CToolLog::o()->error(std::string(kLoadError) + ": " + kSoundArchive + " (" + why + "); going on without it");
+    CToolLog::o()->error(std::string(kLoadError) + ": " + kSoundArchive + " (" + why +
+                         "); going on without it");
     m->_loadBattle();
   };
   bool reading = FPathUtils::o()->readFileToByteArrayAsyncUrl(
@@ -376,7 +379,8 @@ void CModuleLoadingAndUpdate::_loadSound() {
               auto sound = std::make_shared<rt::Sound>();
               std::string why;
               if (!sound->loadCompressedDataFromByteArray(*file->content, file->content->length(), &why)) {
-                CToolLog::o()->debug("CModuleLoadingAndUpdate: sound member " + file->filename + " skipped: " + why);
+                CToolLog::o()->debug("CModuleLoadingAndUpdate: sound member " + file->filename +
+                                     " skipped: " + why);
                 continue;
               }
               if (assets) assets->addSound(name, sound);
@@ -397,7 +401,7 @@ void CModuleLoadingAndUpdate::_loadBattle() {
   auto* groups = AssetGroupManager::o();
   groups->enqueueInGroup("battlemusic", {rt::Value("battle.mp3")});
   groups->enqueueInGroup("BattleMC_battleMovie", {rt::Value("B_others.xml"), rt::Value("B_s_dead.xml"),
-                                                   rt::Value("B_minusAtlas.xml"), rt::Value("common_bg.atf")});
+                                                  rt::Value("B_minusAtlas.xml"), rt::Value("common_bg.atf")});
   auto me = weakSelf();
   groups->loadQueue([me](double progress) {
     auto m = me.lock();

@@ -10,9 +10,9 @@
 
 namespace {
 
-using TweenTest = ManualLoopTest;
+using GpuTweenTest = ManualLoopTest;
 
-TEST_F(TweenTest, MovesFromTheValuesAtTheFirstAdvanceLinearlyThenCompletesOnceAndLeavesTheJuggler) {
+TEST_F(GpuTweenTest, MovesFromTheValuesAtTheFirstAdvanceLinearlyThenCompletesOnceAndLeavesTheJuggler) {
   auto sprite = std::make_shared<gpu::Sprite>();
   sprite->setX(100);
   auto tween = std::make_shared<gpu::Tween>(sprite, 2, gpu::Transitions::LINEAR);
@@ -27,7 +27,8 @@ TEST_F(TweenTest, MovesFromTheValuesAtTheFirstAdvanceLinearlyThenCompletesOnceAn
     double seconds, x, alpha;
     int completions;
     bool inJuggler;
-  } steps[] = {{0.5, 225, 0.75, 0, true}, {1, 275, 0.25, 0, true}, {1, 300, 0, 1, false}, {1, 300, 0, 1, false}};
+  } steps[] = {
+      {0.5, 225, 0.75, 0, true}, {1, 275, 0.25, 0, true}, {1, 300, 0, 1, false}, {1, 300, 0, 1, false}};
   for (const auto& s : steps) {
     juggler.advanceTime(s.seconds);
     EXPECT_DOUBLE_EQ(sprite->x(), s.x);

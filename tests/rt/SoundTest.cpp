@@ -116,8 +116,8 @@ TEST_F(SoundTest, TheSinkHearsStartsVolumesAndStops) {
   a->setSoundTransform({0.2, 0});  // no longer playing: the sink is not told
   auto b = oneSecond()->play();
   advance(1000);
-  EXPECT_EQ(sink->calls, (std::vector<std::string>{"start 1 at 100", "volume 1 50", "stop 1", "start 2 at 0",
-                                                   "stop 2"}));
+  EXPECT_EQ(sink->calls,
+            (std::vector<std::string>{"start 1 at 100", "volume 1 50", "stop 1", "start 2 at 0", "stop 2"}));
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ class LoadingAndUpdateTest : public BridgesTest {
   }
   // Runs frames until the state is current (or a limit).
   void runUntilState(const std::string& state, int frames = 600) {
-    for (int i = 0; i < frames && CEngine::sharedEngine()->stateManager()->currentStateName() != state; ++i) frame();
+    for (int i = 0; i < frames && CEngine::sharedEngine()->stateManager()->currentStateName() != state; ++i)
+      frame();
   }
   static std::shared_ptr<CModuleLoadingAndUpdate> module() {
     return std::dynamic_pointer_cast<CModuleLoadingAndUpdate>(
@@ -160,9 +161,12 @@ TEST_F(LoadingAndUpdateTest, VersionsCompareAsTextsOrAsNumbers) {
     rt::Value limit;
     bool lower;
   } cases[] = {
-      {"1.10", "1.9", true},   {"1.9", "1.10", false},  {"1.9", "1.9", false},   {"1.9", "1.9.1", true},
-      {"1.9.0", "1.9", false}, {"2", 3, true},          {"3", 3, false},         {"1.9.0", 3, false},
-      {"1.9.0", nullptr, false}, {"1.9.0", rt::Value(), false}, {"", "0", true},
+      {"1.10", "1.9", true},     {"1.9", "1.10", false},
+      {"1.9", "1.9", false},     {"1.9", "1.9.1", true},
+      {"1.9.0", "1.9", false},   {"2", 3, true},
+      {"3", 3, false},           {"1.9.0", 3, false},
+      {"1.9.0", nullptr, false}, {"1.9.0", rt::Value(), false},
+      {"", "0", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CModuleLoadingAndUpdate::isVersionLower(c.version, c.limit), c.lower)
@@ -181,25 +185,25 @@ TEST_F(LoadingAndUpdateTest, TheReplyDecidesBetweenForcedUpdateOfferAndContentUp
       {R"({"errcode": 203})", "", false, false, true, ""},
       {R"({"data": {}})", "cannt find version config", false, false, true, ""},
       {R"({})", "cannt find version config", false, false, true, ""},
-      {R"({"data": {"version": {"min-version": "2.0", "download-url": "http://d/x"}}})", "must update client", true,
-       false, false, "您的游戏版本过低，需要更新！"},
-      {R"({"data": {"version": {"min-version": "2", "too-lower-text": "too old"}}})", "must update client", true,
-       false, false, "too old"},
+      {R"({"data": {"version": {"min-version": "2.0", "download-url": "http://d/x"}}})", "must update client",
+       true, false, false, "您的游戏版本过低，需要更新！"},
+      {R"({"data": {"version": {"min-version": "2", "too-lower-text": "too old"}}})", "must update client",
+       true, false, false, "too old"},
       // Compared as texts, "1.9.0" is not lower than "1.10".
-      {R"({"data": {"version": {"min-version": "1.10", "too-lower-text": "too old"}}})", "dont update client", false,
-       false, true, ""},
+      {R"({"data": {"version": {"min-version": "1.10", "too-lower-text": "too old"}}})", "dont update client",
+       false, false, true, ""},
       {R"({"data": {"version": {"min-version": "1.0", "suggest-update": "2.0", "max-version": "2.1"}}})",
        "can update client", true, true, false, "游戏有2.1版本了，需要更新吗？"},
-      {R"({"data": {"version": {"min-version": "1.0", "suggest-update": "1.9.0"}}})", "dont update client", false,
-       false, true, ""},
+      {R"({"data": {"version": {"min-version": "1.0", "suggest-update": "1.9.0"}}})", "dont update client",
+       false, false, true, ""},
       {R"({"data": {"version": {"min-version": 2}}})", "dont update client", false, false, true, ""},
       {R"({"data": {"version": {}, "directUser": {"direct": 1, "update-text": "go", "download-url": "http://d/y"}}})",
        "", true, true, false, "go"},
       {R"({"data": {"version": {}, "directUser": {"direct": 1, "force": 1, "update-text": "now",
           "download-url": "http://d/z"}}})",
        "", true, false, false, "now"},
-      {R"({"data": {"version": {}, "directUser": {"direct": 1, "update-text": "go"}}})", "dont update client", false,
-       false, true, ""},
+      {R"({"data": {"version": {}, "directUser": {"direct": 1, "update-text": "go"}}})", "dont update client",
+       false, false, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -209,8 +213,8 @@ TEST_F(LoadingAndUpdateTest, TheReplyDecidesBetweenForcedUpdateOfferAndContentUp
     lines.clear();
     module()->onCheckVersionCmp(rt::JSON::parse(c.reply));
     runUntilUpdated(c.contentUpdate ? 300 : 30);
-    for (const char* line : {"cannt find version config", "must update client", "can update client",
-                             "dont update client"})
+    for (const char* line :
+         {"cannt find version config", "must update client", "can update client", "dont update client"})
       EXPECT_EQ(logged(line), std::string(c.debugLine) == line) << line;
     EXPECT_EQ(module()->updateComplete(), c.contentUpdate);
     auto box = std::dynamic_pointer_cast<UnHideQuestionBox>(topBox());
@@ -243,7 +247,8 @@ TEST_F(LoadingAndUpdateTest, AForcedUpdateOnAndroidOpensNothing) {
   SetUp();
   rt::Settings::o().set("platform", "Android");
   launchToLoadingScreen();
-  module()->onCheckVersionCmp(rt::JSON::parse(R"({"data": {"version": {"min-version": "9", "download-url": "u"}}})"));
+  module()->onCheckVersionCmp(
+      rt::JSON::parse(R"({"data": {"version": {"min-version": "9", "download-url": "u"}}})"));
   auto box = std::dynamic_pointer_cast<UnHideQuestionBox>(topBox());
   ASSERT_TRUE(box);
   size_t opened = rt::navigatedURLs().size();
@@ -280,7 +285,8 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
   for (const char* table : {"lang_cn", "story", "xdata", "xdataDic", "contentVersion"})
     EXPECT_FALSE(JsonManager::o()->getJson(table).isNullish()) << table;
   EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
-  for (const char* sound : {"s_click", "bg_test_0", "sfx_op"}) EXPECT_TRUE(CEngine::assetManager()->getSound(sound)) << sound;
+  for (const char* sound : {"s_click", "bg_test_0", "sfx_op"})
+    EXPECT_TRUE(CEngine::assetManager()->getSound(sound)) << sound;
   EXPECT_TRUE(CardPlaceHolder::bigBitmapData());
   EXPECT_TRUE(CardPlaceHolder::smallBitmapData());
 }
@@ -291,7 +297,8 @@ TEST_F(LoadingAndUpdateTest, EachTableMemberIsNamedAndGuardedOnItsOwn) {
                       {"a.b.json", "{\"two\": \"dots\"}"},
                       {"bad.json", "{not json"},
                       {"json/", ""},
-                      {"lang_cn.json", readFile(fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "content/json/lang_cn.json")},
+                      {"lang_cn.json",
+                       readFile(fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "content/json/lang_cn.json")},
                       {"%20.json", "{}"},
                       {"after bad.json", "[2]"}}));
   launchToLoadingScreen();
@@ -363,7 +370,9 @@ TEST_F(LoadingAndUpdateTest, TheHomeArtFollowsTheTimeOfDay) {
   struct Case {
     int hour, minute;
     const char* library;
-  } cases[] = {{17, 59, "mainSceneStarling_day"}, {18, 0, "mainSceneStarling"}, {5, 59, "mainSceneStarling"},
+  } cases[] = {{17, 59, "mainSceneStarling_day"},
+               {18, 0, "mainSceneStarling"},
+               {5, 59, "mainSceneStarling"},
                {6, 0, "mainSceneStarling_day"}};
   for (const auto& c : cases) {
     setLocalTime(2026, 4, 11, c.hour, c.minute, 0);
