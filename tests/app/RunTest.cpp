@@ -93,7 +93,10 @@ TEST_F(RunTest, TheFirstLaunchEventIsSentOnceOverTwoRuns) {
 }
 
 TEST_F(RunTest, ALargeScreenGetsAWholePixelViewport) {
-  ASSERT_EQ(run("--screen 2048x1536 --run-for 200 --screenshot 150:" + path("shot.png")), 0) << err;
+  ASSERT_EQ(run("--screen 2048x1536 --run-for 20000 --screenshot on:CModuleLoadingAndUpdate:" +
+                path("shot.png") + " --at on:CModuleLoadingAndUpdate:close"),
+            0)
+      << err;
   EXPECT_TRUE(inOrder({"start: viewport 64,128 1920x1280 in screen 2048x1536", "start: scale factor 2"}));
   auto shot = fl::BitmapData::loadPng(path("shot.png"));
   ASSERT_TRUE(shot);
