@@ -1,11 +1,13 @@
 #include "Driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "fl/Stage.h"
 #include "gpu/Starling.h"
 #include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/NativeApplication.h"
 
@@ -41,8 +43,27 @@ std::shared_ptr<Object> topmostNamed(const std::shared_ptr<Object>& o, const std
   return found;
 }
 
+// "X,Y": two numbers.
+bool parsePoint(const std::string& text, double* x, double* y) {
+  char extra = 0;
+  return std::sscanf(text.c_str(), "%lf,%lf%c", x, y, &extra) == 2;
+}
+
 void tap(const std::string& name) {
   const auto& stage = fl::Stage::main();
+  double x = 0, y = 0;
+  if (parsePoint(name, &x, &y)) {
+    // A point of the 960 x 640 stage, through the viewport the GPU engine fits.
+    CEngine* engine = CEngine::sharedEngine();
+    if (const auto& starling = engine->starling()) {
+      const fl::Rectangle& vp = starling->viewPort();
+      x = vp.x + x * vp.width / starling->stage()->stageWidth();
+      y = vp.y + y * vp.height / starling->stage()->stageHeight();
+    }
+    stage->click(x, y);
+    CToolLog::o()->info("run: tapped " + name);
+    return;
+  }
   auto flash = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
       std::static_pointer_cast<fl::DisplayObject>(stage), name);
   if (flash && visibleOnStage(flash.get())) {
@@ -58,7 +79,8 @@ void tap(const std::string& name) {
     if (node && visibleOnStage(node.get(), gpuStage.get())) {
       gpu::Rectangle r = node->getBounds(gpuStage.get());
       const fl::Rectangle& vp = starling->viewPort();
-      double sx = vp.width / starling->stage()->stageWidth(), sy = vp.height / starling->stage()->stageHeight();
+      double sx = vp.width / starling->stage()->stageWidth(),
+             sy = vp.height / starling->stage()->stageHeight();
       stage->click(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
       CToolLog::o()->info("run: tapped " + name);
       return;
@@ -70,17 +92,40 @@ void tap(const std::string& name) {
 }  // namespace
 
 std::optional<TimedStep> parseTimedStep(const std::string& text) {
+  if (text.rfind("on:", 0) == 0) {
+    auto colon = text.find(':', 3);
+    if (colon == std::string::npos || colon == 3 || colon + 1 >= text.size()) return std::nullopt;
+    return TimedStep{0, text.substr(3, colon - 3), text.substr(colon + 1)};
+  }
   auto colon = text.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
   for (size_t i = 0; i < colon; ++i)
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   if (colon > 9) return std::nullopt;  // more than a week of milliseconds: a mistake
-  return TimedStep{std::strtod(text.substr(0, colon).c_str(), nullptr), text.substr(colon + 1)};
+  return TimedStep{std::strtod(text.substr(0, colon).c_str(), nullptr), "", text.substr(colon + 1)};
 }
 
 bool isAction(const std::string& action) {
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
          (action.rfind("tap:", 0) == 0 && action.size() > 4);
+}
+
+bool present(const std::string& name) {
+  CEngine* engine = CEngine::sharedEngine();
+  if (auto modules = engine->moduleManager())
+    if (auto m = modules->getModule(name); m && m->isEnter()) return true;
+  if (auto states = engine->stateManager())
+    if (auto s = states->getState(name); s && s->isEnter()) return true;
+  const auto& stage = fl::Stage::main();
+  auto flash = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
+      std::static_pointer_cast<fl::DisplayObject>(stage), name);
+  if (flash && visibleOnStage(flash.get())) return true;
+  if (const auto& starling = engine->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    auto node = topmostNamed<gpu::DisplayObject, gpu::DisplayObjectContainer>(gpuStage, name);
+    if (node && visibleOnStage(node.get(), gpuStage.get())) return true;
+  }
+  return false;
 }
 
 void compose(cairo_t* cr) {

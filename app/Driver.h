@@ -4,7 +4,12 @@
 // Actions: "back" (the device's back key; when no listener prevents its default action the
 // application leaves with 0), "deactivate", "activate", "close" (as closing the window), "tap:NAME"
 // (a press and release at the centre of the topmost visible display object of that name: the
-// display list first, then the GPU tree).
+// display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage).
+//
+// Steps run one after another in the order given. A step's time is either MS, a whole number of
+// milliseconds of the run, or "on:NAME": the first drawn frame, after the step before it ran, at which
+// an object NAME is visible on the stage (either tree) or a module or state NAME is entered. A step
+// that waits for its NAME longer than kMaxWaitMs fails the run.
 #pragma once
 
 #include <cairo.h>
@@ -15,15 +20,21 @@
 
 namespace app {
 
+constexpr double kMaxWaitMs = 30000;
+
 struct TimedStep {
   double ms = 0;
+  std::string on;    // when not empty: the name the step waits for (and ms is not used)
   std::string what;  // a file (screenshot) or an action
 };
 
-// "MS:REST" with MS a whole number of milliseconds and REST not empty; nullopt otherwise.
+// "MS:REST" with MS a whole number of milliseconds, or "on:NAME:REST", and REST not empty; nullopt
+// otherwise.
 std::optional<TimedStep> parseTimedStep(const std::string& text);
 bool isAction(const std::string& action);
 
+// Whether an object of that name is visible on the stage, or a module or state of that name entered.
+bool present(const std::string& name);
 // Draws the current frame of both trees (the display list alone before the GPU engine exists).
 void compose(cairo_t* cr);
 // Writes the composed frame as a PNG of the stage's size; false (logged) when it cannot.

@@ -19,7 +19,6 @@
 #include "fl/SymbolLibrary.h"
 #include "game/Kestrove.h"
 #include "game/Registrations.h"
-#include "session/SessionClient.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
@@ -28,6 +27,7 @@
 #include "rt/NativeApplication.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "session/SessionClient.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ int usage() {
       "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
-      "       ACTION: back, deactivate, activate, close, tap:NAME\n");
+      "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
+      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y\n");
   return 2;
 }
 
@@ -83,7 +84,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       std::string v = next();
       int w = 0, h = 0;
       char extra = 0;
-      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 ||
+          h > 16384) {
         std::fprintf(stderr, "--screen wants WIDTHxHEIGHT (1 to 16384), not %s\n", v.c_str());
         return usage();
       }
@@ -92,7 +94,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       std::string v = next();
       auto step = app::parseTimedStep(v);
       if (!step || (a == "--at" && !app::isAction(step->what))) {
-        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE", v.c_str());
+        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE",
+                     v.c_str());
         return usage();
       }
       steps.push_back({*step, a == "--screenshot"});
@@ -150,7 +153,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     std::string why;
     window = app::Window::open(screenWidth, screenHeight, &why);
     if (window) {
-      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" +
+                          std::to_string(screenHeight));
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }
@@ -173,24 +177,41 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
 
   auto kestrove = Kestrove::launch();
 
-  // Screenshots and actions at their times, those of equal time in the order given; those whose time
-  // has passed already (0: right after launch) run now, before the first frame.
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at.ms < b.at.ms; });
-  auto runStep = [close](const Step& step) {
-    if (step.screenshot) {
-      app::writeScreenshot(step.at.what);
-    } else {
-      app::perform(step.at.what, close);
+  // The steps, one after another in the order given: a timed one once the run has reached its time,
+  // one that waits for a name at the first frame that shows it. Those due at once (0: right after
+  // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs fails the run.
+  size_t nextStep = 0;
+  double waitingSince = loop.getTimer();
+  bool failed = false;
+  auto runSteps = [&](bool frame) {
+    while (nextStep < steps.size() && !application.exitCode() && !failed) {
+      const Step& step = steps[nextStep];
+      if (!step.at.on.empty()) {
+        if (!frame || !app::present(step.at.on)) {
+          if (loop.getTimer() - waitingSince > app::kMaxWaitMs) {
+            CToolLog::o()->error("run: waited over " + std::to_string(int(app::kMaxWaitMs)) + " ms for " +
+                                 step.at.on + ": the run fails");
+            failed = true;
+          }
+          return;
+        }
+      } else if (step.at.ms > loop.getTimer()) {
+        return;
+      }
+      ++nextStep;
+      waitingSince = loop.getTimer();
+      if (step.screenshot) {
+        app::writeScreenshot(step.at.what);
+      } else {
+        app::perform(step.at.what, close);
+      }
     }
   };
-  double base = loop.getTimer();
-  for (const auto& step : steps) {
-    if (step.at.ms <= base && !application.exitCode()) {
-      runStep(step);
-    } else {
-      loop.setTimeout([step, runStep] { runStep(step); }, step.at.ms - base);
-    }
-  }
+  for (const auto& step : steps)
+    if (step.at.on.empty() && step.at.ms > loop.getTimer())
+      loop.setTimeout([&runSteps] { runSteps(false); }, step.at.ms - loop.getTimer());
+  runSteps(false);
+  uint64_t stepFrames = loop.addFrameHandler([&] { runSteps(true); });
 
   // Each frame of the loop, after the display list's: the window shows it; headless, only the first one
   // is composed (and timed).
@@ -209,23 +230,28 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     }
     if (!composed) {
       composed = true;
-      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+      double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
       double epochMs =
-          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+          std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
       char buf[160];
-      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms, epochMs);
+      std::snprintf(buf, sizeof buf, "first frame composed, %.1f ms after main, at %.3f ms since 1970", ms,
+                    epochMs);
       CToolLog::o()->info(buf);
       if (!window) loop.removeFrameHandler(presenter);
     }
   });
   auto turn = [&] {
     if (window) window->pump();
-    return application.exitCode().has_value();
+    return application.exitCode().has_value() || failed;
   };
   // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
   // as that runs, so what a run does comes in the same order however late the process gets to it.
   double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
-  auto realNow = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count(); };
+  auto realNow = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+  };
   while (!turn() && loop.now() < end) {
     loop.pump();
     double target = std::min(realNow(), end);
@@ -235,10 +261,11 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
   }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
+  loop.removeFrameHandler(stepFrames);
   CToolDataStore::o()->flushBeforeExit();
   window.reset();
   CToolLog::o()->info("kestrove stopped");
-  return application.exitCode().value_or(0);
+  return failed ? 1 : application.exitCode().value_or(0);
 }
 
 }  // namespace

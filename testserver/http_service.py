@@ -27,6 +27,11 @@ Built-in routes besides "/clientError" (when no script answers the path): "/gate
 {"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
 "MD5_REMOTE"}} naming the resource server of the side asked (http or https) and its published version;
 GET "/res/asset/..." is the resource server (resource_service.py, controlled by POST /__resources).
+The version check's "data" also carries the version rules of the version scenario in force (POST
+/__version {"scenario"}, or --version-scenario): none (the default) lets every version play on;
+"force" demands an update (its "min-version" is above every version); "offer" offers one
+("suggest-update" above every version); "direct" gives a direct, not forced, instruction ("directUser");
+"no-version" leaves the rules out.
 
 Recorded request: {"method", "path", "query" (the raw query text), "args" (the decoded query),
 "body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
@@ -41,6 +46,21 @@ from http.server import BaseHTTPRequestHandler
 import resource_service
 import session_service
 
+# The version rules and direct instructions of the version scenarios.
+DOWNLOAD_URL = "http://127.0.0.1/kestrove/download"
+PASSING_RULES = {"min-version": "0", "too-lower-text": "", "suggest-update": "0", "update-text": "",
+                 "max-version": "1.0.0", "download-url": DOWNLOAD_URL}
+VERSION_SCENARIOS = {
+    "": {"version": PASSING_RULES},
+    "force": {"version": dict(PASSING_RULES, **{"min-version": "99.0.0", "too-lower-text": "请更新到最新版本"})},
+    "offer": {"version": dict(PASSING_RULES, **{"suggest-update": "99.0.0", "max-version": "99.0.0"})},
+    "direct": {"version": PASSING_RULES,
+               "directUser": {"direct": 1, "force": 0, "update-text": "有新的版本，需要更新吗？",
+                              "download-url": DOWNLOAD_URL}},
+    "no-version": {},
+}
+
+
 # Built-in routes: what the game's HTTP endpoints answer when no script says otherwise.
 BUILTIN_REPLIES = {
     "/clientError": {"status": 200, "json": {"errcode": 0}},
@@ -54,6 +74,13 @@ class HttpState:
         self.lock = threading.Lock()
         self.scripts = []
         self.received = []
+        self.version_scenario = ""
+
+    def set_version_scenario(self, name):
+        if name not in VERSION_SCENARIOS:
+            raise ValueError("no such version scenario: " + str(name))
+        with self.lock:
+            self.version_scenario = name
 
     def add_scripts(self, replies):
         if isinstance(replies, dict):
@@ -165,7 +192,11 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                 base = "%s://127.0.0.1:%d/res/" % (scheme, self.server.server_address[1])
                 with resources.lock:
                     version = resources.version
-                return {"json": {"data": {"RESOUNRCE_SERVER": base, "MD5_REMOTE": version}}}
+                with state.lock:
+                    rules = VERSION_SCENARIOS[state.version_scenario]
+                data = {"RESOUNRCE_SERVER": base, "MD5_REMOTE": version}
+                data.update(json.loads(json.dumps(rules)))
+                return {"json": {"data": data}}
             return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
 
         def _reply(self, reply):
@@ -195,6 +226,9 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                     self._send_json(200, state.records(path))
                 elif url.path == "/__resources" and method == "POST":
                     resources.publish(json.loads(raw.decode("utf-8")))
+                    self._send_json(200, {"ok": True})
+                elif url.path == "/__version" and method == "POST":
+                    state.set_version_scenario(json.loads(raw.decode("utf-8")).get("scenario") or "")
                     self._send_json(200, {"ok": True})
                 elif url.path == "/__reset" and method == "POST":
                     state.reset()

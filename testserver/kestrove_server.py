@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -62,11 +62,13 @@ def main():
     parser.add_argument("--session-port", type=int, default=0)
     parser.add_argument("--no-https", action="store_true")
     parser.add_argument("--scenario")
+    parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
     state = HttpState()
+    state.set_version_scenario(args.version_scenario)
     session_state = SessionState()
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:

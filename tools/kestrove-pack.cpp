@@ -1,6 +1,6 @@
 // kestrove-pack: builds the bundle from the readable content sources.
 //
-//   kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR
+//   kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR [REMOTE_DIR]
 //
 // - CONTENT_DIR/swf/NAME.json (a symbol library source, see docs/symbol-libraries.md) becomes
 //   BUNDLE_DIR/asset/swf/NAME.swf: the zlib-compressed library with its images embedded as PNG.
@@ -25,6 +25,13 @@
 //   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
 //   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
+// - CONTENT_DIR/app/Default.json (a picture description) becomes the splash BUNDLE_DIR/Default.jpg,
+//   outside asset/ (the content update never replaces it).
+// - The tables CONTENT_DIR/json/NAME.json become the members "json/NAME.json" (sorted by name) of
+//   BUNDLE_DIR/asset/media/alljson.zip; the sounds BUNDLE_DIR/asset/media/NAME.mp3 made from the tones
+//   become the members "NAME.mp3" of BUNDLE_DIR/asset/media/allsound.zip (both written with libzip).
+// - With REMOTE_DIR: REMOTE_DIR/media/alljson.zip, the newer table archive a resource server publishes:
+//   the same tables with CONTENT_DIR/remote/json/NAME.json in place of (or besides) those of json/.
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
 //   its key (its path below asset/, "/"-separated), the manifest itself left out.
 #include <cairo.h>
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +56,7 @@
 #include "rt/ByteArray.h"
 #include "rt/Json.h"
 #include "rt/Md5.h"
+#include "rt/Zip.h"
 
 namespace fs = std::filesystem;
 using rt::Value;
@@ -124,7 +133,9 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                          bool jpeg = false) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
                         parseColour(desc["color"], 0x446688),
-                        jpeg ? 1.0 : desc.has("alpha") ? desc["alpha"].toNumber() : 1.0,
+                        jpeg                ? 1.0
+                        : desc.has("alpha") ? desc["alpha"].toNumber()
+                                            : 1.0,
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
 }
 
@@ -257,8 +268,8 @@ bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
   bytes.compress();
   std::string_view compressed(reinterpret_cast<const char*>(bytes.data()), bytes.length());
   auto xml = [&](const std::string& picture) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" + regions +
-           "</TextureAtlas>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" +
+           regions + "</TextureAtlas>\n";
   };
   fs::path folder = bundle / "asset" / "media" / "starlingswf";
   bool ok = writeFile(folder / "png" / name / (name + ".bytes"), compressed) &&
@@ -392,7 +403,8 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
                     "_atlas.png\">\n" + regions + "</TextureAtlas>\n";
   bool ok = writeFile(folder / (name + ".bytes"),
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length())) &&
-            writeFile(folder / (name + "_atlas.xml"), xml) && writeFile(folder / (name + "_atlas.png"), atlasPng);
+            writeFile(folder / (name + "_atlas.xml"), xml) &&
+            writeFile(folder / (name + "_atlas.png"), atlasPng);
   if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folder of %s\n", name.c_str());
   return ok;
 }
@@ -442,19 +454,47 @@ bool packTones(const fs::path& source, const fs::path& bundle) {
   return writeFile(out, std::string_view(reinterpret_cast<const char*>(mp3.data()), size_t(n + m)));
 }
 
+// The files *.EXT of the folders (later folders replace earlier ones by name), as archive members named
+// PREFIX + file name, sorted by name.
+std::vector<std::pair<std::string, std::string>> membersOf(const std::vector<fs::path>& folders,
+                                                           const std::string& ext,
+                                                           const std::string& prefix) {
+  std::map<std::string, std::string> byName;
+  for (const auto& folder : folders) {
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file() && e.path().extension() == ext)
+        byName[e.path().filename().string()] = readFile(e.path());
+  }
+  std::vector<std::pair<std::string, std::string>> members;
+  for (auto& [name, bytes] : byName) members.emplace_back(prefix + name, std::move(bytes));
+  return members;
+}
+
+bool writeArchive(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string why;
+  std::string bytes = rt::Zip::write(members, &why);
+  if (bytes.empty() || !(fs::create_directories(out.parent_path()), writeFile(out, bytes))) {
+    std::fprintf(stderr, "kestrove-pack: cannot write %s %s\n", out.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
-  if (argc == 5 && std::string(argv[1]) == "--font-family") {
+  if (argc >= 5 && std::string(argv[1]) == "--font-family") {
     labelFamily = argv[2];
     first = 3;
   }
-  if (argc - first != 2) {
-    std::fprintf(stderr, "usage: kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR\n");
+  if (argc - first != 2 && argc - first != 3) {
+    std::fprintf(stderr, "usage: kestrove-pack [--font-family FAMILY] CONTENT_DIR BUNDLE_DIR [REMOTE_DIR]\n");
     return 2;
   }
   fs::path content = argv[first], bundle = argv[first + 1];
+  fs::path remote = argc - first == 3 ? fs::path(argv[first + 2]) : fs::path();
   bool ok = true;
   if (fs::is_directory(content / "swf")) {
     for (const auto& e : fs::directory_iterator(content / "swf"))
@@ -490,6 +530,28 @@ int main(int argc, char** argv) {
       fs::copy_file(e.path(), bundle / rel, fs::copy_options::overwrite_existing);
     }
   }
+  if (fs::is_regular_file(content / "app" / "Default.json")) {
+    Value desc;
+    std::string err;
+    if (!rt::JSON::tryParse(readFile(content / "app" / "Default.json"), desc, &err) || !desc.isObject()) {
+      std::fprintf(stderr, "kestrove-pack: Default.json: %s\n", err.c_str());
+      ok = false;
+    } else {
+      fs::create_directories(bundle);
+      ok = writeFile(bundle / "Default.jpg", describedPng(desc, "Default", "Default.json", true)) && ok;
+    }
+  }
+  if (fs::is_directory(content / "json"))
+    ok = writeArchive(bundle / "asset" / "media" / "alljson.zip",
+                      membersOf({content / "json"}, ".json", "json/")) &&
+         ok;
+  ok = writeArchive(bundle / "asset" / "media" / "allsound.zip",
+                    membersOf({bundle / "asset" / "media"}, ".mp3", "")) &&
+       ok;
+  if (!remote.empty())
+    ok = writeArchive(remote / "media" / "alljson.zip",
+                      membersOf({content / "json", content / "remote" / "json"}, ".json", "json/")) &&
+         ok;
   // The bundle manifest, keys in sorted order so that the same bundle gives the same text.
   fs::path asset = bundle / "asset";
   if (fs::is_directory(asset)) {
@@ -501,7 +563,8 @@ int main(int argc, char** argv) {
     }
     std::sort(keys.begin(), keys.end());
     Value manifest = Value::object();
-    for (const auto& key : keys) manifest.set(key, Value::object({{"md5", rt::md5Hex(readFile(asset / key))}}));
+    for (const auto& key : keys)
+      manifest.set(key, Value::object({{"md5", rt::md5Hex(readFile(asset / key))}}));
     if (!writeFile(asset / "md5.json", rt::JSON::stringify(manifest))) {
       std::fprintf(stderr, "kestrove-pack: cannot write %s\n", (asset / "md5.json").c_str());
       ok = false;

@@ -21,8 +21,11 @@ bool Juggler::contains(const IAnimatable* object) const {
 void Juggler::advanceTime(double seconds) {
   elapsed_ += seconds;
   auto snapshot = objects_;
-  for (const auto& o : snapshot)
-    if (contains(o.get())) o->advanceTime(seconds);
+  for (const auto& o : snapshot) {
+    if (!contains(o.get())) continue;
+    o->advanceTime(seconds);
+    if (o->finished()) remove(o.get());
+  }
 }
 
 }  // namespace gpu

@@ -1,5 +1,6 @@
 // The juggler: advances every animatable object added to it by the time that passed. Objects added
 // while it advances wait for the next call; one removed meanwhile is not advanced after its removal.
+// An object that reports itself finished after an advance (a completed tween) is removed.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,8 @@ class IAnimatable {
  public:
   virtual ~IAnimatable() = default;
   virtual void advanceTime(double seconds) = 0;
+  // True once the object is done and wants to leave its juggler.
+  virtual bool finished() const { return false; }
 };
 
 class Juggler : public IAnimatable {

@@ -52,7 +52,8 @@ const ClassInfo& Sound::cls() {
 }
 
 const ClassInfo& SoundChannel::cls() {
-  static const ClassInfo c = ClassInfo::make<SoundChannel>("flash.media.SoundChannel", &EventDispatcher::cls());
+  static const ClassInfo c =
+      ClassInfo::make<SoundChannel>("flash.media.SoundChannel", &EventDispatcher::cls());
   return c;
 }
 
@@ -92,6 +93,13 @@ std::shared_ptr<Sound> Sound::fromMp3(const uint8_t* data, size_t size, std::str
   if (out.size() < kChannels) return fail("no audio frames");
   out.resize(out.size() - out.size() % kChannels);
   return fromSamples(std::move(out));
+}
+
+bool Sound::loadCompressedDataFromByteArray(const ByteArray& bytes, size_t length, std::string* error) {
+  auto decoded = fromMp3(bytes.data(), std::min(length, bytes.length()), error);
+  if (!decoded) return false;
+  samples_ = std::move(decoded->samples_);
+  return true;
 }
 
 std::shared_ptr<Sound> Sound::fromSamples(std::vector<int16_t> interleaved) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/ByteArray.h"
 #include "rt/Event.h"
 #include "rt/Loop.h"
 
@@ -43,6 +44,9 @@ class Sound : public EventDispatcher {
 
   // Decodes MP3 bytes; null (and the reason in *error) when they hold no audio or too much.
   static std::shared_ptr<Sound> fromMp3(const uint8_t* data, size_t size, std::string* error = nullptr);
+  // Fills this sound from the first length bytes of compressed (MP3) data, from memory; false (and
+  // the sound left as it was) when they hold no audio or too much.
+  bool loadCompressedDataFromByteArray(const ByteArray& bytes, size_t length, std::string* error = nullptr);
   // A sound of the given interleaved stereo samples (tests and generated sounds).
   static std::shared_ptr<Sound> fromSamples(std::vector<int16_t> interleaved);
 

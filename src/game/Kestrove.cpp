@@ -11,13 +11,17 @@
 #include "common/QuestionBox.h"
 #include "data/CDataEventLog.h"
 #include "extensions/UmengameManager.h"
+#include "fl/Picture.h"
 #include "fl/Stage.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
 #include "kernel/GlobalErrorHandler.h"
+#include "rt/Error.h"
+#include "rt/File.h"
 #include "rt/Sound.h"
+#include "startup/CModuleVUXPic.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
@@ -62,10 +66,10 @@ void Kestrove::startUp() {
   CToolLog::o()->info("Kestrove: analytics started, audio ambient, stage aligned L, auto-orienting, showAll");
 
   CEngine* engine = CEngine::sharedEngine();
-  CToolLog::o()->info("Kestrove: engine made: " + std::to_string(engine->stateManager()->registeredNames().size()) +
-                      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) +
-                      " data modules, " + std::to_string(engine->moduleManager()->registeredNames().size()) +
-                      " modules");
+  CToolLog::o()->info(
+      "Kestrove: engine made: " + std::to_string(engine->stateManager()->registeredNames().size()) +
+      " states, " + std::to_string(engine->dataManager()->registeredNames().size()) + " data modules, " +
+      std::to_string(engine->moduleManager()->registeredNames().size()) + " modules");
   engine->start(std::static_pointer_cast<fl::Sprite>(shared_from_this()));
 
   CEngine::enterDataModule("CDataEventLog");
@@ -73,7 +77,25 @@ void Kestrove::startUp() {
   CToolLog::o()->info("Kestrove: first-launch event checked; waiting for the GPU root");
 }
 
+std::shared_ptr<fl::Bitmap> Kestrove::Default() {
+  // A splash larger than this is no splash.
+  constexpr size_t kMaxSplashBytes = 8 << 20;
+  rt::File file("app:/Default.jpg");
+  std::string why = "no such file";
+  if (file.exists()) {
+    try {
+      rt::ByteArray bytes = file.readAll(kMaxSplashBytes);
+      if (auto data = fl::decodePicture(bytes.toString(), &why)) return std::make_shared<fl::Bitmap>(data);
+    } catch (const rt::Error& e) {
+      why = e.message();
+    }
+  }
+  CToolLog::o()->error("Kestrove: the splash picture app:/Default.jpg cannot be shown: " + why);
+  return nullptr;
+}
+
 void installEngineHooks() {
+  VUXPicView::splashClass = &Kestrove::Default;
   CEngine::Hooks h;
   h.rootClass = &VUXRootNode::cls();
   h.defaultStarlingAsset = [](const std::shared_ptr<gpu::AssetManager>& assets) {
@@ -106,7 +128,8 @@ void installEngineHooks() {
       done(CLoaderInfo::hasLoaderInfo(CClass::pathOf("msgbox.swf")));
     });
   };
-  h.askOnTopLayer = [](const std::string& text, std::function<void()> onSure, std::function<void()> onCancel) {
+  h.askOnTopLayer = [](const std::string& text, std::function<void()> onSure,
+                       std::function<void()> onCancel) {
     auto box = QuestionBox::popWithData(rt::Value(text), std::move(onSure), std::move(onCancel));
     VFlashRootNode::o()->topLayer()->addChild(box);
   };

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "fl/Bitmap.h"
 #include "fl/Sprite.h"
 
 class Kestrove : public fl::Sprite {
@@ -14,6 +15,10 @@ class Kestrove : public fl::Sprite {
   // Makes the application object, puts it on the main stage and runs the start-up. The engine hooks
   // and registrations must be installed first (installGameRegistrations).
   static std::shared_ptr<Kestrove> launch();
+  // The splash picture embedded in the application: the bundle file "app:/Default.jpg" (outside
+  // "asset/", so the content update never replaces it), a new bitmap on each call; null (logged) when
+  // it cannot be read.
+  static std::shared_ptr<fl::Bitmap> Default();
 
  private:
   void startUp();

@@ -130,7 +130,9 @@ TEST_F(CEngineTest, FacadeGoesThroughTheSharedEngine) {
   CEngine::setData("NoSuchData", 1);  // nothing happens
 
   CEngine::enterState("CStateLogo");
-  EXPECT_EQ(e->stateManager()->currentStateName(), "CStateLogo");
+  // The logo state's module moves on to the update state at once.
+  EXPECT_EQ(e->stateManager()->currentStateName(), "CStateAutoUpdate");
+  advance(100);  // the update module's library loads end
   CEngine::changeState("CStateNotLogin");
   EXPECT_EQ(e->stateManager()->currentStateName(), "CStateNotLogin");
   CEngine::exitState("CStateNotLogin");

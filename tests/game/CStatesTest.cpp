@@ -52,7 +52,10 @@ TEST_F(CStatesTest, SimpleStatesEnterAndLeaveTheirModule) {
     std::string state;
     Strings onEnter, onExit;
   } cases[] = {
-      {"CStateLogo", {"enter CStateLogo", "enter CModuleLogo"}, {"exit CModuleLogo", "exit CStateLogo"}},
+      // The logo module moves on to the update state at once.
+      {"CStateLogo",
+       {"enter CStateLogo", "enter CModuleLogo", "enter CStateAutoUpdate", "enter CModuleLoadingAndUpdate"},
+       {"exit CModuleLogo", "exit CStateLogo"}},
       {"CStateAutoUpdate",
        {"enter CStateAutoUpdate", "enter CModuleLoadingAndUpdate"},
        {"exit CStateAutoUpdate"}},
@@ -69,6 +72,7 @@ TEST_F(CStatesTest, SimpleStatesEnterAndLeaveTheirModule) {
     CEngine::exitState(c.state);
     EXPECT_EQ(moves(), c.onExit);
   }
+  advance(100);  // the update module's library loads end
 }
 
 TEST_F(CStatesTest, NotLoginEntersLoginAndLeavesItEnteredAfterTheChange) {

@@ -60,8 +60,9 @@ class StartUpTest : public BridgesTest {
   static int topChildren() { return VFlashRootNode::o()->topLayer()->numChildren(); }
   static std::shared_ptr<QuestionBox> question() {
     auto top = VFlashRootNode::o()->topLayer();
-    return top->numChildren() ? std::dynamic_pointer_cast<QuestionBox>(top->getChildAt(top->numChildren() - 1))
-                              : nullptr;
+    return top->numChildren()
+               ? std::dynamic_pointer_cast<QuestionBox>(top->getChildAt(top->numChildren() - 1))
+               : nullptr;
   }
   static void click(const std::shared_ptr<fl::DisplayObject>& button) {
     fl::MouseEvent e(fl::MouseEvent::CLICK);
@@ -137,7 +138,8 @@ TEST_F(AndroidStartUpTest, StepsRunInTheirOrderAndTheRunReachesTheLogoState) {
     EXPECT_GT(i, last) << step;
     last = std::max(last, i);
   }
-  EXPECT_TRUE(engine().moduleManager()->getModule("CModuleLogo")->isEnter());
+  // The logo module has moved the run on to the update state.
+  EXPECT_TRUE(engine().moduleManager()->getModule("CModuleLoadingAndUpdate")->isEnter());
   EXPECT_EQ(engine().starlingRoot(), VUXRootNode::o());
   EXPECT_EQ(std::static_pointer_cast<gpu::DisplayObjectContainer>(VUXRootNode::o()), Swf::starlingRoot());
   EXPECT_TRUE(ComponentConfig::getComponentClass("comp_gauge"));
@@ -214,7 +216,8 @@ TEST_F(StartUpTest, TheBackKeyAsksOnceAtATimeCancelReArmsAndConfirmExits) {
   auto box = question();
   ASSERT_TRUE(box);
   EXPECT_EQ(topChildren(), 1);
-  EXPECT_EQ(std::static_pointer_cast<fl::TextField>(box->content()->getChildByName("msg"))->text(), "确定退出？");
+  EXPECT_EQ(std::static_pointer_cast<fl::TextField>(box->content()->getChildByName("msg"))->text(),
+            "确定退出？");
   EXPECT_EQ(VFlashRootNode::o()->aboveLayer()->numChildren(), 0);
   // Again while it is up: prevented, nothing more.
   EXPECT_FALSE(application().keyDown(rt::Keyboard::BACK));
@@ -278,10 +281,10 @@ TEST_F(AndroidStartUpTest, DeactivateBeforeTheGpuRootStillFlushesAndAnnounces) {
   EXPECT_EQ(count("onPause"), 1);
   CToolDataStore::resetInstance();
   EXPECT_EQ(CToolDataStore::o()->loadData("StartUpTestEarly").toNumber(), 7);
-  // The GPU root still comes, and the run goes on to the logo state.
+  // The GPU root still comes, and the run goes on through the logo state to the update state.
   frame();
   EXPECT_TRUE(engine().starlingRoot());
-  EXPECT_TRUE((engine().stateManager()->currentStateName() == "CStateLogo"));
+  EXPECT_TRUE(engine().stateManager()->getState("CStateAutoUpdate")->isEnter());
   CEventBus::sharedBus()->removeEventListener(CEventConsts::KDeactivate, onDeactivate);
 }
 

@@ -20,9 +20,8 @@ class AssetManagerTest : public ManualLoopTest {
   void SetUp() override {
     ManualLoopTest::SetUp();
     gpu::setLogSink([this](const std::string& l) { logged.push_back(l); });
-    dir = fs::temp_directory_path() /
-          ("kestrove_assets_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("kestrove_assets_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -43,7 +42,8 @@ class AssetManagerTest : public ManualLoopTest {
 };
 
 TEST_F(AssetManagerTest, LoadsEachKindOneFileATurnEndingAtExactlyOne) {
-  for (const char* f : {"B_others.png", "B_others.xml", "s_click.mp3", "starttips.json"}) am->enqueue(media(f));
+  for (const char* f : {"B_others.png", "B_others.xml", "s_click.mp3", "starttips.json"})
+    am->enqueue(media(f));
   write("blob.bin", "abc");
   am->enqueue(rt::File((dir / "blob.bin").string()));
   am->loadQueue([&](double p) { progress.push_back(p); });
@@ -51,7 +51,7 @@ TEST_F(AssetManagerTest, LoadsEachKindOneFileATurnEndingAtExactlyOne) {
   for (int i = 0; i < 10; ++i) advance(0.5);
   EXPECT_EQ(progress, (std::vector<double>{0.2, 0.4, 0.6, 0.8, 1}));
   EXPECT_TRUE(am->getSound("s_click"));
-  EXPECT_TRUE(am->getObject("starttips")["tips"].isArray());
+  EXPECT_TRUE(am->getObject("starttips").isArray());
   ASSERT_TRUE(am->getByteArray("blob"));
   EXPECT_EQ(am->getByteArray("blob")->toString(), "abc");
   auto atlas = am->getTextureAtlas("B_others");
@@ -69,7 +69,8 @@ TEST_F(AssetManagerTest, BadFilesAreLoggedAndCountedDone) {
   write("broken.json", "{\"a\": ");
   write("noise.mp3", "not audio");
   write("bad.png", "not a picture");
-  write("atlas.xml", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><TextureAtlas imagePath=\"gone.png\"/>");
+  write("atlas.xml",
+        "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><TextureAtlas imagePath=\"gone.png\"/>");
   write("notatlas.xml", "<<<");
   am->enqueue(rt::File(dir.string()));
   EXPECT_EQ(am->numQueuedAssets(), 5u);
@@ -92,9 +93,11 @@ TEST_F(AssetManagerTest, ASecondLoadWhileLoadingIsRefusedAndAnEmptyQueueAnswersO
 }
 
 TEST_F(AssetManagerTest, ShortNamesCutAtTheFirstOtherCharacter) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"media/sound/bg_test_0.mp3", "bg_test_0"}, {"a\\b\\tex-1 b.png", "tex-1 b"}, {"x.y.z", "x"},
-      {"%20ab.png", ""},                         {"plain", "plain"}};
+  const std::pair<const char*, const char*> cases[] = {{"media/sound/bg_test_0.mp3", "bg_test_0"},
+                                                       {"a\\b\\tex-1 b.png", "tex-1 b"},
+                                                       {"x.y.z", "x"},
+                                                       {"%20ab.png", ""},
+                                                       {"plain", "plain"}};
   for (auto [in, out] : cases) EXPECT_EQ(gpu::AssetManager::shortName(in), out) << in;
 }
 

@@ -54,6 +54,17 @@ TEST_F(SoundTest, BytesThatAreNoMp3GiveNoSound) {
   }
 }
 
+TEST_F(SoundTest, ASoundFillsFromCompressedBytesInMemoryOrStaysAsItWas) {
+  std::string mp3 = readBundle("asset/media/bg_test_0.mp3");
+  ASSERT_FALSE(mp3.empty());
+  rt::Sound s;
+  EXPECT_FALSE(s.loadCompressedDataFromByteArray(rt::ByteArray::fromString("no audio"), 8));
+  EXPECT_EQ(s.frames(), 0u);
+  auto bytes = rt::ByteArray::fromString(mp3);
+  EXPECT_TRUE(s.loadCompressedDataFromByteArray(bytes, bytes.length()));
+  EXPECT_NEAR(s.length(), 3000, 100);
+}
+
 TEST_F(SoundTest, PositionFollowsTheLoopClockAndEachRepetitionStartsAtTheStartTime) {
   auto channel = oneSecond()->play(400, 3);
   int completes = 0;
@@ -105,8 +116,8 @@ TEST_F(SoundTest, TheSinkHearsStartsVolumesAndStops) {
   a->setSoundTransform({0.2, 0});  // no longer playing: the sink is not told
   auto b = oneSecond()->play();
   advance(1000);
-  EXPECT_EQ(sink->calls, (std::vector<std::string>{"start 1 at 100", "volume 1 50", "stop 1", "start 2 at 0",
-                                                   "stop 2"}));
+  EXPECT_EQ(sink->calls,
+            (std::vector<std::string>{"start 1 at 100", "volume 1 50", "stop 1", "start 2 at 0", "stop 2"}));
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// A tween: moves numeric properties of an object (set by name through its class table) from the values
+// they hold at the first advance to the values given to animate, over a time in seconds, on a juggler.
+//
+//   auto t = std::make_shared<gpu::Tween>(sprite, 0.5, gpu::Transitions::LINEAR);
+//   t->animate("alpha", 0);
+//   t->onComplete = [] { ... };
+//   starling->juggler().add(t);
+//
+// Only the linear transition is known; another name is taken as linear. Once its time is reached the
+// tween sets the end values, calls onComplete once and leaves its juggler.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpu/Juggler.h"
+#include "rt/Object.h"
+
+namespace gpu {
+
+struct Transitions {
+  static constexpr const char* LINEAR = "linear";
+};
+
+class Tween : public IAnimatable {
+ public:
+  Tween(std::shared_ptr<rt::Object> target, double time, std::string transition = Transitions::LINEAR);
+  // Adds a property to move to endValue (a property animated twice keeps the last end value).
+  void animate(const std::string& property, double endValue);
+  void advanceTime(double seconds) override;
+  bool finished() const override { return isComplete(); }
+  bool isComplete() const { return completed_; }
+  const std::shared_ptr<rt::Object>& target() const { return target_; }
+  double currentTime() const { return currentTime_; }
+  double totalTime() const { return totalTime_; }
+  const std::string& transition() const { return transition_; }
+
+  std::function<void()> onComplete;
+
+ private:
+  struct Property {
+    std::string name;
+    double start = 0;
+    double end = 0;
+  };
+  std::shared_ptr<rt::Object> target_;
+  double totalTime_;
+  double currentTime_ = 0;
+  std::string transition_;
+  std::vector<Property> properties_;
+  bool started_ = false;
+  bool completed_ = false;
+};
+
+}  // namespace gpu

@@ -1,0 +1,32 @@
+#include "startup/CardPlaceHolder.h"
+
+#include "assets/VFlashImagePreload.h"
+#include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
+
+namespace {
+
+constexpr const char* kBig = "card_big_placeholder.jpg";
+constexpr const char* kSmall = "card_small_placeholder.jpg";
+
+std::shared_ptr<fl::BitmapData> pixelsOf(const std::shared_ptr<fl::Bitmap>& bitmap, const char* name) {
+  if (bitmap && bitmap->bitmapData()) return bitmap->bitmapData();
+  CToolLog::o()->error(std::string("CardPlaceHolder: ") + name + " could not be loaded");
+  return nullptr;
+}
+
+}  // namespace
+
+void CardPlaceHolder::loadHolder(std::function<void()> callback) {
+  VFlashImagePreload::preload(kBig, [callback](const std::shared_ptr<fl::Bitmap>& big) {
+    pictures()._bigBitmapData = pixelsOf(big, kBig);
+    VFlashImagePreload::preload(kSmall, [callback](const std::shared_ptr<fl::Bitmap>& small) {
+      pictures()._smallBitmapData = pixelsOf(small, kSmall);
+      if (callback) callback();
+    });
+  });
+}
+
+CardPlaceHolder::Pictures& CardPlaceHolder::pictures() {
+  return GameSlot::current().single<Pictures>([] { return std::make_shared<Pictures>(); });
+}

@@ -1,0 +1,25 @@
+// The two pictures that stand in for card art while it loads ("card_big_placeholder.jpg",
+// "card_small_placeholder.jpg"), loaded once during the start-up and kept for the whole run.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "fl/Bitmap.h"
+
+class CardPlaceHolder {
+ public:
+  // Loads the big picture, then the small one, then calls callback. A picture that cannot be loaded
+  // is logged and left null; the callback comes all the same.
+  static void loadHolder(std::function<void()> callback = nullptr);
+  static std::shared_ptr<fl::BitmapData> bigBitmapData() { return pictures()._bigBitmapData; }
+  static std::shared_ptr<fl::BitmapData> smallBitmapData() { return pictures()._smallBitmapData; }
+
+ private:
+  // The pixels, kept in the game slot (a fresh runtime starts without them).
+  struct Pictures {
+    std::shared_ptr<fl::BitmapData> _bigBitmapData;
+    std::shared_ptr<fl::BitmapData> _smallBitmapData;
+  };
+  static Pictures& pictures();
+};

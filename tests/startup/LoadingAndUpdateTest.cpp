@@ -1,0 +1,392 @@
+// The start-up from the splash through the loading screen, the version check's decision and the
+// preload chain, in-process on the manual loop, on a copy of the packed bundle per test. The version
+// check goes to a socket that takes the connection and never answers, so each test plays the reply.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assets/CClass.h"
+#include "assets/CLoaderInfo.h"
+#include "assets/CLoaderSwf.h"
+#include "assets/JsonManager.h"
+#include "common/MessageBox.h"
+#include "common/QuestionBox.h"
+#include "fl/Loader.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "game/Kestrove.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "rt/Http.h"
+#include "rt/Json.h"
+#include "rt/Zip.h"
+#include "startup/CModuleLoadingAndUpdate.h"
+#include "startup/CardPlaceHolder.h"
+#include "support/BridgesFixture.h"
+#include "support/LibraryBundle.h"
+#include "ui/VFlashRootNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A loopback port that takes connections and never answers (listening), or refuses them (not).
+class SilentPort {
+ public:
+  explicit SilentPort(bool listening = true) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) == 0 && (!listening || ::listen(fd_, 16) == 0) &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& members) {
+  return rt::Zip::write(members);
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LoadingAndUpdateTest : public BridgesTest {
+ protected:
+  void beforeEngine() override {
+    rt::Settings::o().set("server.updatePort", std::to_string(silent.port()));
+    rt::Settings::o().set("app.version", version);
+    rt::Settings::o().set("server.resourceBase", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/");
+  }
+  void SetUp() override {
+    BridgesTest::SetUp();
+    forget();
+    bundle = dir / "bundle";
+    fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
+    rt::Settings::o().set("bundle", bundle.string());
+  }
+  void TearDown() override {
+    forget();
+    BridgesTest::TearDown();
+  }
+  static void forget() {
+    CLoaderInfo::_reset();
+    CLoaderSwf::_reset();
+    fl::ApplicationDomain::resetCurrentDomain();
+  }
+  void frame() { advance(1000.0 / 30 + 0.5); }
+  // Launches the application and runs frames until the loading screen is up.
+  void launchToLoadingScreen() {
+    Kestrove::launch();
+    for (int i = 0; i < 100 && !(module() && module()->view()); ++i) frame();
+    ASSERT_TRUE(module() && module()->view());
+  }
+  // Runs frames until the state is current (or a limit).
+  void runUntilState(const std::string& state, int frames = 600) {
+    for (int i = 0; i < frames && CEngine::sharedEngine()->stateManager()->currentStateName() != state; ++i)
+      frame();
+  }
+  static std::shared_ptr<CModuleLoadingAndUpdate> module() {
+    return std::dynamic_pointer_cast<CModuleLoadingAndUpdate>(
+        CEngine::sharedEngine()->moduleManager()->getModule("CModuleLoadingAndUpdate"));
+  }
+  static std::string state() { return CEngine::sharedEngine()->stateManager()->currentStateName(); }
+  static double barWidth() { return module()->view()->maskMC()->width(); }
+  static std::shared_ptr<fl::DisplayObject> topBox() {
+    auto top = VFlashRootNode::o()->aboveLayer();
+    return top->numChildren() ? top->getChildAt(top->numChildren() - 1) : nullptr;
+  }
+  // The version check fails: the content update runs (its manifest request is refused).
+  void goOn() {
+    module()->onCheckVersionCmp(rt::JSON::parse(R"({"errcode": 202})"));
+    runUntilUpdated();
+  }
+  void runUntilUpdated(int frames = 300) {
+    for (int i = 0; i < frames && !module()->updateComplete(); ++i) frame();
+  }
+  void writeStorage(const std::string& key, const std::string& bytes) {
+    fs::create_directories((dir / "asset" / key).parent_path());
+    std::ofstream(dir / "asset" / key, std::ios::binary) << bytes;
+  }
+
+  SilentPort silent;
+  SilentPort refusing{false};
+  std::string version = "1.9.0";
+  fs::path bundle;
+};
+
+TEST_F(LoadingAndUpdateTest, TheSplashStaysUntilTheLoadingScreenReplacesItInTheSameStep) {
+  Kestrove::launch();
+  auto above = VFlashRootNode::o()->aboveLayer();
+  ASSERT_EQ(above->numChildren(), 1);
+  auto splash = std::dynamic_pointer_cast<fl::Bitmap>(above->getChildAt(0));
+  ASSERT_TRUE(splash && splash->bitmapData());
+  EXPECT_TRUE(splash->smoothing());
+  EXPECT_EQ(splash->bitmapData()->width(), 960);
+  for (int i = 0; i < 100 && !(module() && module()->view()); ++i) {
+    bool splashUp = above->numChildren() == 1;
+    bool loadingUp = module() && module()->view() && module()->view()->stage();
+    EXPECT_TRUE(splashUp || loadingUp) << "frame " << i << " shows neither";
+    frame();
+  }
+  EXPECT_EQ(above->numChildren(), 0);
+  EXPECT_TRUE(module()->view()->stage());
+  EXPECT_FALSE(CEngine::sharedEngine()->moduleManager()->getModule("CModuleVUXPic")->isEnter());
+  EXPECT_FALSE(CEngine::sharedEngine()->stateManager()->getState("CStateLogo")->isEnter());
+  // Leaving the splash module again changes nothing.
+  CEngine::exitModule("CModuleVUXPic");
+  EXPECT_EQ(above->numChildren(), 0);
+}
+
+TEST_F(LoadingAndUpdateTest, VersionsCompareAsTextsOrAsNumbers) {
+  struct Case {
+    const char* version;
+    rt::Value limit;
+    bool lower;
+  } cases[] = {
+      {"1.10", "1.9", true},     {"1.9", "1.10", false},
+      {"1.9", "1.9", false},     {"1.9", "1.9.1", true},
+      {"1.9.0", "1.9", false},   {"2", 3, true},
+      {"3", 3, false},           {"1.9.0", 3, false},
+      {"1.9.0", nullptr, false}, {"1.9.0", rt::Value(), false},
+      {"", "0", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CModuleLoadingAndUpdate::isVersionLower(c.version, c.limit), c.lower)
+        << c.version << " < " << rt::JSON::stringify(c.limit);
+}
+
+TEST_F(LoadingAndUpdateTest, TheReplyDecidesBetweenForcedUpdateOfferAndContentUpdate) {
+  struct Case {
+    const char* reply;
+    const char* debugLine;  // "" for none
+    bool box;
+    bool cancelShown;
+    bool contentUpdate;
+    const char* message;
+  } cases[] = {
+      {R"({"errcode": 203})", "", false, false, true, ""},
+      {R"({"data": {}})", "cannt find version config", false, false, true, ""},
+      {R"({})", "cannt find version config", false, false, true, ""},
+      {R"({"data": {"version": {"min-version": "2.0", "download-url": "http://d/x"}}})", "must update client",
+       true, false, false, "您的游戏版本过低，需要更新！"},
+      {R"({"data": {"version": {"min-version": "2", "too-lower-text": "too old"}}})", "must update client",
+       true, false, false, "too old"},
+      // Compared as texts, "1.9.0" is not lower than "1.10".
+      {R"({"data": {"version": {"min-version": "1.10", "too-lower-text": "too old"}}})", "dont update client",
+       false, false, true, ""},
+      {R"({"data": {"version": {"min-version": "1.0", "suggest-update": "2.0", "max-version": "2.1"}}})",
+       "can update client", true, true, false, "游戏有2.1版本了，需要更新吗？"},
+      {R"({"data": {"version": {"min-version": "1.0", "suggest-update": "1.9.0"}}})", "dont update client",
+       false, false, true, ""},
+      {R"({"data": {"version": {"min-version": 2}}})", "dont update client", false, false, true, ""},
+      {R"({"data": {"version": {}, "directUser": {"direct": 1, "update-text": "go", "download-url": "http://d/y"}}})",
+       "", true, true, false, "go"},
+      {R"({"data": {"version": {}, "directUser": {"direct": 1, "force": 1, "update-text": "now",
+          "download-url": "http://d/z"}}})",
+       "", true, false, false, "now"},
+      {R"({"data": {"version": {}, "directUser": {"direct": 1, "update-text": "go"}}})", "dont update client",
+       false, false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TearDown();
+    SetUp();
+    launchToLoadingScreen();
+    lines.clear();
+    module()->onCheckVersionCmp(rt::JSON::parse(c.reply));
+    runUntilUpdated(c.contentUpdate ? 300 : 30);
+    for (const char* line :
+         {"cannt find version config", "must update client", "can update client", "dont update client"})
+      EXPECT_EQ(logged(line), std::string(c.debugLine) == line) << line;
+    EXPECT_EQ(module()->updateComplete(), c.contentUpdate);
+    auto box = std::dynamic_pointer_cast<UnHideQuestionBox>(topBox());
+    ASSERT_EQ(bool(box), c.box);
+    if (!box) continue;
+    EXPECT_EQ(box->cancelBtn()->visible(), c.cancelShown);
+    EXPECT_EQ(box->content()->getChild<fl::TextField>("msg")->text(), c.message);
+    // Confirm opens the address and leaves the box up; cancel (when there is one) goes on.
+    size_t opened = rt::navigatedURLs().size();
+    fl::MouseEvent click(fl::MouseEvent::CLICK);
+    box->confirmBtn()->dispatchEvent(click);
+    EXPECT_EQ(rt::navigatedURLs().size(), opened + 1);
+    EXPECT_FALSE(box->closed());
+    if (c.cancelShown) {
+      fl::MouseEvent cancel(fl::MouseEvent::CLICK);
+      box->cancelBtn()->dispatchEvent(cancel);
+      runUntilUpdated();
+      EXPECT_TRUE(module()->updateComplete());
+    } else {
+      for (int i = 0; i < 30; ++i) frame();
+      EXPECT_FALSE(module()->updateComplete());
+      EXPECT_NE(state(), "CStateNotLogin");
+    }
+  }
+}
+
+TEST_F(LoadingAndUpdateTest, AForcedUpdateOnAndroidOpensNothing) {
+  TearDown();
+  rt::Settings::o().set("platform", "Android");
+  SetUp();
+  rt::Settings::o().set("platform", "Android");
+  launchToLoadingScreen();
+  module()->onCheckVersionCmp(
+      rt::JSON::parse(R"({"data": {"version": {"min-version": "9", "download-url": "u"}}})"));
+  auto box = std::dynamic_pointer_cast<UnHideQuestionBox>(topBox());
+  ASSERT_TRUE(box);
+  size_t opened = rt::navigatedURLs().size();
+  fl::MouseEvent click(fl::MouseEvent::CLICK);
+  box->confirmBtn()->dispatchEvent(click);
+  EXPECT_EQ(rt::navigatedURLs().size(), opened);
+}
+
+TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToTheNotLoggedInState) {
+  launchToLoadingScreen();
+  auto view = module()->view();
+  goOn();
+  EXPECT_TRUE(module()->updateComplete());
+  // Each frame's step and bar, until the state changes.
+  std::vector<std::pair<int, double>> seen;
+  for (int i = 0; i < 600 && state() != "CStateNotLogin"; ++i) {
+    frame();
+    if (module()->step().isNumber()) seen.push_back({int(module()->step().toNumber()), barWidth()});
+  }
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_TRUE(view->tipText->visible());
+  EXPECT_FALSE(view->tipText->text().empty());
+  // Steps never go back, and the bar never leaves its step's sixth.
+  int last = 0;
+  for (const auto& [step, width] : seen) {
+    EXPECT_GE(step, last);
+    last = step;
+    EXPECT_GE(width, (step - 1) * 310.0 / 6 - 1e-6) << step;
+    EXPECT_LE(width, step * 310.0 / 6 + 1e-6) << step;
+  }
+  EXPECT_EQ(last, 6);
+  EXPECT_NEAR(barWidth(), 310, 1e-6);
+  // Every table of the archive, every sound, the placeholders and the text table.
+  for (const char* table : {"lang_cn", "story", "xdata", "xdataDic", "contentVersion"})
+    EXPECT_FALSE(JsonManager::o()->getJson(table).isNullish()) << table;
+  EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+  for (const char* sound : {"s_click", "bg_test_0", "sfx_op"})
+    EXPECT_TRUE(CEngine::assetManager()->getSound(sound)) << sound;
+  EXPECT_TRUE(CardPlaceHolder::bigBitmapData());
+  EXPECT_TRUE(CardPlaceHolder::smallBitmapData());
+}
+
+TEST_F(LoadingAndUpdateTest, EachTableMemberIsNamedAndGuardedOnItsOwn) {
+  writeStorage("media/alljson.zip",
+               zipOf({{"json/story.json", R"([{"id": 1}])"},
+                      {"a.b.json", "{\"two\": \"dots\"}"},
+                      {"bad.json", "{not json"},
+                      {"json/", ""},
+                      {"lang_cn.json",
+                       readFile(fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "content/json/lang_cn.json")},
+                      {"%20.json", "{}"},
+                      {"after bad.json", "[2]"}}));
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_EQ(JsonManager::o()->getJson("story")[0]["id"], rt::Value(1));
+  EXPECT_EQ(JsonManager::o()->getJson("a")["two"], rt::Value("dots"));
+  EXPECT_TRUE(JsonManager::o()->getJson("bad").isNullish());
+  EXPECT_EQ(JsonManager::o()->getJson("after bad")[0], rt::Value(2));
+  EXPECT_TRUE(JsonManager::o()->getJson("contentVersion").isNullish());  // the storage copy was read
+  EXPECT_TRUE(uncaught.empty());
+}
+
+TEST_F(LoadingAndUpdateTest, AnUnreadableStorageArchiveFallsBackOnceToTheBundleCopy) {
+  writeStorage("media/alljson.zip", "PK\x03\x04 broken");
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+  EXPECT_TRUE(logged("CModuleLoadingAndUpdate: reading the bundle's alljson.zip instead"));
+}
+
+TEST_F(LoadingAndUpdateTest, WithoutAnyReadableTableArchiveTheStartUpStopsAtAMessage) {
+  std::ofstream(bundle / "asset" / "media" / "alljson.zip", std::ios::binary) << "not an archive";
+  launchToLoadingScreen();
+  goOn();
+  for (int i = 0; i < 300 && !module()->stopped(); ++i) frame();
+  EXPECT_TRUE(module()->stopped());
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_NE(state(), "CStateNotLogin");
+  EXPECT_EQ(module()->step().toNumber(), 2);
+  EXPECT_TRUE(logged("CModuleLoadingAndUpdate: the start-up stops: no readable alljson.zip"));
+  auto box = std::dynamic_pointer_cast<MessageBox>(topBox());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->content()->getChild<fl::TextField>("msg")->text(), "加载错误");
+}
+
+TEST_F(LoadingAndUpdateTest, ABadSoundArchiveIsLoggedAndTheChainGoesOn) {
+  std::ofstream(bundle / "asset" / "media" / "allsound.zip", std::ios::binary) << "not an archive";
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  EXPECT_EQ(state(), "CStateNotLogin");
+  EXPECT_FALSE(CEngine::assetManager()->getSound("s_click"));
+}
+
+TEST_F(LoadingAndUpdateTest, AMissingPlaceholderPictureStillLetsTheChainGoOn) {
+  fs::remove(bundle / "asset" / "media" / "card_big_placeholder.jpg");
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  EXPECT_EQ(state(), "CStateNotLogin");
+  EXPECT_FALSE(CardPlaceHolder::bigBitmapData());
+  EXPECT_TRUE(CardPlaceHolder::smallBitmapData());
+}
+
+TEST_F(LoadingAndUpdateTest, AnEmptyTipsTableShowsNoTipAndStillOpensTheGate) {
+  std::ofstream(bundle / "asset" / "media" / "starttips.json") << "[]";
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  EXPECT_EQ(state(), "CStateNotLogin");
+  EXPECT_FALSE(module()->view()->tipText->visible());
+}
+
+TEST_F(LoadingAndUpdateTest, TheHomeArtFollowsTheTimeOfDay) {
+  struct Case {
+    int hour, minute;
+    const char* library;
+  } cases[] = {{17, 59, "mainSceneStarling_day"},
+               {18, 0, "mainSceneStarling"},
+               {5, 59, "mainSceneStarling"},
+               {6, 0, "mainSceneStarling_day"}};
+  for (const auto& c : cases) {
+    setLocalTime(2026, 4, 11, c.hour, c.minute, 0);
+    EXPECT_EQ(CModuleLoadingAndUpdate::mainSceneLibrary(), c.library) << c.hour << ":" << c.minute;
+  }
+}
+
+TEST_F(LoadingAndUpdateTest, AProgressOfHalfPutsTheMaskAtHalfTheBar) {
+  launchToLoadingScreen();
+  module()->view()->setPercent(0.5);
+  EXPECT_NEAR(barWidth(), 155, 1e-6);
+  module()->view()->setPercent(0);
+  module()->view()->setPercent(0.5);
+  EXPECT_NEAR(barWidth(), 155, 1e-6);
+}
+
+}  // namespace
