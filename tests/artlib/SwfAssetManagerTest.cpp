@@ -31,12 +31,13 @@ class SwfAssetManagerTest : public LogCaptureTest {
     fs::create_directories(dir / "broken");
     rt::File((dir / "broken" / "broken.bytes").string()).write(std::string("not a zlib stream"));
     Swf::init(std::make_shared<gpu::Sprite>());
+    m->setVerbose(true);
   }
   void TearDown() override {
     fs::remove_all(dir);
     LogCaptureTest::TearDown();
   }
-  std::vector<rt::File> folder(const std::string& name) { return {rt::File((dir / name).string())}; }
+  std::vector<SwfAssetManager::Resource> folder(const std::string& name) { return {rt::File((dir / name).string())}; }
   bool saw(const std::string& text) const {
     for (const auto& l : lines)
       if (l.find(text) != std::string::npos) return true;
@@ -79,16 +80,20 @@ TEST_F(SwfAssetManagerTest, AnEmptyQueueAnswersOneAtOnceAndRemovalPurges) {
   m->enqueue("smallcard", folder("smallcard"));
   m->enqueue("empty", folder("empty"));    // no description: logged, not held
   m->enqueue("broken", folder("broken"));  // a description that does not inflate: logged, not held
-  m->loadQueue(nullptr);
+  double last = 0;
+  m->loadQueue([&](double p) { last = p; });
   advance(20);
+  EXPECT_EQ(last, 1);  // the run ends although two libraries could not be read
+  EXPECT_FALSE(m->isLoading());
+  EXPECT_TRUE(saw("the art library empty has no description"));
   EXPECT_FALSE(m->getSwf("empty"));
   EXPECT_FALSE(m->getSwf("broken"));
   EXPECT_TRUE(saw("art library broken: the description is not a zlib stream"));
   auto swf = m->getSwf("smallcard");
   ASSERT_TRUE(swf);
   auto assets = swf->assets();
-  m->removeSwf("smallcard");
-  EXPECT_TRUE(saw("移除Swf:smallcard  dispose:false"));
+  m->removeSwf("smallcard", true);
+  EXPECT_TRUE(saw("SwfAssetManager:移除Swf:smallcard  dispose:true"));
   EXPECT_TRUE(swf->disposed());
   EXPECT_TRUE(assets->getObject("notes").isUndefined());
   EXPECT_FALSE(m->getSwf("smallcard"));
