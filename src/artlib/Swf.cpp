@@ -401,8 +401,9 @@ Swf::Made Swf::createComponent(const std::string& name, const rt::Value& data) {
   if (!out.component) refuse(name, "the component class made nothing");
   out.component->initialization(content);
   out.display = std::dynamic_pointer_cast<gpu::DisplayObject>(out.component);
-  if (out.display)
+  if (out.display) {
     if (auto placed = placing(name, data)) applyFilterAndBlend(*out.display, *placed);
+  }
   return out;
 }
 
@@ -415,7 +416,7 @@ std::shared_ptr<SwfParticleSyetem> Swf::createParticle(const std::string& name, 
   auto& xml = _particleXML[name];
   if (!xml) {
     auto doc = std::make_shared<pugi::xml_document>();
-    const std::string& text = rec[0].asString();
+    const std::string text = rec[0].asString();
     pugi::xml_parse_result ok = doc->load_buffer(text.data(), text.size(), pugi::parse_default);
     if (!ok) {
       _particleXML.erase(name);
