@@ -180,18 +180,24 @@ void applyFilterAndBlend(gpu::DisplayObject& obj, const rt::SymbolRecord& r) {
 
 const std::vector<std::pair<std::string, Swf::CreateFun>>& Swf::createFuns() {
   static const std::vector<std::pair<std::string, CreateFun>> funs = {
-      {dataKey_Image, [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createImage(n, d)); }},
-      {dataKey_Sprite, [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createSprite(n, d)); }},
+      {dataKey_Image,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createImage(n, d)); }},
+      {dataKey_Sprite,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createSprite(n, d)); }},
       {dataKey_MovieClip,
        [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createMovieClip(n, d)); }},
-      {dataKey_BDClip, [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createMovieClip(n, d)); }},
+      {dataKey_BDClip,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createMovieClip(n, d)); }},
       {dataKey_TextField,
        [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createTextField(n, d)); }},
-      {dataKey_Button, [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createButton(n, d)); }},
-      {dataKey_Scale9, [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createS9Image(n, d)); }},
+      {dataKey_Button,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createButton(n, d)); }},
+      {dataKey_Scale9,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createS9Image(n, d)); }},
       {dataKey_ShapeImg,
        [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createShapeImage(n, d)); }},
-      {dataKey_Component, [](Swf& s, const std::string& n, const rt::Value& d) { return s.createComponent(n, d); }},
+      {dataKey_Component,
+       [](Swf& s, const std::string& n, const rt::Value& d) { return s.createComponent(n, d); }},
       {dataKey_Particle,
        [](Swf& s, const std::string& n, const rt::Value& d) { return made(s.createParticle(n, d)); }},
   };
@@ -385,7 +391,8 @@ std::shared_ptr<gpu::TextField> Swf::createTextField(const std::string& name, co
   tf->setItalic(t.italic);
   tf->setBold(t.bold);
   tf->setText(t.text);
-  if (auto filters = SwfFilter::createTextFieldFilter(placed->filter)) tf->setNativeFilters(std::move(*filters));
+  if (auto filters = SwfFilter::createTextFieldFilter(placed->filter))
+    tf->setNativeFilters(std::move(*filters));
   SwfBlendMode::setBlendMode(*tf, placed->blend);
   return tf;
 }

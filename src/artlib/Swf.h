@@ -103,10 +103,13 @@ class Swf : public std::enable_shared_from_this<Swf> {
   // sprData, when not null, is the list of child records used instead of the "spr" record of name.
   std::shared_ptr<SwfSprite> createSprite(const std::string& name, const rt::Value& data = rt::Value(nullptr),
                                           const rt::Value& sprData = rt::Value(nullptr));
-  std::shared_ptr<SwfMovieClip> createMovieClip(const std::string& name, const rt::Value& data = rt::Value(nullptr));
+  std::shared_ptr<SwfMovieClip> createMovieClip(const std::string& name,
+                                                const rt::Value& data = rt::Value(nullptr));
   std::shared_ptr<SwfImage> createImage(const std::string& name, const rt::Value& data = rt::Value(nullptr));
-  std::shared_ptr<SwfButton> createButton(const std::string& name, const rt::Value& data = rt::Value(nullptr));
-  std::shared_ptr<SwfScale9Image> createS9Image(const std::string& name, const rt::Value& data = rt::Value(nullptr));
+  std::shared_ptr<SwfButton> createButton(const std::string& name,
+                                          const rt::Value& data = rt::Value(nullptr));
+  std::shared_ptr<SwfScale9Image> createS9Image(const std::string& name,
+                                                const rt::Value& data = rt::Value(nullptr));
   std::shared_ptr<SwfShapeImage> createShapeImage(const std::string& name,
                                                   const rt::Value& data = rt::Value(nullptr));
   std::shared_ptr<gpu::TextField> createTextField(const std::string& name,

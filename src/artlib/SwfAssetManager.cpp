@@ -106,8 +106,7 @@ void SwfAssetManager::load(const std::shared_ptr<Run>& run, Entry entry) {
 }
 
 void SwfAssetManager::loadComplete(const std::shared_ptr<Run>& run) {
-  double ratio =
-      _loadQueue.empty() ? 1.0 : 1.0 - double(_loadQueue.size()) / double(run->numSwfAsset);
+  double ratio = _loadQueue.empty() ? 1.0 : 1.0 - double(_loadQueue.size()) / double(run->numSwfAsset);
   run->currentRatio = ratio;
   if (run->currentRatio == 1) {
     _isLoading = false;

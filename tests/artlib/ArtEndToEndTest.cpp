@@ -31,8 +31,8 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   auto* m = StarlingSwfManager::o();
   std::vector<double> progress;
   bool done = false;
-  m->loadMultiStarlingSwf({"art_sample", "art_sample2"}, [&] { done = true; },
-                          [&](double p) { progress.push_back(p); }, 25);
+  m->loadMultiStarlingSwf(
+      {"art_sample", "art_sample2"}, [&] { done = true; }, [&](double p) { progress.push_back(p); }, 25);
   for (int i = 0; i < 100 && !done; ++i) advance(10);
   ASSERT_TRUE(done);
   EXPECT_EQ(progress.back(), 1);
@@ -46,7 +46,8 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   auto counter = screen->getMovie("counter");
   auto fireRun = screen->getMovie("fireRun");
   ASSERT_TRUE(counter && fireRun);
-  auto moving = std::dynamic_pointer_cast<SwfParticleSyetem>(fireRun->displayObjects().at("particle_fire")[0]);
+  auto moving =
+      std::dynamic_pointer_cast<SwfParticleSyetem>(fireRun->displayObjects().at("particle_fire")[0]);
   ASSERT_TRUE(moving);
   std::set<double> origins;
   for (int i = 0; i < 60; ++i) {
@@ -63,7 +64,8 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   cairo_t* cr = cairo_create(s);
   gpu::DisplayObjectContainer::drawChild(cr, *root, gpu::Matrix(), 1);
   cairo_destroy(cr);
-  auto file = std::filesystem::temp_directory_path() / ("kestrove_art_screen_" + std::to_string(::getpid()) + ".png");
+  auto file =
+      std::filesystem::temp_directory_path() / ("kestrove_art_screen_" + std::to_string(::getpid()) + ".png");
   ASSERT_EQ(cairo_surface_write_to_png(s, file.c_str()), CAIRO_STATUS_SUCCESS);
   cairo_surface_destroy(s);
   s = cairo_image_surface_create_from_png(file.c_str());
@@ -71,7 +73,8 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
   ASSERT_EQ(cairo_image_surface_get_width(s), w);
   auto rgb = [&](int x, int y) {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] &
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                       y * cairo_image_surface_get_stride(s))[x] &
            0xFFFFFF;
   };
   auto anyIn = [&](int x0, int y0, int x1, int y1, auto&& test) {

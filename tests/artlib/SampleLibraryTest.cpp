@@ -6,11 +6,11 @@
 #include "artlib/FeathersComponents.h"
 #include "artlib/SwfBlendMode.h"
 #include "artlib/SwfButton.h"
-#include "artlib/SwfParticleSyetem.h"
-#include "artlib/SwfShapeImage.h"
 #include "artlib/SwfFilter.h"
 #include "artlib/SwfImage.h"
+#include "artlib/SwfParticleSyetem.h"
 #include "artlib/SwfScale9Image.h"
+#include "artlib/SwfShapeImage.h"
 #include "rt/File.h"
 #include "support/LibraryBundle.h"
 
@@ -201,10 +201,13 @@ TEST_F(SampleLibraryTest, EverySymbolBuildsItsClassWithItsClassLink) {
   const Case cases[] = {
       {"img_icon", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfImage*>(o) != nullptr; }},
       {"spr_main", [](const gpu::DisplayObject* o) { return typeid(*o) == typeid(SwfSprite); }},
-      {"mc_count", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
-      {"bdc_only", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
+      {"mc_count",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
+      {"bdc_only",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
       {"btn_ok", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfButton*>(o) != nullptr; }},
-      {"s9_panel", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfScale9Image*>(o) != nullptr; }},
+      {"s9_panel",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfScale9Image*>(o) != nullptr; }},
       {"shapeImg_tile",
        [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfShapeImage*>(o) != nullptr; }},
       {"particle_fire",
@@ -217,7 +220,8 @@ TEST_F(SampleLibraryTest, EverySymbolBuildsItsClassWithItsClassLink) {
     EXPECT_EQ(link(o.get()), c.name);
   }
   // Components answer their component class (no class link); a name no table holds answers null.
-  EXPECT_TRUE(std::dynamic_pointer_cast<FeathersProgressBar>(swf->createDisplayObject("comp_feathers_progressbar_hp")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<FeathersProgressBar>(
+      swf->createDisplayObject("comp_feathers_progressbar_hp")));
   EXPECT_FALSE(swf->createDisplayObject("nothing_here"));
   EXPECT_TRUE(swf->hasMovieClip("bdc_only"));
   EXPECT_FALSE(swf->hasMovieClip("spr_main"));
@@ -263,8 +267,8 @@ TEST_F(SampleLibraryTest, EmittersParseTheirDescriptionOncePerSymbol) {
   ASSERT_TRUE(left && right);
   EXPECT_EQ(left->config(), right->config());  // one parse for both
   EXPECT_EQ(swf->particleXmlCount(), 1u);
-  EXPECT_STREQ(left->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(),
-               "100");
+  EXPECT_STREQ(
+      left->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(), "100");
   // The texture is the trimmed atlas region.
   EXPECT_EQ(left->texture()->width(), 12);
   // A merge that replaces the symbol drops the parsed description.
@@ -272,7 +276,8 @@ TEST_F(SampleLibraryTest, EmittersParseTheirDescriptionOncePerSymbol) {
       R"({"particle": {"particle_fire": ["<particleEmitterConfig><maxParticles value=\"7\"/></particleEmitterConfig>", "img_fire"]}})"));
   EXPECT_EQ(swf->particleXmlCount(), 0u);
   auto again = swf->createParticle("particle_fire");
-  EXPECT_STREQ(again->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(), "7");
+  EXPECT_STREQ(
+      again->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(), "7");
 }
 
 TEST_F(SampleLibraryTest, MissingTexturesAndWrongShapesRaise) {
@@ -308,7 +313,8 @@ TEST_F(SampleLibraryTest, MissingTexturesAndWrongShapesRaise) {
 }
 
 TEST_F(SampleLibraryTest, MergingStopsAtAMissingKindAndKeepsWhatWasMerged) {
-  rt::Value more = rt::JSON::parse(R"({"spr": {"spr_new": [["img_icon", "img", 1, 2, 1, 1, 0, 0, 1, "i", null, null]]},
+  rt::Value more =
+      rt::JSON::parse(R"({"spr": {"spr_new": [["img_icon", "img", 1, 2, 1, 1, 0, 0, 1, "i", null, null]]},
                                        "nope": {"x": []}, "img": {"img_late": [0, 0]}})");
   EXPECT_THROW(swf->mergerSwfData(more), rt::Error);
   EXPECT_TRUE(swf->hasSprite("spr_new"));
@@ -323,7 +329,15 @@ TEST_F(SampleLibraryTest, SelfContainingAndRunawaySymbolsAreRefused) {
     "mc": {"mc_self": {"frames": [[]], "labels": [], "objCount": {"mc_self": ["mc", 1]}},
            "mc_fan": {"frames": [[]], "labels": [], "objCount": {"mc_fan2": ["mc", 1000]}},
            "mc_fan2": {"frames": [[]], "labels": [], "objCount": {"img_icon": ["img", 1000]}}}})"));
-  for (const char* name : {"spr_loop", "spr_a", "mc_self", "mc_fan"}) {
+  // A chain of distinct sprites deeper than the nesting bound.
+  std::string chain = R"({"spr": {)";
+  for (int i = 0; i <= Swf::kMaxNesting; ++i)
+    chain += (i ? "," : "") + std::string("\"spr_d") + std::to_string(i) + "\": [[\"spr_d" +
+             std::to_string(i + 1) + "\", \"spr\", 0, 0, 1, 1, 0, 0, 1, \"\", null, null]]";
+  chain += R"(, "spr_d)" + std::to_string(Swf::kMaxNesting + 1) + R"(": []}})";
+  swf->mergerSwfData(rt::JSON::parse(chain));
+  EXPECT_TRUE(swf->createSprite("spr_d2"));  // within the bound
+  for (const char* name : {"spr_loop", "spr_a", "mc_self", "mc_fan", "spr_d0"}) {
     lines.clear();
     EXPECT_THROW(swf->createDisplayObject(name), rt::Error) << name;
     EXPECT_FALSE(lines.empty()) << name;

@@ -38,7 +38,9 @@ class SwfAssetManagerTest : public LogCaptureTest {
     fs::remove_all(dir);
     LogCaptureTest::TearDown();
   }
-  std::vector<SwfAssetManager::Resource> folder(const std::string& name) { return {rt::File((dir / name).string())}; }
+  std::vector<SwfAssetManager::Resource> folder(const std::string& name) {
+    return {rt::File((dir / name).string())};
+  }
   bool saw(const std::string& text) const {
     for (const auto& l : lines)
       if (l.find(text) != std::string::npos) return true;
