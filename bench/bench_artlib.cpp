@@ -52,6 +52,9 @@ struct Scene {
   std::shared_ptr<gpu::TextureAtlas> atlas;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
+  // Plain cairo: the atlas picture read once, as any renderer keeps it.
+  cairo_surface_t* atlasPicture = nullptr;
+  cairo_pattern_t* pattern = nullptr;
   struct Placed {
     std::string image;  // empty: a quad
     double x, y;
@@ -80,6 +83,9 @@ struct Scene {
     }
     swf = std::make_shared<Swf>(*bytes, assets, 30, "art_sample");
     atlas = assets->getTextureAtlas("art_sample_atlas");
+    atlasPicture = cairo_image_surface_create_from_png(
+        (bundle / "asset/media/starlingswf/png/art_sample/art_sample_atlas.png").c_str());
+    pattern = cairo_pattern_create_for_surface(atlasPicture);
     for (int i = 0; i < kObjects; ++i) {
       double x = (i * 37) % (kWidth - 120), y = (i * 53) % (kHeight - 40);
       if (i % 4 == 3) {
@@ -105,6 +111,8 @@ struct Scene {
     for (int i = 0; i < 120; ++i) engine->stepFrame();
   }
   ~Scene() {
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(atlasPicture);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
   }
@@ -114,7 +122,6 @@ struct Scene {
   void drawPlain() {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    cairo_pattern_t* pattern = atlas->texture()->pattern();
     for (const auto& p : placed) {
       if (p.image.empty()) {
         cairo_set_source_rgba(cr, ((p.color >> 16) & 0xFF) / 255.0, ((p.color >> 8) & 0xFF) / 255.0,
