@@ -21,7 +21,10 @@
 //   .../starlingswf/iOS/NAME/ with the atlas picture as NAME_atlas.atf.
 // - CONTENT_DIR/art/NAME.json (a GPU art library source with every kind: "img", "s9" and "shapeImg" map
 //   each symbol to a picture description, with pivotX/pivotY for images and "grid" [x, y, width, height]
-//   for nine-slices; "mc" and "bdc" clips may use the clip shorthand; the other kind tables are copied)
+//   for nine-slices, and "frame" [x, y, width, height] for a trimmed region (the picture is drawn at
+//   its trimmed size; the region's frame restores the full size); "mc" and "bdc" clips may use the clip
+//   shorthand; a "particle" entry {"pex": FILE, "texture": NAME} becomes [the text of
+//   CONTENT_DIR/art/NAME/FILE, NAME]; the other kind tables are copied)
 //   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
 //   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
@@ -230,7 +233,13 @@ struct AtlasPacker {
       cairo_surface_destroy(picture);
       *regions += "  <SubTexture name=\"" + p.symbol + "\" x=\"" + std::to_string(p.x) + "\" y=\"" +
                   std::to_string(p.y) + "\" width=\"" + std::to_string(p.w) + "\" height=\"" +
-                  std::to_string(p.h) + "\"/>\n";
+                  std::to_string(p.h) + "\"";
+      Value frame = p.desc["frame"];
+      if (frame.isArray() && frame.size() == 4)
+        *regions += " frameX=\"" + std::to_string(frame[0].toInt()) + "\" frameY=\"" +
+                    std::to_string(frame[1].toInt()) + "\" frameWidth=\"" + std::to_string(frame[2].toInt()) +
+                    "\" frameHeight=\"" + std::to_string(frame[3].toInt()) + "\"";
+      *regions += "/>\n";
     }
     cairo_destroy(cr);
     cairo_surface_write_to_png_stream(atlas, appendPng, atlasPng);
@@ -392,6 +401,27 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
       Value clips = Value::object();
       for (const auto& [sym, rec] : table.entries()) clips.set(sym, expandClip(rec));
       description.set(kind, clips);
+    } else if (kind == "particle") {
+      // Emitter descriptions are read from their files, by plain file name only.
+      Value emitters = Value::object();
+      for (const auto& [sym, rec] : table.entries()) {
+        if (!rec.isObject()) {
+          emitters.set(sym, rec);
+          continue;
+        }
+        fs::path pex = rec["pex"].toString();
+        if (pex.empty() || pex != pex.filename() || pex == "." || pex == "..") {
+          std::fprintf(stderr, "kestrove-pack: %s: %s: not a plain file name\n", source.c_str(), sym.c_str());
+          return false;
+        }
+        std::string xml = readFile(source.parent_path() / name / pex);
+        if (xml.empty()) {
+          std::fprintf(stderr, "kestrove-pack: %s: cannot read %s\n", source.c_str(), pex.c_str());
+          return false;
+        }
+        emitters.set(sym, Value::array({xml, rec["texture"]}));
+      }
+      description.set(kind, emitters);
     } else {
       description.set(kind, table);
     }

@@ -63,6 +63,21 @@ void AssetManager::enqueue(const rt::File& f) {
   for (const auto& rel : files) queue_.push_back(f.resolvePath(rel));
 }
 
+void AssetManager::enqueue(AssetByteArray block) {
+  if (shortName(block.fileName).empty()) {
+    log("AssetManager: a byte block without a usable file name: \"" + block.fileName + "\"");
+    return;
+  }
+  queue_.push_back(std::move(block));
+}
+
+void AssetManager::enqueue(const Resource& resource) {
+  if (const auto* f = std::get_if<rt::File>(&resource))
+    enqueue(*f);
+  else
+    enqueue(std::get<AssetByteArray>(resource));
+}
+
 void AssetManager::loadQueue(std::function<void(double)> onProgress) {
   if (loading_) {
     log("AssetManager: the queue is loading already");
@@ -90,9 +105,9 @@ void AssetManager::loadNext(size_t done, size_t total, std::function<void(double
     if (onProgress) rt::guarded("AssetManager", [&] { onProgress(1); });
     return;
   }
-  rt::File f = queue_.back();
+  Resource r = std::move(queue_.back());
   queue_.pop_back();
-  loadFile(f);
+  loadFile(r);
   ++done;
   if (onProgress && done < total) rt::guarded("AssetManager", [&] { onProgress(double(done) / total); });
   std::weak_ptr<AssetManager> weak = weak_from_this();
@@ -103,20 +118,34 @@ void AssetManager::loadNext(size_t done, size_t total, std::function<void(double
       0);
 }
 
-void AssetManager::loadFile(const rt::File& f) {
-  std::string name = shortName(f.name());
-  std::string ext = extension(f.name());
+void AssetManager::loadFile(const Resource& r) {
+  std::string name, ext, where;
   rt::ByteArray bytes;
-  try {
-    bytes = f.readAll(kMaxFileBytes);
-  } catch (const std::exception& e) {
-    log("AssetManager: cannot read " + f.url() + ": " + e.what());
-    return;
+  if (const auto* block = std::get_if<AssetByteArray>(&r)) {
+    name = shortName(block->fileName);
+    ext = extension(block->fileName);
+    where = name + (ext.empty() ? "" : "." + ext);
+    if (block->byteArray.length() > kMaxFileBytes) {
+      log("AssetManager: " + where + " is longer than " + std::to_string(kMaxFileBytes) + " bytes");
+      return;
+    }
+    bytes = block->byteArray;
+  } else {
+    const rt::File& f = std::get<rt::File>(r);
+    name = shortName(f.name());
+    ext = extension(f.name());
+    where = f.url();
+    try {
+      bytes = f.readAll(kMaxFileBytes);
+    } catch (const std::exception& e) {
+      log("AssetManager: cannot read " + f.url() + ": " + e.what());
+      return;
+    }
   }
   if (ext == "png" || ext == "jpg") {
-    if (auto t = Texture::fromPng(bytes.toString(), f.url())) textures_[name] = t;
+    if (auto t = Texture::fromPng(bytes.toString(), where)) textures_[name] = t;
   } else if (ext == "atf") {
-    if (auto t = Texture::fromAtf(bytes.toString(), f.url())) textures_[name] = t;
+    if (auto t = Texture::fromAtf(bytes.toString(), where)) textures_[name] = t;
   } else if (ext == "xml") {
     pendingAtlases_.emplace_back(name, bytes.toString());
   } else if (ext == "mp3") {
@@ -124,16 +153,32 @@ void AssetManager::loadFile(const rt::File& f) {
     if (auto s = rt::Sound::fromMp3(bytes.data(), bytes.length(), &error))
       sounds_[name] = s;
     else
-      log("AssetManager: " + f.url() + " is no sound: " + error);
+      log("AssetManager: " + where + " is no sound: " + error);
   } else if (ext == "json") {
     rt::Value v;
     std::string error;
     if (rt::JSON::tryParse(bytes.toString(), v, &error))
       objects_[name] = v;
     else
-      log("AssetManager: " + f.url() + " is no JSON: " + error);
+      log("AssetManager: " + where + " is no JSON: " + error);
   } else {
+    bytes.setPosition(0);
     bytes_[name] = std::move(bytes);
+  }
+}
+
+void AssetManager::addRuntimeLoadTexture(const std::string& name, std::shared_ptr<Texture> t) {
+  textures_[name] = t;
+  runtimeTextures_[name] = std::move(t);
+}
+
+void AssetManager::clearRuntimeLoadTexture() {
+  auto runtime = std::move(runtimeTextures_);
+  runtimeTextures_.clear();
+  for (auto& [n, t] : runtime) {
+    t->dispose();
+    auto it = textures_.find(n);
+    if (it != textures_.end() && it->second == t) textures_.erase(it);
   }
 }
 

@@ -1,18 +1,25 @@
 // The GPU engine's asset manager: named textures, atlases, sounds, objects (JSON) and byte arrays.
 //
-// enqueue takes files and folders (a folder's files, recursively, in path order); loadQueue reads them
+// enqueue takes files and folders (a folder's files, recursively, in path order) and named byte blocks
+// (AssetByteArray: the entries of a library archive, read as a file of that name); loadQueue reads them
 // one a loop turn: PNG or JPEG (decoded as Loader.loadBytes decodes) and ATF (gpu/Atf.h) -> texture,
 // XML -> texture atlas (its image is a picture of the same queue, which then answers only through the
 // atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
 // is registered under its short name: the file name cut at its first character that is not a letter,
 // digit, "_", "-" or white space. onProgress gets the share done after each file, and exactly 1 once
-// all are. A file that cannot be read or decoded is logged and counted done.
+// all are; it is never called inside loadQueue itself. A file that cannot be read or decoded is logged
+// and counted done. A byte block is named by the short name of its file name alone (never a path); a
+// file name without one is refused with a log line.
+//
+// Textures loaded at run time outside the queue (addRuntimeLoadTexture) are also listed apart:
+// clearRuntimeLoadTexture disposes those and forgets the list.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -26,6 +33,12 @@
 
 namespace gpu {
 
+// A named byte block: one entry of a library archive.
+struct AssetByteArray {
+  rt::ByteArray byteArray;
+  std::string fileName;
+};
+
 class AssetManager : public std::enable_shared_from_this<AssetManager> {
  public:
   // The largest file the manager reads, and the most files one folder may give.
@@ -38,7 +51,10 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
 
   static std::string shortName(const std::string& path);
 
+  using Resource = std::variant<rt::File, AssetByteArray>;
   void enqueue(const rt::File& fileOrFolder);
+  void enqueue(AssetByteArray block);
+  void enqueue(const Resource& resource);
   // Runs the queue; a call while it runs is refused with a log line (onProgress is not called).
   void loadQueue(std::function<void(double)> onProgress);
   bool isLoading() const { return loading_; }
@@ -82,6 +98,10 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
   void removeByteArray(const std::string& name) { bytes_.erase(name); }
   // Drops (and disposes) everything.
   void purge();
+  // A texture loaded at run time, outside the queue.
+  void addRuntimeLoadTexture(const std::string& name, std::shared_ptr<Texture> t);
+  // Disposes the textures loaded at run time and forgets them; queued ones are not touched.
+  void clearRuntimeLoadTexture();
 
   double scaleFactor() const { return scaleFactor_; }
   bool useMipmaps() const { return useMipmaps_; }
@@ -89,13 +109,13 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
 
  private:
   void loadNext(size_t done, size_t total, std::function<void(double)> onProgress);
-  void loadFile(const rt::File& f);
+  void loadFile(const Resource& r);
   void finishAtlases();
 
   double scaleFactor_;
   bool useMipmaps_;
   bool loading_ = false;
-  std::vector<rt::File> queue_;
+  std::vector<Resource> queue_;
   std::vector<std::pair<std::string, std::string>> pendingAtlases_;  // name, XML
   std::map<std::string, rt::Value> objects_;
   std::map<std::string, std::shared_ptr<rt::Sound>> sounds_;
@@ -103,6 +123,7 @@ class AssetManager : public std::enable_shared_from_this<AssetManager> {
   std::map<std::string, std::shared_ptr<TextureAtlas>> atlases_;
   std::map<std::string, rt::ByteArray> bytes_;
   std::map<std::string, std::shared_ptr<const pugi::xml_document>> xmls_;
+  std::map<std::string, std::shared_ptr<Texture>> runtimeTextures_;
 };
 
 }  // namespace gpu

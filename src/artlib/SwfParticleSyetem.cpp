@@ -11,7 +11,7 @@ const rt::ClassInfo& SwfParticleSyetem::cls() {
 
 SwfParticleSyetem::SwfParticleSyetem(std::shared_ptr<const pugi::xml_document> config,
                                      std::shared_ptr<gpu::Texture> texture, std::shared_ptr<Swf> ownerSwf)
-    : _ownerSwf(ownerSwf) {
+    : _ownerSwf(ownerSwf), _config(config) {
   static const pugi::xml_document empty;
   _pdParticle = std::make_shared<PDParticleSystem>(config ? *config : empty, std::move(texture));
   addChild(_pdParticle);

@@ -47,6 +47,9 @@ class SwfParticleSyetem : public SwfSprite, public ISwfAnimation, public ISwfPar
 
   bool isPlay() const { return _isPlay; }
   const std::shared_ptr<PDParticleSystem>& pdParticle() const { return _pdParticle; }
+  // The emitter description and texture the node was built from (the texture: null once disposed).
+  const std::shared_ptr<const pugi::xml_document>& config() const { return _config; }
+  std::shared_ptr<gpu::Texture> texture() const { return _pdParticle ? _pdParticle->texture() : nullptr; }
   std::shared_ptr<Swf> ownerSwf() const { return _ownerSwf.lock(); }
 
  private:
@@ -54,6 +57,7 @@ class SwfParticleSyetem : public SwfSprite, public ISwfAnimation, public ISwfPar
   void unregisterFromTicker();
 
   std::weak_ptr<Swf> _ownerSwf;
+  std::shared_ptr<const pugi::xml_document> _config;
   bool _isPlay = false;
   std::shared_ptr<PDParticleSystem> _pdParticle;
 };

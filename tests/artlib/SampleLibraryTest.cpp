@@ -3,10 +3,14 @@
 #include <cairo.h>
 
 #include "ArtFixture.h"
+#include "artlib/FeathersComponents.h"
 #include "artlib/SwfBlendMode.h"
+#include "artlib/SwfButton.h"
 #include "artlib/SwfFilter.h"
 #include "artlib/SwfImage.h"
+#include "artlib/SwfParticleSyetem.h"
 #include "artlib/SwfScale9Image.h"
+#include "artlib/SwfShapeImage.h"
 #include "rt/File.h"
 #include "support/LibraryBundle.h"
 
@@ -179,6 +183,179 @@ TEST_F(SampleLibraryTest, RenderShowsGlowBelowAdditiveBlendAndUnstretchedCorners
   EXPECT_NE(rgb(20 + 100 - 1, 95), 0x0000FFu);
   EXPECT_EQ(rgb(20 + 5, 95), 0x0000FFu);
   cairo_surface_destroy(s);
+}
+
+TEST_F(SampleLibraryTest, EverySymbolBuildsItsClassWithItsClassLink) {
+  struct Case {
+    const char* name;
+    bool (*is)(const gpu::DisplayObject*);
+  };
+  auto link = [](const gpu::DisplayObject* o) -> std::string {
+    if (auto* x = dynamic_cast<const SwfSprite*>(o)) return x->classLink;
+    if (auto* x = dynamic_cast<const SwfImage*>(o)) return x->classLink;
+    if (auto* x = dynamic_cast<const SwfButton*>(o)) return x->classLink;
+    if (auto* x = dynamic_cast<const SwfScale9Image*>(o)) return x->classLink;
+    if (auto* x = dynamic_cast<const SwfShapeImage*>(o)) return x->classLink;
+    return "";
+  };
+  const Case cases[] = {
+      {"img_icon", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfImage*>(o) != nullptr; }},
+      {"spr_main", [](const gpu::DisplayObject* o) { return typeid(*o) == typeid(SwfSprite); }},
+      {"mc_count",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
+      {"bdc_only",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfMovieClip*>(o) != nullptr; }},
+      {"btn_ok", [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfButton*>(o) != nullptr; }},
+      {"s9_panel",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfScale9Image*>(o) != nullptr; }},
+      {"shapeImg_tile",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfShapeImage*>(o) != nullptr; }},
+      {"particle_fire",
+       [](const gpu::DisplayObject* o) { return dynamic_cast<const SwfParticleSyetem*>(o) != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    auto o = swf->createDisplayObject(c.name);
+    ASSERT_TRUE(o) << c.name;
+    EXPECT_TRUE(c.is(o.get())) << c.name;
+    EXPECT_EQ(link(o.get()), c.name);
+  }
+  // Components answer their component class (no class link); a name no table holds answers null.
+  EXPECT_TRUE(std::dynamic_pointer_cast<FeathersProgressBar>(
+      swf->createDisplayObject("comp_feathers_progressbar_hp")));
+  EXPECT_FALSE(swf->createDisplayObject("nothing_here"));
+  EXPECT_TRUE(swf->hasMovieClip("bdc_only"));
+  EXPECT_FALSE(swf->hasMovieClip("spr_main"));
+  EXPECT_TRUE(swf->hasParticle("particle_fire"));
+  EXPECT_FALSE(swf->hasImage("spr_main"));
+}
+
+TEST_F(SampleLibraryTest, PlacedChildrenTakeTheirRecords) {
+  auto main = swf->createSprite("spr_main");
+  auto panel = main->getScale9Image("panel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->scaleX(), 1);  // scale 3 in the record is not applied
+  EXPECT_EQ(panel->width(), 100);
+  EXPECT_EQ(panel->height(), 50);
+  auto icon = main->getImage("icon");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->scaleX(), 2);
+  EXPECT_EQ(icon->pivotX(), 12);
+  EXPECT_EQ(icon->alpha(), 0.5);
+  EXPECT_EQ(icon->blendMode(), "add");
+  auto inner = main->getSprite("inner");
+  ASSERT_TRUE(inner);
+  EXPECT_NEAR(inner->skewX(), 10 * Swf::ANGLE_TO_RADIAN, 1e-12);
+  EXPECT_TRUE(inner->filter());
+  auto hp = std::dynamic_pointer_cast<FeathersProgressBar>(main->getChildByName("hp"));
+  ASSERT_TRUE(hp);
+  EXPECT_EQ(hp->editableProperties()["value"].asNumber(), 0.5);
+  EXPECT_EQ(main->getButton("ok"), main->entry("ok"));
+  auto title = main->getTextField("title");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "Art sample");
+  EXPECT_EQ(title->width(), 200);
+  ASSERT_TRUE(main->getMovie("counter"));
+  auto spark = std::dynamic_pointer_cast<SwfParticleSyetem>(main->getChildByName("spark"));
+  ASSERT_TRUE(spark);
+  EXPECT_EQ(spark->x(), 200);
+}
+
+TEST_F(SampleLibraryTest, EmittersParseTheirDescriptionOncePerSymbol) {
+  auto screen = swf->createSprite("spr_screen");
+  auto left = std::dynamic_pointer_cast<SwfParticleSyetem>(screen->getChildByName("fireLeft"));
+  auto right = std::dynamic_pointer_cast<SwfParticleSyetem>(screen->getChildByName("fireRight"));
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(left->config(), right->config());  // one parse for both
+  EXPECT_EQ(swf->particleXmlCount(), 1u);
+  EXPECT_STREQ(
+      left->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(), "100");
+  // The texture is the trimmed atlas region.
+  EXPECT_EQ(left->texture()->width(), 12);
+  // A merge that replaces the symbol drops the parsed description.
+  swf->mergerSwfData(rt::JSON::parse(
+      R"({"particle": {"particle_fire": ["<particleEmitterConfig><maxParticles value=\"7\"/></particleEmitterConfig>", "img_fire"]}})"));
+  EXPECT_EQ(swf->particleXmlCount(), 0u);
+  auto again = swf->createParticle("particle_fire");
+  EXPECT_STREQ(
+      again->config()->child("particleEmitterConfig").child("maxParticles").attribute("value").value(), "7");
+}
+
+TEST_F(SampleLibraryTest, MissingTexturesAndWrongShapesRaise) {
+  swf->mergerSwfData(rt::JSON::parse(R"({"img": {"img_male": [0, 0]}, "s9": {"s9_bad": [1, 2]},
+      "particle": {"particle_lost": ["<a/>", "img_lost"], "particle_junk": ["<a", "img_fire"]},
+      "spr": {"spr_str": "text"}})"));
+  struct Case {
+    std::function<void()> make;
+    std::string message;  // empty: any error
+  };
+  const Case cases[] = {
+      {[&] { swf->createImage("img_male"); }, "Texture \"img_male\" not exist"},
+      {[&] { swf->createParticle("particle_lost"); }, "Texture \"img_lost\" not exist"},
+      {[&] { swf->createParticle("particle_junk"); }, ""},
+      {[&] { swf->createS9Image("s9_bad"); }, ""},
+      {[&] { swf->createSprite("spr_str"); }, ""},
+      {[&] { swf->createSprite("spr_none"); }, ""},
+      {[&] { swf->createButton("btn_none"); }, ""},
+      {[&] { swf->createMovieClip("mc_none"); }, ""},
+  };
+  for (const auto& c : cases) {
+    lines.clear();
+    try {
+      c.make();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const rt::Error& e) {
+      if (!c.message.empty()) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
+    EXPECT_FALSE(lines.empty()) << c.message;  // each refusal leaves a log line
+  }
+}
+
+TEST_F(SampleLibraryTest, MergingStopsAtAMissingKindAndKeepsWhatWasMerged) {
+  rt::Value more =
+      rt::JSON::parse(R"({"spr": {"spr_new": [["img_icon", "img", 1, 2, 1, 1, 0, 0, 1, "i", null, null]]},
+                                       "nope": {"x": []}, "img": {"img_late": [0, 0]}})");
+  EXPECT_THROW(swf->mergerSwfData(more), rt::Error);
+  EXPECT_TRUE(swf->hasSprite("spr_new"));
+  EXPECT_FALSE(swf->hasImage("img_late"));  // after the missing kind: not merged
+}
+
+TEST_F(SampleLibraryTest, SelfContainingAndRunawaySymbolsAreRefused) {
+  swf->mergerSwfDataBytes(pack(R"({
+    "spr": {"spr_loop": [["spr_loop", "spr", 0, 0, 1, 1, 0, 0, 1, "", null, null]],
+            "spr_a": [["btn_b", "btn", 0, 0, 1, 1, 0, 0, 1, "", null, null]]},
+    "btn": {"btn_b": [["spr_a", "spr", 0, 0, 1, 1, 0, 0, 1, "", null, null]]},
+    "mc": {"mc_self": {"frames": [[]], "labels": [], "objCount": {"mc_self": ["mc", 1]}},
+           "mc_fan": {"frames": [[]], "labels": [], "objCount": {"mc_fan2": ["mc", 1000]}},
+           "mc_fan2": {"frames": [[]], "labels": [], "objCount": {"img_icon": ["img", 1000]}}}})"));
+  // A chain of distinct sprites deeper than the nesting bound.
+  std::string chain = R"({"spr": {)";
+  for (int i = 0; i <= Swf::kMaxNesting; ++i)
+    chain += (i ? "," : "") + std::string("\"spr_d") + std::to_string(i) + "\": [[\"spr_d" +
+             std::to_string(i + 1) + "\", \"spr\", 0, 0, 1, 1, 0, 0, 1, \"\", null, null]]";
+  chain += R"(, "spr_d)" + std::to_string(Swf::kMaxNesting + 1) + R"(": []}})";
+  swf->mergerSwfData(rt::JSON::parse(chain));
+  EXPECT_TRUE(swf->createSprite("spr_d2"));  // within the bound
+  for (const char* name : {"spr_loop", "spr_a", "mc_self", "mc_fan", "spr_d0"}) {
+    lines.clear();
+    EXPECT_THROW(swf->createDisplayObject(name), rt::Error) << name;
+    EXPECT_FALSE(lines.empty()) << name;
+  }
+  // The library builds on afterwards.
+  EXPECT_TRUE(swf->createSprite("spr_main"));
+}
+
+TEST_F(SampleLibraryTest, DisposeKeepsOrPurgesTheTextures) {
+  auto tex = assets->getTexture("img_icon");
+  swf->dispose(false);
+  EXPECT_TRUE(assets->getTexture("img_icon"));
+  EXPECT_THROW(swf->hasImage("img_icon"), rt::Error);
+  EXPECT_THROW(swf->setFps(30), rt::Error);
+  auto other = std::make_shared<Swf>(original, assets, 24, "art_sample");
+  other->dispose(true);
+  EXPECT_FALSE(assets->getTexture("img_icon"));
+  EXPECT_FALSE(assets->getByteArray("art_sample"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,12 +32,15 @@ class SwfAssetManagerTest : public LogCaptureTest {
     fs::create_directories(dir / "broken");
     rt::File((dir / "broken" / "broken.bytes").string()).write(std::string("not a zlib stream"));
     Swf::init(std::make_shared<gpu::Sprite>());
+    m->setVerbose(true);
   }
   void TearDown() override {
     fs::remove_all(dir);
     LogCaptureTest::TearDown();
   }
-  std::vector<rt::File> folder(const std::string& name) { return {rt::File((dir / name).string())}; }
+  std::vector<SwfAssetManager::Resource> folder(const std::string& name) {
+    return {rt::File((dir / name).string())};
+  }
   bool saw(const std::string& text) const {
     for (const auto& l : lines)
       if (l.find(text) != std::string::npos) return true;
@@ -79,20 +83,92 @@ TEST_F(SwfAssetManagerTest, AnEmptyQueueAnswersOneAtOnceAndRemovalPurges) {
   m->enqueue("smallcard", folder("smallcard"));
   m->enqueue("empty", folder("empty"));    // no description: logged, not held
   m->enqueue("broken", folder("broken"));  // a description that does not inflate: logged, not held
-  m->loadQueue(nullptr);
+  double last = 0;
+  m->loadQueue([&](double p) { last = p; });
   advance(20);
+  EXPECT_EQ(last, 1);  // the run ends although two libraries could not be read
+  EXPECT_FALSE(m->isLoading());
+  EXPECT_TRUE(saw("the art library empty has no description"));
   EXPECT_FALSE(m->getSwf("empty"));
   EXPECT_FALSE(m->getSwf("broken"));
   EXPECT_TRUE(saw("art library broken: the description is not a zlib stream"));
   auto swf = m->getSwf("smallcard");
   ASSERT_TRUE(swf);
   auto assets = swf->assets();
-  m->removeSwf("smallcard");
-  EXPECT_TRUE(saw("移除Swf:smallcard  dispose:false"));
+  m->removeSwf("smallcard", true);
+  EXPECT_TRUE(saw("SwfAssetManager:移除Swf:smallcard  dispose:true"));
   EXPECT_TRUE(swf->disposed());
   EXPECT_TRUE(assets->getObject("notes").isUndefined());
   EXPECT_FALSE(m->getSwf("smallcard"));
   m->removeSwf("smallcard");  // nothing held: nothing happens
+}
+
+TEST_F(SwfAssetManagerTest, ProgressStepsByLibraryAndEndsAtOneAfterRegistration) {
+  m->enqueue("smallcard", folder("smallcard"), 30);
+  m->enqueue("bigcard", folder("bigcard"), 30);
+  std::vector<double> progress;
+  bool heldAtOne = false;
+  m->loadQueue([&](double p) {
+    progress.push_back(p);
+    if (p == 1) heldAtOne = m->getSwf("smallcard") && m->getSwf("bigcard") && !m->isLoading();
+  });
+  EXPECT_TRUE(progress.empty());  // nothing inside loadQueue
+  advance(20);
+  ASSERT_GE(progress.size(), 4u);
+  auto half = std::find(progress.begin(), progress.end(), 0.5);
+  ASSERT_NE(half, progress.end());
+  EXPECT_TRUE(std::any_of(progress.begin(), half, [](double p) { return p > 0 && p < 0.5; }));
+  EXPECT_TRUE(std::any_of(half + 1, progress.end(), [](double p) { return p > 0.5 && p < 1; }));
+  EXPECT_EQ(progress.back(), 1);
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0), 1);
+  EXPECT_TRUE(heldAtOne);
+}
+
+TEST_F(SwfAssetManagerTest, RefusalsAreLoggedOnlyWhenVerbose) {
+  m->setVerbose(false);
+  m->enqueue("smallcard", folder("smallcard"));
+  m->enqueue("smallcard", folder("smallcard"));
+  m->loadQueue([](double) {});
+  m->loadQueue([](double) {});
+  EXPECT_FALSE(saw("SwfAssetManager:"));
+  advance(20);
+  m->setVerbose(true);
+  m->enqueue("smallcard", folder("smallcard"));
+  EXPECT_TRUE(saw("SwfAssetManager:Swf已经存在"));
+  EXPECT_FALSE(m->addSwf("smallcard", m->getSwf("smallcard")));
+}
+
+TEST_F(SwfAssetManagerTest, RemovalWithoutDisposeKeepsTexturesAndTheNameLoadsAgain) {
+  m->enqueue("smallcard", folder("smallcard"));
+  m->loadQueue([](double) {});
+  advance(20);
+  auto first = m->getSwf("smallcard");
+  ASSERT_TRUE(first);
+  m->removeSwf("smallcard", false);
+  EXPECT_FALSE(first->disposed());
+  EXPECT_TRUE(first->assets()->getObject("notes").isObject());
+  double last = 0;
+  m->enqueue("smallcard", folder("smallcard"));
+  m->loadQueue([&](double p) { last = p; });
+  advance(20);
+  EXPECT_EQ(last, 1);
+  ASSERT_TRUE(m->getSwf("smallcard"));
+  EXPECT_NE(m->getSwf("smallcard"), first);
+}
+
+TEST_F(SwfAssetManagerTest, ALibraryFromNamedByteBlocks) {
+  rt::ByteArray desc = rt::ByteArray::fromString(R"({"img": {}, "note": "blocks"})");
+  desc.compress();
+  // Entry names are file names: any folder part is dropped, never followed.
+  m->enqueue("packed", {gpu::AssetByteArray{desc, "../../elsewhere/packed.bytes"},
+                        gpu::AssetByteArray{rt::ByteArray::fromString("{}"), "notes.json"},
+                        gpu::AssetByteArray{rt::ByteArray::fromString("x"), "../.."}});
+  m->loadQueue([](double) {});
+  advance(20);
+  auto swf = m->getSwf("packed");
+  ASSERT_TRUE(swf);
+  EXPECT_EQ(swf->swfData()["note"].asString(), "blocks");
+  EXPECT_TRUE(swf->assets()->getObject("notes").isObject());
 }
 
 }  // namespace

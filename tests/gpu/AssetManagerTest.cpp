@@ -112,4 +112,42 @@ TEST_F(AssetManagerTest, PurgeDisposesTheTextures) {
   EXPECT_FALSE(am->getTexture("B_others"));
 }
 
+TEST_F(AssetManagerTest, ByteBlocksAreNamedByTheirFileNameOnly) {
+  struct Case {
+    const char* fileName;
+    const char* name;  // nullptr: refused
+  };
+  const Case cases[] = {{"desc.bytes", "desc"}, {"a/b/../../../etc/passwd", "passwd"},
+                        {"..", nullptr}, {"", nullptr}, {"dir/", nullptr}};
+  for (const auto& c : cases) am->enqueue(gpu::AssetByteArray{rt::ByteArray::fromString("x"), c.fileName});
+  EXPECT_EQ(am->numQueuedAssets(), 2u);
+  EXPECT_EQ(logged.size(), 3u);
+  am->loadQueue([&](double p) { progress.push_back(p); });
+  for (int i = 0; i < 4; ++i) advance(0.5);
+  EXPECT_EQ(progress, (std::vector<double>{0.5, 1}));
+  for (const auto& c : cases) {
+    if (c.name) {
+      EXPECT_TRUE(am->getByteArray(c.name)) << c.fileName;
+    }
+  }
+}
+
+TEST_F(AssetManagerTest, RuntimeTexturesAreClearedApartFromQueuedOnes) {
+  am->clearRuntimeLoadTexture();  // none loaded: nothing happens
+  am->enqueue(media("B_others.png"));
+  am->loadQueue([&](double p) { progress.push_back(p); });
+  for (int i = 0; i < 4; ++i) advance(0.5);
+  auto queued = am->getTexture("B_others");
+  ASSERT_TRUE(queued);
+  auto runtime = gpu::Texture::fromPng(rt::File(media("B_others.png")).readAll(1 << 24).toString(), "runtime");
+  ASSERT_TRUE(runtime);
+  am->addRuntimeLoadTexture("late", runtime);
+  EXPECT_EQ(am->getTexture("late"), runtime);
+  am->clearRuntimeLoadTexture();
+  EXPECT_FALSE(am->getTexture("late"));
+  EXPECT_TRUE(runtime->disposed());
+  EXPECT_EQ(am->getTexture("B_others"), queued);
+  EXPECT_FALSE(queued->disposed());
+}
+
 }  // namespace
