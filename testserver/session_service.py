@@ -37,7 +37,8 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
   POST /__session/reset      forgets scripts and records; closes connections; default handshake again
 
 Built-in routes (when no script answers): "connector.entryHandler.enter" answers {"uid"} for a known
-`token`, else {"errcode": 1001, "errmsg": "invalid token"}; "main.deviceHandler.updateDeviceInfo"
+`token` (the tokens above, then those of the player store), else {"errcode": 1001, "errmsg": "invalid
+token"}; the role routes are served by the player store (player_store.py); "main.deviceHandler.updateDeviceInfo"
 answers {"code": 200} (the request is recorded like every package).
 """
 
@@ -47,6 +48,7 @@ import socketserver
 import threading
 import time
 
+import player_store
 import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
@@ -63,6 +65,8 @@ class SessionState:
         self.next_conn = 1
         self.port = 0
         self.tokens = dict(DEFAULT_TOKENS)
+        # The players (player_store.PlayerStore) whose tokens the entry also accepts, or None.
+        self.store = None
 
     # -- control --
 
@@ -129,6 +133,8 @@ class Connection:
         self.grace = 5.0
         self.last_heard = time.monotonic()
         self.timers = []
+        # The player this connection entered as.
+        self.uid = None
 
     def send(self, data):
         with self.lock:
@@ -271,9 +277,14 @@ class Connection:
             token = body.get("token") if isinstance(body, dict) else None
             with self.state.lock:
                 uid = self.state.tokens.get(token) if isinstance(token, str) else None
+            if uid is None and self.state.store is not None:
+                uid = self.state.store.uid_for_token(token)
             if uid is None:
                 return {"errcode": 1001, "errmsg": "invalid token"}
+            self.uid = uid
             return {"uid": uid}
+        if route in player_store.ROLE_ROUTES and self.state.store is not None:
+            return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":
             return {"code": 200}
         return {"code": 404, "route": route}
