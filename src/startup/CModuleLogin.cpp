@@ -110,8 +110,8 @@ void LoginView::_initView() {
     _privateTxt->setWordWrap(true);
     _privateTxt->setMultiline(true);
     _listen(_privateTxt, fl::MouseEvent::MOUSE_DOWN, rt::EventListener::bind(this, &LoginView::onMD));
-    _listen(_privateTxt, "mouseUp", rt::EventListener::bind(this, &LoginView::onMU));
-    _listen(_privateTxt, "mouseMove", rt::EventListener::bind(this, &LoginView::onMV));
+    _listen(_privateTxt, fl::MouseEvent::MOUSE_UP, rt::EventListener::bind(this, &LoginView::onMU));
+    _listen(_privateTxt, fl::MouseEvent::MOUSE_MOVE, rt::EventListener::bind(this, &LoginView::onMV));
   }
   if (_privateBox)
     _listen(_privateBox->getChildByName("closeBtn"), fl::MouseEvent::CLICK,
