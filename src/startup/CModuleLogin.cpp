@@ -29,8 +29,10 @@ constexpr const char* kConnect = "CModuleConnectServer";
 constexpr const char* kNoDevice = "02:00:00:00:00:00";
 constexpr double kTermsScroll = 316;
 
+// The text of a key. A text table without it gives the key itself: an empty text would show no box.
 std::string textOf(const char* key) {
-  std::string text = CToolLanguage::o()->getLanguageString(key);
+  auto* language = CToolLanguage::o();
+  std::string text = language->hasLanguageString(key) ? language->getLanguageString(key) : std::string();
   if (text.empty()) {
     CToolLog::o()->error(std::string("CModuleLogin: no text for ") + key);
     text = key;
@@ -92,7 +94,8 @@ void LoginView::_initView() {
   auto& clip = *_contentMovieClip;
   addChild(_contentMovieClip);
   _privateCheckBox = clip.getChildByName("checkedMC");
-  if (auto mark = std::dynamic_pointer_cast<fl::InteractiveObject>(_privateCheckBox)) mark->setMouseEnabled(false);
+  if (auto mark = std::dynamic_pointer_cast<fl::InteractiveObject>(_privateCheckBox))
+    mark->setMouseEnabled(false);
   _checkBoxMC = clip.getChildByName("checkBoxMC");
   _listen(_checkBoxMC, fl::MouseEvent::CLICK, rt::EventListener::bind(this, &LoginView::onC1heckBoxClick));
 
@@ -103,7 +106,7 @@ void LoginView::_initView() {
       _privateTxt = textBox->getChild<fl::TextField>("descTxt");
   }
   if (_privateTxt) {
-    std::string terms = CToolLanguage::o()->getLanguageString("PRIVATE_TXT");
+    std::string terms = textOf("PRIVATE_TXT");
     std::erase(terms, '"');
     _privateTxtOrgY = _privateTxt->y();
     CFontUtils::setEmbeddedFonts(_privateTxt, terms);
@@ -116,7 +119,8 @@ void LoginView::_initView() {
   if (_privateBox)
     _listen(_privateBox->getChildByName("closeBtn"), fl::MouseEvent::CLICK,
             rt::EventListener::bind(this, &LoginView::onClosePrivateBox));
-  _listen(clip.getChildByName("descTxt"), fl::MouseEvent::CLICK, rt::EventListener::bind(this, &LoginView::showPrivateBox));
+  _listen(clip.getChildByName("descTxt"), fl::MouseEvent::CLICK,
+          rt::EventListener::bind(this, &LoginView::showPrivateBox));
 
   _versionTxt = clip.getChild<fl::TextField>("versionTxt");
   if (_versionTxt)
@@ -146,7 +150,8 @@ void LoginView::addButtonSound(const std::shared_ptr<fl::DisplayObject>& display
 void LoginView::_showServerName() {
   if (!_serverNameText) return;
   rt::Value server = ServerManager::getCurrentServer();
-  CFontUtils::setEmbeddedFonts(_serverNameText, server.isObject() ? str(server.get("servername")) : std::string());
+  CFontUtils::setEmbeddedFonts(_serverNameText,
+                               server.isObject() ? str(server.get("servername")) : std::string());
 }
 
 // ---- logins ----------------------------------------------------------------------------------------------
@@ -183,9 +188,10 @@ void LoginView::_onClickLoginByMacAddr(rt::Event&) {
   record.set("macAddr", mac);
   CEngine::setData("CDataAuth", record);
   rt::Value ifa = CEngine::getData("CDataDeviceInfo").get("ifa");
-  _requestToken("/auth/getTokenByMobile", rt::Value::object({{"macaddr", mac},
-                                                            {"ifa", ifa.truthy() ? ifa.toString() : std::string()},
-                                                            {"version", CUpdateManager::getApplicationVersionNumber()}}));
+  _requestToken("/auth/getTokenByMobile",
+                rt::Value::object({{"macaddr", mac},
+                                   {"ifa", ifa.truthy() ? ifa.toString() : std::string()},
+                                   {"version", CUpdateManager::getApplicationVersionNumber()}}));
 }
 
 void LoginView::_onClickLoginByQQBtn(rt::Event&) {
@@ -197,14 +203,15 @@ void LoginView::_onClickLoginByQQBtn(rt::Event&) {
   auto& settings = rt::Settings::o();
   _qq = std::make_shared<QQLoginView>(settings.get("login.qqClientId"), settings.get("login.qqRedirectUri"));
   std::weak_ptr<rt::Object> me = weak_from_this();
-  _qq->addEventListener(QQLoginEvent::LOGIN_SUCCESSFUL, rt::EventListener::guarded(me, [this](rt::Event& e) {
-                          auto* event = dynamic_cast<QQLoginEvent*>(&e);
-                          std::string code = event ? str(event->result.get("code")) : std::string();
-                          if (code.empty()) return;
-                          _requestToken("/auth/getTokenByQQ",
-                                        rt::Value::object({{"code", code},
-                                                           {"version", CUpdateManager::getApplicationVersionNumber()}}));
-                        }));
+  _qq->addEventListener(
+      QQLoginEvent::LOGIN_SUCCESSFUL, rt::EventListener::guarded(me, [this](rt::Event& e) {
+        auto* event = dynamic_cast<QQLoginEvent*>(&e);
+        std::string code = event ? str(event->result.get("code")) : std::string();
+        if (code.empty()) return;
+        _requestToken(
+            "/auth/getTokenByQQ",
+            rt::Value::object({{"code", code}, {"version", CUpdateManager::getApplicationVersionNumber()}}));
+      }));
   _qq->webviewLogin(fl::Stage::main());
 }
 
@@ -219,14 +226,15 @@ void LoginView::_onClickLoginByWeiboBtn(rt::Event&) {
   _weibo->consumerKey(settings.get("login.weiboAppKey"));
   _weibo->redirect_uri = settings.get("login.weiboRedirectUri");
   std::weak_ptr<rt::Object> me = weak_from_this();
-  _weibo->addEventListener(MicroBlogEvent::LOGIN_RESULT, rt::EventListener::guarded(me, [this](rt::Event& e) {
-                             auto* event = dynamic_cast<MicroBlogEvent*>(&e);
-                             std::string code = event ? str(event->result.get("code")) : std::string();
-                             if (code.empty()) return;
-                             _requestToken("/auth/getTokenByWeiboCode",
-                                           rt::Value::object({{"code", code},
-                                                              {"version", CUpdateManager::getApplicationVersionNumber()}}));
-                           }));
+  _weibo->addEventListener(
+      MicroBlogEvent::LOGIN_RESULT, rt::EventListener::guarded(me, [this](rt::Event& e) {
+        auto* event = dynamic_cast<MicroBlogEvent*>(&e);
+        std::string code = event ? str(event->result.get("code")) : std::string();
+        if (code.empty()) return;
+        _requestToken(
+            "/auth/getTokenByWeiboCode",
+            rt::Value::object({{"code", code}, {"version", CUpdateManager::getApplicationVersionNumber()}}));
+      }));
   _weibo->webviewLogin(fl::Stage::main());
 }
 
@@ -242,10 +250,10 @@ void LoginView::_requestToken(const std::string& path, rt::Value form) {
       "http://" + str(server.get("authhost")) + ":" + std::to_string(server.get("authport").toInt()) + path;
   CToolLog::o()->info("CModuleLogin: asking " + url + " for a token");
   std::weak_ptr<rt::Object> me = weak_from_this();
-  CHttpRemoteCall::request(url, form, CHttpRemoteCall::Callback::guarded(me, [this](const rt::Value& reply) {
-                             _onTokenReply(reply);
-                           }),
-                           "POST");
+  CHttpRemoteCall::request(
+      url, form,
+      CHttpRemoteCall::Callback::guarded(me, [this](const rt::Value& reply) { _onTokenReply(reply); }),
+      "POST");
 }
 
 void LoginView::_onTokenReply(const rt::Value& reply) {
@@ -287,7 +295,8 @@ void LoginView::_onClickChangeServer(rt::Event&) {
     for (const auto& row : all.items()) {
       if (!row.isObject()) continue;
       if (partner && !rt::Value::looseEquals(row.get("quelt"), true)) continue;
-      rt::Value item = rt::Value::object({{"text", row.get("servername")}, {"serverid", row.get("serverid")}});
+      rt::Value item =
+          rt::Value::object({{"text", row.get("servername")}, {"serverid", row.get("serverid")}});
       if (!currentId.isUndefined() && rt::Value::looseEquals(row.get("serverid"), currentId))
         item.set("isSelected", true);
       items.push(item);

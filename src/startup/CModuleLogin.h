@@ -68,7 +68,8 @@ class LoginView : public VFlashLayer {
   void _requestToken(const std::string& path, rt::Value form);
   void _onTokenReply(const rt::Value& reply);
   void _showServerName();
-  void _listen(const std::shared_ptr<fl::DisplayObject>& target, const char* type, rt::EventListener listener);
+  void _listen(const std::shared_ptr<fl::DisplayObject>& target, const char* type,
+               rt::EventListener listener);
 
   std::shared_ptr<QQLoginView> _qq;
   std::shared_ptr<MicroBlog> _weibo;

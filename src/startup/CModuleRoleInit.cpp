@@ -21,7 +21,13 @@ namespace {
 constexpr const char* kOverlay = "CModuleNetworkLoading";
 constexpr size_t kMaxNameChars = 6;
 
-std::string textOf(const char* key) { return CToolLanguage::o()->getLanguageString(key); }
+// The text of a key; a text table without it gives the key itself (logged).
+std::string textOf(const char* key) {
+  auto* language = CToolLanguage::o();
+  if (language->hasLanguageString(key)) return language->getLanguageString(key);
+  CToolLog::o()->error(std::string("CModuleRoleInit: no text for ") + key);
+  return key;
+}
 std::string str(const rt::Value& v) { return v.isNullish() ? std::string() : v.toString(); }
 bool succeeded(const rt::Value& reply) {
   return reply.isObject() && rt::Value::looseEquals(reply.get("status"), 200);
@@ -30,7 +36,6 @@ bool succeeded(const rt::Value& reply) {
 std::string errorText(const rt::Value& reply) {
   std::string text = reply.isObject() ? str(reply.get("err_msg")) : std::string();
   if (text.empty()) text = textOf("LOGIN_CONNECT_FAIL");
-  if (text.empty()) text = "LOGIN_CONNECT_FAIL";
   return text;
 }
 template <class T>
@@ -79,10 +84,11 @@ void RoleInitStpe1View::onInitialize() {
 
 void RoleInitStpe1View::_showFlagLater() {
   rt::clearTimeout(_flagTimer);
-  _flagTimer = rt::setTimeout(rt::Loop::Callback::guarded(weak_from_this(), [this] {
-                                _flagTimer = 0;
-                                setShown(_OKFlagMC, true);
-                              }),
+  _flagTimer = rt::setTimeout(rt::Loop::Callback::guarded(weak_from_this(),
+                                                          [this] {
+                                                            _flagTimer = 0;
+                                                            setShown(_OKFlagMC, true);
+                                                          }),
                               100);
 }
 
@@ -131,7 +137,8 @@ RoleInitStep2View::RoleInitStep2View(std::shared_ptr<fl::MovieClip> ui)
     setShown(_codeKuang, false);
   }
   listen(_randomBtn, fl::MouseEvent::CLICK, rt::EventListener::bind(this, &RoleInitStep2View::onRandomClick));
-  listen(_completeBtn, fl::MouseEvent::CLICK, rt::EventListener::bind(this, &RoleInitStep2View::onCompleteButtonClick));
+  listen(_completeBtn, fl::MouseEvent::CLICK,
+         rt::EventListener::bind(this, &RoleInitStep2View::onCompleteButtonClick));
   listen(_closeBtn, fl::MouseEvent::CLICK, rt::EventListener::bind(this, &RoleInitStep2View::onCloseClick));
   listen(_signatureTxt, "focusIn", rt::EventListener::bind(this, &RoleInitStep2View::onSignatureFocusIn));
   listen(_signatureTxt, "focusOut", rt::EventListener::bind(this, &RoleInitStep2View::onSignatureFocusOut));
@@ -307,7 +314,8 @@ void CModuleRoleInit::completeInit(const std::string& nickname, int gender, cons
                                      {"gender", gender},
                                      {"signature", ChatUtil::filter(signature)},
                                      {"code", code}});
-  CRemoteCall::o()->request(_completeInit, msg, CRemoteCall::Action::guarded(weak_from_this(), [](const rt::Value& reply) {
+  CRemoteCall::o()->request(_completeInit, msg,
+                            CRemoteCall::Action::guarded(weak_from_this(), [](const rt::Value& reply) {
                               CEngine::exitModule(kOverlay);
                               if (succeeded(reply)) {
                                 CEngine::changeState(CModules::STATE_GAME_INIT);

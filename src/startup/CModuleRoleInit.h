@@ -104,7 +104,8 @@ class CModuleRoleInit : public CModuleBase {
   void onModuleRequestComplete(const rt::Value& data);
   void onComplete();
   void getRandomName(const std::shared_ptr<fl::TextField>& target, int gender);
-  void completeInit(const std::string& nickname, int gender, const std::string& signature, const std::string& code);
+  void completeInit(const std::string& nickname, int gender, const std::string& signature,
+                    const std::string& code);
 
   bool isCreateRole = false;
   const std::shared_ptr<RoleInitMainView>& mainView() const { return _mainView; }

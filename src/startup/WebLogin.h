@@ -23,7 +23,8 @@ class QQLoginEvent : public rt::Event {
 class MicroBlogEvent : public rt::Event {
  public:
   static constexpr const char* LOGIN_RESULT = "loginResult";
-  MicroBlogEvent(std::string type, rt::Value result) : rt::Event(std::move(type)), result(std::move(result)) {}
+  MicroBlogEvent(std::string type, rt::Value result)
+      : rt::Event(std::move(type)), result(std::move(result)) {}
   std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MicroBlogEvent>(*this); }
   // {code}
   rt::Value result;

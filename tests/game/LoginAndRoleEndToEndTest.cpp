@@ -18,6 +18,7 @@
 #include "common/AlertBox.h"
 #include "common/BreakFruitManager.h"
 #include "common/MessageBox.h"
+#include "common/ScrollSelector.h"
 #include "fl/Display.h"
 #include "fl/Loader.h"
 #include "game/Registrations.h"
@@ -186,7 +187,8 @@ TEST_F(LoginAndRoleTest, TheDeviceLoginTakesTheStoredIdentifierUnlessItIsEmptyOr
   auto view = openLogin();
   for (const auto& c : cases) {
     server.reset();
-    server.script(rt::Value::object({{"path", "/auth/getTokenByMobile"}, {"json", rt::Value::object({{"errcode", 1}})}}));
+    server.script(rt::Value::object(
+        {{"path", "/auth/getTokenByMobile"}, {"json", rt::Value::object({{"errcode", 1}})}}));
     rt::Value record = rt::Value::object();
     if (!c.stored.isUndefined()) record.set("macAddr", c.stored);
     CEngine::setData("CDataAuth", record);
@@ -209,11 +211,15 @@ TEST_F(LoginAndRoleTest, OnlyAReplyWithoutErrcodeLogsInAndFailuresNameTheirCause
     rt::Value reply;  // a scripted reply of the token route
     std::string box;  // empty: the text of LOGIN_CONNECT_FAIL
   } cases[] = {
-      {"errcode 0", rt::Value::object({{"json", rt::Value::object({{"errcode", 0}, {"uid", "9"}, {"token", "t9"}})}}),
+      {"errcode 0",
+       rt::Value::object({{"json", rt::Value::object({{"errcode", 0}, {"uid", "9"}, {"token", "t9"}})}}),
        "LOGIN_USER_NOTEXIST"},
-      {"I/O error code", rt::Value::object({{"json", rt::Value::object({{"errcode", 202}, {"errmsg", "x"}})}}), ""},
-      {"time-out code", rt::Value::object({{"json", rt::Value::object({{"errcode", 203}})}}), "LOGIN_USER_NOTEXIST"},
-      {"server message", rt::Value::object({{"json", rt::Value::object({{"errcode", 7}, {"errmsg", "<b>维护</b>"}})}}),
+      {"I/O error code",
+       rt::Value::object({{"json", rt::Value::object({{"errcode", 202}, {"errmsg", "x"}})}}), ""},
+      {"time-out code", rt::Value::object({{"json", rt::Value::object({{"errcode", 203}})}}),
+       "LOGIN_USER_NOTEXIST"},
+      {"server message",
+       rt::Value::object({{"json", rt::Value::object({{"errcode", 7}, {"errmsg", "<b>维护</b>"}})}}),
        "<b>维护</b>"},
       {"not JSON", rt::Value::object({{"body", "<html>oops</html>"}}), ""},
       {"dropped", rt::Value::object({{"drop", true}}), ""},
@@ -230,7 +236,7 @@ TEST_F(LoginAndRoleTest, OnlyAReplyWithoutErrcodeLogsInAndFailuresNameTheirCause
     view->_onClickLoginByMacAddr(e);
     EXPECT_TRUE(entered("CModuleNetworkLoading")) << c.name;
     ASSERT_TRUE(until([] { return !entered("CModuleNetworkLoading"); })) << c.name;
-    std::string expected = c.box.empty() ? lang("LOGIN_CONNECT_FAIL")
+    std::string expected = c.box.empty()                    ? lang("LOGIN_CONNECT_FAIL")
                            : c.box == "LOGIN_USER_NOTEXIST" ? lang("LOGIN_USER_NOTEXIST")
                                                             : c.box;
     EXPECT_EQ(boxText(), expected) << c.name;
@@ -259,10 +265,11 @@ TEST_F(LoginAndRoleTest, WebLoginsPostTheirCodeATurnLaterOrNeverWithoutOne) {
     const char* code;
     const char* path;
     void (LoginView::*tap)(rt::Event&);
-  } cases[] = {{"login.qqCode", "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-               {"login.weiboCode", "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
-               {"login.qqCode", "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-               {"login.weiboCode", "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
+  } cases[] = {
+      {"login.qqCode", "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+      {"login.weiboCode", "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
+      {"login.qqCode", "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+      {"login.weiboCode", "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
   auto view = openLogin();
   for (const auto& c : cases) {
     server.reset();
@@ -331,6 +338,41 @@ TEST_F(LoginAndRoleTest, TheTermsTextScrollsThrough316PointsAndTapsInsideKeepThe
   EXPECT_EQ(view->_serverNameText->text(), "一区");
 }
 
+TEST_F(LoginAndRoleTest, TheChooserListsThePartnerRowsOnTheirBuildAndSavesTheChoice) {
+  rt::Value third = serverRow(3, "三区", false);
+  third.set("quelt", nullptr);
+  third.set("queltDefault", 1);
+  setServers(rt::Value::array({serverRow(1, "一区", true), serverRow(2, "二区", false), third}));
+  struct Case {
+    const char* channel;
+    std::vector<std::string> texts;
+    std::string marked;  // empty: the current server is not listed
+  } cases[] = {{"App Store", {"一区", "二区", "三区"}, "一区"}, {"quelt", {"二区"}, ""}};
+  auto view = openLogin();
+  for (const auto& c : cases) {
+    rt::Settings::o().set("channel", c.channel);
+    ServerManager::saveCurrentServer("");  // the channel's default row again
+    rt::Event e("click");
+    view->_onClickChangeServer(e);
+    auto selector = module<CModuleScrollSelector>("CModuleScrollSelector");
+    ASSERT_TRUE(selector && selector->isEnter()) << c.channel;
+    std::vector<std::string> texts;
+    std::string marked;
+    for (const auto& item : selector->_dataArr.items()) {
+      texts.push_back(item["text"].toString());
+      if (item["isSelected"].truthy()) marked = item["text"].toString();
+    }
+    EXPECT_EQ(texts, c.texts) << c.channel;
+    EXPECT_EQ(marked, c.marked) << c.channel;
+    selector->_cb.call({selector->_dataArr[0]});
+    EXPECT_EQ(AuthManager::getUidAndToken()["serverid"].toString(),
+              selector->_dataArr[0]["serverid"].toString());
+    EXPECT_EQ(view->_serverNameText->text(), c.texts[0]);
+    settle();  // the selector's art arrives
+    CEngine::exitModule("CModuleScrollSelector");
+  }
+}
+
 TEST_F(LoginAndRoleTest, TheFirstFrameOfTheScreenLogsTheTimeAndResidentMemory) {
   openLogin();
   EXPECT_TRUE(logged("login screen first frame at "));
@@ -349,6 +391,9 @@ TEST_F(LoginAndRoleTest, AReturningDeviceLogsInByTheStoreAndSkipsRoleCreation) {
   EXPECT_EQ(module<CModuleRoleInit>("CModuleRoleInit")->mainView(), nullptr);
   EXPECT_FALSE(module<CModuleRoleInit>("CModuleRoleInit")->isCreateRole);
   EXPECT_EQ(requests("main.roleInitHandler.getInitState").size(), 1u);
+  std::string token = AuthManager::getToken().toString();
+  ASSERT_GT(token.size(), 8u);
+  for (const auto& line : lines) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 class RoleCreationTest : public LoginAndRoleTest {
@@ -395,9 +440,10 @@ TEST_F(RoleCreationTest, NamesUpToSixCharactersAreSentThroughTheFilterWithTheDef
   auto main = openRole();
   auto step = main->_step2View;
   // The server refuses the first name it gets (the store refuses the empty one itself): the screen stays.
-  server.session("script", rt::Value::object({{"route", "main.roleInitHandler.complete"},
-                                              {"reply", rt::Value::object({{"status", 500}, {"err_msg", "重名"}})},
-                                              {"times", 1}}));
+  server.session("script",
+                 rt::Value::object({{"route", "main.roleInitHandler.complete"},
+                                    {"reply", rt::Value::object({{"status", 500}, {"err_msg", "重名"}})},
+                                    {"times", 1}}));
   for (const auto& c : cases) {
     size_t before = requests("main.roleInitHandler.complete").size();
     step->_nameTxt->setText(c.name);
@@ -447,13 +493,14 @@ TEST_F(RoleCreationTest, ARandomNameReplyWithoutANameLeavesTheField) {
   auto main = openRole();
   for (const auto& reply : {rt::Value::object({{"status", 200}}), rt::Value::object({{"name", ""}}),
                             rt::Value::object({{"code", 500}})}) {
-    server.session("script", rt::Value::object({{"route", "main.userAccountHandler.getRandomName"},
-                                                {"reply", reply},
-                                                {"times", 1}}));
+    server.session("script",
+                   rt::Value::object(
+                       {{"route", "main.userAccountHandler.getRandomName"}, {"reply", reply}, {"times", 1}}));
     main->_step2View->_nameTxt->setText("我的名字");
     size_t before = requests("main.userAccountHandler.getRandomName").size();
     tap(main->_step2View->_randomBtn);
-    ASSERT_TRUE(until([&] { return requests("main.userAccountHandler.getRandomName").size() == before + 1; }));
+    ASSERT_TRUE(
+        until([&] { return requests("main.userAccountHandler.getRandomName").size() == before + 1; }));
     settle();
     EXPECT_EQ(main->_step2View->_nameTxt->text(), "我的名字") << rt::JSON::stringify(reply);
   }
@@ -473,11 +520,13 @@ TEST_F(RoleCreationTest, AStateQueryThatFailsLeavesTheOverlayAndAsksAgainOnConfi
   server.session("script", rt::Value::object({{"route", "main.roleInitHandler.getInitState"},
                                               {"reply", cases[1].reply},
                                               {"times", 1}}));
-  server.session("script", rt::Value::object({{"route", "main.roleInitHandler.getInitState"},
-                                              {"reply", rt::Value::object({{"status", "200"}, {"inited", 1}})}}));
+  server.session("script",
+                 rt::Value::object({{"route", "main.roleInitHandler.getInitState"},
+                                    {"reply", rt::Value::object({{"status", "200"}, {"inited", 1}})}}));
   openLogin();
   for (size_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(until([&] { return requests("main.roleInitHandler.getInitState").size() == i + 1 && topMessageBox(); }));
+    ASSERT_TRUE(until(
+        [&] { return requests("main.roleInitHandler.getInitState").size() == i + 1 && topMessageBox(); }));
     settle();
     EXPECT_FALSE(entered("CModuleNetworkLoading")) << i;
     EXPECT_EQ(boxText(), cases[i].box.empty() ? lang("LOGIN_CONNECT_FAIL") : cases[i].box);
