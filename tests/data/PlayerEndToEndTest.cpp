@@ -63,6 +63,7 @@ class PlayerEndToEndTest : public LogCaptureTest {
     CEngine::changeState("CStateNotLogin");
     // These tests connect by themselves: the login screen (which would reuse the token) is left.
     CEngine::exitModule("CModuleLogin");
+    advance(100);  // its libraries arrive and build nothing
     AuthManager::setUidAndToken("1001", "tok-1001");
     listener = gpu::EventListener([this](gpu::Event& e) { events.push_back(e.type()); });
     for (const char* name : {CEventConsts::KReconnectedToServer, CDataEventConsts::KDataUserInfo_RemoteData})

@@ -32,7 +32,10 @@ std::unique_ptr<CEngine> makeEngine(const char* platform) {
 class CEngineTest : public LogCaptureTest {
  protected:
   void TearDown() override {
-    // The login screen's libraries may still be loading.
+    // The login screen's libraries may still be loading: the screen is left and the loads run out.
+    if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
+      CEngine::exitModule("CModuleLogin");
+    advance(100);
     CLoaderInfo::_reset();
     CLoaderSwf::_reset();
     fl::ApplicationDomain::resetCurrentDomain();

@@ -25,7 +25,10 @@ class CStatesTest : public RemoteCallTest {
     CEngine::assetManager()->removeObject("xdataDic");
     BreakFruitManager::isValid = false;
     BreakFruitManager::hasCommented = false;
-    // The login screen's libraries may still be loading.
+    // The login screen's libraries may still be loading: the screen is left and the loads run out.
+    if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
+      CEngine::exitModule("CModuleLogin");
+    advance(100);
     CLoaderInfo::_reset();
     CLoaderSwf::_reset();
     fl::ApplicationDomain::resetCurrentDomain();

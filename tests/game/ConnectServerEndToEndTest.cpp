@@ -70,6 +70,7 @@ class ConnectServerTest : public LogCaptureTest {
     CEngine::changeState("CStateNotLogin");
     // These tests connect by themselves: the login screen (which would reuse the token) is left.
     CEngine::exitModule("CModuleLogin");
+    advance(100);  // its libraries arrive and build nothing
     AuthManager::setUidAndToken("1001", "tok-1001");
     CEngine::enterDataModule("CDataDeviceInfo");
     for (const char* name : {CEventConsts::KReconnectedToServer, CEventConsts::KConnectedToServer}) {
