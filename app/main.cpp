@@ -153,8 +153,9 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     std::string why;
     window = app::Window::open(screenWidth, screenHeight, &why);
     if (window) {
-      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" +
-                          std::to_string(screenHeight));
+      // With a window, web addresses open in the system's browser unless a setting says otherwise.
+      if (!settings.has("url.open")) settings.set("url.open", "system");
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }

@@ -13,7 +13,8 @@ storage=${KESTROVE_STORAGE:-$top/build/release/storage}
 mkdir -p "$storage"
 
 # The local test server stops by itself when this script ends (its standard input closes).
-coproc SERVER { exec python3 "$top/testserver/kestrove_server.py" --port 0 --no-https; }
+# Its players (logins, roles) are kept in build/release/players.json from run to run.
+coproc SERVER { exec python3 "$top/testserver/kestrove_server.py" --port 0 --no-https --state "$top/build/release/players.json"; }
 read -r -t 20 ports <&"${SERVER[0]}" || { echo "the local test server did not start" >&2; exit 1; }
 port=$(sed -E 's/.*"http": *([0-9]+).*/\1/' <<<"$ports")
 echo "local test server on 127.0.0.1:$port"

@@ -62,6 +62,7 @@ class GuideService:
             return {"errcode": 1, "errmsg": "no guide"}
         with self.lock:
             guides[name] = guides.get(name, 0) + 1
+        self._saved()
         return {}
 
     def control(self, method, url, raw):
@@ -89,4 +90,10 @@ class GuideService:
                     guides[name] = step
                 else:
                     return 400, {"error": "a step is a whole number >= 0 or null: " + name}
+        self._saved()
         return 200, {"ok": True}
+
+    def _saved(self):
+        save = getattr(self.players, "save", None)
+        if save:
+            save()

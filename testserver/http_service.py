@@ -26,7 +26,8 @@ Reply object (every key but "path" is optional):
 Built-in routes besides "/clientError" (when no script answers the path): "/gate/queryEntry" answers
 {"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
 "MD5_REMOTE"}} naming the resource server of the side asked (http or https) and its published version;
-GET "/res/asset/..." is the resource server (resource_service.py, controlled by POST /__resources).
+GET "/res/asset/..." is the resource server (resource_service.py, controlled by POST /__resources);
+the token routes "/auth/..." are served by the player store (player_store.py).
 The version check's "data" also carries the version rules of the version scenario in force (POST
 /__version {"scenario"}, or --version-scenario): none (the default) lets every version play on;
 "force" demands an update (its "min-version" is above every version); "offer" offers one
@@ -43,6 +44,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
 
+import player_store
 import resource_service
 import session_service
 
@@ -81,6 +83,8 @@ class HttpState:
             raise ValueError("no such version scenario: " + str(name))
         with self.lock:
             self.version_scenario = name
+        # The players (player_store.PlayerStore) behind the token routes, or None.
+        self.store = None
 
     def add_scripts(self, replies):
         if isinstance(replies, dict):
@@ -180,6 +184,8 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             reply = state.take_reply(method, url.path)
             if reply is None and method == "GET" and resource_service.handle(resources, self, url.path):
                 return
+            if reply is None and state.store is not None and url.path in player_store.TOKEN_ROUTES:
+                reply = {"json": state.store.token_reply(url.path, entry.get("form"))}
             if reply is None:
                 reply = self._builtin(url.path)
             self._reply(reply)

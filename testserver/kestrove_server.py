@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -13,7 +13,8 @@ started it cannot leave it behind); --forever keeps it running until it is kille
 
 A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshake": {...}, "scripts":
 [...]}} with the reply objects of http_service.py and the session settings of session_service.py,
-loaded at start.
+loaded at start. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
+live in memory, starting from the seeded ones.
 """
 
 import argparse
@@ -29,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
+from player_store import PlayerStore  # noqa: E402
 from session_service import SessionState, make_session_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -63,6 +65,7 @@ def main():
     parser.add_argument("--no-https", action="store_true")
     parser.add_argument("--scenario")
     parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
+    parser.add_argument("--state")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
@@ -70,6 +73,7 @@ def main():
     state = HttpState()
     state.set_version_scenario(args.version_scenario)
     session_state = SessionState()
+    state.store = session_state.store = PlayerStore(args.state)
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
@@ -79,7 +83,7 @@ def main():
             session_state.set_handshake(session["handshake"])
         session_state.add_scripts(session.get("scripts", []))
 
-    guides = GuideService()
+    guides = GuideService(players=state.store)
     session_state.services.append(guides)
     handler = make_handler(state, args.verbose, session_state, controls=[guides])
     session_server = make_session_server(session_state, args.session_port)

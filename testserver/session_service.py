@@ -37,7 +37,8 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
   POST /__session/reset      forgets scripts and records; closes connections; default handshake again
 
 Built-in routes (when no script answers): "connector.entryHandler.enter" answers {"uid"} for a known
-`token`, else {"errcode": 1001, "errmsg": "invalid token"}; "main.deviceHandler.updateDeviceInfo"
+`token` (the tokens above, then those of the player store), else {"errcode": 1001, "errmsg": "invalid
+token"}; the role routes are served by the player store (player_store.py); "main.deviceHandler.updateDeviceInfo"
 answers {"code": 200} (the request is recorded like every package); then the services of
 SessionState.services in turn (guide_service.py: the guide routes).
 """
@@ -48,6 +49,7 @@ import socketserver
 import threading
 import time
 
+import player_store
 import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
@@ -66,6 +68,8 @@ class SessionState:
         self.tokens = dict(DEFAULT_TOKENS)
         # Built-in route services: handle(uid, route, body) -> a reply, or None for a route not theirs.
         self.services = []
+        # The players (player_store.PlayerStore) whose tokens the entry also accepts, or None.
+        self.store = None
 
     # -- control --
 
@@ -275,10 +279,14 @@ class Connection:
             token = body.get("token") if isinstance(body, dict) else None
             with self.state.lock:
                 uid = self.state.tokens.get(token) if isinstance(token, str) else None
+            if uid is None and self.state.store is not None:
+                uid = self.state.store.uid_for_token(token)
             if uid is None:
                 return {"errcode": 1001, "errmsg": "invalid token"}
             self.uid = uid
             return {"uid": uid}
+        if route in player_store.ROLE_ROUTES and self.state.store is not None:
+            return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":
             return {"code": 200}
         for service in self.state.services:

@@ -1,6 +1,8 @@
 #include "rt/Http.h"
 
 #include <curl/curl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -476,9 +478,45 @@ struct Navigations : Runtime::Service {
 Navigations& navigations() { return Runtime::current().service<Navigations>(Runtime::Rank::Base); }
 }  // namespace
 
+namespace {
+// Hands the address to the system's opener, as one argument (no shell), without waiting for it: the
+// opener runs in a grandchild, so nothing is left to reap.
+void openWithSystem(const std::string& url) {
+  std::string program = "xdg-open";
+  std::string arg = url;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::fork() == 0) {
+      ::setsid();
+      ::execvp(argv[0], argv);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  if (child < 0) {
+    std::cerr << "navigateToURL: could not start xdg-open\n";
+    return;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+}  // namespace
+
 void navigateToURL(const URLRequest& request, const std::string& /*window*/) {
   std::string url = request.effectiveUrl();
   navigations().urls.push_back(url);
+  std::string scheme = url.substr(0, url.find(':'));
+  for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (url.find(':') == std::string::npos || (scheme != "http" && scheme != "https")) {
+    std::cerr << "navigateToURL: refused (only http and https addresses are opened): " << url << "\n";
+    return;
+  }
+  if (Settings::o().get("url.open") == "system") {
+    std::cerr << "navigateToURL: opening " << url << "\n";
+    openWithSystem(url);
+    return;
+  }
   std::cerr << "navigateToURL: " << url << "\n";
 }
 

@@ -115,9 +115,11 @@ class URLLoader : public EventDispatcher {
   int status_ = 0;
 };
 
-// Leaving the game for another address (the store page). This runtime opens nothing and runs no
-// command: it records the address (with the variables of a GET) for the current runtime and writes
-// "navigateToURL: <address>" on standard error.
+// Leaving the game for another address. Every address asked for is recorded (with the variables of a
+// GET) for the current runtime. Only http and https addresses are opened: with the setting "url.open"
+// at "system" they go to the system's opener (xdg-open, the address as its one argument, no shell);
+// otherwise (headless runs, tests) the address is only written on standard error. Any other scheme is
+// refused with a line on standard error.
 void navigateToURL(const URLRequest& request, const std::string& window = "");
 // The addresses asked for so far, oldest first.
 const std::vector<std::string>& navigatedURLs();

@@ -25,6 +25,8 @@
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "social/SocialModules.h"
+#include "startup/CModuleLogin.h"
+#include "startup/CModuleRoleInit.h"
 #include "startup/StartupModules.h"
 #include "story/StoryModules.h"
 

@@ -61,6 +61,9 @@ class PlayerEndToEndTest : public LogCaptureTest {
         "servers", rt::Value::array({rt::Value::object(
                        {{"serverid", 1}, {"isdefault", 1}, {"gatehost", "127.0.0.1"}, {"gateport", server.httpPort()}})}));
     CEngine::changeState("CStateNotLogin");
+    // These tests connect by themselves: the login screen (which would reuse the token) is left.
+    CEngine::exitModule("CModuleLogin");
+    advance(100);  // its libraries arrive and build nothing
     AuthManager::setUidAndToken("1001", "tok-1001");
     listener = gpu::EventListener([this](gpu::Event& e) { events.push_back(e.type()); });
     for (const char* name : {CEventConsts::KReconnectedToServer, CDataEventConsts::KDataUserInfo_RemoteData})

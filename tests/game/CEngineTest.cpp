@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/CLoaderInfo.h"
+#include "assets/CLoaderSwf.h"
+#include "fl/Loader.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventConsts.h"
@@ -26,7 +29,19 @@ std::unique_ptr<CEngine> makeEngine(const char* platform) {
 
 }  // namespace
 
-class CEngineTest : public LogCaptureTest {};
+class CEngineTest : public LogCaptureTest {
+ protected:
+  void TearDown() override {
+    // The login screen's libraries may still be loading: the screen is left and the loads run out.
+    if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
+      CEngine::exitModule("CModuleLogin");
+    advance(100);
+    CLoaderInfo::_reset();
+    CLoaderSwf::_reset();
+    fl::ApplicationDomain::resetCurrentDomain();
+    LogCaptureTest::TearDown();
+  }
+};
 
 TEST_F(CEngineTest, RegistrationCensusInOrder) {
   auto engine = makeEngine("iOS");

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "assets/CLoaderInfo.h"
+#include "assets/CLoaderSwf.h"
 #include "common/BreakFruitManager.h"
+#include "fl/Loader.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "support/RemoteCallFixture.h"
@@ -22,6 +25,13 @@ class CStatesTest : public RemoteCallTest {
     CEngine::assetManager()->removeObject("xdataDic");
     BreakFruitManager::isValid = false;
     BreakFruitManager::hasCommented = false;
+    // The login screen's libraries may still be loading: the screen is left and the loads run out.
+    if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
+      CEngine::exitModule("CModuleLogin");
+    advance(100);
+    CLoaderInfo::_reset();
+    CLoaderSwf::_reset();
+    fl::ApplicationDomain::resetCurrentDomain();
     RemoteCallTest::TearDown();
   }
   // The lifecycle steps logged since the last call, as "enter X", "exit X", "init X", "destroy X".
@@ -121,7 +131,8 @@ TEST_F(CStatesTest, InitRoleAsksTheOfferFlagsThenEntersRoleCreation) {
     ASSERT_TRUE(session->replyLast(c.reply));
     EXPECT_EQ(BreakFruitManager::isValid, c.isValid) << rt::JSON::stringify(c.reply);
     EXPECT_EQ(BreakFruitManager::hasCommented, c.hasCommented) << rt::JSON::stringify(c.reply);
-    EXPECT_EQ(moves(), (Strings{"enter CModuleRoleInit"}));
+    // Role creation asks for the role under the wait overlay.
+    EXPECT_EQ(moves(), (Strings{"enter CModuleRoleInit", "enter CModuleNetworkLoading"}));
     CEngine::exitState("CStateInitRole");
     EXPECT_EQ(moves(), (Strings{"exit CModuleRoleInit", "exit CStateInitRole"}));
   }
@@ -133,7 +144,7 @@ TEST_F(CStatesTest, InitRoleWithoutASessionClearsTheFlagsAndGoesOn) {
   CEngine::changeState("CStateInitRole");
   EXPECT_FALSE(BreakFruitManager::isValid);
   EXPECT_FALSE(BreakFruitManager::hasCommented);
-  EXPECT_EQ(moves(), (Strings{"enter CStateInitRole", "enter CModuleRoleInit"}));
+  EXPECT_EQ(moves(), (Strings{"enter CStateInitRole", "enter CModuleRoleInit", "enter CModuleNetworkLoading"}));
   EXPECT_TRUE(session->sent.empty());
   CEngine::exitState("CStateInitRole");
 }

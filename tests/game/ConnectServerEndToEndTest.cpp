@@ -68,6 +68,9 @@ class ConnectServerTest : public LogCaptureTest {
                                                         {"gatehost", "127.0.0.1"},
                                                         {"gateport", server.httpPort()}})}));
     CEngine::changeState("CStateNotLogin");
+    // These tests connect by themselves: the login screen (which would reuse the token) is left.
+    CEngine::exitModule("CModuleLogin");
+    advance(100);  // its libraries arrive and build nothing
     AuthManager::setUidAndToken("1001", "tok-1001");
     CEngine::enterDataModule("CDataDeviceInfo");
     for (const char* name : {CEventConsts::KReconnectedToServer, CEventConsts::KConnectedToServer}) {
@@ -259,7 +262,7 @@ TEST_F(ConnectServerTest, AMissingTextStillShowsABoxInAGameState) {
   server.session("close");
   ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
   EXPECT_EQ(boxText(), "LOGIN_CONNECT_FAIL_RECONNECT");
-  EXPECT_TRUE(uncaught.empty());
+  EXPECT_TRUE(uncaught.empty()) << uncaught.front();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -169,6 +170,34 @@ TEST_F(ManualLoopTest, NavigateToURLRecordsTheAddressAndOpensNothing) {
             (std::vector<std::string>{"itms-apps://store.example/app?id=1",
                                       "https://store.example/reviews?q=a%20b%3B%20rm%20-rf%20%2F"}));
   EXPECT_EQ(rt::URLLoader::activeTransfers(), 0u);
+}
+
+TEST_F(ManualLoopTest, NavigateToURLOpensOnlyWebAddressesWithTheSystemOpener) {
+  // A stand-in opener on the PATH writes each argument vector it gets as one line.
+  auto dir = std::filesystem::temp_directory_path() / ("kestrove_opener_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto out = dir / "opened.txt";
+  {
+    std::ofstream script(dir / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << out.string() << "'\n";
+  }
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  rt::Settings::o().set("url.open", "system");
+  for (const char* url : {"file:///etc/passwd", "itms-apps://store.example/app", "javascript:alert(1)",
+                          "https://a.example/p?q=x;y $(id)"})
+    rt::navigateToURL(rt::URLRequest(url));
+  std::string lines;
+  for (int i = 0; i < 500 && lines.empty(); ++i) {
+    std::ifstream in(out);
+    std::getline(in, lines, '\0');
+    if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(lines, "1|https://a.example/p?q=x;y $(id)\n");
+  EXPECT_EQ(rt::navigatedURLs().size(), 4u);
 }
 
 TEST(Md5Test, DigestsBytesAsLowerCaseHex) {

@@ -1,0 +1,103 @@
+"""The test server's player store: the token routes, the role routes and the state file."""
+
+import json
+import os
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.parse
+import urllib.request
+from http.server import ThreadingHTTPServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
+
+import http_service  # noqa: E402
+import player_store as ps  # noqa: E402
+
+
+class PlayerStoreTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.path = os.path.join(self.dir.name, "players.json")
+        self.store = ps.PlayerStore(self.path)
+
+    def test_token_routes_name_one_player_per_key_and_issue_a_new_token_per_login(self):
+        cases = [("/auth/getTokenByMobile", {"macaddr": "aa:bb"}), ("/auth/getTokenByQQ", {"code": "q1"}),
+                 ("/auth/getTokenByWeiboCode", {"code": "w1"})]
+        uids = set()
+        for path, form in cases:
+            first = self.store.token_reply(path, form)
+            second = self.store.token_reply(path, form)
+            self.assertNotIn("errcode", first, path)
+            self.assertEqual(first["uid"], second["uid"], path)
+            self.assertNotEqual(first["token"], second["token"], path)
+            self.assertEqual(self.store.uid_for_token(first["token"]), first["uid"])
+            uids.add(first["uid"])
+        self.assertEqual(len(uids), 3)
+
+    def test_a_bad_or_missing_key_is_refused(self):
+        for path, form in [("/auth/getTokenByMobile", {"macaddr": "bad"}), ("/auth/getTokenByQQ", {"code": ""}),
+                           ("/auth/getTokenByWeiboCode", {}), ("/auth/getTokenByMobile", None)]:
+            reply = self.store.token_reply(path, form)
+            self.assertIn("errcode", reply, (path, form))
+            self.assertIn("errmsg", reply)
+
+    def test_the_returning_player_is_seeded_with_a_role_and_its_first_guide(self):
+        reply = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "demo-returning"})
+        player = self.store.player(reply["uid"])
+        self.assertIsNotNone(player["role"])
+        self.assertEqual(player["guides"], {"guide0": 1})
+        self.assertEqual(self.store.role_reply(reply["uid"], "main.roleInitHandler.getInitState", {}),
+                         {"status": 200, "inited": True})
+
+    def test_completion_refuses_an_empty_or_long_name_and_a_second_role(self):
+        uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "new-device"})["uid"]
+        complete = "main.roleInitHandler.complete"
+        cases = [("", 500), ("七个字的名字啊", 500), (None, 500), ("六个字的名字", 200), ("again", 500)]
+        for name, status in cases:
+            reply = self.store.role_reply(uid, complete, {"nickname": name, "gender": 1, "signature": "s", "code": ""})
+            self.assertEqual(reply["status"], status, name)
+            if status != 200:
+                self.assertTrue(reply["err_msg"])
+        self.assertEqual(self.store.player(uid)["role"]["nickname"], "六个字的名字")
+        self.assertEqual(self.store.player(uid)["role"]["gender"], 1)
+
+    def test_role_routes_need_an_entered_player(self):
+        for route in ps.ROLE_ROUTES:
+            self.assertEqual(self.store.role_reply(None, route, {})["status"], 401, route)
+
+    def test_random_names_follow_the_gender(self):
+        uid = self.store.token_reply("/auth/getTokenByQQ", {"code": "c"})["uid"]
+        for gender in (0, 1):
+            reply = self.store.role_reply(uid, "main.userAccountHandler.getRandomName", {"gender": gender})
+            self.assertEqual(reply["status"], 200)
+            self.assertIn(reply["name"], ps.NAMES[gender])
+
+    def test_the_state_file_keeps_players_tokens_and_roles_across_runs(self):
+        reply = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "kept"})
+        self.store.role_reply(reply["uid"], "main.roleInitHandler.complete", {"nickname": "名", "gender": 0})
+        again = ps.PlayerStore(self.path)
+        self.assertEqual(again.uid_for_token(reply["token"]), reply["uid"])
+        self.assertEqual(again.player(reply["uid"])["role"]["nickname"], "名")
+        self.assertEqual(again.token_reply("/auth/getTokenByMobile", {"macaddr": "kept"})["uid"], reply["uid"])
+
+    def test_the_http_side_serves_the_token_routes_from_the_store(self):
+        state = http_service.HttpState()
+        state.store = self.store
+        server = ThreadingHTTPServer(("127.0.0.1", 0), http_service.make_handler(state))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        url = "http://127.0.0.1:%d/auth/getTokenByMobile" % server.server_address[1]
+        body = urllib.parse.urlencode({"macaddr": "demo-returning", "ifa": "", "version": "1.0.0"}).encode()
+        with urllib.request.urlopen(urllib.request.Request(url, data=body), timeout=5) as r:
+            reply = json.loads(r.read())
+        self.assertEqual(reply["uid"], "2001")
+        self.assertEqual(self.store.uid_for_token(reply["token"]), "2001")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,149 @@
+"""The players of the local test server, one store for both sides (HTTP logins and the session).
+
+A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>", "qq:<code>",
+"weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
+"signature", "code"}), "guides" ({guide id: step})}. The seeded player "demo-returning" (uid "2001",
+device "demo-returning") has a role and "guide0" at step 1.
+
+With a state file (--state FILE) the store is read from it at start (a missing file starts from the
+seed) and written back, whole and atomically, after every change.
+
+Routes served over it:
+  HTTP POST /auth/getTokenByMobile (macaddr), /auth/getTokenByQQ (code), /auth/getTokenByWeiboCode
+    (code): {"uid", "token"}, a new token per login, a new player for an unknown key; an empty key or
+    the key "bad" is refused with {"errcode": 1001, "errmsg"}.
+  session "main.roleInitHandler.getInitState": {"status": 200, "inited"}
+  session "main.userAccountHandler.getRandomName" (gender): {"status": 200, "name"}
+  session "main.roleInitHandler.complete" (nickname, gender, signature, code): {"status": 200}; a
+    nickname that is empty or longer than 6 characters, or a player that has a role, is refused with
+    {"status": 500, "err_msg"}.
+The session routes answer {"status": 401, "err_msg"} on a connection that has not entered with a token.
+"""
+
+import json
+import os
+import random
+import secrets
+import threading
+
+TOKEN_ROUTES = {
+    "/auth/getTokenByMobile": ("mobile", "macaddr"),
+    "/auth/getTokenByQQ": ("qq", "code"),
+    "/auth/getTokenByWeiboCode": ("weibo", "code"),
+}
+ROLE_ROUTES = ("main.roleInitHandler.getInitState", "main.userAccountHandler.getRandomName",
+               "main.roleInitHandler.complete")
+MAX_NAME = 6
+NAMES = {0: ["青山", "长风", "孤鸿", "铁衣", "墨白"], 1: ["小雪", "紫烟", "云裳", "若兰", "晚晴"]}
+
+
+def _seed():
+    return {
+        "nextUid": 3001,
+        "players": {
+            "2001": {"uid": "2001", "keys": ["mobile:demo-returning"], "tokens": [],
+                     "role": {"nickname": "归来者", "gender": 0, "signature": "", "code": ""},
+                     "guides": {"guide0": 1}},
+        },
+    }
+
+
+class PlayerStore:
+    def __init__(self, path=None):
+        self.lock = threading.Lock()
+        self.path = path
+        self._others = {}
+        self.data = _seed()
+        if path and os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                loaded = json.load(f)
+            if not isinstance(loaded, dict) or not isinstance(loaded.get("players"), dict):
+                raise ValueError("not a player store: " + path)
+            self.data = loaded
+
+    def _save(self):
+        if not self.path:
+            return
+        tmp = self.path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(self.data, f, ensure_ascii=False, indent=1)
+        os.replace(tmp, self.path)
+
+    def _by_key(self, key):
+        for player in self.data["players"].values():
+            if key in player["keys"]:
+                return player
+        return None
+
+    def player(self, uid):
+        with self.lock:
+            p = self.data["players"].get(str(uid))
+            return json.loads(json.dumps(p)) if p else None
+
+    def get_player(self, uid):
+        """The live record of a player, whose "guides" the guide routes change (then save()); a uid the
+        store did not issue (a scripted token's) gets a record kept in memory only."""
+        with self.lock:
+            p = self.data["players"].get(str(uid))
+            if p is None:
+                p = self._others.setdefault(str(uid), {"uid": str(uid)})
+            return p
+
+    def save(self):
+        with self.lock:
+            self._save()
+
+    def login(self, kind, key):
+        """(uid, token) for the player of the key (made when new), or None when the key is refused."""
+        if not isinstance(key, str) or not key or key == "bad":
+            return None
+        with self.lock:
+            player = self._by_key(kind + ":" + key)
+            if player is None:
+                uid = str(self.data["nextUid"])
+                self.data["nextUid"] += 1
+                player = {"uid": uid, "keys": [kind + ":" + key], "tokens": [], "role": None, "guides": {}}
+                self.data["players"][uid] = player
+            token = "tok-" + secrets.token_hex(12)
+            player["tokens"].append(token)
+            self._save()
+            return player["uid"], token
+
+    def uid_for_token(self, token):
+        if not isinstance(token, str) or not token:
+            return None
+        with self.lock:
+            for player in self.data["players"].values():
+                if token in player["tokens"]:
+                    return player["uid"]
+        return None
+
+    def token_reply(self, path, form):
+        kind, field = TOKEN_ROUTES[path]
+        issued = self.login(kind, (form or {}).get(field))
+        if issued is None:
+            return {"errcode": 1001, "errmsg": "登录被拒绝"}
+        return {"uid": issued[0], "token": issued[1]}
+
+    def role_reply(self, uid, route, body):
+        if uid is None:
+            return {"status": 401, "err_msg": "not entered"}
+        body = body if isinstance(body, dict) else {}
+        with self.lock:
+            player = self.data["players"].get(uid)
+            if player is None:
+                return {"status": 401, "err_msg": "no such player"}
+            if route == "main.roleInitHandler.getInitState":
+                return {"status": 200, "inited": player["role"] is not None}
+            if route == "main.userAccountHandler.getRandomName":
+                gender = 1 if body.get("gender") == 1 else 0
+                return {"status": 200, "name": random.choice(NAMES[gender])}
+            nickname = body.get("nickname")
+            if not isinstance(nickname, str) or not nickname or len(nickname) > MAX_NAME:
+                return {"status": 500, "err_msg": "名字须为1到6个字"}
+            if player["role"] is not None:
+                return {"status": 500, "err_msg": "角色已存在"}
+            player["role"] = {"nickname": nickname, "gender": 1 if body.get("gender") == 1 else 0,
+                              "signature": str(body.get("signature") or ""), "code": str(body.get("code") or "")}
+            self._save()
+            return {"status": 200}
