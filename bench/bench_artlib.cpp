@@ -4,6 +4,8 @@
 // - BM_ArtFrame / BM_ArtFramePlain: a 960 x 640 frame of 200 library images and quads with 10 running
 //   emitters, drawn through the GPU layer, and the same images and quads drawn with plain cairo from the
 //   atlas. Prints the ratio of the two frame times (goal: at most 1.5).
+// - BM_Pack: the rectangle packer's five rules on 200 fixed-seed rectangles into 1024 x 1024 (the used
+//   area of each is printed first).
 // Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle beside this program's folder.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "FrameRatio.h"
+#include "PackingBench.h"
 #include "artlib/Swf.h"
 #include "artlib/SwfImage.h"
 #include "artlib/SwfParticleSyetem.h"
@@ -33,8 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 960, kHeight = 640;
 constexpr int kObjects = 200, kEmitters = 10;
-// Set once the emitter draws: the plain frame then draws the same number of particle quads.
-constexpr bool kEmitterDraws = true;
 constexpr int kParticlesPerEmitter = 100;
 
 const char* const kScreenSymbols[] = {
@@ -138,26 +139,25 @@ struct Scene {
       cairo_rectangle(cr, p.x, p.y, r->region.width, r->region.height);
       cairo_fill(cr);
     }
-    if (kEmitterDraws) {
-      const auto* r = atlas->getRegion("img_fire");
-      cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-      for (int e = 0; e < kEmitters; ++e)
-        for (int i = 0; i < kParticlesPerEmitter; ++i) {
-          double x = 60 + e * 90 + (i % 10) * 3, y = 500 - (i / 10) * 8;
-          cairo_save(cr);
-          cairo_translate(cr, x, y);
-          cairo_scale(cr, 1.5, 1.5);
-          cairo_matrix_t pm;
-          cairo_matrix_init_translate(&pm, r->region.x, r->region.y);
-          cairo_pattern_set_matrix(pattern, &pm);
-          cairo_set_source(cr, pattern);
-          cairo_rectangle(cr, 0, 0, r->region.width, r->region.height);
-          cairo_clip(cr);
-          cairo_paint_with_alpha(cr, 0.7);
-          cairo_restore(cr);
-        }
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    }
+    // The particles' quads, added as the emitters' blend does.
+    const auto* r = atlas->getRegion("img_fire");
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    for (int e = 0; e < kEmitters; ++e)
+      for (int i = 0; i < kParticlesPerEmitter; ++i) {
+        double x = 60 + e * 90 + (i % 10) * 3, y = 500 - (i / 10) * 8;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 1.5, 1.5);
+        cairo_matrix_t pm;
+        cairo_matrix_init_translate(&pm, r->region.x, r->region.y);
+        cairo_pattern_set_matrix(pattern, &pm);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, 0, 0, r->region.width, r->region.height);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, 0.7);
+        cairo_restore(cr);
+      }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
 };
 
@@ -199,6 +199,7 @@ BENCHMARK(BM_ArtFramePlain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  bench::printPacking();
   if (const char* folder = bench::framesFolder()) {
     Scene& s = scene();
     bench::writeFrame(s.surface, folder, "artlib_gpu.png", [&] { s.drawGpu(); });

@@ -15,15 +15,17 @@
 
 namespace {
 
-// Set once the emitter draws its particles (the node is a placeholder until then).
-constexpr bool kEmitterDraws = true;
-
 class ArtEndToEndTest : public ArtTest {
  protected:
   void SetUp() override {
     ArtTest::SetUp();
+    engine = makeEngine();  // emitters draw through its context
     rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
     rt::Settings::o().set("platform", "Others");
+  }
+  void TearDown() override {
+    engine.reset();
+    ArtTest::TearDown();
   }
 };
 
@@ -52,7 +54,7 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   std::set<double> origins;
   for (int i = 0; i < 60; ++i) {
     frame();
-    origins.insert(moving->emitterX());
+    origins.insert(moving->pdParticle()->emitterX());
   }
   EXPECT_EQ(origins, (std::set<double>{160, 200, 240}));  // the clip moves the emitter, not the node
   EXPECT_EQ(moving->x(), 0);
@@ -83,7 +85,7 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
         if (test(rgb(x, y))) return true;
     return false;
   };
-  EXPECT_EQ(rgb(300, 200), 0x0000FFu);  // the nine-slice back panel
+  EXPECT_EQ(rgb(370, 280), 0x0000FFu);  // the nine-slice back panel, clear of the fire
   // The clip's icon, wherever its frame put it.
   EXPECT_TRUE(anyIn(0, 0, 80, 40, [](uint32_t c) { return c == 0x40A0FFu; }));
   // The progress bar's skins: fill, then background.
@@ -91,12 +93,10 @@ TEST_F(ArtEndToEndTest, TheScreenRunsOnTheGpuRootAndDraws) {
   EXPECT_EQ(rgb(117, 65), 0x202020u);
   // The button's up skin.
   EXPECT_TRUE(anyIn(20, 90, 100, 120, [](uint32_t c) { return c == 0x3060A0u; }));
-  if (kEmitterDraws) {
-    // Fire over the blue panel around both fixed emitters.
-    auto warm = [](uint32_t c) { return (c >> 16) > 0x80u && (c & 0xFF) < 0x80u; };
-    EXPECT_TRUE(anyIn(100, 180, 140, 250, warm));
-    EXPECT_TRUE(anyIn(280, 180, 320, 250, warm));
-  }
+  // Fire added over the blue panel around both fixed emitters.
+  auto warm = [](uint32_t c) { return (c >> 16) > 0x80u; };
+  EXPECT_TRUE(anyIn(100, 180, 140, 250, warm));
+  EXPECT_TRUE(anyIn(280, 180, 320, 250, warm));
   cairo_surface_destroy(s);
 }
 

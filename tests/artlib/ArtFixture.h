@@ -9,7 +9,9 @@
 
 #include "artlib/Swf.h"
 #include "artlib/SwfMovieClip.h"
+#include "fl/Stage.h"
 #include "gpu/DisplayObject.h"
+#include "gpu/Starling.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "support/LogCapture.h"
@@ -30,6 +32,11 @@ class ArtTest : public LogCaptureTest {
     stage.reset();
     LogCaptureTest::TearDown();
   }
+  // A GPU engine (with its context) for the tests whose emitters are built or drawn; the test keeps it.
+  static std::shared_ptr<gpu::Starling> makeEngine() {
+    return std::make_shared<gpu::Starling>(gpu::Sprite::cls(), fl::Stage::main(), fl::Rectangle{0, 0, 960, 640});
+  }
+  std::shared_ptr<gpu::Starling> engine;
   static rt::ByteArray pack(const std::string& json) {
     rt::ByteArray b = rt::ByteArray::fromString(json);
     b.compress();

@@ -20,6 +20,7 @@ class SampleLibraryTest : public ArtTest {
  protected:
   void SetUp() override {
     ArtTest::SetUp();
+    engine = makeEngine();  // emitters draw through its context
     assets = std::make_shared<gpu::AssetManager>(1, false);
     auto folder = LibraryBundle::builtBundle() / "asset" / "media" / "starlingswf" / "png" / "art_sample";
     assets->enqueue(rt::File(folder.string()));
@@ -35,6 +36,7 @@ class SampleLibraryTest : public ArtTest {
   void TearDown() override {
     swf.reset();
     assets.reset();
+    engine.reset();
     ArtTest::TearDown();
   }
   rt::SymbolRecord child(const std::string& kind, const std::string& sym, const std::string& name) {

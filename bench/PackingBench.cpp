@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "artlib/MaxRectsBinPack.h"
+#include "PackingBench.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ BENCHMARK(BM_Pack)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void bench::printPacking() {
   for (int method = 0; method < 5; ++method) {
     Outcome o = packUntilRefused(method);
     std::printf("%-17s placed %3d of %zu, used area / atlas area = %.3f\n", kRules[method], o.placed,
@@ -74,8 +75,4 @@ int main(int argc, char** argv) {
     std::printf("%-17s the stream until the first refusal: placed %3d, used area / atlas area = %.3f\n",
                 kRules[method], o.placed, o.used / (1024.0 * 1024.0));
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }
