@@ -70,6 +70,8 @@ struct Scene {
                                   : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bundle";
     CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
     engine = std::make_shared<gpu::Starling>(gpu::Sprite::cls(), fl::Stage::main());
+    engine->start();
+    engine->stage()->setColor(0x000000);  // as the plain frame's background
     engine->stepFrame();  // makes the root
     auto root = std::static_pointer_cast<gpu::Sprite>(engine->root());
     Swf::init(root);
