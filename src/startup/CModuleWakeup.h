@@ -7,8 +7,11 @@
 // is never stopped here.
 //
 // The module loads the asset group "wakeUp" under the plain waiting overlay, then pushes a GPU layer
-// scene holding the view; leaving pops that scene (which disposes the view) and releases the group.
-// A dialogue class that cannot be had is logged and the first guide starts at once.
+// scene holding the view; leaving takes that scene away (which disposes the view) and releases the
+// group, or takes the overlay down when the files were still loading (a late load then builds nothing).
+// A disposed view advances no more and takes its dialogue off the screen. A dialogue class that cannot
+// be had is logged and the first guide starts at once; missing flame files are logged and the scene
+// runs without the flame.
 #pragma once
 
 #include <cstdint>
