@@ -144,7 +144,8 @@ TEST_F(CStatesTest, InitRoleWithoutASessionClearsTheFlagsAndGoesOn) {
   CEngine::changeState("CStateInitRole");
   EXPECT_FALSE(BreakFruitManager::isValid);
   EXPECT_FALSE(BreakFruitManager::hasCommented);
-  EXPECT_EQ(moves(), (Strings{"enter CStateInitRole", "enter CModuleRoleInit", "enter CModuleNetworkLoading"}));
+  EXPECT_EQ(moves(),
+            (Strings{"enter CStateInitRole", "enter CModuleRoleInit", "enter CModuleNetworkLoading"}));
   EXPECT_TRUE(session->sent.empty());
   CEngine::exitState("CStateInitRole");
 }
@@ -171,10 +172,14 @@ TEST_F(CStatesTest, FirstGuideChoosesByTheTuningTable) {
     if (!c.table.isUndefined()) CEngine::assetManager()->addObject("xdataDic", c.table);
     steps();
     CEngine::changeState("CStateFirstGuide");
-    EXPECT_EQ(moves(), (Strings{"enter CStateFirstGuide", "enter " + c.entered}))
-        << rt::JSON::stringify(c.table);
+    Strings entered{"enter CStateFirstGuide", "enter " + c.entered};
+    // The wake-up scene loads its files under the waiting overlay.
+    const bool wakeup = c.entered == "CModuleWakeup";
+    if (wakeup) entered.push_back("enter CModuleBlankLoading");
+    EXPECT_EQ(moves(), entered) << rt::JSON::stringify(c.table);
     CEngine::exitState("CStateFirstGuide");
     EXPECT_EQ(moves(), (Strings{"exit " + c.left, "exit CStateFirstGuide"})) << rt::JSON::stringify(c.table);
+    if (wakeup) CEngine::exitModule("CModuleWakeup");  // it leaves by itself once its dialogue ends
   }
 }
 
