@@ -129,8 +129,8 @@ std::string address(const rt::Value& row, const char* hostKey, const char* portK
                     const char* portSetting) {
   const auto& settings = rt::Settings::o();
   std::string host = settings.has(hostSetting) ? settings.get(hostSetting) : row.get(hostKey).toString();
-  std::string port = settings.has(portSetting) ? settings.get(portSetting)
-                                               : std::to_string(row.get(portKey).toInt());
+  std::string port =
+      settings.has(portSetting) ? settings.get(portSetting) : std::to_string(row.get(portKey).toInt());
   return "http://" + host + ":" + port;
 }
 }  // namespace
