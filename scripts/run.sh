@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and the sample content, starts the local test server
 # and runs the client against it. Arguments are passed to the client (see README.md); without
-# arguments it opens its window when there is a display, else it runs headless for a few seconds and
-# writes screenshots (the start, and the exit question that the back key brings up).
+# arguments it opens its window when there is a display (log in by device, create a role, see the
+# wake-up scene); else it runs headless on fresh storage as the returning device "demo-returning",
+# writes screenshots to build/release/shots/ and ends once the game state is entered.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -14,22 +15,34 @@ mkdir -p "$storage"
 
 # The local test server stops by itself when this script ends (its standard input closes).
 # Its players (logins, roles) are kept in build/release/players.json from run to run.
-coproc SERVER { exec python3 "$top/testserver/kestrove_server.py" --port 0 --no-https --state "$top/build/release/players.json"; }
+coproc SERVER { exec python3 "$top/testserver/kestrove_server.py" --port 0 --no-https \
+  --scenario "$top/testserver/scenarios/game-init.json" --state "$top/build/release/players.json"; }
 read -r -t 20 ports <&"${SERVER[0]}" || { echo "the local test server did not start" >&2; exit 1; }
 port=$(sed -E 's/.*"http": *([0-9]+).*/\1/' <<<"$ports")
 echo "local test server on 127.0.0.1:$port"
+# The resource server offers the newer table archive of the sample content.
+python3 - "$port" "$top/build/release/remote" <<'PY'
+import json, sys, urllib.request
+body = {"folder": sys.argv[2], "flags": {"media/alljson.zip": {"update": 1}}, "version": "2"}
+urllib.request.urlopen("http://127.0.0.1:%s/__resources" % sys.argv[1], json.dumps(body).encode(), timeout=20)
+PY
 
 args=("$@")
 if [[ ${#args[@]} -eq 0 ]]; then
   if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     args=()
   else
-    shots="$top/build/release"
-    args=(--headless --run-for 3000 --screenshot "1000:$shots/screenshot-start.png" --at 1500:back
-          --screenshot "2500:$shots/screenshot-question.png")
-    echo "headless: screenshots in $shots/screenshot-start.png and $shots/screenshot-question.png"
+    shots="$top/build/release/shots"
+    storage="$top/build/release/storage-headless"
+    rm -rf "$storage" && mkdir -p "$storage" "$shots"
+    args=(--headless --run-for 60000 --set deviceId=demo-returning
+          --screenshot "0:$shots/splash.png" --screenshot "on:AutoUpdateView:$shots/loading.png"
+          --screenshot "on:loginInByMobileButton:$shots/login.png" --at on:loginInByMobileButton:tap:loginInByMobileButton
+          --screenshot "on:CStateGaming:$shots/gaming.png" --at on:CStateGaming:close)
+    echo "headless: the returning device \"demo-returning\"; screenshots in $shots/"
   fi
 fi
 build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \
   --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 \
+  --set server.gatePort="$port" --set server.authHost=127.0.0.1 --set server.authPort="$port" \
   --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" "${args[@]}"

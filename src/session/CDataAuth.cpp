@@ -7,6 +7,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "rt/System.h"
 
 // ---- CDataAuth -------------------------------------------------------------------------------------------
 
@@ -121,6 +122,25 @@ void ServerManager::saveCurrentServer(const std::string& serverid) {
   rt::Value r = writableRecord();
   r.set("serverid", serverid);
   CEngine::setData(kAuth, r);
+}
+
+namespace {
+std::string address(const rt::Value& row, const char* hostKey, const char* portKey, const char* hostSetting,
+                    const char* portSetting) {
+  const auto& settings = rt::Settings::o();
+  std::string host = settings.has(hostSetting) ? settings.get(hostSetting) : row.get(hostKey).toString();
+  std::string port =
+      settings.has(portSetting) ? settings.get(portSetting) : std::to_string(row.get(portKey).toInt());
+  return "http://" + host + ":" + port;
+}
+}  // namespace
+
+std::string ServerManager::gateAddress(const rt::Value& row) {
+  return address(row, "gatehost", "gateport", "server.gateHost", "server.gatePort");
+}
+
+std::string ServerManager::authAddress(const rt::Value& row) {
+  return address(row, "authhost", "authport", "server.authHost", "server.authPort");
 }
 
 rt::Value ServerManager::_getSavedServer() {

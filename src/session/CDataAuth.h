@@ -54,6 +54,11 @@ class ServerManager {
   // The first row whose serverid equals serverid loosely, else the last row; null for an empty table.
   static rt::Value getCurrentServer2(const rt::Value& serverid);
   static void saveCurrentServer(const std::string& serverid);
+  // "http://HOST:PORT" of a row's gate (authentication) server. The settings "server.gateHost" and
+  // "server.gatePort" ("server.authHost", "server.authPort"), when set, stand in for the row's values,
+  // so that a run reaches a server on a port of its own.
+  static std::string gateAddress(const rt::Value& row);
+  static std::string authAddress(const rt::Value& row);
 
  private:
   static rt::Value _getSavedServer();

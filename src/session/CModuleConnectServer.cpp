@@ -82,8 +82,7 @@ void CModuleConnectServer::_connect() {
     _onConnectFail();
     return;
   }
-  std::string url = "http://" + server.get("gatehost").toString() + ":" +
-                    std::to_string(server.get("gateport").toInt()) + "/gate/queryEntry";
+  std::string url = ServerManager::gateAddress(server) + "/gate/queryEntry";
   std::weak_ptr<rt::Object> me = weak_from_this();
   CHttpRemoteCall::request(url, rt::Value::object({{"uid", AuthManager::getUid()}}),
                            CHttpRemoteCall::Callback::guarded(me, [this](const rt::Value& reply) {

@@ -246,8 +246,7 @@ void LoginView::_requestToken(const std::string& path, rt::Value form) {
     return;
   }
   CEngine::enterModule(kOverlay);
-  std::string url =
-      "http://" + str(server.get("authhost")) + ":" + std::to_string(server.get("authport").toInt()) + path;
+  std::string url = ServerManager::authAddress(server) + path;
   CToolLog::o()->info("CModuleLogin: asking " + url + " for a token");
   std::weak_ptr<rt::Object> me = weak_from_this();
   CHttpRemoteCall::request(
@@ -369,8 +368,10 @@ void CModuleLogin::onEnter(const rt::Value& params) {
 }
 
 void CModuleLogin::_completeHandler(unsigned entry) {
-  // Libraries that arrive after this entry was left build nothing.
-  if (entry != _entry || !isEnter()) return;
+  // Libraries that arrive after this entry was left build nothing. When every library is loaded
+  // already this runs inside onEnter, before the module counts as entered: the entry number alone
+  // tells (leaving changes it).
+  if (entry != _entry) return;
   std::shared_ptr<fl::MovieClip> clip;
   if (auto cls = CClass::getClassDirect("login.login", "login.swf")) clip = cls->createAs<fl::MovieClip>();
   if (!clip) CToolLog::o()->error("CModuleLogin: the symbol login.login of login.swf is missing");

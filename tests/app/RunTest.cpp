@@ -109,10 +109,11 @@ TEST_F(RunTest, ALargeScreenGetsAWholePixelViewport) {
 }
 
 TEST_F(RunTest, TheBackKeyAsksOnTopAgainDoesNothingCancelReArmsConfirmExits) {
-  int code = run("--run-for 5000 --screenshot 100:" + path("before.png") +
-                 " --at 200:back --screenshot 500:" + path("asked.png") +
-                 " --at 550:back --at 600:tap:cancelBtn --screenshot 700:" + path("cancelled.png") +
-                 " --at 800:back --at 1000:tap:confirmBtn");
+  // Once the login screen is up nothing else changes the stage under the question.
+  int code = run("--run-for 8000 --screenshot on:loginInByMobileButton:" + path("before.png") +
+                 " --at 3200:back --screenshot 3500:" + path("asked.png") +
+                 " --at 3550:back --at 3600:tap:cancelBtn --screenshot 3700:" + path("cancelled.png") +
+                 " --at 3800:back --at 4000:tap:confirmBtn");
   ASSERT_EQ(code, 0) << err;
   EXPECT_TRUE(inOrder({"run: back", "back key: asking whether to exit", "run: back", "run: tap:cancelBtn",
                        "exit cancelled", "run: back", "back key: asking whether to exit", "exit confirmed",

@@ -4,6 +4,7 @@
 #include "DataFixture.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "rt/System.h"
 #include "session/CDataAuth.h"
 
 namespace {
@@ -115,6 +116,30 @@ TEST_F(StoredLoginTest, ASavedChoiceReplacesTheCachedRowAndUnknownIdsNameTheLast
   EXPECT_EQ(ServerManager::getCurrentServer2("nope")["servername"].asString(), "three");
   table("servers", "[]");
   EXPECT_TRUE(ServerManager::getCurrentServer2("1").isNull());
+}
+
+TEST_F(StoredLoginTest, TheGateAndAuthenticationAddressesTakeTheSettingsOverTheRow) {
+  rt::Value row = rt::JSON::parse(
+      R"({"gatehost": "g.example", "gateport": 7001, "authhost": "a.example", "authport": "7002"})");
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> settings;
+    const char* gate;
+    const char* auth;
+  };
+  const Case cases[] = {
+      {{}, "http://g.example:7001", "http://a.example:7002"},
+      {{{"server.gatePort", "39001"}}, "http://g.example:39001", "http://a.example:7002"},
+      {{{"server.authHost", "127.0.0.1"}, {"server.authPort", "39002"}}, "http://g.example:7001",
+       "http://127.0.0.1:39002"},
+      {{{"server.gateHost", "127.0.0.1"}}, "http://127.0.0.1:7001", "http://a.example:7002"},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"server.gateHost", "server.gatePort", "server.authHost", "server.authPort"})
+      rt::Settings::o().unset(key);
+    for (const auto& [key, value] : c.settings) rt::Settings::o().set(key, value);
+    EXPECT_EQ(ServerManager::gateAddress(row), c.gate);
+    EXPECT_EQ(ServerManager::authAddress(row), c.auth);
+  }
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ TEST_F(LoadingAndUpdateTest, AForcedUpdateOnAndroidOpensNothing) {
 
 TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToTheNotLoggedInState) {
   launchToLoadingScreen();
+  // Kept: the login screen takes the loading module down in the frame the state changes.
   auto view = module()->view();
   goOn();
   EXPECT_TRUE(module()->updateComplete());
@@ -266,7 +267,8 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
   std::vector<std::pair<int, double>> seen;
   for (int i = 0; i < 600 && state() != "CStateNotLogin"; ++i) {
     frame();
-    if (module()->step().isNumber()) seen.push_back({int(module()->step().toNumber()), barWidth()});
+    if (module()->step().isNumber())
+      seen.push_back({int(module()->step().toNumber()), view->maskMC()->width()});
   }
   ASSERT_EQ(state(), "CStateNotLogin");
   EXPECT_TRUE(view->tipText->visible());
@@ -280,7 +282,7 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
     EXPECT_LE(width, step * 310.0 / 6 + 1e-6) << step;
   }
   EXPECT_EQ(last, 6);
-  EXPECT_NEAR(barWidth(), 310, 1e-6);
+  EXPECT_NEAR(view->maskMC()->width(), 310, 1e-6);
   // Every table of the archive, every sound, the placeholders and the text table.
   for (const char* table : {"lang_cn", "story", "xdata", "xdataDic", "contentVersion"})
     EXPECT_FALSE(JsonManager::o()->getJson(table).isNullish()) << table;
@@ -360,10 +362,11 @@ TEST_F(LoadingAndUpdateTest, AMissingPlaceholderPictureStillLetsTheChainGoOn) {
 TEST_F(LoadingAndUpdateTest, AnEmptyTipsTableShowsNoTipAndStillOpensTheGate) {
   std::ofstream(bundle / "asset" / "media" / "starttips.json") << "[]";
   launchToLoadingScreen();
+  auto view = module()->view();
   goOn();
   runUntilState("CStateNotLogin");
   EXPECT_EQ(state(), "CStateNotLogin");
-  EXPECT_FALSE(module()->view()->tipText->visible());
+  EXPECT_FALSE(view->tipText->visible());
 }
 
 TEST_F(LoadingAndUpdateTest, TheHomeArtFollowsTheTimeOfDay) {

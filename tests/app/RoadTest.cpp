@@ -1,0 +1,153 @@
+// The kestrove program run headless against the local test server over real sockets: a fresh install
+// from the splash through the content update, the login screen, a device login and role creation to the
+// first guide's state; then, with the first guide marked done on the server, a second start of the same
+// install that reaches the game by itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/TestServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kestrove_road_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "storage");
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json",
+        "--state", (dir / "players.json").string()});
+    ASSERT_TRUE(server->running());
+    // The newer table archive of the resource server.
+    server->resources(
+        rt::Value::object({{"folder", std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/../remote"},
+                           {"flags", rt::JSON::parse(R"({"media/alljson.zip": {"update": 1}})")},
+                           {"version", "2"}}));
+  }
+  void TearDown() override {
+    server.reset();
+    fs::remove_all(dir);
+  }
+
+  // Runs the program headless on the packed bundle and the server's ports; answers its exit code.
+  int run(const std::string& args) {
+    std::string port = std::to_string(server->httpPort());
+    std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
+                          std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
+                          "' --set deviceId=road-device --set server.updatePort=" + port +
+                          " --set server.gatePort=" + port + " --set server.authPort=" + port +
+                          " --set server.errorLogPort=" + port + " --run-for 90000 " + args + " >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    int status = std::system(command.c_str());
+    out = read(dir / "out");
+    err = read(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Whether the texts appear in the text in this order.
+  static ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t from = 0;
+    for (const auto& t : parts) {
+      size_t at = text.find(t, from);
+      if (at == std::string::npos)
+        return ::testing::AssertionFailure() << "\"" << t << "\" not in order in\n" << text;
+      from = at + t.size();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+  // The paths (HTTP) and routes (session) the server received, one a line.
+  std::string requests() {
+    std::string lines;
+    rt::Value http = server->received(), session = server->sessionReceived();
+    for (const auto& r : http.items()) lines += r["path"].toString() + "\n";
+    for (const auto& p : session.items())
+      if (p["type"].toString() == "data") lines += p["route"].toString() + "\n";
+    return lines;
+  }
+  // The share of a 24 x 16 grid of points at which two pictures differ.
+  static double differing(const fl::BitmapData& a, const fl::BitmapData& b) {
+    int n = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (a.getPixel(20 + x * 40, 20 + y * 40) != b.getPixel(20 + x * 40, 20 + y * 40)) ++n;
+    return n / 384.0;
+  }
+
+  std::unique_ptr<TestServer> server;
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneReachesTheGame) {
+  ASSERT_EQ(run("--screenshot 0:" + shot("splash") + " --screenshot on:AutoUpdateView:" + shot("loading") +
+                " --screenshot on:loginInByMobileButton:" + shot("login") +
+                " --at on:loginInByMobileButton:tap:loginInByMobileButton" +
+                // Role creation opens on the naming step; its close button goes back to the gender step.
+                " --screenshot on:startBtn:" + shot("role") + " --at on:startBtn:tap:closeBtn" +
+                " --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn" +
+                // The naming step asks for a new random name: give its reply time to fill the field.
+                " --at 1500:tap:startBtn" +
+                // The wake-up scene's steps join here, once entering the first guide's state starts it.
+                " --at on:CStateFirstGuide:close"),
+            0)
+      << err << out;
+  EXPECT_TRUE(
+      inOrder(out, {"writen app-storage:/asset/media/alljson.zip", "进入模块 CStateNotLogin",
+                    "login screen first frame", "run: tap:loginInByMobileButton", "进入模块 CModuleRoleInit",
+                    "run: tap:closeBtn", "run: tap:girlBtn", "run: tap:okBtn", "run: tap:startBtn",
+                    "进入模块 CStateGameInit", "进入模块 CStateFirstGuide", "run: close"}));
+  EXPECT_EQ(out.find("进入模块 CStateGaming"), std::string::npos) << out;
+  EXPECT_TRUE(
+      inOrder(requests(), {"/mobile/version/check", "/res/asset/md5_new.json.2.txt",
+                           "/res/asset/media/alljson.zip.", "/auth/getTokenByMobile", "/gate/queryEntry",
+                           "connector.entryHandler.enter", "main.roleInitHandler.getInitState",
+                           "main.roleInitHandler.complete", "main.guideHandler.getGuideInfo"}));
+
+  // The tables came from the downloaded archive, the one kept in storage.
+  EXPECT_TRUE(fs::exists(dir / "storage" / "asset" / "media" / "alljson.zip"));
+  // The new player was made with the chosen gender.
+  rt::Value players = rt::JSON::parse(read(dir / "players.json"));
+  std::string uid;
+  for (const auto& [id, p] : players["players"].entries())
+    for (const auto& key : p["keys"].items())
+      if (key.toString() == "mobile:road-device") uid = id;
+  ASSERT_FALSE(uid.empty()) << rt::JSON::stringify(players);
+  EXPECT_EQ(players["players"][uid]["role"]["gender"].toInt(), 1) << rt::JSON::stringify(players);
+
+  // Each screen's art differs from the one before it over much of the stage.
+  std::vector<std::shared_ptr<fl::BitmapData>> shots;
+  for (const char* name : {"splash", "loading", "login", "role"}) {
+    shots.push_back(fl::BitmapData::loadPng(shot(name)));
+    ASSERT_TRUE(shots.back()) << name;
+  }
+  for (size_t i = 1; i < shots.size(); ++i) EXPECT_GT(differing(*shots[i - 1], *shots[i]), 0.2) << i;
+
+  server->control("/__guides",
+                  rt::Value::object({{"uid", uid}, {"guides", rt::Value::object({{"guide0", 1}})}}));
+  ASSERT_EQ(run("--at on:CStateGaming:close"), 0) << err << out;
+  EXPECT_TRUE(inOrder(
+      out, {"进入模块 CStateNotLogin", "进入模块 CStateGameInit", "进入模块 CStateGaming", "run: close"}));
+  EXPECT_EQ(out.find("run: tap"), std::string::npos);
+  EXPECT_EQ(out.find("进入模块 CStateFirstGuide"), std::string::npos);
+}
+
+}  // namespace
