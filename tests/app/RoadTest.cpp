@@ -106,15 +106,17 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
                 " --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn" +
                 // The naming step asks for a new random name: give its reply time to fill the field.
                 " --at 1500:tap:startBtn" +
-                // The wake-up scene's steps join here, once entering the first guide's state starts it.
-                " --at on:CStateFirstGuide:close"),
+                // The first guide's state opens with the wake-up scene, which runs its four parts on
+                // its own and then enters the first guide.
+                " --screenshot on:CModuleWakeup:" + shot("wakeup") + " --at on:CModuleFirstGuide:close"),
             0)
       << err << out;
-  EXPECT_TRUE(
-      inOrder(out, {"writen app-storage:/asset/media/alljson.zip", "进入模块 CStateNotLogin",
-                    "login screen first frame", "run: tap:loginInByMobileButton", "进入模块 CModuleRoleInit",
-                    "run: tap:closeBtn", "run: tap:girlBtn", "run: tap:okBtn", "run: tap:startBtn",
-                    "进入模块 CStateGameInit", "进入模块 CStateFirstGuide", "run: close"}));
+  EXPECT_TRUE(inOrder(
+      out,
+      {"writen app-storage:/asset/media/alljson.zip", "进入模块 CStateNotLogin", "login screen first frame",
+       "run: tap:loginInByMobileButton", "进入模块 CModuleRoleInit", "run: tap:closeBtn", "run: tap:girlBtn",
+       "run: tap:okBtn", "run: tap:startBtn", "进入模块 CStateGameInit", "进入模块 CStateFirstGuide",
+       "进入模块 CModuleWakeup", "进入模块 CModuleFirstGuide", "run: close"}));
   EXPECT_EQ(out.find("进入模块 CStateGaming"), std::string::npos) << out;
   EXPECT_TRUE(
       inOrder(requests(), {"/mobile/version/check", "/res/asset/md5_new.json.2.txt",
@@ -135,7 +137,7 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
 
   // Each screen's art differs from the one before it over much of the stage.
   std::vector<std::shared_ptr<fl::BitmapData>> shots;
-  for (const char* name : {"splash", "loading", "login", "role"}) {
+  for (const char* name : {"splash", "loading", "login", "role", "wakeup"}) {
     shots.push_back(fl::BitmapData::loadPng(shot(name)));
     ASSERT_TRUE(shots.back()) << name;
   }
