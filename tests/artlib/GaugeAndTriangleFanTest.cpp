@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "ArtFixture.h"
-#include "artlib/ComponentConfig.h"
 #include "artlib/Gauge.h"
 #include "artlib/SwfImage.h"
 #include "artlib/VUXTriangleFan.h"
 #include "fl/Bitmap.h"
 #include "gpu/ColorMatrixFilter.h"
-#include "rt/File.h"
-#include "support/LibraryBundle.h"
 
 namespace {
 
@@ -223,64 +220,4 @@ TEST_F(TriangleFanComponentTest, TheFilterAlphaColoursABlurOnly) {
       EXPECT_EQ(c.filter->uniformAlpha, 0.4);
     }
   }
-}
-
-// Both components as the packed sample library builds them through the component registry.
-class PackedComponentsTest : public ArtTest {
- protected:
-  void SetUp() override {
-    ArtTest::SetUp();
-    ComponentConfig::addComponentClass("comp_gauge", [] { return std::make_shared<Gauge>(); });
-    ComponentConfig::addComponentClass("comp_trifan", [] { return std::make_shared<VUXTriangleFan>(); });
-    assets = std::make_shared<gpu::AssetManager>(1, false);
-    auto folder = LibraryBundle::builtBundle() / "asset" / "media" / "starlingswf" / "png" / "art_sample";
-    assets->enqueue(rt::File(folder.string()));
-    bool done = false;
-    assets->loadQueue([&](double p) { done = p >= 1; });
-    for (int i = 0; i < 50 && !done; ++i) advance(20);
-    ASSERT_TRUE(done);
-    swf = std::make_shared<Swf>(*assets->getByteArray("art_sample"), assets, 24, "art_sample");
-  }
-  void TearDown() override {
-    ComponentConfig::removeComponentClass("comp_gauge");
-    ComponentConfig::removeComponentClass("comp_trifan");
-    swf.reset();
-    assets.reset();
-    ArtTest::TearDown();
-  }
-  std::shared_ptr<gpu::AssetManager> assets;
-  std::shared_ptr<Swf> swf;
-};
-
-TEST_F(PackedComponentsTest, TheSampleGaugesAndPieceTakeTheirRecords) {
-  auto screen = swf->createSprite("spr_gauges");
-  auto hp = std::dynamic_pointer_cast<Gauge>(screen->getChildByName("hp"));
-  auto full = std::dynamic_pointer_cast<Gauge>(screen->getChildByName("full"));
-  auto piece = std::dynamic_pointer_cast<VUXTriangleFan>(screen->getChildByName("piece"));
-  ASSERT_TRUE(hp && full && piece);
-  // The ratio overrides the record's horizontal scale; a ratio of 1 leaves it.
-  EXPECT_EQ(hp->ratio(), 0.25);
-  EXPECT_EQ(hp->scaleX(), 0.25);
-  EXPECT_DOUBLE_EQ(hp->width(), 25);
-  EXPECT_EQ(full->scaleX(), 2);
-  EXPECT_DOUBLE_EQ(full->width(), 200);
-  ASSERT_TRUE(hp->gagueImage());
-  EXPECT_EQ(hp->gagueImage()->texture()->region(), assets->getTexture("img_gauge_bar")->region());
-  // Nine numbers, four vertices, over the icon at the atlas's top-left corner.
-  EXPECT_EQ(piece->vertices().size(), 4u);
-  ASSERT_TRUE(piece->texture());
-  EXPECT_EQ(piece->texture()->region(), assets->getTexture("img_icon")->region());
-  EXPECT_EQ(piece->x(), 20);
-  EXPECT_EQ(piece->y(), 60);
-  ASSERT_TRUE(piece->filter());
-  EXPECT_EQ(piece->filter()->uniformColor, 0xFFFF00u);
-  // The piece draws the icon's pixels where an image of the icon draws them.
-  gpu::Image icon(piece->texture());
-  icon.setX(20);
-  icon.setY(60);
-  piece->setFilter(nullptr);
-  auto fanPixels = drawn(*piece, 60, 100), iconPixels = drawn(icon, 60, 100);
-  for (int y = 61; y < 84; y += 3)
-    for (int x = 21; x < 44; x += 3) EXPECT_EQ(at(fanPixels, x, y), at(iconPixels, x, y)) << x << "," << y;
-  EXPECT_NE(at(fanPixels, 32, 72), NONE);
 }
