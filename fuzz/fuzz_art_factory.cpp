@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "artlib/ComponentConfig.h"
+#include "artlib/Gauge.h"
 #include "artlib/Swf.h"
+#include "artlib/VUXTriangleFan.h"
 #include "fl/Display.h"
 #include "gpu/AssetManager.h"
 #include "kernel/CToolLog.h"
@@ -27,6 +30,9 @@ struct Setup {
   Setup() {
     CToolLog::setSink([](const std::string&) {});
     Swf::init(root);
+    // The engine's own components, as the start-up registers them.
+    ComponentConfig::addComponentClass("comp_gauge", [] { return std::make_shared<Gauge>(); });
+    ComponentConfig::addComponentClass("comp_trifan", [] { return std::make_shared<VUXTriangleFan>(); });
   }
 };
 

@@ -381,13 +381,17 @@ void DisplayObjectContainer::drawChild(cairo_t* cr, const DisplayObject& c, cons
   if (!c.visible()) return;
   double a = alpha * c.alpha();
   if (a <= 0) return;
+  Matrix cm = m * c.transformationMatrix();
+  // A child squeezed flat (a scale of 0) covers nothing; cairo would refuse its matrix and stop drawing
+  // the rest of the frame.
+  double det = cm.determinant();
+  if (det == 0 || !std::isfinite(det)) return;
   cairo_operator_t op;
   bool blended = blendOperator(c.blendMode(), op);
   if (blended) {
     cairo_save(cr);
     cairo_set_operator(cr, op);
   }
-  Matrix cm = m * c.transformationMatrix();
   if (c.filter()) {
     drawFiltered(cr, c, cm, a);
   } else {

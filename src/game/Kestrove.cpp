@@ -1,8 +1,9 @@
 #include "game/Kestrove.h"
 
 #include "artlib/ComponentConfig.h"
+#include "artlib/Gauge.h"
 #include "artlib/Swf.h"
-#include "artlib/SwfSprite.h"
+#include "artlib/VUXTriangleFan.h"
 #include "assets/AssetGroupManager.h"
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
@@ -26,23 +27,6 @@
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXNode.h"
-
-namespace {
-
-// Stands for the gauge and triangle-fan components until their own classes come: shows the component
-// symbol's content as it is and takes no editable properties.
-class PlainComponent : public gpu::Sprite, public ISwfComponent {
- public:
-  std::string componentName() const override { return name(); }
-  void setComponentName(const std::string& n) override { setName(n); }
-  void initialization(const std::shared_ptr<SwfSprite>& content) override {
-    if (content) addChild(content);
-  }
-  rt::Value editableProperties() const override { return rt::Value::object(); }
-  void setEditableProperties(const rt::Value&) override {}
-};
-
-}  // namespace
 
 std::shared_ptr<Kestrove> Kestrove::launch() {
   auto app = std::make_shared<Kestrove>();
@@ -114,9 +98,8 @@ void installEngineHooks() {
   h.registerEmbeddedFont = [] { CFontUtils::registerEmbeddedFont(); };
   h.initStageHub = [](const std::shared_ptr<fl::Sprite>& rootSprite) { CSystemEvent::init(rootSprite); };
   h.registerStarlingSwfComponents = [] {
-    // Their own classes come with the gauge and triangle-fan components; plain sprites until then.
-    ComponentConfig::addComponentClass("comp_gauge", [] { return std::make_shared<PlainComponent>(); });
-    ComponentConfig::addComponentClass("comp_trifan", [] { return std::make_shared<PlainComponent>(); });
+    ComponentConfig::addComponentClass("comp_gauge", [] { return std::make_shared<Gauge>(); });
+    ComponentConfig::addComponentClass("comp_trifan", [] { return std::make_shared<VUXTriangleFan>(); });
   };
   h.directorActivate = [] { VUXDirector::o()->onActivate(); };
   h.directorDeactivate = [] { VUXDirector::o()->onDeactivate(); };

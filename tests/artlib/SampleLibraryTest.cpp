@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include "ArtFixture.h"
+#include "artlib/ComponentConfig.h"
 #include "artlib/FeathersComponents.h"
+#include "artlib/Gauge.h"
 #include "artlib/SwfBlendMode.h"
 #include "artlib/SwfButton.h"
 #include "artlib/SwfFilter.h"
@@ -11,6 +13,8 @@
 #include "artlib/SwfParticleSyetem.h"
 #include "artlib/SwfScale9Image.h"
 #include "artlib/SwfShapeImage.h"
+#include "artlib/VUXTriangleFan.h"
+#include "fl/Bitmap.h"
 #include "rt/File.h"
 #include "support/LibraryBundle.h"
 
@@ -358,6 +362,50 @@ TEST_F(SampleLibraryTest, DisposeKeepsOrPurgesTheTextures) {
   other->dispose(true);
   EXPECT_FALSE(assets->getTexture("img_icon"));
   EXPECT_FALSE(assets->getByteArray("art_sample"));
+}
+
+TEST_F(SampleLibraryTest, TheEnginesComponentsTakeTheirRecords) {
+  ComponentConfig::addComponentClass("comp_gauge", [] { return std::make_shared<Gauge>(); });
+  ComponentConfig::addComponentClass("comp_trifan", [] { return std::make_shared<VUXTriangleFan>(); });
+  auto screen = swf->createSprite("spr_gauges");
+  auto hp = std::dynamic_pointer_cast<Gauge>(screen->getChildByName("hp"));
+  auto full = std::dynamic_pointer_cast<Gauge>(screen->getChildByName("full"));
+  auto piece = std::dynamic_pointer_cast<VUXTriangleFan>(screen->getChildByName("piece"));
+  ASSERT_TRUE(hp && full && piece);
+  // The ratio overrides the record's horizontal scale; a ratio of 1 leaves it.
+  EXPECT_EQ(hp->ratio(), 0.25);
+  EXPECT_EQ(hp->scaleX(), 0.25);
+  EXPECT_DOUBLE_EQ(hp->width(), 25);
+  EXPECT_EQ(full->scaleX(), 2);
+  EXPECT_DOUBLE_EQ(full->width(), 200);
+  ASSERT_TRUE(hp->gagueImage());
+  EXPECT_EQ(hp->gagueImage()->texture()->region(), assets->getTexture("img_gauge_bar")->region());
+  // Nine numbers, four vertices, over the icon at the atlas's top-left corner.
+  EXPECT_EQ(piece->vertices().size(), 4u);
+  ASSERT_TRUE(piece->texture());
+  EXPECT_EQ(piece->texture()->region(), assets->getTexture("img_icon")->region());
+  EXPECT_EQ(piece->x(), 20);
+  EXPECT_EQ(piece->y(), 60);
+  ASSERT_TRUE(piece->filter());
+  EXPECT_EQ(piece->filter()->uniformColor, 0xFFFF00u);
+  // The piece draws the icon's pixels where an image of the icon draws them.
+  gpu::Image icon(piece->texture());
+  icon.setX(20);
+  icon.setY(60);
+  piece->setFilter(nullptr);
+  auto drawn = [](const gpu::DisplayObject& o) {
+    auto bd = std::make_shared<fl::BitmapData>(60, 100, true, 0);
+    cairo_t* cr = cairo_create(bd->surface());
+    gpu::DisplayObjectContainer::drawChild(cr, o, gpu::Matrix(), 1);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(bd->surface());
+    return bd;
+  };
+  auto fanPixels = drawn(*piece), iconPixels = drawn(icon);
+  for (int y = 61; y < 84; y += 3)
+    for (int x = 21; x < 44; x += 3)
+      EXPECT_EQ(fanPixels->getPixel32(x, y), iconPixels->getPixel32(x, y)) << x << "," << y;
+  EXPECT_EQ(fanPixels->getPixel32(32, 72) >> 24, 0xFFu);
 }
 
 }  // namespace

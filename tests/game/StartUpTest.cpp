@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "artlib/ComponentConfig.h"
+#include "artlib/Gauge.h"
 #include "artlib/Swf.h"
+#include "artlib/VUXTriangleFan.h"
 #include "assets/AssetGroupManager.h"
 #include "assets/CLoaderInfo.h"
 #include "assets/CLoaderSwf.h"
@@ -142,8 +144,11 @@ TEST_F(AndroidStartUpTest, StepsRunInTheirOrderAndTheRunReachesTheLogoState) {
   EXPECT_TRUE(engine().moduleManager()->getModule("CModuleLoadingAndUpdate")->isEnter());
   EXPECT_EQ(engine().starlingRoot(), VUXRootNode::o());
   EXPECT_EQ(std::static_pointer_cast<gpu::DisplayObjectContainer>(VUXRootNode::o()), Swf::starlingRoot());
-  EXPECT_TRUE(ComponentConfig::getComponentClass("comp_gauge"));
-  EXPECT_TRUE(ComponentConfig::getComponentClass("comp_trifan"));
+  ASSERT_TRUE(ComponentConfig::getComponentClass("comp_gauge"));
+  ASSERT_TRUE(ComponentConfig::getComponentClass("comp_trifan"));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Gauge>(ComponentConfig::getComponentClass("comp_gauge_hp")()));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<VUXTriangleFan>(ComponentConfig::getComponentClass("comp_trifan_piece")()));
   EXPECT_TRUE(fl::Font::find("fzltdhk"));
   EXPECT_EQ(application().systemIdleMode(), rt::SystemIdleMode::KEEP_AWAKE);
   EXPECT_EQ(rt::audioPlaybackMode(), "ambient");

@@ -258,4 +258,18 @@ TEST_F(QuickChildrenTest, TextInputTypingRules) {
   EXPECT_EQ(input->textRenderer()->text(), "***");
 }
 
+TEST_F(QuickChildrenTest, AChildSqueezedFlatDrawsNothingAndTheRestStillDraws) {
+  for (auto squeeze : {&DisplayObject::setScaleX, &DisplayObject::setScaleY}) {
+    Sprite tree;
+    auto flat = std::make_shared<Quad>(10, 10, 0xFF0000);
+    (flat.get()->*squeeze)(0);
+    tree.addChild(flat);
+    tree.addChild(std::make_shared<Quad>(10, 10, 0x00FF00))->setX(10);
+    Canvas canvas(20, 10);
+    canvas.draw(tree);
+    EXPECT_EQ(canvas.px(5, 5), 0u);
+    EXPECT_EQ(canvas.px(15, 5), 0xFF00FF00u);
+  }
+}
+
 }  // namespace
