@@ -1,17 +1,11 @@
 // The bridges subsystem's modules, registered by name: the resident start-up bridges (analytics of
 // purchases, local and remote notices, memory warnings), the push-service module and the share dialog
-// (still a placeholder that only logs its lifecycle).
+// (still a placeholder).
 #pragma once
 
 #include "bridges/CModuleGetui.h"
 #include "bridges/CModuleLocalNotification.h"
 #include "bridges/CModuleMemWarn.h"
 #include "bridges/CModulePushNotification.h"
+#include "bridges/CModuleShareWeibo.h"
 #include "bridges/CModuleUmengPay.h"
-#include "kernel/CModuleBase.h"
-
-class CModuleShareWeibo : public CModuleBase {
-  KESTROVE_CLASS(CModuleShareWeibo, CModuleBase, "kestrove.bridges")
- public:
-  CModuleShareWeibo() : CModuleBase("CModuleShareWeibo") {}
-};

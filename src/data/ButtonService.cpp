@@ -6,6 +6,7 @@
 
 #include "assets/JsonManager.h"
 #include "common/BreakFruitManager.h"
+#include "common/RewardBoxMsg.h"
 #include "data/GuideService.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -142,7 +143,4 @@ void ButtonService::showUnlockInfo(int level) {
   if (level == 4) _taskUnlock = true;
 }
 
-void ButtonService::popMessage(const std::string& text) {
-  CToolLog::o()->info("RewardBoxMsg: " + text);
-  _shownMessages.push_back(text);
-}
+void ButtonService::popMessage(const std::string& text) { RewardBoxMsg::popWithData(rt::Value(text)); }

@@ -5,12 +5,11 @@
 // and the task flag, which it recomputes. Without a player record, a table or a row, the rule that needs
 // it grants nothing.
 //
-// showUnlockInfo announces the features that open at a level just reached. The reward message box is
-// not built yet: the texts are logged and kept in order (shownMessages) until it is.
+// showUnlockInfo announces the features that open at a level just reached, each in a queued reward
+// message box (RewardBoxMsg), in order.
 #pragma once
 
 #include <string>
-#include <vector>
 
 class ButtonService {
  public:
@@ -56,9 +55,6 @@ class ButtonService {
   // The messages of the features that open exactly at level; at level 4 the task flag opens.
   void showUnlockInfo(int level);
 
-  // The unlock messages shown so far, oldest first.
-  const std::vector<std::string>& shownMessages() const { return _shownMessages; }
-
  private:
   void popMessage(const std::string& text);
 
@@ -69,5 +65,4 @@ class ButtonService {
        _settingUnlocked = false, _playerInfoUnlocked = false, _remoteMsgUnlocked = false,
        _fightBtnUnlocked = false, _cardEditUnlocked = false, _cardEightUnlocked = false,
        _threeLoseUnlocked = false, _showACHUnlocked = false, _taskUnlock = false, _isLosing = false;
-  std::vector<std::string> _shownMessages;
 };

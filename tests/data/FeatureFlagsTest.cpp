@@ -2,8 +2,11 @@
 #include <vector>
 
 #include "GuideFixture.h"
+#include "common/RewardBoxMsg.h"
 #include "data/ButtonService.h"
 #include "data/GuideService.h"
+#include "kernel/GameSlot.h"
+#include "ui/VUXDialogQueue.h"
 
 namespace {
 
@@ -35,6 +38,19 @@ class FeatureFlagsTest : public GuideTest {
     ASSERT_TRUE(answer("main.guideHandler.getGuideInfo", R"({"guides": )" + guides + "}"));
     flags().init();
     flags().unlockButton();
+  }
+  // The texts of the reward message boxes queued since the last call (the one on show first); the
+  // queue starts afresh.
+  static Strings queuedMessages() {
+    Strings texts;
+    auto* queue = VUXDialogQueue::o();
+    std::vector<std::shared_ptr<VUXDialogBase>> boxes{queue->currentDialog()};
+    while (auto next = queue->ShiftQueue()) boxes.push_back(next);
+    for (const auto& box : boxes)
+      if (auto msg = std::dynamic_pointer_cast<RewardBoxMsg>(box)) texts.push_back(msg->shownText());
+    if (auto shown = queue->currentDialog()) shown->removeFromParent(true);
+    GameSlot::current().replace<VUXDialogQueue>(nullptr);
+    return texts;
   }
 };
 
@@ -189,10 +205,8 @@ TEST_F(FeatureFlagsTest, UnlockMessagesOfALevel) {
   for (const auto& c : cases) {
     table("xdata", c.rows);
     player(c.level);
-    size_t before = flags().shownMessages().size();
     flags().showUnlockInfo(c.level);
-    EXPECT_EQ(Strings(flags().shownMessages().begin() + before, flags().shownMessages().end()), c.messages)
-        << c.rows;
+    EXPECT_EQ(queuedMessages(), c.messages) << c.rows;
     EXPECT_EQ(!events.empty(), c.roleTrainEvent) << c.rows;
     events.clear();
     CEngine::exitDataModule("CDataUserInfo");

@@ -1,0 +1,21 @@
+// The share dialog, still a placeholder: entered with {style, defaultTxt, image, callback}, it logs the
+// text it would share and leaves itself on the next turn, having nothing to show yet. Leaving it calls
+// the callback of its last entry, once.
+#pragma once
+
+#include "kernel/CModuleBase.h"
+#include "rt/Loop.h"
+
+class CModuleShareWeibo : public CModuleBase {
+  KESTROVE_CLASS(CModuleShareWeibo, CModuleBase, "kestrove.bridges")
+ public:
+  CModuleShareWeibo() : CModuleBase("CModuleShareWeibo") {}
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+
+ private:
+  rt::Value _callback;
+  rt::TimerHandle _leave;
+};

@@ -1,0 +1,51 @@
+// The card faces the reward boxes show: CardView, the big card face, and CardShowView, the card detail
+// view built on the art "vuxt.cardShow" of "cardshow.swf" (drawn only into the snapshot that a rare card
+// shares). The card screens install the real faces through CardFaces::install; until they do, a plain
+// face stands in: the card's picture ("headpic", through the picture view's path rules) over its name
+// (the text "CARD_NAME_" + cardtype), on a card-sized panel.
+#pragma once
+
+#include <memory>
+
+#include "data/Card.h"
+#include "fl/MovieClip.h"
+#include "fl/Sprite.h"
+#include "rt/Value.h"
+#include "ui/VFlashLayer.h"
+
+class CardView : public VFlashLayer {
+ public:
+  CardView() : VFlashLayer("CardView") {}
+  // Draws the card (null: nothing changes).
+  virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
+};
+
+class CardShowView : public fl::Sprite {
+ public:
+  // Fills the view from the card (null: nothing changes).
+  virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
+};
+
+namespace CardFaces {
+
+struct Service {
+  virtual ~Service() = default;
+  virtual std::shared_ptr<CardView> newCardView(const rt::Value& params) = 0;
+  virtual std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) = 0;
+};
+
+// The faces of the current game; null puts the stand-in back.
+void install(std::shared_ptr<Service> service);
+Service& service();
+
+inline std::shared_ptr<CardView> newCardView(const rt::Value& params = nullptr) {
+  return service().newCardView(params);
+}
+inline std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) {
+  return service().newCardShowView(movieclip);
+}
+
+// The card's name: the text "CARD_NAME_" + its cardtype ("" when the card has no type, logged).
+std::string cardName(const Card& card);
+
+}  // namespace CardFaces
