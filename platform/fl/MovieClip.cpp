@@ -50,12 +50,13 @@ int MovieClip::resolve(const rt::Value& frame) const {
     for (const auto& l : labels_)
       if (l.name == frame.asString()) return l.frame;
     double n = rt::parseFloat(frame.asString());
-    if (!std::isnan(n) && rt::numberToText(n) == frame.asString()) return std::clamp(int(n), 1, total_);
+    if (!std::isnan(n) && rt::numberToText(n) == frame.asString())
+      return int(std::clamp(n, 1.0, double(total_)));
     throw rt::Error("Frame label " + frame.asString() + " not found in scene.", 2109, "ArgumentError");
   }
   double n = frame.toNumber();
   if (std::isnan(n)) return current_;
-  return std::clamp(int(n), 1, total_);
+  return int(std::clamp(n, 1.0, double(total_)));
 }
 
 void MovieClip::play() { setPlaying(true); }

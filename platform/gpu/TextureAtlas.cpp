@@ -65,6 +65,10 @@ std::optional<fl::Point> TextureAtlas::getPivot(const std::string& prefix) const
   return it->second.pivot;
 }
 
+TextureAtlas::TexturesAndPivot TextureAtlas::getTexturesAndPivot(const std::string& prefix) const {
+  return {getTextures(prefix), getPivot(prefix)};
+}
+
 void TextureAtlas::dispose() {
   if (texture_) texture_->dispose();
 }

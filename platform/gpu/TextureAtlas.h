@@ -40,6 +40,13 @@ class TextureAtlas {
   const Region* getRegion(const std::string& name) const;
   // The pivot of the first region (in name order) whose name starts with prefix.
   std::optional<fl::Point> getPivot(const std::string& prefix) const;
+  // Both at once: the textures of the regions whose names start with prefix, in name order, and the
+  // pivot of the first of them (none when it has none, or when no region matches).
+  struct TexturesAndPivot {
+    std::vector<std::shared_ptr<Texture>> texture;
+    std::optional<fl::Point> pivot;
+  };
+  TexturesAndPivot getTexturesAndPivot(const std::string& prefix) const;
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   void dispose();
 

@@ -25,6 +25,7 @@
 #include "artlib/ISwfAnimation.h"
 #include "artlib/SwfSprite.h"
 #include "rt/SymbolRecords.h"
+#include "ui/IFrameClip.h"
 
 class Swf;
 
@@ -35,7 +36,7 @@ class ISwfParticlePosition {
   virtual void setPostion(double x, double y) = 0;
 };
 
-class SwfMovieClip : public SwfSprite, public ISwfAnimation {
+class SwfMovieClip : public SwfSprite, public ISwfAnimation, public IFrameClip {
  public:
   using Instances = std::map<std::string, std::vector<std::shared_ptr<gpu::DisplayObject>>>;
   using CompleteFunction = std::function<void(SwfMovieClip&)>;
@@ -56,11 +57,11 @@ class SwfMovieClip : public SwfSprite, public ISwfAnimation {
   gpu::Stage* animationStage() override { return stage(); }
   std::string animationName() const override { return classLink; }
 
-  int currentFrame() const { return _currentFrame; }
+  int currentFrame() const override { return _currentFrame; }
   // Shows frame f at once (the range is kept).
   void setCurrentFrame(int f);
   void play(bool rePlayChildMovie = true);
-  void stop(bool stopChild = true);
+  void stop(bool stopChild = true) override;
   void gotoAndStop(const std::string& label, bool stopChild = true);
   void gotoAndStop(int frame, bool stopChild = true);
   void gotoAndPlay(const std::string& label, bool rePlayChildMovie = true);

@@ -130,7 +130,7 @@ TEST_F(AssetGroupTest, ProgressFromZeroToOneAndWhatEachKindMakes) {
   auto atlas = assets->getTextureAtlas("B_others");
   ASSERT_TRUE(atlas);
   EXPECT_TRUE(atlas->getTexture("huoqiu0001"));
-  EXPECT_EQ(assets->getTextures("huoqiu").size(), 4u);
+  EXPECT_EQ(assets->getTextures("huoqiu").size(), 5u);  // "huoqiu_big" too
   EXPECT_TRUE(assets->getTexture("ghostfire"));  // the picture and the particle description side by side
   ASSERT_TRUE(assets->getXml("ghostfire"));
   EXPECT_TRUE(assets->getXml("ghostfire")->child("particleEmitterConfig"));

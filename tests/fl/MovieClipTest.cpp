@@ -116,3 +116,19 @@ TEST_F(MovieClipTest, GoingToTheFrameShownChangesNothing) {
   EXPECT_EQ(names(*clip), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(scripts, 1);
 }
+
+TEST_F(MovieClipTest, GoingPastTheLastFrameStaysOnIt) {
+  for (double to : {4.0, 99.0, 1e300}) {
+    SCOPED_TRACE(to);
+    makeClip();
+    clip->gotoAndPlay(2);
+    clip->gotoAndStop(to);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(names(*clip).size(), 6u);
+    // Once there, going past it again is going to the frame shown: what code moved stays.
+    objects["e0"]->setX(77);
+    clip->gotoAndStop(to + 1);
+    EXPECT_EQ(objects["e0"]->x(), 77);
+  }
+}

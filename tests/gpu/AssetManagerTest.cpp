@@ -56,7 +56,7 @@ TEST_F(AssetManagerTest, LoadsEachKindOneFileATurnEndingAtExactlyOne) {
   EXPECT_EQ(am->getByteArray("blob")->toString(), "abc");
   auto atlas = am->getTextureAtlas("B_others");
   ASSERT_TRUE(atlas);
-  EXPECT_EQ(am->getTextures("huoqiu").size(), 4u);
+  EXPECT_EQ(am->getTextures("huoqiu").size(), 5u);  // "huoqiu_big" too
   EXPECT_DOUBLE_EQ(am->getTexture("huoqiu0001")->width(), 64);
   ASSERT_TRUE(atlas->getRegion("huoqiu0000")->frame);
   EXPECT_DOUBLE_EQ(atlas->getRegion("huoqiu0000")->frame->width, 68);
