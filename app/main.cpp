@@ -14,6 +14,7 @@
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "WebKitWebView.h"
 #include "Window.h"
 #include "fl/Stage.h"
 #include "fl/SymbolLibrary.h"
@@ -155,7 +156,15 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (window) {
       // With a window, web addresses open in the system's browser unless a setting says otherwise.
       if (!settings.has("url.open")) settings.set("url.open", "system");
-      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" +
+                          std::to_string(screenHeight));
+      // Web views show real pages over the window; without the browser they stay stand-ins.
+      std::string noBrowser;
+      if (app::installWebKitWebViews(window->sdlWindow(), &noBrowser)) {
+        CToolLog::o()->info("web views: WebKitGTK");
+      } else {
+        CToolLog::o()->warn("web views stand in (" + noBrowser + ")");
+      }
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }

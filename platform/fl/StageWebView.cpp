@@ -34,7 +34,7 @@ struct StageWebView::Bridge : StageWebView::Backend::Host {
   bool navigationRequested(const std::string& url) override {
     if (!view) return false;
     if (!webViewMayLoad(url)) {
-      refuse(url);
+      refused(url);
       return false;
     }
     LocationChangeEvent e(LocationChangeEvent::LOCATION_CHANGING, false, true, url);
@@ -59,7 +59,8 @@ struct StageWebView::Bridge : StageWebView::Backend::Host {
     rt::ErrorEvent e(rt::ErrorEvent::ERROR, text);
     view->dispatchEvent(e);
   }
-  void refuse(const std::string& url) {
+  void refused(const std::string& url) override {
+    if (!view) return;
     std::cerr << "StageWebView: refused (only http and https addresses are loaded): " << url << "\n";
     rt::ErrorEvent e(rt::ErrorEvent::ERROR, "refused address: " + url);
     view->dispatchEvent(e);
@@ -110,7 +111,7 @@ void StageWebView::showWhereAsked() {
 void StageWebView::loadURL(const std::string& url) {
   if (!backend_) return;
   if (!webViewMayLoad(url)) {
-    bridge_->refuse(url);
+    bridge_->refused(url);
     return;
   }
   std::cerr << "StageWebView: loading " << url << "\n";

@@ -57,6 +57,8 @@ class StageWebView : public rt::EventDispatcher {
       virtual void locationChanged(const std::string& url) = 0;
       virtual void loaded(const std::string& title) = 0;
       virtual void failed(const std::string& url, const std::string& text) = 0;
+      // A navigation the back end refused by its address (logged, "error").
+      virtual void refused(const std::string& url) = 0;
     };
     virtual ~Backend() = default;
     // Where to show the pages (device pixels of the stage); nothing: hidden.

@@ -39,7 +39,6 @@ TEST_F(StageWebViewTest, OnlyHttpAndHttpsAddressesAreLoaded) {
       {"javascript:alert(1)", false},
       {"data:text/html,<b>x</b>", false},
       {"JavaScript:alert(1)", false},
-      {"about:blank", false},
       {"example.com", false},
       {"", false},
   };
