@@ -17,11 +17,36 @@ struct View {
   GtkWidget* window = nullptr;
   WebKitWebView* web = nullptr;
   bool failed = false;  // the current load failed: its end is no "complete"
+  // The load has ended, its "complete" waits for the page title (which the page's process sends a
+  // little later), at most kTitleWaitMs.
+  bool completing = false;
+  guint titleWait = 0;
   bool shown = false;
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+constexpr guint kTitleWaitMs = 250;
+
 std::string text(const char* s) { return s ? s : ""; }
+
+void complete(View* v) {
+  if (!v->completing) return;
+  v->completing = false;
+  if (v->titleWait) g_source_remove(v->titleWait);
+  v->titleWait = 0;
+  v->host.loaded(v->host.self, text(webkit_web_view_get_title(v->web)).c_str());
+}
+
+gboolean onTitleWaitOver(gpointer data) {
+  auto* v = static_cast<View*>(data);
+  v->titleWait = 0;
+  complete(v);
+  return G_SOURCE_REMOVE;
+}
+
+void onTitle(WebKitWebView* web, GParamSpec*, gpointer data) {
+  if (!text(webkit_web_view_get_title(web)).empty()) complete(static_cast<View*>(data));
+}
 
 gboolean onDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
@@ -65,12 +90,21 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       v->failed = false;
+      v->completing = false;
+      if (v->titleWait) g_source_remove(v->titleWait);
+      v->titleWait = 0;
       break;
     case WEBKIT_LOAD_COMMITTED:
       v->host.locationChanged(v->host.self, text(webkit_web_view_get_uri(web)).c_str());
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (!v->failed) v->host.loaded(v->host.self, text(webkit_web_view_get_title(web)).c_str());
+      if (v->failed) break;
+      v->completing = true;
+      if (text(webkit_web_view_get_title(web)).empty()) {
+        v->titleWait = g_timeout_add(kTitleWaitMs, onTitleWaitOver, v);
+      } else {
+        complete(v);
+      }
       break;
     default:
       break;
@@ -96,6 +130,10 @@ void onTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointe
 }
 
 int init() {
+  // GTK's own settings stay in memory (no dconf database written for it).
+  g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+  // Nor a GPU shader cache of the browser's processes.
+  g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
   gdk_set_allowed_backends("x11");
   return gtk_init_check(nullptr, nullptr) ? 1 : 0;
 }
@@ -115,12 +153,15 @@ void* create(const KestroveWebHost* host, unsigned long parent) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // Drawn in software: no GPU shader cache written on the page's behalf.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(v->window), GTK_WIDGET(v->web));
   g_signal_connect(v->web, "decide-policy", G_CALLBACK(onDecidePolicy), v);
   g_signal_connect(v->web, "load-changed", G_CALLBACK(onLoadChanged), v);
   g_signal_connect(v->web, "load-failed", G_CALLBACK(onLoadFailed), v);
   g_signal_connect(v->web, "create", G_CALLBACK(onCreate), v);
   g_signal_connect(v->web, "web-process-terminated", G_CALLBACK(onTerminated), v);
+  g_signal_connect(v->web, "notify::title", G_CALLBACK(onTitle), v);
   gtk_widget_realize(v->window);
   GdkDisplay* display = gdk_display_get_default();
   if (parent && GDK_IS_X11_DISPLAY(display)) {
@@ -134,6 +175,7 @@ void* create(const KestroveWebHost* host, unsigned long parent) {
 
 void destroy(void* view) {
   auto* v = static_cast<View*>(view);
+  if (v->titleWait) g_source_remove(v->titleWait);
   g_signal_handlers_disconnect_by_data(v->web, v);
   gtk_widget_destroy(v->window);
   delete v;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 #include "WebKitModule.h"
@@ -27,6 +28,7 @@ struct Browsers : rt::Runtime::Service {
   SDL_Window* window = nullptr;
   std::set<BrowserView*> views;
   uint64_t poller = 0;
+  bool failed = false;  // the module could not be loaded: the views stand in
   void tearDown() override {
     if (poller) rt::Loop::main().removePoller(poller);
     poller = 0;
@@ -65,12 +67,16 @@ class BrowserView : public fl::StageWebView::Backend {
 
   // Over the game window at the viewport; hidden while the game window is hidden or minimised.
   void place() {
+    // Hiding asks nothing of the game window, which may be gone by then (the program's end).
+    if (!viewPort_ || viewPort_->isEmpty()) {
+      api_->place(view_, 0, 0, 0, 0, 0);
+      return;
+    }
     Uint32 flags = SDL_GetWindowFlags(window_);
-    bool visible =
-        viewPort_ && !viewPort_->isEmpty() && (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
+    bool visible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window_, &wx, &wy);
-    fl::Rectangle r = viewPort_.value_or(fl::Rectangle{});
+    const fl::Rectangle& r = *viewPort_;
     api_->place(view_, visible, wx + int(std::lround(r.x)), wy + int(std::lround(r.y)),
                 int(std::lround(r.width)), int(std::lround(r.height)));
   }
@@ -98,26 +104,25 @@ std::string moduleBesideProgram() {
   return (ec ? std::filesystem::path(".") : exe.parent_path()) / "libkestrove-webkit.so";
 }
 
-}  // namespace
-
-bool installWebKitWebViews(SDL_Window* window, std::string* why) {
+// Loads the module and opens GTK, once; false (the reason in why) when it cannot.
+bool loadBrowser(std::string* why) {
+  auto& b = browsers();
+  if (b.api) return true;
   std::string path = moduleBesideProgram();
   // Kept loaded to the end of the process: GTK cannot be unloaded once it has opened the display.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
-    if (why) *why = dlerror();
+    *why = dlerror();
     return false;
   }
   using Entry = const KestroveWebApi* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(module, "kestrove_webkit_api"));
   const KestroveWebApi* api = entry ? entry() : nullptr;
   if (!api || !api->init()) {
-    if (why) *why = api ? "GTK cannot open the display" : "the browser module has no entry";
+    *why = api ? "GTK cannot open the display" : "the browser module has no entry";
     return false;
   }
-  auto& b = browsers();
   b.api = api;
-  b.window = window;
   b.poller = rt::Loop::main().addPoller([] {
     auto& b = browsers();
     b.api->pump();
@@ -125,11 +130,25 @@ bool installWebKitWebViews(SDL_Window* window, std::string* why) {
     for (auto* v : views)
       if (b.views.count(v)) v->place();
   });
+  std::cerr << "web views: WebKitGTK (" << path << ")\n";
+  return true;
+}
+}  // namespace
+
+void installWebKitWebViews(SDL_Window* window) {
+  browsers().window = window;
   fl::StageWebView::setBackendFactory(
       [](fl::StageWebView::Backend::Host& host) -> std::unique_ptr<fl::StageWebView::Backend> {
+        auto& b = browsers();
+        if (b.failed) return nullptr;
+        std::string why;
+        if (!loadBrowser(&why)) {
+          b.failed = true;
+          std::cerr << "web views stand in: " << why << "\n";
+          return nullptr;
+        }
         return std::make_unique<BrowserView>(host);
       });
-  return true;
 }
 
 }  // namespace app

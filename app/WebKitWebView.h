@@ -4,15 +4,13 @@
 // of ours is involved.
 #pragma once
 
-#include <string>
-
 struct SDL_Window;
 
 namespace app {
 
-// Loads the browser module next to the program and makes the runtime's web views browser views over
-// the window. False (the reason in why; the recording stand-in stays) when the module is missing or
-// GTK cannot open the display.
-bool installWebKitWebViews(SDL_Window* window, std::string* why = nullptr);
+// Makes the runtime's web views browser views over the window. The browser module beside the program
+// is loaded, and GTK opened, when the first web view is made (so a run that shows no page loads
+// neither); when that fails (logged on standard error) the views stay recording stand-ins.
+void installWebKitWebViews(SDL_Window* window);
 
 }  // namespace app

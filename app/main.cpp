@@ -156,15 +156,9 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (window) {
       // With a window, web addresses open in the system's browser unless a setting says otherwise.
       if (!settings.has("url.open")) settings.set("url.open", "system");
-      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" +
-                          std::to_string(screenHeight));
-      // Web views show real pages over the window; without the browser they stay stand-ins.
-      std::string noBrowser;
-      if (app::installWebKitWebViews(window->sdlWindow(), &noBrowser)) {
-        CToolLog::o()->info("web views: WebKitGTK");
-      } else {
-        CToolLog::o()->warn("web views stand in (" + noBrowser + ")");
-      }
+      CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      // Web views show real pages over the window (the browser is loaded with the first one).
+      app::installWebKitWebViews(window->sdlWindow());
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }
