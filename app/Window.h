@@ -41,6 +41,8 @@ class Window {
   void present(const Render& render);
 
   int width() const { return width_; }
+  // The SDL window (the web views are kept over it).
+  SDL_Window* sdlWindow() const { return window_; }
   int height() const { return height_; }
 
  private:

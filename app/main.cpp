@@ -14,6 +14,7 @@
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "WebKitWebView.h"
 #include "Window.h"
 #include "fl/Stage.h"
 #include "fl/SymbolLibrary.h"
@@ -156,6 +157,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       // With a window, web addresses open in the system's browser unless a setting says otherwise.
       if (!settings.has("url.open")) settings.set("url.open", "system");
       CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      // Web views show real pages over the window (the browser is loaded with the first one).
+      app::installWebKitWebViews(window->sdlWindow());
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }
