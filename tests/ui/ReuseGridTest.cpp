@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
@@ -14,7 +15,6 @@
 #include "ui/CObjectUtil.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/CSystemEvent.h"
-#include "ui/StageFixture.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {

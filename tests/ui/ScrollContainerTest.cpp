@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
 #include "ui/CDisplayEvent.h"
 #include "ui/CScrollContainer.h"
 #include "ui/CSystemEvent.h"
-#include "ui/StageFixture.h"
 #include "ui/VFlashRootNode.h"
 
 class ScrollContainerTest : public StageTest {

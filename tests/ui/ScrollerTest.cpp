@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
 #include "ui/CFixArray.h"
 #include "ui/CScroller.h"
 #include "ui/CSystemEvent.h"
-#include "ui/StageFixture.h"
 #include "ui/VFlashRootNode.h"
 
 TEST(FixArrayTest, TailLooksUpClampToTheOldest) {
