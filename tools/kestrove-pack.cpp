@@ -142,14 +142,33 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
 }
 
-// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png (or .jpg).
-bool packPicture(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
-  Value desc;
+// Reads a source file holding one JSON object; reports what is wrong with it.
+bool readSource(const fs::path& source, Value& out) {
   std::string err;
-  if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
+  if (!rt::JSON::tryParse(readFile(source), out, &err) || !out.isObject()) {
     std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
     return false;
   }
+  return true;
+}
+
+// An image symbol's [pivotX, pivotY] (0 where not a number).
+Value pivotOf(const Value& desc) {
+  return Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
+                       desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)});
+}
+
+// A library description as the runtime reads it: the zlib-compressed JSON text.
+std::string compressedJson(const Value& description) {
+  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(description));
+  bytes.compress();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+}
+
+// CONTENT_DIR/media/FOLDER/NAME.json -> BUNDLE_DIR/asset/media/FOLDER/NAME.png (or .jpg).
+bool packPicture(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
+  Value desc;
+  if (!readSource(source, desc)) return false;
   std::string name = source.stem().string();
   bool jpeg = desc["format"].isString() && desc["format"].asString() == "jpg";
   fs::path out = (bundle / "asset" / "media" / folder / (name + (jpeg ? ".jpg" : ".png"))).lexically_normal();
@@ -163,11 +182,8 @@ bool packPicture(const fs::path& source, const fs::path& folder, const fs::path&
 // CONTENT_DIR/atf/SUB/NAME.json -> BUNDLE_DIR/asset/media/atf<platform>/SUB/NAME.atf, one for each platform.
 bool packAtf(const fs::path& source, const fs::path& sub, const fs::path& bundle) {
   Value desc;
+  if (!readSource(source, desc)) return false;
   std::string err;
-  if (!rt::JSON::tryParse(readFile(source), desc, &err) || !desc.isObject()) {
-    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
-    return false;
-  }
   std::string name = source.stem().string();
   auto atf = gpu::atf::write(describedPng(desc, name, source.filename().string()), &err);
   if (!atf) {
@@ -247,22 +263,22 @@ struct AtlasPacker {
   }
 };
 
+// The atlas XML of the regions an AtlasPacker drew, for the atlas picture file named picture.
+std::string atlasXml(const std::string& picture, const std::string& regions) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" +
+         regions + "</TextureAtlas>\n";
+}
+
 // CONTENT_DIR/starlingswf/NAME.json -> the library folders of NAME (PNG and ATF forms).
 bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
   Value src;
-  std::string err;
-  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
-    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
-    return false;
-  }
+  if (!readSource(source, src)) return false;
   std::string name = source.stem().string();
   AtlasPacker packer;
   for (const auto& [sym, desc] : src["img"].entries()) packer.place(sym, desc);
   Value img = Value::object();
-  for (const auto& p : packer.placed)
-    img.set(p.symbol, Value::array({p.desc["pivotX"].isNumber() ? p.desc["pivotX"] : Value(0),
-                                    p.desc["pivotY"].isNumber() ? p.desc["pivotY"] : Value(0)}));
-  std::string atlasPng, regions;
+  for (const auto& p : packer.placed) img.set(p.symbol, pivotOf(p.desc));
+  std::string atlasPng, regions, err;
   packer.draw(source.filename().string(), &atlasPng, &regions);
   auto atlasAtf = gpu::atf::write(atlasPng, &err);
   if (!atlasAtf) {
@@ -273,20 +289,15 @@ bool packArtLibrary(const fs::path& source, const fs::path& bundle) {
   for (const auto& [kind, table] : src.entries())
     if (kind != "img") description.set(kind, table);
   description.set("img", img);
-  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(description));
-  bytes.compress();
-  std::string_view compressed(reinterpret_cast<const char*>(bytes.data()), bytes.length());
-  auto xml = [&](const std::string& picture) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" +
-           regions + "</TextureAtlas>\n";
-  };
+  std::string compressed = compressedJson(description);
   fs::path folder = bundle / "asset" / "media" / "starlingswf";
-  bool ok = writeFile(folder / "png" / name / (name + ".bytes"), compressed) &&
-            writeFile(folder / "png" / name / (name + "_atlas.xml"), xml(name + "_atlas.png")) &&
-            writeFile(folder / "png" / name / (name + "_atlas.png"), atlasPng) &&
-            writeFile(folder / "iOS" / name / (name + ".bytes"), compressed) &&
-            writeFile(folder / "iOS" / name / (name + "_atlas.xml"), xml(name + "_atlas.atf")) &&
-            writeFile(folder / "iOS" / name / (name + "_atlas.atf"), *atlasAtf);
+  bool ok =
+      writeFile(folder / "png" / name / (name + ".bytes"), compressed) &&
+      writeFile(folder / "png" / name / (name + "_atlas.xml"), atlasXml(name + "_atlas.png", regions)) &&
+      writeFile(folder / "png" / name / (name + "_atlas.png"), atlasPng) &&
+      writeFile(folder / "iOS" / name / (name + ".bytes"), compressed) &&
+      writeFile(folder / "iOS" / name / (name + "_atlas.xml"), atlasXml(name + "_atlas.atf", regions)) &&
+      writeFile(folder / "iOS" / name / (name + "_atlas.atf"), *atlasAtf);
   if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folders of %s\n", name.c_str());
   return ok;
 }
@@ -331,11 +342,7 @@ Value expandClip(const Value& src) {
 
 bool packLibrary(const fs::path& source, const fs::path& bundle) {
   Value src;
-  std::string err;
-  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
-    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
-    return false;
-  }
+  if (!readSource(source, src)) return false;
   std::string name = source.stem().string();
   Value lib = Value::object();
   lib.set("linkage", src["linkage"].isObject() ? src["linkage"] : Value::object());
@@ -347,8 +354,7 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
   Value img = Value::object();
   Value images = Value::object();
   for (const auto& [sym, desc] : src["img"].entries()) {
-    img.set(sym, Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
-                               desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
+    img.set(sym, pivotOf(desc));
     fs::path file = source.parent_path() / name / (sym + ".png");
     std::string png =
         fs::exists(file) ? readFile(file) : describedPng(desc, sym, source.filename().string() + " " + sym);
@@ -356,10 +362,8 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
   }
   lib.set("img", img);
   lib.set("images", images);
-  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(lib));
-  bytes.compress();
   fs::path out = bundle / "asset" / "swf" / (name + ".swf");
-  if (!writeFile(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length()))) {
+  if (!writeFile(out, compressedJson(lib))) {
     std::fprintf(stderr, "kestrove-pack: cannot write %s\n", out.c_str());
     return false;
   }
@@ -369,11 +373,7 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
 // CONTENT_DIR/art/NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/NAME/ (description and atlas).
 bool packArtSource(const fs::path& source, const fs::path& bundle) {
   Value src;
-  std::string err;
-  if (!rt::JSON::tryParse(readFile(source), src, &err) || !src.isObject()) {
-    std::fprintf(stderr, "kestrove-pack: %s: %s\n", source.c_str(), err.c_str());
-    return false;
-  }
+  if (!readSource(source, src)) return false;
   std::string name = source.stem().string();
   // Every textured symbol on the one atlas.
   AtlasPacker packer;
@@ -383,8 +383,7 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
     for (const auto& [sym, desc] : src[kind].entries()) {
       const auto& p = packer.place(sym, desc);
       if (std::string(kind) == "img") {
-        table.set(sym, Value::array({desc["pivotX"].isNumber() ? desc["pivotX"] : Value(0),
-                                     desc["pivotY"].isNumber() ? desc["pivotY"] : Value(0)}));
+        table.set(sym, pivotOf(desc));
       } else if (std::string(kind) == "s9") {
         table.set(sym, desc["grid"].isArray() ? desc["grid"] : Value::array({0, 0, p.w, p.h}));
       } else {
@@ -426,14 +425,9 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
       description.set(kind, table);
     }
   }
-  rt::ByteArray bytes = rt::ByteArray::fromString(rt::JSON::stringify(description));
-  bytes.compress();
   fs::path folder = bundle / "asset" / "media" / "starlingswf" / "png" / name;
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + name +
-                    "_atlas.png\">\n" + regions + "</TextureAtlas>\n";
-  bool ok = writeFile(folder / (name + ".bytes"),
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.length())) &&
-            writeFile(folder / (name + "_atlas.xml"), xml) &&
+  bool ok = writeFile(folder / (name + ".bytes"), compressedJson(description)) &&
+            writeFile(folder / (name + "_atlas.xml"), atlasXml(name + "_atlas.png", regions)) &&
             writeFile(folder / (name + "_atlas.png"), atlasPng);
   if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the library folder of %s\n", name.c_str());
   return ok;
@@ -511,6 +505,19 @@ bool writeArchive(const fs::path& out, const std::vector<std::pair<std::string, 
   return true;
 }
 
+using Deep = fs::recursive_directory_iterator;
+
+// Packs every *.json of dir (directly in it, or below it with Iterator Deep); none when there
+// is no such folder. Answers whether all packed.
+template <class Iterator = fs::directory_iterator, class Pack>
+bool packEach(const fs::path& dir, Pack pack) {
+  bool ok = true;
+  if (fs::is_directory(dir))
+    for (const auto& e : Iterator(dir))
+      if (e.is_regular_file() && e.path().extension() == ".json") ok = pack(e.path()) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -526,32 +533,19 @@ int main(int argc, char** argv) {
   fs::path content = argv[first], bundle = argv[first + 1];
   fs::path remote = argc - first == 3 ? fs::path(argv[first + 2]) : fs::path();
   bool ok = true;
-  if (fs::is_directory(content / "swf")) {
-    for (const auto& e : fs::directory_iterator(content / "swf"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packLibrary(e.path(), bundle) && ok;
-  }
-  if (fs::is_directory(content / "tones")) {
-    for (const auto& e : fs::directory_iterator(content / "tones"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packTones(e.path(), bundle) && ok;
-  }
-  if (fs::is_directory(content / "media")) {
-    for (const auto& e : fs::recursive_directory_iterator(content / "media"))
-      if (e.is_regular_file() && e.path().extension() == ".json")
-        ok = packPicture(e.path(), fs::relative(e.path().parent_path(), content / "media"), bundle) && ok;
-  }
-  if (fs::is_directory(content / "starlingswf")) {
-    for (const auto& e : fs::directory_iterator(content / "starlingswf"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packArtLibrary(e.path(), bundle) && ok;
-  }
-  if (fs::is_directory(content / "atf")) {
-    for (const auto& e : fs::recursive_directory_iterator(content / "atf"))
-      if (e.is_regular_file() && e.path().extension() == ".json")
-        ok = packAtf(e.path(), fs::relative(e.path().parent_path(), content / "atf"), bundle) && ok;
-  }
-  if (fs::is_directory(content / "art")) {
-    for (const auto& e : fs::directory_iterator(content / "art"))
-      if (e.is_regular_file() && e.path().extension() == ".json") ok = packArtSource(e.path(), bundle) && ok;
-  }
+  ok = packEach(content / "swf", [&](const fs::path& f) { return packLibrary(f, bundle); }) && ok;
+  ok = packEach(content / "tones", [&](const fs::path& f) { return packTones(f, bundle); }) && ok;
+  auto below = [&](const fs::path& f, const char* dir) {
+    return fs::relative(f.parent_path(), content / dir);
+  };
+  ok = packEach<Deep>(content / "media",
+                      [&](const fs::path& f) { return packPicture(f, below(f, "media"), bundle); }) &&
+       ok;
+  ok = packEach(content / "starlingswf", [&](const fs::path& f) { return packArtLibrary(f, bundle); }) && ok;
+  ok = packEach<Deep>(content / "atf",
+                      [&](const fs::path& f) { return packAtf(f, below(f, "atf"), bundle); }) &&
+       ok;
+  ok = packEach(content / "art", [&](const fs::path& f) { return packArtSource(f, bundle); }) && ok;
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {
       if (!e.is_regular_file()) continue;

@@ -431,8 +431,12 @@ void Context3D::rasterize(const IndexBuffer3D& ib, int firstIndex, int numTriang
         float d[4] = {((dp >> 16) & 0xFF) / 255.f, ((dp >> 8) & 0xFF) / 255.f, (dp & 0xFF) / 255.f,
                       (dp >> 24) / 255.f};
         float o[4];
-        for (int k = 0; k < 4; ++k)
-          o[k] = std::clamp(s[k] * factor(fs, s, d, k) + d[k] * factor(fd, s, d, k), 0.f, 1.f);
+        for (int k = 0; k < 4; ++k) {
+          // Within 0..1; a channel that is not a number (from a colour or constant that is not one)
+          // counts as 0.
+          float x = s[k] * factor(fs, s, d, k) + d[k] * factor(fd, s, d, k);
+          o[k] = x > 0 ? std::min(x, 1.f) : 0.f;
+        }
         // The surface holds premultiplied colours: alpha is never below a colour channel.
         o[3] = std::max({o[3], o[0], o[1], o[2]});
         row[px] = (uint32_t(o[3] * 255 + 0.5f) << 24) | (uint32_t(o[0] * 255 + 0.5f) << 16) |

@@ -8,10 +8,7 @@
 #include "kernel/GameSlot.h"
 #include "rt/Error.h"
 
-namespace {
-
-// Assigns each key through the control's property table.
-void assign(rt::Object& control, const rt::Value& properties) {
+void assignEditableProperties(rt::Object& control, const rt::Value& properties) {
   if (!properties.isObject()) return;
   for (const auto& [key, v] : properties.entries())
     if (!control.setProperty(key, v))
@@ -19,6 +16,8 @@ void assign(rt::Object& control, const rt::Value& properties) {
                           " and there is no default value.",
                       1069, "ReferenceError");
 }
+
+namespace {
 
 fl::TextFormat formatOf(const gpu::TextField& field, bool withStyle) {
   fl::TextFormat f(field.fontName(), field.fontSize(), field.color());
@@ -69,8 +68,6 @@ rt::Value FeathersButton::editableProperties() const {
   return rt::Value::object({{"label", label()}, {"isEnabled", isEnabled()}});
 }
 
-void FeathersButton::setEditableProperties(const rt::Value& p) { assign(*this, p); }
-
 // ---------------------------------------------------------------- check
 
 void FeathersCheck::initialization(const std::shared_ptr<SwfSprite>& content) {
@@ -101,8 +98,6 @@ rt::Value FeathersCheck::editableProperties() const {
   return rt::Value::object({{"label", label()}, {"isSelected", isSelected()}});
 }
 
-void FeathersCheck::setEditableProperties(const rt::Value& p) { assign(*this, p); }
-
 // ---------------------------------------------------------------- text input
 
 void FeathersTextInput::initialization(const std::shared_ptr<SwfSprite>& content) {
@@ -130,8 +125,6 @@ rt::Value FeathersTextInput::editableProperties() const {
                             {"isEditable", isEditable()}});
 }
 
-void FeathersTextInput::setEditableProperties(const rt::Value& p) { assign(*this, p); }
-
 // ---------------------------------------------------------------- progress bar
 
 void FeathersProgressBar::initialization(const std::shared_ptr<SwfSprite>& content) {
@@ -156,8 +149,6 @@ rt::Value FeathersProgressBar::editableProperties() const {
   return rt::Value::object(
       {{"isEnabled", isEnabled()}, {"minimum", minimum()}, {"maximum", maximum()}, {"value", value()}});
 }
-
-void FeathersProgressBar::setEditableProperties(const rt::Value& p) { assign(*this, p); }
 
 // ---------------------------------------------------------------- registry
 

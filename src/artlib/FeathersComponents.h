@@ -15,38 +15,41 @@
 #include "ctl/ProgressBar.h"
 #include "ctl/TextInput.h"
 
-class FeathersButton : public ctl::Button, public ISwfComponent {
+// Assigns each key of an object through the control's property table; a key it lacks raises an error.
+void assignEditableProperties(rt::Object& control, const rt::Value& properties);
+
+// What the four share: the component name is the control's name, and editable properties go through
+// the control's property table.
+template <class Control>
+class FeathersComponent : public Control, public ISwfComponent {
  public:
-  std::string componentName() const override { return name(); }
-  void setComponentName(const std::string& n) override { setName(n); }
-  void initialization(const std::shared_ptr<SwfSprite>& content) override;
-  rt::Value editableProperties() const override;
-  void setEditableProperties(const rt::Value& properties) override;
+  std::string componentName() const override { return this->name(); }
+  void setComponentName(const std::string& n) override { this->setName(n); }
+  void setEditableProperties(const rt::Value& properties) override {
+    assignEditableProperties(*this, properties);
+  }
 };
 
-class FeathersCheck : public ctl::Check, public ISwfComponent {
+class FeathersButton : public FeathersComponent<ctl::Button> {
  public:
-  std::string componentName() const override { return name(); }
-  void setComponentName(const std::string& n) override { setName(n); }
   void initialization(const std::shared_ptr<SwfSprite>& content) override;
   rt::Value editableProperties() const override;
-  void setEditableProperties(const rt::Value& properties) override;
 };
 
-class FeathersTextInput : public ctl::TextInput, public ISwfComponent {
+class FeathersCheck : public FeathersComponent<ctl::Check> {
  public:
-  std::string componentName() const override { return name(); }
-  void setComponentName(const std::string& n) override { setName(n); }
   void initialization(const std::shared_ptr<SwfSprite>& content) override;
   rt::Value editableProperties() const override;
-  void setEditableProperties(const rt::Value& properties) override;
 };
 
-class FeathersProgressBar : public ctl::ProgressBar, public ISwfComponent {
+class FeathersTextInput : public FeathersComponent<ctl::TextInput> {
  public:
-  std::string componentName() const override { return name(); }
-  void setComponentName(const std::string& n) override { setName(n); }
   void initialization(const std::shared_ptr<SwfSprite>& content) override;
   rt::Value editableProperties() const override;
-  void setEditableProperties(const rt::Value& properties) override;
+};
+
+class FeathersProgressBar : public FeathersComponent<ctl::ProgressBar> {
+ public:
+  void initialization(const std::shared_ptr<SwfSprite>& content) override;
+  rt::Value editableProperties() const override;
 };

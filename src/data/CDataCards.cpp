@@ -7,10 +7,6 @@
 #include "kernel/CToolClone.h"
 #include "kernel/CToolLog.h"
 
-namespace {
-bool ignored(const rt::Value& data) { return data.isNullish() || (data.isBool() && !data.asBool()); }
-}  // namespace
-
 // ---- CDataCards ----
 
 void CDataCards::onInit(const rt::Value& params) {
@@ -24,7 +20,7 @@ void CDataCards::onDestroy(const rt::Value& params) {
 }
 
 void CDataCards::setData(const rt::Value& data, const rt::Value& params) {
-  if (ignored(data)) return;
+  if (isNoData(data)) return;
   if (data.isArray()) {
     rt::Value list = rt::Value::array();
     for (const auto& element : data.items()) {
@@ -57,16 +53,10 @@ void CDataDeck::onEnter(const rt::Value& params) {
     CRemoteCall::o()->addEventListener(PUSH, _onPush);
     _listening = true;
   }
-  uint64_t entry = _entry;
-  CRemoteCall::o()->request(ROUTE, rt::Value::object(),
-                            CRemoteCall::Action::guarded(me, [this, entry](const rt::Value& reply) {
-                              if (entry != _entry || !isInit()) {
-                                CToolLog::o()->debug("CDataDeck: a reply of an earlier entry is dropped");
-                                return;
-                              }
-                              DeckParser parser;
-                              setData(parser.initWithData(reply), nullptr);
-                            }));
+  requestInEntry(ROUTE, rt::Value::object(), _entry, [this](const rt::Value& reply) {
+    DeckParser parser;
+    setData(parser.initWithData(reply), nullptr);
+  });
 }
 
 void CDataDeck::onExit(const rt::Value& params) {
@@ -84,7 +74,7 @@ void CDataDeck::_onRemoteUserDeckChanged(const rt::Value& body) {
 }
 
 void CDataDeck::setData(const rt::Value& data, const rt::Value&) {
-  if (ignored(data) || !data.isArray()) return;
+  if (isNoData(data) || !data.isArray()) return;
   if (!_deckArray.isNullish()) _deckArray = rt::Value::array();
   if (data.empty()) return;
   if (_deckArray.isNullish()) _deckArray = rt::Value::array();

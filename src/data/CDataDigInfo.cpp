@@ -5,10 +5,6 @@
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 
-namespace {
-bool ignored(const rt::Value& data) { return data.isNullish() || (data.isBool() && !data.asBool()); }
-}  // namespace
-
 bool DigManager::isDigging(const rt::Value& digInfo) {
   return digInfo.truthy() && digInfo["status"].toNumber() > 0 && digInfo["remaintime"].toNumber() > 0;
 }
@@ -29,7 +25,7 @@ void CDataDigInfo::onDestroy(const rt::Value& params) {
 }
 
 void CDataDigInfo::setData(const rt::Value& data, const rt::Value&) {
-  if (ignored(data)) return;
+  if (isNoData(data)) return;
   _data = data;
   CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataDigInfo, false, _data);
   _digTimeout.cancel();
@@ -48,17 +44,13 @@ void CDataDigInfo::_onDigDone() {
 }
 
 rt::Value CDataDigInfo::getRemoteData(const rt::Value&) {
-  uint64_t entry = _entry;
-  std::weak_ptr<rt::Object> me = weak_from_this();
-  CRemoteCall::o()->request(ROUTE, rt::Value::object(),
-                            CRemoteCall::Action::guarded(me, [this, entry](const rt::Value& reply) {
-                              if (entry != _entry || !isInit()) return;
-                              if (!reply.isObject() || reply.has("errcode")) {
-                                CToolLog::o()->warn("CDataDigInfo: the dig request failed; the record stays");
-                                return;
-                              }
-                              setData(reply["digInfo"], nullptr);
-                            }));
+  requestInEntry(ROUTE, rt::Value::object(), _entry, [this](const rt::Value& reply) {
+    if (!reply.isObject() || reply.has("errcode")) {
+      CToolLog::o()->warn("CDataDigInfo: the dig request failed; the record stays");
+      return;
+    }
+    setData(reply["digInfo"], nullptr);
+  });
   return _data;
 }
 
@@ -108,7 +100,7 @@ void CDataBoard::onDestroy(const rt::Value& params) {
 }
 
 void CDataBoard::setData(const rt::Value& data, const rt::Value&) {
-  if (ignored(data)) return;
+  if (isNoData(data)) return;
   _data = data;
 }
 

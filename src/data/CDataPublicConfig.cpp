@@ -22,7 +22,7 @@ void CDataPublicConfig::onInit(const rt::Value& params) {
 rt::Value CDataPublicConfig::getData(const rt::Value&) { return CPublicConfig::o()->record(); }
 
 void CDataPublicConfig::setData(const rt::Value& data, const rt::Value&) {
-  if (data.isNullish() || (data.isBool() && !data.asBool())) return;
+  if (isNoData(data)) return;
   copyOnto(data);
   saveData(CPublicConfig::o()->record(), KEY, false);
   CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataPublicConfig, false, data);

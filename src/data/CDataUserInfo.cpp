@@ -17,7 +17,7 @@ void debugRecord(const std::string& what, const rt::Value& v) {
 rt::Value CDataUserInfo::getData(const rt::Value&) { return _data; }
 
 void CDataUserInfo::setData(const rt::Value& data, const rt::Value&) {
-  if (!data.truthy() && (data.isNullish() || data.isBool())) return;
+  if (isNoData(data)) return;
   _data = data;
   CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataUserInfo, false, _data);
 }
@@ -55,16 +55,8 @@ void CDataUserInfo::onDestroy(const rt::Value& params) {
 }
 
 rt::Value CDataUserInfo::getRemoteData(const rt::Value&) {
-  uint64_t entry = _entry;
-  std::weak_ptr<rt::Object> me = weak_from_this();
-  CRemoteCall::o()->request(ROUTE, rt::Value::object(),
-                            CRemoteCall::Action::guarded(me, [this, entry](const rt::Value& reply) {
-                              if (entry != _entry || !isInit()) {
-                                CToolLog::o()->debug("CDataUserInfo: a reply of an earlier entry is dropped");
-                                return;
-                              }
-                              _onGetRemoteDataComplete(reply);
-                            }));
+  requestInEntry(ROUTE, rt::Value::object(), _entry,
+                 [this](const rt::Value& reply) { _onGetRemoteDataComplete(reply); });
   return _data;
 }
 
@@ -112,7 +104,7 @@ void CDataUserInfo::_onReconnectedToServer(gpu::Event&) { getRemoteData(nullptr)
 // ---- CDataUserVipInfo ----
 
 void CDataUserVipInfo::setData(const rt::Value& data, const rt::Value&) {
-  if (!data.truthy() && (data.isNullish() || data.isBool())) return;
+  if (isNoData(data)) return;
   _data = data;
   CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataVipInfo, false, _data);
 }

@@ -1,5 +1,6 @@
 #include "kernel/CModuleBase.h"
 
+#include "kernel/CRemoteCall.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
 
@@ -40,3 +41,19 @@ void CDataModuleBase::saveData(const rt::Value& data, const std::string& key, bo
   CToolDataStore::o()->saveData(data, key, noCache);
 }
 rt::Value CDataModuleBase::loadData(const std::string& key) { return CToolDataStore::o()->loadData(key); }
+
+void CDataModuleBase::requestInEntry(const std::string& route, const rt::Value& body, const uint64_t& entry,
+                                     std::function<void(const rt::Value&)> onReply) {
+  uint64_t asked = entry;
+  std::weak_ptr<rt::Object> me = weak_from_this();
+  CRemoteCall::o()->request(
+      route, body,
+      CRemoteCall::Action::guarded(
+          me, [this, &entry, asked, onReply = std::move(onReply)](const rt::Value& reply) {
+            if (asked != entry || !isInit()) {
+              CToolLog::o()->debug(name() + ": a reply of an earlier entry is dropped");
+              return;
+            }
+            onReply(reply);
+          }));
+}

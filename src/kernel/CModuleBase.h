@@ -2,6 +2,8 @@
 // destroy) whose steps run protected hooks that subclasses override.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -116,4 +118,15 @@ class CDataModuleBase : public CModuleBase {
   // The local data store, by key.
   virtual void saveData(const rt::Value& data, const std::string& key, bool noCache = false);
   virtual rt::Value loadData(const std::string& key);
+
+ protected:
+  // Null, undefined and false: the values a record's setData passes over.
+  static bool isNoData(const rt::Value& data) {
+    return data.isNullish() || (data.isBool() && !data.asBool());
+  }
+  // Asks the server on route; onReply gets the reply only while this module lives, is initialised and
+  // entry (a counter the module moves on between entries) still stands where it stood when asked.
+  // A reply of an earlier entry is dropped.
+  void requestInEntry(const std::string& route, const rt::Value& body, const uint64_t& entry,
+                      std::function<void(const rt::Value&)> onReply);
 };

@@ -31,70 +31,25 @@
 #include "support/ContentTables.h"
 #include "support/LibraryBundle.h"
 #include "support/LogCapture.h"
+#include "support/ServerEndToEnd.h"
 #include "support/TestServer.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
 
-class PlayerEndToEndTest : public LogCaptureTest {
+class PlayerEndToEndTest : public ServerEndToEndTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
+  PlayerEndToEndTest()
+      : ServerEndToEndTest("player", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/player.json"}) {}
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    ASSERT_TRUE(server.running());
-    storage = std::filesystem::temp_directory_path() /
-              ("kestrove_player_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(storage);
-    rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
-    rt::Settings::o().set("storage", storage.string());
-    forget();
-    session::SessionClient::installNew();
-    CEngine::sharedEngine();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    bool loaded = false;
-    CClass::loadSwf({"msgbox.swf", "loading.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
-    ASSERT_TRUE(until([&] { return loaded; }));
-    loadContentTable("lang_cn");
-    CToolLanguage::o()->init();
-    CEngine::assetManager()->addObject(
-        "servers", rt::Value::array({rt::Value::object(
-                       {{"serverid", 1}, {"isdefault", 1}, {"gatehost", "127.0.0.1"}, {"gateport", server.httpPort()}})}));
-    CEngine::changeState("CStateNotLogin");
-    // These tests connect by themselves: the login screen (which would reuse the token) is left.
-    CEngine::exitModule("CModuleLogin");
-    advance(100);  // its libraries arrive and build nothing
-    AuthManager::setUidAndToken("1001", "tok-1001");
+    ServerEndToEndTest::SetUp();
+    if (HasFatalFailure()) return;
+    startEngine(true);
+    if (HasFatalFailure()) return;
+    startWithoutLoginScreen();
     listener = gpu::EventListener([this](gpu::Event& e) { events.push_back(e.type()); });
     for (const char* name : {CEventConsts::KReconnectedToServer, CDataEventConsts::KDataUserInfo_RemoteData})
       CEventBus::sharedBus()->addEventListener(name, listener);
-  }
-  void TearDown() override {
-    forget();
-    rt::URLLoader::closeAll();
-    LogCaptureTest::TearDown();
-    std::filesystem::remove_all(storage);
-  }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
-  bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      rt::Loop::main().pump();
-      advance(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-  std::vector<rt::Value> requests(const std::string& route) {
-    std::vector<rt::Value> out;
-    rt::Value all = server.sessionReceived();
-    for (const auto& p : all.items())
-      if (p["route"].toString() == route) out.push_back(p["msg"]);
-    return out;
   }
   size_t count(const std::string& event) const {
     size_t n = 0;
@@ -115,8 +70,6 @@ class PlayerEndToEndTest : public LogCaptureTest {
                               [](const rt::Value& reply) { ShopMainMenuTip::storeReply(reply); });
   }
 
-  TestServer server{{"--scenario", TestServer::sourceDir() + "/testserver/scenarios/player.json"}};
-  std::filesystem::path storage;
   gpu::EventListener listener;
   std::vector<std::string> events;
 };

@@ -32,82 +32,28 @@
 #include "session/SessionClient.h"
 #include "support/LibraryBundle.h"
 #include "support/LogCapture.h"
+#include "support/ServerEndToEnd.h"
 #include "support/TestServer.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
 
-class ConnectServerTest : public LogCaptureTest {
+class ConnectServerTest : public ServerEndToEndTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
+  ConnectServerTest() : ServerEndToEndTest("connect") {}
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    ASSERT_TRUE(server.running());
-    storage = std::filesystem::temp_directory_path() /
-              ("kestrove_connect_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(storage);
-    rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
-    rt::Settings::o().set("storage", storage.string());
+    ServerEndToEndTest::SetUp();
+    if (HasFatalFailure()) return;
     rt::Settings::o().set("platform", "Android");
-    forget();
-    session::SessionClient::installNew();
-    CEngine::sharedEngine();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    bool loaded = false;
-    CClass::loadSwf({"msgbox.swf", "loading.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
-    ASSERT_TRUE(until([&] { return loaded; }));
-    std::ifstream lang(TestServer::sourceDir() + "/content/json/lang_cn.json");
-    std::stringstream text;
-    text << lang.rdbuf();
-    CEngine::assetManager()->addObject("lang_cn", rt::JSON::parse(text.str()));
-    CToolLanguage::o()->init();
-    CEngine::assetManager()->addObject(
-        "servers", rt::Value::array({rt::Value::object({{"serverid", 1},
-                                                        {"isdefault", 1},
-                                                        {"gatehost", "127.0.0.1"},
-                                                        {"gateport", server.httpPort()}})}));
-    CEngine::changeState("CStateNotLogin");
-    // These tests connect by themselves: the login screen (which would reuse the token) is left.
-    CEngine::exitModule("CModuleLogin");
-    advance(100);  // its libraries arrive and build nothing
-    AuthManager::setUidAndToken("1001", "tok-1001");
+    startEngine(true);
+    if (HasFatalFailure()) return;
+    startWithoutLoginScreen();
     CEngine::enterDataModule("CDataDeviceInfo");
     for (const char* name : {CEventConsts::KReconnectedToServer, CEventConsts::KConnectedToServer}) {
       busListeners.emplace_back([this, name](gpu::Event&) { events.push_back(name); });
       CEventBus::sharedBus()->addEventListener(name, busListeners.back());
     }
   }
-  void TearDown() override {
-    forget();
-    rt::URLLoader::closeAll();
-    LogCaptureTest::TearDown();
-    std::filesystem::remove_all(storage);
-  }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
-  // Runs I/O and moves the manual clock a little at a time until done() or ten real seconds.
-  bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      rt::Loop::main().pump();
-      advance(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-  // Runs I/O for a short real while.
-  void settle() {
-    for (int i = 0; i < 200; ++i) {
-      rt::Loop::main().pump();
-      advance(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  std::string state() const { return CEngine::sharedEngine()->stateManager()->currentStateName(); }
   CModuleConnectServer& module() {
     return static_cast<CModuleConnectServer&>(*CEngine::sharedEngine()->moduleManager()->getModule("CModuleConnectServer"));
   }
@@ -116,22 +62,12 @@ class ConnectServerTest : public LogCaptureTest {
     if (!box) return "";
     return std::static_pointer_cast<fl::TextField>(box->content()->getChildByName("msg"))->text();
   }
-  // The session side's requests on a route, oldest first.
-  std::vector<rt::Value> requests(const std::string& route) {
-    std::vector<rt::Value> out;
-    rt::Value all = server.sessionReceived();
-    for (const auto& p : all.items())
-      if (p["route"].toString() == route) out.push_back(p["msg"]);
-    return out;
-  }
   void login() {
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return state() == "CStateInitRole"; }));
     ASSERT_TRUE(until([&] { return !events.empty(); }));
   }
 
-  TestServer server;
-  std::filesystem::path storage;
   std::vector<gpu::EventListener> busListeners;
   std::vector<std::string> events;
 };

@@ -34,51 +34,29 @@
 #include "startup/CModuleRoleInit.h"
 #include "support/LibraryBundle.h"
 #include "support/LogCapture.h"
+#include "support/ServerEndToEnd.h"
 #include "support/TestServer.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
 
-class LoginAndRoleTest : public LogCaptureTest {
+class LoginAndRoleTest : public ServerEndToEndTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
+  LoginAndRoleTest() : ServerEndToEndTest("login") {}
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    ASSERT_TRUE(server.running());
-    storage = std::filesystem::temp_directory_path() /
-              ("kestrove_login_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(storage);
-    auto& settings = rt::Settings::o();
-    settings.set("bundle", LibraryBundle::builtBundle().string());
-    settings.set("storage", storage.string());
-    settings.set("platform", "iOS");
-    settings.set("deviceId", "device-0123456789");
-    forget();
-    session::SessionClient::installNew();
-    CEngine::sharedEngine();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    std::ifstream lang(TestServer::sourceDir() + "/content/json/lang_cn.json");
-    std::stringstream text;
-    text << lang.rdbuf();
-    CEngine::assetManager()->addObject("lang_cn", rt::JSON::parse(text.str()));
-    CToolLanguage::o()->init();
+    ServerEndToEndTest::SetUp();
+    if (HasFatalFailure()) return;
+    rt::Settings::o().set("platform", "iOS");
+    rt::Settings::o().set("deviceId", "device-0123456789");
+    startEngine(false);
     setServers(rt::Value::array({serverRow(1, "一区", true), serverRow(2, "二区", false)}));
     CEngine::enterDataModule("CDataEventLog");
     CEngine::enterDataModule("CDataDeviceInfo");
     BreakFruitManager::isValid = false;
   }
   void TearDown() override {
-    forget();
-    rt::URLLoader::closeAll();
     ChatUtil::reset();
-    LogCaptureTest::TearDown();
-    std::filesystem::remove_all(storage);
-  }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
+    ServerEndToEndTest::TearDown();
   }
   rt::Value serverRow(int id, const char* name, bool isDefault) {
     return rt::Value::object({{"serverid", id},
@@ -92,23 +70,6 @@ class LoginAndRoleTest : public LogCaptureTest {
   }
   static void setServers(const rt::Value& rows) { CEngine::assetManager()->addObject("servers", rows); }
 
-  bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      rt::Loop::main().pump();
-      advance(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-  void settle() {
-    for (int i = 0; i < 200; ++i) {
-      rt::Loop::main().pump();
-      advance(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  static std::string state() { return CEngine::sharedEngine()->stateManager()->currentStateName(); }
   template <class T>
   static std::shared_ptr<T> module(const char* name) {
     return std::dynamic_pointer_cast<T>(CEngine::sharedEngine()->moduleManager()->getModule(name));
@@ -141,13 +102,6 @@ class LoginAndRoleTest : public LogCaptureTest {
     return nullptr;
   }
   static std::string lang(const char* key) { return CToolLanguage::o()->getLanguageString(key); }
-  std::vector<rt::Value> requests(const std::string& route) {
-    std::vector<rt::Value> out;
-    rt::Value all = server.sessionReceived();
-    for (const auto& p : all.items())
-      if (p["route"].toString() == route) out.push_back(p["msg"]);
-    return out;
-  }
   bool logged(const std::string& part) const {
     for (const auto& l : lines)
       if (l.find(part) != std::string::npos) return true;
@@ -158,9 +112,6 @@ class LoginAndRoleTest : public LogCaptureTest {
     fl::MouseEvent e(fl::MouseEvent::CLICK, true);
     target->dispatchEvent(e);
   }
-
-  TestServer server;
-  std::filesystem::path storage;
 };
 
 // ---- the login screen ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,23 @@ TEST_F(Context3DTest, ColourAndTheAlphaConstantMultiplyTheTexture) {
   Draw draw;
   draw(*target, solid(0xFFFFFFFF), "one", "zero", {1, 0.5f, 0, 1}, 0, 1, {0.5, 0.5, 0.5, 1});
   expectNear(target->getPixel32(3, 3), 0xFF804000, "tinted");
+}
+
+TEST_F(Context3DTest, ANotANumberColourChannelDrawsAsZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::vector<float> rgba;
+    uint32_t want;
+  } cases[] = {
+      {{nan, 1, 1, 1}, 0xFF00FFFF},
+      {{nan, nan, nan, nan}, 0x00000000},
+  };
+  for (const auto& c : cases) {
+    auto target = surface(0xFF336699);
+    Draw draw;
+    draw(*target, solid(0xFFFFFFFF), "one", "zero", c.rgba);
+    expectNear(target->getPixel32(3, 3), c.want, "not a number");
+  }
 }
 
 TEST_F(Context3DTest, SamplingOutsideTheTextureIsTransparent) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
@@ -37,22 +38,13 @@ rt::Value items(int n) {
 
 }  // namespace
 
-class ReuseGridTest : public ManualLoopTest {
+class ReuseGridTest : public StageTest {
  protected:
-  void SetUp() override {
-    ManualLoopTest::SetUp();
-    fl::Stage::setMain(stage);
-    VFlashRootNode::o(root);
-    stage->addChild(root);
-    CSystemEvent::init(root);
-  }
   void TearDown() override {
     if (box) box->destroy();
     box.reset();
-    CSystemEvent::reset();
-    ManualLoopTest::TearDown();
+    StageTest::TearDown();
   }
-  void frame() { advance(1000.0 / 30 + 0.01); }
   // The mail list's shape: one 946 x 111 row a line, pitch 121, viewport 455 high.
   void makeMailList(int count, int pool = 8) {
     box = std::make_shared<CReuseScrollGrid>(950, 455, 2, 1, 946, 111, 4, 10, true);
@@ -104,8 +96,6 @@ class ReuseGridTest : public ManualLoopTest {
     EXPECT_EQ(visibleCount, static_cast<int>(shown.size()));
   }
 
-  std::shared_ptr<fl::Stage> stage = std::make_shared<fl::Stage>(960, 640);
-  std::shared_ptr<VFlashRootNode> root = std::make_shared<VFlashRootNode>();
   std::shared_ptr<CReuseScrollGrid> box;
   std::vector<std::shared_ptr<CountingRender>> renderers;
   std::vector<int> refreshLog;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
@@ -11,20 +12,12 @@
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 
-class ScrollContainerTest : public ManualLoopTest {
+class ScrollContainerTest : public StageTest {
  protected:
-  void SetUp() override {
-    ManualLoopTest::SetUp();
-    fl::Stage::setMain(stage);
-    VFlashRootNode::o(root);
-    stage->addChild(root);
-    CSystemEvent::init(root);
-  }
   void TearDown() override {
     if (box) box->destroy();
     box.reset();
-    CSystemEvent::reset();
-    ManualLoopTest::TearDown();
+    StageTest::TearDown();
   }
   static std::shared_ptr<fl::Sprite> content(double w, double h) {
     auto s = std::make_shared<fl::Sprite>();
@@ -41,14 +34,11 @@ class ScrollContainerTest : public ManualLoopTest {
                                              bounce);
     stage->addChild(box);
   }
-  void frame() { advance(1000.0 / 30 + 0.01); }
   void moveTo(double x, double y) {
     stage->mouseMove(x, y);
     frame();
   }
 
-  std::shared_ptr<fl::Stage> stage = std::make_shared<fl::Stage>(960, 640);
-  std::shared_ptr<VFlashRootNode> root = std::make_shared<VFlashRootNode>();
   std::shared_ptr<CScrollContainer> box;
 };
 

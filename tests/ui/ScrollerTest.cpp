@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "StageFixture.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "support/ManualLoop.h"
@@ -30,14 +31,10 @@ TEST(FixArrayTest, TheThousandAndFirstPushKeepsTheNewestFive) {
   EXPECT_EQ(a.getAtTail(0), 1001);
 }
 
-class ScrollerTest : public ManualLoopTest {
+class ScrollerTest : public StageTest {
  protected:
   void SetUp() override {
-    ManualLoopTest::SetUp();
-    fl::Stage::setMain(stage);
-    VFlashRootNode::o(root);
-    stage->addChild(root);
-    CSystemEvent::init(root);
+    StageTest::SetUp();
     container->graphics().beginFill(0, 0);
     container->graphics().drawRect(0, 0, 960, 640);
     container->graphics().endFill();
@@ -46,13 +43,11 @@ class ScrollerTest : public ManualLoopTest {
   }
   void TearDown() override {
     scroller.reset();
-    CSystemEvent::reset();
-    ManualLoopTest::TearDown();
+    StageTest::TearDown();
   }
   void make(fl::Rectangle rect, bool bounce) {
     scroller = std::make_unique<CScroller>(target, container, rect, bounce);
   }
-  void frame() { advance(1000.0 / 30 + 0.01); }
   // A press at (100, y0), one frame per later pointer position, then a release where the pointer is.
   void drag(double y0, std::initializer_list<double> ys, bool release = true) {
     stage->mouseDown(100, y0);
@@ -65,8 +60,6 @@ class ScrollerTest : public ManualLoopTest {
     if (release) stage->mouseUp(100, last);
   }
 
-  std::shared_ptr<fl::Stage> stage = std::make_shared<fl::Stage>(960, 640);
-  std::shared_ptr<VFlashRootNode> root = std::make_shared<VFlashRootNode>();
   std::shared_ptr<fl::Sprite> container = std::make_shared<fl::Sprite>();
   std::shared_ptr<fl::Sprite> target = std::make_shared<fl::Sprite>();
   std::unique_ptr<CScroller> scroller;
