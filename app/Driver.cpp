@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fl/Stage.h"
+#include "fl/TextField.h"
 #include "gpu/Starling.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
@@ -111,6 +112,14 @@ bool isAction(const std::string& action) {
 }
 
 bool present(const std::string& name) {
+  // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in).
+  if (name.rfind("text@", 0) == 0) {
+    const auto& stage = fl::Stage::main();
+    auto field =
+        std::dynamic_pointer_cast<fl::TextField>(topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
+            std::static_pointer_cast<fl::DisplayObject>(stage), name.substr(5)));
+    return field && visibleOnStage(field.get()) && !field->text().empty();
+  }
   CEngine* engine = CEngine::sharedEngine();
   if (auto modules = engine->moduleManager())
     if (auto m = modules->getModule(name); m && m->isEnter()) return true;

@@ -39,6 +39,7 @@ int usage() {
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
+      "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y\n");
   return 2;
 }

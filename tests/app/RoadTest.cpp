@@ -104,8 +104,8 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
                 // Role creation opens on the naming step; its close button goes back to the gender step.
                 " --screenshot on:startBtn:" + shot("role") + " --at on:startBtn:tap:closeBtn" +
                 " --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn" +
-                // The naming step asks for a new random name: give its reply time to fill the field.
-                " --at 1500:tap:startBtn" +
+                // The naming step asks for a new random name: start once its reply has filled the field.
+                " --at on:text@nameTxt:tap:startBtn" +
                 // The first guide's state opens with the wake-up scene, which runs its four parts on
                 // its own and then enters the first guide.
                 " --screenshot on:CModuleWakeup:" + shot("wakeup") + " --at on:CModuleFirstGuide:close"),
