@@ -93,6 +93,29 @@ inline Float4 channels(const unsigned char* p) {
 #endif
 }
 
+// Each channel of o within 0..1 (not a number: 0).
+inline Float4 clamped(Float4 o) {
+#ifdef __SSE2__
+  return _mm_min_ps(_mm_max_ps(o, splat(0)), splat(1));
+#else
+  o = o > 0 ? o : 0;
+  return o < 1 ? o : 1;
+#endif
+}
+
+// Channels o (0..1) with alpha raised to the largest colour: the surface holds premultiplied colours,
+// where alpha is never below a colour channel.
+inline Float4 premultiplied(Float4 o) {
+#ifdef __SSE2__
+  Float4 m = _mm_max_ps(o, _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)));
+  m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_shuffle_ps(o, _mm_unpackhi_ps(o, m), _MM_SHUFFLE(3, 0, 1, 0));
+#else
+  o[3] = std::max(std::max(o[3], o[2]), std::max(o[1], o[0]));
+  return o;
+#endif
+}
+
 // The ARGB32 pixel of channels o, 0..1, rounded.
 inline uint32_t pixelOf(Float4 o) {
 #ifdef __SSE2__
@@ -198,12 +221,7 @@ void fillSpan(uint32_t* row, int px0, int px1, const Sampler& tex, Float4 colour
     if constexpr (!RowOnly) rows = tex.rowsAt(v);
     Float4 s = tex.sample(rows, u) * colour;
     Float4 d = channels(reinterpret_cast<const unsigned char*>(row + px)) / 255.f;
-    Float4 o = blend(s, d);
-    o = o < 0 ? 0 : o;
-    o = o > 1 ? 1 : o;
-    // The surface holds premultiplied colours: alpha is never below a colour channel.
-    o[3] = std::max({o[3], o[2], o[1], o[0]});
-    row[px] = pixelOf(o);
+    row[px] = pixelOf(premultiplied(clamped(blend(s, d))));
     colour += colourStep, u += uStep;
     if constexpr (!RowOnly) v += vStep;
   }
