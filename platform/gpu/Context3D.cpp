@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "gpu/Log.h"
 #include "gpu/Texture.h"
@@ -68,66 +72,160 @@ Factor factorOf(const std::string& f) {
   return Factor::Zero;
 }
 
-// The factor for channel c (0..3 = r, g, b, a) of a source and destination colour.
-inline float factor(Factor f, const float* s, const float* d, int c) {
-  switch (f) {
-    case Factor::Zero:
-      return 0;
-    case Factor::One:
-      return 1;
-    case Factor::SrcColor:
-      return s[c];
-    case Factor::OneMinusSrcColor:
-      return 1 - s[c];
-    case Factor::SrcAlpha:
-      return s[3];
-    case Factor::OneMinusSrcAlpha:
-      return 1 - s[3];
-    case Factor::DstAlpha:
-      return d[3];
-    case Factor::OneMinusDstAlpha:
-      return 1 - d[3];
-    case Factor::DstColor:
-      return d[c];
-    case Factor::OneMinusDstColor:
-      return 1 - d[c];
-  }
-  return 0;
+// Four channels in the surface's byte order: blue, green, red, alpha.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Byte4 = uint8_t __attribute__((vector_size(4)));
+
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+
+// The channels of the ARGB32 pixel at p, 0..255.
+inline Float4 channels(const unsigned char* p) {
+#ifdef __SSE2__
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
+#else
+  Byte4 b;
+  std::memcpy(&b, p, 4);
+  return __builtin_convertvector(b, Float4);
+#endif
 }
 
-// The base's pixels for sampling: premultiplied or straight colours, 0..1.
+// Each channel of o within 0..1 (not a number: 0).
+inline Float4 clamped(Float4 o) {
+#ifdef __SSE2__
+  return _mm_min_ps(_mm_max_ps(o, splat(0)), splat(1));
+#else
+  o = o > 0 ? o : 0;
+  return o < 1 ? o : 1;
+#endif
+}
+
+// Channels o (0..1) with alpha raised to the largest colour: the surface holds premultiplied colours,
+// where alpha is never below a colour channel.
+inline Float4 premultiplied(Float4 o) {
+#ifdef __SSE2__
+  Float4 m = _mm_max_ps(o, _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 3, 0, 1)));
+  m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_shuffle_ps(o, _mm_unpackhi_ps(o, m), _MM_SHUFFLE(3, 0, 1, 0));
+#else
+  o[3] = std::max(std::max(o[3], o[2]), std::max(o[1], o[0]));
+  return o;
+#endif
+}
+
+// The ARGB32 pixel of channels o, 0..1, rounded.
+inline uint32_t pixelOf(Float4 o) {
+#ifdef __SSE2__
+  __m128i i = _mm_cvttps_epi32(o * 255 + 0.5f);
+  i = _mm_packs_epi32(i, i);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(i, i)));
+#else
+  Byte4 b = __builtin_convertvector(__builtin_convertvector(o * 255 + 0.5f, Int4), Byte4);
+  uint32_t p;
+  std::memcpy(&p, &b, 4);
+  return p;
+#endif
+}
+
+// The factor per channel of a source and destination colour.
+inline Float4 factor(Factor f, Float4 s, Float4 d) {
+  switch (f) {
+    case Factor::Zero:
+      return splat(0);
+    case Factor::One:
+      return splat(1);
+    case Factor::SrcColor:
+      return s;
+    case Factor::OneMinusSrcColor:
+      return 1 - s;
+    case Factor::SrcAlpha:
+      return splat(s[3]);
+    case Factor::OneMinusSrcAlpha:
+      return splat(1 - s[3]);
+    case Factor::DstAlpha:
+      return splat(d[3]);
+    case Factor::OneMinusDstAlpha:
+      return splat(1 - d[3]);
+    case Factor::DstColor:
+      return d;
+    case Factor::OneMinusDstColor:
+      return 1 - d;
+  }
+  return splat(0);
+}
+
+// The base's pixels for sampling: premultiplied or straight colours, 0..1. Linear filtering with the
+// edges clamped; outside 0..1 transparent.
 struct Sampler {
   const unsigned char* data = nullptr;
   int width = 0, height = 0, stride = 0;
   bool straight = false;
 
-  void texel(int x, int y, float* out) const {
-    uint32_t p = *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4);
-    out[0] = float((p >> 16) & 0xFF), out[1] = float((p >> 8) & 0xFF), out[2] = float(p & 0xFF);
-    out[3] = float(p >> 24);
+  // The two texel rows at v and the weight of the second; none outside the texture.
+  struct Rows {
+    const unsigned char *r0 = nullptr, *r1 = nullptr;
+    float fy = 0;
+  };
+  [[gnu::always_inline]] Rows rowsAt(float v) const {
+    if (!data || !(v >= 0 && v <= 1)) return {};
+    float y = v * height - 0.5f;
+    // y is at least -0.5: the floor is the truncation, less one below zero.
+    int y0 = int(y);
+    y0 -= y < float(y0);
+    float fy = y - y0;
+    int y1 = std::min(y0 + 1, height - 1);
+    y0 = std::max(y0, 0);
+    return {data + size_t(y0) * stride, data + size_t(y1) * stride, fy};
   }
-  // Linear filtering with the edges clamped; outside 0..1 transparent.
-  void sample(float u, float v, float* out) const {
-    if (!data || !(u >= 0 && u <= 1 && v >= 0 && v <= 1)) {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return;
-    }
-    float x = u * width - 0.5f, y = v * height - 0.5f;
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - x0, fy = y - y0;
-    int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    float a[4], b[4], c[4], d[4];
-    texel(x0, y0, a), texel(x1, y0, b), texel(x0, y1, c), texel(x1, y1, d);
-    for (int i = 0; i < 4; ++i) {
-      float top = a[i] + (b[i] - a[i]) * fx, bottom = c[i] + (d[i] - c[i]) * fx;
-      out[i] = (top + (bottom - top) * fy) * (1.0f / 255);
-    }
+  [[gnu::always_inline]] Float4 sample(const Rows& rows, float u) const {
+    if (!rows.r0 || !(u >= 0 && u <= 1)) return splat(0);
+    float x = u * width - 0.5f;
+    int x0 = int(x);
+    x0 -= x < float(x0);
+    float fx = x - x0;
+    int x1 = std::min(x0 + 1, width - 1);
+    x0 = std::max(x0, 0);
+    Float4 a = channels(rows.r0 + size_t(x0) * 4), b = channels(rows.r0 + size_t(x1) * 4);
+    Float4 c = channels(rows.r1 + size_t(x0) * 4), d = channels(rows.r1 + size_t(x1) * 4);
+    Float4 top = a + (b - a) * fx, bottom = c + (d - c) * fx;
+    Float4 out = (top + (bottom - top) * rows.fy) * (1.0f / 255);
     if (straight && out[3] > 0) {
-      for (int i = 0; i < 3; ++i) out[i] = std::min(1.0f, out[i] / out[3]);
+      Float4 q = out / out[3];
+      q = q < 1 ? q : 1;
+      out = Float4{q[0], q[1], q[2], out[3]};
     }
+    return out;
   }
 };
+
+// One blend pair, fixed when known at compile time (Fs, Fd), else read at run time.
+template <Factor Fs, Factor Fd>
+struct FixedBlend {
+  Float4 operator()(Float4 s, Float4 d) const { return s * factor(Fs, s, d) + d * factor(Fd, s, d); }
+};
+struct AnyBlend {
+  Factor fs, fd;
+  Float4 operator()(Float4 s, Float4 d) const { return s * factor(fs, s, d) + d * factor(fd, s, d); }
+};
+
+// Fills pixels px0..px1 of row: the texture at (u, v) times colour (both stepping per pixel), blended
+// over the row's pixels. RowOnly: v does not step along the row.
+template <bool RowOnly, class Blend>
+void fillSpan(uint32_t* row, int px0, int px1, const Sampler& tex, Float4 colour, Float4 colourStep, float u,
+              float v, float uStep, float vStep, Blend blend) {
+  Sampler::Rows rows = tex.rowsAt(v);
+  for (int px = px0; px < px1; ++px) {
+    if constexpr (!RowOnly) rows = tex.rowsAt(v);
+    Float4 s = tex.sample(rows, u) * colour;
+    Float4 d = channels(reinterpret_cast<const unsigned char*>(row + px)) / 255.f;
+    row[px] = pixelOf(premultiplied(clamped(blend(s, d))));
+    colour += colourStep, u += uStep;
+    if constexpr (!RowOnly) v += vStep;
+  }
+}
 
 // The first pixel whose centre lies at or after edge, within lo..hi.
 inline int pixelAt(double edge, int lo, int hi) {
@@ -423,26 +521,24 @@ void Context3D::rasterize(const IndexBuffer3D& ib, int firstIndex, int numTriang
         step[k] = float(ax[k]);
       }
       uint32_t* row = reinterpret_cast<uint32_t*>(dst + size_t(py) * stride);
-      for (int px = px0; px < px1; ++px) {
-        float s[4];
-        tex.sample(at[4], at[5], s);
-        for (int k = 0; k < 4; ++k) s[k] *= at[k];
-        uint32_t dp = row[px];
-        float d[4] = {((dp >> 16) & 0xFF) / 255.f, ((dp >> 8) & 0xFF) / 255.f, (dp & 0xFF) / 255.f,
-                      (dp >> 24) / 255.f};
-        float o[4];
-        for (int k = 0; k < 4; ++k) {
-          // Within 0..1; a channel that is not a number (from a colour or constant that is not one)
-          // counts as 0.
-          float x = s[k] * factor(fs, s, d, k) + d[k] * factor(fd, s, d, k);
-          o[k] = x > 0 ? std::min(x, 1.f) : 0.f;
-        }
-        // The surface holds premultiplied colours: alpha is never below a colour channel.
-        o[3] = std::max({o[3], o[0], o[1], o[2]});
-        row[px] = (uint32_t(o[3] * 255 + 0.5f) << 24) | (uint32_t(o[0] * 255 + 0.5f) << 16) |
-                  (uint32_t(o[1] * 255 + 0.5f) << 8) | uint32_t(o[2] * 255 + 0.5f);
-        for (int k = 0; k < 6; ++k) at[k] += step[k];
-      }
+      Float4 colour{at[2], at[1], at[0], at[3]}, colourStep{step[2], step[1], step[0], step[3]};
+      auto fill = [&](auto blend) {
+        if (step[5] == 0)
+          fillSpan<true>(row, px0, px1, tex, colour, colourStep, at[4], at[5], step[4], step[5], blend);
+        else
+          fillSpan<false>(row, px0, px1, tex, colour, colourStep, at[4], at[5], step[4], step[5], blend);
+      };
+      using F = Factor;
+      if (fs == F::SrcAlpha && fd == F::One)
+        fill(FixedBlend<F::SrcAlpha, F::One>());
+      else if (fs == F::One && fd == F::OneMinusSrcAlpha)
+        fill(FixedBlend<F::One, F::OneMinusSrcAlpha>());
+      else if (fs == F::SrcAlpha && fd == F::OneMinusSrcAlpha)
+        fill(FixedBlend<F::SrcAlpha, F::OneMinusSrcAlpha>());
+      else if (fs == F::One && fd == F::One)
+        fill(FixedBlend<F::One, F::One>());
+      else
+        fill(AnyBlend{fs, fd});
     }
   }
   cairo_surface_mark_dirty(surface_);
