@@ -261,6 +261,9 @@ void Program3D::upload(const rt::ByteArray& vertexProgram, const rt::ByteArray& 
   vertex_ = vertexProgram.toString();
   fragment_ = fragmentProgram.toString();
   owner->record("Program3D.upload");
+  if (!isTextureTimesColour(*this) && !Context3D::isPerspectiveImage(*this))
+    log("Program3D.upload: no software program for this pair, it draws nothing: \"" + vertex_ + "\" / \"" +
+        fragment_ + "\"");
 }
 
 void Program3D::dispose() {
@@ -401,7 +404,9 @@ void Context3D::drawTriangles(const std::shared_ptr<IndexBuffer3D>& indexBuffer,
   int available = (indexBuffer->numIndices() - firstIndex) / 3;
   if (firstIndex < 0 || numTriangles > available) rt::throwIndexOutOfBounds();
   if (numTriangles < 0) numTriangles = available;
-  if (!program_ || program_->disposed() || !isTextureTimesColour(*program_)) return;
+  if (!program_ || program_->disposed()) return;
+  if (isPerspectiveImage(*program_)) return rasterizePerspective(*indexBuffer, firstIndex, numTriangles);
+  if (!isTextureTimesColour(*program_)) return;
   rasterize(*indexBuffer, firstIndex, numTriangles);
 }
 

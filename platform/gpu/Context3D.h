@@ -8,6 +8,8 @@
 // the texture sampled at the texture coordinates (linear, clamped; outside the texture transparent)
 // times that colour, then src x S + dst x D per channel with the two blend factors. Any other program
 // is recorded and draws nothing.
+// The perspective image's pair runs too (Stage3DPerspective.cpp), known by its exact source; an upload
+// of a pair that does not run is logged as an error.
 //
 // The AGAL assembler keeps the source: its "byte code" is the source text.
 //
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "fl/Bitmap.h"
+#include "gpu/Matrix3D.h"
 #include "rt/ByteArray.h"
 
 namespace gpu {
@@ -34,9 +37,6 @@ class Context3D;
 
 // The engine's error for a missing GPU context.
 [[noreturn]] void throwMissingContext();
-
-// A 4 x 4 matrix, row-major: clip = m x (x, y, z, 1).
-using Matrix3D = std::array<double, 16>;
 
 class AGALMiniAssembler {
  public:
@@ -157,6 +157,8 @@ class Context3D : public std::enable_shared_from_this<Context3D> {
   static std::shared_ptr<Context3D> live(const std::weak_ptr<Context3D>& owner);
   static void recordDispose(const std::weak_ptr<Context3D>& owner, const char* what);
   void rasterize(const IndexBuffer3D& ib, int firstIndex, int numTriangles);
+  static bool isPerspectiveImage(const Program3D& p);
+  void rasterizePerspective(const IndexBuffer3D& ib, int firstIndex, int numTriangles);
 
   std::vector<std::string> calls_;
   bool disposed_ = false;

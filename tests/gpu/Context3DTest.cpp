@@ -11,6 +11,7 @@
 #include "fl/Stage.h"
 #include "gpu/Context3D.h"
 #include "gpu/Image.h"
+#include "gpu/Log.h"
 #include "gpu/RenderSupport.h"
 #include "gpu/Starling.h"
 #include "gpu/Texture.h"
@@ -151,7 +152,12 @@ TEST_F(Context3DTest, AnotherProgramIsRecordedAndDrawsNothing) {
   auto target = surface(0xFF000000);
   Draw draw;
   draw.fragment = "mov oc, v0";
+  std::vector<std::string> logged;
+  setLogSink([&](const std::string& line) { logged.push_back(line); });
   draw(*target, solid(0xFFFFFFFF), "one", "zero");
+  setLogSink(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].starts_with("Program3D.upload: no software program for this pair")) << logged[0];
   EXPECT_EQ(target->getPixel32(4, 4), 0xFF000000u);
   EXPECT_EQ(draw.context->calls().back(), "drawTriangles(0, -1)");
   EXPECT_EQ(draw.context->trianglesDrawn(), 0u);
@@ -224,5 +230,50 @@ TEST_F(Context3DTest, SubTexturesMapTheirCoordinatesIntoTheBaseAndKeepTheirFrame
     fl::Point p = sub->adjustTexCoords(c.in);
     EXPECT_DOUBLE_EQ(p.x, c.out.x);
     EXPECT_DOUBLE_EQ(p.y, c.out.y);
+  }
+}
+
+// The perspective pair over a quad whose depth (w) runs from 1 on the left to 3 on the right: texture
+// coordinates follow the perspective, not the screen, and clamp at the texture's edges.
+TEST_F(Context3DTest, ThePerspectivePairSamplesInPerspectiveAndClampsAtTheEdges) {
+  auto halves = std::make_shared<fl::BitmapData>(16, 1, true, 0xFF0000FF);
+  halves->fillRect({0, 0, 8, 1}, 0xFFFF0000);
+  auto texture = Texture::fromBitmapData(halves);
+  struct Case {
+    float rightU;
+    int x;
+    uint32_t want;
+  } cases[] = {
+      {1, 2, 0xFFFF0000},
+      {1, 10, 0xFFFF0000},  // the middle of the texture lies three quarters across
+      {1, 13, 0xFF0000FF},
+      {2, 15, 0xFF0000FF},  // past the right edge: the edge's colour
+  };
+  for (const auto& c : cases) {
+    auto context = std::make_shared<Context3D>();
+    auto target = surface(0xFF000000, 16);
+    auto vb = context->createVertexBuffer(4, 4);
+    vb->uploadFromVector({-1, 1, 0, 0, -1, -1, 0, 1, 1, -1, c.rightU, 1, 1, 1, c.rightU, 0}, 0, 4);
+    auto ib = context->createIndexBuffer(6);
+    ib->uploadFromVector({0, 1, 2, 2, 3, 0}, 0, 6);
+    auto program = context->createProgram();
+    AGALMiniAssembler a, b;
+    program->upload(a.assemble("vertex", "m44 op, va0, vc0\nmov v0, va2"),
+                    b.assemble("fragment", "tex oc, v0, fs0 <2d,linear,nomip>\n"));
+    Matrix3D m;
+    m.m = {2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2};  // x' = 2x + 1, w = x + 2
+    cairo_t* cr = cairo_create(target->surface());
+    context->bindSurface(cr);
+    context->setBlendFactors("one", "zero");
+    context->setTextureAt(0, texture);
+    context->setProgram(program);
+    context->setProgramConstantsFromMatrix("vertex", 0, m, true);
+    context->setVertexBufferAt(0, vb, 0, "float2");
+    context->setVertexBufferAt(2, vb, 2, "float2");
+    context->drawTriangles(ib, 0, 2);
+    context->bindSurface(nullptr);
+    cairo_destroy(cr);
+    expectNear(target->getPixel32(c.x, 8), c.want,
+               "x " + std::to_string(c.x) + " u " + std::to_string(c.rightU));
   }
 }
