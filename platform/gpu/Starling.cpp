@@ -209,9 +209,20 @@ std::shared_ptr<fl::BitmapData> Starling::snapshot(double scale) {
   auto bd = std::make_shared<fl::BitmapData>(int(nativeStage_->stageWidth() * scale),
                                              int(nativeStage_->stageHeight() * scale), false, 0xFF000000u);
   if (!bd->surface()) return bd;
-  cairo_t* cr = cairo_create(bd->surface());
+  // The GPU context draws only on pixels with alpha, as the window's: draw there, then copy the frame.
+  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bd->width(), bd->height());
+  cairo_t* cr = cairo_create(frame);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
   render(cr, scale);
   cairo_destroy(cr);
+  cairo_surface_flush(frame);
+  cr = cairo_create(bd->surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(frame);
   cairo_surface_mark_dirty(bd->surface());
   return bd;
 }

@@ -117,6 +117,19 @@ TEST_F(VUX3DImageTest, UnturnedItCoversWhatAPlainImageCoversInStageCoordinatesWh
   }
 }
 
+TEST_F(VUX3DImageTest, TheEnginesSnapshotShowsItAsTheWindowDoes) {
+  auto image = std::make_shared<VUX3DImage>(quadrants());
+  image->setX(300), image->setY(200);
+  root->addChild(image);
+  auto window = shot(), snapshot = starling->snapshot();
+  ASSERT_NE(paintedBox(*window), Box{});
+  int mismatches = 0;
+  for (int y = 0; y < 640; y += 2)
+    for (int x = 0; x < 960; x += 2)
+      mismatches += !near(snapshot->getPixel32(x, y), window->getPixel32(x, y));
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(VUX3DImageTest, TurnedEdgeOnAboutYItDrawsNothing) {
   auto image = std::make_shared<VUX3DImage>(quadrants());
   image->setX(300), image->setY(200);
