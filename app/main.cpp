@@ -18,6 +18,7 @@
 #include "Window.h"
 #include "fl/Stage.h"
 #include "fl/SymbolLibrary.h"
+#include "fl/TextField.h"
 #include "game/Kestrove.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
@@ -115,6 +116,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       return usage();
     }
   }
+  // The system's font configuration is read on a thread of its own while the client starts.
+  fl::TextField::prepareFonts();
   // Defaults, then the settings file, then the command line. The file is "settings.txt" in the storage
   // folder in effect (the command line's, else the default one) unless --settings names one, which must
   // then be there.

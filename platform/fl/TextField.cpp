@@ -33,6 +33,12 @@ PangoContext* pangoContext() {
   return ctx;
 }
 
+}  // namespace
+
+void TextField::prepareFonts() { pangoContext(); }
+
+namespace {
+
 TextFormat baseFormat() {
   TextFormat f("Times New Roman", 12.0, 0u, false, false, false, "left");
   f.leading = 0, f.letterSpacing = 0, f.leftMargin = 0, f.rightMargin = 0, f.indent = 0;

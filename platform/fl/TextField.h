@@ -71,6 +71,9 @@ class TextField : public InteractiveObject {
   ~TextField() override;
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
+  // Makes the font map that every field lays out with, which starts reading the system's font
+  // configuration on a thread of its own: called early, the first field laid out need not wait for it.
+  static void prepareFonts();
 
   // Setting text gives the whole text the default format. Line breaks are kept as "\r".
   const std::string& text() const { return text_; }
