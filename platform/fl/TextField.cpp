@@ -780,3 +780,5 @@ void TextField::addOwnPath(cairo_t* cr, const Matrix& m) const {
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libpangoft2\nleak:libpango-1.0\nleak:libharfbuzz\nleak:libdbus-1\n";
 }
+// Those suppressed caches are expected: no summary of them on the error stream.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
