@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CommonFixture.h"
 #include "common/BreakFruitManager.h"
+#include "common/BuyEnergyBox.h"
 #include "common/CommentBox.h"
 #include "common/LadderBadgeSprite.h"
+#include "fl/Bitmap.h"
 #include "rt/Http.h"
 #include "rt/System.h"
 #include "ui/VUXDialogQueue.h"
@@ -30,6 +34,26 @@ class CommentBoxTest : public CommonTest {
   }
   size_t requests() const { return session->sent.size(); }
 };
+
+TEST_F(CommentBoxTest, TheCommentAndBuyEnergyBoxesHoldOnePanelUnderTheStageWideClickArea) {
+  std::function<std::shared_ptr<VUXDialogBase>()> pops[] = {
+      [] { return CommentBox::popWithData(nullptr); }, [] { return BuyEnergyBox::popWithData(nullptr); }};
+  for (const auto& pop : pops) {
+    auto box = pop();
+    advance(900);
+    ASSERT_TRUE(box->stage()) << box->name();
+    int panels = 0;
+    for (int i = 0; i < box->numChildren(); ++i) panels += box->getChildAt(i) == box->msgboxMC();
+    EXPECT_EQ(panels, 1) << box->name();
+    auto area = std::dynamic_pointer_cast<fl::Bitmap>(box->getChildAt(box->numChildren() - 1));
+    ASSERT_TRUE(area) << box->name();
+    EXPECT_EQ(area->width(), 960);
+    EXPECT_EQ(area->height(), 640);
+    click(kCancel[0], kCancel[1]);
+    advance(900);
+    EXPECT_FALSE(box->stage()) << box->name();
+  }
+}
 
 TEST_F(CommentBoxTest, TheStoreAddressFollowsTheSystemsMajorVersion) {
   rt::Settings::o().set("store.pageUrl", "store://page");

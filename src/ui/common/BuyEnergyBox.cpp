@@ -15,10 +15,8 @@ std::shared_ptr<BuyEnergyBox> BuyEnergyBox::popWithData(Callback onConfirm) {
   return box;
 }
 
-void BuyEnergyBox::onInitialize() {
-  VUXDialogBase::onInitialize();
-  _initView();
-}
+// The panel comes as the base initialises the box (its _initView), then the base's click area on top.
+void BuyEnergyBox::onInitialize() { VUXDialogBase::onInitialize(); }
 
 void BuyEnergyBox::_initView() {
   int w = int(CApplicationConfig::o()->STAGE_WIDTH), h = int(CApplicationConfig::o()->STAGE_HEIGHT);
@@ -31,9 +29,11 @@ void BuyEnergyBox::_initView() {
   addChild(backdrop);
   _msgboxMC = CommonSymbols::createClip("messagebox.buyEnergy", "msgbox.swf");
   addChild(_msgboxMC);
-  if (!_msgboxMC) return;
-  _confirmBtn = _msgboxMC->getChildByName("buyBtn");
-  _cancelBtn = _msgboxMC->getChildByName("cancelBtn");
+  if (_msgboxMC) {
+    _confirmBtn = _msgboxMC->getChildByName("buyBtn");
+    _cancelBtn = _msgboxMC->getChildByName("cancelBtn");
+  }
+  VUXDialogBase::_initView();
 }
 
 void BuyEnergyBox::showMessage() {

@@ -36,17 +36,17 @@ std::string CommentBox::storeUrlFor(const std::string& os) {
                    : settings.get("store.reviewsUrl", kStoreReviewsDefault);
 }
 
-void CommentBox::onInitialize() {
-  VUXDialogBase::onInitialize();
-  _initView();
-}
+// The panel comes as the base initialises the box (its _initView), then the base's click area on top.
+void CommentBox::onInitialize() { VUXDialogBase::onInitialize(); }
 
 void CommentBox::_initView() {
   _msgboxMC = CommonSymbols::createClip("messagebox.comment", "msgbox.swf");
   addChild(_msgboxMC);
-  if (!_msgboxMC) return;
-  _confirmBtn = _msgboxMC->getChildByName("okBtn");
-  _cancelBtn = _msgboxMC->getChildByName("cancelBtn");
+  if (_msgboxMC) {
+    _confirmBtn = _msgboxMC->getChildByName("okBtn");
+    _cancelBtn = _msgboxMC->getChildByName("cancelBtn");
+  }
+  VUXDialogBase::_initView();
 }
 
 void CommentBox::showMessage() {
