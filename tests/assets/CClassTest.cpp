@@ -15,6 +15,7 @@
 #include "kernel/GlobalErrorHandler.h"
 #include "rt/Http.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 
 using rt::Value;
@@ -43,11 +44,7 @@ class CClassTest : public LogCaptureTest {
     rt::URLLoader::closeAll();
     LogCaptureTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
 
   // Records the calls of an afterFunc: each call's arguments.
   struct Calls {

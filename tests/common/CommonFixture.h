@@ -15,6 +15,7 @@
 #include "fl/Loader.h"
 #include "rt/Http.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "support/RemoteCallFixture.h"
 #include "ui/VFlashRootNode.h"
 
@@ -33,11 +34,7 @@ class CommonTest : public RemoteCallTest {
     rt::URLLoader::closeAll();
     RemoteCallTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   // Loads art files the way a module does, and waits for them.
   void load(const std::vector<std::string>& files) {
     bool done = false;

@@ -12,6 +12,7 @@
 #include "fl/Loader.h"
 #include "fl/MovieClip.h"
 #include "rt/Http.h"
+#include "support/LoadedLibraries.h"
 #include "ui/common/HeadImageLoader.h"
 
 class HeadImageLoaderTest : public PicturesTest {
@@ -26,11 +27,7 @@ class HeadImageLoaderTest : public PicturesTest {
     rt::URLLoader::closeAll();
     PicturesTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   void loadMainLibrary() {
     bundle->copySample("main.swf");
     CClass::getClassDirect(HeadImageLoader::VIP_FRAME, HeadImageLoader::VIP_LIBRARY);
@@ -70,11 +67,11 @@ TEST_F(HeadImageLoaderTest, TheVipFrameFollowsTheLevel) {
   loadMainLibrary();
   struct Case {
     int level;
-    bool frame;          // the frame clip is on the view
-    bool vipframe;       // its "vipframe" child shows
-    int vipMCFrame;      // the frame "vipMC" stopped on
+    bool frame;      // the frame clip is on the view
+    bool vipframe;   // its "vipframe" child shows
+    int vipMCFrame;  // the frame "vipMC" stopped on
   } cases[] = {{-1, false, false, 0}, {0, false, false, 0}, {1, true, false, 2},
-               {3, true, true, 4},    {5, true, false, 6}, {15, true, false, 16}};
+               {3, true, true, 4},    {5, true, false, 6},  {15, true, false, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     auto head = std::make_shared<HeadImageLoader>(118, 118, c.level);

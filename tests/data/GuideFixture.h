@@ -14,6 +14,7 @@
 #include "fl/Display.h"
 #include "fl/Loader.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "ui/VFlashRootNode.h"
 
 class GuideTest : public DataSessionTest {
@@ -31,11 +32,7 @@ class GuideTest : public DataSessionTest {
     BreakFruitManager::isValid = false;
     DataSessionTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   // Answers the latest request of the route; false when there is none pending.
   bool answer(const std::string& route, const std::string& json) {
     auto sent = sentTo(route);

@@ -14,6 +14,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CSoundManager.h"
 #include "rt/System.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -36,9 +37,7 @@ class CEngineTest : public LogCaptureTest {
     if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
       CEngine::exitModule("CModuleLogin");
     advance(100);
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
+    forgetLoadedLibraries();
     LogCaptureTest::TearDown();
   }
 };

@@ -10,6 +10,7 @@
 #include "fl/Loader.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
+#include "support/LoadedLibraries.h"
 #include "support/RemoteCallFixture.h"
 
 using Strings = std::vector<std::string>;
@@ -29,9 +30,7 @@ class CStatesTest : public RemoteCallTest {
     if (CEngine::sharedEngine()->moduleManager()->getModule("CModuleLogin")->isEnter())
       CEngine::exitModule("CModuleLogin");
     advance(100);
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
+    forgetLoadedLibraries();
     RemoteCallTest::TearDown();
   }
   // The lifecycle steps logged since the last call, as "enter X", "exit X", "init X", "destroy X".

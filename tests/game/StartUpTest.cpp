@@ -28,6 +28,7 @@
 #include "rt/Sound.h"
 #include "support/BridgesFixture.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXNode.h"
 
@@ -45,11 +46,7 @@ class StartUpTest : public BridgesTest {
     forget();
     BridgesTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   // The application on a screen of that size (the stage is the screen, as the presenters make it).
   std::shared_ptr<Kestrove> launch(int width = 960, int height = 640) {
     fl::Stage::main()->setFullScreenSize(width, height);

@@ -22,6 +22,7 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Http.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "support/RemoteCallFixture.h"
 #include "support/TestServer.h"
 #include "ui/VFlashRootNode.h"
@@ -61,11 +62,7 @@ class EndToEndTest : public RemoteCallTest {
     rt::URLLoader::closeAll();
     RemoteCallTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   CModuleNetworkLoading& overlay() {
     return static_cast<CModuleNetworkLoading&>(
         *CEngine::sharedEngine()->moduleManager()->getModule(kOverlay));

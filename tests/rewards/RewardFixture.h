@@ -22,6 +22,7 @@
 #include "rt/Http.h"
 #include "support/ContentTables.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDialogQueue.h"
@@ -45,11 +46,7 @@ class RewardTest : public LogCaptureTest {
     rt::URLLoader::closeAll();
     LogCaptureTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   // Copies the packed art files into the test's bundle and loads them, as a module does.
   void load(const std::vector<std::string>& files) {
     for (const auto& f : files) bundle->copySample(f);

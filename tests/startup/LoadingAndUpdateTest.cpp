@@ -32,6 +32,7 @@
 #include "startup/CardPlaceHolder.h"
 #include "support/BridgesFixture.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
@@ -86,11 +87,7 @@ class LoadingAndUpdateTest : public BridgesTest {
     forget();
     BridgesTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   void frame() { advance(1000.0 / 30 + 0.5); }
   // Launches the application and runs frames until the loading screen is up.
   void launchToLoadingScreen() {

@@ -18,6 +18,7 @@
 #include "support/BridgesFixture.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
 
@@ -45,11 +46,7 @@ class WakeupTest : public BridgesTest {
     starling.reset();
     BridgesTest::TearDown();
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
   void copy(const std::string& file) {
     fs::create_directories((bundle / file).parent_path());
     fs::copy_file(LibraryBundle::builtBundle() / file, bundle / file, fs::copy_options::overwrite_existing);

@@ -27,6 +27,7 @@
 #include "session/SessionClient.h"
 #include "support/ContentTables.h"
 #include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/TestServer.h"
 #include "ui/VFlashRootNode.h"
@@ -56,11 +57,7 @@ class ServerEndToEndTest : public LogCaptureTest {
     LogCaptureTest::TearDown();
     std::filesystem::remove_all(storage);
   }
-  static void forget() {
-    CLoaderInfo::_reset();
-    CLoaderSwf::_reset();
-    fl::ApplicationDomain::resetCurrentDomain();
-  }
+  static void forget() { forgetLoadedLibraries(); }
 
   // A new session client and the engine on the stage, the message box and loading art loaded when
   // asked, then the language table.
