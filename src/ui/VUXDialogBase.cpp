@@ -61,6 +61,15 @@ void VUXDialogBase::showMessage() {
   }
 }
 
+rt::TimerHandle VUXDialogBase::armClosingTapAfter(double ms) {
+  std::weak_ptr<VUXDialogBase> me = std::static_pointer_cast<VUXDialogBase>(self());
+  return rt::TimerHandle::timeout(
+      [me] {
+        if (auto dialog = me.lock()) dialog->VUXDialogBase::onDialogEntryComplete();
+      },
+      ms);
+}
+
 void VUXDialogBase::onDialogEntryComplete() {
   addEventListener(fl::MouseEvent::CLICK, _clickScreen, false, 0, true);
 }

@@ -27,6 +27,7 @@
 
 #include "fl/MovieClip.h"
 #include "kernel/CModuleBase.h"
+#include "rt/Loop.h"
 #include "ui/VFlashLayer.h"
 
 class VUXDialogBase : public VFlashLayer, public IDialog {
@@ -60,6 +61,9 @@ class VUXDialogBase : public VFlashLayer, public IDialog {
   virtual void showMessage();
   // Arms the click that closes the dialog.
   virtual void onDialogEntryComplete();
+  // The base's onDialogEntryComplete ms later (while the dialog lives), so that a tap in the first
+  // moments after the entry does not close it. Dropping the handle cancels it.
+  rt::TimerHandle armClosingTapAfter(double ms);
   // Kills the panel's tweens, detaches and disposes the dialog, then tells the queue.
   virtual void closeDialog();
   virtual void _setDialogStyle(int style);

@@ -77,12 +77,7 @@ void RewardBoxBigCard::showMessage() {
 }
 
 void RewardBoxBigCard::onDialogEntryComplete() {
-  std::weak_ptr<RewardBoxBigCard> me = std::static_pointer_cast<RewardBoxBigCard>(self());
-  _armTimer = rt::TimerHandle::timeout(
-      [me] {
-        if (auto box = me.lock()) box->VUXDialogBase::onDialogEntryComplete();
-      },
-      300);
+  _armTimer = armClosingTapAfter(300);
   if (_msgboxMC)
     if (auto bg = _msgboxMC->getChildByName("bg")) bg->setVisible(true);
 }

@@ -96,12 +96,7 @@ void RewardBoxPLevelupBig::showMessage() {
 }
 
 void RewardBoxPLevelupBig::onDialogEntryComplete() {
-  std::weak_ptr<RewardBoxPLevelupBig> me = std::static_pointer_cast<RewardBoxPLevelupBig>(self());
-  _armTimer = rt::TimerHandle::timeout(
-      [me] {
-        if (auto box = me.lock()) box->VUXDialogBase::onDialogEntryComplete();
-      },
-      300);
+  _armTimer = armClosingTapAfter(300);
   if (_msgboxMC)
     if (auto bg = _msgboxMC->getChildByName("bg")) bg->setVisible(true);
 }
