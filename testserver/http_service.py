@@ -136,6 +136,8 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KestroveTestServer/1"
+        # Nothing waits on the peer's delayed acknowledgement: each write goes out at once.
+        disable_nagle_algorithm = True
 
         def log_message(self, fmt, *args):
             if verbose:
@@ -156,8 +158,13 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             self.send_response(status)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
+            self._end_with_body(data)
+
+        def _end_with_body(self, data):
+            # The head and the body leave in one write.
+            self._headers_buffer.append(b"\r\n")
+            self._headers_buffer.append(data)
+            self.flush_headers()
 
         def _send_json(self, status, value):
             self._send(status, json.dumps(value, ensure_ascii=False), "application/json; charset=utf-8")

@@ -90,23 +90,24 @@ def handle(state, handler, path):
                 state.spent = True
         if scenario == "wrong-md5" or (once and scenario == "corrupt"):
             data = bytes(b ^ 0x5A for b in data) if data else b"x"
+        partial = once and scenario == "drop" or scenario == "slow"
+        if not partial:
+            handler._send(200, data, "application/octet-stream")
+            return True
         handler.send_response(200)
         handler.send_header("Content-Type", "application/octet-stream")
         handler.send_header("Content-Length", str(len(data)))
         handler.end_headers()
-        if once and scenario == "drop":
-            handler.wfile.write(data[: len(data) // 2])
-            handler.wfile.flush()
-            handler.close_connection = True
-            handler.connection.shutdown(2)
-            return True
         if scenario == "slow":
             handler.wfile.write(data[:2])
             handler.wfile.flush()
             time.sleep(60)
             handler.close_connection = True
             return True
-        handler.wfile.write(data)
+        handler.wfile.write(data[: len(data) // 2])
+        handler.wfile.flush()
+        handler.close_connection = True
+        handler.connection.shutdown(2)
         return True
     handler._send(404, json.dumps({"errcode": 404, "errmsg": "no such file: " + rest}), "application/json")
     return True
