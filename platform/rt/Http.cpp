@@ -1,6 +1,7 @@
 #include "rt/Http.h"
 
 #include <curl/curl.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "rt/Wait.h"
 
 namespace rt {
 
@@ -146,6 +148,9 @@ std::string URLRequest::body() const { return isPost(method) ? dataText(data) : 
 // ---- the transfer engine ---------------------------------------------------------------------------------
 
 namespace {
+// How soon a wait looks again at transfers that have no descriptor to wait on yet.
+constexpr double kIdleLookMs = 5;
+
 // The largest reply body a transfer keeps: setting "http.maxReplyBytes", 64 MiB when unset or unreadable.
 size_t maxReplyBytes() {
   constexpr size_t kDefault = size_t{64} * 1024 * 1024;
@@ -217,6 +222,7 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
     }
     transfers.clear();
     if (poller_) Loop::main().removePoller(poller_);
+    if (waitSource_) removeWaitSource(waitSource_);
     if (multi_) curl_multi_cleanup(multi_);
     curl_global_cleanup();
   }
@@ -254,21 +260,30 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
     // The loop drops its pollers when it is reset, so the poller is registered anew with each transfer.
     if (poller_) Loop::main().removePoller(poller_);
     poller_ = Loop::main().addPoller(Loop::Callback::guarded(weak_from_this(), [this] { poll(); }));
+    if (waitSource_) removeWaitSource(waitSource_);
+    waitSource_ = addWaitSource(
+        WaitSource::guarded(weak_from_this(), [this](WaitSet& set) { waitFor(set); }));
   }
   void dropPollerIfIdle() {
     if (transfers_.empty() && poller_) {
       Loop::main().removePoller(poller_);
       poller_ = 0;
     }
+    if (transfers_.empty() && waitSource_) {
+      removeWaitSource(waitSource_);
+      waitSource_ = 0;
+    }
   }
 
   void poll();
+  void waitFor(WaitSet& set);
   void finish(uint64_t id, CURLcode result);
 
   CURLM* multi_ = nullptr;
   std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
   uint64_t nextId_ = 1;
   uint64_t poller_ = 0;
+  uint64_t waitSource_ = 0;
 };
 
 uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
@@ -374,6 +389,30 @@ void HttpEngine::poll() {
   }
   for (const auto& [id, result] : done) finish(id, result);
   dropPollerIfIdle();
+}
+
+void HttpEngine::waitFor(WaitSet& set) {
+  for (const auto& [id, t] : transfers_) {
+    if (!t->added) set.within(0);  // a failure found at the start is reported on the next turn
+    if (t->added && t->stallMs > 0) set.within(t->lastByteAt + t->stallMs - Loop::main().now());
+  }
+  if (!multi_) return;
+  long timeout = -1;
+  if (curl_multi_timeout(multi_, &timeout) == CURLM_OK && timeout >= 0) set.within(double(timeout));
+  fd_set read, write, error;
+  FD_ZERO(&read);
+  FD_ZERO(&write);
+  FD_ZERO(&error);
+  int maxFd = -1;
+  if (curl_multi_fdset(multi_, &read, &write, &error, &maxFd) != CURLM_OK || maxFd < 0) {
+    // Nothing to wait on yet (a name being resolved, say): look again soon.
+    if (!transfers_.empty()) set.within(kIdleLookMs);
+    return;
+  }
+  for (int fd = 0; fd <= maxFd; ++fd) {
+    bool r = FD_ISSET(fd, &read) || FD_ISSET(fd, &error), w = FD_ISSET(fd, &write);
+    if (r || w) set.add(fd, r, w);
+  }
 }
 
 void HttpEngine::finish(uint64_t id, CURLcode result) {

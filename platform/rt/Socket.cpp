@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "rt/Loop.h"
+#include "rt/Wait.h"
 
 namespace rt {
 
@@ -29,6 +30,8 @@ const ClassInfo& Socket::cls() {
 Socket::~Socket() {
   if (poller_) Loop::main().removePoller(poller_);
   poller_ = 0;
+  if (waitSource_) removeWaitSource(waitSource_);
+  waitSource_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -44,6 +47,8 @@ void Socket::shut() {
   sentSinceTurn_ = 0;
   if (poller_) Loop::main().removePoller(poller_);
   poller_ = 0;
+  if (waitSource_) removeWaitSource(waitSource_);
+  waitSource_ = 0;
 }
 
 void Socket::close() {
@@ -57,6 +62,8 @@ void Socket::connect(const std::string& host, int port) {
   deadline_ = Loop::main().now() + (timeout_ > 0 ? timeout_ : 0);
   // The poller is made anew with each attempt: a loop that was reset has dropped the old one.
   poller_ = Loop::main().addPoller(Loop::Callback::guarded(weak_from_this(), [this] { poll(); }));
+  waitSource_ = addWaitSource(
+      WaitSource::guarded(weak_from_this(), [this](WaitSet& set) { waitFor(set); }));
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -97,6 +104,16 @@ void Socket::poll() {
     pollConnecting();
   } else if (state_ == State::Open) {
     pollOpen();
+  }
+}
+
+void Socket::waitFor(WaitSet& set) const {
+  if (state_ == State::Connecting) {
+    // An attempt that failed at once is reported on the next turn; one in progress ends by its deadline.
+    set.within(fd_ < 0 ? 0 : deadline_ - Loop::main().now());
+    if (fd_ >= 0) set.add(fd_, false, true);
+  } else if (state_ == State::Open && fd_ >= 0) {
+    set.add(fd_, true, outSent_ < out_.size());
   }
 }
 

@@ -23,6 +23,8 @@
 
 namespace rt {
 
+class WaitSet;
+
 namespace SocketEvent {
 inline constexpr const char* CONNECT = "connect";
 inline constexpr const char* SOCKET_DATA = "socketData";
@@ -74,6 +76,7 @@ class Socket : public EventDispatcher, public IDataInput {
  private:
   enum class State { Idle, Connecting, Open };
   void poll();
+  void waitFor(WaitSet& set) const;
   void pollConnecting();
   void pollOpen();
   void sendPending();
@@ -86,6 +89,7 @@ class Socket : public EventDispatcher, public IDataInput {
   int timeout_ = 20000;
   double deadline_ = 0;
   uint64_t poller_ = 0;
+  uint64_t waitSource_ = 0;
   uint64_t generation_ = 0;  // a new attempt or a local close ends whatever a turn was doing
   ByteArray in_;
   std::string unflushed_;
