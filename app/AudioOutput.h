@@ -1,5 +1,5 @@
-// Sound output through SDL2_mixer for runs with an audio device. Time stays on the loop clock (the
-// channels keep it); this only makes them heard.
+// Sound output through the window module's mixer (Sdl.h, SDL2_mixer) for runs with an audio device.
+// Time stays on the loop clock (the channels keep it); this only makes them heard.
 #pragma once
 
 #include <memory>
@@ -8,8 +8,8 @@
 
 namespace app {
 
-// Opens the default audio device (44100 Hz stereo, 16-bit); null when there is none, and the run
-// stays silent.
+// Opens the default audio device (44100 Hz stereo, 16-bit), loading the window module first; null
+// when there is none, and the run stays silent.
 std::shared_ptr<rt::AudioSink> openAudioOutput();
 
 }  // namespace app

@@ -1,6 +1,5 @@
 #include "WebKitWebView.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <cmath>
@@ -9,12 +8,10 @@
 #include <set>
 
 #include "WebKitModule.h"
+#include "Window.h"
 #include "fl/StageWebView.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
-
-// Last: it brings X11's macros (None, Bool, ...), which the headers above must not see.
-#include <SDL_syswm.h>
 
 namespace app {
 
@@ -25,7 +22,7 @@ class BrowserView;
 // The module, the game window and the live views of the current runtime.
 struct Browsers : rt::Runtime::Service {
   const KestroveWebApi* api = nullptr;
-  SDL_Window* window = nullptr;
+  const Window* window = nullptr;
   std::set<BrowserView*> views;
   uint64_t poller = 0;
   bool failed = false;  // the module could not be loaded: the views stand in
@@ -48,11 +45,7 @@ class BrowserView : public fl::StageWebView::Backend {
                       &BrowserView::loaded,
                       &BrowserView::failed,
                       &BrowserView::refused};
-    unsigned long parent = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) parent = info.info.x11.window;
-    view_ = api_->create(&h, parent);
+    view_ = api_->create(&h, window_->x11Window());
     b.views.insert(this);
   }
   ~BrowserView() override {
@@ -72,10 +65,8 @@ class BrowserView : public fl::StageWebView::Backend {
       api_->place(view_, 0, 0, 0, 0, 0);
       return;
     }
-    Uint32 flags = SDL_GetWindowFlags(window_);
-    bool visible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
     int wx = 0, wy = 0;
-    SDL_GetWindowPosition(window_, &wx, &wy);
+    bool visible = window_->placement(&wx, &wy);
     const fl::Rectangle& r = *viewPort_;
     api_->place(view_, visible, wx + int(std::lround(r.x)), wy + int(std::lround(r.y)),
                 int(std::lround(r.width)), int(std::lround(r.height)));
@@ -93,7 +84,7 @@ class BrowserView : public fl::StageWebView::Backend {
 
   Host& host_;
   const KestroveWebApi* api_;
-  SDL_Window* window_;
+  const Window* window_;
   void* view_ = nullptr;
   std::optional<fl::Rectangle> viewPort_;
 };
@@ -135,7 +126,7 @@ bool loadBrowser(std::string* why) {
 }
 }  // namespace
 
-void installWebKitWebViews(SDL_Window* window) {
+void installWebKitWebViews(const Window* window) {
   browsers().window = window;
   fl::StageWebView::setBackendFactory(
       [](fl::StageWebView::Backend::Host& host) -> std::unique_ptr<fl::StageWebView::Backend> {

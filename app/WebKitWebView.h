@@ -4,13 +4,13 @@
 // of ours is involved.
 #pragma once
 
-struct SDL_Window;
-
 namespace app {
+
+class Window;
 
 // Makes the runtime's web views browser views over the window. The browser module beside the program
 // is loaded, and GTK opened, when the first web view is made (so a run that shows no page loads
 // neither); when that fails (logged on standard error) the views stay recording stand-ins.
-void installWebKitWebViews(SDL_Window* window);
+void installWebKitWebViews(const Window* window);
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "Window.h"
 
-#include <SDL.h>
-
+#include "Sdl.h"
 #include "fl/Stage.h"
 #include "rt/NativeApplication.h"
 #include "rt/System.h"
@@ -9,30 +8,29 @@
 namespace app {
 
 std::unique_ptr<Window> Window::open(int width, int height, std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = SDL_GetError();
+  std::string why;
+  const KestroveSdlApi* api = sdl(&why);
+  if (!api) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  char reason[512] = {};
+  void* handle = api->openWindow(width, height, reason, sizeof reason);
+  if (!handle) {
+    if (error) *error = reason;
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
-  w->window_ = SDL_CreateWindow("kestrove", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                SDL_WINDOW_RESIZABLE);
-  if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (!w->renderer_ && w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) {
-    if (error) *error = SDL_GetError();
-    return nullptr;  // the destructor closes what was opened
-  }
+  w->api_ = api;
+  w->window_ = handle;
   w->resize(width, height);
   return w;
 }
 
 Window::~Window() {
   if (surface_) cairo_surface_destroy(surface_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  if (screenSaverOff_) SDL_EnableScreenSaver();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (screenSaverOff_) api_->setScreenSaver(1);
+  api_->closeWindow(window_);
 }
 
 void Window::resize(int width, int height) {
@@ -41,9 +39,8 @@ void Window::resize(int width, int height) {
   width_ = width;
   height_ = height;
   if (surface_) cairo_surface_destroy(surface_);
-  if (texture_) SDL_DestroyTexture(texture_);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  frame_ = api_->resizeFrame(window_, width, height) != 0;
   const auto& stage = fl::Stage::main();
   stage->setFullScreenSize(width, height);
   if (stage->stageWidth() != width || stage->stageHeight() != height) stage->setSize(width, height);
@@ -55,47 +52,47 @@ void Window::close() {
   if (onClose) onClose();
 }
 
+unsigned long Window::x11Window() const { return api_->x11Window(window_); }
+
+bool Window::placement(int* x, int* y) const {
+  int visible = 0;
+  api_->placement(window_, x, y, &visible);
+  return visible != 0;
+}
+
 void Window::pump() {
   auto& application = rt::NativeApplication::nativeApplication();
   const auto& stage = fl::Stage::main();
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  KestroveSdlEvent e;
+  while (api_->nextEvent(&e)) {
     switch (e.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) stage->mouseDown(e.button.x, e.button.y);
+      case KESTROVE_SDL_MOUSE_DOWN:
+        stage->mouseDown(e.x, e.y);
         break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) stage->mouseUp(e.button.x, e.button.y);
+      case KESTROVE_SDL_MOUSE_UP:
+        stage->mouseUp(e.x, e.y);
         break;
-      case SDL_MOUSEMOTION:
-        stage->mouseMove(e.motion.x, e.motion.y);
+      case KESTROVE_SDL_MOUSE_MOVE:
+        stage->mouseMove(e.x, e.y);
         break;
-      case SDL_KEYDOWN: {
-        SDL_Keycode k = e.key.keysym.sym;
-        bool back = k == SDLK_ESCAPE || (k == SDLK_AC_BACK && rt::Capabilities::platform() == "Android");
+      case KESTROVE_SDL_KEY_ESCAPE:
+      case KESTROVE_SDL_KEY_DEVICE_BACK: {
+        bool back = e.type == KESTROVE_SDL_KEY_ESCAPE || rt::Capabilities::platform() == "Android";
         // The back key's default action leaves the application.
         if (back && application.keyDown(rt::Keyboard::BACK)) application.exit(0);
         break;
       }
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (application.active()) application.deactivate();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!application.active()) application.activate();
-            break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (e.window.data1 != width_ || e.window.data2 != height_) resize(e.window.data1, e.window.data2);
-            break;
-          case SDL_WINDOWEVENT_CLOSE:
-            close();
-            break;
-          default:
-            break;
-        }
+      case KESTROVE_SDL_FOCUS_LOST:
+        if (application.active()) application.deactivate();
         break;
-      case SDL_QUIT:
+      case KESTROVE_SDL_FOCUS_GAINED:
+        if (!application.active()) application.activate();
+        break;
+      case KESTROVE_SDL_SIZE_CHANGED:
+        if (e.x != width_ || e.y != height_) resize(e.x, e.y);
+        break;
+      case KESTROVE_SDL_CLOSE:
+      case KESTROVE_SDL_QUIT:
         close();
         break;
       default:
@@ -108,24 +105,20 @@ void Window::present(const Render& render) {
   auto& application = rt::NativeApplication::nativeApplication();
   bool keepAwake = application.systemIdleMode() == rt::SystemIdleMode::KEEP_AWAKE;
   if (keepAwake != screenSaverOff_) {
-    if (keepAwake) {
-      SDL_DisableScreenSaver();
-    } else {
-      SDL_EnableScreenSaver();
-    }
+    api_->setScreenSaver(keepAwake ? 0 : 1);
     screenSaverOff_ = keepAwake;
   }
-  if (application.active() && render && surface_ && texture_) {
+  const void* pixels = nullptr;
+  int stride = 0;
+  if (application.active() && render && surface_ && frame_) {
     cairo_t* cr = cairo_create(surface_);
     render(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
-                      cairo_image_surface_get_stride(surface_));
+    pixels = cairo_image_surface_get_data(surface_);
+    stride = cairo_image_surface_get_stride(surface_);
   }
-  SDL_RenderClear(renderer_);
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  api_->present(window_, pixels, stride);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// The windowed presenter: an SDL2 window showing the composed frame of both trees, and the window's
-// events turned into the runtime's.
+// The windowed presenter: a window of the window module (Sdl.h, SDL2) showing the composed frame of
+// both trees, and the window's events turned into the runtime's.
 //
 // Events (pump): the mouse becomes the main stage's mouseDown, mouseMove and mouseUp (window pixels are
 // stage points); Escape (and the device's back key when the runtime reports "Android") becomes the
@@ -17,9 +17,7 @@
 #include <memory>
 #include <string>
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct KestroveSdlApi;
 
 namespace app {
 
@@ -27,7 +25,8 @@ class Window {
  public:
   using Render = std::function<void(cairo_t* cr)>;
 
-  // Opens a window of that size; null (with the reason in error) when there is no video device.
+  // Opens a window of that size (loading the window module first); null (with the reason in error)
+  // when the module cannot be loaded or there is no video device.
   static std::unique_ptr<Window> open(int width, int height, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
@@ -41,18 +40,20 @@ class Window {
   void present(const Render& render);
 
   int width() const { return width_; }
-  // The SDL window (the web views are kept over it).
-  SDL_Window* sdlWindow() const { return window_; }
   int height() const { return height_; }
+  // The window's X11 window (0 elsewhere) and where it is on the screen (the web views are kept over
+  // it): false when it is hidden or minimised.
+  unsigned long x11Window() const;
+  bool placement(int* x, int* y) const;
 
  private:
   Window() = default;
   void resize(int width, int height);
   void close();
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  const KestroveSdlApi* api_ = nullptr;
+  void* window_ = nullptr;
+  bool frame_ = false;  // the module has a frame texture of the window's size
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0, height_ = 0;
   bool screenSaverOff_ = false;

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <SDL.h>
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "Sdl.h"
 #include "WebKitWebView.h"
 #include "Window.h"
 #include "fl/Stage.h"
@@ -29,6 +28,7 @@
 #include "rt/NativeApplication.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "rt/Wait.h"
 #include "session/SessionClient.h"
 
 namespace {
@@ -162,7 +162,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       if (!settings.has("url.open")) settings.set("url.open", "system");
       CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
       // Web views show real pages over the window (the browser is loaded with the first one).
-      app::installWebKitWebViews(window->sdlWindow());
+      app::installWebKitWebViews(window.get());
     } else {
       CToolLog::o()->warn("no window (" + why + "): running headless");
     }
@@ -225,16 +225,20 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // is composed (and timed).
   bool composed = false;
   uint64_t presenter = 0;
+  // The surface a headless frame is composed on, made once and kept at the stage's size.
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> headlessFrame(nullptr,
+                                                                                  &cairo_surface_destroy);
   presenter = loop.addFrameHandler([&] {
     if (window) {
       window->present(app::compose);
     } else if (!composed) {
-      auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fl::Stage::main()->stageWidth(),
-                                                 fl::Stage::main()->stageHeight());
-      cairo_t* cr = cairo_create(surface);
+      int width = fl::Stage::main()->stageWidth(), height = fl::Stage::main()->stageHeight();
+      if (!headlessFrame || cairo_image_surface_get_width(headlessFrame.get()) != width ||
+          cairo_image_surface_get_height(headlessFrame.get()) != height)
+        headlessFrame.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+      cairo_t* cr = cairo_create(headlessFrame.get());
       app::compose(cr);
       cairo_destroy(cr);
-      cairo_surface_destroy(surface);
     }
     if (!composed) {
       composed = true;
@@ -265,8 +269,11 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     double target = std::min(realNow(), end);
     if (target > loop.now()) loop.advance(target - loop.now());
     if (turn()) break;
-    double wait = std::min({loop.nextDue(), end, loop.now() + 5}) - realNow();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+    // Until the next timer or frame, or sooner when a connection or transfer has something for its
+    // poller; a window's events are looked at every few milliseconds.
+    double until = std::min(loop.nextDue(), end);
+    if (window) until = std::min(until, loop.now() + 5);
+    rt::waitForWork(until - realNow());
   }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   loop.removeFrameHandler(stepFrames);
@@ -289,7 +296,7 @@ int main(int argc, char** argv) {
     code = run(argc, argv, realStart);
   }
   // The window and the sound output have gone with the runtime; SDL's own state (its bus connection)
-  // goes last.
-  SDL_Quit();
+  // goes last, when a windowed run loaded it.
+  app::quitSdl();
   return code;
 }

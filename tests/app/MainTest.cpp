@@ -82,4 +82,14 @@ TEST_F(MainTest, RefusesToStartWhenTheSettingsFileCannotBeRead) {
   EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
 }
 
+// The program itself needs none of SDL's libraries (its window module loads them for a windowed run), so
+// a headless run loads none: the dynamic loader lists what the program needs and stops.
+TEST_F(MainTest, TheProgramNeedsNoneOfSdlsLibraries) {
+  std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" + program + "' >'" + (dir / "out").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string listed = read(dir / "out");
+  EXPECT_NE(listed.find("libcairo"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("libSDL2"), std::string::npos) << listed;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Sdl.h"
 #include "support/ManualLoop.h"
 
 namespace {
@@ -14,6 +15,7 @@ class AudioOutputTest : public ManualLoopTest {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    app::setSdlModulePath(KESTROVE_SDL_MODULE);
     ManualLoopTest::SetUp();
   }
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Sdl.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "rt/NativeApplication.h"
@@ -26,6 +27,7 @@ class WindowTest : public ManualLoopTest, public ::testing::WithParamInterface<c
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ManualLoopTest::SetUp();
+    app::setSdlModulePath(KESTROVE_SDL_MODULE);
     std::string why;
     window = app::Window::open(640, 480, &why);
     ASSERT_TRUE(window) << why;
@@ -165,5 +167,18 @@ TEST_P(WindowTest, ADeactivatedApplicationKeepsItsLastFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WindowTest, ::testing::Values("offscreen", "dummy"));
+
+TEST(WindowModuleMissing, AWindowThatCannotLoadItsModuleSaysWhy) {
+  // A process of its own: the module, once loaded, stays loaded.
+  EXPECT_EXIT(
+      {
+        app::setSdlModulePath("/nonexistent/libkestrove-sdl.so");
+        std::string why;
+        bool opened = app::Window::open(64, 48, &why) != nullptr;
+        bool explained = why.find("/nonexistent/libkestrove-sdl.so") != std::string::npos;
+        std::exit(!opened && explained && !app::sdl() && !app::sdlLoaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
