@@ -258,16 +258,17 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
   launchToLoadingScreen();
   // Kept: the login screen takes the loading module down in the frame the state changes.
   auto view = module()->view();
-  goOn();
-  EXPECT_TRUE(module()->updateComplete());
-  // Each frame's step and bar, until the state changes.
+  module()->onCheckVersionCmp(rt::JSON::parse(R"({"errcode": 202})"));
+  // Each frame's step and bar, from the update on until the state changes (with every file in the
+  // bundle the steps after the update may all end within one frame).
   std::vector<std::pair<int, double>> seen;
-  for (int i = 0; i < 600 && state() != "CStateNotLogin"; ++i) {
+  for (int i = 0; i < 900 && state() != "CStateNotLogin"; ++i) {
     frame();
     if (module()->step().isNumber())
       seen.push_back({int(module()->step().toNumber()), view->maskMC()->width()});
   }
   ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_TRUE(module()->updateComplete());
   EXPECT_TRUE(view->tipText->visible());
   EXPECT_FALSE(view->tipText->text().empty());
   // Steps never go back, and the bar never leaves its step's sixth.
