@@ -28,6 +28,7 @@ from http.server import ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from battle_service import BattleService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
@@ -85,6 +86,7 @@ def main():
 
     guides = GuideService(players=state.store)
     session_state.services.append(guides)
+    session_state.services.append(BattleService())
     handler = make_handler(state, args.verbose, session_state, controls=[guides])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -40,7 +40,8 @@ Built-in routes (when no script answers): "connector.entryHandler.enter" answers
 `token` (the tokens above, then those of the player store), else {"errcode": 1001, "errmsg": "invalid
 token"}; the role routes are served by the player store (player_store.py); "main.deviceHandler.updateDeviceInfo"
 answers {"code": 200} (the request is recorded like every package); then the services of
-SessionState.services in turn (guide_service.py: the guide routes).
+SessionState.services in turn (guide_service.py: the guide routes; battle_service.py: the battle routes,
+whose replies may carry pushes under "__push").
 """
 
 import json
@@ -253,7 +254,10 @@ class Connection:
         if msg["type"] != sc.REQUEST:
             return
         if script is None:
-            script = {"reply": self.builtin(msg["route"], msg["body"])}
+            reply = self.builtin(msg["route"], msg["body"])
+            # A service's reply may carry pushes to send after it (battle_service.py).
+            pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
+            script = {"reply": reply, "push": pushes}
 
         def answer():
             if script.get("close"):

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "model/CDataModuleDuel.h"
 
 class CModuleBattle : public CModuleBase {
   KESTROVE_CLASS(CModuleBattle, CModuleBase, "kestrove.battle")
@@ -44,12 +45,6 @@ class CModuleBattleRecovery : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleRecovery, CModuleBase, "kestrove.battle")
  public:
   CModuleBattleRecovery() : CModuleBase("CModuleBattleRecovery") {}
-};
-
-class CDataModuleDuel : public CDataModuleBase {
-  KESTROVE_CLASS(CDataModuleDuel, CDataModuleBase, "kestrove.battle")
- public:
-  CDataModuleDuel() : CDataModuleBase("CDataModuleDuel") {}
 };
 
 class CModuleBattleGuide : public CModuleBase {
