@@ -316,18 +316,23 @@ Value expandClip(const Value& src) {
     std::string sym = child[0].toString();
     int index = objCount[sym].isArray() ? objCount[sym][1].toInt() : 0;
     objCount.set(sym, Value::array({child[1], index + 1}));
-    // A frame record is the child record with the instance index at 10 and the kind's tail after it
-    // (filters are not carried by frame records).
+    // A frame record is the child record with the instance index at 10 and the kind's tail after it:
+    // the sizes, then the blend name (filters and editable properties are not carried by frame records).
+    auto at = [&child](size_t i) { return i < child.size() ? child[i] : Value(nullptr); };
     Value rec = Value::array();
-    for (size_t i = 0; i < 10; ++i) rec.push(child[i]);
+    for (size_t i = 0; i < 10; ++i) rec.push(at(i));
     rec.push(index);
-    std::string kind = child[1].asString();
-    if (kind == "text") {
-      for (size_t i = 10; i <= 18; ++i) rec.push(child[i]);
-      rec.push(child[20]);
-    } else {
-      rec.push(child[11]);
-    }
+    std::string kind = child[1].toString();
+    std::vector<size_t> tail;  // child indices, in frame record order
+    if (kind == "text")
+      tail = {10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+    else if (kind == "s9" || kind == "shapeImg")
+      tail = {10, 11, 13};
+    else if (kind == "comp")
+      tail = {12};
+    else if (kind != "particle")  // a particle child carries nothing after its head
+      tail = {11};
+    for (size_t i : tail) rec.push(at(i));
     records.push(rec);
   }
   Value frames = Value::array();

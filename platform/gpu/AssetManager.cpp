@@ -26,15 +26,18 @@ std::string extension(const std::string& name) {
 }  // namespace
 
 std::string AssetManager::shortName(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t end = 0;
-  while (end < name.size()) {
-    unsigned char c = static_cast<unsigned char>(name[end]);
-    if (!(std::isalnum(c) || c == '_' || c == '-' || std::isspace(c) || c >= 0x80)) break;
-    ++end;
+  std::string name = path.substr(0, path.find('?'));
+  auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name == "." || name == "..") return "";  // a folder, no file
+  // Only the last extension goes: a dot after the first character, then letters, digits, "_" or "-".
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return name;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!(std::isalnum(c) || c == '_' || c == '-')) return name;
   }
-  return name.substr(0, end);
+  return name.substr(0, dot);
 }
 
 void AssetManager::enqueue(const rt::File& f) {

@@ -5,8 +5,8 @@
 // one a loop turn: PNG or JPEG (decoded as Loader.loadBytes decodes) and ATF (gpu/Atf.h) -> texture,
 // XML -> texture atlas (its image is a picture of the same queue, which then answers only through the
 // atlas), MP3 -> sound, JSON -> object, anything else -> byte array. Each
-// is registered under its short name: the file name cut at its first character that is not a letter,
-// digit, "_", "-" or white space. onProgress gets the share done after each file, and exactly 1 once
+// is registered under its short name: the file name (after the last "/" or "\", before any "?") without
+// its last extension, so "a.b.png" is "a.b". onProgress gets the share done after each file, and exactly 1 once
 // all are; it is never called inside loadQueue itself. A file that cannot be read or decoded is logged
 // and counted done. A byte block is named by the short name of its file name alone (never a path); a
 // file name without one is refused with a log line.

@@ -73,12 +73,9 @@ std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::s
 
 std::shared_ptr<Texture> Texture::fromAtf(const std::string& bytes, const std::string& what) {
   std::string error;
-  auto data = atf::decode(bytes, &error);
-  if (!data) {
-    log("Texture: " + (what.empty() ? std::string("the ATF texture") : what) + " refused: " + error);
-    return nullptr;
-  }
-  return fromBitmapData(std::move(data));
+  auto t = fromAtfData(bytes, 1, false, false, &error);
+  if (!t) log("Texture: " + (what.empty() ? std::string("the ATF texture") : what) + " refused: " + error);
+  return t;
 }
 
 std::shared_ptr<Texture> Texture::fromAtfData(const std::string& bytes, double scale, bool useMipMaps,

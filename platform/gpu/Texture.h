@@ -39,7 +39,8 @@ class Texture : public rt::Object {
   // A texture of PNG or JPEG bytes (fl/Picture.h), holding the decoded pixels; bytes that do not decode
   // are logged (with what, e.g. the file name, and why) and give null.
   static std::shared_ptr<Texture> fromPng(const std::string& bytes, const std::string& what = "");
-  // A texture of an ATF container (gpu/Atf.h); one that is refused is logged with why and gives null.
+  // A texture of an ATF container (gpu/Atf.h), straight alpha, without mipmaps, at scale 1; one that is
+  // refused is logged with why and gives null.
   static std::shared_ptr<Texture> fromAtf(const std::string& bytes, const std::string& what = "");
   // The same, read at once, with the creation flags; a refused container gives null and why in *why
   // (nothing logged).

@@ -1,11 +1,21 @@
 #include "rt/SymbolRecords.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace rt {
 
 namespace {
+
+// A frame number as the runtime's 32-bit frame fields take it: truncated, kept within their range.
+int frameIndex(double n) {
+  if (!(n > INT32_MIN)) return INT32_MIN;
+  if (!(n < INT32_MAX)) return INT32_MAX;
+  return static_cast<int>(n);
+}
 
 bool fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -115,7 +125,7 @@ bool readSymbolRecord(const Value& rec, RecordForm form, SymbolRecord& out, std:
         !r.objectOrNull(11, out.filter, "filter object"))
       return false;
     r.blend(12, out.blend);
-  } else if (k == "particle") {
+  } else if (k == "particle" && !frame) {
     // Nothing is read after the head.
   } else if (frame) {
     r.blend(at, out.blend);
@@ -157,8 +167,9 @@ bool readClipRecord(const Value& rec, ClipRecord& out, std::string* error, const
     }
     out.frames.push_back(std::move(shown));
   }
-  const double total = static_cast<double>(out.frames.size());
 
+  // Labels and frame events are kept as they stand: a label whose frames the clip lacks fails only when
+  // it is jumped to, an event for a frame the clip lacks is never dispatched.
   out.labels.clear();
   Value labels = rec["labels"];
   if (!labels.isNullish()) {
@@ -166,10 +177,7 @@ bool readClipRecord(const Value& rec, ClipRecord& out, std::string* error, const
     for (const auto& l : labels.items()) {
       if (!l.isArray() || l.size() < 3 || !l[0].isString() || !l[1].isNumber() || !l[2].isNumber())
         return fail(error, "a label is not [name, start, end]");
-      double s = l[1].asNumber(), e = l[2].asNumber();
-      if (s != std::floor(s) || e != std::floor(e) || s < 0 || e < s || e >= total)
-        return fail(error, "label " + l[0].asString() + " names frames outside the clip");
-      out.labels.push_back({l[0].asString(), static_cast<int>(s), static_cast<int>(e)});
+      out.labels.push_back({l[0].asString(), frameIndex(l[1].asNumber()), frameIndex(l[2].asNumber())});
     }
   }
 
@@ -179,13 +187,14 @@ bool readClipRecord(const Value& rec, ClipRecord& out, std::string* error, const
     if (!events.isObject()) return fail(error, "\"frameEvents\" is not an object");
     for (const auto& [key, type] : events.entries()) {
       if (type.isNull()) continue;
+      // Only a key written as a frame index can ever be looked up.
       char* end = nullptr;
+      errno = 0;
       long index = std::strtol(key.c_str(), &end, 10);
-      if (key.empty() || *end != '\0' || index < 0 || static_cast<double>(index) >= total ||
+      if (key.empty() || *end != '\0' || errno == ERANGE || index < 0 || index > INT32_MAX ||
           std::to_string(index) != key)
-        return fail(error, "frame event \"" + key + "\" names no frame");
-      if (!type.isString()) return fail(error, "frame event \"" + key + "\" is not a text");
-      out.frameEvents[static_cast<int>(index)] = type.asString();
+        continue;
+      out.frameEvents[static_cast<int>(index)] = type.toString();
     }
   }
 

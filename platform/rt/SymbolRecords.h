@@ -5,7 +5,8 @@
 // A child record is a JSON array: [0] symbol, [1] kind, [2] x, [3] y, [4] scaleX, [5] scaleY,
 // [6] skewX, [7] skewY (degrees), [8] alpha, [9] instance name, then a tail by kind. A frame record
 // has the same head, the instance index at [10] and its own tail (sizes, then the blend name; no
-// filter). Every field the kind uses is checked for its type: a short or mistyped record is refused
+// filter). A "particle" child record has nothing after the head; its frame records carry the blend
+// name at [11] like every kind without sizes. Every field the kind uses is checked for its type: a short or mistyped record is refused
 // with a reason, nothing is read past the end. Filter and blend entries that are absent read as null.
 // What a caller does with a refused record is its own rule.
 #pragma once
@@ -59,7 +60,7 @@ std::vector<std::pair<std::string, Value>> filterEntries(const Value& filterObje
 
 struct ClipLabel {
   std::string name;
-  int start = 0, end = 0;  // inclusive frame indices
+  int start = 0, end = 0;  // inclusive frame indices, as written (truncated to whole numbers)
 };
 
 struct ClipInstances {
@@ -82,10 +83,12 @@ struct ClipBounds {
   long maxFrameRecords = 200000;   // frame records of all frames
 };
 
-// Reads an "mc"/"bdc" record: "frames" (required), "labels" (absent: none; each [name, start, end]
-// within the frames), "frameEvents" (absent or null: none; keys are frame indices, null values are
-// skipped), "objCount" ({symbol: [kind, count]}), "loop" (truth value). False with a reason for
-// anything malformed or beyond the bounds.
+// Reads an "mc"/"bdc" record: "frames" (required), "labels" (absent: none; each [name, start, end],
+// kept as it stands, frames past the clip included: the clip refuses such a label when jumped to),
+// "frameEvents" (absent or null: none; keyed by frame index, frames past the clip included; a value is
+// taken as its text, null values are skipped, keys that are no frame index are never looked up),
+// "objCount" ({symbol: [kind, count]}), "loop" (truth value). False with a reason for anything
+// malformed or beyond the bounds.
 bool readClipRecord(const Value& rec, ClipRecord& out, std::string* error = nullptr,
                     const ClipBounds& bounds = {});
 

@@ -59,6 +59,8 @@ std::shared_ptr<DynamicTextureAtlas> CToolStarlingImage::drawStarlingToTexture(
     gpu::DisplayObject& displayObject) {
   fl::Rectangle bounds = displayObject.getBounds(displayObject.parent());
   auto atlas = std::make_shared<DynamicTextureAtlas>(int(bounds.width), int(bounds.height), 0, false);
+  // The packing area is made to hold the object, however large.
+  atlas->fitPackingArea(int(bounds.width), int(bounds.height));
   atlas->addTextureFromDisplayobject("t", displayObject);
   return atlas;
 }

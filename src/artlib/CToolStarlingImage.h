@@ -33,8 +33,8 @@ class CToolStarlingImage {
   static std::shared_ptr<gpu::Texture> drawFlashToTexture(const fl::DisplayObject& displayObject,
                                                           const fl::Matrix* matrix = nullptr);
   static std::shared_ptr<VUXTextureImage> drawFlashToImage(const fl::DisplayObject& displayObject);
-  // An atlas of the object's bounds (int width x int height, padding 0, no mipmaps) holding it as "t";
-  // an object that does not fit leaves "t" out.
+  // An atlas of the object's bounds (int width x int height, padding 0, no mipmaps, its packing area
+  // sized to hold the object) holding it as "t".
   static std::shared_ptr<DynamicTextureAtlas> drawStarlingToTexture(gpu::DisplayObject& displayObject);
   // The image of that atlas's "t", owning the atlas; null (logged) when "t" could not be made.
   static std::shared_ptr<VUXTextureImage> drawStarlingToImage(gpu::DisplayObject& displayObject);

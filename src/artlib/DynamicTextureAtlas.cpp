@@ -8,11 +8,15 @@
 
 DynamicTextureAtlas::DynamicTextureAtlas(int width, int height, int padding, bool useMipMap)
     : gpu::RenderTexture(width, height, true, STLConstant::scale, "bgra", false, useMipMap),
-      _maxRect(packingSide(width), packingSide(height), false),
+      _maxRect(kPackingSide, kPackingSide, false),
       _padding(padding) {}
 
+void DynamicTextureAtlas::fitPackingArea(int width, int height) {
+  _maxRect.init(packingSide(width), packingSide(height), false);
+}
+
 int DynamicTextureAtlas::packingSide(int side) {
-  int p = 512;
+  int p = kPackingSide;
   while (p < side && p < (1 << 30)) p *= 2;
   return p;
 }

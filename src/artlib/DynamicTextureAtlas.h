@@ -2,9 +2,9 @@
 // once into a free place that the packer finds, and taken out again as sub-textures by name.
 //
 // Each entry reserves its size plus the padding; its region is the top-left part of that space, the
-// padding strip lies right of and below it. The packing area is a power of two a side, at least 512
-// and at least the atlas's own side, so an entry larger than 512 fits an atlas made for it; an entry
-// that does not fit answers null and changes nothing. Entries are never removed: adding a name again
+// padding strip lies right of and below it. The packing area is 512 x 512 whatever the atlas's size,
+// unless fitPackingArea widens it before the first entry; an entry that does not fit answers null and
+// changes nothing. Entries are never removed: adding a name again
 // moves only its region (the name is listed twice, the old pixels stay). Sub-textures share the atlas's
 // pixels and stop drawing once it is disposed. Make atlases with std::make_shared.
 #pragma once
@@ -39,7 +39,11 @@ class DynamicTextureAtlas : public gpu::RenderTexture {
   std::vector<std::string> getNames(const std::string& prefix = "",
                                     std::vector<std::string>* result = nullptr) const;
 
-  // The packer's side for an atlas side: the next power of two, at least 512.
+  static constexpr int kPackingSide = 512;
+  // Starts the packing area afresh with sides that hold width x height: the next powers of two, at
+  // least kPackingSide. Meant for an atlas made for one object, before its entry is added.
+  void fitPackingArea(int width, int height);
+  // The packer's side for a side: the next power of two, at least kPackingSide.
   static int packingSide(int side);
   const MaxRectsBinPack& packer() const { return _maxRect; }
 

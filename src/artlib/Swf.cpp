@@ -1,5 +1,7 @@
 #include "artlib/Swf.h"
 
+#include <algorithm>
+
 #include "artlib/Clone.h"
 #include "artlib/ComponentConfig.h"
 #include "artlib/ISwfComponent.h"
@@ -164,6 +166,13 @@ class Swf::Building {
   Swf& swf_;
 };
 
+void Swf::spend(const std::string& symbol, long objects) {
+  // A call outside any build is a build of its own.
+  if (building_.empty()) built_ = 0;
+  built_ += objects;
+  if (built_ > kMaxBuiltObjects) refuse(symbol, "more than " + std::to_string(kMaxBuiltObjects) + " objects");
+}
+
 namespace {
 
 template <class T>
@@ -251,14 +260,23 @@ std::optional<rt::SymbolRecord> Swf::placing(const std::string& name, const rt::
 
 std::shared_ptr<SwfSprite> Swf::createSprite(const std::string& name, const rt::Value& data,
                                              const rt::Value& sprData) {
-  // A given list is guarded by its caller (button, component).
+  return buildSprite(name, data, sprData, true);
+}
+
+std::shared_ptr<SwfSprite> Swf::buildSprite(const std::string& name, const rt::Value& data,
+                                            const rt::Value& sprData, bool placingLook) {
+  // A given list is guarded by its caller (button, component); given by game code, it is a build of
+  // its own.
   std::optional<Building> building;
-  if (sprData.isNullish()) building.emplace(*this, dataKey_Sprite, name);
+  if (sprData.isNullish())
+    building.emplace(*this, dataKey_Sprite, name);
+  else if (building_.empty())
+    building.emplace(*this, "list", name);
   rt::Value list = sprData.isNullish() ? record(dataKey_Sprite, name) : sprData;
   if (!list.isArray()) refuse(name, "the record is not a list of child records");
   auto placed = placing(name, data);
+  spend(name, 1);
   auto sprite = std::make_shared<SwfSprite>();
-  if (++built_ > kMaxBuiltObjects) refuse(name, "more than " + std::to_string(kMaxBuiltObjects) + " objects");
   for (size_t i = 0; i < list.size(); ++i) {
     rt::Value raw = list[i];
     rt::SymbolRecord r;
@@ -286,9 +304,10 @@ std::shared_ptr<SwfSprite> Swf::createSprite(const std::string& name, const rt::
     } else if (m.component) {
       m.component->setComponentName(r.name);
       sprite->addComponent(m.component);
+      if (!r.name.empty()) sprite->setComponentEntry(r.name, m.component);
     }
   }
-  if (placed) applyFilterAndBlend(*sprite, *placed);
+  if (placed && placingLook) applyFilterAndBlend(*sprite, *placed);
   sprite->classLink = name;
   sprite->data = data;
   sprite->spriteData = list;
@@ -299,16 +318,13 @@ std::shared_ptr<SwfMovieClip> Swf::createMovieClip(const std::string& name, cons
   Building building(*this, dataKey_MovieClip, name);
   rt::ClipRecord clip = clipRecord(name);
   auto placed = placing(name, data);
+  spend(name, 1);
   SwfMovieClip::Instances objs;
   for (const auto& o : clip.objCount) {
     const CreateFun* fun = createFun(o.kind);
     if (!fun) continue;
     auto& list = objs[o.symbol];
-    for (int i = 0; i < o.count; ++i) {
-      if (++built_ > kMaxBuiltObjects)
-        refuse(name, "more than " + std::to_string(kMaxBuiltObjects) + " objects");
-      list.push_back((*fun)(*this, o.symbol, rt::Value(nullptr)).display);
-    }
+    for (int i = 0; i < o.count; ++i) list.push_back((*fun)(*this, o.symbol, rt::Value(nullptr)).display);
   }
   auto mc = SwfMovieClip::create(std::move(clip.frames), std::move(clip.labels), std::move(objs),
                                  shared_from_this(), std::move(clip.frameEvents));
@@ -325,6 +341,7 @@ std::shared_ptr<SwfImage> Swf::createImage(const std::string& name, const rt::Va
   if (!rec.isArray() || rec.size() < 2 || !rec[0].isNumber() || !rec[1].isNumber())
     refuse(name, "the image record is not [pivotX, pivotY]");
   auto placed = placing(name, data);
+  spend(name, 1);
   auto img = std::make_shared<SwfImage>(tex);
   img->setTextureSmoothing(textureSmoothing);
   img->setPivotX(rec[0].asNumber());
@@ -336,6 +353,7 @@ std::shared_ptr<SwfImage> Swf::createImage(const std::string& name, const rt::Va
 
 std::shared_ptr<SwfButton> Swf::createButton(const std::string& name, const rt::Value& data) {
   Building building(*this, dataKey_Button, name);
+  spend(name, 1);
   auto skin = createSprite("", rt::Value(nullptr), record(dataKey_Button, name));
   auto placed = placing(name, data);
   auto btn = std::make_shared<SwfButton>(skin);
@@ -352,6 +370,7 @@ std::shared_ptr<SwfScale9Image> Swf::createS9Image(const std::string& name, cons
   auto tex = texture(name);
   if (!tex) refuse(name, "the nine-slice image has no texture");
   auto placed = placing(name, data);
+  spend(name, 10);  // the sprite and its nine cells
   auto s9 = std::make_shared<SwfScale9Image>(
       tex, fl::Rectangle{rec[0].asNumber(), rec[1].asNumber(), rec[2].asNumber(), rec[3].asNumber()});
   if (placed) {
@@ -368,6 +387,7 @@ std::shared_ptr<SwfShapeImage> Swf::createShapeImage(const std::string& name, co
   auto tex = texture(name);
   if (!tex) refuse(name, "the tiled image has no texture");
   auto placed = placing(name, data);
+  spend(name, 1);
   auto shape = std::make_shared<SwfShapeImage>(tex);
   if (placed) {
     shape->setSize(placed->width, placed->height);
@@ -378,8 +398,9 @@ std::shared_ptr<SwfShapeImage> Swf::createShapeImage(const std::string& name, co
 }
 
 std::shared_ptr<gpu::TextField> Swf::createTextField(const std::string& name, const rt::Value& data) {
-  auto tf = std::make_shared<gpu::TextField>(2, 2, "", "Verdana", 12, 0x000000, false);
   auto placed = placing(name, data);
+  spend(name, 1);
+  auto tf = std::make_shared<gpu::TextField>(2, 2, "", "Verdana", 12, 0x000000, false);
   if (!placed) return tf;
   const rt::TextRecord& t = placed->text;
   tf->setWidth(t.width);
@@ -401,9 +422,12 @@ Swf::Made Swf::createComponent(const std::string& name, const rt::Value& data) {
   Building building(*this, dataKey_Component, name);
   rt::Value comp = table(dataKey_Component, name);
   rt::Value list = comp.has(name) && !comp[name].isNullish() ? comp[name] : rt::Value(nullptr);
-  auto content = createSprite(name, data, list);
+  // The content takes the placing record as its data, not its filter and blend: those belong to the
+  // component when it is a display object.
+  auto content = buildSprite(name, data, list, false);
   auto cls = ComponentConfig::getComponentClass(name);
   if (!cls) return made(content);
+  spend(name, 1);
   Made out{nullptr, cls()};
   if (!out.component) refuse(name, "the component class made nothing");
   out.component->initialization(content);
@@ -432,6 +456,9 @@ std::shared_ptr<SwfParticleSyetem> Swf::createParticle(const std::string& name, 
     xml = std::move(doc);
   }
   auto node = SwfParticleSyetem::create(xml, tex, shared_from_this());
+  // The node, its emitter and the emitter's pool of particle records (made at once, at most 8192).
+  const auto& emitter = node->pdParticle();
+  spend(name, 2 + (emitter ? std::max(emitter->capacity(), emitter->maxCapacity()) : 0));
   node->classLink = name;
   return node;
 }

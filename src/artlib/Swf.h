@@ -11,7 +11,9 @@
 // The create operations build display objects from symbol names (data: the child record the symbol is
 // placed with, or null; only its kind-specific tail is applied here). A build is bounded: a symbol that
 // contains itself (directly or through others), nesting deeper than kMaxNesting and more than
-// kMaxBuiltObjects objects in one build raise an error with a log line. Particle descriptions are
+// kMaxBuiltObjects objects in one build raise an error with a log line. Every object the factory makes
+// counts: sprites, images, text fields, nine-slice cells, buttons, clips, components and an emitter with
+// each record of its particle pool. Particle descriptions are
 // parsed once per symbol (a merge that replaces the symbol drops the parsed one).
 #pragma once
 
@@ -114,7 +116,9 @@ class Swf : public std::enable_shared_from_this<Swf> {
                                                   const rt::Value& data = rt::Value(nullptr));
   std::shared_ptr<gpu::TextField> createTextField(const std::string& name,
                                                   const rt::Value& data = rt::Value(nullptr));
-  // The component, or the content sprite when no component class is registered for the name.
+  // The component, or the content sprite when no component class is registered for the name. The
+  // content sprite keeps data as its record but takes neither its filter nor its blend. A component
+  // that is not a display object is kept in the placing sprite under its instance name.
   Made createComponent(const std::string& name, const rt::Value& data = rt::Value(nullptr));
   std::shared_ptr<SwfParticleSyetem> createParticle(const std::string& name,
                                                     const rt::Value& data = rt::Value(nullptr));
@@ -149,6 +153,12 @@ class Swf : public std::enable_shared_from_this<Swf> {
  private:
   class Building;
   [[noreturn]] void refuse(const std::string& symbol, const std::string& why) const;
+  // Counts objects made by the build under way (a call outside any build starts its own); refuses past
+  // kMaxBuiltObjects.
+  void spend(const std::string& symbol, long objects);
+  // createSprite; placingLook: whether the placing record's filter and blend go to the sprite.
+  std::shared_ptr<SwfSprite> buildSprite(const std::string& name, const rt::Value& data,
+                                         const rt::Value& sprData, bool placingLook);
   bool has(const char* kind, const std::string& name) const;
   rt::Value table(const std::string& kind, const std::string& name) const;
   std::shared_ptr<gpu::Texture> texture(const std::string& name) const;

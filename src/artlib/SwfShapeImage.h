@@ -1,4 +1,5 @@
-// A tiled image of an art library: its texture repeated, with sharp seams (smoothing "none").
+// A tiled image of an art library: its texture repeated at the texture's own scale, with sharp seams
+// (smoothing "none").
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 
 class SwfShapeImage : public ctl::TiledImage {
  public:
-  explicit SwfShapeImage(std::shared_ptr<gpu::Texture> texture) : ctl::TiledImage(std::move(texture), 1) {
+  explicit SwfShapeImage(std::shared_ptr<gpu::Texture> texture)
+      : ctl::TiledImage(texture, texture ? texture->scale() : 1) {
     setSmoothing("none");
   }
   std::string classLink;

@@ -1,5 +1,6 @@
 #include "artlib/SwfSprite.h"
 
+#include "artlib/ISwfComponent.h"
 #include "artlib/SwfButton.h"
 #include "artlib/SwfImage.h"
 #include "artlib/SwfMovieClip.h"
@@ -16,6 +17,11 @@ const rt::ClassInfo& SwfSprite::cls() {
 std::shared_ptr<rt::Object> SwfSprite::entry(const std::string& name) const {
   auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ISwfComponent> SwfSprite::componentEntry(const std::string& name) const {
+  auto it = componentEntries_.find(name);
+  return it == componentEntries_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<gpu::TextField> SwfSprite::getTextField(const std::string& name) const {

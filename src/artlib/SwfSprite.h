@@ -2,6 +2,8 @@
 // name through the sprite's named entries (name -> object; an entry may hold null). The getters
 // answer the first direct child of that name when it is of the asked type.
 //
+// A component that is not a display object is no child: it is reachable only as a component entry.
+//
 // Tinting (color, setDisplayColor) reaches the objects present at the call: an image takes the
 // colour, a text field and a tiled image take it as a tint, a container passes it to its children.
 #pragma once
@@ -16,6 +18,7 @@
 #include "gpu/TextField.h"
 #include "rt/Value.h"
 
+class ISwfComponent;
 class SwfButton;
 class SwfMovieClip;
 class SwfImage;
@@ -49,8 +52,13 @@ class SwfSprite : public gpu::Sprite {
   std::shared_ptr<SwfImage> getImage(const std::string& name) const;
   std::shared_ptr<SwfScale9Image> getScale9Image(const std::string& name) const;
   std::shared_ptr<SwfShapeImage> getShapeImage(const std::string& name) const;
-  // A component that is not a display object: kept nowhere.
+  // A component that is not a display object: addComponent keeps nothing; the factory keeps a named
+  // one as the sprite's component entry of that name.
   void addComponent(const std::shared_ptr<void>&) {}
+  std::shared_ptr<ISwfComponent> componentEntry(const std::string& name) const;
+  void setComponentEntry(const std::string& name, std::shared_ptr<ISwfComponent> component) {
+    componentEntries_[name] = std::move(component);
+  }
   std::shared_ptr<rt::Object> getComponent(const std::string&) const { return nullptr; }
 
   uint32_t color() const { return _color; }
@@ -59,6 +67,7 @@ class SwfSprite : public gpu::Sprite {
 
  protected:
   std::map<std::string, std::shared_ptr<rt::Object>> entries_;
+  std::map<std::string, std::shared_ptr<ISwfComponent>> componentEntries_;
 
  private:
   template <class T>

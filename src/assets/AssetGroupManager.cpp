@@ -305,7 +305,7 @@ void AssetGroupManager::loadTexture(const std::string& fileName, std::function<v
       auto texture = kind == "atf" || kind == "atfa" || kind == "atfi" ? gpu::Texture::fromAtf(bytes, where)
                                                                         : gpu::Texture::fromPng(bytes, where);
       if (texture)
-        self->defaultStarlingAsset()->addRuntimeLoadTexture(name, texture);
+        self->defaultStarlingAsset()->addTexture(name, texture);
       else
         error("AssetGroupManager: " + where + " is not a picture we read");
     }

@@ -111,27 +111,30 @@ TEST(DynamicTextureAtlasTest, AnEntryReservesItsPaddingRightAndBelow) {
   EXPECT_EQ(texel(*b, 0, 0), 0xFF0000FFu);
 }
 
-TEST(DynamicTextureAtlasTest, ThePackingAreaGrowsWithTheAtlasBeyond512) {
+TEST(DynamicTextureAtlasTest, ThePackingAreaIs512UnlessFittedToAnObject) {
   struct Case {
     int atlasW, atlasH;
+    int fitW, fitH;  // 0: not fitted
     int packW, packH;
     bool wideFits;  // a 600 x 10 texture
-  } cases[] = {{64, 64, 512, 512, false},
-               {512, 512, 512, 512, false},
-               {513, 100, 1024, 512, true},
-               {382, 578, 512, 1024, false},
-               {1024, 1024, 1024, 1024, true}};
+  } cases[] = {{64, 64, 0, 0, 512, 512, false},
+               {513, 100, 0, 0, 512, 512, false},
+               {1024, 1024, 0, 0, 512, 512, false},
+               {600, 10, 600, 10, 1024, 512, true},
+               {382, 578, 382, 578, 512, 1024, false}};
   for (const auto& c : cases) {
     auto atlas = std::make_shared<DynamicTextureAtlas>(c.atlasW, c.atlasH);
+    if (c.fitW) atlas->fitPackingArea(c.fitW, c.fitH);
     EXPECT_EQ(atlas->packer().binWidth, c.packW) << c.atlasW;
     EXPECT_EQ(atlas->packer().binHeight, c.packH) << c.atlasH;
     EXPECT_EQ(atlas->addTexture("wide", solid(600, 10, 0xFFFFFFFF)).has_value(), c.wideFits) << c.atlasW;
   }
 }
 
-TEST(DynamicTextureAtlasTest, ACardSizedObjectFitsAnAtlasOfItsSize) {
+TEST(DynamicTextureAtlasTest, ACardSizedObjectFitsAnAtlasFittedToIt) {
   auto card = std::make_shared<gpu::Quad>(382, 578, 0x00FF00);
   auto atlas = std::make_shared<DynamicTextureAtlas>(382, 578, 0);
+  atlas->fitPackingArea(382, 578);
   EXPECT_EQ(atlas->addTextureFromDisplayobject("t", *card), (fl::Rectangle{0, 0, 382, 578}));
   auto t = atlas->getTexture("t");
   ASSERT_TRUE(t);

@@ -6,6 +6,7 @@
 #include "artlib/ComponentConfig.h"
 #include "artlib/FeathersComponents.h"
 #include "artlib/Gauge.h"
+#include "artlib/ISwfComponent.h"
 #include "artlib/SwfBlendMode.h"
 #include "artlib/SwfButton.h"
 #include "artlib/SwfFilter.h"
@@ -130,7 +131,7 @@ TEST_F(SampleLibraryTest, BadDescriptionsAndRecordsAreRefusedWithALogLine) {
                      R"({"spr": {"spr_short": [["img_a", "img", 0, 0]],
                                  "spr_typed": [["img_a", "img", 0, "0", 1, 1, 0, 0, 1, "", null, null]],
                                  "spr_text": [["t", "text", 0, 0, 1, 1, 0, 0, 1, "", 10, 10, "Verdana"]]},
-                         "mc": {"mc_far": {"frames": [[]], "labels": [["x", 0, 5]]}}})",
+                         "mc": {"mc_label": {"frames": [[]], "labels": [["x", "0", 5]]}}})",
                      "broken");
   for (const char* sym : {"spr_short", "spr_typed", "spr_text"}) {
     lines.clear();
@@ -138,7 +139,7 @@ TEST_F(SampleLibraryTest, BadDescriptionsAndRecordsAreRefusedWithALogLine) {
     ASSERT_EQ(lines.size(), 1u) << sym;
     EXPECT_NE(lines[0].find("art library broken: symbol " + std::string(sym)), std::string::npos) << lines[0];
   }
-  EXPECT_THROW(lib->clipRecord("mc_far"), rt::Error);
+  EXPECT_THROW(lib->clipRecord("mc_label"), rt::Error);
   EXPECT_THROW(lib->childRecords("btn", "btn_none"), rt::Error);
   EXPECT_THROW(lib->clipRecord("mc_none"), rt::Error);
 }
@@ -350,6 +351,108 @@ TEST_F(SampleLibraryTest, SelfContainingAndRunawaySymbolsAreRefused) {
   }
   // The library builds on afterwards.
   EXPECT_TRUE(swf->createSprite("spr_main"));
+}
+
+TEST_F(SampleLibraryTest, EveryObjectMadeCountsTowardsTheBudget) {
+  // 230 rows of 230 images; seven emitters of a full pool each.
+  std::string row = R"(["img_icon", "img", 0, 0, 1, 1, 0, 0, 1, "", null, null])";
+  std::string rowOfRows = R"(["spr_row", "spr", 0, 0, 1, 1, 0, 0, 1, "", null, null])";
+  std::string spark = R"(["particle_full", "particle", 0, 0, 1, 1, 0, 0, 1, ""])";
+  auto times = [](const std::string& record, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? "," : "") + record;
+    return out;
+  };
+  swf->mergerSwfData(rt::JSON::parse(R"({"spr": {"spr_row": [)" + times(row, 230) + R"(], "spr_grid": [)" +
+                                     times(rowOfRows, 230) + R"(], "spr_sparks": [)" + times(spark, 7) +
+                                     R"(]}, "particle": {"particle_full": ["<particleEmitterConfig>)" +
+                                     R"(<maxParticles value=\"8192\"/></particleEmitterConfig>", "img_icon"]}})"));
+  for (const char* name : {"spr_grid", "spr_sparks"}) {
+    lines.clear();
+    try {
+      swf->createSprite(name);
+      ADD_FAILURE() << name << " was built";
+    } catch (const rt::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("objects"), std::string::npos) << name << ": " << e.what();
+    }
+    EXPECT_FALSE(lines.empty()) << name;
+  }
+  EXPECT_TRUE(swf->createSprite("spr_row"));  // within the budget
+}
+
+TEST_F(SampleLibraryTest, AComponentsLookBelongsToItAndALogicComponentKeepsItsName) {
+  struct Logic : ISwfComponent {
+    std::string name;
+    std::string componentName() const override { return name; }
+    void setComponentName(const std::string& n) override { name = n; }
+    void initialization(const std::shared_ptr<SwfSprite>&) override {}
+    rt::Value editableProperties() const override { return rt::Value(nullptr); }
+    void setEditableProperties(const rt::Value&) override {}
+  };
+  ComponentConfig::addComponentClass("comp_logic", [] { return std::make_shared<Logic>(); });
+  swf->mergerSwfData(rt::JSON::parse(R"({"comp": {"comp_plain": [], "comp_logic_a": []},
+    "spr": {"spr_holder": [
+      ["comp_plain", "comp", 0, 0, 1, 1, 0, 0, 1, "plain", null, {"flash.filters::GlowFilter": {"blurX": 4, "blurY": 4, "color": 255, "alpha": 1}}, "add"],
+      ["comp_feathers_progressbar_hp", "comp", 0, 0, 1, 1, 0, 0, 1, "bar", null, {"flash.filters::BlurFilter": {"blurX": 2, "blurY": 2}}, "screen"],
+      ["comp_logic_a", "comp", 0, 0, 1, 1, 0, 0, 1, "logic", null, null, null]]}})"));
+  auto holder = swf->createSprite("spr_holder");
+  // Unregistered: the content sprite is placed, without the record's filter and blend.
+  auto plain = holder->getSprite("plain");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->filter());
+  EXPECT_EQ(plain->blendMode(), "auto");
+  // Registered: the component takes them.
+  auto bar = std::dynamic_pointer_cast<FeathersProgressBar>(holder->getChildByName("bar"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->filter());
+  EXPECT_EQ(bar->blendMode(), "screen");
+  // Not a display object: no child, reachable under its instance name.
+  EXPECT_EQ(holder->numChildren(), 2);
+  auto logic = std::dynamic_pointer_cast<Logic>(holder->componentEntry("logic"));
+  ASSERT_TRUE(logic);
+  EXPECT_EQ(logic->name, "logic");
+  ComponentConfig::removeComponentClass("comp_logic");
+}
+
+TEST_F(SampleLibraryTest, TheClipShorthandWritesEachKindsFrameTail) {
+  rt::ClipRecord clip = swf->clipRecord("mc_kinds");
+  ASSERT_EQ(clip.frames.size(), 2u);
+  struct Case {
+    const char* kind;
+    const char* blend;  // nullptr: none
+    double width, height;
+  } cases[] = {{"img", "multiply", 0, 0},  {"spr", "add", 0, 0},         {"btn", "screen", 0, 0},
+               {"mc", "erase", 0, 0},      {"bdc", "below", 0, 0},       {"s9", "add", 100, 50},
+               {"shapeImg", "multiply", 64, 32}, {"comp", "screen", 0, 0}, {"particle", nullptr, 0, 0},
+               {"text", "add", 80, 20}};
+  ASSERT_EQ(clip.frames[0].size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& r = clip.frames[0][i];
+    const auto& c = cases[i];
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.blend, c.blend ? rt::Value(c.blend) : rt::Value(nullptr)) << c.kind;
+    EXPECT_EQ(r.width, c.width) << c.kind;
+    EXPECT_EQ(r.height, c.height) << c.kind;
+    EXPECT_TRUE(r.filter.isNull()) << c.kind;
+  }
+  auto mc = swf->createMovieClip("mc_kinds");
+  ASSERT_TRUE(mc->getScale9Image("panel"));
+  EXPECT_EQ(mc->getScale9Image("panel")->width(), 100);
+  EXPECT_EQ(mc->getTextField("caption")->text(), "Kinds");
+}
+
+TEST_F(SampleLibraryTest, ALabelPastTheEndFailsOnlyWhenJumpedTo) {
+  swf->mergerSwfData(rt::JSON::parse(R"({"mc": {"mc_odd": {"frames": [[], []],
+    "labels": [["far", 3, 5], ["near", 1, 1]], "frameEvents": {"9": "late", "1": 7}, "objCount": {}}},
+    "spr": {"spr_odd": [["mc_odd", "mc", 0, 0, 1, 1, 0, 0, 1, "odd", null, null]]}})"));
+  auto holder = swf->createSprite("spr_odd");
+  auto mc = holder->getMovie("odd");
+  ASSERT_TRUE(mc);
+  int sevens = 0;
+  mc->addEventListener("7", [&](gpu::Event&) { ++sevens; });
+  mc->gotoAndStop("near");
+  EXPECT_EQ(sevens, 1);  // the event's value taken as its text
+  EXPECT_THROW(mc->gotoAndStop("far"), rt::Error);
 }
 
 TEST_F(SampleLibraryTest, DisposeKeepsOrPurgesTheTextures) {

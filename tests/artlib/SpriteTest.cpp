@@ -77,6 +77,10 @@ TEST_F(SpriteTest, NineSliceStretchesTheCentreAndKeepsTheCorners) {
 TEST_F(SpriteTest, ShapeImagesTileWithoutSmoothingAndButtonsShowNoLabel) {
   SwfShapeImage tiles(solid(8, 8));
   EXPECT_EQ(tiles.smoothing(), "none");
+  // The tiles take the texture's own scale.
+  SwfShapeImage doubled(gpu::Texture::fromBitmapData(std::make_shared<fl::BitmapData>(8, 8, true, 0), false,
+                                                     false, 2));
+  EXPECT_EQ(doubled.textureScale(), 2);
   tiles.setSize(40, 20);
   EXPECT_EQ(tiles.width(), 40);
   auto skin = std::make_shared<SwfSprite>();

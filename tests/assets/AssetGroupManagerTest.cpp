@@ -290,6 +290,10 @@ TEST_F(AssetGroupTest, AtfFilesComeFromThePlatformFolder) {
   auto texture = assets->getTexture("common_bg");
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->width(), 480);
+  // A group's texture is the group's: clearing the textures loaded at run time leaves it.
+  assets->clearRuntimeLoadTexture();
+  EXPECT_EQ(assets->getTexture("common_bg"), texture);
+  EXPECT_FALSE(texture->disposed());
   m->disposeAssetsByGroup("BattleMC_battleMovie");
   EXPECT_FALSE(assets->getTexture("common_bg"));
 

@@ -92,12 +92,14 @@ TEST_F(AssetManagerTest, ASecondLoadWhileLoadingIsRefusedAndAnEmptyQueueAnswersO
   EXPECT_EQ(logged.size(), 1u);
 }
 
-TEST_F(AssetManagerTest, ShortNamesCutAtTheFirstOtherCharacter) {
+TEST_F(AssetManagerTest, ShortNamesDropOnlyTheLastExtension) {
   const std::pair<const char*, const char*> cases[] = {{"media/sound/bg_test_0.mp3", "bg_test_0"},
                                                        {"a\\b\\tex-1 b.png", "tex-1 b"},
-                                                       {"x.y.z", "x"},
-                                                       {"%20ab.png", ""},
-                                                       {"plain", "plain"}};
+                                                       {"x.y.z", "x.y"},
+                                                       {"card+1.atlas.xml", "card+1.atlas"},
+                                                       {"dir.v2/pic.png?v=3", "pic"},
+                                                       {"plain", "plain"},
+                                                       {"dir/", ""}};
   for (auto [in, out] : cases) EXPECT_EQ(gpu::AssetManager::shortName(in), out) << in;
 }
 

@@ -133,6 +133,8 @@ TEST_F(AtfAssetTest, TheAssetManagerMakesTexturesOfAtfFilesAndLogsRefusals) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width(), 480);
   EXPECT_EQ(t->height(), 320);
+  EXPECT_FALSE(t->premultipliedAlpha());
+  EXPECT_FALSE(t->mipMapping());
   EXPECT_FALSE(am->getTexture("broken"));
   bool refused = false;
   for (const auto& l : logged) refused = refused || l.find("broken.atf refused: the header gives 2 x 4") != std::string::npos;

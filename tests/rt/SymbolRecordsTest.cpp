@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "rt/Json.h"
 
 namespace {
@@ -55,6 +57,13 @@ TEST(SymbolRecordsTest, FrameRecordsCarryTheInstanceIndexAndNoFilter) {
       rt::RecordForm::Frame, r));
   EXPECT_EQ(r.text.text, "");  // a frame's missing text keeps the field's
   EXPECT_EQ(r.blend, rt::Value("add"));
+  // A particle frame record reads its blend name like the other kinds; its child record reads nothing.
+  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["p", "particle", 0, 0, 1, 1, 0, 0, 1, "", 0, "screen"])"),
+                                   rt::RecordForm::Frame, r));
+  EXPECT_EQ(r.blend, rt::Value("screen"));
+  ASSERT_TRUE(rt::readSymbolRecord(json(R"(["p", "particle", 0, 0, 1, 1, 0, 0, 1, "", 0, "screen"])"),
+                                   rt::RecordForm::Child, r));
+  EXPECT_TRUE(r.blend.isNull());
 }
 
 TEST(SymbolRecordsTest, ShortOrMistypedRecordsAreRefused) {
@@ -107,10 +116,7 @@ TEST(SymbolRecordsTest, ClipRecordsAreCheckedAndBounded) {
     const char* why;
   } bad[] = {
       {R"({"labels": []})", "frames"},
-      {R"({"frames": [[], []], "labels": [["x", 1, 2]]})", "outside"},
-      {R"({"frames": [[], []], "labels": [["x", 1, 0]]})", "outside"},
-      {R"({"frames": [[]], "frameEvents": {"01": "x"}})", "names no frame"},
-      {R"({"frames": [[]], "frameEvents": {"3": "x"}})", "names no frame"},
+      {R"({"frames": [[]], "labels": [["x", "1", 2]]})", "[name, start, end]"},
       {R"({"frames": [[]], "objCount": {"img_a": ["img", 5000]}})", "count"},
       {R"({"frames": [[["img_a", "img", 0, 0, 1, 1, 0, 0, 1, ""]]]})", "frame 0, record 0"},
   };
@@ -122,6 +128,23 @@ TEST(SymbolRecordsTest, ClipRecordsAreCheckedAndBounded) {
   small.maxTotalInstances = 3;
   EXPECT_FALSE(rt::readClipRecord(json(R"({"frames": [], "objCount": {"a": ["img", 2], "b": ["img", 2]}})"),
                                   clip, &why, small));
+}
+
+TEST(SymbolRecordsTest, LabelsAndFrameEventsAreKeptAsTheyStand) {
+  rt::ClipRecord clip;
+  std::string why;
+  ASSERT_TRUE(rt::readClipRecord(json(R"({"frames": [[], []],
+      "labels": [["past", 1, 5], ["back", 1, 0], ["half", 0.5, 1.9]],
+      "frameEvents": {"1": "hit", "7": "late", "01": "odd", "0": 5, "abc": true}})"),
+                                 clip, &why))
+      << why;
+  ASSERT_EQ(clip.labels.size(), 3u);
+  EXPECT_EQ(clip.labels[0].end, 5);
+  EXPECT_EQ(clip.labels[1].start, 1);
+  EXPECT_EQ(clip.labels[1].end, 0);
+  EXPECT_EQ(clip.labels[2].start, 0);
+  EXPECT_EQ(clip.labels[2].end, 1);
+  EXPECT_EQ(clip.frameEvents, (std::map<int, std::string>{{0, "5"}, {1, "hit"}, {7, "late"}}));
 }
 
 TEST(SymbolRecordsTest, TextAndFilterHelpers) {
