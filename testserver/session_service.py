@@ -4,11 +4,19 @@ Per connection:
   - the client's handshake is answered with the handshake reply set by the test (by default
     {"code": 200, "sys": {"heartbeat": 0}}); {"noReply": true} in it leaves the handshake unanswered,
     "delay" (ms) holds it back;
+  - the server reads the client's messages with the route codes and descriptions the client holds: those
+    of the last accepted reply that carried "sys" (a code equal to 200 as the client compares it, so the
+    text "200" too), also across connections; a reply takes effect once it is written, so messages read
+    before it still use the previous ones;
   - after the client's acknowledgement, when the heartbeat interval is not 0, the server sends the first
     heartbeat; each side answers the other's heartbeat after one interval; a client silent for
-    2 * heartbeat + grace seconds ("grace" in the handshake settings, 5 by default) is disconnected;
-  - requests and notifies are answered from the scripted routes (below); a request on a route without a
-    script gets {"code": 404, "route": route};
+    2 * heartbeat + grace seconds ("grace" in the handshake settings, 5 by default) is disconnected. The
+    interval is read as the client reads it: a number or numeric text, cut to a whole number ("1.5" is 1);
+    anything else, or a negative value, is 0;
+  - requests and notifies are answered from the scripted routes (below); a request on a route that no
+    script nor built-in route answers gets {"code": 404, "errcode": 404, "errmsg": ...} and is logged on
+    standard error;
+  - a kick package is followed by the close of the connection;
   - every package received is recorded.
 
 Control (on the HTTP side, JSON bodies; see http_service.py):
@@ -22,11 +30,11 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                                push      [{"route", "body", "delay"}] pushes sent after the answer
                                close     true: close the connection instead of answering
                                thenClose true: close the connection right after the answer
-                               kick      true: send a kick instead of answering
+                               kick      true: send a kick instead of answering (then close)
                                raw       hex bytes sent instead of the answer
                                times     answer this many requests, then step aside
   POST /__session/push       {"route", "body"}: a push to every open connection
-  POST /__session/kick       a kick package to every open connection
+  POST /__session/kick       a kick package to every open connection, each closed after it
   POST /__session/close      closes every open connection
   POST /__session/raw        {"hex"}: bytes sent as they stand to every open connection
   GET  /__session/received   the recorded packages, oldest first:
@@ -34,19 +42,24 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                              (handshake), "kind"/"id"/"route"/"code"/"msg" (data; code is the route code
                              the client used, 0 for a route sent as text), "error" (undecodable)}
   POST /__session/tokens     {token: uid, ...}: tokens the connector entry knows (added to "tok-1001": "1001")
-  POST /__session/reset      forgets scripts and records; closes connections; default handshake again
+  POST /__session/reset      forgets scripts, records and the route codes; closes connections; default
+                             handshake again
 
 Built-in routes (when no script answers): "connector.entryHandler.enter" answers {"uid"} for a known
 `token` (the tokens above, then those of the player store), else {"errcode": 1001, "errmsg": "invalid
 token"}; the role routes are served by the player store (player_store.py); "main.deviceHandler.updateDeviceInfo"
 answers {"code": 200} (the request is recorded like every package); then the services of
 SessionState.services in turn (guide_service.py: the guide routes; battle_service.py: the battle routes,
-whose replies may carry pushes under "__push").
+whose replies may carry pushes under "__push"); then the answers of ROAD_REPLIES, which let a fresh
+player through the routes the client asks on its way in.
 """
 
 import json
+import math
+import re
 import socket
 import socketserver
+import sys
 import threading
 import time
 
@@ -55,6 +68,69 @@ import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
 DEFAULT_TOKENS = {"tok-1001": "1001"}
+
+# Routes the client asks on its way in whose answers only decide optional features: a fresh player
+# without the comment offer, decks or VIP status.
+ROAD_REPLIES = {
+    "main.breakFruitHandler.isEatable": {"valid": False, "hasCommented": False},
+    "main.deckHandler.getAllDecks": {"alldecks": []},
+    "main.vipHandler.isUserVip": {"status": -1, "viplevel": 0},
+    "main.deviceHandler.mapGetui": {"code": 200},
+}
+
+_DECIMAL = re.compile(r"[+-]?(Infinity|(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)")
+_HEX = re.compile(r"0[xX][0-9a-fA-F]+")
+
+
+def to_number(value):
+    """The number the client's runtime makes of a JSON value (NaN where it makes none)."""
+    if value is None:
+        return 0.0
+    if isinstance(value, bool):
+        return 1.0 if value else 0.0
+    if isinstance(value, (int, float)):
+        return float(value)
+    if isinstance(value, str):
+        text = value.strip(" \t\n\r\v\f\u00a0\ufeff\u2028\u2029")
+        if not text:
+            return 0.0
+        if _HEX.fullmatch(text):
+            return float(int(text[2:], 16))
+        if _DECIMAL.fullmatch(text):
+            return float(text.replace("Infinity", "inf"))
+        return math.nan
+    if isinstance(value, list):
+        if not value:
+            return 0.0
+        # A one-element array reads as its element's text; "true", "false" and "[object Object]" are no
+        # numbers.
+        if len(value) == 1 and not isinstance(value[0], (bool, dict)):
+            return to_number("" if value[0] is None else value[0])
+    return math.nan
+
+
+def accepted(code):
+    """Whether a handshake reply's code equals 200 as the client compares it (loosely)."""
+    return not isinstance(code, bool) and to_number(code) == 200
+
+
+def heartbeat_seconds(sys_part):
+    """The heartbeat interval the client takes from a reply's "sys": a whole number of seconds, 0 when
+    absent, not a number or negative."""
+    value = to_number(sys_part.get("heartbeat")) if isinstance(sys_part, dict) else 0.0
+    if math.isnan(value) or math.isinf(value):
+        return 0
+    n = int(value) & 0xFFFFFFFF
+    n = n - (1 << 32) if n & 0x80000000 else n
+    return max(n, 0)
+
+
+def codec_for(sys_part):
+    """The codec for the route codes and descriptions of a reply's "sys" (empty ones where it has none)."""
+    if not isinstance(sys_part, dict):
+        return sc.Codec()
+    dictionary, protos = sys_part.get("dict"), sys_part.get("protos")
+    return sc.Codec(dictionary if isinstance(dictionary, dict) else None, protos if isinstance(protos, dict) else None)
 
 
 class SessionState:
@@ -71,6 +147,12 @@ class SessionState:
         self.services = []
         # The players (player_store.PlayerStore) whose tokens the entry also accepts, or None.
         self.store = None
+        # What the client holds from the last accepted handshake reply with "sys", for the next
+        # connection: the codec of its route codes and descriptions, and the heartbeat interval.
+        self.codec = sc.Codec()
+        self.heartbeat = 0
+        # Where notes on requests that nothing answered go (one line each).
+        self.log = lambda line: print(line, file=sys.stderr, flush=True)
 
     # -- control --
 
@@ -123,17 +205,20 @@ class SessionState:
             self.scripts = []
             self.received = []
             self.tokens = dict(DEFAULT_TOKENS)
+            self.codec = sc.Codec()
+            self.heartbeat = 0
 
 
 class Connection:
     def __init__(self, state, sock, number):
+        """Made with state.lock held."""
         self.state = state
         self.sock = sock
         self.number = number
         self.lock = threading.Lock()
         self.closed = False
-        self.codec = sc.Codec()
-        self.heartbeat = 0
+        self.codec = state.codec
+        self.heartbeat = state.heartbeat
         self.grace = 5.0
         self.last_heard = time.monotonic()
         self.timers = []
@@ -147,6 +232,21 @@ class Connection:
                 self.sock.sendall(data)
             except OSError:
                 pass
+
+    def send_message(self, kind, msg_id, route, body):
+        """Encodes and writes one message with the codec in force when it is written."""
+        with self.lock:
+            if self.closed:
+                return
+            data = sc.pack(sc.DATA, self.codec.encode(kind, msg_id, route, body))
+            try:
+                self.sock.sendall(data)
+            except OSError:
+                pass
+
+    def kick(self):
+        self.send(sc.pack(sc.KICK))
+        self.close()
 
     def later(self, ms, fn):
         if not ms:
@@ -234,16 +334,35 @@ class Connection:
             sys_part = {k: settings[k] for k in ("heartbeat", "dict", "protos") if k in settings}
         if sys_part is not None:
             reply["sys"] = sys_part
-        if reply["code"] == 200 and isinstance(sys_part, dict):
-            self.codec = sc.Codec(sys_part.get("dict"), sys_part.get("protos"))
-            self.heartbeat = int(sys_part.get("heartbeat") or 0)
         self.grace = float(settings.get("grace", 5))
         data = sc.pack(sc.HANDSHAKE, json.dumps(reply, ensure_ascii=False).encode("utf-8"))
-        self.later(settings.get("delay", 0), lambda: self.send(data))
+        takes_effect = accepted(reply["code"]) and "sys" in reply
+
+        def write():
+            # The client reads every message after the reply with what the reply set, so the switch
+            # happens with the write, under the lock that encoding and decoding take.
+            with self.lock:
+                if self.closed:
+                    return
+                try:
+                    self.sock.sendall(data)
+                except OSError:
+                    return
+                if not takes_effect:
+                    return
+                self.codec = codec_for(sys_part)
+                self.heartbeat = heartbeat_seconds(sys_part)
+                codec, heartbeat = self.codec, self.heartbeat
+            with self.state.lock:
+                self.state.codec, self.state.heartbeat = codec, heartbeat
+
+        self.later(settings.get("delay", 0), write)
 
     def on_data(self, body):
+        with self.lock:
+            codec = self.codec
         try:
-            msg = self.codec.decode(body)
+            msg = codec.decode(body)
         except sc.CodecError as e:
             self.state.record({"conn": self.number, "type": "data", "error": str(e)})
             return
@@ -255,6 +374,10 @@ class Connection:
             return
         if script is None:
             reply = self.builtin(msg["route"], msg["body"])
+            if reply is None:
+                self.state.log("[session] no script or built-in route answers %r (connection %d, request %d)"
+                               % (msg["route"], self.number, msg["id"]))
+                reply = {"code": 404, "errcode": 404, "errmsg": "no such route: %s" % msg["route"]}
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}
@@ -264,13 +387,12 @@ class Connection:
                 self.close()
                 return
             if script.get("kick"):
-                self.send(sc.pack(sc.KICK))
+                self.kick()
                 return
             if "raw" in script:
                 self.send(bytes.fromhex(script["raw"]))
             elif not script.get("noReply"):
-                reply = self.codec.encode(sc.RESPONSE, msg["id"], msg["route"], script.get("reply", {}))
-                self.send(sc.pack(sc.DATA, reply))
+                self.send_message(sc.RESPONSE, msg["id"], msg["route"], script.get("reply", {}))
             for p in script.get("push") or []:
                 self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
             if script.get("thenClose"):
@@ -297,10 +419,12 @@ class Connection:
             reply = service.handle(self.uid, route, body)
             if reply is not None:
                 return reply
-        return {"code": 404, "route": route}
+        if route in ROAD_REPLIES:
+            return json.loads(json.dumps(ROAD_REPLIES[route]))
+        return None
 
     def push(self, route, body):
-        self.send(sc.pack(sc.DATA, self.codec.encode(sc.PUSH, 0, route, body)))
+        self.send_message(sc.PUSH, 0, route, body)
 
 
 def make_session_server(state, port=0):
@@ -342,7 +466,7 @@ def control(state, method, path, raw):
             c.push(body.get("route", ""), body.get("body", {}))
     elif name == "kick":
         for c in state.open_connections():
-            c.send(sc.pack(sc.KICK))
+            c.kick()
     elif name == "close":
         for c in state.open_connections():
             c.close()

@@ -379,14 +379,12 @@ class RemoteCallOverSessionTest : public SessionClientTest {
   std::vector<std::string> log;
 };
 
-TEST_F(RemoteCallOverSessionTest, KickThenClose) {
+TEST_F(RemoteCallOverSessionTest, AKickIsFollowedByTheServersClose) {
   connectChannel();
   server.session("kick");
-  ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
-  EXPECT_EQ(log, std::vector<std::string>{"bus:kicked"});
-  server.session("close");
   ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
   EXPECT_EQ(log, (std::vector<std::string>{"bus:kicked", "bus:closed"}));
+  EXPECT_FALSE(CRemoteCall::o()->isConnected());
 }
 
 TEST_F(RemoteCallOverSessionTest, AReconnectionTakesTheNewDictionary) {

@@ -23,6 +23,8 @@ class SessionServerTest(unittest.TestCase):
         self.addCleanup(self.server.server_close)
         self.addCleanup(self.server.shutdown)
         self.addCleanup(self.state.reset)
+        self.logged = []
+        self.state.log = self.logged.append
 
     def connect(self, handshake):
         self.state.set_handshake(handshake)
@@ -64,8 +66,7 @@ class SessionServerTest(unittest.TestCase):
         s = self.connect({"code": 200, "dict": {"a.push": 7}})
         self.state.add_scripts([{"route": "a.b", "reply": {"v": 1}, "times": 1,
                                  "push": [{"route": "a.push", "body": {"p": 1}}]},
-                                {"route": "a.b", "raw": sc.pack(sc.HEARTBEAT).hex()},
-                                {"route": "a.k", "kick": True}])
+                                {"route": "a.b", "raw": sc.pack(sc.HEARTBEAT).hex()}])
         self.request(s, 1, "a.b", {})
         kind, body = self.next(s)
         self.assertEqual(self.codec.decode(body, lambda i: "a.b")["body"], {"v": 1})
@@ -74,14 +75,89 @@ class SessionServerTest(unittest.TestCase):
                                                    "body": {"p": 1}})
         self.request(s, 2, "a.b", {})
         self.assertEqual(self.next(s), (sc.HEARTBEAT, b""))
-        self.request(s, 3, "a.k", {})
-        self.assertEqual(self.next(s), (sc.KICK, b""))
-        self.request(s, 4, "nothing", {"x": 1})
-        kind, body = self.next(s)
-        self.assertEqual(self.codec.decode(body, lambda i: "nothing")["body"], {"code": 404, "route": "nothing"})
         records = [r for r in self.state.records() if r["type"] == "data"]
-        self.assertEqual([(r["id"], r["route"], r["msg"]) for r in records],
-                         [(1, "a.b", {}), (2, "a.b", {}), (3, "a.k", {}), (4, "nothing", {"x": 1})])
+        self.assertEqual([(r["id"], r["route"], r["msg"]) for r in records], [(1, "a.b", {}), (2, "a.b", {})])
+
+    def test_a_route_nothing_answers_gets_an_error_and_is_logged(self):
+        s = self.connect({"code": 200})
+        self.request(s, 1, "no.such.route", {"x": 1})
+        kind, body = self.next(s)
+        reply = self.codec.decode(body, lambda i: "no.such.route")["body"]
+        self.assertEqual(reply["errcode"], 404)
+        self.assertIn("no.such.route", reply["errmsg"])
+        self.assertEqual(len(self.logged), 1)
+        self.assertIn("no.such.route", self.logged[0])
+
+    def test_the_routes_on_the_way_in_are_answered_without_an_error(self):
+        s = self.connect({"code": 200})
+        for msg_id, route in enumerate(ss.ROAD_REPLIES, 1):
+            self.request(s, msg_id, route, {})
+            kind, body = self.next(s)
+            self.assertEqual(self.codec.decode(body, lambda i: route)["body"], ss.ROAD_REPLIES[route], route)
+        self.assertEqual(self.logged, [])
+
+    def test_a_kick_closes_the_connection(self):
+        for how in ("script", "control"):
+            with self.subTest(how):
+                s = self.connect({"code": 200})
+                if how == "script":
+                    self.state.add_scripts({"route": "a.k", "kick": True, "times": 1})
+                    self.request(s, 1, "a.k", {})
+                else:
+                    ss.control(self.state, "POST", "/__session/kick", b"")
+                self.assertEqual(self.next(s), (sc.KICK, b""))
+                self.assertIsNone(self.next(s))
+
+    def test_a_handshake_code_counts_as_200_as_the_client_compares_it(self):
+        for code, route in ((200, "a.b"), ("200", "a.b"), (" 2e2 ", "a.b"), ("201", None), (True, None)):
+            with self.subTest(code=code):
+                self.state.reset()
+                s = self.connect({"code": code, "dict": {"a.b": 5}})
+                self.request(s, 1, "a.b", {})
+                self.assertEqual(self.received_routes(), [route])
+
+    def test_the_route_codes_of_the_last_accepted_reply_hold_on_later_connections(self):
+        first = self.connect({"code": 200, "dict": {"a.b": 5}})
+        first.close()
+        for handshake in ({"code": 200, "sys": None}, {"code": 500, "dict": {"c.d": 5}}):
+            with self.subTest(handshake=handshake):
+                s = self.connect(handshake)
+                self.codec = sc.Codec({"a.b": 5})
+                self.request(s, 1, "a.b", {})
+                self.assertEqual(self.received_routes()[-1], "a.b")
+                s.close()
+
+    def test_requests_before_the_handshake_reply_use_the_previous_codes(self):
+        self.connect({"code": 200, "dict": {"a.b": 5}}).close()
+        self.state.set_handshake({"code": 200, "dict": {"c.d": 5}, "delay": 200})
+        s = socket.create_connection(self.server.server_address, timeout=5)
+        self.addCleanup(s.close)
+        self.reader, self.pending = sc.PackageReader(), []
+        early = sc.Codec({"a.b": 5}).encode(sc.REQUEST, 1, "a.b", {})
+        s.sendall(sc.pack(sc.HANDSHAKE, b'{"sys": {}, "user": null}') + sc.pack(sc.DATA, early))
+        self.assertEqual(self.next(s)[0], sc.DATA, "the early request is answered before the reply")
+        self.assertEqual(self.next(s)[0], sc.HANDSHAKE)
+        s.sendall(sc.pack(sc.DATA, sc.Codec({"c.d": 5}).encode(sc.REQUEST, 2, "c.d", {})))
+        self.next(s)
+        self.assertEqual(self.received_routes()[-2:], ["a.b", "c.d"])
+
+    def test_a_heartbeat_setting_is_read_as_a_whole_number_of_seconds(self):
+        cases = [("1.5", 1), (2.9, 2), (" 3 ", 3), ("0x2", 2), ("abc", 0), (None, 0), (-4, 0), ([], 0), ("", 0)]
+        for value, seconds in cases:
+            self.assertEqual(ss.heartbeat_seconds({"heartbeat": value}), seconds, value)
+        s = self.connect({"code": 200, "heartbeat": "1.5", "grace": 5})
+        self.assertEqual(self.next(s), (sc.HEARTBEAT, b""))
+        s.sendall(sc.pack(sc.HEARTBEAT))
+        self.assertEqual(self.next(s), (sc.HEARTBEAT, b""), "answered")
+
+    def received_routes(self):
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            routes = [r.get("route") for r in self.state.records() if r["type"] == "data"]
+            if routes and self.state.records()[-1]["type"] == "data":
+                return routes
+            time.sleep(0.01)
+        return [r.get("route") for r in self.state.records() if r["type"] == "data"]
 
     def test_close_instead_of_an_answer(self):
         s = self.connect({"code": 200})
