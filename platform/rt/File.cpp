@@ -288,11 +288,14 @@ size_t File::removeTemporaryFiles() const {
   if (!valid()) return 0;
   std::error_code ec;
   size_t removed = 0;
-  for (fs::directory_iterator it(nativePath(), ec), end; !ec && it != end; it.increment(ec)) {
+  // The whole tree: links (to folders too) are never followed, a link itself may be removed.
+  fs::recursive_directory_iterator it(nativePath(), fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    // A link is removed itself, never followed.
-    bool folder = it->symlink_status(ec).type() == fs::file_type::directory;
-    if (isTemporaryName(n) && !folder && fs::remove(it->path(), ec)) ++removed;
+    std::error_code statEc;
+    bool folder = it->symlink_status(statEc).type() == fs::file_type::directory;
+    std::error_code removeEc;
+    if (isTemporaryName(n) && !folder && fs::remove(it->path(), removeEc)) ++removed;
   }
   return removed;
 }

@@ -52,7 +52,8 @@ class File {
   // written atomically is readable and writable by its owner only (mode 0600).
   void write(const ByteArray& bytes, bool atomic = false) const;
   void write(std::string_view bytes, bool atomic = false) const;
-  // Removes the temporary files that interrupted atomic writes left in this folder; answers how many.
+  // Removes the temporary files that interrupted atomic writes left in this folder and every folder
+  // below it (links are not followed); answers how many.
   size_t removeTemporaryFiles() const;
   // Whether a file name is one of those temporary files: "." + the target's name + ".tmp-" + 6 characters.
   static bool isTemporaryName(std::string_view name);

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "rt/Error.h"
+#include "rt/System.h"
 
 namespace rt {
 
@@ -59,13 +62,15 @@ inline bool same(const std::string& a, std::string_view b) {
 // at the same depth when its keys are the same (the rows of a table: their keys are compared in place and
 // never copied), else a new one.
 //
-// It reads standard JSON, as the runtime's JSON.parse does, and keeps what the reader it replaced did
-// beyond that: a NUL byte ends the text (whatever follows it is not read), text inside strings is not
-// checked to be UTF-8, a lone low surrogate (\udc00) is kept as it is, and a number too big for a double
-// makes the text malformed. Errors name the fault and its byte offset.
+// It reads standard JSON, as the runtime's JSON.parse does (nothing, not even a NUL byte, may follow the
+// value), and keeps what the reader it replaced did beyond that: text inside strings is not checked to be
+// UTF-8, a lone low surrogate (\udc00) is kept as it is, and a number too big for a double makes the text
+// malformed. A text that would build more than maxValues values (arrays and objects count as one each,
+// besides what they hold) is malformed too. Errors name the fault and its byte offset.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
+  Reader(std::string_view text, size_t maxValues)
+      : begin_(text.data()), p_(begin_), end_(begin_ + text.size()), valuesLeft_(maxValues) {}
 
   // Answers false with why() on malformed text.
   bool read(Value& out);
@@ -128,6 +133,7 @@ class Reader {
   std::string scratch_;                                  // a string with escapes, decoded
   const char* error_ = nullptr;
   size_t errorAt_ = 0;
+  size_t valuesLeft_;
 };
 
 bool Reader::read(Value& out) {
@@ -136,6 +142,7 @@ bool Reader::read(Value& out) {
   if (peek() == '\0') return fail("The document is empty.", p_);
   for (;;) {
     // A value starts here.
+    if (valuesLeft_-- == 0) return fail("The document builds more values than allowed (json.maxValues).", p_);
     switch (peek()) {
       case '{': {
         Opened r = open(true);
@@ -173,7 +180,7 @@ bool Reader::read(Value& out) {
     for (;;) {
       skipSpace();
       if (frames_.empty()) {
-        if (peek() != '\0') return fail("The document root must not be followed by other values.", p_);
+        if (p_ != end_) return fail("The document root must not be followed by other values.", p_);
         out = std::move(stack_.back());  // the root is never in an object's room
         return true;
       }
@@ -504,8 +511,17 @@ bool Reader::number() {
 
 namespace JSON {
 
+size_t maxValues() {
+  std::string text = Settings::o().get(kMaxValuesSetting);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return kDefaultMaxValues;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return kDefaultMaxValues;
+  return static_cast<size_t>(n);
+}
+
 bool tryParse(std::string_view text, Value& out, std::string* error) {
-  Reader reader(text);
+  Reader reader(text, maxValues());
   Value v;
   if (!reader.read(v)) {
     if (error) *error = reader.why();

@@ -1,6 +1,7 @@
 // JSON text to and from Value (the runtime's JSON.parse and JSON.stringify).
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,8 +15,16 @@ struct JsonError : std::runtime_error {
 };
 
 namespace JSON {
+// The setting that bounds how many values one text may build (each array, object, string, number and
+// literal counts one), and its default.
+inline constexpr const char* kMaxValuesSetting = "json.maxValues";
+inline constexpr size_t kDefaultMaxValues = 2000000;
+// The bound now: the setting when it is a positive whole number, else the default.
+size_t maxValues();
+
 // Throws JsonError on malformed text (as the runtime's SyntaxError). Arrays and objects nested deeper
-// than Value::kMaxDepth make the text malformed, and so does a number too big for a double.
+// than Value::kMaxDepth make the text malformed, and so do a number too big for a double, more values
+// than maxValues() and anything after the value, a NUL byte included.
 Value parse(std::string_view text);
 // Answers false (and leaves out untouched) on malformed text; error tells why.
 bool tryParse(std::string_view text, Value& out, std::string* error = nullptr);

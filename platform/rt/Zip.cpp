@@ -130,14 +130,14 @@ std::string Zip::write(const std::vector<std::pair<std::string, std::string>>& m
   return out;
 }
 
-void Zip::loadBytes(const std::shared_ptr<ByteArray>& bytes) {
+void Zip::loadBytes(const std::shared_ptr<ByteArray>& bytes, const Limits& limits) {
   files_.clear();
   error_.clear();
   std::string type = Event::COMPLETE;
   if (!bytes) {
     error_ = "no bytes";
     type = ErrorEvent::IO_ERROR;
-  } else if (!read(bytes->data(), bytes->length(), files_, &error_)) {
+  } else if (!read(bytes->data(), bytes->length(), files_, &error_, limits)) {
     files_.clear();
     type = PARSE_ERROR;
   }

@@ -43,8 +43,8 @@ class Zip : public EventDispatcher {
   const ClassInfo& classInfo() const override { return cls(); }
   static const ClassInfo& cls();
 
-  // Reads the archive now; the outcome event comes on a later turn. Null bytes: "ioError".
-  void loadBytes(const std::shared_ptr<ByteArray>& bytes);
+  // Reads the archive now, within limits; the outcome event comes on a later turn. Null bytes: "ioError".
+  void loadBytes(const std::shared_ptr<ByteArray>& bytes, const Limits& limits = Limits());
   size_t getFileCount() const { return files_.size(); }
   // The member at index, or null.
   const ZipFile* getFileAt(size_t index) const { return index < files_.size() ? &files_[index] : nullptr; }

@@ -16,7 +16,7 @@ CApplicationConfig* CApplicationConfig::o() {
 
 CApplicationConfig::CApplicationConfig()
     : UPDATE_SERVER("http://" + setting("server.updateHost", "127.0.0.1") + ":" +
-                    setting("server.updatePort", "8080") + "/mobile/version/check") {}
+                    setting("server.updatePort", "10543") + "/mobile/version/check") {}
 
 std::string CApplicationConfig::CHANID_PARTNER_NAME() {
   return setting("channel.partner.name", "CHANID_PARTNER");

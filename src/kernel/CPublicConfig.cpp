@@ -15,7 +15,7 @@ void CPublicConfig::_reset() {
   const auto& s = rt::Settings::o();
   _record = rt::Value::object();
   _record.set("ERROR_LOG_SERVER", "http://" + s.get("server.errorLogHost", "127.0.0.1") + ":" +
-                                      s.get("server.errorLogPort", "8080") + "/clientError");
+                                      s.get("server.errorLogPort", "5788") + "/clientError");
   _record.set("RESOUNRCE_SERVER", s.get("server.resourceBase", "http://127.0.0.1:8080/"));
   _record.set("MD5_REMOTE", "");
   _record.set("MD5_LOCAL", nullptr);

@@ -1,5 +1,7 @@
 #include "kernel/CRemoteCall.h"
 
+#include <utility>
+
 #include "kernel/CEventBus.h"
 #include "kernel/GameSlot.h"
 #include "rt/Loop.h"
@@ -111,6 +113,7 @@ void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& ans
   _session->removeEventListener(SessionEvent::CLOSE, p->watch);
   _session->removeEventListener(SessionEvent::SECURITY_ERROR, p->watch);
   if (!fromReply) _session->removeRequest(p->requestId);
+  if (fromReply && _onNextReply) std::exchange(_onNextReply, nullptr)();
   if (p->action) p->action(answer);
 }
 

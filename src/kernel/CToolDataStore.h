@@ -8,8 +8,8 @@
 //
 // A store file is a regular file of at most MAX_FILE_BYTES: a larger object is not written and a larger
 // file (or a FIFO, a device) loads as null, each with a log line naming the limit. Writes replace the
-// file atomically; the temporary files of writes that a crash interrupted are removed when the store
-// starts.
+// file atomically; the temporary files of writes that a crash interrupted, anywhere in the storage tree
+// (downloaded content included), are removed when the store starts.
 #pragma once
 
 #include <memory>

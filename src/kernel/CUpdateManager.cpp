@@ -279,6 +279,21 @@ void CUpdateManager::loadRemoteFile(const std::string& fileName, BytesCallback c
 
 // ---- reading ---------------------------------------------------------------------------------------------
 
+void CUpdateManager::forgetStorageCopy(const std::string& fileName) {
+  if (!FPathUtils::isValidKey(fileName)) return;
+  if (!_fileMd5CheckStorage.isObject()) loadStorageCheckFile();
+  if (_fileMd5CheckStorage.has(fileName)) {
+    _fileMd5CheckStorage.remove(fileName);
+    _saveFileMd5();
+  }
+  rt::File file(FPathUtils::o()->getStoragePath(fileName));
+  try {
+    if (file.exists()) file.deleteFile();
+  } catch (const rt::Error& e) {
+    CToolLog::o()->error("CUpdateManager: cannot delete the refused " + fileName + ": " + e.message());
+  }
+}
+
 std::string CUpdateManager::getLocalPath(const std::string& fileName) const {
   if (!FPathUtils::isValidKey(fileName)) return "";
   auto* paths = FPathUtils::o();

@@ -52,6 +52,9 @@ class CUpdateManager {
   void loadRemoteFile(const std::string& fileName, BytesCallback callback);
   // The local path to read the file from, or "" when neither local copy is current.
   std::string getLocalPath(const std::string& fileName) const;
+  // Forgets the storage copy of a file whose content was refused: its entry leaves the storage manifest
+  // (saved) and the file is deleted, so that the next read takes the bundle copy or downloads it again.
+  void forgetStorageCopy(const std::string& fileName);
   // The download address: with "." + MD5 appended when the remote manifest has one for the key.
   std::string getRemotePath(const std::string& fileName) const;
   // The keys the start-up update would download now, in manifest order.

@@ -11,12 +11,15 @@
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "session/CDataAuth.h"
 
 namespace {
 constexpr const char* kOverlay = "CModuleNetworkLoading";
 constexpr const char* kNotLogin = "CStateNotLogin";
 constexpr const char* kEntryRoute = "connector.entryHandler.enter";
+// How long a session must stay open, without any answered request, to count as up.
+constexpr double kStayedUpMs = 30000;
 
 // Only the absence of "errcode" is success; a reply that is no object is a refusal too.
 bool failed(const rt::Value& reply) { return !reply.isObject() || reply.has("errcode"); }
@@ -119,6 +122,17 @@ void CModuleConnectServer::_onGateReply(const rt::Value& reply) {
 }
 
 void CModuleConnectServer::_onEntryReply(const rt::Value& reply) {
+  rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value();
+  if (code.isNumber() && code.asNumber() == CRemoteCall::ERROR_NETWORKERROR) {
+    // The session failed while the entry waited: its own "closed" or "connect_error" counts it.
+    CToolLog::o()->warn("CModuleConnectServer: the session failed while the entry waited");
+    return;
+  }
+  if (code.isNumber() && code.asNumber() == CRemoteCall::ERROR_TIMEOUT) {
+    CToolLog::o()->warn("CModuleConnectServer: the connector did not answer the entry in time");
+    _onConnectFail();
+    return;
+  }
   if (failed(reply)) {
     CToolLog::o()->warn("CModuleConnectServer: the connector refused the entry: " +
                         (reply.isObject() ? rt::JSON::stringify(reply) : std::string("no object")));
@@ -127,8 +141,8 @@ void CModuleConnectServer::_onEntryReply(const rt::Value& reply) {
   }
   AuthManager::setUid(reply.get("uid").isNullish() ? std::string() : reply.get("uid").toString());
   CEngine::exitModule(name());
-  _disconnectCount = 0;
   _kicked = false;
+  _watchSessionUp();
   if (notLoggedIn()) {
     CEngine::changeState(CModules::STATE_INITROLE);
   } else {
@@ -139,9 +153,29 @@ void CModuleConnectServer::_onEntryReply(const rt::Value& reply) {
 
 // ---- the session's events --------------------------------------------------------------------------------
 
-void CModuleConnectServer::_onConnectFail() {
+void CModuleConnectServer::_watchSessionUp() {
+  uint64_t session = ++_session;
+  std::weak_ptr<rt::Object> me = weak_from_this();
+  auto up = [this, session] {
+    if (session != _session) return;
+    _upTimer.cancel();
+    CRemoteCall::o()->onNextReply(nullptr);
+    _disconnectCount = 0;
+  };
+  CRemoteCall::o()->onNextReply(rt::Fn<void()>::guarded(me, up));
+  _upTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, up), kStayedUpMs);
+}
+
+void CModuleConnectServer::_sessionLost() {
+  ++_session;
+  _upTimer.cancel();
   ++_disconnectCount;
+}
+
+void CModuleConnectServer::_onConnectFail() {
+  _sessionLost();
   if (_disconnectCount == 1) {
+    CToolLog::o()->warn("CModuleConnectServer: the connection failed; connecting again by itself");
     _connect();
   } else {
     _showConnectBox();
@@ -151,8 +185,9 @@ void CModuleConnectServer::_onConnectFail() {
 void CModuleConnectServer::_onConnectError(gpu::Event&) { _onConnectFail(); }
 
 void CModuleConnectServer::_onClosed(gpu::Event&) {
-  ++_disconnectCount;
+  _sessionLost();
   if (_disconnectCount == 1 && !_kicked) {
+    CToolLog::o()->warn("CModuleConnectServer: the session closed; connecting again by itself");
     _connect();
   } else {
     _showConnectBox();

@@ -5,15 +5,20 @@
 // "KConnectedToServer".
 //
 // From its first entry it follows the session for the whole run: the first drop or connection failure
-// since the last successful entry reconnects at once by itself; any further one, and a kick, shows a box
-// whose button reconnects (in the game states). A reply counts as failed whenever it has an "errcode"
-// member. The token is never logged.
+// since a session last stayed up reconnects at once by itself (logged as a warning); any further one, and
+// a kick, shows a box whose button reconnects (in the game states). A session stayed up once the server
+// answered a request after the entry, or after 30 s; a connector that closes every session right after
+// the entry so gets two entries, then the box. A reply counts as failed whenever it has an "errcode"
+// member, except the channel's own 202 (the session failed: its event counts it) and 203 (no answer in
+// time: a connection failure). The token is never logged.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
+#include "rt/Loop.h"
 
 class MessageBox;
 
@@ -37,6 +42,10 @@ class CModuleConnectServer : public CModuleBase {
   void _onGateReply(const rt::Value& reply);
   void _onEntryReply(const rt::Value& reply);
   void _onConnectFail();
+  // After a successful entry: the count of failures starts again once this session stays up.
+  void _watchSessionUp();
+  // A drop or a connection failure: counted, and the session that was watched is not up.
+  void _sessionLost();
   void _onClosed(gpu::Event& e);
   void _onKicked(gpu::Event& e);
   void _onConnectError(gpu::Event& e);
@@ -50,5 +59,7 @@ class CModuleConnectServer : public CModuleBase {
   std::shared_ptr<MessageBox> _connectErrorDialog;
   unsigned _disconnectCount = 0;
   bool _kicked = false;
+  uint64_t _session = 0;  // the watched session; a drop or a later entry moves it on
+  rt::TimerHandle _upTimer;
   gpu::EventListener _closed, _kick, _connectError, _activate;
 };

@@ -30,6 +30,16 @@ size_t maxPackageSetting() {
   return n > Package::kMaxLength ? SessionClient::kDefaultMaxPackageBytes : static_cast<size_t>(n);
 }
 
+// The setting "session.packageTimeoutMs": a positive number of ms, else the default.
+double packageTimeoutSetting() {
+  std::string text = rt::Settings::o().get("session.packageTimeoutMs");
+  if (text.empty()) return SessionClient::kDefaultPackageTimeoutMs;
+  char* end = nullptr;
+  double ms = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !(ms > 0) || ms > 86400000) return SessionClient::kDefaultPackageTimeoutMs;
+  return ms;
+}
+
 // Runs fn inside the session guard; what it throws is also logged as an error with the context.
 template <class F>
 void guardedStep(const char* context, F&& fn) {
@@ -99,11 +109,13 @@ void SessionClient::init(const std::string& host, int port, const rt::Value& use
     listen();
   }
   _maxPackageBytes = maxPackageSetting();
+  _packageTimeoutMs = packageTimeoutSetting();
   _package->setMaxLength(_maxPackageBytes);
   if (auto m = std::dynamic_pointer_cast<Message>(_message)) m->setMaxInflated(_maxPackageBytes * kInflateFactor);
   // A new connection starts at a package header, with no timer of the old one left.
   ++_connection;
   _pkg.reset();
+  _partialTimeout.cancel();
   _hb.cancel();
   _clientHeartBeatTimeout.cancel();
   _handshakeTimeout.cancel();
@@ -125,6 +137,7 @@ void SessionClient::onHandshakeTimeout() {
   CToolLog::o()->error("[Session] no handshake reply within " + std::to_string(_socket->timeout()) + " ms");
   ++_connection;
   _pkg.reset();
+  _partialTimeout.cancel();
   _hb.cancel();
   _clientHeartBeatTimeout.cancel();
   _socket->close();
@@ -144,11 +157,11 @@ void SessionClient::onData(rt::Event&) {
   uint64_t connection = _connection;
   while (connection == _connection) {
     if (_pkg) {
-      if (_socket->bytesAvailable() < _pkg->length) return;
+      if (_socket->bytesAvailable() < _pkg->length) return watchPartialPackage();
       _pkg->body.emplace();
       if (_pkg->length) _socket->readBytes(*_pkg->body, 0, _pkg->length);
     } else {
-      if (_socket->bytesAvailable() < 4) return;
+      if (_socket->bytesAvailable() < 4) return watchPartialPackage();
       try {
         _pkg = _package->decode(*_socket);
       } catch (const std::exception& e) {
@@ -160,13 +173,35 @@ void SessionClient::onData(rt::Event&) {
       }
     }
     debug("[Package] type: " + std::to_string(_pkg->type) + " length: " + std::to_string(_pkg->length));
-    if (!_pkg->body) return;
+    if (!_pkg->body) return watchPartialPackage();
     PackageRecord pkg = std::move(*_pkg);
     _pkg.reset();
+    _partialTimeout.cancel();
     handle(pkg);
     if (connection != _connection) return;
     restartDropTimer();
   }
+}
+
+void SessionClient::watchPartialPackage() {
+  if (!_pkg && _socket->bytesAvailable() == 0) {
+    _partialTimeout.cancel();
+    return;
+  }
+  // Timed from the first data event that left this package incomplete.
+  if (_partialTimeout.pending()) return;
+  std::weak_ptr<const void> self = weak_from_this();
+  _partialTimeout = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(self, [this] { onPartialPackageTimeout(); }),
+                                             _packageTimeoutMs);
+}
+
+void SessionClient::onPartialPackageTimeout() {
+  CToolLog::o()->error("[Session] a package begun " + std::to_string(static_cast<long long>(_packageTimeoutMs)) +
+                       " ms ago is still incomplete; closing the session");
+  ++_connection;
+  _pkg.reset();
+  _socket->close();
+  closeHandler();
 }
 
 void SessionClient::restartDropTimer() {
@@ -189,7 +224,8 @@ void SessionClient::handle(PackageRecord& pkg) {
     case Package::TYPE_HANDSHAKE_ACK:
       return;
     case Package::TYPE_HEARTBEAT:
-      if (_heartbeat != 0) {
+      // Answered one interval after the first heartbeat still unanswered: a later one does not put it off.
+      if (_heartbeat != 0 && !_hb.pending()) {
         std::weak_ptr<const void> self = weak_from_this();
         _hb = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(self, [this] { beat(); }), _heartbeat * 1000.0);
       }
@@ -317,6 +353,7 @@ void SessionClient::disconnect(bool dispatchCloseEvent) {
   debug("[Session] client close ...");
   ++_connection;
   _pkg.reset();
+  _partialTimeout.cancel();
   // An attempt still opening is ended too, so that it cannot open after the caller gave it up.
   if (_socket) _socket->close();
   _hb.cancel();
@@ -326,6 +363,7 @@ void SessionClient::disconnect(bool dispatchCloseEvent) {
 
 void SessionClient::closeHandler() {
   _clientHeartBeatTimeout.cancel();
+  _partialTimeout.cancel();
   _hb.cancel();
   _handshakeTimeout.cancel();
   debug("[Session] connect close ...");
@@ -345,6 +383,7 @@ void SessionClient::onIoError(rt::Event& e) {
   debug("[Session] " + e.type() + (err ? " " + err->text : std::string()));
   ++_connection;
   _pkg.reset();
+  _partialTimeout.cancel();
   _handshakeTimeout.cancel();
   SessionEvent out(SessionEvent::IO_ERROR);
   dispatchEvent(out);

@@ -6,8 +6,10 @@
 // package, gives requests the ids 1 to 127 (skipping ids still pending), matches responses to their
 // requests and dispatches pushes by route. Bad input from the server is logged, reported and dropped;
 // a package longer than the setting "session.maxPackageBytes" (4 MiB by default) ends the session
-// ("close"), and a JSON body may inflate to 16 times that. A handshake reply that does not come within the connect time-out ends the attempt
-// ("ioError"). Sent bodies are never logged.
+// ("close"), and a JSON body may inflate to 16 times that. A package begun and not complete within the
+// setting "session.packageTimeoutMs" (30000 by default) ends the session too ("close"), logged. A
+// handshake reply that does not come within the connect time-out ends the attempt ("ioError"). Sent
+// bodies are never logged.
 #pragma once
 
 #include <map>
@@ -39,6 +41,8 @@ class SessionClient : public ::SessionClient {
   static constexpr size_t kDefaultMaxPackageBytes = size_t{4} << 20;
   // An inflated JSON body may be this many times the package limit.
   static constexpr size_t kInflateFactor = 16;
+  // How long a package may stay incomplete before the session is closed.
+  static constexpr double kDefaultPackageTimeoutMs = 30000;
 
   SessionClient();
   ~SessionClient() override;
@@ -84,6 +88,9 @@ class SessionClient : public ::SessionClient {
   void send(uint32_t id, const std::string& route, const rt::Value& msg);
   void write(int type, const rt::ByteArray* body);
   void restartDropTimer();
+  // After a data event that left a package incomplete: starts its time-out unless one runs.
+  void watchPartialPackage();
+  void onPartialPackageTimeout();
   void onHandshakeTimeout();
 
   std::shared_ptr<rt::Socket> _socket;
@@ -95,6 +102,8 @@ class SessionClient : public ::SessionClient {
   rt::TimerHandle _hb;
   rt::TimerHandle _clientHeartBeatTimeout;
   rt::TimerHandle _handshakeTimeout;
+  rt::TimerHandle _partialTimeout;
+  double _packageTimeoutMs = kDefaultPackageTimeoutMs;
   uint64_t _connection = 0;  // counts attempts and closes: a handler that sees it change stops
   std::vector<std::pair<std::string, rt::EventListener>> _routesAndCallbacks;
   std::vector<std::pair<std::string, rt::EventListener>> _socketListeners;

@@ -1,6 +1,10 @@
 #include "startup/CModuleLoadingAndUpdate.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "artlib/StarlingSwfManager.h"
 #include "assets/AssetGroupManager.h"
@@ -20,6 +24,7 @@
 #include "kernel/FPathUtils.h"
 #include "kernel/ManufacturerUtils.h"
 #include "rt/Error.h"
+#include "rt/File.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
 #include "rt/Sound.h"
@@ -242,63 +247,108 @@ void CModuleLoadingAndUpdate::_loadSwf() {
       });
 }
 
+namespace {
+// The setting "tables.maxInflatedBytes": a positive whole number, else the default.
+size_t tableArchiveMaxBytes() {
+  std::string text = rt::Settings::o().get(CModuleLoadingAndUpdate::kTableArchiveMaxBytesSetting);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+    return CModuleLoadingAndUpdate::kDefaultTableArchiveMaxBytes;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return CModuleLoadingAndUpdate::kDefaultTableArchiveMaxBytes;
+  return static_cast<size_t>(n);
+}
+}  // namespace
+
+const std::vector<std::string>& CModuleLoadingAndUpdate::neededTables() {
+  static const std::vector<std::string> list = {"servers", "lang_cn", "xdataDic", "xdata", "story"};
+  return list;
+}
+
 void CModuleLoadingAndUpdate::_loadJson() {
   _step = STEP_LOADINGJSON;
   std::string key = CApplicationConfig::o()->RESOURCE_PATH_MEDIA + kTableArchive;
-  bool fromStorage = CUpdateManager::o()->getLocalPath(key).rfind(rt::File::kStorageScheme, 0) == 0;
+  // No current local copy: it is downloaded, which is no bundle copy either.
+  bool fromBundle = CUpdateManager::o()->getLocalPath(key).rfind(rt::File::kAppScheme, 0) == 0;
   auto me = weakSelf();
-  CUpdateManager::o()->loadFileBytes(key, [me, fromStorage](const std::shared_ptr<rt::ByteArray>& bytes) {
-    if (auto m = me.lock()) m->_readTableArchive(bytes, fromStorage);
+  CUpdateManager::o()->loadFileBytes(key, [me, fromBundle](const std::shared_ptr<rt::ByteArray>& bytes) {
+    if (auto m = me.lock()) m->_readTableArchive(bytes, fromBundle);
   });
 }
 
-void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes,
-                                                bool fromStorage) {
+void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes, bool fromBundle) {
   _zip = std::make_shared<rt::Zip>();
   auto me = weakSelf();
-  auto failed = [me, fromStorage](rt::Event& e) {
+  auto failed = [me, fromBundle](rt::Event& e) {
     auto m = me.lock();
     if (!m) return;
     auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
-    m->_tableArchiveFailed(fromStorage, err ? err->text : e.type());
+    m->_tableArchiveFailed(fromBundle, err ? err->text : e.type());
   };
   _zip->addEventListener(rt::ErrorEvent::IO_ERROR, failed);
   _zip->addEventListener(rt::Zip::PARSE_ERROR, failed);
-  _zip->addEventListener(rt::Event::COMPLETE, [me](rt::Event&) {
-    auto m = me.lock();
-    if (!m) return;
-    m->setRatioWithStep(1);
-    auto zip = m->_zip;
-    auto* assets = CEngine::assetManager();
-    for (size_t i = 0; i < zip->getFileCount(); ++i) {
-      const rt::ZipFile* file = zip->getFileAt(i);
-      try {
-        std::string name = AssetGroupManager::getName(file->filename);
-        file->content->setPosition(0);
-        rt::Value table = rt::JSON::parse(file->content->readUTFBytes(file->content->length()));
-        if (assets) assets->addObject(name, table);
-      } catch (const std::exception& e) {
-        CToolLog::o()->debug("CModuleLoadingAndUpdate: table member " + file->filename +
-                             " skipped: " + e.what());
-      }
-    }
-    m->_loadStarlingSwf();
+  _zip->addEventListener(rt::Event::COMPLETE, [me, fromBundle](rt::Event&) {
+    if (auto m = me.lock()) m->_takeTables(fromBundle);
   });
-  _zip->loadBytes(bytes);
+  rt::ZipLimits limits;
+  limits.totalBytes = tableArchiveMaxBytes();
+  limits.memberBytes = std::min(limits.memberBytes, limits.totalBytes);
+  _zip->loadBytes(bytes, limits);
 }
 
-void CModuleLoadingAndUpdate::_tableArchiveFailed(bool fromStorage, const std::string& why) {
+void CModuleLoadingAndUpdate::_takeTables(bool fromBundle) {
+  // Every member is read before any is kept: an archive is taken whole or not at all.
+  std::vector<std::pair<std::string, rt::Value>> tables;
+  std::string refused;
+  for (size_t i = 0; i < _zip->getFileCount() && refused.empty(); ++i) {
+    const rt::ZipFile* file = _zip->getFileAt(i);
+    if (file->filename.ends_with('/')) continue;  // a folder
+    std::string name;
+    try {
+      name = AssetGroupManager::getName(file->filename);
+    } catch (const std::exception& e) {
+      CToolLog::o()->warn("CModuleLoadingAndUpdate: table member " + file->filename + " skipped: " + e.what());
+      continue;
+    }
+    file->content->setPosition(0);
+    rt::Value table;
+    std::string why;
+    if (!rt::JSON::tryParse(file->content->readUTFBytes(file->content->length()), table, &why))
+      refused = "its member " + file->filename + " does not parse: " + why;
+    else
+      tables.emplace_back(std::move(name), std::move(table));
+  }
+  for (const auto& needed : neededTables()) {
+    if (!refused.empty()) break;
+    bool found = std::any_of(tables.begin(), tables.end(), [&](const auto& t) { return t.first == needed; });
+    if (!found) refused = "it has no table \"" + needed + "\"";
+  }
+  if (!refused.empty()) {
+    _tableArchiveFailed(fromBundle, refused);
+    return;
+  }
+  setRatioWithStep(1);
+  if (auto* assets = CEngine::assetManager()) {
+    for (auto& [name, table] : tables) assets->addObject(name, table);
+  }
+  _loadStarlingSwf();
+}
+
+void CModuleLoadingAndUpdate::_tableArchiveFailed(bool fromBundle, const std::string& why) {
   auto log = CToolLog::o();
   log->error(std::string(kLoadError) + ": " + kTableArchive + " (" + why + ")");
   std::string key = CApplicationConfig::o()->RESOURCE_PATH_MEDIA + kTableArchive;
   std::string bundlePath = FPathUtils::o()->getAppPath(key);
   auto me = weakSelf();
-  if (fromStorage && FPathUtils::o()->readFileToByteArrayAsyncUrl(
-                         bundlePath, [me](const std::shared_ptr<rt::ByteArray>& bytes) {
-                           if (auto m = me.lock()) m->_readTableArchive(bytes, false);
-                         })) {
-    log->warn("CModuleLoadingAndUpdate: reading the bundle's " + std::string(kTableArchive) + " instead");
-    return;
+  if (!fromBundle) {
+    // Whatever copy failed is not read again: the bundle's copy serves, now and at the next start.
+    CUpdateManager::o()->forgetStorageCopy(key);
+    if (FPathUtils::o()->readFileToByteArrayAsyncUrl(bundlePath, [me](const std::shared_ptr<rt::ByteArray>& bytes) {
+          if (auto m = me.lock()) m->_readTableArchive(bytes, true);
+        })) {
+      log->warn("CModuleLoadingAndUpdate: reading the bundle's " + std::string(kTableArchive) + " instead");
+      return;
+    }
   }
   _stopped = true;
   log->error("CModuleLoadingAndUpdate: the start-up stops: no readable " + std::string(kTableArchive));

@@ -10,17 +10,23 @@
 //    and card placeholders, sounds, battle asset groups), the bar at (step - 1 + ratio) / 6. It ends
 //    with the text table and the state "CStateNotLogin".
 //
-// A table archive that cannot be read falls back once to the bundle's copy; when that fails too, a box
-// says "加载错误" and the start-up stops (logged). A sound archive that cannot be read is logged and
+// A table archive that did not come from the bundle and cannot be read (a failed download, a broken
+// copy), inflates to more than the setting "tables.maxInflatedBytes" (32 MiB by default), has a member
+// that does not parse (as JSON text, within "json.maxValues") or lacks one of neededTables() is refused,
+// logged as an error: its stored copy is forgotten and the bundle's copy read instead, once. When the
+// bundle's copy fails too, a box says "加载错误" and the start-up stops (logged). An archive is taken
+// whole or not at all. A sound archive that cannot be read is logged and
 // the chain goes on without sounds.
 //
 // Every callback holds the module weakly. The login module leaves this module once its own screen is
 // up; leaving pops the loading scene.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/CModuleBase.h"
 #include "rt/ByteArray.h"
@@ -44,6 +50,10 @@ class CModuleLoadingAndUpdate : public CModuleBase {
   static constexpr const char* kTableArchive = "alljson.zip";
   static constexpr const char* kSoundArchive = "app:/asset/media/allsound.zip";
   static constexpr const char* kLoadError = "加载错误";
+  static constexpr const char* kTableArchiveMaxBytesSetting = "tables.maxInflatedBytes";
+  static constexpr size_t kDefaultTableArchiveMaxBytes = size_t{32} << 20;
+  // The tables a table archive must have: those the login and game initialisation read.
+  static const std::vector<std::string>& neededTables();
 
   CModuleLoadingAndUpdate() : CModuleBase("CModuleLoadingAndUpdate") {}
 
@@ -81,8 +91,9 @@ class CModuleLoadingAndUpdate : public CModuleBase {
 
   void _loadSwf();
   void _loadJson();
-  void _readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes, bool fromStorage);
-  void _tableArchiveFailed(bool fromStorage, const std::string& why);
+  void _readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes, bool fromBundle);
+  void _takeTables(bool fromBundle);
+  void _tableArchiveFailed(bool fromBundle, const std::string& why);
   void _loadStarlingSwf();
   void _loadMainSceneBg();
   void _loadSound();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "DataFixture.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "kernel/CPublicConfig.h"
@@ -51,8 +52,9 @@ TEST_F(PublicConfigTest, StartsWithTheBuildsValuesAndSettingsAddresses) {
   EXPECT_EQ(c["RESOUNRCE_SERVER"].asString(), "http://res.example/");
   EXPECT_EQ(c["MD5_REMOTE"], rt::Value(""));
   EXPECT_TRUE(c["MD5_LOCAL"].isNull());
-  EXPECT_EQ(c["ERROR_LOG_SERVER"].asString(), "http://127.0.0.1:8080/clientError");
+  EXPECT_EQ(c["ERROR_LOG_SERVER"].asString(), "http://127.0.0.1:5788/clientError");
   EXPECT_EQ(c["PHP_SERVER_BASE"].asString(), "http://127.0.0.1:10543/");
+  EXPECT_EQ(CApplicationConfig::o()->UPDATE_SERVER, "http://127.0.0.1:10543/mobile/version/check");
 }
 
 TEST_F(PublicConfigTest, MembersOfAnyNameAreCopiedSavedAndBackAfterARestart) {

@@ -68,6 +68,20 @@ class ConnectServerTest : public ServerEndToEndTest {
     ASSERT_TRUE(until([&] { return !events.empty(); }));
   }
 
+  // The first entry is scripted to go unanswered (the channel answers it after wait ms); the second is
+  // made by itself and succeeds, without any box.
+  void entryLeftUnanswered(const char* script, double wait) {
+    server.session("script", rt::JSON::parse(script));
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return requests("connector.entryHandler.enter").size() == 1; }));
+    advance(wait);
+    ASSERT_TRUE(until([&] { return state() == "CStateInitRole"; }));
+    settle();
+    EXPECT_EQ(module().connectErrorDialog(), nullptr);
+    EXPECT_EQ(requests("connector.entryHandler.enter").size(), 2u);
+    EXPECT_EQ(events, std::vector<std::string>{"KConnectedToServer"});
+  }
+
   std::vector<gpu::EventListener> busListeners;
   std::vector<std::string> events;
 };
@@ -102,22 +116,30 @@ TEST_F(ConnectServerTest, ADropReconnectsByItselfAndTheRecordIsSentAgain) {
   EXPECT_EQ(state(), "CStateInitRole");
   EXPECT_EQ(module().connectErrorDialog(), nullptr);
   ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 2; }));
-  EXPECT_EQ(module().disconnectCount(), 0u);
+  // The count starts again once the new session answered a request.
+  EXPECT_TRUE(until([&] { return module().disconnectCount() == 0; }));
+  EXPECT_TRUE(logged("CModuleConnectServer: the session closed; connecting again by itself"));
 }
 
-TEST_F(ConnectServerTest, AFailureDuringTheReconnectionShowsTheReconnectBoxWhoseButtonTriesAgain) {
-  login();
-  events.clear();
-  // The HTTP client may retry a dropped request on a fresh connection: every gate request is dropped.
-  server.script(rt::Value::object({{"path", "/gate/queryEntry"}, {"drop", true}}));
-  server.session("close");
+TEST_F(ConnectServerTest, AConnectorThatClosesEverySessionAfterTheEntryGetsTwoEntriesThenTheBox) {
+  server.session("script", rt::JSON::parse(
+                               R"({"route": "connector.entryHandler.enter", "reply": {"uid": 1001}, "thenClose": true})"));
+  CEngine::enterModule("CModuleConnectServer");
   ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  settle();
+  EXPECT_EQ(requests("connector.entryHandler.enter").size(), 2u);
+  EXPECT_EQ(server.received("/gate/queryEntry").size(), 2u);
   EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL_RECONNECT"));
-  EXPECT_TRUE(events.empty());
-  server.reset();
-  module().connectErrorDialog()->close();
-  ASSERT_TRUE(until([&] { return events.size() == 2; }));
-  EXPECT_EQ(events, (std::vector<std::string>{"KReconnectedToServer", "KConnectedToServer"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"KConnectedToServer", "KReconnectedToServer", "KConnectedToServer"}));
+}
+
+
+TEST_F(ConnectServerTest, AnEntryCutOffByADropIsAConnectionFailureNotARefusal) {
+  entryLeftUnanswered(R"({"route": "connector.entryHandler.enter", "close": true, "times": 1})", 0);
+}
+
+TEST_F(ConnectServerTest, AnEntryThatTimesOutIsAConnectionFailureNotARefusal) {
+  entryLeftUnanswered(R"({"route": "connector.entryHandler.enter", "noReply": true, "times": 1})", 15000);
 }
 
 TEST_F(ConnectServerTest, TwoGateFailuresAtTheFirstLoginShowTheConnectBoxWhoseButtonOnlyClosesIt) {

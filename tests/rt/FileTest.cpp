@@ -107,13 +107,22 @@ TEST_F(FileTest, AtomicWriteNeverFollowsAPlantedLink) {
 }
 
 TEST_F(FileTest, StrayTemporaryFilesAreRemovedAndLinksAreNotFollowed) {
-  fs::create_directories(root / "storage");
+  fs::create_directories(root / "storage" / "asset" / "media" / "card");
+  fs::create_directories(root / "elsewhere");
   std::ofstream(root / "outside") << "keep";
+  std::ofstream(root / "elsewhere" / ".b.png.tmp-q1W2e3") << "keep";
   for (const char* n : {".data_k.tmp-a1B2c3", "data_x.tmp", ".hidden", "data_y", ".data_k.tmp-abc"})
     std::ofstream(root / "storage" / n) << "x";
+  // Sub-folders are swept too, and a link to a folder is not followed.
+  std::ofstream(root / "storage" / "asset" / "media" / ".alljson.zip.tmp-Ab12Cd") << "x";
+  std::ofstream(root / "storage" / "asset" / "media" / "card" / ".c1.png.tmp-zz99ZZ") << "x";
+  fs::create_directory_symlink(root / "elsewhere", root / "storage" / "asset" / "linked");
   fs::create_symlink(root / "outside", root / "storage" / ".data_j.tmp-Zz9Yy8");
-  EXPECT_EQ(rt::File::applicationStorageDirectory().removeTemporaryFiles(), 2u);
+  EXPECT_EQ(rt::File::applicationStorageDirectory().removeTemporaryFiles(), 4u);
   EXPECT_FALSE(fs::exists(root / "storage" / ".data_k.tmp-a1B2c3"));
+  EXPECT_FALSE(fs::exists(root / "storage" / "asset" / "media" / ".alljson.zip.tmp-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(root / "storage" / "asset" / "media" / "card" / ".c1.png.tmp-zz99ZZ"));
+  EXPECT_TRUE(fs::exists(root / "elsewhere" / ".b.png.tmp-q1W2e3"));
   EXPECT_FALSE(fs::is_symlink(root / "storage" / ".data_j.tmp-Zz9Yy8"));
   EXPECT_TRUE(fs::exists(root / "outside"));
   for (const char* n : {"data_x.tmp", ".hidden", "data_y", ".data_k.tmp-abc"})

@@ -32,7 +32,6 @@ TEST(JsonReader, ReadsEscapesWhitespaceAndNumbersAsTheRuntimeDoes) {
       {R"("\ud83d\ude00")", "\"\xF0\x9F\x98\x80\""},  // a surrogate pair is one character
       {R"("\udc00")", "\"\xED\xB0\x80\""},            // a lone low surrogate is kept as it is
       {R"(["a\u0000b"])", "[\"a\\u0000b\"]"},
-      {"[1]\0junk"s, "[1]"},  // a NUL byte ends the text
       {R"({"a":{},"b":[],"c":[{}],"d":[[]]})", R"({"a":{},"b":[],"c":[{}],"d":[[]]})"},
       {"[0,-0,-0.0,1.5,-12.25,1E3,2e-2,0e400,123456789012345678]",
        "[0,0,0,1.5,-12.25,1000,0.02,0,123456789012345680]"},
@@ -58,6 +57,8 @@ TEST(JsonReader, MalformedTextNamesTheFaultAndItsOffset) {
       {"  \n", "The document is empty. at offset 3"},
       {"\xEF\xBB\xBF{}", "Invalid value. at offset 0"},  // a byte order mark is not JSON
       {"[1] 2", "The document root must not be followed by other values. at offset 4"},
+      {"123\0"s, "The document root must not be followed by other values. at offset 3"},  // a NUL too
+      {"[1]\0junk"s, "The document root must not be followed by other values. at offset 3"},
       {"[1,]", "Invalid value. at offset 3"},
       {"[1 2]", "Missing a comma or ']' after an array element. at offset 3"},
       {"[1", "Missing a comma or ']' after an array element. at offset 2"},

@@ -9,6 +9,7 @@
 
 #include "rt/Error.h"
 #include "rt/Json.h"
+#include "rt/System.h"
 #include "rt/Value.h"
 
 using rt::Value;
@@ -57,6 +58,39 @@ TEST(JsonLimits, TextNestedDeeperThanTheBoundIsMalformed) {
       EXPECT_NE(why.find("nested deeper than 512 levels"), std::string::npos) << why;
     }
   }
+}
+
+TEST(JsonLimits, ATextBuildsAtMostTheSettingsNumberOfValues) {
+  // Arrays and objects count one each, besides what they hold; keys do not count.
+  struct Case {
+    const char* setting;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"4", "[0,0,0]", true},
+      {"4", "[0,0,0,0]", false},
+      {"4", R"({"a":[1],"b":{}})", true},
+      {"4", R"({"a":[1],"b":{},"c":"x"})", false},
+      {"4", R"([[[[]]]])", true},
+      {"4", R"([[[[[]]]]])", false},
+  };
+  for (const auto& c : cases) {
+    rt::Settings::o().set(rt::JSON::kMaxValuesSetting, c.setting);
+    Value out = Value("keep");
+    std::string why;
+    EXPECT_EQ(rt::JSON::tryParse(c.text, out, &why), c.ok) << c.setting << " " << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(out, Value("keep"));
+      EXPECT_NE(why.find("more values than allowed (json.maxValues)"), std::string::npos) << why;
+    }
+  }
+  // Unset or unusable: the default.
+  for (const char* setting : {"", "0", "x", "12y"}) {
+    rt::Settings::o().set(rt::JSON::kMaxValuesSetting, setting);
+    EXPECT_EQ(rt::JSON::maxValues(), rt::JSON::kDefaultMaxValues) << setting;
+  }
+  rt::Settings::o().unset(rt::JSON::kMaxValuesSetting);
+  EXPECT_EQ(rt::JSON::maxValues(), rt::JSON::kDefaultMaxValues);
 }
 
 TEST(JsonLimits, NumbersReadAsTheirCorrectlyRoundedValue) {

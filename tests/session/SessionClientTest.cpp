@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -147,6 +148,61 @@ TEST_F(SessionClientTest, HeartbeatIsAnsweredAfterOneIntervalAndSilenceCloses) {
   EXPECT_FALSE(has("close"));
   advance(1);
   EXPECT_EQ(count("close"), 1u);
+}
+
+TEST_F(SessionClientTest, ASecondHeartbeatDoesNotPutOffTheAnswerToTheFirst) {
+  auto beatsRead = [&] {
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("[Package] type: 3 ") != std::string::npos; });
+  };
+  connect(rt::JSON::parse(R"({"code": 200, "heartbeat": 10})"));
+  ASSERT_TRUE(pumpUntil([&] { return beatsRead() == 1; }));  // the server beats after the acknowledgement
+  advance(5000);
+  server.session("raw", rt::Value::object({{"hex", pack(3, "")}}));
+  ASSERT_TRUE(pumpUntil([&] { return beatsRead() == 2; }));
+  advance(4999);
+  settle();
+  EXPECT_TRUE(received("heartbeat").empty());
+  advance(1);
+  ASSERT_TRUE(pumpUntil([&] { return received("heartbeat").size() == 1; }));
+  advance(10000);
+  settle();
+  EXPECT_EQ(received("heartbeat").size(), 1u) << "one answer for the two";
+}
+
+TEST_F(SessionClientTest, APackageLeftIncompleteClosesTheSessionAfterTheTimeOut) {
+  struct Case {
+    const char* setting;  // "" for the default of 30000 ms
+    double ms;
+    std::string hex;  // what arrives of the package
+    std::string read;  // the log line once it was read
+  } cases[] = {
+      // the header and part of the body
+      {"", 30000, goodPush(1).substr(0, 20), "[Package] type: 4 length: " + std::to_string(goodPush(1).size() / 2 - 4)},
+      {"5000", 5000, goodPush(1).substr(0, 4), "[Session] client received: 2"},  // half a header
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    rt::Settings::o().set("session.packageTimeoutMs", c.setting);
+    events.clear();
+    lines.clear();
+    connect();
+    server.session("raw", rt::Value::object({{"hex", c.hex}}));
+    ASSERT_TRUE(pumpUntil([&] { return logged(c.read); }));
+    advance(c.ms / 2);
+    // Whole packages after it are read as its rest: they do not restart its time.
+    server.session("raw", rt::Value::object({{"hex", pack(3, "")}}));
+    settle();
+    advance(c.ms / 2 - 1);
+    EXPECT_FALSE(has("close"));
+    advance(1);
+    EXPECT_EQ(count("close"), 1u);
+    EXPECT_TRUE(loggedError("still incomplete; closing the session"));
+    // The next connection starts at a package header.
+    connect();
+    server.session("raw", rt::Value::object({{"hex", goodPush(2)}}));
+    ASSERT_TRUE(pumpUntil([&] { return has(R"(onGood:{"n":2})"); }));
+  }
 }
 
 TEST_F(SessionClientTest, AReplyWithoutSysKeepsTheIntervalAndOneWithoutHeartbeatClearsIt) {

@@ -69,6 +69,16 @@ std::string readFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The tables the start-up needs, as the content has them ("json/NAME.json"), then the extra members.
+std::vector<std::pair<std::string, std::string>> neededTablesAnd(std::vector<std::pair<std::string, std::string>> extra) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const auto& name : CModuleLoadingAndUpdate::neededTables())
+    members.emplace_back("json/" + name + ".json",
+                         readFile(fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "content/json" / (name + ".json")));
+  members.insert(members.end(), extra.begin(), extra.end());
+  return members;
+}
+
 class LoadingAndUpdateTest : public BridgesTest {
  protected:
   void beforeEngine() override {
@@ -291,26 +301,66 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
   EXPECT_TRUE(CardPlaceHolder::smallBitmapData());
 }
 
-TEST_F(LoadingAndUpdateTest, EachTableMemberIsNamedAndGuardedOnItsOwn) {
-  writeStorage("media/alljson.zip",
-               zipOf({{"json/story.json", R"([{"id": 1}])"},
-                      {"a.b.json", "{\"two\": \"dots\"}"},
-                      {"bad.json", "{not json"},
-                      {"json/", ""},
-                      {"lang_cn.json",
-                       readFile(fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "content/json/lang_cn.json")},
-                      {"%20.json", "{}"},
-                      {"after bad.json", "[2]"}}));
+TEST_F(LoadingAndUpdateTest, EachTableMemberIsNamedOnItsOwn) {
+  writeStorage("media/alljson.zip", zipOf(neededTablesAnd({{"a.b.json", "{\"two\": \"dots\"}"},
+                                                           {"json/", ""},
+                                                           {"%20.json", "{}"},
+                                                           {"after space.json", "[2]"}})));
   launchToLoadingScreen();
   goOn();
   runUntilState("CStateNotLogin");
   ASSERT_EQ(state(), "CStateNotLogin");
-  EXPECT_EQ(JsonManager::o()->getJson("story")[0]["id"], rt::Value(1));
   EXPECT_EQ(JsonManager::o()->getJson("a")["two"], rt::Value("dots"));
-  EXPECT_TRUE(JsonManager::o()->getJson("bad").isNullish());
-  EXPECT_EQ(JsonManager::o()->getJson("after bad")[0], rt::Value(2));
+  EXPECT_EQ(JsonManager::o()->getJson("after space")[0], rt::Value(2));
   EXPECT_TRUE(JsonManager::o()->getJson("contentVersion").isNullish());  // the storage copy was read
   EXPECT_TRUE(uncaught.empty());
+}
+
+TEST_F(LoadingAndUpdateTest, AnArchiveNotFromTheBundleThatFailsIsForgottenAndTheBundleCopyRead) {
+  std::string zeros(2 * 40000 - 1, '0');
+  for (size_t i = 1; i < zeros.size(); i += 2) zeros[i] = ',';
+  struct Case {
+    const char* what;
+    std::string archive;        // the storage copy; "" for none
+    std::string remoteMd5;      // the remote manifest's MD5 for it; "" for none
+    const char* setting;        // "KEY=VALUE" or ""
+    const char* why;            // part of the logged error
+  } cases[] = {
+      {"a download that fails", "", "0123456789abcdef0123456789abcdef", "", "(no bytes)"},
+      {"a table missing", zipOf({{"json/story.json", "[]"}}), "", "", "it has no table \"servers\""},
+      {"a member that does not parse", zipOf(neededTablesAnd({{"bad.json", "{not json"}})), "", "",
+       "its member bad.json does not parse: Missing a name for object member. at offset 1"},
+      {"a member of too many values", zipOf(neededTablesAnd({{"big.json", "[" + zeros + "]"}})), "",
+       "json.maxValues=30000", "its member big.json does not parse: The document builds more values"},
+      {"too much to inflate", zipOf(neededTablesAnd({{"pad.json", "[" + std::string(32 << 20, ' ') + "]"}})), "",
+       "", "the members inflate to more than 33554432 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (*c.setting) {
+      std::string kv = c.setting;
+      rt::Settings::o().set(kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1));
+    }
+    writeStorage("md5.json", R"({"media/alljson.zip": {"md5": "fedcba9876543210fedcba9876543210"}, "x": {"md5": "1"}})");
+    if (!c.remoteMd5.empty())
+      writeStorage("md5_new.json", R"({"media/alljson.zip": {"md5": ")" + c.remoteMd5 + R"("}})");
+    if (!c.archive.empty()) writeStorage("media/alljson.zip", c.archive);
+    launchToLoadingScreen();
+    goOn();
+    runUntilState("CStateNotLogin");
+    ASSERT_EQ(state(), "CStateNotLogin");
+    EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+    bool logged = false;
+    for (const auto& l : lines)
+      logged = logged || (l.find("[ERROR]") != l.npos && l.find("加载错误: alljson.zip") != l.npos &&
+                          l.find(c.why) != l.npos);
+    EXPECT_TRUE(logged) << c.why;
+    EXPECT_EQ(readFile(dir / "asset" / "md5.json"), R"({"x":{"md5":"1"}})");
+    EXPECT_FALSE(fs::exists(dir / "asset" / "media" / "alljson.zip"));
+    rt::Settings::o().unset("json.maxValues");
+  }
 }
 
 TEST_F(LoadingAndUpdateTest, AnUnreadableStorageArchiveFallsBackOnceToTheBundleCopy) {
