@@ -52,14 +52,16 @@ class DisplayObject : public EventDispatcher {
   }
 
   // ---- transform ----
+  // Position, pivot and skew setters are virtual: an object that keeps them in units of its own
+  // converts whatever sets them, by name or through this type.
   double x() const { return x_; }
-  void setX(double v) { x_ = v, dirty_ = true; }
+  virtual void setX(double v) { x_ = v, dirty_ = true; }
   double y() const { return y_; }
-  void setY(double v) { y_ = v, dirty_ = true; }
+  virtual void setY(double v) { y_ = v, dirty_ = true; }
   double pivotX() const { return pivotX_; }
-  void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
+  virtual void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
   double pivotY() const { return pivotY_; }
-  void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
+  virtual void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
   double scaleX() const { return scaleX_; }
   void setScaleX(double v) { scaleX_ = v, dirty_ = true; }
   double scaleY() const { return scaleY_; }
@@ -68,9 +70,9 @@ class DisplayObject : public EventDispatcher {
   double rotation() const { return rotation_; }
   void setRotation(double radians);
   double skewX() const { return skewX_; }
-  void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
+  virtual void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
   double skewY() const { return skewY_; }
-  void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
+  virtual void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
   // To the parent's coordinates.
   const Matrix& transformationMatrix() const;
 
