@@ -74,8 +74,10 @@ const Matrix& DisplayObject::transformationMatrix() const {
     matrix_ = {scaleX_, 0, 0, scaleY_, x_ - pivotX_ * scaleX_, y_ - pivotY_ * scaleY_};
     return matrix_;
   }
+  // The display list's convention: skewY turns the x axis, skewX the y axis, both the same way as the
+  // rotation (equal skews are a rotation).
   double a = std::cos(rotation_ + skewY_) * scaleX_, b = std::sin(rotation_ + skewY_) * scaleX_;
-  double c = -std::sin(rotation_ - skewX_) * scaleY_, d = std::cos(rotation_ - skewX_) * scaleY_;
+  double c = -std::sin(rotation_ + skewX_) * scaleY_, d = std::cos(rotation_ + skewX_) * scaleY_;
   matrix_ = {a, b, c, d, x_ - pivotX_ * a - pivotY_ * c, y_ - pivotX_ * b - pivotY_ * d};
   return matrix_;
 }
