@@ -5,17 +5,20 @@
 // that guards additions sees them all; adding a child that is already there moves it (on top, for
 // addChild). "added" (bubbling) goes to the child, then "addedToStage" to its whole subtree, listed
 // before the first one is sent; removal sends "removed" and "removedFromStage" the same way, before the
-// child leaves. Rotation and skews are in radians. dispose() drops the listeners of the subtree and does
-// not detach; removeFromParent(true) detaches and disposes.
+// child leaves. Rotation and skews are in radians; skews shear as on the display list (skewY turns the
+// x axis, skewX the y axis, equal skews rotate) and the rotation adds to both. dispose() drops the
+// listeners of the subtree and does not detach; removeFromParent(true) detaches and disposes.
 //
 // One drawing, bounds and hit path per class: render() draws the object's own content and (containers)
 // its children, boundsIn() answers the bounds after a matrix, hitTest() the object under a local point
 // (alpha plays no part in it). A container draws each child through drawChild(), which applies the
-// child's blend mode and filter.
+// child's blend mode and filter. A child whose transform squeezes it flat is not drawn, and a child whose
+// drawing cairo refuses leaves the context of its siblings and parent unharmed (logged once).
 //
 // Blend modes by name, as cairo operators: "normal" over, "none" source, "add" add, "multiply",
 // "screen", "erase" (clears what lies below, DEST_OUT), "below" (draws beneath what is there,
-// DEST_OVER); "auto" (the default) keeps the mode its parent draws with.
+// DEST_OVER); "auto" (the default) keeps the mode its parent draws with. A filtered object applies its
+// mode over the filter's output rectangle only.
 //
 // Quick child operations (the frame step of clips): clearChild, addQuickChild, addQuickChildAt and
 // removeQuickChild move children without events; stage() follows the parent links, so it stays right.
