@@ -240,7 +240,9 @@ TEST_F(LoadingAndUpdateTest, TheReplyDecidesBetweenForcedUpdateOfferAndContentUp
     // The box is in the frame, not only on the list: its message and buttons draw.
     EXPECT_GT(pixelsDrawn(box->content()->getChild<fl::TextField>("msg")), 20);
     EXPECT_GT(pixelsDrawn(box->confirmBtn()), 20);
-    if (c.cancelShown) EXPECT_GT(pixelsDrawn(box->cancelBtn()), 20);
+    if (c.cancelShown) {
+      EXPECT_GT(pixelsDrawn(box->cancelBtn()), 20);
+    }
     // Confirm opens the address and leaves the box up; cancel (when there is one) goes on.
     size_t opened = rt::navigatedURLs().size();
     fl::MouseEvent click(fl::MouseEvent::CLICK);
