@@ -1,11 +1,92 @@
 #include "fl/Render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 
 #include "fl/Filters.h"
+#include "fl/SymbolLibrary.h"
 
 namespace fl {
+
+bool drawableTransform(const Matrix& m) {
+  double det = m.determinant();
+  return std::isfinite(det) && std::fabs(det) >= kMinDrawnDeterminant && std::isfinite(m.tx) &&
+         std::isfinite(m.ty);
+}
+
+SiblingContext::SiblingContext(cairo_t* cr) : parent_(cr) {
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+  // Listed in device space: the rectangles stay rectangles whatever cr's matrix.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  clip_ = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  if (clip_->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(clip_);
+    clip_ = nullptr;
+    return;
+  }
+  own_ = open();
+}
+
+SiblingContext::~SiblingContext() {
+  if (own_) cairo_destroy(own_);
+  if (clip_) cairo_rectangle_list_destroy(clip_);
+}
+
+cairo_t* SiblingContext::open() const {
+  cairo_t* c = cairo_create(cairo_get_group_target(parent_));
+  cairo_new_path(c);
+  for (int i = 0; i < clip_->num_rectangles; ++i) {
+    const auto& r = clip_->rectangles[i];
+    cairo_rectangle(c, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(c);
+  cairo_matrix_t m;
+  cairo_get_matrix(parent_, &m);
+  cairo_set_matrix(c, &m);
+  cairo_set_operator(c, cairo_get_operator(parent_));
+  cairo_set_source(c, cairo_get_source(parent_));
+  cairo_set_antialias(c, cairo_get_antialias(parent_));
+  cairo_set_fill_rule(c, cairo_get_fill_rule(parent_));
+  cairo_set_tolerance(c, cairo_get_tolerance(parent_));
+  return c;
+}
+
+cairo_status_t SiblingContext::settle() {
+  cairo_status_t status = cairo_status(get());
+  if (status != CAIRO_STATUS_SUCCESS && own_) {
+    cairo_destroy(own_);
+    own_ = open();
+  }
+  return status;
+}
+
+namespace {
+
+// One line for the first object cairo refuses; later refusals are the same fault again.
+void reportRefused(const DisplayObject& obj, cairo_status_t status) {
+  static std::atomic<bool> told{false};
+  if (told.exchange(true)) return;
+  libraryLog("drawing: cairo refused " + obj.classInfo().name() +
+             (obj.name().empty() ? "" : " \"" + obj.name() + "\"") + " (" + cairo_status_to_string(status) +
+             "); the rest of the frame is drawn without it");
+}
+
+}  // namespace
+
+void Renderer::renderChildren(RenderState& rs, cairo_t* cr,
+                              const std::vector<std::shared_ptr<DisplayObject>>& kids, const Matrix& m,
+                              double alpha) {
+  SiblingContext siblings(cr);
+  for (const auto& c : kids) {
+    render(rs, siblings.get(), *c, m, alpha);
+    cairo_status_t status = siblings.settle();
+    if (status != CAIRO_STATUS_SUCCESS) reportRefused(*c, status);
+  }
+}
 
 void Renderer::setMatrix(cairo_t* cr, const Matrix& m) {
   cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
@@ -13,7 +94,7 @@ void Renderer::setMatrix(cairo_t* cr, const Matrix& m) {
 }
 
 void Renderer::addShape(cairo_t* cr, const DisplayObject& obj, const Matrix& m) {
-  if (!obj.visible()) return;
+  if (!obj.visible() || !drawableTransform(m)) return;
   if (obj.scrollRect()) {
     const auto& r = *obj.scrollRect();
     setMatrix(cr, m);
@@ -66,10 +147,8 @@ void drawPlain(RenderState& rs, cairo_t* cr, const DisplayObject& obj, Matrix m,
     }
   }
   obj.drawContent(rs, cr, m, alpha);
-  if (auto kids = obj.childList()) {
-    // A snapshot is not needed: drawing never changes the tree.
-    for (const auto& c : *kids) Renderer::render(rs, cr, *c, m, alpha);
-  }
+  // A snapshot is not needed: drawing never changes the tree.
+  if (auto kids = obj.childList()) Renderer::renderChildren(rs, cr, *kids, m, alpha);
   if (clipped) cairo_restore(cr);
 }
 
@@ -121,7 +200,7 @@ void Renderer::fillWithAlpha(cairo_t* cr, double alpha) {
 void Renderer::renderAt(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha,
                         bool ownAlpha) {
   if (ownAlpha) alpha *= obj.alpha();
-  if (alpha <= 0) return;
+  if (alpha <= 0 || !drawableTransform(m)) return;
   if (!obj.filters().empty()) {
     drawFiltered(rs, cr, obj, m, alpha);
     return;

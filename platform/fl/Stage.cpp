@@ -224,7 +224,7 @@ void Stage::render(cairo_t* cr, double scale, bool paintBackground) const {
   }
   RenderState rs{Matrix::scaling(scale, scale)};
   Matrix base = Matrix::scaling(scale, scale);
-  for (const auto& c : children()) Renderer::render(rs, cr, *c, base, 1.0);
+  Renderer::renderChildren(rs, cr, children(), base, 1.0);
   cairo_restore(cr);
 }
 

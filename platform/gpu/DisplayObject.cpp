@@ -1,10 +1,13 @@
 #include "gpu/DisplayObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
 #include "fl/Filters.h"
+#include "fl/Render.h"
+#include "gpu/Log.h"
 #include "rt/Error.h"
 
 namespace gpu {
@@ -74,8 +77,10 @@ const Matrix& DisplayObject::transformationMatrix() const {
     matrix_ = {scaleX_, 0, 0, scaleY_, x_ - pivotX_ * scaleX_, y_ - pivotY_ * scaleY_};
     return matrix_;
   }
+  // The display list's convention: skewY turns the x axis, skewX the y axis, both the same way as the
+  // rotation (equal skews are a rotation).
   double a = std::cos(rotation_ + skewY_) * scaleX_, b = std::sin(rotation_ + skewY_) * scaleX_;
-  double c = -std::sin(rotation_ - skewX_) * scaleY_, d = std::cos(rotation_ - skewX_) * scaleY_;
+  double c = -std::sin(rotation_ + skewX_) * scaleY_, d = std::cos(rotation_ + skewX_) * scaleY_;
   matrix_ = {a, b, c, d, x_ - pivotX_ * a - pivotY_ * c, y_ - pivotX_ * b - pivotY_ * d};
   return matrix_;
 }
@@ -284,7 +289,18 @@ DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch
 }
 
 void DisplayObjectContainer::render(cairo_t* cr, const Matrix& m, double alpha) const {
-  for (const auto& c : children_) drawChild(cr, *c, m, alpha);
+  fl::SiblingContext siblings(cr);
+  for (const auto& c : children_) {
+    drawChild(siblings.get(), *c, m, alpha);
+    cairo_status_t status = siblings.settle();
+    if (status == CAIRO_STATUS_SUCCESS) continue;
+    // One line for the first object cairo refuses; later refusals are the same fault again.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+      log("drawing: cairo refused " + c->classInfo().name() +
+          (c->name().empty() ? "" : " \"" + c->name() + "\"") + " (" + cairo_status_to_string(status) +
+          "); the rest of the frame is drawn without it");
+  }
 }
 
 namespace {
@@ -357,18 +373,43 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
   cairo_surface_mark_dirty(blurred);
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  auto paint = [&](cairo_surface_t* s, double dx, double dy) {
-    cairo_set_source_surface(cr, s, area.x + dx, area.y + dy);
-    cairo_paint_with_alpha(cr, alpha);
+  // Each layer paints only over its own rectangle: an operator that clears what it does not cover
+  // ("none") must not clear the rest of the frame.
+  auto paint = [&](cairo_t* to, cairo_surface_t* s, double dx, double dy, double a) {
+    cairo_save(to);
+    cairo_rectangle(to, area.x + dx, area.y + dy, w, h);
+    cairo_clip(to);
+    cairo_set_source_surface(to, s, area.x + dx, area.y + dy);
+    cairo_paint_with_alpha(to, a);
+    cairo_restore(to);
   };
-  if (f.mode == BlurFilter::MODE_BELOW) {
-    paint(blurred, ox, oy);
-    paint(plain, 0, 0);
-  } else if (f.mode == BlurFilter::MODE_ABOVE) {
-    paint(plain, 0, 0);
-    paint(blurred, ox, oy);
+  if (f.mode == BlurFilter::MODE_BELOW || f.mode == BlurFilter::MODE_ABOVE) {
+    cairo_surface_t* first = f.mode == BlurFilter::MODE_BELOW ? blurred : plain;
+    cairo_surface_t* second = first == blurred ? plain : blurred;
+    double fx = first == blurred ? ox : 0, fy = first == blurred ? oy : 0;
+    double sx = second == blurred ? ox : 0, sy = second == blurred ? oy : 0;
+    if (cairo_get_operator(cr) == CAIRO_OPERATOR_SOURCE) {
+      // The two layers are one output: laid together first, then put in place as one.
+      Rectangle out = Rectangle{area.x + fx, area.y + fy, double(w), double(h)}.united(
+          {area.x + sx, area.y + sy, double(w), double(h)});
+      cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(out.width)),
+                                                         int(std::ceil(out.height)));
+      cairo_t* lay = cairo_create(both);
+      cairo_translate(lay, -out.x, -out.y);
+      paint(lay, first, fx, fy, 1.0);
+      paint(lay, second, sx, sy, 1.0);
+      cairo_destroy(lay);
+      cairo_rectangle(cr, out.x, out.y, out.width, out.height);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, both, out.x, out.y);
+      cairo_paint_with_alpha(cr, alpha);
+      cairo_surface_destroy(both);
+    } else {
+      paint(cr, first, fx, fy, alpha);
+      paint(cr, second, sx, sy, alpha);
+    }
   } else {
-    paint(blurred, ox, oy);
+    paint(cr, blurred, ox, oy, alpha);
   }
   cairo_restore(cr);
   cairo_surface_destroy(blurred);
@@ -382,10 +423,9 @@ void DisplayObjectContainer::drawChild(cairo_t* cr, const DisplayObject& c, cons
   double a = alpha * c.alpha();
   if (a <= 0) return;
   Matrix cm = m * c.transformationMatrix();
-  // A child squeezed flat (a scale of 0) covers nothing; cairo would refuse its matrix and stop drawing
-  // the rest of the frame.
-  double det = cm.determinant();
-  if (det == 0 || !std::isfinite(det)) return;
+  // A child squeezed flat (a scale of 0, equal skews of 45 degrees) covers nothing, and cairo would
+  // refuse its matrix.
+  if (!fl::drawableTransform(cm)) return;
   cairo_operator_t op;
   bool blended = blendOperator(c.blendMode(), op);
   if (blended) {

@@ -5,17 +5,20 @@
 // that guards additions sees them all; adding a child that is already there moves it (on top, for
 // addChild). "added" (bubbling) goes to the child, then "addedToStage" to its whole subtree, listed
 // before the first one is sent; removal sends "removed" and "removedFromStage" the same way, before the
-// child leaves. Rotation and skews are in radians. dispose() drops the listeners of the subtree and does
-// not detach; removeFromParent(true) detaches and disposes.
+// child leaves. Rotation and skews are in radians; skews shear as on the display list (skewY turns the
+// x axis, skewX the y axis, equal skews rotate) and the rotation adds to both. dispose() drops the
+// listeners of the subtree and does not detach; removeFromParent(true) detaches and disposes.
 //
 // One drawing, bounds and hit path per class: render() draws the object's own content and (containers)
 // its children, boundsIn() answers the bounds after a matrix, hitTest() the object under a local point
 // (alpha plays no part in it). A container draws each child through drawChild(), which applies the
-// child's blend mode and filter.
+// child's blend mode and filter. A child whose transform squeezes it flat is not drawn, and a child whose
+// drawing cairo refuses leaves the context of its siblings and parent unharmed (logged once).
 //
 // Blend modes by name, as cairo operators: "normal" over, "none" source, "add" add, "multiply",
 // "screen", "erase" (clears what lies below, DEST_OUT), "below" (draws beneath what is there,
-// DEST_OVER); "auto" (the default) keeps the mode its parent draws with.
+// DEST_OVER); "auto" (the default) keeps the mode its parent draws with. A filtered object applies its
+// mode over the filter's output rectangle only.
 //
 // Quick child operations (the frame step of clips): clearChild, addQuickChild, addQuickChildAt and
 // removeQuickChild move children without events; stage() follows the parent links, so it stays right.
@@ -52,14 +55,16 @@ class DisplayObject : public EventDispatcher {
   }
 
   // ---- transform ----
+  // Position, pivot and skew setters are virtual: an object that keeps them in units of its own
+  // converts whatever sets them, by name or through this type.
   double x() const { return x_; }
-  void setX(double v) { x_ = v, dirty_ = true; }
+  virtual void setX(double v) { x_ = v, dirty_ = true; }
   double y() const { return y_; }
-  void setY(double v) { y_ = v, dirty_ = true; }
+  virtual void setY(double v) { y_ = v, dirty_ = true; }
   double pivotX() const { return pivotX_; }
-  void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
+  virtual void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
   double pivotY() const { return pivotY_; }
-  void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
+  virtual void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
   double scaleX() const { return scaleX_; }
   void setScaleX(double v) { scaleX_ = v, dirty_ = true; }
   double scaleY() const { return scaleY_; }
@@ -68,9 +73,9 @@ class DisplayObject : public EventDispatcher {
   double rotation() const { return rotation_; }
   void setRotation(double radians);
   double skewX() const { return skewX_; }
-  void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
+  virtual void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
   double skewY() const { return skewY_; }
-  void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
+  virtual void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
   // To the parent's coordinates.
   const Matrix& transformationMatrix() const;
 

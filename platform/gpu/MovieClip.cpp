@@ -21,7 +21,6 @@ MovieClip::MovieClip(std::vector<std::shared_ptr<Texture>> textures, double fps)
 void MovieClip::show(int frame) {
   current_ = frame;
   setTexture(textures_[static_cast<size_t>(frame)]);
-  readjustSize();
 }
 
 void MovieClip::setCurrentFrame(int frame) {

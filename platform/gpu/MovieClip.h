@@ -5,7 +5,8 @@
 // had its time, sends "complete" (not bubbling): a looping clip then wraps to frame 0 and sends it again
 // at each wrap; a clip that does not loop stays on its last frame and sends it once, until it is moved
 // or set to loop. A listener may move, stop or drop the clip: the rest of that advance is then dropped.
-// Each frame shows its texture at the texture's size. The textures belong to the caller.
+// The clip keeps its first frame's size: a later frame's texture is stretched over it. The textures belong
+// to the caller.
 #pragma once
 
 #include <memory>

@@ -152,6 +152,10 @@ void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_surface_mark_dirty(s);
   cairo_save(cr);
   cairo_identity_matrix(cr);
+  // Only over the filters' output: an operator that clears what it does not cover ("none") must not
+  // clear the rest of the frame.
+  cairo_rectangle(cr, area.x, area.y, w, h);
+  cairo_clip(cr);
   cairo_set_source_surface(cr, s, area.x, area.y);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);

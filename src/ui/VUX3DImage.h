@@ -4,7 +4,8 @@
 // It works in clip space: -1..1 across the stage on both axes, y up, so one clip unit is half the stage
 // width across and half the stage height down. x, y, pivotX, pivotY, skewX and skewY are kept in clip
 // units in the scene graph's fields (y, pivotY and skewY negated) and read back in stage points, y down,
-// through this class and by name; the scene graph's own accessors answer the clip units.
+// through this class and by name; the scene graph's own getters answer the clip units. Every write takes
+// stage points: by name, through this class or through the scene graph's (virtual) setters.
 //
 // Each frame: the vertex matrix turns the card by rotationX, then rotationY, then rotationZ (degrees,
 // about the centre point), pushes it 1 / tan(pi / 8) deep (where the projection keeps clip units one to
@@ -46,17 +47,17 @@ class VUX3DImage : public gpu::DisplayObject {
   double rotationY() const { return _rotationY; }
   void setRotationY(double degrees) { _rotationY = degrees; }
   double x() const;
-  void setX(double v);
+  void setX(double v) override;
   double pivotX() const;
-  void setPivotX(double v);
+  void setPivotX(double v) override;
   double skewX() const;
-  void setSkewX(double v);
+  void setSkewX(double v) override;
   double pivotY() const;
-  void setPivotY(double v);
+  void setPivotY(double v) override;
   double y() const;
-  void setY(double v);
+  void setY(double v) override;
   double skewY() const;
-  void setSkewY(double v);
+  void setSkewY(double v) override;
   double rotationZ() const { return _rotationZ; }
   void setRotationZ(double degrees) { _rotationZ = degrees; }
   const std::shared_ptr<gpu::Texture>& starlingTexture() const { return _starlingTexture; }

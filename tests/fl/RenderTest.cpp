@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "fl/Display.h"
+#include "fl/Render.h"
 #include "support/ManualLoop.h"
 
 using namespace fl;
@@ -108,6 +110,100 @@ TEST_F(RenderTest, ASmallTreeDrawsEveryFeatureToPng) {
   EXPECT_GT(dark, 40);
   EXPECT_GT(text->textWidth(), 40);
   EXPECT_LT(text->textWidth(), 56);
+}
+
+namespace {
+
+// An object whose drawing cairo refuses.
+class Refused : public DisplayObject {
+ public:
+  Rectangle ownBounds() const override { return {0, 0, 10, 10}; }
+  void drawContent(RenderState&, cairo_t* cr, const Matrix&, double) const override {
+    cairo_matrix_t flat{0, 0, 0, 0, 0, 0};
+    cairo_set_matrix(cr, &flat);
+  }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, AChildThatCannotBeDrawnDrawsNothingAndTheRestOfTheFrameStillDraws) {
+  auto red = [] { return rect(0xFF0000, 0, 0, 10, 10); };
+  auto picture = [] {
+    return std::make_shared<Bitmap>(std::make_shared<BitmapData>(10, 10, false, 0xFFFF0000));
+  };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<DisplayObject>()> make;
+  } cases[] = {
+      {"a bar at zero width",
+       [&] {
+         auto o = red();
+         o->setScaleX(0);
+         return o;
+       }},
+      {"a picture at zero height",
+       [&] {
+         auto o = picture();
+         o->setScaleY(0);
+         return o;
+       }},
+      {"skews a right angle apart",
+       [&] {
+         auto o = picture();
+         o->setSkew(45, -45);
+         return o;
+       }},
+      {"a nearly flat scale",
+       [&] {
+         auto o = red();
+         o->setScaleX(1e-14);
+         return o;
+       }},
+      {"flat text",
+       [] {
+         auto t = std::make_shared<TextField>();
+         t->setText("WW");
+         t->setScaleY(0);
+         return t;
+       }},
+      {"flat with a filter",
+       [&] {
+         auto o = red();
+         o->setScaleX(0);
+         o->setFilters({std::make_shared<GlowFilter>(0x0000FF, 1, 4, 4)});
+         return o;
+       }},
+      {"a flat sprite's child",
+       [&] {
+         auto box = std::make_shared<Sprite>();
+         box->addChild(red());
+         box->setScaleY(0);
+         return box;
+       }},
+      {"refused by cairo", [] { return std::make_shared<Refused>(); }},
+      {"refused inside a sprite",
+       [] {
+         auto box = std::make_shared<Sprite>();
+         box->addChild(std::make_shared<Refused>());
+         return box;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stage = std::make_shared<Stage>(30, 10);
+    stage->setColor(0xFFFFFF);
+    stage->addChild(rect(0x00FF00, 0, 0, 10, 10));
+    stage->addChild(c.make())->setX(10);
+    stage->addChild(rect(0x0000FF, 20, 0, 10, 10));
+    auto path = (std::filesystem::temp_directory_path() / "kestrove_fl_degenerate.png").string();
+    ASSERT_TRUE(stage->writePng(path));
+    auto png = BitmapData::loadPng(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->getPixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(png->getPixel(15, 5), 0xFFFFFFu);
+    EXPECT_EQ(png->getPixel(25, 5), 0x0000FFu);
+  }
 }
 
 TEST_F(RenderTest, TextMeasuresTheSameEveryTimeAndWraps) {

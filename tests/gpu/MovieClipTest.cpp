@@ -18,7 +18,7 @@ namespace {
 
 class GpuMovieClipTest : public ManualLoopTest {
  protected:
-  // Textures of widths 10, 20, 30, ...: a frame is known by the clip's width.
+  // Textures of widths 10, 20, 30, ...: a frame is known by its texture's width.
   static std::vector<std::shared_ptr<gpu::Texture>> textures(int n) {
     std::vector<std::shared_ptr<gpu::Texture>> out;
     for (int i = 0; i < n; ++i)
@@ -36,7 +36,10 @@ class GpuMovieClipTest : public ManualLoopTest {
       int before = completes;
       juggler.advanceTime(step);
       out.push_back(std::to_string(clip->currentFrame()) + (completes > before ? "c" : ""));
-      EXPECT_EQ(clip->width(), 10.0 * (clip->currentFrame() + 1));
+      EXPECT_EQ(clip->texture()->width(), 10.0 * (clip->currentFrame() + 1));
+      // Every frame is stretched over the first frame's size.
+      EXPECT_EQ(clip->width(), 10.0);
+      EXPECT_EQ(clip->height(), 5.0);
     }
     clip->removeEventListeners();
     return out;

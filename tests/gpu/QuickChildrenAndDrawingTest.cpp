@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ class Canvas {
   void draw(const DisplayObject& o) {
     cairo_t* cr = cairo_create(s_);
     DisplayObjectContainer::drawChild(cr, o, Matrix(), 1);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << "drawing left the context refusing the rest";
     cairo_destroy(cr);
     cairo_surface_flush(s_);
   }
@@ -258,17 +261,128 @@ TEST_F(QuickChildrenTest, TextInputTypingRules) {
   EXPECT_EQ(input->textRenderer()->text(), "***");
 }
 
-TEST_F(QuickChildrenTest, AChildSqueezedFlatDrawsNothingAndTheRestStillDraws) {
-  for (auto squeeze : {&DisplayObject::setScaleX, &DisplayObject::setScaleY}) {
+// An object whose drawing cairo refuses.
+class Refused : public DisplayObject {
+ public:
+  Rectangle localBounds() const override { return {0, 0, 10, 10}; }
+  void render(cairo_t* cr, const Matrix&, double) const override {
+    cairo_matrix_t flat{0, 0, 0, 0, 0, 0};
+    cairo_set_matrix(cr, &flat);
+  }
+};
+
+TEST_F(QuickChildrenTest, AChildThatCannotBeDrawnDrawsNothingAndTheRestStillDraws) {
+  constexpr double quarter = std::numbers::pi / 4;
+  auto red = [] { return std::make_shared<Image>(solid(10, 10, 0xFFFF0000)); };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<DisplayObject>()> make;
+  } cases[] = {
+      {"scaleX 0",
+       [&] {
+         auto o = red();
+         o->setScaleX(0);
+         return o;
+       }},
+      {"scaleY 0",
+       [&] {
+         auto o = red();
+         o->setScaleY(0);
+         return o;
+       }},
+      {"skews a right angle apart",
+       [&] {
+         auto o = red();
+         o->setSkewX(quarter), o->setSkewY(-quarter);
+         return o;
+       }},
+      {"a nearly flat scale",
+       [&] {
+         auto o = red();
+         o->setScaleX(1e-14);
+         return o;
+       }},
+      {"flat with a filter",
+       [&] {
+         auto o = red();
+         o->setScaleY(0);
+         o->setFilter(std::make_shared<BlurFilter>(2, 2));
+         return o;
+       }},
+      {"a flat sprite's child",
+       [&] {
+         auto box = std::make_shared<Sprite>();
+         box->addChild(red());
+         box->setScaleX(0);
+         return box;
+       }},
+      {"refused by cairo", [] { return std::make_shared<Refused>(); }},
+      {"refused inside a sprite",
+       [] {
+         auto box = std::make_shared<Sprite>();
+         box->addChild(std::make_shared<Refused>());
+         return box;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Sprite tree;
-    auto flat = std::make_shared<Quad>(10, 10, 0xFF0000);
-    (flat.get()->*squeeze)(0);
-    tree.addChild(flat);
-    tree.addChild(std::make_shared<Quad>(10, 10, 0x00FF00))->setX(10);
-    Canvas canvas(20, 10);
+    tree.addChild(std::make_shared<Quad>(10, 10, 0x00FF00));
+    tree.addChild(c.make())->setX(10);
+    tree.addChild(std::make_shared<Quad>(10, 10, 0x0000FF))->setX(20);
+    Canvas canvas(30, 10);
     canvas.draw(tree);
-    EXPECT_EQ(canvas.px(5, 5), 0u);
-    EXPECT_EQ(canvas.px(15, 5), 0xFF00FF00u);
+    EXPECT_EQ(canvas.px(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(canvas.px(15, 5), 0u);
+    EXPECT_EQ(canvas.px(25, 5), 0xFF0000FFu);
+  }
+}
+
+TEST_F(QuickChildrenTest, AFilteredObjectInBlendNoneReplacesOnlyTheFilterOutput) {
+  // A red backdrop across the canvas; the filtered object in the middle draws in "none".
+  auto glow = [] {
+    auto f = std::make_shared<BlurFilter>(1, 1);
+    f->mode = BlurFilter::MODE_BELOW;
+    f->setUniformColor(true, 0xFFFF00, 1);
+    f->offsetX = 3;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<DisplayObject>()> make;
+    uint32_t inside;  // at (22, 22): the object's own pixels
+  } cases[] = {
+      {"an image",
+       [&] {
+         auto q = std::make_shared<Quad>(6, 6, 0x00FF00);
+         q->setFilter(glow());
+         return q;
+       },
+       0xFF00FF00u},
+      {"a filtered text",
+       [] {
+         auto t = std::make_shared<TextField>(6, 6, "");
+         t->setText("W");
+         t->setNativeFilters({std::make_shared<fl::GlowFilter>(0x0000FF, 1, 2, 2, 4)});
+         return t;
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sprite tree;
+    tree.addChild(std::make_shared<Quad>(60, 60, 0xFF0000));
+    auto o = tree.addChild(c.make());
+    o->setX(20), o->setY(20);
+    o->setBlendMode("none");
+    Canvas canvas(60, 60);
+    canvas.draw(tree);
+    EXPECT_EQ(canvas.px(2, 2), 0xFFFF0000u);  // far from the output: the backdrop stays
+    EXPECT_EQ(canvas.px(57, 57), 0xFFFF0000u);
+    if (c.inside) {
+      EXPECT_EQ(canvas.px(22, 22), c.inside);              // the object, its glow laid below it
+      EXPECT_EQ(canvas.px(26, 22) & 0xFFFFFF, 0xFFFF00u);  // the glow beside it, in the same output
+    }
   }
 }
 

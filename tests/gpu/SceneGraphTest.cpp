@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fl/Bitmap.h"
+#include "fl/Sprite.h"
 #include "gpu/Image.h"
 #include "gpu/Juggler.h"
 #include "gpu/Log.h"
@@ -116,6 +117,29 @@ TEST_F(SceneGraphTest, PivotScaleAndRotationInRadiansPlaceTheObject) {
   q.setRotation(0);
   q.setWidth(30);
   EXPECT_DOUBLE_EQ(q.scaleX(), 3);
+}
+
+TEST_F(SceneGraphTest, SkewsShearAsOnTheDisplayListWithTheRotationAdded) {
+  // The display list folds a rotation into both skews; the scene graph keeps it apart.
+  struct Case {
+    double rotation, skewX, skewY;  // degrees
+  } cases[] = {{0, 30, 30}, {0, 10, -20}, {0, 45, 0}, {30, 0, 0}, {15, 10, 40}, {-120, 45, -45}};
+  constexpr double deg = std::numbers::pi / 180;
+  for (const auto& c : cases) {
+    Quad q(10, 10);
+    q.setScaleX(2), q.setScaleY(3);
+    q.setRotation(c.rotation * deg);
+    q.setSkewX(c.skewX * deg), q.setSkewY(c.skewY * deg);
+    fl::Shape flat;
+    flat.setScaleX(2), flat.setScaleY(3);
+    flat.setSkew(c.rotation + c.skewX, c.rotation + c.skewY);
+    const Matrix &got = q.transformationMatrix(), &want = flat.matrix();
+    SCOPED_TRACE(testing::Message() << c.rotation << " " << c.skewX << " " << c.skewY);
+    EXPECT_NEAR(got.a, want.a, 1e-12);
+    EXPECT_NEAR(got.b, want.b, 1e-12);
+    EXPECT_NEAR(got.c, want.c, 1e-12);
+    EXPECT_NEAR(got.d, want.d, 1e-12);
+  }
 }
 
 TEST_F(SceneGraphTest, HitTestForTouchSkipsInvisibleAndUntouchableObjects) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "assets/JsonManager.h"
 #include "common/MessageBox.h"
 #include "common/QuestionBox.h"
+#include "fl/Bitmap.h"
 #include "fl/Loader.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
@@ -116,6 +118,22 @@ class LoadingAndUpdateTest : public BridgesTest {
   }
   static std::string state() { return CEngine::sharedEngine()->stateManager()->currentStateName(); }
   static double barWidth() { return module()->view()->maskMC()->width(); }
+  // How many pixels of obj's area the frame changes when obj is drawn (the stage drawn with it and
+  // without it).
+  static int pixelsDrawn(const std::shared_ptr<fl::DisplayObject>& obj) {
+    fl::Stage* stage = obj->stage();
+    if (!stage) return 0;
+    fl::Rectangle b = obj->getBounds(stage);
+    auto with = stage->snapshot();
+    obj->setVisible(false);
+    auto without = stage->snapshot();
+    obj->setVisible(true);
+    int changed = 0;
+    for (int y = std::max(0, int(b.y)); y < std::min(with->height(), int(b.y + b.height)); ++y)
+      for (int x = std::max(0, int(b.x)); x < std::min(with->width(), int(b.x + b.width)); ++x)
+        if (with->getPixel(x, y) != without->getPixel(x, y)) ++changed;
+    return changed;
+  }
   static std::shared_ptr<fl::DisplayObject> topBox() {
     auto top = VFlashRootNode::o()->aboveLayer();
     return top->numChildren() ? top->getChildAt(top->numChildren() - 1) : nullptr;
@@ -229,6 +247,12 @@ TEST_F(LoadingAndUpdateTest, TheReplyDecidesBetweenForcedUpdateOfferAndContentUp
     if (!box) continue;
     EXPECT_EQ(box->cancelBtn()->visible(), c.cancelShown);
     EXPECT_EQ(box->content()->getChild<fl::TextField>("msg")->text(), c.message);
+    // The box is in the frame, not only on the list: its message and buttons draw.
+    EXPECT_GT(pixelsDrawn(box->content()->getChild<fl::TextField>("msg")), 20);
+    EXPECT_GT(pixelsDrawn(box->confirmBtn()), 20);
+    if (c.cancelShown) {
+      EXPECT_GT(pixelsDrawn(box->cancelBtn()), 20);
+    }
     // Confirm opens the address and leaves the box up; cancel (when there is one) goes on.
     size_t opened = rt::navigatedURLs().size();
     fl::MouseEvent click(fl::MouseEvent::CLICK);

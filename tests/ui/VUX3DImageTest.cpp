@@ -14,6 +14,7 @@
 #include "gpu/Image.h"
 #include "support/GpuEngine.h"
 #include "ui/VUX3DImage.h"
+#include "ui/VUXNode.h"
 
 namespace {
 
@@ -160,18 +161,29 @@ TEST_F(VUX3DImageTest, PositionPivotAndSkewAreKeptInClipUnitsAndReadInStagePoint
     const char* name;
     double stagePoints, clipUnits;
     double (gpu::DisplayObject::*stored)() const;
-  } cases[] = {{"x", 480, 1, &gpu::DisplayObject::x},
-               {"y", 320, -1, &gpu::DisplayObject::y},
-               {"pivotX", 240, 0.5, &gpu::DisplayObject::pivotX},
-               {"pivotY", 160, -0.5, &gpu::DisplayObject::pivotY},
-               {"skewX", 48, 0.1, &gpu::DisplayObject::skewX},
-               {"skewY", 32, -0.1, &gpu::DisplayObject::skewY}};
+    void (gpu::DisplayObject::*set)(double);
+  } cases[] = {{"x", 480, 1, &gpu::DisplayObject::x, &gpu::DisplayObject::setX},
+               {"y", 320, -1, &gpu::DisplayObject::y, &gpu::DisplayObject::setY},
+               {"pivotX", 240, 0.5, &gpu::DisplayObject::pivotX, &gpu::DisplayObject::setPivotX},
+               {"pivotY", 160, -0.5, &gpu::DisplayObject::pivotY, &gpu::DisplayObject::setPivotY},
+               {"skewX", 48, 0.1, &gpu::DisplayObject::skewX, &gpu::DisplayObject::setSkewX},
+               {"skewY", 32, -0.1, &gpu::DisplayObject::skewY, &gpu::DisplayObject::setSkewY}};
   for (const auto& c : cases) {
     auto image = std::make_shared<VUX3DImage>(quadrants());
     ASSERT_TRUE(image->setProperty(c.name, c.stagePoints)) << c.name;
     EXPECT_DOUBLE_EQ((static_cast<gpu::DisplayObject&>(*image).*c.stored)(), c.clipUnits) << c.name;
     EXPECT_DOUBLE_EQ(image->getProperty(c.name)->toNumber(), c.stagePoints) << c.name;
+    // Code that knows only the scene graph's type writes stage points too.
+    auto viaBase = std::make_shared<VUX3DImage>(quadrants());
+    (static_cast<gpu::DisplayObject&>(*viaBase).*c.set)(c.stagePoints);
+    EXPECT_DOUBLE_EQ((static_cast<gpu::DisplayObject&>(*viaBase).*c.stored)(), c.clipUnits) << c.name;
   }
+  // A layer places any child through the scene graph's setters.
+  auto layer = std::make_shared<VUXLayer>();
+  auto placed = std::make_shared<VUX3DImage>(quadrants());
+  layer->addChildTo(placed, 480, 320);
+  EXPECT_DOUBLE_EQ(placed->x(), 480);
+  EXPECT_DOUBLE_EQ(placed->y(), 320);
   auto image = std::make_shared<VUX3DImage>(quadrants());
   ASSERT_TRUE(image->setProperty("rotationY", 30));
   EXPECT_EQ(image->rotationY(), 30);
