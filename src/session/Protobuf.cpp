@@ -19,7 +19,7 @@ constexpr uint32_t kDenseTags = 64;
 constexpr uint32_t kMaxTag = (1u << 29) - 1;
 
 [[noreturn]] void fail(const std::string& text) { throw rt::Error(text, 0, "ProtobufError"); }
-[[noreturn]] void bodyEndsEarly() { throw rt::Error("the body ends inside a value", 0, "EOFError"); }
+[[noreturn]] void truncated() { throw rt::Error("the body ends inside a value", 0, "EOFError"); }
 
 ProtoField::Kind kindOf(std::string_view type) {
   using K = ProtoField::Kind;
@@ -142,7 +142,7 @@ struct Reader {
   uint32_t varint() {
     uint32_t v = 0;
     for (int i = 0; i < 10; ++i) {
-      if (p == end) bodyEndsEarly();
+      if (p == end) truncated();
       uint8_t b = *p++;
       if (i < 5) v |= static_cast<uint32_t>(b & 0x7f) << (7 * i);
       if (b < 0x80) return v;
@@ -151,7 +151,7 @@ struct Reader {
   }
   template <class T>
   T little() {
-    if (left() < sizeof(T)) bodyEndsEarly();
+    if (left() < sizeof(T)) truncated();
     uint8_t b[sizeof(T)];
     std::memcpy(b, p, sizeof(T));
     if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof(T));
