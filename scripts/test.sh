@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that no include climbs a layer, builds the instrumented test build
 # (-Werror, ASan + UBSan) and runs every test. "scripts/test.sh clang" does the same with clang 14,
-# in build/clang.
+# in build/clang, with its warnings not yet errors (clang warns of more than GCC does).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -10,12 +10,12 @@ scripts/setup.sh
 # Includes that climb a layer fail here, before the build spends time on them.
 python3 scripts/check-layers.py
 jobs=$(nproc)
-build=build/test
+build=build/test werror=ON
 if [[ "${1:-}" == clang ]]; then
-  build=build/clang
+  build=build/clang werror=OFF
   export CC=clang-14 CXX=clang++-14
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werror -DKESTROVE_SANITIZE=ON \
   -DKESTROVE_TESTS=ON >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
