@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that no include climbs a layer, builds the instrumented test build
-# (-Werror, ASan + UBSan) and runs every test.
+# (-Werror, ASan + UBSan) and runs every test. "scripts/test.sh clang" does the same with clang 14,
+# in build/clang, with its warnings not yet errors (clang warns of more than GCC does).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,14 +10,19 @@ scripts/setup.sh
 # Includes that climb a layer fail here, before the build spends time on them.
 python3 scripts/check-layers.py
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
+build=build/test werror=ON
+if [[ "${1:-}" == clang ]]; then
+  build=build/clang werror=OFF
+  export CC=clang-14 CXX=clang++-14
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werror -DKESTROVE_SANITIZE=ON \
   -DKESTROVE_TESTS=ON >/dev/null
 t1=$(date +%s)
-cmake --build build/test -j "$jobs"
+cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
 status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/test --output-on-failure -j "$jobs" || status=$?
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 t3=$(date +%s)
 echo "set-up $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, total $((t3 - t0)) s"
 exit $status

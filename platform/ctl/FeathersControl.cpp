@@ -44,7 +44,9 @@ void FeathersControl::validate() {
   if (!flags_.empty()) requestValidation();
 }
 
+// A size set from outside is in the parent's coordinates, as width() answers it: the scale comes off.
 void FeathersControl::setWidth(double w) {
+  if (scaleX() != 0) w /= scaleX();
   if (!std::isfinite(w) || w == explicitWidth_) return;
   explicitWidth_ = w;
   if (w != actualWidth_) {
@@ -54,6 +56,7 @@ void FeathersControl::setWidth(double w) {
 }
 
 void FeathersControl::setHeight(double h) {
+  if (scaleY() != 0) h /= scaleY();
   if (!std::isfinite(h) || h == explicitHeight_) return;
   explicitHeight_ = h;
   if (h != actualHeight_) {

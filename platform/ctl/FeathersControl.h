@@ -4,8 +4,9 @@
 // invalid). invalidate(flag) marks a part out of date and asks the stage for a validation; the engine
 // validates the stage's tree each frame and before it draws, parents first, and validate() runs draw()
 // once however often the control was invalidated. Invalidations made during draw() wait for the next
-// validation. A control's width and height are its own size, not a scale: an explicit size set from
-// outside wins over the size the control measures in draw().
+// validation. A control's width and height are its own size times its scale, read and written alike
+// (setWidth(width()) changes nothing); an explicit size set from outside wins over the size the
+// control measures in draw().
 #pragma once
 
 #include <cmath>

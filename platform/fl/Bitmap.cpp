@@ -284,7 +284,7 @@ void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& 
     cairo_clip(cr);
   }
   Matrix m = matrix.value_or(Matrix());
-  RenderState rs{m * source.concatenatedMatrix().inverted()};
+  RenderState rs{m * source.frameMatrix().inverted()};
   if (source.visible()) Renderer::renderAt(rs, cr, source, m, 1.0, false);
   cairo_destroy(cr);
 }

@@ -169,11 +169,23 @@ void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
   if (mask_) mask_->maskUsers_++;
 }
 
-Matrix DisplayObject::concatenatedMatrix() const {
+namespace {
+
+// The content of an object with a scroll rectangle is drawn shifted back by the rectangle's corner.
+Matrix scrolled(const DisplayObject& o) {
+  const auto& sr = o.scrollRect();
+  return sr ? Matrix::translation(-sr->x, -sr->y) : Matrix();
+}
+
+}  // namespace
+
+Matrix DisplayObject::frameMatrix() const {
   Matrix m = matrix();
-  for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->matrix() * m;
+  for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->matrix() * scrolled(*p) * m;
   return m;
 }
+
+Matrix DisplayObject::concatenatedMatrix() const { return frameMatrix() * scrolled(*this); }
 
 Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().apply(p); }
 Point DisplayObject::globalToLocal(const Point& p) const { return concatenatedMatrix().inverted().apply(p); }
@@ -188,7 +200,7 @@ Rectangle DisplayObject::boundsIn(const Matrix& m) const {
 
 Rectangle DisplayObject::getBounds(const DisplayObject* target) const {
   if (!target || target == this) return boundsIn(Matrix());
-  Matrix m = target->concatenatedMatrix().inverted() * concatenatedMatrix();
+  Matrix m = target->concatenatedMatrix().inverted() * frameMatrix();
   return boundsIn(m);
 }
 
@@ -218,11 +230,11 @@ bool DisplayObject::hitShape(double x, double y) const {
 
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
   if (shapeFlag) {
-    Point l = globalToLocal({x, y});
+    Point l = frameMatrix().inverted().apply(x, y);
     return hitShape(l.x, l.y);
   }
   // The bounding box in stage coordinates: a rotated object answers true in the corners of its box.
-  Rectangle b = boundsIn(concatenatedMatrix());
+  Rectangle b = boundsIn(frameMatrix());
   return x >= b.x && x <= b.right() && y >= b.y && y <= b.bottom();
 }
 

@@ -101,8 +101,13 @@ class DisplayObject : public rt::EventDispatcher {
   bool isMask() const { return maskUsers_ > 0; }
 
   // ---- coordinates ----
-  // Local to global (stage) coordinates.
+  // Local to global (stage) coordinates. Local coordinates are those of the content: under a scroll
+  // rectangle (this object's or an ancestor's) they include the rectangle's offset, so the point at the
+  // rectangle's corner is the one drawn at the object's origin.
   Matrix concatenatedMatrix() const;
+  // The object's frame to the stage: the concatenated matrix without its own scroll offset (where its
+  // scroll rectangle's viewport and bounds lie).
+  Matrix frameMatrix() const;
   Point localToGlobal(const Point& p) const;
   Point globalToLocal(const Point& p) const;
   // Bounds of the content in the coordinates of target (null or this: own coordinates).

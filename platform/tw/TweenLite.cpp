@@ -1,5 +1,7 @@
 #include "tw/TweenLite.h"
 
+#include <algorithm>
+
 #include "rt/CallbackList.h"
 #include "rt/Error.h"
 #include "rt/Loop.h"
@@ -154,9 +156,26 @@ void TweenLite::release() {
   onComplete_ = nullptr;
 }
 
+void TweenLite::overwriteOthers() {
+  Register* r = regIfAny();
+  if (!r || !target_) return;
+  auto snapshot = r->tweens;
+  for (auto& t : snapshot) {
+    if (t.get() == this || !t->active_ || !t->started_ || t->target_ != target_) continue;
+    const auto taken = std::erase_if(t->props_, [this](const Prop& p) {
+      return std::any_of(props_.begin(), props_.end(), [&](const Prop& q) { return q.name == p.name; });
+    });
+    if (taken > 0 && t->props_.empty()) t->kill();
+  }
+}
+
 void TweenLite::step(double now) {
   if (!active_) return;
   auto keep = shared_from_this();
+  if (!started_) {
+    started_ = true;
+    overwriteOthers();
+  }
   double elapsed = now - startMs_;
   bool done = elapsed + 1e-6 >= durationMs_;
   double share = done ? 1 : ease_(durationMs_ > 0 ? elapsed / durationMs_ : 1);

@@ -7,6 +7,10 @@
 // once; the tween then lets go of its target and callbacks. A killed tween calls nothing more and lets
 // go at once.
 //
+// Overwriting is automatic: on its first step a tween takes the properties it moves away from the
+// running tweens of the same target (those that have stepped); one left with nothing to move is
+// killed, without its onComplete. Tweens of other properties of the target go on.
+//
 // Frames run over a snapshot of the tweens, so a callback may kill any tween or start new ones; a
 // tween made during a frame first moves on the next frame. An exception from a callback is reported
 // as uncaught and the other tweens go on.
@@ -98,13 +102,15 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
     const TweenPlugin* plugin = nullptr;
   };
   void release();
+  // Takes this tween's properties from the running tweens of its target.
+  void overwriteOthers();
 
   std::shared_ptr<rt::Object> target_;
   std::vector<Prop> props_;
   Ease ease_;
   std::function<void()> onUpdate_, onComplete_;
   double startMs_, durationMs_;
-  bool active_ = true;
+  bool active_ = true, started_ = false;
 };
 
 }  // namespace tw

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "rt/Runtime.h"
@@ -42,21 +41,21 @@ class GameSlot : public rt::Runtime::Service {
     if (T* found = find<T>()) return *found;
     std::shared_ptr<T> made = make();
     T* raw = made.get();
-    singles_.push_back({&typeid(T), std::move(made)});
+    singles_.push_back({key<T>(), std::move(made)});
     return *raw;
   }
   // The singleton of type T if it was made, else null.
   template <class T>
   T* find() const {
     for (const auto& s : singles_)
-      if (*s.type == typeid(T)) return static_cast<T*>(s.object.get());
+      if (s.type == key<T>()) return static_cast<T*>(s.object.get());
     return nullptr;
   }
   // The shared owner of the singleton of type T (null when not made).
   template <class T>
   std::shared_ptr<T> shared() const {
     for (const auto& s : singles_)
-      if (*s.type == typeid(T)) return std::static_pointer_cast<T>(s.object);
+      if (s.type == key<T>()) return std::static_pointer_cast<T>(s.object);
     return nullptr;
   }
   // Replaces the singleton of type T (null: the next use makes the default one). The one replaced
@@ -65,12 +64,12 @@ class GameSlot : public rt::Runtime::Service {
   void replace(std::shared_ptr<T> object) {
     std::shared_ptr<void> old;
     for (auto it = singles_.begin(); it != singles_.end(); ++it) {
-      if (*it->type != typeid(T)) continue;
+      if (it->type != key<T>()) continue;
       old = std::move(it->object);
       singles_.erase(it);
       break;
     }
-    if (object) singles_.push_back({&typeid(T), std::move(object)});
+    if (object) singles_.push_back({key<T>(), std::move(object)});
     old.reset();
   }
 
@@ -81,8 +80,16 @@ class GameSlot : public rt::Runtime::Service {
   std::unique_ptr<CEngine> engine;
 
  private:
+  // One address per type. A type local to a file (an anonymous namespace) gets its own even where
+  // another file has one of the same name: type names and type_info comparisons may not tell them
+  // apart.
+  template <class T>
+  static const void* key() {
+    static char id = 0;  // writable, so that no two can be merged
+    return &id;
+  }
   struct Single {
-    const std::type_info* type;
+    const void* type;
     std::shared_ptr<void> object;
   };
   std::vector<Single> singles_;

@@ -71,10 +71,13 @@ void CReuseScrollGrid::refreshItems(bool refreshAll) {
   if (count == 0 || _reuseItemNum <= 0) return;
   const bool vertical = scrollDirection == CDisplayConst::DIRECTION_VERTICAL;
   const double gx = grid->x(), gy = grid->y();
-  // Lines before the first that can reach into the viewport hold only cells the pass would skip.
+  // Where lines run across the scroll direction (rows scrolling vertically, columns sideways), the
+  // lines before the first that can reach into the viewport hold only cells the pass would skip. Rows
+  // that scroll sideways keep visible cells in every line: no shortcut there.
   int start = 0;
+  const bool linesAcross = vertical ? grid->fixDirection != 1 : grid->fixDirection == 1;
   const double pitch = vertical ? grid->itemHeight + grid->yGap : grid->itemWidth + grid->xGap;
-  if (pitch > 0 && grid->fixCount > 0) {
+  if (linesAcross && pitch > 0 && grid->fixCount > 0) {
     const double lead = vertical ? -gy - grid->paddingTop - grid->itemHeight
                                  : -gx - grid->paddingLeft - grid->itemWidth;
     const double line = std::floor(lead / pitch);

@@ -63,10 +63,9 @@ void CVerticalDrag::removeListener(rt::Event&) {
 }
 
 void CVerticalDrag::onStartDrag(rt::Event&) {
-  // The pointer in the viewport's coordinates.
-  const double px = mouseX(), py = mouseY();
-  if (!(px > 0 && px < width() && py > 0 && py < height())) return;
-  oldMouse = currentMouse = startMouse = static_cast<int>(py);
+  const fl::Point p = pointerInView();
+  if (!(p.x > 0 && p.x < width() && p.y > 0 && p.y < height())) return;
+  oldMouse = currentMouse = startMouse = static_cast<int>(p.y);
   isMove = true;
   isSlide = false;
   if (auto s = _stage.lock()) {
@@ -78,7 +77,14 @@ void CVerticalDrag::onStartDrag(rt::Event&) {
 
 void CVerticalDrag::onMove(rt::Event&) {
   setMouseChildren(std::abs(currentMouse - startMouse) < 10);
-  currentMouse = static_cast<int>(mouseY());
+  currentMouse = static_cast<int>(pointerInView().y);
+}
+
+// The node's coordinates follow its scroll rectangle; less the rectangle's corner they are the
+// viewport's, which stay put while the content scrolls under the finger.
+fl::Point CVerticalDrag::pointerInView() const {
+  const fl::Rectangle view = scrollRect().value_or(fl::Rectangle{});
+  return {mouseX() - view.x, mouseY() - view.y};
 }
 
 void CVerticalDrag::onStopDrag(rt::Event&) {

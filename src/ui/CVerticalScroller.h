@@ -52,6 +52,7 @@ class CVerticalDrag : public VFlashNode {
   void onStopDrag(rt::Event& e);
   void _onEnterFrame(rt::Event& e);
   void listenStage(bool on);
+  fl::Point pointerInView() const;
 
   std::weak_ptr<fl::DisplayObject> _stage;
   double _lastTime = 0;

@@ -317,3 +317,40 @@ TEST_F(MouseTest, InteractiveObjectsHearOfTheMouseThroughTheirHooks) {
   EXPECT_EQ(log, (std::vector<std::string>{"over", "mouseOver", "pressed", "mouseDown", "typed x", "released",
                                            "mouseUp", "click", "out", "mouseOut"}));
 }
+
+TEST_F(MouseTest, CoordinatesUnderAScrollRectangleAreTheContents) {
+  // A 200 x 100 view at (10, 5) scrolled to y 300; its child at y 350 shows at stage y 55.
+  auto view = box("view", 10, 5, 200, 1000);
+  view->setScrollRect(Rectangle{0, 300, 200, 100});
+  auto child = box("child", 0, 350, 50, 20);
+  view->addChild(child);
+  stage->addChild(view);
+  struct Case {
+    const char* what;
+    Point got, want;
+  };
+  stage->mouseMove(20, 60);
+  for (const Case& c : {
+           Case{"child to stage", child->localToGlobal({0, 0}), {10, 55}},
+           Case{"stage to child", child->globalToLocal({10, 55}), {0, 0}},
+           Case{"stage to view", view->globalToLocal({10, 55}), {0, 350}},
+           Case{"view to stage", view->localToGlobal({0, 300}), {10, 5}},
+           Case{"view's mouse", {view->mouseX(), view->mouseY()}, {10, 355}},
+           Case{"child's mouse", {child->mouseX(), child->mouseY()}, {10, 5}},
+       }) {
+    EXPECT_NEAR(c.got.x, c.want.x, 1e-9) << c.what;
+    EXPECT_NEAR(c.got.y, c.want.y, 1e-9) << c.what;
+  }
+  EXPECT_EQ(targetAt(20, 60), "child");
+  EXPECT_TRUE(child->hitTestPoint(20, 60, true));
+  EXPECT_TRUE(child->hitTestPoint(20, 60));
+  EXPECT_TRUE(view->hitTestPoint(20, 60, true));
+  EXPECT_FALSE(view->hitTestPoint(20, 110, true));
+  Rectangle b = child->getBounds(stage.get());
+  EXPECT_EQ(b, (Rectangle{10, 55, 50, 20}));
+  double localY = -1;
+  child->addEventListener(MouseEvent::MOUSE_DOWN,
+                          rt::EventListener([&](rt::Event& e) { localY = static_cast<MouseEvent&>(e).localY; }));
+  stage->mouseDown(20, 60);
+  EXPECT_EQ(localY, 5);
+}

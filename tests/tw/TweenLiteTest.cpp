@@ -117,6 +117,27 @@ TEST_F(TweenTest, KillTweensOfStopsOnlyThatTargetsTweens) {
   EXPECT_EQ(other->x(), 100);
 }
 
+TEST_F(TweenTest, ANewTweenTakesItsPropertiesFromTheTargetsRunningTweens) {
+  int completes = 0;
+  auto count = [&] { ++completes; };
+  auto xy = tw::TweenLite::to(sprite, 1, tw::Vars{{"x", 100}, {"y", 100}}.setOnComplete(count));
+  auto x = tw::TweenLite::to(sprite, 1, tw::Vars{{"x", 50}}.setOnComplete(count));
+  auto alpha = tw::TweenLite::to(sprite, 1, tw::Vars{{"alpha", 0}}.setOnComplete(count));
+  advance(kFrame);
+  // Made together: the later one takes x from the earlier one on its first step.
+  EXPECT_TRUE(xy->active());
+  auto back = tw::TweenLite::to(sprite, 0.5, tw::Vars{{"x", -100}}.setEase(&tw::Linear::easeNone));
+  EXPECT_TRUE(x->active());  // nothing is taken before the new tween's first step
+  advance(kFrame);
+  EXPECT_FALSE(x->active());  // left with nothing to move: killed, not completed
+  EXPECT_TRUE(xy->active());
+  advance(2000);
+  EXPECT_EQ(sprite->x(), -100);
+  EXPECT_EQ(sprite->y(), 100);
+  EXPECT_EQ(sprite->alpha(), 0);
+  EXPECT_EQ(completes, 2);  // xy (still moving y) and alpha
+}
+
 TEST_F(TweenTest, ATweenHoldsItsTargetUntilItEnds) {
   std::weak_ptr<fl::Sprite> watch = sprite;
   tw::TweenLite::to(sprite, 0.2, tw::Vars{{"x", 10}});

@@ -214,15 +214,21 @@ TEST_F(DialogQueueTest, AThrowingCallbackIsReportedAndTheNextDialogStillOpens) {
 }
 
 TEST_F(DialogQueueTest, ADialogClosedDuringItsEntryIsNeverArmed) {
-  auto a = make("a", VUXDialogBase::STYLE_VERTICAL), b = make("b", 42);
-  queue().AddQueue(a);
-  queue().AddQueue(b);
-  advance(200);
-  a->close();
-  EXPECT_EQ(queue().currentDialog(), b);
-  advance(2000);
-  EXPECT_EQ(log, std::vector<std::string>{"a closed"});
-  EXPECT_EQ(tw::TweenLite::activeCount(), 0u);
+  // The vertical style closes at once; the horizontal one slides out over its entry.
+  for (int style : {VUXDialogBase::STYLE_VERTICAL, VUXDialogBase::STYLE_HORIZONTAL}) {
+    log.clear();
+    auto a = make("a", style), b = make("b", 42);
+    queue().AddQueue(a);
+    queue().AddQueue(b);
+    advance(200);
+    a->close();
+    advance(2000);
+    EXPECT_EQ(queue().currentDialog(), b) << style;
+    EXPECT_EQ(log, std::vector<std::string>{"a closed"}) << style;
+    EXPECT_FALSE(a->hasEventListener(fl::MouseEvent::CLICK)) << style;
+    EXPECT_EQ(tw::TweenLite::activeCount(), 0u) << style;
+    b->close();
+  }
 }
 
 TEST_F(DialogQueueTest, ADialogWithoutAPanelSkipsItsTween) {

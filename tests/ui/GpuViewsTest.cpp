@@ -183,6 +183,27 @@ TEST_F(GpuViewsTest, AButtonsDefaultIconShrinksWhilePressedAtAnUnchangedSize) {
   EXPECT_EQ(b->width(), w);
 }
 
+TEST_F(GpuViewsTest, AScaledButtonKeepsItsSizeThroughPressAndRelease) {
+  for (double scale : {0.5, 2.0}) {
+    auto b = std::make_shared<VUXButton>();
+    b->setDefaultIcon(quad("icon", 100, 60));
+    b->setScaleX(scale);
+    b->setScaleY(scale);
+    root->addChild(b);
+    frame();
+    const double w = b->width(), h = b->height();
+    EXPECT_DOUBLE_EQ(w, 100 * scale);
+    stage->mouseDown(10, 10);
+    frame();
+    ASSERT_EQ(b->currentState(), "down") << scale;
+    stage->mouseUp(10, 10);
+    frame();
+    EXPECT_DOUBLE_EQ(b->width(), w) << scale;
+    EXPECT_DOUBLE_EQ(b->height(), h) << scale;
+    b->removeFromParent(true);
+  }
+}
+
 TEST_F(GpuViewsTest, ATextureImageFreesItsTextureAndItsParent) {
   auto parentTexture = solidTexture(8, 8, 0xFFFF0000);
   auto texture = gpu::Texture::fromTexture(parentTexture, {0, 0, 4, 4});

@@ -152,6 +152,28 @@ TEST_F(ReuseGridTest, ScrollingRefreshesOnlyCellsThatCameIntoView) {
   }
 }
 
+TEST_F(ReuseGridTest, RowsScrolledSidewaysShowTheirVisibleCellsInEveryRow) {
+  // Three rows of five 100 x 50 cells (pitch 110 across) behind a 250 x 200 viewport, scrolled to
+  // x -250: the last three cells of every row show.
+  box = std::make_shared<CReuseScrollGrid>(250, 200, 3, 5, 100, 50, 10, 10, false);
+  box->itemRendererFactory = [this] {
+    renderers.push_back(std::make_shared<CountingRender>());
+    return renderers.back();
+  };
+  box->initReuseItem(15);
+  box->dataProvider = items(15);
+  box->reload();
+  stage->addChild(box);
+  EXPECT_EQ(box->scrollDirection, CDisplayConst::DIRECTION_HORIZONTAL);
+  box->scroller->scrollTo(-250, 0, 0);
+  frame();
+  ASSERT_EQ(box->grid->x(), -250);
+  std::set<int> shown;
+  for (const auto& r : renderers)
+    if (r->visible()) shown.insert(r->index());
+  EXPECT_EQ(shown, (std::set<int>{2, 3, 4, 7, 8, 9, 12, 13, 14}));
+}
+
 TEST_F(ReuseGridTest, InsertAtTheTopMovesTheShownRenderersDown) {
   makeMailList(30);
   const std::vector<std::shared_ptr<fl::DisplayObject>> old(box->units().begin(), box->units().end());

@@ -156,6 +156,24 @@ TEST_F(VerticalListTest, AReleaseOutOfRangeRollsBackInSteps) {
   }
 }
 
+TEST_F(VerticalListTest, ADragOverScrolledTextMovesByItsShareOfTheFingersTravel) {
+  auto text = std::make_shared<CVerticalScroller>(tallContent(2000), 400, 400);
+  text->setY(100);
+  stage->addChild(text);
+  text->scrollToY(600);
+  // Inside the viewport (stage y 100 to 500), whatever the scroll position.
+  stage->mouseDown(50, 450);
+  ASSERT_TRUE(text->isMove);
+  for (int y = 440; y >= 400; y -= 10) {
+    stage->mouseMove(50, y);
+    text->update();
+  }
+  EXPECT_DOUBLE_EQ(text->maskRect.y, 600 + 0.8 * 50);
+  stage->mouseUp(50, 400);
+  stage->mouseDown(50, 520);
+  EXPECT_FALSE(text->isMove);
+}
+
 TEST_F(VerticalListTest, APressOutsideNeitherStartsNorStops) {
   auto text = std::make_shared<CVerticalScroller>(tallContent(1000), 400, 400);
   stage->addChild(text);
