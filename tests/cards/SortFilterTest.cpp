@@ -184,6 +184,7 @@ TEST_F(SelectSortUtilTest, ALevelSortShowsCopiesAndFiltersStartAgainFromTheFullA
 }
 
 TEST_F(SortFilterTest, TheStandardListsAreBuiltOnceAndTheRaceListIsCompletedOnFirstOpening) {
+  static_assert(Codes::SSLIST_SORT_POWER_LH == 29 && Codes::SSLIST_SORT_POWER_HL == 27 && Codes::SSLIST_RARITY == 60);
   CardSelectorLists lists = CardSelectorLists::build();
   ASSERT_EQ(lists.sort.size(), 9u);
   EXPECT_EQ(lists.sort[0]["type"].toNumber(), 11);
