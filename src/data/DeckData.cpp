@@ -6,6 +6,7 @@
 #include "data/UserCardData.h"
 
 #include "rt/Error.h"
+#include "rt/Fields.h"
 #include "rt/Json.h"
 
 const rt::ClassInfo& DeckData::cls() {
@@ -16,9 +17,9 @@ const rt::ClassInfo& DeckData::cls() {
 DeckData::DeckData(const rt::Value& deck)
     : _uid(std::numeric_limits<double>::quiet_NaN()), _deckId(std::numeric_limits<double>::quiet_NaN()) {
   if (!deck.isObject()) throw rt::Error("DeckData: the deck is not an object", 1009, "TypeError");
-  _uid = deck["uid"].toNumber();
-  _deckId = deck["deckid"].toNumber();
-  _isDefault = deck["isdefault"].truthy();
+  _uid = rt::field::number(deck, "uid");
+  _deckId = rt::field::number(deck, "deckid");
+  _isDefault = rt::field::truth(deck, "isdefault");
   rt::Value content = deck["deckcontent"];
   if (content.isString()) {
     rt::Value parsed;

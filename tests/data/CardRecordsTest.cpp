@@ -8,6 +8,7 @@
 #include "data/DeckData.h"
 #include "data/UserCardData.h"
 #include "kernel/CToolLanguage.h"
+#include "rt/Error.h"
 #include "support/ContentTables.h"
 
 namespace {
@@ -246,6 +247,18 @@ TEST_F(CardRecordsTest, DecksResolveToCopiesInOrderWithoutUnownedIdsAndWithDupli
   EXPECT_EQ(DeckParser::selectUserCardDataByOrderId(2, cards), nullptr);
   EXPECT_EQ(DeckParser::selectUserCardDataByOrderId(1, nullptr), nullptr);
   EXPECT_TRUE(decksOf(R"({"alldecks": []})").isNull());
+}
+
+TEST_F(CardRecordsTest, ADeckContentTextPassesTheJsonReadersLimits) {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  rt::Value deck = rt::Value::object({{"uid", 7}, {"deckid", 1}, {"deckcontent", deep}});
+  try {
+    DeckData d(deck);
+    ADD_FAILURE() << "a text nested that deep was read";
+  } catch (const rt::Error& e) {
+    EXPECT_NE(std::string(e.message()).find("deckcontent is not JSON"), std::string::npos) << e.message();
+  }
+  EXPECT_TRUE(DeckData(rt::Value::object({{"deckcontent", "{\"a\": 1}"}})).deckcontent().isNull());
 }
 
 }  // namespace
