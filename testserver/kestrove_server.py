@@ -12,8 +12,8 @@ It stops by itself when its standard input closes or its parent process goes awa
 started it cannot leave it behind); --forever keeps it running until it is killed.
 
 A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshake": {...}, "scripts":
-[...]}} with the reply objects of http_service.py and the session settings of session_service.py,
-loaded at start. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
+[...]}, "cards": {...}} with the reply objects of http_service.py, the session settings of
+session_service.py and a card control body of card_service.py, loaded at start. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
 live in memory, starting from the seeded ones.
 """
 
@@ -29,6 +29,7 @@ from http.server import ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from battle_service import BattleService  # noqa: E402
+from card_service import CardService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
@@ -75,9 +76,14 @@ def main():
     state.set_version_scenario(args.version_scenario)
     session_state = SessionState()
     state.store = session_state.store = PlayerStore(args.state)
+    cards = CardService(players=state.store, session_state=session_state)
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
+        if "cards" in scenario:
+            status, answer = cards.apply(scenario["cards"])
+            if status != 200:
+                raise ValueError("scenario cards: %s" % answer)
         state.add_scripts(scenario.get("replies", []))
         session = scenario.get("session") or {}
         if "handshake" in session:
@@ -87,7 +93,8 @@ def main():
     guides = GuideService(players=state.store)
     session_state.services.append(guides)
     session_state.services.append(BattleService())
-    handler = make_handler(state, args.verbose, session_state, controls=[guides])
+    session_state.services.append(cards)
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]
