@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class ChoosingTable : public IBattleTable {
  public:
   void playRoundStart(std::function<void()> callback) override { callback(); }
   void resetCardPosition() override {}
-  bool isEntrusting() const override { return true; }
+  bool isEntrusting() const override { return false; }  // the opponent's card pops up
   void startFight(int soldierNum, int cardIndex, bool abuse, bool inspire) override {
     auto duel = CDataModuleDuel::current();
     if (auto card = duel && duel->myself() ? duel->myself()->cardAt(cardIndex) : nullptr) card->used(true);
@@ -80,7 +81,10 @@ class BattleRun : public LockstepTest {
     if (HasFatalFailure()) return;
     startWithoutLoginScreen();
     for (const char* name : {"cardbase", "cardLevelup", "group", "elemental"}) loadContentTable(name);
-    rt::setRandomSource([] { return 0.25; });
+    // Seeded: every run draws the same numbers.
+    rt::setRandomSource([random = std::make_shared<std::minstd_rand>(20260101)] {
+      return std::uniform_real_distribution<double>(0.0, 1.0)(*random);
+    });
     trace = std::make_unique<BattleTrace>(&lines);
   }
   void TearDown() override {
