@@ -19,10 +19,18 @@ Per connection:
   - a kick package is followed by the close of the connection;
   - every package received is recorded.
 
+Time: the session side's timers (delays, heartbeats, battle log steps) run on its clock (SessionClock):
+real time, or with --lockstep a clock that only the test moves (/__session/clock). The battle service's
+server times (startTime) read the same clock. With a recorder (--record FILE) the battle routes'
+requests and answers, the battle pushes and the kicks and closes the server makes are written to FILE as
+a battle log (battle_log.py).
+
 Control (on the HTTP side, JSON bodies; see http_service.py):
   POST /__session/handshake  {"code", "heartbeat", "dict", "protos", "sys" (a whole sys object in place of
                              the three), "noReply", "delay", "grace"}: the reply to the next handshakes
-  POST /__session/script     a route script or a list of them:
+  POST /__session/script     a route script or a list of them, or a battle log ({"steps": [...]},
+                             battle_log.py and docs/battle-log.md), played from now on in place of the
+                             one playing. A route script:
                                route     the request route it answers
                                reply     the response body ({} by default)
                                delay     ms before answering
@@ -40,7 +48,16 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
   GET  /__session/received   the recorded packages, oldest first:
                              {"conn", "type" (handshake|ack|heartbeat|data|kick|unknown), "body"
                              (handshake), "kind"/"id"/"route"/"code"/"msg" (data; code is the route code
-                             the client used, 0 for a route sent as text), "error" (undecodable)}
+                             the client used, 0 for a route sent as text), "unscripted" (a battle
+                             request a playing battle log left to the default), "error" (undecodable)}
+  GET  /__session/received?counts
+                             {"received", "sent" (packages, in all), "connections": [{"conn", "port" (the
+                             client's port), "open", "received", "sent"}], "now" (the session side's clock,
+                             ms), "nextDue" (lockstep: when its next timer runs, if one waits)}; counts
+                             taken once every package received so far is answered
+  POST /__session/clock      {"now": ms}, with --lockstep only: moves the session side's clock (never
+                             back), running every timer due on the way (scripted delays, pushes, battle
+                             log steps, heartbeats) at its due time; answers the counts
   POST /__session/tokens     {token: uid, ...}: tokens the connector entry knows (added to "tok-1001": "1001")
   POST /__session/reset      forgets scripts, records and the route codes; closes connections; default
                              handshake again
