@@ -36,8 +36,8 @@ MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 
 
-def _now_ms():
-    return int(time.time() * 1000)
+def _wall_ms():
+    return time.time() * 1000
 
 
 class Duel:
@@ -118,10 +118,15 @@ class Duel:
 
 
 class BattleService:
-    def __init__(self):
+    def __init__(self, clock=_wall_ms):
+        """clock: the session side's time in ms (the lockstep clock with --lockstep)."""
         self.lock = threading.Lock()
         self.duels = {}
         self.made = 0
+        self.clock = clock
+
+    def _now_ms(self):
+        return int(self.clock())
 
     def handle(self, uid, route, body):
         """The reply to a battle route (pushes under "__push"), or None when the route is not one of them."""
@@ -138,7 +143,7 @@ class BattleService:
             if duel is None:
                 return {"errcode": 1, "errmsg": "no duel"}
             if route == "battle.battleHandler.readyDuel":
-                pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=_now_ms())]
+                pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
                 pushes.extend(duel.start_round())
                 return {"__push": pushes}
             if route == "battle.battleHandler.chooseCardFight":
@@ -161,6 +166,6 @@ class BattleService:
             if route == "battle.battleHandler.reloadDuel":
                 duel.msg_index += 1
                 return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": duel.msg_index, "duelid": duel.duelid,
-                        "startTime": _now_ms(), "round": duel.round(), "chooseStartTime": _now_ms(),
+                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": self._now_ms(),
                         "chooseTotalTime": CHOOSE_TIME, "duel": duel.record()}
             return {}

@@ -229,7 +229,7 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
         def _control(self, method, url, raw):
             try:
                 if session_state is not None and url.path.startswith("/__session/"):
-                    status, value = session_service.control(session_state, method, url.path, raw)
+                    status, value = session_service.control(session_state, method, url.path, raw, url.query)
                     self._send_json(status, value)
                 elif url.path == "/__script" and method == "POST":
                     state.add_scripts(json.loads(raw.decode("utf-8")))

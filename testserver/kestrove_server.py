@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--record FILE] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -12,8 +12,10 @@ It stops by itself when its standard input closes or its parent process goes awa
 started it cannot leave it behind); --forever keeps it running until it is killed.
 
 A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshake": {...}, "scripts":
-[...]}} with the reply objects of http_service.py and the session settings of session_service.py,
-loaded at start. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
+[...], "steps": [...]}} with the reply objects of http_service.py and the session settings of
+session_service.py, loaded at start; a battle log (battle_log.py, {"steps": [...]}) is a scenario file
+too. --lockstep runs the session side's timers on a clock that only the test moves (POST
+/__session/clock); --record FILE writes the run's battle as a battle log to FILE. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
 live in memory, starting from the seeded ones.
 """
 
@@ -28,11 +30,12 @@ from http.server import ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from battle_log import Recorder  # noqa: E402
 from battle_service import BattleService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
-from session_service import SessionState, make_session_server  # noqa: E402
+from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -67,14 +70,18 @@ def main():
     parser.add_argument("--scenario")
     parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
     parser.add_argument("--state")
+    parser.add_argument("--lockstep", action="store_true")
+    parser.add_argument("--record")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
     state = HttpState()
     state.set_version_scenario(args.version_scenario)
-    session_state = SessionState()
+    session_state = SessionState(SessionClock(lockstep=args.lockstep))
     state.store = session_state.store = PlayerStore(args.state)
+    if args.record:
+        session_state.recorder = Recorder(args.record, session_state.clock)
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
@@ -83,10 +90,13 @@ def main():
         if "handshake" in session:
             session_state.set_handshake(session["handshake"])
         session_state.add_scripts(session.get("scripts", []))
+        steps = session.get("steps", scenario.get("steps"))
+        if steps is not None:
+            session_state.play_log({"steps": steps})
 
     guides = GuideService(players=state.store)
     session_state.services.append(guides)
-    session_state.services.append(BattleService())
+    session_state.services.append(BattleService(clock=session_state.clock.now_ms))
     handler = make_handler(state, args.verbose, session_state, controls=[guides])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -19,10 +19,18 @@ Per connection:
   - a kick package is followed by the close of the connection;
   - every package received is recorded.
 
+Time: the session side's timers (delays, heartbeats, battle log steps) run on its clock (SessionClock):
+real time, or with --lockstep a clock that only the test moves (/__session/clock). The battle service's
+server times (startTime) read the same clock. With a recorder (--record FILE) the battle routes'
+requests and answers, the battle pushes and the kicks and closes the server makes are written to FILE as
+a battle log (battle_log.py).
+
 Control (on the HTTP side, JSON bodies; see http_service.py):
   POST /__session/handshake  {"code", "heartbeat", "dict", "protos", "sys" (a whole sys object in place of
                              the three), "noReply", "delay", "grace"}: the reply to the next handshakes
-  POST /__session/script     a route script or a list of them:
+  POST /__session/script     a route script or a list of them, or a battle log ({"steps": [...]},
+                             battle_log.py and docs/battle-log.md), played from now on in place of the
+                             one playing. A route script:
                                route     the request route it answers
                                reply     the response body ({} by default)
                                delay     ms before answering
@@ -40,7 +48,16 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
   GET  /__session/received   the recorded packages, oldest first:
                              {"conn", "type" (handshake|ack|heartbeat|data|kick|unknown), "body"
                              (handshake), "kind"/"id"/"route"/"code"/"msg" (data; code is the route code
-                             the client used, 0 for a route sent as text), "error" (undecodable)}
+                             the client used, 0 for a route sent as text), "unscripted" (a battle
+                             request a playing battle log left to the default), "error" (undecodable)}
+  GET  /__session/received?counts
+                             {"received", "sent" (packages, in all), "connections": [{"conn", "port" (the
+                             client's port), "open", "received", "sent"}], "now" (the session side's clock,
+                             ms), "nextDue" (lockstep: when its next timer runs, if one waits)}; counts
+                             taken once every package received so far is answered
+  POST /__session/clock      {"now": ms}, with --lockstep only: moves the session side's clock (never
+                             back), running every timer due on the way (scripted delays, pushes, battle
+                             log steps, heartbeats) at its due time; answers the counts
   POST /__session/tokens     {token: uid, ...}: tokens the connector entry knows (added to "tok-1001": "1001")
   POST /__session/reset      forgets scripts, records and the route codes; closes connections; default
                              handshake again
@@ -54,6 +71,7 @@ whose replies may carry pushes under "__push"); then the answers of ROAD_REPLIES
 player through the routes the client asks on its way in.
 """
 
+import heapq
 import json
 import math
 import re
@@ -133,9 +151,81 @@ def codec_for(sys_part):
     return sc.Codec(dictionary if isinstance(dictionary, dict) else None, protos if isinstance(protos, dict) else None)
 
 
+class SessionClock:
+    """The session side's time: real time, or with lockstep a clock that only the test moves (POST
+    /__session/clock), whose timers run, in due order, inside that call."""
+
+    def __init__(self, lockstep=False):
+        self.lockstep = lockstep
+        self.lock = threading.RLock()
+        self._now = 0.0
+        self._timers = []  # heap of (due, seq, timer)
+        self._seq = 0
+
+    def now_ms(self):
+        if not self.lockstep:
+            return time.time() * 1000.0
+        with self.lock:
+            return self._now
+
+    def later(self, ms, fn):
+        """Runs fn ms from now; answers a handle with cancel()."""
+        if not self.lockstep:
+            t = threading.Timer(max(ms, 0) / 1000.0, fn)
+            t.daemon = True
+            t.start()
+            return t
+        timer = _ClockTimer(fn)
+        with self.lock:
+            self._seq += 1
+            heapq.heappush(self._timers, (self._now + max(ms, 0), self._seq, timer))
+        return timer
+
+    def next_due(self):
+        with self.lock:
+            while self._timers and self._timers[0][2].cancelled:
+                heapq.heappop(self._timers)
+            return self._timers[0][0] if self._timers else None
+
+    def set(self, ms):
+        """Moves the lockstep clock to ms (never back), running every timer due on the way at its due time."""
+        with self.lock:
+            while True:
+                due = self.next_due()
+                if due is None or due > ms:
+                    break
+                _, _, timer = heapq.heappop(self._timers)
+                self._now = max(self._now, due)
+                timer.run()
+            self._now = max(self._now, float(ms))
+
+
+class _ClockTimer:
+    def __init__(self, fn):
+        self.fn = fn
+        self.cancelled = False
+
+    def cancel(self):
+        self.cancelled = True
+
+    def run(self):
+        if not self.cancelled:
+            self.cancelled = True
+            self.fn()
+
+
 class SessionState:
-    def __init__(self):
+    def __init__(self, clock=None):
         self.lock = threading.Lock()
+        # Held while a package is handled, a timer runs or counts are read: counts then always include
+        # the answers to every package received.
+        self.busy = threading.RLock()
+        self.clock = clock or SessionClock()
+        # Every connection made since the last reset, for the counts.
+        self.all_connections = []
+        # The battle log playing (battle_log.BattleLog) and the run's recorder (battle_log.Recorder).
+        self.battle_log = None
+        self.recorder = None
         self.handshake = dict(DEFAULT_HANDSHAKE)
         self.scripts = []
         self.received = []
@@ -207,6 +297,38 @@ class SessionState:
             self.tokens = dict(DEFAULT_TOKENS)
             self.codec = sc.Codec()
             self.heartbeat = 0
+            self.all_connections = []
+        with self.busy:
+            if self.battle_log is not None:
+                self.battle_log.stop()
+            self.battle_log = None
+
+    def play_log(self, log):
+        """Plays a battle log (battle_log.py) from now on, in place of the one playing."""
+        import battle_log
+        with self.busy:
+            played = battle_log.BattleLog(self, log)
+            if self.battle_log is not None:
+                self.battle_log.stop()
+            self.battle_log = played
+            played.advance()
+
+    def counts(self):
+        """Packages received and sent, in all and per connection (with the client's port)."""
+        with self.busy:
+            with self.lock:
+                conns = list(self.all_connections)
+            per = [{"conn": c.number, "port": c.peer_port, "open": not c.closed, "received": c.received_count,
+                    "sent": c.sent_count} for c in conns]
+            out = {"received": sum(c["received"] for c in per), "sent": sum(c["sent"] for c in per),
+                   "connections": per, "now": self.clock.now_ms()}
+            due = self.clock.next_due() if self.clock.lockstep else None
+            if due is not None:
+                out["nextDue"] = due
+            return out
+
+    def is_battle_route(self, route):
+        return isinstance(route, str) and route.startswith("battle.")
 
 
 class Connection:
@@ -223,13 +345,26 @@ class Connection:
         self.last_heard = time.monotonic()
         self.timers = []
         self.uid = None  # the player of the last successful connector entry
+        self.received_count = 0
+        self.sent_count = 0
+        try:
+            self.peer_port = sock.getpeername()[1]
+        except OSError:
+            self.peer_port = 0
 
-    def send(self, data):
+    def send(self, data, packages=1):
+        """Writes bytes; packages: how many whole packages they hold (None: counted from the bytes)."""
+        if packages is None:
+            try:
+                packages = len(sc.PackageReader().feed(data))
+            except sc.CodecError:
+                packages = 0
         with self.lock:
             if self.closed:
                 return
             try:
                 self.sock.sendall(data)
+                self.sent_count += packages
             except OSError:
                 pass
 
@@ -241,30 +376,37 @@ class Connection:
             data = sc.pack(sc.DATA, self.codec.encode(kind, msg_id, route, body))
             try:
                 self.sock.sendall(data)
+                self.sent_count += 1
             except OSError:
                 pass
 
-    def kick(self):
+    def kick(self, record=True):
         self.send(sc.pack(sc.KICK))
-        self.close()
+        self.close(by_server=False)
+        if record and self.state.recorder is not None:
+            self.state.recorder.server_action("kick")
 
     def later(self, ms, fn):
         if not ms:
             fn()
             return
-        t = threading.Timer(ms / 1000.0, fn)
-        t.daemon = True
+
+        def run():
+            with self.state.busy:
+                fn()
+
         with self.lock:
             if self.closed:
                 return
-            self.timers.append(t)
-        t.start()
+            self.timers.append(self.state.clock.later(ms, run))
 
-    def close(self):
+    def close(self, by_server=True):
         with self.lock:
             if self.closed:
                 return
             self.closed = True
+            if by_server and self.state.recorder is not None:
+                self.state.recorder.server_action("close")
             timers, self.timers = self.timers, []
         for t in timers:
             t.cancel()
@@ -294,12 +436,16 @@ class Connection:
             try:
                 packages = reader.feed(data)
             except sc.CodecError as e:
-                self.state.record({"conn": self.number, "type": "unknown", "error": str(e)})
+                with self.state.busy:
+                    self.received_count += 1
+                    self.state.record({"conn": self.number, "type": "unknown", "error": str(e)})
                 break
             for kind, body in packages:
                 self.last_heard = time.monotonic()
-                self.on_package(kind, body)
-        self.close()
+                with self.state.busy:
+                    self.received_count += 1
+                    self.on_package(kind, body)
+        self.close(by_server=False)
 
     def on_package(self, kind, body):
         if kind == sc.HANDSHAKE:
@@ -346,6 +492,7 @@ class Connection:
                     return
                 try:
                     self.sock.sendall(data)
+                    self.sent_count += 1
                 except OSError:
                     return
                 if not takes_effect:
@@ -367,13 +514,30 @@ class Connection:
             self.state.record({"conn": self.number, "type": "data", "error": str(e)})
             return
         kinds = {sc.REQUEST: "request", sc.NOTIFY: "notify"}
-        self.state.record({"conn": self.number, "type": "data", "kind": kinds.get(msg["type"], str(msg["type"])),
-                           "id": msg["id"], "route": msg["route"], "code": msg["code"], "msg": msg["body"]})
+        entry = {"conn": self.number, "type": "data", "kind": kinds.get(msg["type"], str(msg["type"])),
+                 "id": msg["id"], "route": msg["route"], "code": msg["code"], "msg": msg["body"]}
         script = self.state.take_script(msg["route"])
         if msg["type"] != sc.REQUEST:
+            self.state.record(entry)
+            return
+        battle = self.state.is_battle_route(msg["route"])
+        recorder = self.state.recorder
+        ticket = recorder.request(msg) if recorder is not None and battle else None
+        log = self.state.battle_log
+        default = False
+        if script is None and log is not None and log.claim(self, msg, ticket):
+            self.state.record(entry)
             return
         if script is None:
-            reply = self.builtin(msg["route"], msg["body"])
+            if log is not None and battle:
+                # A battle route that the log playing does not answer: the default answer, marked.
+                reply = {}
+                entry["unscripted"] = True
+                default = True
+                self.state.log("[session] the battle log does not answer %r #%d; answered {} by default"
+                               % (msg["route"], log.count(msg["route"])))
+            else:
+                reply = self.builtin(msg["route"], msg["body"])
             if reply is None:
                 self.state.log("[session] no script or built-in route answers %r (connection %d, request %d)"
                                % (msg["route"], self.number, msg["id"]))
@@ -381,24 +545,37 @@ class Connection:
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}
+        self.state.record(entry)
+        self.later(script.get("delay", 0), lambda: self.answer(msg, script, ticket, default))
 
-        def answer():
-            if script.get("close"):
-                self.close()
-                return
-            if script.get("kick"):
-                self.kick()
-                return
+    def answer(self, msg, script, ticket=None, default=False):
+        """Answers one request as a route script (or a log step) says."""
+        recorder = self.state.recorder if ticket is not None else None
+        step = {}
+        if script.get("close"):
+            step["close"] = True
+            self.close(by_server=False)
+        elif script.get("kick"):
+            step["kick"] = True
+            self.kick(record=False)
+        else:
             if "raw" in script:
-                self.send(bytes.fromhex(script["raw"]))
+                self.send(bytes.fromhex(script["raw"]), None)
+                step["raw"] = script["raw"]
             elif not script.get("noReply"):
-                self.send_message(sc.RESPONSE, msg["id"], msg["route"], script.get("reply", {}))
-            for p in script.get("push") or []:
-                self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
-            if script.get("thenClose"):
-                self.close()
-
-        self.later(script.get("delay", 0), answer)
+                reply = script.get("reply", {})
+                self.send_message(sc.RESPONSE, msg["id"], msg["route"], reply)
+                step["reply"] = reply
+            else:
+                step["noReply"] = True
+        if recorder is not None:
+            recorder.answered(ticket, step, default)
+        if "close" in step or "kick" in step:
+            return
+        for p in script.get("push") or []:
+            self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
+        if script.get("thenClose"):
+            self.close()
 
     def builtin(self, route, body):
         if route == "connector.entryHandler.enter":
@@ -425,6 +602,8 @@ class Connection:
 
     def push(self, route, body):
         self.send_message(sc.PUSH, 0, route, body)
+        if self.state.recorder is not None and self.state.is_battle_route(route):
+            self.state.recorder.push(route, body)
 
 
 def make_session_server(state, port=0):
@@ -435,6 +614,7 @@ def make_session_server(state, port=0):
                 state.next_conn += 1
                 conn = Connection(state, self.request, number)
                 state.connections = [c for c in state.connections if not c.closed] + [conn]
+                state.all_connections.append(conn)
             conn.run()
 
     class Server(socketserver.ThreadingTCPServer):
@@ -444,20 +624,38 @@ def make_session_server(state, port=0):
     return Server(("127.0.0.1", port), Handler)
 
 
-def control(state, method, path, raw):
+def control(state, method, path, raw, query=""):
     """Answers (status, value) for a /__session/ control route, or None when the path is not one."""
     if not path.startswith("/__session/"):
         return None
     name = path[len("/__session/"):]
     body = json.loads(raw.decode("utf-8")) if raw else None
     if name == "received" and method == "GET":
+        if "counts" in query.split("&"):
+            return 200, state.counts()
         return 200, state.records()
     if method != "POST":
         return 404, {"error": "no such control route: " + path}
+    with state.busy:
+        return _post_control(state, name, path, body)
+
+
+def _post_control(state, name, path, body):
     if name == "handshake":
         state.set_handshake(body)
     elif name == "script":
-        state.add_scripts(body)
+        if isinstance(body, dict) and "steps" in body:
+            state.play_log(body)
+        else:
+            state.add_scripts(body)
+    elif name == "clock":
+        if not state.clock.lockstep:
+            return 400, {"error": "the clock is set only with --lockstep"}
+        now = body.get("now") if isinstance(body, dict) else None
+        if isinstance(now, bool) or not isinstance(now, (int, float)) or not math.isfinite(now):
+            return 400, {"error": "clock: {\"now\": ms}"}
+        state.clock.set(now)
+        return 200, state.counts()
     elif name == "tokens":
         with state.lock:
             state.tokens.update({str(k): str(v) for k, v in (body or {}).items()})
@@ -473,7 +671,7 @@ def control(state, method, path, raw):
     elif name == "raw":
         data = bytes.fromhex(body.get("hex", ""))
         for c in state.open_connections():
-            c.send(data)
+            c.send(data, None)
     elif name == "reset":
         state.reset()
     else:

@@ -39,6 +39,7 @@ void Loop::reset(std::shared_ptr<Clock> clock) {
   queue_ = {};
   frames_ = 0;
   frameRate_ = 30;
+  framePolling_ = true;
   nextFrame_ = start_ + 1000.0 / frameRate_;
   queue_.push({nextFrame_, seq_++, 0});
 }
@@ -98,7 +99,7 @@ void Loop::runPollers() {
 
 void Loop::runFrame() {
   ++frames_;
-  runPollers();
+  if (framePolling_) runPollers();
   frameHandlers_.run([](const Handler& h) { guarded("enterFrame", [&] { h.fn(); }); });
 }
 

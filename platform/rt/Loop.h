@@ -92,6 +92,10 @@ class Loop {
 
   // Runs the pollers once without moving time (socket and HTTP I/O), on either clock.
   void pump() { runPollers(); }
+  // Whether frames run the pollers (true by default). Lockstep tests turn it off so that I/O happens
+  // only in pump(), at the times they choose.
+  void setFramePolling(bool on) { framePolling_ = on; }
+  bool framePolling() const { return framePolling_; }
 
   // When the earliest timer or frame falls due (infinity when nothing waits; a cleared timer may still
   // count).
@@ -132,6 +136,7 @@ class Loop {
   ManualClock* manual_ = nullptr;
   double start_ = 0;
   double frameRate_ = 30;
+  bool framePolling_ = true;
   double nextFrame_ = 0;
   uint64_t frames_ = 0;
   uint64_t seq_ = 0;

@@ -236,6 +236,16 @@ void Socket::writeBytes(const ByteArray& src, size_t offset, size_t length) {
   unflushed_.append(reinterpret_cast<const char*>(src.data()) + offset, n);
 }
 
+int Socket::localPort() const {
+  if (fd_ < 0) return 0;
+  sockaddr_storage a{};
+  socklen_t n = sizeof a;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) return 0;
+  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+  return 0;
+}
+
 void Socket::flush() {
   if (state_ != State::Open) return;
   out_.append(unflushed_);

@@ -48,6 +48,10 @@ class Socket : public EventDispatcher, public IDataInput {
   // Starts an attempt to host:port (a numeric address or a host name).
   void connect(const std::string& host, int port);
   bool connected() const { return state_ == State::Open; }
+  // True while an attempt is under way.
+  bool connecting() const { return state_ == State::Connecting; }
+  // The local port of the connection or attempt (0 when there is none).
+  int localPort() const;
   // Closes the connection (or the attempt) without announcing anything; unread input is dropped.
   void close();
 

@@ -114,6 +114,7 @@ void SessionClient::init(const std::string& host, int port, const rt::Value& use
   if (auto m = std::dynamic_pointer_cast<Message>(_message)) m->setMaxInflated(_maxPackageBytes * kInflateFactor);
   // A new connection starts at a package header, with no timer of the old one left.
   ++_connection;
+  _written = _read = 0;
   _pkg.reset();
   _partialTimeout.cancel();
   _hb.cancel();
@@ -149,6 +150,7 @@ void SessionClient::write(int type, const rt::ByteArray* body) {
   rt::ByteArray bytes = _package->encode(type, body);
   _socket->writeBytes(bytes);
   _socket->flush();
+  if (_socket->connected()) ++_written;
 }
 
 void SessionClient::onData(rt::Event&) {
@@ -176,6 +178,7 @@ void SessionClient::onData(rt::Event&) {
     if (!_pkg->body) return watchPartialPackage();
     PackageRecord pkg = std::move(*_pkg);
     _pkg.reset();
+    ++_read;
     _partialTimeout.cancel();
     handle(pkg);
     if (connection != _connection) return;
@@ -318,7 +321,10 @@ int SessionClient::request(const std::string& route, const rt::Value& msg, Callb
   rt::Value body = msg.isNullish() ? rt::Value::object() : msg;
   rt::ByteArray bytes = _message->encode(id, route, body);  // throws before anything is kept or sent
   _requests[id] = Request{id, route, std::move(callback)};
-  if (_socket && _socket->connected()) write(Package::TYPE_DATA, &bytes);
+  if (_socket && _socket->connected()) {
+    write(Package::TYPE_DATA, &bytes);
+    if (_sendObserver) _sendObserver(id, route, body);
+  }
   return static_cast<int>(id);
 }
 
@@ -328,7 +334,10 @@ void SessionClient::notify(const std::string& route, const rt::Value& msg) {
 
 void SessionClient::send(uint32_t id, const std::string& route, const rt::Value& msg) {
   rt::ByteArray bytes = _message->encode(id, route, msg);
-  if (_socket && _socket->connected()) write(Package::TYPE_DATA, &bytes);
+  if (_socket && _socket->connected()) {
+    write(Package::TYPE_DATA, &bytes);
+    if (_sendObserver) _sendObserver(id, route, msg);
+  }
 }
 
 void SessionClient::removeRequest(int requestID) { _requests.erase(static_cast<uint32_t>(requestID)); }

@@ -12,6 +12,7 @@
 // bodies are never logged.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,18 @@ class SessionClient : public ::SessionClient {
   // The largest package body accepted from the server (the setting, read at each init).
   size_t maxPackageBytes() const { return _maxPackageBytes; }
 
+  // Whole packages written to and read from the current connection (of every type; both start again
+  // at each init). Lockstep tests compare them with the server's counts.
+  uint64_t packagesWritten() const { return _written; }
+  uint64_t packagesRead() const { return _read; }
+  bool connected() const { return _socket && _socket->connected(); }
+  bool connecting() const { return _socket && _socket->connecting(); }
+  // The connection's local port (0 without one): the server's side knows the connection by it.
+  int localPort() const { return _socket ? _socket->localPort() : 0; }
+  // Tests: called with every data message written (request id, 0 for a notify; route; body).
+  using SendObserver = std::function<void(uint32_t id, const std::string& route, const rt::Value& msg)>;
+  void observeSends(SendObserver observer) { _sendObserver = std::move(observer); }
+
  private:
   void listen();
   void onConnect(rt::Event&);
@@ -111,6 +124,8 @@ class SessionClient : public ::SessionClient {
   uint32_t _reqId = 0;
   rt::Value _info;
   size_t _maxPackageBytes = kDefaultMaxPackageBytes;
+  uint64_t _written = 0, _read = 0;
+  SendObserver _sendObserver;
 };
 
 }  // namespace session

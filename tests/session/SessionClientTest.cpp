@@ -290,6 +290,31 @@ TEST_F(SessionClientTest, ResponsesReachTheirCallbacksAndPushesTheirListeners) {
   EXPECT_FALSE(client->isPending(1));
 }
 
+TEST_F(SessionClientTest, PackageCountsMatchTheServersForTheConnectionAndStartAgainWithTheNext) {
+  connect();
+  server.session("script", rt::JSON::parse(R"({"route": "a.b", "reply": {}, "push": [{"route": "onGood", "body": {}}]})"));
+  std::vector<uint32_t> sent;
+  client->observeSends([&](uint32_t id, const std::string& route, const rt::Value&) {
+    sent.push_back(id);
+    EXPECT_EQ(route, "a.b");
+  });
+  int id = client->request("a.b", rt::Value::object(), SessionClient::Callback([](const rt::Value&) {}));
+  client->notify("a.b", nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return has("onGood:{}"); }));
+  EXPECT_EQ(sent, (std::vector<uint32_t>{static_cast<uint32_t>(id), 0u}));
+  // Written: handshake, ack, request, notify; read: handshake reply, response, push.
+  EXPECT_EQ(client->packagesWritten(), 4u);
+  EXPECT_EQ(client->packagesRead(), 3u);
+  rt::Value counts = server.sessionCounts();
+  ASSERT_EQ(counts["connections"].items().size(), 1u);
+  EXPECT_EQ(counts["connections"][0]["port"].toInt(), client->localPort());
+  EXPECT_EQ(counts["connections"][0]["received"].toInt(), 4);
+  EXPECT_EQ(counts["connections"][0]["sent"].toInt(), 3);
+  connect();  // handshake and ack written, its reply read
+  EXPECT_EQ(client->packagesWritten(), 2u);
+  EXPECT_EQ(client->packagesRead(), 1u);
+}
+
 TEST_F(SessionClientTest, DisconnectAnnouncesCloseOnlyWhenAsked) {
   connect();
   client->disconnect(false);

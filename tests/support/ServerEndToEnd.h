@@ -88,8 +88,9 @@ class ServerEndToEndTest : public LogCaptureTest {
     AuthManager::setUidAndToken("1001", "tok-1001");
   }
 
-  // Runs I/O and moves the manual clock a little at a time until done() or ten real seconds.
-  bool until(const std::function<bool()>& done) {
+  // Runs I/O and moves the manual clock a little at a time until done() or ten real seconds (a lockstep
+  // run, support/Lockstep.h, goes item by item instead).
+  virtual bool until(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end) {
       rt::Loop::main().pump();
@@ -99,7 +100,7 @@ class ServerEndToEndTest : public LogCaptureTest {
     return done();
   }
   // Runs I/O for a short real while.
-  void settle() {
+  virtual void settle() {
     for (int i = 0; i < 200; ++i) {
       rt::Loop::main().pump();
       advance(1);

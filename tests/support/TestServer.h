@@ -86,6 +86,24 @@ class TestServer {
     long status = call("POST", path, rt::JSON::stringify(body), out);
     EXPECT_EQ(status, 200) << path << ": " << out;
   }
+  // A session control route (POST) and its JSON answer, e.g. "clock" with {"now": ms} (--lockstep).
+  rt::Value sessionControl(const std::string& route, const rt::Value& body) {
+    std::string out;
+    long status = call("POST", "/__session/" + route, rt::JSON::stringify(body), out);
+    EXPECT_EQ(status, 200) << route << ": " << out;
+    rt::Value v;
+    if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad /__session/" << route << " reply: " << out;
+    return v;
+  }
+  // The session side's package counts: {"received", "sent", "connections": [{"conn", "port", "open",
+  // "received", "sent"}], "now", "nextDue" (lockstep, when a timer waits)}.
+  rt::Value sessionCounts() {
+    std::string out;
+    call("GET", "/__session/received?counts", "", out);
+    rt::Value v;
+    if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad /__session/received?counts reply: " << out;
+    return v;
+  }
   // The packages the session side received, oldest first.
   rt::Value sessionReceived() {
     std::string out;
