@@ -1,0 +1,91 @@
+// A whole battle in process against the lockstep test server: BattleRun's server, session and trace,
+// with the GPU engine and director on the stage, the art runtime on the GPU root, the battle's art and
+// tables, and the battle's own modules doing everything from "CModuleBattle" on. Entrusting plays the
+// player's turns on the table view once it is built; a recording "CModuleBattleAccount" keeps what it
+// was entered with. pixel() reads the composed screen.
+#pragma once
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "BattleRun.h"
+#include "artlib/StarlingSwfManager.h"
+#include "artlib/Swf.h"
+#include "flow/CModuleBattleReady.h"
+#include "kernel/CModuleManager.h"
+#include "support/GpuEngine.h"
+#include "views/BattleView.h"
+
+class RecordingAccount : public CModuleBase {
+ public:
+  RecordingAccount() : CModuleBase("CModuleBattleAccount") {}
+  rt::Value params;
+  int entries = 0;
+
+ protected:
+  void onEnter(const rt::Value& p) override {
+    params = p;
+    ++entries;
+    CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
+  }
+};
+
+class FlowRun : public BattleRun {
+ protected:
+  void SetUp() override {
+    BattleRun::SetUp();
+    if (HasFatalFailure()) return;
+    starling = makeGpuEngine();
+    lockstep->advance(40);
+    Swf::init(VUXRootNode::o());
+    for (const char* name : {"battlebg", "soldieranim"}) loadContentTable(name);
+    bool art = false;
+    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"}, [&] { art = true; });
+    ASSERT_TRUE(until([&] { return art; }));
+    auto modules = CEngine::sharedEngine()->moduleManager();
+    modules->unregister("CModuleBattleAccount");
+    account = std::make_shared<RecordingAccount>();
+    modules->register_(rt::Value(std::static_pointer_cast<CModuleBase>(account)));
+  }
+  void TearDown() override {
+    if (entrust) entrust->stopEntrust();
+    entrust.reset();
+    if (entered("CModuleBattle")) CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
+    starling.reset();
+    BattleRun::TearDown();
+  }
+  static std::shared_ptr<CModuleBase> module(const std::string& name) {
+    return CEngine::sharedEngine()->moduleManager()->getModule(name);
+  }
+  static bool entered(const std::string& name) { return module(name) && module(name)->isEnter(); }
+  static std::shared_ptr<CModuleBattleReady> ready() {
+    return std::dynamic_pointer_cast<CModuleBattleReady>(module("CModuleBattleReady"));
+  }
+  // Connects, enters the battle and starts entrusting on the table once it is built.
+  void play(const rt::Value& entryParams, bool entrusting = true) {
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    CEngine::enterModule("CModuleBattle", entryParams);
+    if (!entrusting) return;
+    ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
+    entrust = std::make_shared<EntrustController>();
+    entrust->startEntrust(ready()->currentView());
+  }
+  // The composed screen's pixel (0xAARRGGBB).
+  uint32_t pixel(int x, int y) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 640);
+    cairo_t* cr = cairo_create(s);
+    starling->render(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    cairo_surface_destroy(s);
+    return p;
+  }
+
+  std::shared_ptr<gpu::Starling> starling;
+  std::shared_ptr<RecordingAccount> account;
+};
