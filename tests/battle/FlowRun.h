@@ -65,10 +65,12 @@ class FlowRun : public BattleRun {
     return std::dynamic_pointer_cast<CModuleBattleReady>(module("CModuleBattleReady"));
   }
   // Connects, enters the battle and starts entrusting on the table once it is built.
-  void play(const rt::Value& entryParams, bool entrusting = true) {
+  // before() runs right after the entry.
+  void play(const rt::Value& entryParams, bool entrusting = true, const std::function<void()>& before = nullptr) {
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
     CEngine::enterModule("CModuleBattle", entryParams);
+    if (before) before();
     if (!entrusting) return;
     ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
     entrust = std::make_shared<EntrustController>();

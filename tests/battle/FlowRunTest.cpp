@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FlowRun.h"
+#include "flow/CModuleBattleLoading.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/SBattleGateView.h"
 
@@ -19,7 +23,30 @@ class FlowRunTest : public FlowRun {
     ASSERT_FALSE(log.empty()) << scenarioPath(name);
     server.sessionControl("script", rt::JSON::parse(log));
   }
+  // A battle log of the scenarios with its end command changed by edit.
+  void scriptEdited(const std::string& name, const std::function<void(const rt::Value& end)>& edit) {
+    rt::Value log = rt::JSON::parse(readFile(scenarioPath(name)));
+    for (const auto& step : log["steps"].items())
+      for (const auto& push : step["push"].items())
+        if (push["body"]["subroute"].toString() == "onDuelEnd") edit(push["body"]);
+    server.sessionControl("script", log);
+  }
   size_t count(const std::string& event) const { return trace->count("event", event); }
+  // Whether a pixel is near a colour (0xRRGGBB), channel by channel.
+  static bool near(uint32_t argb, uint32_t rgb, int tolerance = 12) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((argb >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+  }
+  static bool grey(uint32_t argb) {
+    int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return std::abs(r - g) < 12 && std::abs(g - b) < 12;
+  }
+  static std::string hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+  }
   std::vector<std::string> battleRequests() const {
     std::vector<std::string> out;
     for (const auto& t : trace->texts("request"))
@@ -29,15 +56,32 @@ class FlowRunTest : public FlowRun {
 };
 
 TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
-  script("win4");
+  scriptEdited("win4", [](const rt::Value& end) { end["duelEnd"]["reward"].set("passed", true); });
   bool retried = false;
   rt::Value params = rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2},
                                         {"onRetry", rt::Value::function([&](const rt::ValueList&) {
                                            retried = true;
                                            return rt::Value();
                                          })}});
-  play(params);
+  play(params, true, [&] {
+    // The doors held shut while the table is built.
+    auto loading = std::dynamic_pointer_cast<CModuleBattleLoading>(module("CModuleBattleLoading"));
+    ASSERT_TRUE(until([&] { return loading->view() && loading->view()->stopped(); }));
+    EXPECT_TRUE(near(pixel(240, 330), 0x7A3B12)) << hex(pixel(240, 330));
+    EXPECT_TRUE(near(pixel(720, 330), 0x12507A)) << hex(pixel(720, 330));
+  });
+  // The gate gone, the battle's background shows through the table.
+  ASSERT_TRUE(until([&] { return count("KBattleShowFlashLayer") == 1; }));
+  lockstep->advance(100);
+  EXPECT_TRUE(near(pixel(120, 150), 0x6A4A8A)) << hex(pixel(120, 150));
   ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  // The end gate as it stays: lives in the gate font's digits ("100": a 1 then 0s), the loser's panel
+  // grey, the passed stamp.
+  EXPECT_TRUE(near(pixel(110, 390), 0xE08040)) << hex(pixel(110, 390));
+  EXPECT_TRUE(near(pixel(190, 390), 0xE04040)) << hex(pixel(190, 390));
+  EXPECT_TRUE(grey(pixel(700, 293))) << hex(pixel(700, 293));
+  EXPECT_TRUE(near(pixel(120, 293), 0x4060E0)) << hex(pixel(120, 293));
+  EXPECT_TRUE(near(pixel(470, 600), 0x20C020)) << hex(pixel(470, 600));
   std::vector<std::string> expected = {"getDuel", "readyDuel", "readyRound", "chooseCardFight", "readyRound",
                                        "chooseCardFight", "readyRound", "chooseCardFight", "readyRound",
                                        "chooseCardFight"};
