@@ -45,6 +45,7 @@ class FlowRun : public BattleRun {
     bool art = false;
     StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"}, [&] { art = true; });
     ASSERT_TRUE(until([&] { return art; }));
+    BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
     auto modules = CEngine::sharedEngine()->moduleManager();
     modules->unregister("CModuleBattleAccount");
     account = std::make_shared<RecordingAccount>();

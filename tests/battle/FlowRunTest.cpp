@@ -11,6 +11,8 @@
 
 #include "FlowRun.h"
 #include "flow/CModuleBattleLoading.h"
+#include "flow/CModuleBattleRecovery.h"
+#include "model/BattleConsts.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/SBattleGateView.h"
 
@@ -56,7 +58,7 @@ class FlowRunTest : public FlowRun {
 };
 
 TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
-  scriptEdited("win4", [](const rt::Value& end) { end["duelEnd"]["reward"].set("passed", true); });
+  script("win4-passed");
   bool retried = false;
   rt::Value params = rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2},
                                         {"onRetry", rt::Value::function([&](const rt::ValueList&) {
@@ -79,7 +81,7 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   // grey, the passed stamp.
   EXPECT_TRUE(near(pixel(110, 390), 0xE08040)) << hex(pixel(110, 390));
   EXPECT_TRUE(near(pixel(190, 390), 0xE04040)) << hex(pixel(190, 390));
-  EXPECT_TRUE(grey(pixel(700, 293))) << hex(pixel(700, 293));
+  EXPECT_TRUE(grey(pixel(800, 293))) << hex(pixel(800, 293));
   EXPECT_TRUE(near(pixel(120, 293), 0x4060E0)) << hex(pixel(120, 293));
   EXPECT_TRUE(near(pixel(470, 600), 0x20C020)) << hex(pixel(470, 600));
   std::vector<std::string> expected = {"getDuel", "readyDuel", "readyRound", "chooseCardFight", "readyRound",
@@ -101,6 +103,109 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   EXPECT_FALSE(VUXDialogQueue::doNotDisturb());
   EXPECT_FALSE(retried);
   EXPECT_TRUE(uncaught.empty());
+}
+
+class FlowRecoveryRunTest : public FlowRunTest {
+ protected:
+  // The in-game recovery, its question answered by answerYes (counted in asked).
+  void enterRecovery(bool answerYes) {
+    auto recovery = std::dynamic_pointer_cast<CModuleBattleRecovery>(module("CModuleBattleRecovery"));
+    recovery->ask = [this, answerYes](const std::string& text, std::function<void()> yes, std::function<void()> no) {
+      asked.push_back(text);
+      if (answerYes) yes();
+      else no();
+    };
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    CEngine::enterModule("CModuleBattleRecovery");
+  }
+  void TearDown() override {
+    CEngine::exitModule("CModuleBattleRecovery");
+    FlowRunTest::TearDown();
+  }
+  size_t requestCount(const std::string& route) const {
+    size_t n = 0;
+    for (const auto& t : trace->texts("request")) n += t.rfind(route + " ", 0) == 0 || t == route;
+    return n;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(FlowRecoveryRunTest, ALostDuelStartTimesOutReconnectsReloadsAndPlaysToTheEnd) {
+  script("ready-lost");
+  enterRecovery(true);
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 1}}));
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(requestCount("battle.battleHandler.reloadDuel"), 1u);
+  EXPECT_GE(requestCount("battle.battleHandler.readyRound"), 4u);
+  EXPECT_EQ(requestCount("battle.battleHandler.chooseCardFight"), 4u);
+  EXPECT_EQ(requestCount("battle.battleHandler.getDuel"), 1u) << "the recovery stays silent in a battle";
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
+  EXPECT_TRUE(account->params["win"].truthy());
+}
+
+TEST_F(FlowRecoveryRunTest, ARefusedReloadAbandonsTheBattleAndChecksForAnAward) {
+  script("reload-fails");
+  enterRecovery(true);
+  play(rt::Value::object({{"battleType", 2}}));
+  ASSERT_TRUE(until([&] { return count("KEvent_Battle_End_Error") == 1; })) << trace->text();
+  lockstep->advance(100);
+  EXPECT_FALSE(entered("CModuleBattle"));
+  EXPECT_EQ(account->entries, 0);
+  EXPECT_EQ(requestCount("main.towerHandler.hasAward"), 2u) << "on entry and after the abandoned battle";
+  EXPECT_NE(trace->text().find("战斗已经结束"), std::string::npos);
+}
+
+TEST_F(FlowRecoveryRunTest, AnOpenDuelIsResumedWhenThePlayerConfirms) {
+  script("open-duel");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return entered("CModuleBattle"); })) << trace->text();
+  EXPECT_EQ(asked, (std::vector<std::string>{CModuleBattleRecovery::QUESTION}));
+  EXPECT_TRUE(BattleParams::params()["recovery"].asBool());
+  ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
+  entrust = std::make_shared<EntrustController>();
+  entrust->startEntrust(ready()->currentView());
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(requestCount("battle.battleHandler.getDuel"), 2u);
+  EXPECT_EQ(requestCount("battle.battleHandler.reloadDuel"), 1u);
+  EXPECT_EQ(requestCount("battle.battleHandler.readyDuel"), 1u);
+  EXPECT_EQ(requestCount("battle.battleHandler.chooseCardFight"), 3u);
+  EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
+  EXPECT_EQ(ready()->readyTimeout(), 0u);
+}
+
+TEST_F(FlowRecoveryRunTest, CancellingAnOpenDuelEscapesIt) {
+  script("open-duel");
+  enterRecovery(false);
+  ASSERT_TRUE(until([&] { return requestCount("battle.battleHandler.escapeDuel") == 1; })) << trace->text();
+  EXPECT_FALSE(entered("CModuleBattle"));
+}
+
+TEST_F(FlowRecoveryRunTest, AnOpenPrologueDuelIsNotOffered) {
+  script("prologue-open");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return requestCount("battle.battleHandler.getDuel") == 1; }));
+  lockstep->advance(2000);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(entered("CModuleBattle"));
+}
+
+TEST_F(FlowRecoveryRunTest, AWaitingAwardOpensTheDraw) {
+  script("has-award");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return entered("CModuleGetCard") || trace->text().find("enter CModuleGetCard") != std::string::npos; }))
+      << trace->text();
+}
+
+TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
+  script("lose4");
+  play(rt::Value::object({{"battleType", 1}, {"level", "1-6-1"}, {"bgid", 3}}));
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_FALSE(account->params["win"].truthy());
+  EXPECT_TRUE(grey(pixel(120, 293))) << hex(pixel(120, 293));
+  EXPECT_TRUE(near(pixel(800, 293), 0x4060E0)) << hex(pixel(800, 293));
+  EXPECT_TRUE(near(pixel(470, 600), 0x404040)) << "no stamp on a loss: " << hex(pixel(470, 600));
 }
 
 }  // namespace

@@ -151,6 +151,18 @@ TEST_F(BattleFlowTest, TheReadyTimeOutShowsTheTableResetsTheCardsAndDropsTheSess
   EXPECT_EQ(ready()->readyTimeout(), 0u);
 }
 
+TEST_F(BattleFlowTest, ADuelStartAfterTheTimeOutCompletesAtOnce) {
+  startToReady(entry());
+  untilBuilt();
+  advance(CModuleBattleReady::READY_TIMEOUT_MS);
+  frames(40);  // the gate has played out
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleShowFlashLayer"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleNetCommandComplete"), 0);
+  pushCommand("onDuelStart", 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleNetCommandComplete"), 1);
+  EXPECT_EQ(session->disconnects.size(), 1u);
+}
+
 TEST_F(BattleFlowTest, ADuelStartJustBeforeTheTimeOutCancelsIt) {
   startToReady(entry());
   untilBuilt();
