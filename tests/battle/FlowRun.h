@@ -8,8 +8,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BattleRun.h"
 #include "artlib/StarlingSwfManager.h"
@@ -35,6 +37,7 @@ class RecordingAccount : public CModuleBase {
 
 class FlowRun : public BattleRun {
  protected:
+  explicit FlowRun(std::vector<std::string> serverArgs = {}) : BattleRun(std::move(serverArgs)) {}
   void SetUp() override {
     BattleRun::SetUp();
     if (HasFatalFailure()) return;
@@ -77,15 +80,24 @@ class FlowRun : public BattleRun {
     entrust = std::make_shared<EntrustController>();
     entrust->startEntrust(ready()->currentView());
   }
-  // The composed screen's pixel (0xAARRGGBB).
-  uint32_t pixel(int x, int y) {
+  // The composed screen's pixels, row by row (0xAARRGGBB each).
+  std::string screen() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 640);
     cairo_t* cr = cairo_create(s);
     starling->render(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    std::string out;
+    for (int y = 0; y < 640; ++y)
+      out.append(reinterpret_cast<const char*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s)),
+                 960 * 4);
     cairo_surface_destroy(s);
+    return out;
+  }
+  uint32_t pixel(int x, int y) {
+    std::string all = screen();
+    uint32_t p;
+    std::memcpy(&p, all.data() + (size_t(y) * 960 + size_t(x)) * 4, 4);
     return p;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -206,6 +207,61 @@ TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
   EXPECT_TRUE(grey(pixel(120, 293))) << hex(pixel(120, 293));
   EXPECT_TRUE(near(pixel(800, 293), 0x4060E0)) << hex(pixel(800, 293));
   EXPECT_TRUE(near(pixel(470, 600), 0x404040)) << "no stamp on a loss: " << hex(pixel(470, 600));
+}
+
+// One flow run of a battle log in a fixture of its own (server, runtime, engine), made and dropped in a
+// test: the trace and three screenshots (2 s after the entry, after round 1's animations, 40 gate frames
+// into the end gate).
+class OwnFlowRun : public FlowRun {
+ public:
+  explicit OwnFlowRun(std::vector<std::string> serverArgs) : FlowRun(std::move(serverArgs)) {}
+  struct Result {
+    std::string trace;
+    std::vector<std::string> shots;
+  };
+  void TestBody() override {}
+  Result run() {
+    BattleRun::SetUpTestSuite();
+    SetUp();
+    Result r;
+    if (!::testing::Test::HasFatalFailure()) {
+      play(rt::Value::object({{"battleType", 2}, {"bgid", 3}}));
+      double start = lockstep->now();
+      EXPECT_TRUE(until([&] { return lockstep->now() >= start + 2000; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return trace->count("event", "KBattleAllAnimEnd") >= 1; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return trace->count("event", "KBattleHideFlashLayer") >= 1; }));
+      double gate = lockstep->now();
+      EXPECT_TRUE(until([&] { return lockstep->now() >= gate + 40 * 1000.0 / 30; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return account->entries > 0; }));
+      r.trace = trace->text();
+    }
+    TearDown();
+    return r;
+  }
+};
+
+TEST(BattleEchoFlowTest, TheFlowsRecordedBattleReplaysTheSameTwicePixelForPixel) {
+  auto file =
+      std::filesystem::temp_directory_path() / ("kestrove_echo_flow_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  auto recorded = OwnFlowRun({"--scenario", BattleRun::scenarioPath("echo"), "--record", file.string()}).run();
+  ASSERT_FALSE(recorded.trace.empty());
+  auto first = OwnFlowRun({"--scenario", file.string()}).run();
+  auto second = OwnFlowRun({"--scenario", file.string()}).run();
+  std::filesystem::remove(file);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.trace, recorded.trace);
+  ASSERT_EQ(first.shots.size(), 3u);
+  ASSERT_EQ(second.shots.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(first.shots[i] == second.shots[i]) << "screenshot " << i;
+    EXPECT_TRUE(first.shots[i] == recorded.shots[i]) << "screenshot " << i;
+  }
+  EXPECT_FALSE(first.shots[0] == first.shots[2]) << "the table, then the end gate";
+  EXPECT_NE(first.trace.find("enter CModuleBattleAccount"), std::string::npos);
 }
 
 }  // namespace
