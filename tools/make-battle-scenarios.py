@@ -11,6 +11,8 @@ player wins in four rounds; the server echoes the player's choices):
   win4-passed    win4 with the reward's "passed" true
   lose4          win4 turned round: the player's life ends at 0, the end says win false with "passed"
   has-award      the recovery's award check finds a draw waiting
+  open-duel-watch  open-duel for a player who does not choose (the run command's road): the server plays
+                 the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
 
 Run from the repository root: python3 tools/make-battle-scenarios.py
 """
@@ -100,3 +102,31 @@ write("lose4", lose["about"], lose["steps"])
 
 write("has-award", "The recovery's award check finds a tower award draw waiting.",
       [{"route": "main.towerHandler.hasAward", "reply": {"hasAward": True}}])
+
+
+def fixed(value, round_num):
+    """The choice a watching player would have made, in place of the copies from the request."""
+    if isinstance(value, dict):
+        return {k: fixed(v, round_num) for k, v in value.items()}
+    if isinstance(value, list):
+        return [fixed(v, round_num) for v in value]
+    if isinstance(value, str) and value.startswith("$request"):
+        key = value.split(".")[-1]
+        return {"cardIndex": round_num - 1, "soldierNum": 2}.get(key, False)
+    return value
+
+
+watch = []
+for step in json.load(open(DIR + "open-duel.json"))["steps"]:
+    if step.get("route") == "battle.battleHandler.chooseCardFight":
+        continue
+    step = copy.deepcopy(step)
+    if "push" in step:
+        b = body(step)
+        num = b.get("round", {}).get("roundNum") or b.get("duel", {}).get("currentRound") or 4
+        step = fixed(step, num)
+        step["delay"] = 700
+    watch.append(step)
+write("open-duel-watch",
+      "open-duel for a player who does not choose (the run command's road): the server plays the player's cards "
+      "too, one command every 700 ms.", watch)
