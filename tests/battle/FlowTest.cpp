@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "flow/CModuleBattleReady.h"
 #include "gpu/BitmapFont.h"
 #include "gpu/TextField.h"
+#include "model/BattleMovieAssets.h"
 #include "model/BattleNetController.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/BattleStarlingView.h"
@@ -222,6 +224,35 @@ TEST_F(BattleFlowTest, ExitsBeforeTheBuildOrTheTimeOutLeaveNothingToActLater) {
       frames(2);
     }
   }
+}
+
+TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
+  namespace fs = std::filesystem;
+  fs::path bundle = dir / "bundle";
+  fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
+  fs::remove(bundle / "asset" / "swf" / "battle_normal.swf");
+  rt::Settings::o().set("bundle", bundle.string());
+  size_t scenes = sceneCount();
+  startToReady(entry());
+  for (int i = 0; i < 300 && entered("CModuleBattle"); ++i) frame();
+  EXPECT_FALSE(entered("CModuleBattle"));
+  EXPECT_FALSE(entered("CModuleBattleReady"));
+  EXPECT_EQ(sceneCount(), scenes);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
+  EXPECT_NE(allLines().find("the table clip battle.normal is not loaded"), std::string::npos);
+  advance(CModuleBattleReady::LOAD_CAP_MS * 2);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
+}
+
+TEST_F(BattleFlowTest, TheMovieAssetsAreStoredWithAnimationsOffAndReleasedOnExit) {
+  startToReady(entry());
+  untilBuilt();
+  auto* movie = BattleMovieLoadController::o();
+  EXPECT_EQ(movie->assets().size(), 17u);
+  EXPECT_FALSE(movie->hasLoaded()) << "no settings record: nothing loaded";
+  movie->hasLoaded(true);
+  CEngine::exitModule("CModuleBattle");
+  EXPECT_FALSE(movie->hasLoaded());
 }
 
 TEST_F(BattleFlowTest, ASecondBattleRegistersNoFontAgain) {
