@@ -44,7 +44,7 @@ with open(sys.argv[2], "rb") as f:
     urllib.request.urlopen("http://127.0.0.1:%s/__session/script" % sys.argv[1], f.read(), timeout=20)
 PY
     args=(--headless --run-for 90000 --set deviceId=demo-returning
-          --screenshot "0:$shots/splash.png" --screenshot "on:AutoUpdateView:$shots/loading.png"
+          --screenshot "0:$shots/splash.png"
           --screenshot "on:loginInByMobileButton:$shots/login.png" --at on:loginInByMobileButton:tap:loginInByMobileButton
           --screenshot "on:CStateGaming:$shots/gaming.png" --screenshot "on:confirmBtn:$shots/recovery.png"
           --at on:confirmBtn:tap:confirmBtn --screenshot "on:CModuleBattleReady:$shots/gate.png"
