@@ -17,6 +17,7 @@
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
 #include "flow/CModuleBattleReady.h"
+#include "gpu/TextField.h"
 #include "kernel/CModuleManager.h"
 #include "support/GpuEngine.h"
 #include "views/BattleView.h"
@@ -58,6 +59,7 @@ class FlowRun : public BattleRun {
     if (entrust) entrust->stopEntrust();
     entrust.reset();
     if (entered("CModuleBattle")) CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
+    gpu::TextField::unregisterBitmapFont("gateEndFont");  // fonts are kept for the process
     starling.reset();
     BattleRun::TearDown();
   }
