@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "flow/CModuleBattleReady.h"
 #include "gpu/TextField.h"
 #include "kernel/CModuleManager.h"
+#include "rt/Sound.h"
 #include "support/GpuEngine.h"
 #include "views/BattleView.h"
 
@@ -50,6 +52,11 @@ class FlowRun : public BattleRun {
     StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"}, [&] { art = true; });
     ASSERT_TRUE(until([&] { return art; }));
     BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
+    // The battle music and the end sounds, ten seconds of silence each.
+    for (const char* name : {"battle", "s_win", "s_fail"}) {
+      sounds[name] = rt::Sound::fromSamples(std::vector<int16_t>(44100 * 10 * 2));
+      CEngine::assetManager()->addSound(name, sounds[name]);
+    }
     auto modules = CEngine::sharedEngine()->moduleManager();
     modules->unregister("CModuleBattleAccount");
     account = std::make_shared<RecordingAccount>();
@@ -105,4 +112,5 @@ class FlowRun : public BattleRun {
 
   std::shared_ptr<gpu::Starling> starling;
   std::shared_ptr<RecordingAccount> account;
+  std::map<std::string, std::shared_ptr<rt::Sound>> sounds;
 };

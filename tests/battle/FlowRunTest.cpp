@@ -13,6 +13,7 @@
 #include "FlowRun.h"
 #include "flow/CModuleBattleLoading.h"
 #include "flow/CModuleBattleRecovery.h"
+#include "kernel/CSoundManager.h"
 #include "model/BattleConsts.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/SBattleGateView.h"
@@ -77,6 +78,18 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   ASSERT_TRUE(until([&] { return count("KBattleShowFlashLayer") == 1; }));
   lockstep->advance(100);
   EXPECT_TRUE(near(pixel(120, 150), 0x6A4A8A)) << hex(pixel(120, 150));
+  // The battle music, looping, at volume 2.
+  const auto& music = CSoundManager::getInstance()->curMusic();
+  EXPECT_EQ(music.sound, sounds["battle"]);
+  EXPECT_EQ(music.vol, 2);
+  EXPECT_EQ(music.loops, 2147483647);
+  // The end gate stops the music at once and plays the win sound 200 ms later.
+  ASSERT_TRUE(until([&] { return count("KBattleHideFlashLayer") == 1; }));
+  EXPECT_FALSE(CSoundManager::getInstance()->curMusic().playing);
+  lockstep->advance(150);
+  EXPECT_NE(CSoundManager::getInstance()->curSound().sound, sounds["s_win"]);
+  lockstep->advance(100);
+  EXPECT_EQ(CSoundManager::getInstance()->curSound().sound, sounds["s_win"]);
   ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
   // The end gate as it stays: lives in the gate font's digits ("100": a 1 then 0s), the loser's panel
   // grey, the passed stamp.
