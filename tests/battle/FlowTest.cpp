@@ -2,6 +2,11 @@
 // ready handshake and the exits.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -242,6 +247,33 @@ TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
   EXPECT_NE(allLines().find("the table clip battle.normal is not loaded"), std::string::npos);
   advance(CModuleBattleReady::LOAD_CAP_MS * 2);
   EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
+}
+
+TEST_F(BattleFlowTest, ALoadThatNeverEndsIsCutOffByTheCapAndItsLateEndBuildsNothing) {
+  // A resource server that takes the connection and never answers: the movie assets hang.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 16), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  rt::Settings::o().set("server.resourceBase", base);
+  CEngine::enterDataModule("CSystemSetting");
+  rt::Value settings = CEngine::getData("CSystemSetting");
+  settings.set("animation", true);
+  CEngine::setData("CSystemSetting", settings);
+  startToReady(entry());
+  double start = rt::Loop::main().now();
+  for (int i = 0; i < 400 && !ready()->uiLoaded(); ++i) frame();
+  ::close(listener);
+  ASSERT_TRUE(ready()->uiLoaded());
+  EXPECT_GE(rt::Loop::main().now() - start, CModuleBattleReady::LOAD_CAP_MS - 100);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 1u);
+  for (int i = 0; i < 40; ++i) advance(1000);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 1u) << "one build";
 }
 
 TEST_F(BattleFlowTest, TheMovieAssetsAreStoredWithAnimationsOffAndReleasedOnExit) {
