@@ -16,7 +16,11 @@ class Texture;
 class BitmapChar {
  public:
   BitmapChar(int charID, std::shared_ptr<Texture> texture, double xOffset, double yOffset, double xAdvance)
-      : charID_(charID), texture_(std::move(texture)), xOffset_(xOffset), yOffset_(yOffset), xAdvance_(xAdvance) {}
+      : charID_(charID),
+        texture_(std::move(texture)),
+        xOffset_(xOffset),
+        yOffset_(yOffset),
+        xAdvance_(xAdvance) {}
   int charID() const { return charID_; }
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   double xOffset() const { return xOffset_; }

@@ -92,7 +92,9 @@ TextField::~TextField() = default;
 
 uint32_t TextField::shownColor() const {
   if (tint_ == 0xFFFFFF) return color_;
-  auto mul = [&](int shift) { return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift; };
+  auto mul = [&](int shift) {
+    return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift;
+  };
   return mul(16) | mul(8) | mul(0);
 }
 

@@ -113,5 +113,6 @@ class SwfMovieClip : public SwfSprite, public ISwfAnimation, public IFrameClip {
   bool _isPlay = false, _loop = true, _hasCompleteListener = false, _autoUpdate = true;
   CompleteFunction _completeFunction;
   int frameInfos_ = -1;  // the frame shown last
-  bool framesRaised_ = false, raising_ = false;  // per-frame events sent by updates since the stage's
+  // Per-frame events sent by updates since the stage's last one, and one being sent.
+  bool framesRaised_ = false, raising_ = false;
 };

@@ -30,13 +30,17 @@ class EndGateTest : public FlowTest {
     FlowTest::TearDown();
   }
   // A gate over a duel with those lives and marks, on the GPU root.
-  void show(bool win, int myLife, int theirLife, const rt::Value& reward = nullptr, const char* extra = "{}") {
+  void show(bool win, int myLife, int theirLife, const rt::Value& reward = nullptr,
+            const char* extra = "{}") {
     rt::Value duel = duelRecord(myLife, theirLife);
     rt::Value marks = rt::JSON::parse(extra);
     for (const auto& [k, v] : marks.entries()) {
-      if (k == "myEscape") duel["player1"].set("escape", v);
-      else if (k == "oppoEscape") duel["player2"].set("escape", v);
-      else duel.set(k, v);
+      if (k == "myEscape")
+        duel["player1"].set("escape", v);
+      else if (k == "oppoEscape")
+        duel["player2"].set("escape", v);
+      else
+        duel.set(k, v);
     }
     CEngine::setData(CDataModuleDuel::NAME, duel);
     gate = std::make_shared<SBattleGateEndSprite>([this] { ++closed; });
@@ -77,8 +81,10 @@ TEST_F(EndGateTest, TheStampShowsOnlyOnAWinWhoseRewardHasItsOwnPassed) {
     bool win;
     const char* reward;
     bool stamp;
-  } cases[] = {{true, R"({"passed": true})", true}, {true, R"({"passed": 0})", true},
-               {true, R"({"coin": 5})", false},     {true, "null", false},
+  } cases[] = {{true, R"({"passed": true})", true},
+               {true, R"({"passed": 0})", true},
+               {true, R"({"coin": 5})", false},
+               {true, "null", false},
                {false, R"({"passed": true})", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reward);
@@ -115,7 +121,8 @@ TEST_F(EndGateTest, TheLifeTipTakesTheFirstMatchingRule) {
       auto spr = tip->getSprite("lifeTipSpr");
       ASSERT_TRUE(spr);
       EXPECT_EQ(std::dynamic_pointer_cast<gpu::DisplayObject>(spr->entry("firstTip"))->visible(), c.firstTip);
-      EXPECT_EQ(std::dynamic_pointer_cast<gpu::DisplayObject>(spr->entry("escapeTip"))->visible(), !c.firstTip);
+      EXPECT_EQ(std::dynamic_pointer_cast<gpu::DisplayObject>(spr->entry("escapeTip"))->visible(),
+                !c.firstTip);
     }
     EXPECT_DOUBLE_EQ(tip->y(), 363.9);
     gate->removeFromParent(true);

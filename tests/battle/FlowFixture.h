@@ -52,7 +52,7 @@ class FlowTest : public BridgesTest {
   void TearDown() override {
     for (const char* name : {"CModuleBattle", "CModuleBattleRecovery"})
       if (entered(name)) CEngine::exitModule(name, rt::Value::object({{"notPop", true}}));
-    frames(2);  // a popped scene's GPU half goes a frame later
+    frames(2);                                            // a popped scene's GPU half goes a frame later
     gpu::TextField::unregisterBitmapFont("gateEndFont");  // fonts are kept for the process
     forgetLoadedLibraries();
     starling.reset();
@@ -65,7 +65,8 @@ class FlowTest : public BridgesTest {
   // Loads the gate's and the table's art libraries.
   void loadArt() {
     bool done = false;
-    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"}, [&] { done = true; });
+    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"},
+                                                  [&] { done = true; });
     for (int i = 0; i < 200 && !done; ++i) frame();
     ASSERT_TRUE(done);
   }

@@ -14,7 +14,8 @@ class FlowRecoveryTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    recovery()->ask = [this](const std::string& text, std::function<void()> confirm, std::function<void()> cancel) {
+    recovery()->ask = [this](const std::string& text, std::function<void()> confirm,
+                             std::function<void()> cancel) {
       asked.push_back(text);
       boxes.push_back({std::move(confirm), std::move(cancel)});
     };

@@ -40,9 +40,13 @@ TEST_F(FlowRootTest, EntryPublishesTheCallersObjectPicksTheBackgroundAndReportsL
     const char* anim;
     std::vector<std::string> starts;
   } cases[] = {
-      {R"({"battleType": 1, "level": "1-3-1", "bgid": 2})", "battleground_2_0.atf", "B_bg_2",
+      {R"({"battleType": 1, "level": "1-3-1", "bgid": 2})",
+       "battleground_2_0.atf",
+       "B_bg_2",
        {R"(startLevel ["1-3-1"])"}},
-      {R"({"battleType": "7", "level": "0-1-0", "bgid": 1})", "battleground_1_0.atf", "B_bg_1",
+      {R"({"battleType": "7", "level": "0-1-0", "bgid": 1})",
+       "battleground_1_0.atf",
+       "B_bg_1",
        {R"(startLevel ["0-1-0"])"}},
       {R"({"battleType": 5, "bgid": 3})", "battleground_3_0.atf", "B_bg_3", {}},
       {R"({"battleType": 2, "bgid": 99})", "", "", {}},
@@ -73,7 +77,9 @@ TEST_F(FlowRootTest, TheTimeOfDayPicksTheNightPartBeforeSixAndAfterFiveInTheAfte
   struct Case {
     int hour, minute;
     const char* image;
-  } cases[] = {{5, 59, "battleground_1_1.atf"}, {6, 0, "battleground_1_0.atf"}, {17, 59, "battleground_1_0.atf"},
+  } cases[] = {{5, 59, "battleground_1_1.atf"},
+               {6, 0, "battleground_1_0.atf"},
+               {17, 59, "battleground_1_0.atf"},
                {18, 0, "battleground_1_1.atf"}};
   for (const auto& c : cases) {
     setLocalTime(2026, 4, 11, c.hour, c.minute, 0);
@@ -82,8 +88,10 @@ TEST_F(FlowRootTest, TheTimeOfDayPicksTheNightPartBeforeSixAndAfterFiveInTheAfte
 }
 
 TEST_F(FlowRootTest, TheBackgroundRowsAreTakenOnceAndAnEmptyTableGivesTheDefault) {
-  EXPECT_EQ(enterAndLeave(rt::Value::object({{"bgid", 2}}))["bgImageName"].toString(), "battleground_2_0.atf");
-  CEngine::assetManager()->addObject("battlebg", rt::JSON::parse(R"([{"bgid": 2, "day": 7, "night": 7, "battle": 9}])"));
+  EXPECT_EQ(enterAndLeave(rt::Value::object({{"bgid", 2}}))["bgImageName"].toString(),
+            "battleground_2_0.atf");
+  CEngine::assetManager()->addObject("battlebg",
+                                     rt::JSON::parse(R"([{"bgid": 2, "day": 7, "night": 7, "battle": 9}])"));
   EXPECT_EQ(enterAndLeave(rt::Value::object({{"bgid", 2}}))["bgImageName"].toString(), "battleground_2_0.atf")
       << "the rows of the first entry";
   CEngine::assetManager()->addObject("battlebg", rt::Value::array());

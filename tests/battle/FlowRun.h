@@ -49,7 +49,8 @@ class FlowRun : public BattleRun {
     Swf::init(VUXRootNode::o());
     for (const char* name : {"battlebg", "soldieranim"}) loadContentTable(name);
     bool art = false;
-    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"}, [&] { art = true; });
+    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"},
+                                                  [&] { art = true; });
     ASSERT_TRUE(until([&] { return art; }));
     BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
     // The battle music and the end sounds, ten seconds of silence each.
@@ -79,7 +80,8 @@ class FlowRun : public BattleRun {
   }
   // Connects, enters the battle and starts entrusting on the table once it is built.
   // before() runs right after the entry.
-  void play(const rt::Value& entryParams, bool entrusting = true, const std::function<void()>& before = nullptr) {
+  void play(const rt::Value& entryParams, bool entrusting = true,
+            const std::function<void()>& before = nullptr) {
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
     CEngine::enterModule("CModuleBattle", entryParams);
@@ -98,7 +100,8 @@ class FlowRun : public BattleRun {
     cairo_surface_flush(s);
     std::string out;
     for (int y = 0; y < 640; ++y)
-      out.append(reinterpret_cast<const char*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s)),
+      out.append(reinterpret_cast<const char*>(cairo_image_surface_get_data(s) +
+                                               y * cairo_image_surface_get_stride(s)),
                  960 * 4);
     cairo_surface_destroy(s);
     return out;

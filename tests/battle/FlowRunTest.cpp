@@ -62,7 +62,9 @@ class FlowRunTest : public FlowRun {
 TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   script("win4-passed");
   bool retried = false;
-  rt::Value params = rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2},
+  rt::Value params = rt::Value::object({{"battleType", 1},
+                                        {"level", "1-3-1"},
+                                        {"bgid", 2},
                                         {"onRetry", rt::Value::function([&](const rt::ValueList&) {
                                            retried = true;
                                            return rt::Value();
@@ -98,9 +100,9 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   EXPECT_TRUE(grey(pixel(800, 293))) << hex(pixel(800, 293));
   EXPECT_TRUE(near(pixel(120, 293), 0x4060E0)) << hex(pixel(120, 293));
   EXPECT_TRUE(near(pixel(470, 600), 0x20C020)) << hex(pixel(470, 600));
-  std::vector<std::string> expected = {"getDuel", "readyDuel", "readyRound", "chooseCardFight", "readyRound",
-                                       "chooseCardFight", "readyRound", "chooseCardFight", "readyRound",
-                                       "chooseCardFight"};
+  std::vector<std::string> expected = {"getDuel",    "readyDuel",       "readyRound", "chooseCardFight",
+                                       "readyRound", "chooseCardFight", "readyRound", "chooseCardFight",
+                                       "readyRound", "chooseCardFight"};
   EXPECT_EQ(battleRequests(), expected);
   EXPECT_EQ(count("onDuelStart"), 1u);
   EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
@@ -124,10 +126,13 @@ class FlowRecoveryRunTest : public FlowRunTest {
   // The in-game recovery, its question answered by answerYes (counted in asked).
   void enterRecovery(bool answerYes) {
     auto recovery = std::dynamic_pointer_cast<CModuleBattleRecovery>(module("CModuleBattleRecovery"));
-    recovery->ask = [this, answerYes](const std::string& text, std::function<void()> yes, std::function<void()> no) {
+    recovery->ask = [this, answerYes](const std::string& text, std::function<void()> yes,
+                                      std::function<void()> no) {
       asked.push_back(text);
-      if (answerYes) yes();
-      else no();
+      if (answerYes)
+        yes();
+      else
+        no();
     };
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
@@ -208,8 +213,9 @@ TEST_F(FlowRecoveryRunTest, AnOpenPrologueDuelIsNotOffered) {
 TEST_F(FlowRecoveryRunTest, AWaitingAwardOpensTheDraw) {
   script("has-award");
   enterRecovery(true);
-  ASSERT_TRUE(until([&] { return entered("CModuleGetCard") || trace->text().find("enter CModuleGetCard") != std::string::npos; }))
-      << trace->text();
+  ASSERT_TRUE(until([&] {
+    return entered("CModuleGetCard") || trace->text().find("enter CModuleGetCard") != std::string::npos;
+  })) << trace->text();
 }
 
 TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
@@ -260,7 +266,8 @@ TEST(BattleEchoFlowTest, TheFlowsRecordedBattleReplaysTheSameTwicePixelForPixel)
   auto file =
       std::filesystem::temp_directory_path() / ("kestrove_echo_flow_" + std::to_string(::getpid()) + ".json");
   std::filesystem::remove(file);
-  auto recorded = OwnFlowRun({"--scenario", BattleRun::scenarioPath("echo"), "--record", file.string()}).run();
+  auto recorded =
+      OwnFlowRun({"--scenario", BattleRun::scenarioPath("echo"), "--record", file.string()}).run();
   ASSERT_FALSE(recorded.trace.empty());
   auto first = OwnFlowRun({"--scenario", file.string()}).run();
   auto second = OwnFlowRun({"--scenario", file.string()}).run();

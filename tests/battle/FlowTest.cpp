@@ -23,9 +23,9 @@
 #include "model/BattleMovieAssets.h"
 #include "model/BattleNetController.h"
 #include "ui/VUXDialogQueue.h"
+#include "views/BattleGuideLevels.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
-#include "views/BattleGuideLevels.h"
 #include "views/SBattleGateView.h"
 
 namespace {
@@ -37,9 +37,7 @@ class BattleFlowTest : public FlowTest {
     if (HasFatalFailure()) return;
     loadArt();
   }
-  rt::Value entry() {
-    return rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2}});
-  }
+  rt::Value entry() { return rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2}}); }
   std::shared_ptr<SBattleGateView> gate() {
     auto loading = moduleAs<CModuleBattleLoading>("CModuleBattleLoading");
     return loading ? loading->view() : nullptr;
@@ -85,8 +83,7 @@ TEST_F(BattleFlowTest, TheGateHoldsTheTableIsBuiltAndTheDuelStartShowsItWhenTheG
   EXPECT_NE(std::find(events.begin(), events.end(), "onDuelStart"), events.end());
   EXPECT_FALSE(entered("CModuleBattleLoading"));
   EXPECT_EQ(ready()->readyTimeout(), 0u);
-  EXPECT_EQ(ready()->currentView()->parent(),
-            VUXDirector::o()->currentFlashScene()->normalLayer().get());
+  EXPECT_EQ(ready()->currentView()->parent(), VUXDirector::o()->currentFlashScene()->normalLayer().get());
   frames(40);
   EXPECT_TRUE(ready()->currentView()->visible());
   auto show = std::find(events.begin(), events.end(), "KBattleShowFlashLayer");
@@ -304,7 +301,9 @@ TEST_F(BattleFlowTest, ASecondBattleRegistersNoFontAgain) {
 class FakeGuide : public IBattleGuideController {
  public:
   explicit FakeGuide(std::vector<std::string>& log) : log(log) {}
-  void initialize(const std::shared_ptr<BattleView>& view) override { log.push_back(view ? "initialize" : "none"); }
+  void initialize(const std::shared_ptr<BattleView>& view) override {
+    log.push_back(view ? "initialize" : "none");
+  }
   void start() override { log.push_back("start"); }
   void dispose() override { log.push_back("dispose"); }
   std::vector<std::string>& log;
@@ -357,12 +356,13 @@ TEST_F(BattleFlowTest, TheDuelsPicturesAndMovieAssetsAreListedWithOutsideValuesC
   cards[2].set("thumbnail", "../secret.png");  // not a content name: skipped
   cards[3].set("groupid", "2");                // not an int: the card's derived pictures skipped
   CEngine::setData(CDataModuleDuel::NAME, duel);
-  EXPECT_EQ(rt::JSON::stringify(CModuleBattleReady::cardPictures()),
-            R"(["card_thumb_1011.png","card_1011.png","group_1.png","group_2.png","elemental_1.png",)"
-            R"("bigCardBorder_1.png","card_thumb_10011.png","card_10011.png","group_1.png","elemental_2.png",)"
-            R"("bigCardBorder_3.png","card_10021.png","group_3.png","elemental_3.png","bigCardBorder_1.png",)"
-            R"("card_thumb_10031.png","card_10031.png","t2.png","card_thumb_10051.png","card_thumb_10061.png",)"
-            R"("card_thumb_1012.png"])");
+  EXPECT_EQ(
+      rt::JSON::stringify(CModuleBattleReady::cardPictures()),
+      R"(["card_thumb_1011.png","card_1011.png","group_1.png","group_2.png","elemental_1.png",)"
+      R"("bigCardBorder_1.png","card_thumb_10011.png","card_10011.png","group_1.png","elemental_2.png",)"
+      R"("bigCardBorder_3.png","card_10021.png","group_3.png","elemental_3.png","bigCardBorder_1.png",)"
+      R"("card_thumb_10031.png","card_10031.png","t2.png","card_thumb_10051.png","card_thumb_10061.png",)"
+      R"("card_thumb_1012.png"])");
   BattleParams::params(rt::Value::object({{"animBgName", "B_bg_2"}}));
   rt::Value assets = CModuleBattleReady::movieAssets();
   ASSERT_EQ(assets.size(), 17u);
@@ -372,7 +372,8 @@ TEST_F(BattleFlowTest, TheDuelsPicturesAndMovieAssetsAreListedWithOutsideValuesC
   EXPECT_EQ(assets[8].toString(), "B_s_bubing_2.xml");
   EXPECT_EQ(assets[16].toString(), "B_bg_2.atf");
   EXPECT_EQ(CModuleBattleReady::guideSounds("1-6-1").size(), 0u);
-  EXPECT_EQ(rt::JSON::stringify(CModuleBattleReady::guideSounds("1-5-1")), R"(["otherSound/guide/guide15.mp3"])");
+  EXPECT_EQ(rt::JSON::stringify(CModuleBattleReady::guideSounds("1-5-1")),
+            R"(["otherSound/guide/guide15.mp3"])");
   BattleParams::params(nullptr);
   CEngine::exitDataModule(CDataModuleDuel::NAME);
 }

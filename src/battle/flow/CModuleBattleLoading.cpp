@@ -19,7 +19,8 @@ void CModuleBattleLoading::onEnter(const rt::Value& params) {
 void CModuleBattleLoading::_loadUI() { _loadUIComplete(); }
 
 void CModuleBattleLoading::_loadUIComplete() {
-  auto weak = std::weak_ptr<CModuleBattleLoading>(std::static_pointer_cast<CModuleBattleLoading>(shared_from_this()));
+  auto weak =
+      std::weak_ptr<CModuleBattleLoading>(std::static_pointer_cast<CModuleBattleLoading>(shared_from_this()));
   auto which = std::make_shared<std::weak_ptr<SBattleGateView>>();
   // The callback forgets the gate only while it is still this module's gate.
   auto gate = std::make_shared<SBattleGateView>([weak, which] {

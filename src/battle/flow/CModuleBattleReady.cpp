@@ -42,7 +42,8 @@ void addPicture(const rt::Value& list, const rt::Value& name, const char* what) 
   if (name.isNullish()) return;
   std::string text = name.toString();
   if (!FPathUtils::isValidKey(text)) {
-    CToolLog::o()->debug(std::string("battle pictures: ") + what + " " + text + " is not a content name, skipped");
+    CToolLog::o()->debug(std::string("battle pictures: ") + what + " " + text +
+                         " is not a content name, skipped");
     return;
   }
   list.push(text);
@@ -101,13 +102,15 @@ rt::Value CModuleBattleReady::cardPictures() {
       rt::Value g2 = card->get("groupid2");
       if (g2.truthy() && !intValue(g2, group2)) ok = false;
       if (!ok) {
-        CToolLog::o()->debug("battle pictures: a card's groupid, groupid2, elementalid or rarity is not an int, skipped");
+        CToolLog::o()->debug(
+            "battle pictures: a card's groupid, groupid2, elementalid or rarity is not an int, skipped");
         continue;
       }
       list.push("group_" + std::to_string(group) + ".png");
       if (group2) list.push("group_" + std::to_string(group2) + ".png");
       list.push("elemental_" + std::to_string(element) + ".png");
-      list.push(rarity >= 3 ? "bigCardBorder_" + std::to_string(rarity) + ".png" : std::string("bigCardBorder_1.png"));
+      list.push(rarity >= 3 ? "bigCardBorder_" + std::to_string(rarity) + ".png"
+                            : std::string("bigCardBorder_1.png"));
     }
   }
   if (auto oppo = duel->opponent())
@@ -120,7 +123,8 @@ rt::Value CModuleBattleReady::movieAssets() {
   rt::Value list = rt::Value::array();
   auto duel = CDataModuleDuel::current();
   if (duel) {
-    for (auto [player, suffix] : {std::pair{duel->myself(), "_1.xml"}, std::pair{duel->opponent(), "_2.xml"}}) {
+    for (auto [player, suffix] :
+         {std::pair{duel->myself(), "_1.xml"}, std::pair{duel->opponent(), "_2.xml"}}) {
       if (!player) continue;
       for (const auto& c : player->cardList().items()) {
         auto card = c.as<rt::DynamicObject>();
@@ -136,8 +140,11 @@ rt::Value CModuleBattleReady::movieAssets() {
 }
 
 rt::Value CModuleBattleReady::guideSounds(const std::string& level) {
-  static const std::pair<const char*, std::vector<int>> table[] = {
-      {"1-1-1", {1, 2, 3, 4}}, {"1-2-1", {5, 6, 7}}, {"1-3-1", {8, 9, 10}}, {"1-4-1", {11, 13, 14}}, {"1-5-1", {15}}};
+  static const std::pair<const char*, std::vector<int>> table[] = {{"1-1-1", {1, 2, 3, 4}},
+                                                                   {"1-2-1", {5, 6, 7}},
+                                                                   {"1-3-1", {8, 9, 10}},
+                                                                   {"1-4-1", {11, 13, 14}},
+                                                                   {"1-5-1", {15}}};
   rt::Value list = rt::Value::array();
   for (const auto& [name, numbers] : table)
     if (level == name)
@@ -148,7 +155,8 @@ rt::Value CModuleBattleReady::guideSounds(const std::string& level) {
 void CModuleBattleReady::_loadUI() {
   _hasLoadedUI = false;
   uint64_t asked = entry();
-  auto weak = std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
+  auto weak =
+      std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
   // Every completion below reaches the build only for this entry of a module still alive.
   auto guard = [weak, asked](std::function<void(CModuleBattleReady&)> f) {
     return [weak, asked, f] {
@@ -164,9 +172,13 @@ void CModuleBattleReady::_loadUI() {
   rt::Value params = BattleParams::params();
   std::vector<CToolAsync::Task> tasks;
   tasks.push_back([](CToolAsync::Done done) {
-    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [done](const rt::ValueList&) { done({}); });
+    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr,
+                    [done](const rt::ValueList&) { done({}); });
   });
-  tasks.push_back([](CToolAsync::Done done) { VFlashImagePreload::preloadList(cardPictures(), [done] { done({}); }, true); });
+  tasks.push_back([](CToolAsync::Done done) {
+    VFlashImagePreload::preloadList(
+        cardPictures(), [done] { done({}); }, true);
+  });
   tasks.push_back([](CToolAsync::Done done) {
     auto* movie = BattleMovieLoadController::o();
     movie->hasLoaded(false);
@@ -179,8 +191,8 @@ void CModuleBattleReady::_loadUI() {
     movie->loadAssets([done] { done({}); });
   });
   tasks.push_back([](CToolAsync::Done done) {
-    StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_normal", "smallcard"}, [done] { done({}); }, nullptr, 30,
-                                                  "default");
+    StarlingSwfManager::o()->loadMultiStarlingSwf(
+        {"battle_normal", "smallcard"}, [done] { done({}); }, nullptr, 30, "default");
   });
   tasks.push_back([params](CToolAsync::Done done) {
     std::string bg = params.isObject() ? params["bgImageName"].toString() : std::string();
@@ -264,7 +276,8 @@ void CModuleBattleReady::_registerFont() {
   font->setLineHeight(120);
   for (int d = 0; d <= 9; ++d) {
     auto texture = swf->assets()->getTexture("img_num_" + std::to_string(d));
-    if (texture) font->addChar(48 + d, std::make_shared<gpu::BitmapChar>(48 + d, texture, 0, 0, texture->width()));
+    if (texture)
+      font->addChar(48 + d, std::make_shared<gpu::BitmapChar>(48 + d, texture, 0, 0, texture->width()));
   }
   gpu::TextField::registerBitmapFont(font, "gateEndFont");
   _registedFont = true;
@@ -302,7 +315,8 @@ void CModuleBattleReady::_initGuide(const std::shared_ptr<fl::DisplayObject>& ba
 
 void CModuleBattleReady::_sendReady() {
   uint64_t asked = entry();
-  auto weak = std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
+  auto weak =
+      std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
   _readyTimeout = rt::setTimeout(
       [weak, asked] {
         auto self = weak.lock();
@@ -351,7 +365,8 @@ void CModuleBattleReady::onExit(const rt::Value& params) {
   if (params.truthy() && params["notPop"].truthy()) {
     _exit();
   } else {
-    auto weak = std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
+    auto weak =
+        std::weak_ptr<CModuleBattleReady>(std::static_pointer_cast<CModuleBattleReady>(shared_from_this()));
     VUXDirector::o()->popScene([weak] {
       if (auto self = weak.lock()) self->_exit();
     });

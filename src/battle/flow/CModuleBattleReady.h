@@ -78,5 +78,6 @@ class CModuleBattleReady : public BattleModuleBase {
   std::shared_ptr<IBattleGuideController> _guideController;
   bool _uiLoaded = false, _hasLoadedUI = false, _registedFont = false, _listening = false;
   uint32_t _loadUITimeout = 0, _readyTimeout = 0;
-  gpu::EventListener _onDuelStartListener = gpu::EventListener::bind(this, &CModuleBattleReady::onDuelStartEvent);
+  gpu::EventListener _onDuelStartListener =
+      gpu::EventListener::bind(this, &CModuleBattleReady::onDuelStartEvent);
 };

@@ -48,7 +48,8 @@ bool CModuleBattleRecovery::battleEntered() {
 }
 
 void CModuleBattleRecovery::after(std::function<void(CModuleBattleRecovery&)> f) {
-  auto weak = std::weak_ptr<CModuleBattleRecovery>(std::static_pointer_cast<CModuleBattleRecovery>(shared_from_this()));
+  auto weak = std::weak_ptr<CModuleBattleRecovery>(
+      std::static_pointer_cast<CModuleBattleRecovery>(shared_from_this()));
   auto id = std::make_shared<uint32_t>(0);
   *id = rt::setTimeout(
       [weak, id, f] {
@@ -77,9 +78,10 @@ void CModuleBattleRecovery::_checkBattle() {
       "battle.battleHandler.getDuel", rt::Value::object(),
       CRemoteCall::Action::guarded(me, [this, asked](const rt::Value& reply) {
         if (!current(asked) || reply["errcode"].truthy() || !reply["duel"].isObject()) return;
-        if (rt::Value::looseEquals(reply["duel"]["battleType"], CBattleConsts::GuideLevel) || battleEntered()) return;
-        auto weak =
-            std::weak_ptr<CModuleBattleRecovery>(std::static_pointer_cast<CModuleBattleRecovery>(shared_from_this()));
+        if (rt::Value::looseEquals(reply["duel"]["battleType"], CBattleConsts::GuideLevel) || battleEntered())
+          return;
+        auto weak = std::weak_ptr<CModuleBattleRecovery>(
+            std::static_pointer_cast<CModuleBattleRecovery>(shared_from_this()));
         ask(
             QUESTION,
             [weak] {
@@ -117,6 +119,7 @@ void CModuleBattleRecovery::_checkCardAward() {
   std::weak_ptr<rt::Object> me = weak_from_this();
   CRemoteCall::o()->request("main.towerHandler.hasAward", rt::Value::object(),
                             CRemoteCall::Action::guarded(me, [](const rt::Value& reply) {
-                              if (reply.truthy() && reply["hasAward"].truthy()) CEngine::enterModule("CModuleGetCard");
+                              if (reply.truthy() && reply["hasAward"].truthy())
+                                CEngine::enterModule("CModuleGetCard");
                             }));
 }

@@ -45,6 +45,7 @@ class CModuleBattleRecovery : public BattleModuleBase {
   void onAwardEvent(gpu::Event&) { _checkCardAward(); }
 
   std::vector<uint32_t> _timers;
-  gpu::EventListener _onReconnect = gpu::EventListener::bind(this, &CModuleBattleRecovery::_onReconnectServer);
+  gpu::EventListener _onReconnect =
+      gpu::EventListener::bind(this, &CModuleBattleRecovery::_onReconnectServer);
   gpu::EventListener _onAward = gpu::EventListener::bind(this, &CModuleBattleRecovery::onAwardEvent);
 };

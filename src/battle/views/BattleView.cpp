@@ -6,7 +6,8 @@
 #include "model/CDataModuleDuel.h"
 #include "rt/Loop.h"
 
-BattleView::BattleView(std::shared_ptr<fl::DisplayObject> clip) : VFlashLayer("BattleView"), _battleMC(std::move(clip)) {
+BattleView::BattleView(std::shared_ptr<fl::DisplayObject> clip)
+    : VFlashLayer("BattleView"), _battleMC(std::move(clip)) {
   if (_battleMC) addChild(_battleMC);
   _status = std::make_shared<fl::TextField>();
   _status->setX(20);
@@ -67,6 +68,7 @@ void BattleView::startFight(int soldierNum, int cardIndex, bool abuse, bool insp
   if (auto card = duel && duel->myself() ? duel->myself()->cardAt(cardIndex) : nullptr) card->used(true);
   CRemoteCall::o()->request(
       "battle.battleHandler.chooseCardFight",
-      rt::Value::object({{"cardIndex", cardIndex}, {"soldierNum", soldierNum}, {"abuse", abuse}, {"inspire", inspire}}),
+      rt::Value::object(
+          {{"cardIndex", cardIndex}, {"soldierNum", soldierNum}, {"abuse", abuse}, {"inspire", inspire}}),
       CRemoteCall::Action([](const rt::Value&) {}));
 }

@@ -46,7 +46,8 @@ void fillGatePanel(const std::shared_ptr<Player>& player, const std::shared_ptr<
   if (auto vip = panel->getMovie("vipMC")) {
     int level = player->get("viplevel").toInt();
     vip->setVisible(level != 0);
-    if (level >= 1 && level <= 3 && vip->totalFrames() > 0) vip->gotoAndStop(std::min(level - 1, vip->totalFrames() - 1));
+    if (level >= 1 && level <= 3 && vip->totalFrames() > 0)
+      vip->gotoAndStop(std::min(level - 1, vip->totalFrames() - 1));
   }
   rt::Value params = BattleParams::params();
   bool ladder = params.isObject() && params["battleType"].toInt() == 3;
@@ -54,8 +55,10 @@ void fillGatePanel(const std::shared_ptr<Player>& player, const std::shared_ptr<
   show(child(*panel, "levelTip"), !ladder);
   if (auto score = panel->getTextField("scoreText")) {
     score->setVisible(true);
-    if (!ladder) score->setText(std::to_string(player->level()));
-    else if (player->has("score")) score->setText(player->get("score").toString());
+    if (!ladder)
+      score->setText(std::to_string(player->level()));
+    else if (player->has("score"))
+      score->setText(player->get("score").toString());
   }
   bool female = player->get("gender").toInt() == 1;
   for (const char* n : {"img_male", "bar_male"}) show(child(*panel, n), !female);

@@ -45,7 +45,8 @@ void SBattleGateEndSprite::_initView(const rt::Value& params) {
   }
   _contentMovieClip->setLoop(false);
   addChild(_contentMovieClip);
-  auto weak = std::weak_ptr<SBattleGateEndSprite>(std::static_pointer_cast<SBattleGateEndSprite>(shared_from_this()));
+  auto weak =
+      std::weak_ptr<SBattleGateEndSprite>(std::static_pointer_cast<SBattleGateEndSprite>(shared_from_this()));
   _contentMovieClip->setCompleteFunction([weak](SwfMovieClip&) {
     if (auto self = weak.lock()) self->_onPlayEnd();
   });
@@ -111,7 +112,8 @@ void SBattleGateEndSprite::showLifeTip() {
 
 void SBattleGateEndSprite::_onPlayEnd() {
   if (_closeTimer) return;
-  auto weak = std::weak_ptr<SBattleGateEndSprite>(std::static_pointer_cast<SBattleGateEndSprite>(shared_from_this()));
+  auto weak =
+      std::weak_ptr<SBattleGateEndSprite>(std::static_pointer_cast<SBattleGateEndSprite>(shared_from_this()));
   _closeTimer = rt::setTimeout(
       [weak] {
         if (auto self = weak.lock()) self->close();
@@ -135,7 +137,8 @@ void SBattleGateEndSprite::refreshData(const rt::Value& params) {
     auto oppo = _contentMovieClip->getSprite("oppoPanel");
     _refreshPlayerPanel(duel->myself(), mine);
     _refreshPlayerPanel(duel->opponent(), oppo);
-    for (auto [life, player] : {std::pair{"myBigLife", duel->myself()}, std::pair{"oppoBigLife", duel->opponent()}}) {
+    for (auto [life, player] :
+         {std::pair{"myBigLife", duel->myself()}, std::pair{"oppoBigLife", duel->opponent()}}) {
       auto spr = _contentMovieClip->getSprite(life);
       auto text = spr ? spr->getTextField("numText") : nullptr;
       if (!text || !player) continue;
@@ -176,7 +179,9 @@ namespace {
 class DrawnGateEnd : public GuideGateEndView {
  public:
   DrawnGateEnd(bool guide, std::function<void()> onClose)
-      : GuideGateEndView(nullptr), _guide(guide), _sprite(std::make_shared<SBattleGateEndSprite>(std::move(onClose))) {}
+      : GuideGateEndView(nullptr),
+        _guide(guide),
+        _sprite(std::make_shared<SBattleGateEndSprite>(std::move(onClose))) {}
   bool isGuideGate() const override { return _guide; }
   void addTo(const std::shared_ptr<VUXLayer>& layer) override {
     _layer = layer;
@@ -191,7 +196,8 @@ class DrawnGateEnd : public GuideGateEndView {
 }  // namespace
 
 void installBattleViewSeams() {
-  BattleSeams::o().endGate = [](bool guide, std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
+  BattleSeams::o().endGate = [](bool guide,
+                                std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
     return std::make_shared<DrawnGateEnd>(guide, std::move(onClose));
   };
 }

@@ -36,7 +36,8 @@ class SBattleGateEndSprite : public VUXSprite {
   virtual void close();
   virtual void refreshData(const rt::Value& params);
   virtual void _initLifeTextField(const std::shared_ptr<gpu::TextField>& lifeText);
-  virtual void _refreshPlayerPanel(const std::shared_ptr<Player>& player, const std::shared_ptr<SwfSprite>& panel);
+  virtual void _refreshPlayerPanel(const std::shared_ptr<Player>& player,
+                                   const std::shared_ptr<SwfSprite>& panel);
   void dispose() override;
 
   const std::shared_ptr<SwfMovieClip>& contentMovieClip() const { return _contentMovieClip; }

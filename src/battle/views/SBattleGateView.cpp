@@ -116,7 +116,9 @@ void SBattleGateView::finish() {
   VersusGateHandOff::completeWaitingStart();
 }
 
-void SBattleGateView::_showBattleView() { CEventBus::sharedBus()->dispatchEventWith("KBattleShowFlashLayer"); }
+void SBattleGateView::_showBattleView() {
+  CEventBus::sharedBus()->dispatchEventWith("KBattleShowFlashLayer");
+}
 
 void SBattleGateView::_enterReadyModule() { CEngine::enterModule("CModuleBattleReady"); }
 
@@ -160,7 +162,8 @@ void SBattleGateView::refreshData() {
     int k = (std::isfinite(n) && n >= 1) ? int(std::min(n, 1000.0) * rt::random()) + 1 : 1;
     if (auto tip = _contentMovieClip->getSprite("tipSprite"))
       if (auto field = tip->getTextField("gateTipText"))
-        CFontUtils::setStarlingEmbeddedFonts(field, lang->getLanguageString("GATE_TIPS_" + std::to_string(k)));
+        CFontUtils::setStarlingEmbeddedFonts(field,
+                                             lang->getLanguageString("GATE_TIPS_" + std::to_string(k)));
     if (auto loading = _contentMovieClip->getSprite("loading"))
       if (auto field = loading->getTextField("loading")) CFontUtils::setStarlingEmbeddedFonts(field);
   } catch (const std::exception& e) {

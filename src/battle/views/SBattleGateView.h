@@ -38,7 +38,8 @@ class SBattleGateView : public VUXSprite {
   virtual void _showKuafu();
   virtual void _hideKuafu();
   virtual void refreshData();
-  virtual void _refreshPlayerPanel(const std::shared_ptr<Player>& player, const std::shared_ptr<SwfSprite>& panel);
+  virtual void _refreshPlayerPanel(const std::shared_ptr<Player>& player,
+                                   const std::shared_ptr<SwfSprite>& panel);
   void dispose() override;
 
   const std::shared_ptr<SwfMovieClip>& contentMovieClip() const { return _contentMovieClip; }
