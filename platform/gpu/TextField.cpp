@@ -2,15 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "fl/Filters.h"
 #include "fl/Render.h"
 #include "fl/TextField.h"
+#include "gpu/BitmapFont.h"
+#include "gpu/Image.h"
+#include "gpu/Texture.h"
 
 namespace gpu {
 
 namespace {
 constexpr double kGutter = 2;  // the display list's text inset, on each side
+
+std::map<std::string, std::shared_ptr<BitmapFont>>& bitmapFonts() {
+  static std::map<std::string, std::shared_ptr<BitmapFont>> fonts;
+  return fonts;
+}
+
+// The code points of UTF-8 text; a broken sequence gives U+FFFD for its first byte.
+std::vector<int> codePoints(const std::string& s) {
+  std::vector<int> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + size_t(len) > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    int cp = len == 1 ? c : c & (0x7F >> len);
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
+      if ((n >> 6) != 2) ok = false;
+      cp = (cp << 6) | (n & 0x3F);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? size_t(len) : 1;
+  }
+  return out;
+}
+}  // namespace
+
+void TextField::registerBitmapFont(std::shared_ptr<BitmapFont> font, const std::string& name) {
+  if (!font) return;
+  bitmapFonts()[name.empty() ? font->name() : name] = std::move(font);
+}
+
+void TextField::unregisterBitmapFont(const std::string& name) { bitmapFonts().erase(name); }
+
+std::shared_ptr<BitmapFont> TextField::getBitmapFont(const std::string& name) {
+  auto it = bitmapFonts().find(name);
+  return it == bitmapFonts().end() ? nullptr : it->second;
 }
 
 const rt::ClassInfo& TextField::cls() {
@@ -44,14 +90,16 @@ TextField::TextField(double width, double height, const std::string& text, const
 
 TextField::~TextField() = default;
 
+uint32_t TextField::shownColor() const {
+  if (tint_ == 0xFFFFFF) return color_;
+  auto mul = [&](int shift) {
+    return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift;
+  };
+  return mul(16) | mul(8) | mul(0);
+}
+
 void TextField::relayout() {
-  uint32_t shown = color_;
-  if (tint_ != 0xFFFFFF) {
-    auto mul = [&](int shift) {
-      return (((color_ >> shift) & 0xFF) * ((tint_ >> shift) & 0xFF) / 255) << shift;
-    };
-    shown = mul(16) | mul(8) | mul(0);
-  }
+  uint32_t shown = shownColor();
   fl::TextFormat f(fontName_, fontSize_, shown, bold_, italic_, false, hAlign_);
   field_->setAutoSize("none");
   field_->setDefaultTextFormat(f);
@@ -119,6 +167,10 @@ double TextField::textHeight() const { return field_->textHeight(); }
 
 void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (text_.empty()) return;
+  if (auto font = getBitmapFont(fontName_)) {
+    drawBitmapText(*font, cr, m, alpha);
+    return;
+  }
   if (nativeFilters_.empty()) {
     drawText(cr, m, alpha);
     return;
@@ -169,6 +221,43 @@ void TextField::drawText(cairo_t* cr, const Matrix& m, double alpha) const {
   if (vAlign_ == "bottom") dy = spare;
   fl::RenderState rs{Matrix()};
   field_->drawContent(rs, cr, dy == 0 ? m : m * Matrix::translation(0, dy), alpha);
+}
+
+void TextField::drawBitmapText(const BitmapFont& font, cairo_t* cr, const Matrix& m, double alpha) const {
+  double scale = fontSize_ / font.size();
+  // Lines of characters the font has, with their widths in the box's units.
+  std::vector<std::vector<std::shared_ptr<BitmapChar>>> lines(1);
+  std::vector<double> widths(1, 0);
+  for (int cp : codePoints(text_)) {
+    if (cp == '\n') {
+      lines.emplace_back();
+      widths.push_back(0);
+      continue;
+    }
+    auto ch = font.getChar(cp);
+    if (!ch) continue;
+    lines.back().push_back(ch);
+    widths.back() += ch->xAdvance() * scale;
+  }
+  double lineH = font.lineHeight() * scale;
+  double total = lineH * double(lines.size());
+  double y = vAlign_ == "top" ? 0 : vAlign_ == "bottom" ? boxH_ - total : (boxH_ - total) / 2;
+  Image glyph;
+  glyph.setColor(shownColor());
+  for (size_t l = 0; l < lines.size(); ++l, y += lineH) {
+    double x = hAlign_ == "left" ? 0 : hAlign_ == "right" ? boxW_ - widths[l] : (boxW_ - widths[l]) / 2;
+    for (const auto& ch : lines[l]) {
+      if (ch->texture()) {
+        glyph.setTexture(ch->texture());
+        glyph.readjustSize();
+        glyph.render(cr,
+                     m * Matrix::translation(x + ch->xOffset() * scale, y + ch->yOffset() * scale) *
+                         Matrix::scaling(scale, scale),
+                     alpha);
+      }
+      x += ch->xAdvance() * scale;
+    }
+  }
 }
 
 }  // namespace gpu

@@ -2,7 +2,9 @@
 // default, drawn with the display list's fonts (a name registered as an embedded font draws with its
 // family). The laid-out text is kept until the text or its format changes. Rasterisation filters of
 // the display list (glow, drop shadow, blur) apply to the drawn text in list order; a tint (white at
-// first) multiplies the text colour, as the colour of an image does.
+// first) multiplies the text colour, as the colour of an image does. A font name registered as a
+// bitmap font (registerBitmapFont) draws that font's character textures instead (BitmapFont.h), one
+// line per "\n", aligned in the box like other text.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,8 @@ class BitmapFilter;
 
 namespace gpu {
 
+class BitmapFont;
+
 class TextField : public DisplayObject {
  public:
   TextField(double width = 100, double height = 20, const std::string& text = "",
@@ -27,6 +31,12 @@ class TextField : public DisplayObject {
   ~TextField() override;
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
+
+  // Bitmap fonts by name, for the whole process: name empty takes the font's own name. A later
+  // registration under a name replaces the earlier one.
+  static void registerBitmapFont(std::shared_ptr<BitmapFont> font, const std::string& name = "");
+  static void unregisterBitmapFont(const std::string& name);
+  static std::shared_ptr<BitmapFont> getBitmapFont(const std::string& name);
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
@@ -68,6 +78,8 @@ class TextField : public DisplayObject {
  private:
   void relayout();
   void drawText(cairo_t* cr, const Matrix& m, double alpha) const;
+  void drawBitmapText(const BitmapFont& font, cairo_t* cr, const Matrix& m, double alpha) const;
+  uint32_t shownColor() const;
 
   std::string text_, fontName_;
   double fontSize_;

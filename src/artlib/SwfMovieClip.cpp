@@ -129,6 +129,29 @@ void SwfMovieClip::update() {
     setCurrentFrame(_currentFrame);
     _currentFrame += 1;
   }
+  raiseFrameEvent();
+}
+
+void SwfMovieClip::raiseFrameEvent() {
+  if (!hasEventListener(gpu::Event::ENTER_FRAME)) return;
+  framesRaised_ = true;
+  raising_ = true;
+  gpu::Event e(gpu::Event::ENTER_FRAME);
+  try {
+    SwfSprite::dispatchEvent(e);
+  } catch (...) {
+    raising_ = false;
+    throw;
+  }
+  raising_ = false;
+}
+
+void SwfMovieClip::dispatchEvent(gpu::Event& event) {
+  if (!raising_ && framesRaised_ && event.type() == gpu::Event::ENTER_FRAME) {
+    framesRaised_ = false;  // the stage's event of a display frame whose updates already raised theirs
+    return;
+  }
+  SwfSprite::dispatchEvent(event);
 }
 
 void SwfMovieClip::registerWithTicker() {

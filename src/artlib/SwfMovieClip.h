@@ -93,8 +93,10 @@ class SwfMovieClip : public SwfSprite, public ISwfAnimation, public IFrameClip {
   void removeEventListener(const std::string& type, const gpu::EventListener& listener) override;
   void removeEventListeners(const std::string& type = std::string()) override;
   void dispose() override;
+  void dispatchEvent(gpu::Event& event) override;
 
  private:
+  void raiseFrameEvent();
   void registerWithTicker();
   void unregisterFromTicker();
   void eachChildClip(const std::function<void(SwfMovieClip&)>& fn);
@@ -111,4 +113,6 @@ class SwfMovieClip : public SwfSprite, public ISwfAnimation, public IFrameClip {
   bool _isPlay = false, _loop = true, _hasCompleteListener = false, _autoUpdate = true;
   CompleteFunction _completeFunction;
   int frameInfos_ = -1;  // the frame shown last
+  // Per-frame events sent by updates since the stage's last one, and one being sent.
+  bool framesRaised_ = false, raising_ = false;
 };

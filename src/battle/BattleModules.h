@@ -1,15 +1,13 @@
-// The battle subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The battle subsystem's modules and data modules, registered by name. The flow modules live in flow/;
+// the rest log their lifecycle steps and do nothing else until their feature is built.
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "flow/CModuleBattle.h"
+#include "flow/CModuleBattleLoading.h"
+#include "flow/CModuleBattleReady.h"
+#include "flow/CModuleBattleRecovery.h"
 #include "model/CDataModuleDuel.h"
-
-class CModuleBattle : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattle, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattle() : CModuleBase("CModuleBattle") {}
-};
 
 class CModuleBattleSingle : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleSingle, CModuleBase, "kestrove.battle")
@@ -23,28 +21,10 @@ class CModuleBattleAccount : public CModuleBase {
   CModuleBattleAccount() : CModuleBase("CModuleBattleAccount") {}
 };
 
-class CModuleBattleReady : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleReady, CModuleBase, "kestrove.battle")
- public:
-  explicit CModuleBattleReady(std::string name = "CModuleBattleReady") : CModuleBase(std::move(name)) {}
-};
-
-class CModuleBattleLoading : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleLoading, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleLoading() : CModuleBase("CModuleBattleLoading") {}
-};
-
 class CModuleBattleRule : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleRule, CModuleBase, "kestrove.battle")
  public:
   CModuleBattleRule() : CModuleBase("CModuleBattleRule") {}
-};
-
-class CModuleBattleRecovery : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleRecovery, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleRecovery() : CModuleBase("CModuleBattleRecovery") {}
 };
 
 class CModuleBattleGuide : public CModuleBase {

@@ -75,4 +75,25 @@ TEST_F(FrameWatchersTest, ACallbackMayWatchTheSameClipAgain) {
   EXPECT_FALSE(clip->isPlay());
 }
 
+TEST_F(FrameWatchersTest, ThePerFrameEventComesForEachFrameShownWhenAnUpdateAdvancesSeveral) {
+  auto clip = counter(library(150), 10, false);  // three library frames per display frame
+  root->addChild(clip);
+  std::vector<int> seen;
+  gpu::EventListener onFrame([&](gpu::Event&) { seen.push_back(clip->currentFrame()); });
+  clip->addEventListener(gpu::Event::ENTER_FRAME, onFrame);
+  frame();
+  frame();
+  frame();
+  std::vector<int> each;
+  for (int f = 1; f <= clip->currentFrame(); ++f) each.push_back(f);
+  EXPECT_EQ(seen, each) << "every frame shown, none twice";
+  EXPECT_GE(seen.size(), 7u) << "several a display frame";
+  size_t before = seen.size();
+  clip->stop();
+  frame();
+  EXPECT_EQ(seen.size(), before + 1) << "a stopped clip gets the stage's event";
+  EXPECT_EQ(seen.back(), seen[before - 1]);
+  clip->removeFromParent(true);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ctl/TiledImage.h"
 #include "fl/Bitmap.h"
 #include "fl/Filters.h"
+#include "gpu/BitmapFont.h"
 #include "gpu/Image.h"
 #include "gpu/TextField.h"
 #include "rt/Error.h"
@@ -165,6 +166,27 @@ TEST_F(QuickChildrenTest, ImageAndTextTints) {
   t.setItalic(true);
   EXPECT_TRUE(t.italic());
   EXPECT_EQ(t.getProperty("italic"), rt::Value(true));
+}
+
+TEST_F(QuickChildrenTest, ABitmapFontDrawsEachCharacterScaledAndTintedAndSkipsWhatItLacks) {
+  // "0" a white 10 x 20 texture advancing 10, "1" a grey one; the font's size 20, drawn at 40: twice.
+  auto font = std::make_shared<BitmapFont>();
+  font->setSize(20);
+  font->setLineHeight(20);
+  font->addChar('0', std::make_shared<BitmapChar>('0', solid(10, 20, 0xFFFFFFFF), 0, 0, 10));
+  font->addChar('1', std::make_shared<BitmapChar>('1', solid(10, 20, 0xFF808080), 0, 0, 10));
+  TextField::registerBitmapFont(font, "digits");
+  Sprite tree;
+  auto t = std::make_shared<TextField>(60, 40, "0x1", "digits", 40, 0xFF0000);
+  t->setHAlign("left");
+  tree.addChild(t);
+  Canvas canvas(60, 40);
+  canvas.draw(tree);
+  EXPECT_EQ(canvas.px(5, 20), 0xFFFF0000u) << "the white 0, red";
+  EXPECT_EQ(canvas.px(25, 20), 0xFF800000u) << "the grey 1 right after it: x has no character";
+  EXPECT_EQ(canvas.px(45, 20), 0u) << "nothing past the two characters";
+  TextField::unregisterBitmapFont("digits");
+  EXPECT_EQ(TextField::getBitmapFont("digits"), nullptr);
 }
 
 TEST_F(QuickChildrenTest, TextRasterisationFiltersApply) {
