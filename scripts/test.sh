@@ -15,8 +15,10 @@ if [[ "${1:-}" == clang ]]; then
   build=build/clang werror=OFF
   export CC=clang-14 CXX=clang++-14
 fi
+# Line tables (-g1) are all that the sanitizers' reports need; full debug information costs a fifth of
+# the build's time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werror -DKESTROVE_SANITIZE=ON \
-  -DKESTROVE_TESTS=ON >/dev/null
+  -DKESTROVE_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)

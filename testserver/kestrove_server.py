@@ -12,10 +12,11 @@ It stops by itself when its standard input closes or its parent process goes awa
 started it cannot leave it behind); --forever keeps it running until it is killed.
 
 A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshake": {...}, "scripts":
-[...], "steps": [...]}} with the reply objects of http_service.py and the session settings of
-session_service.py, loaded at start; a battle log (battle_log.py, {"steps": [...]}) is a scenario file
-too. --lockstep runs the session side's timers on a clock that only the test moves (POST
-/__session/clock); --record FILE writes the run's battle as a battle log to FILE. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
+[...], "steps": [...]}, "cards": {...}} with the reply objects of http_service.py, the session settings
+of session_service.py and a card control body of card_service.py, loaded at start; a battle log
+(battle_log.py, {"steps": [...]}) is a scenario file too. --lockstep runs the session side's timers on a
+clock that only the test moves (POST /__session/clock); --record FILE writes the run's battle as a battle
+log to FILE. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
 live in memory, starting from the seeded ones.
 """
 
@@ -32,6 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from battle_log import Recorder  # noqa: E402
 from battle_service import BattleService  # noqa: E402
+from card_service import CardService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
@@ -82,9 +84,14 @@ def main():
     state.store = session_state.store = PlayerStore(args.state)
     if args.record:
         session_state.recorder = Recorder(args.record, session_state.clock)
+    cards = CardService(players=state.store, session_state=session_state)
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
+        if "cards" in scenario:
+            status, answer = cards.apply(scenario["cards"])
+            if status != 200:
+                raise ValueError("scenario cards: %s" % answer)
         state.add_scripts(scenario.get("replies", []))
         session = scenario.get("session") or {}
         if "handshake" in session:
@@ -97,7 +104,8 @@ def main():
     guides = GuideService(players=state.store)
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms))
-    handler = make_handler(state, args.verbose, session_state, controls=[guides])
+    session_state.services.append(cards)
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

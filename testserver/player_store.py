@@ -2,8 +2,9 @@
 
 A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>", "qq:<code>",
 "weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
-"signature", "code"}), "guides" ({guide id: step})}. The seeded player "demo-returning" (uid "2001",
-device "demo-returning") has a role and "guide0" at step 1.
+"signature", "code"}), "guides" ({guide id: step})}, and optionally "cards", "cardcap" and "decks"
+(card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
+"guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py.
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -26,6 +27,8 @@ import random
 import secrets
 import threading
 
+from card_service import DEFAULT_CAP, sample_cards, sample_decks
+
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
     "/auth/getTokenByQQ": ("qq", "code"),
@@ -43,7 +46,8 @@ def _seed():
         "players": {
             "2001": {"uid": "2001", "keys": ["mobile:demo-returning"], "tokens": [],
                      "role": {"nickname": "归来者", "gender": 0, "signature": "", "code": ""},
-                     "guides": {"guide0": 1}},
+                     "guides": {"guide0": 1}, "cards": sample_cards("2001"), "cardcap": DEFAULT_CAP,
+                     "decks": sample_decks("2001")},
         },
     }
 

@@ -1,7 +1,9 @@
 // The cards subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// steps and does nothing else until its feature is built; the card-capacity check is built
+// (CModuleCardCountsCheck.h).
 #pragma once
 
+#include "cards/CModuleCardCountsCheck.h"
 #include "kernel/CModuleBase.h"
 
 class CModuleCardShow : public CModuleBase {
@@ -32,12 +34,6 @@ class CModuleCardEdit : public CModuleBase {
   KESTROVE_CLASS(CModuleCardEdit, CModuleBase, "kestrove.cards")
  public:
   CModuleCardEdit() : CModuleBase("CModuleCardEdit") {}
-};
-
-class CModuleCardCountsCheck : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardCountsCheck, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardCountsCheck() : CModuleBase("CModuleCardCountsCheck") {}
 };
 
 class CModuleCardUpgraderStarling : public CModuleBase {

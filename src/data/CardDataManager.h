@@ -20,10 +20,29 @@
 
 class Card;
 
-// The item types of the card library's filter lists.
+// The item-type codes of the pop-up selector lists: sort orders (HL high to low, LH low to high), filter
+// entries, deck entries, and the filter kinds of the other card pickers.
 struct CSelectListItemTypeConsts {
+  static constexpr int32_t SSLIST_DECK = 10;
+  static constexpr int32_t SSLIST_SORT_ORDERID_HL = 11;
+  static constexpr int32_t SSLIST_SORT_ORDERID_LH = 12;  // declared; nothing offers or handles it
+  static constexpr int32_t SSLIST_SORT_LEVEL_HL = 21;
+  static constexpr int32_t SSLIST_SORT_LEVEL_LH = 22;
+  static constexpr int32_t SSLIST_SORT_RARITY_HL = 23;
+  static constexpr int32_t SSLIST_SORT_RARITY_LH = 24;
+  static constexpr int32_t SSLIST_SORT_LEADERSHIP_HL = 25;
+  static constexpr int32_t SSLIST_SORT_LEADERSHIP_LH = 26;
+  static constexpr int32_t SSLIST_SORT_POWER_HL = 27;
+  static constexpr int32_t SSLIST_SORT_POWER_LH = 29;  // 29, not 28
+  static constexpr int32_t SSLIST_RACE = 30;
+  static constexpr int32_t SSLIST_LEVEL = 40;
+  static constexpr int32_t SSLIST_ATTR = 50;
+  static constexpr int32_t SSLIST_RARITY = 60;
+  static constexpr int32_t SSLIST_HEROCARD_SKILL = 80;
   static constexpr int32_t SSLIST_FILTER_RACE = 0;
+  static constexpr int32_t SSLIST_FILTER_LEVEL = 1;
   static constexpr int32_t SSLIST_FILTER_ELEMENT = 2;
+  static constexpr int32_t SSLIST_FILTER_RARITY = 3;
 };
 
 class CardDataManager {

@@ -1,0 +1,158 @@
+"""Owned cards and decks kept per player, for the session side's card and deck routes.
+
+A player record may keep "cards" (server card objects), "cardcap" (the card-library capacity) and
+"decks" (server deck objects). The seeded player "2001" keeps the sample collection (player_store.py:
+most cards with "awaken", two without, one of an id the card table lacks, the hero 1011 with its skill,
+race and pictures, a two-race card, "deckRowId" on the deck cards) and cardcap 200; its four decks name
+those ids (deck 2 as JSON text, with an id it does not own and one id twice). Other players keep none.
+
+Session routes (answered when no script answers them; the player is the one whose token the connection
+entered with):
+  main.cardHandler.getAllCards  {"cardcap", "allcards"} (no errcode); {"errcode": 1, "errmsg"} before
+                                the entry
+  main.deckHandler.getAllDecks  {"alldecks"} for a player who keeps decks; others get the road reply
+
+Control (HTTP side, JSON bodies):
+  GET  /__cards?uid=U   {"cardcap", "count"}
+  POST /__cards {"uid", "scenario", "count", "cardcap", "push"}, each optional but the uid:
+                        scenario "over-capacity": cardcap 150 and 160 cards; count N: the cards cut to N,
+                        or filled up with level-1 cards of new order ids; cardcap C: the capacity (a
+                        number); push true: "onUserCardOverMaxNumber" {} to the player's open connections
+A scenario file's "cards" object is applied at start as a POST /__cards body.
+"""
+
+import json
+import threading
+import urllib.parse
+
+ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks")
+PUSH = "onUserCardOverMaxNumber"
+DEFAULT_CAP = 200
+SCENARIOS = {"over-capacity": {"cardcap": 150, "count": 160}}
+FILLER_IDS = (10011, 10021, 10031, 10041, 10051, 10061, 10071, 10081, 10091)
+
+
+def sample_cards(uid):
+    """The seeded collection: order ids 100 to 112."""
+    def card(order, cardid, level, groupid, elementalid, rarity, leadership, power, **extra):
+        c = {"uid": int(uid), "cardorderid": order, "cardid": cardid, "exp": 0, "level": level,
+             "groupid": groupid, "elementalid": elementalid, "rarity": rarity, "leadership": leadership,
+             "power": power, "awaken": 0, "vipcard": 0, "bossCard": 0}
+        c.update(extra)
+        return c
+    cards = [
+        {"uid": int(uid), "cardorderid": 100, "cardid": 1011, "exp": 40, "level": 5, "cardmaxlevel": 30,
+         "groupid": 2, "elementalid": 1, "rarity": 3, "leadership": 6, "power": 300, "skilleffecttype": 1,
+         "skillcond_1": 1, "skillcond_2": 0, "skilleffectvalue_1": 10, "skilleffectvalue_2": 2,
+         "originpic": "card_1011.png", "thumbnail": "card_thumb_1011.png", "headpic": "card_head_101.png",
+         "deckRowId": 0},
+        card(101, 10012, 2, 1, 2, 1, 4, 201, deckRowId=0),
+        card(102, 10022, 2, 2, 3, 2, 4, 202, deckRowId=0),
+        card(103, 10033, 3, 3, 1, 3, 5, 303, groupid2=4, awaken=1, deckRowId=0),
+        card(104, 10043, 3, 4, 2, 4, 5, 304, deckRowId=1),
+        card(105, 10052, 2, 1, 3, 5, 4, 205, deckRowId=1),
+        card(106, 10061, 1, 2, 1, 1, 3, 106, deckRowId=3),
+        card(107, 10071, 1, 3, 2, 2, 3, 107),
+        card(108, 10082, 2, 4, 3, 3, 4, 208, vipcard=1),
+        card(109, 10093, 3, 2, 1, 4, 5, 309, awaken=1),
+        {"uid": int(uid), "cardorderid": 110, "cardid": 10031, "exp": 0},
+        {"uid": int(uid), "cardorderid": 111, "cardid": 10042, "exp": 5},
+        {"uid": int(uid), "cardorderid": 112, "cardid": 99991, "exp": 0},
+    ]
+    return cards
+
+
+def sample_decks(uid):
+    return [
+        {"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [100, 101, 102, 103]},
+        {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": "[104, 105, 999, 104]"},
+        {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
+        {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": [106]},
+    ]
+
+
+class CardService:
+    def __init__(self, players, session_state=None):
+        self.players = players
+        self.session_state = session_state
+        self.lock = threading.Lock()
+
+    def handle(self, uid, route, body):
+        """The reply to a card or deck route, or None when the route is not one of them (or, for the
+        decks, when the player keeps none)."""
+        if route not in ROUTES:
+            return None
+        if uid is None:
+            return {"errcode": 1, "errmsg": "not entered"}
+        player = self.players.get_player(uid)
+        with self.lock:
+            if route == "main.deckHandler.getAllDecks":
+                decks = player.get("decks")
+                return {"alldecks": json.loads(json.dumps(decks))} if isinstance(decks, list) else None
+            return {"cardcap": player.get("cardcap", DEFAULT_CAP),
+                    "allcards": json.loads(json.dumps(player.get("cards") or []))}
+
+    def apply(self, body):
+        """Applies a control body (see the module text); answers (status, value)."""
+        if not isinstance(body, dict) or body.get("uid") is None:
+            return 400, {"error": "{uid, ...} needed"}
+        settings = {}
+        if body.get("scenario") is not None:
+            if body["scenario"] not in SCENARIOS:
+                return 400, {"error": "no such card scenario: %r" % body["scenario"]}
+            settings.update(SCENARIOS[body["scenario"]])
+        for key in ("count", "cardcap"):
+            if key in body:
+                settings[key] = body[key]
+        count = settings.get("count")
+        if count is not None and (not isinstance(count, int) or isinstance(count, bool) or not 0 <= count <= 10000):
+            return 400, {"error": "count is a whole number from 0 to 10000"}
+        cap = settings.get("cardcap")
+        if "cardcap" in settings and (isinstance(cap, bool) or not isinstance(cap, (int, float))):
+            return 400, {"error": "cardcap is a number"}
+        uid = str(body["uid"])
+        player = self.players.get_player(uid)
+        with self.lock:
+            cards = player.setdefault("cards", [])
+            if count is not None:
+                del cards[count:]
+                next_id = max([c.get("cardorderid", 0) for c in cards] + [1000]) + 1
+                while len(cards) < count:
+                    cards.append({"uid": int(uid) if uid.isdigit() else uid, "cardorderid": next_id,
+                                  "cardid": FILLER_IDS[next_id % len(FILLER_IDS)], "exp": 0, "level": 1,
+                                  "groupid": 1, "elementalid": 1, "rarity": 1, "leadership": 3, "power": 100,
+                                  "awaken": 0})
+                    next_id += 1
+            if "cardcap" in settings:
+                player["cardcap"] = cap
+            answer = {"cardcap": player.get("cardcap", DEFAULT_CAP), "count": len(cards)}
+        save = getattr(self.players, "save", None)
+        if save:
+            save()
+        if body.get("push") and self.session_state is not None:
+            sent = 0
+            for c in self.session_state.open_connections():
+                if c.uid == uid:
+                    c.push(PUSH, {})
+                    sent += 1
+            answer["pushed"] = sent
+        return 200, answer
+
+    def control(self, method, url, raw):
+        """Answers (status, value) for /__cards, or None when the path is another."""
+        if url.path != "/__cards":
+            return None
+        if method == "GET":
+            uid = urllib.parse.parse_qs(url.query).get("uid", [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            player = self.players.get_player(uid)
+            with self.lock:
+                return 200, {"cardcap": player.get("cardcap", DEFAULT_CAP), "count": len(player.get("cards") or [])}
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        try:
+            body = json.loads(raw.decode("utf-8")) if raw else None
+        except ValueError:
+            return 400, {"error": "a JSON body needed"}
+        return self.apply(body)
