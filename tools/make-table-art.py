@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Adds the battle table's card and panel art to the sample libraries (run after make-battle-art.py,
+which rewrites battle_normal.json): the small card face of content/starlingswf/smallcard.json and the
+card overlays of content/art/battle_normal.json, plus the loose race picture content/media/group_s3.json
+(race 3 has no library image, so the face falls back to the 94-point loose file).
+
+Run from the repository root: python3 tools/make-table-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1, pivot=False):
+    d = {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+    if pivot:
+        d["pivotX"] = 0
+        d["pivotY"] = 0
+    return d
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="center"):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, align, False, True, value,
+            None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def clip(frames, objects, loop=False):
+    return {"frames": frames, "labels": [], "objCount": objects, "loop": loop}
+
+
+def merge(path, add, compact):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    with open(path, "w") as out:
+        if compact:
+            json.dump(lib, out, ensure_ascii=False, indent=None, separators=(",", ":"))
+        else:
+            json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+# The small card face: 192 x 209, art at (36, 30), icons in the corners, stars and numbers at the foot.
+small = {"img": {}, "spr": {}}
+i = small["img"]
+i["img_smallCardBg"] = pic(192, 209, "#2a2a34", "", pivot=True)
+for g, colour in ((1, "#3070c0"), (2, "#30a050")):
+    i["img_group_s%d" % g] = pic(86, 30, colour, "G%d" % g, pivot=True)
+i["img_group_sguide"] = pic(86, 30, "#a0a0a0", "G?", pivot=True)
+for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
+    i["img_elemental_s%d" % e] = pic(30, 30, colour, "E%d" % e, pivot=True)
+i["img_elemental_sguide"] = pic(30, 30, "#a0a0a0", "E?", pivot=True)
+for r, colour in ((1, "#8a8a8a"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):
+    i["img_smallCardBorder_%d" % r] = pic(192, 10, colour, "", pivot=True)
+i["img_cardstar"] = pic(18, 18, "#ffd000", "", pivot=True)
+i["img_cardblankstar"] = pic(18, 18, "#505050", "", pivot=True)
+i["img_fullExpBar"] = pic(160, 6, "#e0c020", "", pivot=True)
+i["img_normalExpBar"] = pic(160, 6, "#40c0f0", "", pivot=True)
+small["spr"]["spr_pos"] = []
+small["spr"]["spr_smallcard"] = [
+    child("img_smallCardBg", "img", 0, 0, "bg"),
+    child("spr_pos", "spr", 36, 30, "cardImagePos"),
+    child("spr_pos", "spr", 0, 199, "smallCardBorderPos"),
+    child("spr_pos", "spr", 4, 4, "smallCardRacePos"),
+    child("spr_pos", "spr", 158, 4, "smallCardAttrPos"),
+    child("spr_pos", "spr", -40, 150, "starContainer"),
+    text("leadershipLabel", 6, 170, 60, 24, 20, 0xFFFFFF, "0", "left"),
+    text("powerLabel", 126, 170, 60, 24, 20, 0xFFFFFF, "0", "right"),
+    child("img_fullExpBar", "img", 16, 196, "fullExpBar"),
+    child("img_normalExpBar", "img", 16, 196, "normalExpBar"),
+]
+merge("content/starlingswf/smallcard.json", small, False)
+
+# The card overlays of the table.
+normal = {"img": {}, "spr": {}, "mc": {}}
+n = normal["img"]
+n["img_cardSelectedBg"] = pic(248, 260, "#f0d040", "", alpha=0.7)
+n["img_cardSelectedBg_oppo"] = pic(248, 260, "#f04040", "", alpha=0.7)
+n["img_card_groupTip"] = pic(120, 24, "#606060", "NO GROUP")
+n["img_card_restrict"] = pic(73, 73, "#30b040", "+", alpha=0.8)
+n["img_card_berestrict"] = pic(73, 73, "#d03030", "-", alpha=0.8)
+n["img_nameTip_bg"] = pic(150, 24, "#101018", "", alpha=0.8)
+n["img_cardwin"] = pic(120, 60, "#f0c020", "WIN")
+n["img_cardlose"] = pic(120, 60, "#707080", "LOSE")
+normal["spr"]["spr_nameTip"] = [child("img_nameTip_bg", "img", 21, -26, "bg"),
+                                text("nameText", 21, -26, 150, 24, 16, 0xFFFFFF, "", "center")]
+for name, image in (("mc_cardwin", "img_cardwin"), ("mc_cardlose", "img_cardlose")):
+    normal["mc"][name] = clip([[frame_rec(image, "img", 36, 74, "label", alpha=min(1, 0.2 + 0.1 * f))]
+                               for f in range(10)], {image: ["img", 1]})
+merge("content/art/battle_normal.json", normal, True)
+
+with open("content/media/group_s3.json", "w") as out:
+    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": "G3"}, out, indent=1)
+    out.write("\n")
