@@ -99,3 +99,25 @@ merge("content/art/battle_normal.json", normal, True)
 with open("content/media/group_s3.json", "w") as out:
     json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": "G3"}, out, indent=1)
     out.write("\n")
+
+# The zoomed card's skill box ("battle.bigcard.skillTip") and the elemental tips of the display list.
+flash_normal = {"linkage": {"battle.bigcard.skillTip": "mc_bigcard_skillTip"}, "img": {}, "spr": {}, "mc": {}}
+flash_normal["img"]["img_skillTip_bg"] = pic(250, 160, "#1c1c28", "", alpha=0.9)
+flash_normal["img"]["img_noGroup_bg"] = pic(230, 50, "#3a3030", "")
+flash_normal["spr"]["spr_noGroupTip"] = [child("img_noGroup_bg", "img", 0, 0, "bg"),
+                                         text("noGroupTipText", 0, 12, 230, 26, 14, 0xC0C0C0, "没有同族卡牌")]
+flash_normal["mc"]["mc_bigcard_skillTip"] = {"children": [
+    child("img_skillTip_bg", "img", 0, 0, "bg"),
+    text("personalSkillText", 10, 10, 230, 60, 14, 0xFFFFFF, "", "left"),
+    text("groupSkillText", 10, 90, 230, 60, 14, 0x80D0FF, "", "left"),
+    child("spr_noGroupTip", "spr", 10, 95, "noGourpSkillTip"),
+], "frameCount": 1, "loop": False}
+merge("content/swf/battle_normal.json", flash_normal, False)
+
+flash_skill = {"linkage": {}, "img": {}, "mc": {}}
+for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040")):
+    flash_skill["img"]["img_elementalTip_%d" % e] = pic(140, 36, colour, "克制 %d" % e)
+    flash_skill["mc"]["mc_elementalTip_%d" % e] = {"children": [child("img_elementalTip_%d" % e, "img", 0, 0, "tip")],
+                                                   "frameCount": 1, "loop": False}
+    flash_skill["linkage"]["battle.elementalTip_%d" % e] = "mc_elementalTip_%d" % e
+merge("content/swf/battle_skill.json", flash_skill, False)

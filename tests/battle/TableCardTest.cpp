@@ -20,6 +20,10 @@
 #include "gpu/Texture.h"
 #include "rt/Loop.h"
 #include "tw/TweenLite.h"
+#include "assets/CClass.h"
+#include "fl/TextField.h"
+#include "rewards/CardFaces.h"
+#include "views/BattleBigCardView.h"
 #include "views/BattleCardView.h"
 #include "views/SBattleCardView.h"
 #include "views/SSmallCardView.h"
@@ -347,6 +351,80 @@ TEST_F(SmallCardFaceTest, AGuideLevelFaceShowsGuideIconsButTheSecondRace) {
   EXPECT_EQ(f->attrImageName(), "img_elemental_sguide");
   BattleParams::params(nullptr);
   EXPECT_FALSE(face()->isInGuideLevel());
+}
+
+}  // namespace
+
+namespace {
+
+class BigCardTest : public TableCardTest {
+ protected:
+  void SetUp() override {
+    TableCardTest::SetUp();
+    if (HasFatalFailure()) return;
+    bool done = false;
+    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    for (int i = 0; i < 200 && !done; ++i) frame();
+    ASSERT_TRUE(done);
+    big = std::make_shared<BattleBigCardView>();
+    row->addChild(big);
+  }
+  std::shared_ptr<fl::TextField> skillField(const char* name) const {
+    auto tip = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(big->skillTip());
+    return tip ? tip->getChild<fl::TextField>(name) : nullptr;
+  }
+  std::shared_ptr<BattleBigCardView> big;
+};
+
+TEST_F(BigCardTest, ValuesInForceAndSkillTexts) {
+  ASSERT_TRUE(big->skillTip());
+  auto noGroup = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(big->skillTip())->getChildByName("noGourpSkillTip");
+  ASSERT_TRUE(noGroup && skillField("groupSkillText") && skillField("personalSkillText"));
+  struct Case {
+    const char* card;
+    const char* leadership;
+    const char* power;
+    bool sameGroup;
+  } cases[] = {
+      {R"({"cardid": 10011, "leadership": 10, "leadership_actual": "13", "power": 4, "hasSameGroup": true})", "13",
+       "4", true},
+      {R"({"cardid": 10011, "leadership": 10, "power": 4, "power_actual": 2})", "10", "2", false},
+  };
+  for (const auto& c : cases) {
+    big->refreshWithData(card(c.card));
+    EXPECT_EQ(big->cardContent()->fightValueText()->text(), c.leadership) << c.card;
+    EXPECT_EQ(big->cardContent()->powerValueText()->text(), c.power) << c.card;
+    EXPECT_EQ(skillField("personalSkillText")->text(), big->cardContent()->getSkillText());
+    EXPECT_EQ(skillField("groupSkillText")->visible(), c.sameGroup) << c.card;
+    EXPECT_EQ(noGroup->visible(), !c.sameGroup) << c.card;
+  }
+  EXPECT_FALSE(big->cardContent()->getSkillText().empty());
+}
+
+TEST_F(BigCardTest, AtMostOneElementalTipAndOnlyForWholeElementsWithASymbol) {
+  big->removeElementalTip();
+  EXPECT_FALSE(big->elementalTip());
+  big->refreshWithData(card(R"({"elementalid": 3})"));
+  big->addElementalTip();
+  auto tip = big->elementalTip();
+  ASSERT_TRUE(tip);
+  EXPECT_DOUBLE_EQ(tip->x(), 50.7);
+  EXPECT_DOUBLE_EQ(tip->y(), 374.9);
+  big->addElementalTip();
+  int tips = 0;
+  for (const auto& c : big->children()) tips += c == tip;
+  EXPECT_EQ(tips, 1);
+  EXPECT_EQ(big->elementalTip(), tip);
+  big->addRestrictElementalTip(card(R"({"elementalid": 2})"));
+  EXPECT_FALSE(big->elementalTip()) << "3 does not restrict 2";
+  big->addRestrictElementalTip(card(R"({"elementalid": 1})"));
+  EXPECT_TRUE(big->elementalTip()) << "3 restricts 1";
+  for (const char* json : {R"({"elementalid": 9})", R"({"elementalid": "3/../x"})"}) {
+    big->removeElementalTip();
+    big->refreshWithData(card(json));
+    big->addElementalTip();
+    EXPECT_FALSE(big->elementalTip()) << json;
+  }
 }
 
 }  // namespace
