@@ -121,3 +121,69 @@ for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040")):
                                                    "frameCount": 1, "loop": False}
     flash_skill["linkage"]["battle.elementalTip_%d" % e] = "mc_elementalTip_%d" % e
 merge("content/swf/battle_skill.json", flash_skill, False)
+
+# Player panels. Display list: "battle.playerpanel.myself" / ".oppo" with the chat bubble (the
+# opponent's without a chat button). GPU: "spr_player_myself" / "spr_player_oppo" with head, name,
+# numbers, bars and turn marks, and the change-number clips "mc_cardAdd"/"mc_cardSub" + Life/Soldier.
+panels = {"linkage": {}, "img": {}, "spr": {}, "mc": {}}
+panels["img"]["img_chatBar_bg"] = pic(220, 40, "#f0f0e0", "")
+panels["img"]["img_chatButton"] = pic(40, 40, "#4090d0", "chat")
+panels["spr"]["spr_chatBar"] = [child("img_chatBar_bg", "img", 0, 0, "bg"),
+                                text("chatText", 6, 8, 208, 24, 14, 0x202020, "", "left")]
+panels["spr"]["spr_chatButton"] = [child("img_chatButton", "img", 0, 0, "bg")]
+for side, y, button in (("myself", -50, True), ("oppo", 70, False)):
+    kids = [child("spr_chatBar", "spr", 250, y, "chatBar")]
+    if button:
+        kids.append(child("spr_chatButton", "spr", 250, 10, "chatButton"))
+    panels["mc"]["mc_playerpanel_" + side] = {"children": kids, "frameCount": 1, "loop": False}
+    panels["linkage"]["battle.playerpanel." + side] = "mc_playerpanel_" + side
+merge("content/swf/battle_normal.json", panels, False)
+
+gpu_panels = {"img": {}, "spr": {}, "mc": {}}
+gi = gpu_panels["img"]
+gi["img_player_bg_myself"] = pic(246, 62, "#283848", "")
+gi["img_player_bg_oppo"] = pic(246, 62, "#482828", "")
+gi["img_lifeBar"] = pic(120, 8, "#e04040", "")
+gi["img_soldierBar"] = pic(120, 8, "#40a0e0", "")
+gi["img_firstPlayer"] = pic(24, 24, "#f0d040", "1")
+gi["img_secondPlayer"] = pic(24, 24, "#a0a0a0", "2")
+gpu_panels["spr"]["spr_headpos"] = []
+for side in ("myself", "oppo"):
+    gpu_panels["spr"]["spr_player_" + side] = [
+        child("img_player_bg_" + side, "img", 0, 0, "bg"),
+        child("spr_headpos", "spr", 9, 9, "headpic_position"),
+        text("nameLabel", 60, 4, 180, 20, 14, 0xFFFFFF, "", "left"),
+        text("lifeLabel", 60, 24, 50, 20, 16, 0xFFFFFF, "0", "left"),
+        text("remainSoldierLabel", 120, 24, 50, 20, 16, 0xFFFFFF, "0", "left"),
+        child("img_lifeBar", "img", 60, 46, "lifeBar"),
+        child("img_soldierBar", "img", 60, 54, "soldierBar"),
+        child("img_firstPlayer", "img", 218, 4, "firstPlayerImage"),
+        child("img_secondPlayer", "img", 218, 4, "secondPlayerImage"),
+    ]
+gpu_panels["spr"]["spr_changeNum"] = [text("changeNumText", 0, 0, 80, 30, 22, 0xFFFFFF, "", "center")]
+for kind, colour in (("Add", 0x40E040), ("Sub", 0xE04040)):
+    for what in ("Life", "Soldier"):
+        frames = [[frame_rec("spr_changeNum", "spr", 0, -2 * f, "changeNumMC", alpha=1 - 0.06 * f)] for f in range(12)]
+        gpu_panels["mc"]["mc_card%s%s" % (kind, what)] = clip(frames, {"spr_changeNum": ["spr", 1]})
+merge("content/art/battle_normal.json", gpu_panels, True)
+
+# Skill clips of the sample battle's codes (73 included) and their continuous effects: a few frames
+# that differ visibly (colour and size).
+skills = {"linkage": {}, "img": {}, "mc": {}}
+for code, colour in ((1, "#e08020"), (2, "#20a0e0"), (73, "#c040c0")):
+    frames = []
+    objects = {}
+    for f in range(6):
+        name = "img_skill_%d_%d" % (code, f)
+        skills["img"][name] = pic(60 + 10 * f, 60 + 10 * f, colour, "%d" % code, alpha=1 - 0.1 * f)
+        objects[name] = ["img", 1]
+        frames.append([[name, "img", -5 * f, -5 * f, 1, 1, 0, 0, 1, "", 0, None]])
+    skills["mc"]["mc_skill_%d" % code] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
+    skills["linkage"]["battle.skill_%d" % code] = "mc_skill_%d" % code
+    cont = "img_skill_cont_%d" % code
+    skills["img"][cont] = pic(40, 40, colour, "~%d" % code, alpha=0.6)
+    skills["mc"]["mc_skill_cont_%d" % code] = {
+        "frames": [[[cont, "img", 0, 2 * f, 1, 1, 0, 0, 1, "", 0, None]] for f in range(4)],
+        "labels": [], "objCount": {cont: ["img", 1]}, "loop": True}
+    skills["linkage"]["battle.skill_cont_%d" % code] = "mc_skill_cont_%d" % code
+merge("content/swf/battle_skill.json", skills, False)
