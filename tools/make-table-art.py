@@ -187,3 +187,20 @@ for code, colour in ((1, "#e08020"), (2, "#20a0e0"), (73, "#c040c0")):
         "labels": [], "objCount": {cont: ["img", 1]}, "loop": True}
     skills["linkage"]["battle.skill_cont_%d" % code] = "mc_skill_cont_%d" % code
 merge("content/swf/battle_skill.json", skills, False)
+
+# The opponent-card pop-up and the round banner ("img_round1" to "_3"; round 4 has no number picture).
+popup = {"img": {}, "spr": {}, "btn": {}}
+popup["img"]["img_selectCardDialog_bg"] = pic(360, 400, "#202838", "")
+popup["img"]["img_confirm_up"] = pic(120, 40, "#30a040", "OK")
+popup["btn"]["btn_confirm"] = [child("img_confirm_up", "img", 0, 0, "")]
+popup["spr"]["spr_smallCardPos"] = []
+popup["spr"]["spr_selectCardDialog"] = [
+    child("img_selectCardDialog_bg", "img", 300, 120, "bg"),
+    text("cardNameText", 300, 130, 360, 30, 22, 0xFFFFFF, ""),
+    child("spr_smallCardPos", "spr", 384, 170, "smallCardPos"),
+    child("btn_confirm", "btn", 420, 470, "confirmButton"),
+]
+popup["img"]["img_roundtip"] = pic(240, 60, "#603020", "ROUND")
+for r, colour in ((1, "#f0e040"), (2, "#f0a040"), (3, "#f06040")):
+    popup["img"]["img_round%d" % r] = pic(60, 70, colour, str(r))
+merge("content/art/battle_normal.json", popup, True)

@@ -7,7 +7,9 @@
 
 #include "fl/Sprite.h"
 #include "gpu/DisplayObject.h"
+#include "rt/Loop.h"
 #include "support/ManualLoop.h"
+#include "tw/TimelineLite.h"
 #include "tw/TweenLite.h"
 
 namespace {
@@ -93,6 +95,67 @@ TEST(GpuFlattenTest, TheFlattenedMarkIsKeptUntilUnflatten) {
   EXPECT_TRUE(s.isFlattened());
   s.unflatten();
   EXPECT_FALSE(s.isFlattened());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CircEaseTest, InOutIsSymmetricAndSlowAtBothEnds) {
+  EXPECT_NEAR(tw::Circ::easeInOut(0), 0, 1e-12);
+  EXPECT_NEAR(tw::Circ::easeInOut(0.5), 0.5, 1e-12);
+  EXPECT_NEAR(tw::Circ::easeInOut(1), 1, 1e-12);
+  EXPECT_NEAR(tw::Circ::easeInOut(0.25) + tw::Circ::easeInOut(0.75), 1, 1e-12);
+  EXPECT_LT(tw::Circ::easeInOut(0.1), 0.1);
+}
+
+class TimelineTest : public ManualLoopTest {
+ protected:
+  static constexpr double kFrame = 1000.0 / 30;
+};
+
+TEST_F(TimelineTest, ChildrenRunInSequenceEachFromWhereTheLastLeftAndCompleteOnceAtTheEnd) {
+  auto s = std::make_shared<gpu::Sprite>();
+  s->setX(0);
+  int completes = 0;
+  double completedAt = -1;
+  const double start = rt::Loop::main().now();
+  auto t = tw::TimelineLite::create([&] {
+    ++completes;
+    completedAt = rt::Loop::main().now() - start;
+  });
+  t->to(s, 0.1, tw::Vars{{"x", 100}}.setEase(&tw::Linear::easeNone));
+  t->to(s, 0.2, tw::Vars{{"x", 300}}.setEase(&tw::Circ::easeInOut));
+  EXPECT_DOUBLE_EQ(t->duration(), 0.3);
+  std::vector<double> xs;
+  for (int i = 0; i < 12; ++i) {
+    advance(kFrame);
+    xs.push_back(s->x());
+  }
+  EXPECT_NEAR(xs[1], 66.67, 0.01);
+  EXPECT_EQ(xs[2], 100) << "the first child ends on the frame that reaches it";
+  for (size_t i = 3; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1]);
+  EXPECT_EQ(xs.back(), 300);
+  EXPECT_EQ(completes, 1);
+  EXPECT_GE(completedAt, 300 - 1e-6);
+  EXPECT_LT(completedAt, 300 + kFrame);
+}
+
+TEST_F(TimelineTest, AKilledTimelineStopsAndAnEmptyOneCompletesOnTheNextFrame) {
+  auto s = std::make_shared<gpu::Sprite>();
+  int completes = 0;
+  auto t = tw::TimelineLite::create([&] { ++completes; });
+  t->to(s, 0.3, tw::Vars{{"y", 100}});
+  advance(kFrame);
+  double y = s->y();
+  t->kill();
+  for (int i = 0; i < 20; ++i) advance(kFrame);
+  EXPECT_EQ(s->y(), y);
+  EXPECT_EQ(completes, 0);
+  auto empty = tw::TimelineLite::create([&] { ++completes; });
+  EXPECT_EQ(completes, 0);
+  advance(kFrame);
+  EXPECT_EQ(completes, 1);
 }
 
 }  // namespace
