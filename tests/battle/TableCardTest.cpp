@@ -340,6 +340,18 @@ TEST_F(SmallCardFaceTest, BordersStarsAndExperienceBars) {
   }
 }
 
+TEST_F(SmallCardFaceTest, OnlyContentNamesReachTheArtLoader) {
+  auto f = face();
+  for (const char* bad : {"../secret.png", "/etc/passwd", "a:b.png", ""}) {
+    auto c = card(R"({"groupid": 1, "elementalid": 1, "rarity": 1})");
+    c->set("thumbnail", bad);
+    f->refreshWithData(c);
+    EXPECT_EQ(f->cardImage()->path(), "") << bad;
+  }
+  f->refreshWithData(card(R"({"thumbnail": "card_thumb_1011.png", "groupid": 1, "elementalid": 1, "rarity": 1})"));
+  EXPECT_EQ(f->cardImage()->path(), "card_thumb_1011.png");
+}
+
 TEST_F(SmallCardFaceTest, AGuideLevelFaceShowsGuideIconsButTheSecondRace) {
   BattleParams::params(rt::Value::object({{"battleType", 7}}));
   auto f = face();

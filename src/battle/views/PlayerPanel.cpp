@@ -421,7 +421,7 @@ void SPlayerPanel::refreshWithPlayerData(const std::shared_ptr<Player>& player) 
   soldier(player->remainSoldierNum());
   if (_content)
     if (auto name = _content->getTextField("nameLabel"))
-      CFontUtils::setStarlingEmbeddedFonts(name, rt::Value(capChars(player->nickname(), 64)));
+      CFontUtils::setStarlingEmbeddedFonts(name, rt::Value(player->nickname()));
   if (_headpic) {
     std::string head = player->headpic();
     if (!tableart::acceptedPicture(head, "a head picture")) head = Player::DEFAULT_HEADPIC;
