@@ -172,11 +172,12 @@ TEST_F(OppoCardDialogTest, TheBannerMovesTwiceAndCallsBackAfterItsRemoval) {
   EXPECT_GE(lowest, 227.2 - 1e-9);
   EXPECT_LT(lowest, 230);
   EXPECT_DOUBLE_EQ(xs.back(), 427.2);
-  auto four = std::make_shared<RoundTipView>(4);
+  auto four = std::make_shared<RoundTipView>(4, [&] { ++done; });
   layer->addChild(four);
   EXPECT_EQ(four->numChildren(), 1) << "no number picture for round 4";
   four->removeFromParent(true);
   frames(40);
+  EXPECT_EQ(done, 1) << "a banner disposed on its way calls nothing";
 }
 
 TEST_F(OppoCardDialogTest, TheRegistryAnswersUndefinedForUnknownNames) {
