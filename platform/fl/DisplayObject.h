@@ -58,14 +58,16 @@ class DisplayObject : public rt::EventDispatcher {
   }
 
   // ---- transform ----
+  // The setters of x, y, the scales and visible may be overridden (a view that mirrors itself onto a
+  // partner); writes by name (property tables, tweens) reach the override.
   double x() const { return x_; }
-  void setX(double v);
+  virtual void setX(double v);
   double y() const { return y_; }
-  void setY(double v);
+  virtual void setY(double v);
   double scaleX() const { return scaleX_; }
-  void setScaleX(double v);
+  virtual void setScaleX(double v);
   double scaleY() const { return scaleY_; }
-  void setScaleY(double v);
+  virtual void setScaleY(double v);
   // Degrees, -180 to 180.
   double rotation() const;
   void setRotation(double degrees);
@@ -84,7 +86,7 @@ class DisplayObject : public rt::EventDispatcher {
   double alpha() const { return alpha_; }
   void setAlpha(double a) { alpha_ = a; }
   bool visible() const { return visible_; }
-  void setVisible(bool v) { visible_ = v; }
+  virtual void setVisible(bool v) { visible_ = v; }
   const std::string& name() const { return name_; }
   void setName(const std::string& n) { name_ = n; }
 

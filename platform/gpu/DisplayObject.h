@@ -206,10 +206,20 @@ class DisplayObjectContainer : public DisplayObject {
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 
+// flatten() marks a sprite as drawn from one cached batch until unflatten(). The mark is kept for the
+// code that asks (isFlattened); drawing always shows the live tree, so a change made while flattened
+// shows at once.
 class Sprite : public DisplayObjectContainer {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
+
+  void flatten() { flattened_ = true; }
+  void unflatten() { flattened_ = false; }
+  bool isFlattened() const { return flattened_; }
+
+ private:
+  bool flattened_ = false;
 };
 
 // The top of the GPU tree: a logical size (960 x 640 in the game) and a colour. A touch inside the

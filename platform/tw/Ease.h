@@ -13,6 +13,8 @@ double easeNone(double t);
 namespace Circ {
 // sqrt(1 - (t - 1)^2): fast at first, easing into the end.
 double easeOut(double t);
+// Slow at both ends: (1 - sqrt(1 - 4t^2)) / 2 up to the middle, (sqrt(1 - (2t - 2)^2) + 1) / 2 after.
+double easeInOut(double t);
 }  // namespace Circ
 
 namespace Back {

@@ -113,8 +113,12 @@ TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars va
 
 std::shared_ptr<TweenLite> TweenLite::to(std::shared_ptr<rt::Object> target, double seconds, Vars vars) {
   Register& r = installed();
-  auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), rt::Loop::main().now());
+  const double now = rt::Loop::main().now();
+  const bool immediate = target && !(seconds > 0);
+  auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), now);
   r.tweens.push_back(t);
+  // A tween of no length sets its end values and completes inside the call.
+  if (immediate) t->step(now);
   return t;
 }
 

@@ -74,7 +74,8 @@ struct VolumePlugin {
 class TweenLite : public std::enable_shared_from_this<TweenLite> {
  public:
   // A tween of target's properties over seconds. Properties the target does not have (or cannot
-  // read and write) are left out.
+  // read and write) are left out. A tween of 0 seconds (or less) sets the end values and calls its
+  // callbacks before it returns (it takes its properties from the target's running tweens first).
   static std::shared_ptr<TweenLite> to(std::shared_ptr<rt::Object> target, double seconds, Vars vars);
   // Calls f once, seconds from now, on the frame that reaches that time.
   static std::shared_ptr<TweenLite> delayedCall(double seconds, std::function<void()> f);

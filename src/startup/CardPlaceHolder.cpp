@@ -1,6 +1,8 @@
 #include "startup/CardPlaceHolder.h"
 
 #include "assets/VFlashImagePreload.h"
+#include "gpu/Image.h"
+#include "gpu/Texture.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 
@@ -29,4 +31,10 @@ void CardPlaceHolder::loadHolder(std::function<void()> callback) {
 
 CardPlaceHolder::Pictures& CardPlaceHolder::pictures() {
   return GameSlot::current().single<Pictures>([] { return std::make_shared<Pictures>(); });
+}
+
+std::shared_ptr<gpu::Image> CardPlaceHolder::getSmallStarlingHolder() {
+  auto texture = gpu::Texture::fromBitmapData(smallBitmapData(), false);
+  if (!texture) return nullptr;
+  return std::make_shared<gpu::Image>(texture);
 }

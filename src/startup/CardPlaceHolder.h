@@ -7,6 +7,10 @@
 
 #include "fl/Bitmap.h"
 
+namespace gpu {
+class Image;
+}
+
 class CardPlaceHolder {
  public:
   // Loads the big picture, then the small one, then calls callback. A picture that cannot be loaded
@@ -14,6 +18,8 @@ class CardPlaceHolder {
   static void loadHolder(std::function<void()> callback = nullptr);
   static std::shared_ptr<fl::BitmapData> bigBitmapData() { return pictures()._bigBitmapData; }
   static std::shared_ptr<fl::BitmapData> smallBitmapData() { return pictures()._smallBitmapData; }
+  // A new GPU image of the small picture (its own texture); null while the picture is not loaded.
+  static std::shared_ptr<gpu::Image> getSmallStarlingHolder();
 
  private:
   // The pixels, kept in the game slot (a fresh runtime starts without them).

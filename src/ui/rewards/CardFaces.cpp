@@ -3,6 +3,7 @@
 #include "assets/CFontUtils.h"
 #include "assets/VFlashImageLoader.h"
 #include "common/RewardBoxMsg.h"
+#include "data/CardDataManager.h"
 #include "fl/TextField.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
@@ -48,6 +49,17 @@ class StandInCardView : public CardView {
   }
   void refreshWithData(const std::shared_ptr<Card>& cardInfo) override {
     if (!cardInfo) return;
+    _cardinfo = cardInfo;
+    if (!_fightValue) {
+      _fightValue = nameField(20, 20, 120);
+      _fightValue->setName("fightValueText");
+      _powerValue = nameField(kFaceWidth - 140, 20, 120);
+      _powerValue->setName("powerValueText");
+      addChild(_fightValue);
+      addChild(_powerValue);
+    }
+    _fightValue->setText(std::to_string(cardInfo->leadership()));
+    _powerValue->setText(std::to_string(cardInfo->power()));
     if (!_picture) {
       _picture = std::make_shared<VFlashImageLoader>();
       _picture->setX(31);
@@ -58,8 +70,11 @@ class StandInCardView : public CardView {
     CFontUtils::setEmbeddedFonts(_name, rt::Value(CardFaces::cardName(*cardInfo)));
   }
 
+  std::shared_ptr<fl::TextField> fightValueText() const override { return _fightValue; }
+  std::shared_ptr<fl::TextField> powerValueText() const override { return _powerValue; }
+
  private:
-  std::shared_ptr<fl::TextField> _name;
+  std::shared_ptr<fl::TextField> _name, _fightValue, _powerValue;
   std::shared_ptr<VFlashImageLoader> _picture;
 };
 
@@ -122,3 +137,15 @@ std::string cardName(const Card& card) {
 }
 
 }  // namespace CardFaces
+
+std::string CardView::getSkillText() const {
+  if (!_cardinfo) return "";
+  rt::Value text = CardDataManager::getCardSkillText(_cardinfo);
+  return text.isObject() ? text["detail"].toString() : "";
+}
+
+std::string CardView::getGroupSkillText() const {
+  if (!_cardinfo) return "";
+  rt::Value text = CardDataManager::getCardGroupSkillText(rt::Value(std::static_pointer_cast<rt::Object>(_cardinfo)));
+  return text.isObject() ? text["detail"].toString() : "";
+}

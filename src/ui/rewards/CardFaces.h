@@ -6,10 +6,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "data/Card.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
+#include "fl/TextField.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
@@ -18,6 +20,18 @@ class CardView : public VFlashLayer {
   CardView() : VFlashLayer("CardView") {}
   // Draws the card (null: nothing changes).
   virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
+  // The card shown (null before the first refresh).
+  virtual std::shared_ptr<Card> cardinfo() const { return _cardinfo; }
+  // The leadership and power fields (null for a face without them).
+  virtual std::shared_ptr<fl::TextField> fightValueText() const { return nullptr; }
+  virtual std::shared_ptr<fl::TextField> powerValueText() const { return nullptr; }
+  // The card's own skill text and its race-group skill text (the details of the card tables' texts;
+  // "" before the first refresh).
+  virtual std::string getSkillText() const;
+  virtual std::string getGroupSkillText() const;
+
+ protected:
+  std::shared_ptr<Card> _cardinfo;
 };
 
 class CardShowView : public fl::Sprite {

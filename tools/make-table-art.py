@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Adds the battle table's card and panel art to the sample libraries (run after make-battle-art.py,
+which rewrites battle_normal.json): the small card face of content/starlingswf/smallcard.json and the
+card overlays of content/art/battle_normal.json, plus the loose race picture content/media/group_s3.json
+(race 3 has no library image, so the face falls back to the 94-point loose file).
+
+Run from the repository root: python3 tools/make-table-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1, pivot=False):
+    d = {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+    if pivot:
+        d["pivotX"] = 0
+        d["pivotY"] = 0
+    return d
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="center"):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, align, False, True, value,
+            None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def clip(frames, objects, loop=False):
+    return {"frames": frames, "labels": [], "objCount": objects, "loop": loop}
+
+
+def merge(path, add, compact):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    with open(path, "w") as out:
+        if compact:
+            json.dump(lib, out, ensure_ascii=False, indent=None, separators=(",", ":"))
+        else:
+            json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+# The small card face: 192 x 209, art at (36, 30), icons in the corners, stars and numbers at the foot.
+small = {"img": {}, "spr": {}}
+i = small["img"]
+i["img_smallCardBg"] = pic(192, 209, "#2a2a34", "", pivot=True)
+for g, colour in ((1, "#3070c0"), (2, "#30a050")):
+    i["img_group_s%d" % g] = pic(86, 30, colour, "G%d" % g, pivot=True)
+i["img_group_sguide"] = pic(86, 30, "#a0a0a0", "G?", pivot=True)
+for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
+    i["img_elemental_s%d" % e] = pic(30, 30, colour, "E%d" % e, pivot=True)
+i["img_elemental_sguide"] = pic(30, 30, "#a0a0a0", "E?", pivot=True)
+for r, colour in ((1, "#8a8a8a"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):
+    i["img_smallCardBorder_%d" % r] = pic(192, 10, colour, "", pivot=True)
+i["img_cardstar"] = pic(18, 18, "#ffd000", "", pivot=True)
+i["img_cardblankstar"] = pic(18, 18, "#505050", "", pivot=True)
+i["img_fullExpBar"] = pic(160, 6, "#e0c020", "", pivot=True)
+i["img_normalExpBar"] = pic(160, 6, "#40c0f0", "", pivot=True)
+small["spr"]["spr_pos"] = []
+small["spr"]["spr_smallcard"] = [
+    child("img_smallCardBg", "img", 0, 0, "bg"),
+    child("spr_pos", "spr", 36, 30, "cardImagePos"),
+    child("spr_pos", "spr", 0, 199, "smallCardBorderPos"),
+    child("spr_pos", "spr", 4, 4, "smallCardRacePos"),
+    child("spr_pos", "spr", 158, 4, "smallCardAttrPos"),
+    child("spr_pos", "spr", -40, 150, "starContainer"),
+    text("leadershipLabel", 6, 170, 60, 24, 20, 0xFFFFFF, "0", "left"),
+    text("powerLabel", 126, 170, 60, 24, 20, 0xFFFFFF, "0", "right"),
+    child("img_fullExpBar", "img", 16, 196, "fullExpBar"),
+    child("img_normalExpBar", "img", 16, 196, "normalExpBar"),
+]
+merge("content/starlingswf/smallcard.json", small, False)
+
+# The card overlays of the table.
+normal = {"img": {}, "spr": {}, "mc": {}}
+n = normal["img"]
+n["img_cardSelectedBg"] = pic(248, 260, "#f0d040", "", alpha=0.7)
+n["img_cardSelectedBg_oppo"] = pic(248, 260, "#f04040", "", alpha=0.7)
+n["img_card_groupTip"] = pic(120, 24, "#606060", "NO GROUP")
+n["img_card_restrict"] = pic(73, 73, "#30b040", "+", alpha=0.8)
+n["img_card_berestrict"] = pic(73, 73, "#d03030", "-", alpha=0.8)
+n["img_nameTip_bg"] = pic(150, 24, "#101018", "", alpha=0.8)
+n["img_cardwin"] = pic(120, 60, "#f0c020", "WIN")
+n["img_cardlose"] = pic(120, 60, "#707080", "LOSE")
+normal["spr"]["spr_nameTip"] = [child("img_nameTip_bg", "img", 21, -26, "bg"),
+                                text("nameText", 21, -26, 150, 24, 16, 0xFFFFFF, "", "center")]
+for name, image in (("mc_cardwin", "img_cardwin"), ("mc_cardlose", "img_cardlose")):
+    normal["mc"][name] = clip([[frame_rec(image, "img", 36, 74, "label", alpha=min(1, 0.2 + 0.1 * f))]
+                               for f in range(10)], {image: ["img", 1]})
+merge("content/art/battle_normal.json", normal, True)
+
+with open("content/media/group_s3.json", "w") as out:
+    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": "G3"}, out, indent=1)
+    out.write("\n")
+
+# The zoomed card's skill box ("battle.bigcard.skillTip") and the elemental tips of the display list.
+flash_normal = {"linkage": {"battle.bigcard.skillTip": "mc_bigcard_skillTip"}, "img": {}, "spr": {}, "mc": {}}
+flash_normal["img"]["img_skillTip_bg"] = pic(250, 160, "#1c1c28", "", alpha=0.9)
+flash_normal["img"]["img_noGroup_bg"] = pic(230, 50, "#3a3030", "")
+flash_normal["spr"]["spr_noGroupTip"] = [child("img_noGroup_bg", "img", 0, 0, "bg"),
+                                         text("noGroupTipText", 0, 12, 230, 26, 14, 0xC0C0C0, "没有同族卡牌")]
+flash_normal["mc"]["mc_bigcard_skillTip"] = {"children": [
+    child("img_skillTip_bg", "img", 0, 0, "bg"),
+    text("personalSkillText", 10, 10, 230, 60, 14, 0xFFFFFF, "", "left"),
+    text("groupSkillText", 10, 90, 230, 60, 14, 0x80D0FF, "", "left"),
+    child("spr_noGroupTip", "spr", 10, 95, "noGourpSkillTip"),
+], "frameCount": 1, "loop": False}
+merge("content/swf/battle_normal.json", flash_normal, False)
+
+flash_skill = {"linkage": {}, "img": {}, "mc": {}}
+for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040")):
+    flash_skill["img"]["img_elementalTip_%d" % e] = pic(140, 36, colour, "克制 %d" % e)
+    flash_skill["mc"]["mc_elementalTip_%d" % e] = {"children": [child("img_elementalTip_%d" % e, "img", 0, 0, "tip")],
+                                                   "frameCount": 1, "loop": False}
+    flash_skill["linkage"]["battle.elementalTip_%d" % e] = "mc_elementalTip_%d" % e
+merge("content/swf/battle_skill.json", flash_skill, False)
+
+# Player panels. Display list: "battle.playerpanel.myself" / ".oppo" with the chat bubble (the
+# opponent's without a chat button). GPU: "spr_player_myself" / "spr_player_oppo" with head, name,
+# numbers, bars and turn marks, and the change-number clips "mc_cardAdd"/"mc_cardSub" + Life/Soldier.
+panels = {"linkage": {}, "img": {}, "spr": {}, "mc": {}}
+panels["img"]["img_chatBar_bg"] = pic(220, 40, "#f0f0e0", "")
+panels["img"]["img_chatButton"] = pic(40, 40, "#4090d0", "chat")
+panels["spr"]["spr_chatBar"] = [child("img_chatBar_bg", "img", 0, 0, "bg"),
+                                text("chatText", 6, 8, 208, 24, 14, 0x202020, "", "left")]
+panels["spr"]["spr_chatButton"] = [child("img_chatButton", "img", 0, 0, "bg")]
+for side, y, button in (("myself", -50, True), ("oppo", 70, False)):
+    kids = [child("spr_chatBar", "spr", 250, y, "chatBar")]
+    if button:
+        kids.append(child("spr_chatButton", "spr", 250, 10, "chatButton"))
+    panels["mc"]["mc_playerpanel_" + side] = {"children": kids, "frameCount": 1, "loop": False}
+    panels["linkage"]["battle.playerpanel." + side] = "mc_playerpanel_" + side
+merge("content/swf/battle_normal.json", panels, False)
+
+gpu_panels = {"img": {}, "spr": {}, "mc": {}}
+gi = gpu_panels["img"]
+gi["img_player_bg_myself"] = pic(246, 62, "#283848", "")
+gi["img_player_bg_oppo"] = pic(246, 62, "#482828", "")
+gi["img_lifeBar"] = pic(120, 8, "#e04040", "")
+gi["img_soldierBar"] = pic(120, 8, "#40a0e0", "")
+gi["img_firstPlayer"] = pic(24, 24, "#f0d040", "1")
+gi["img_secondPlayer"] = pic(24, 24, "#a0a0a0", "2")
+gpu_panels["spr"]["spr_headpos"] = []
+for side in ("myself", "oppo"):
+    gpu_panels["spr"]["spr_player_" + side] = [
+        child("img_player_bg_" + side, "img", 0, 0, "bg"),
+        child("spr_headpos", "spr", 9, 9, "headpic_position"),
+        text("nameLabel", 60, 4, 180, 20, 14, 0xFFFFFF, "", "left"),
+        text("lifeLabel", 60, 24, 50, 20, 16, 0xFFFFFF, "0", "left"),
+        text("remainSoldierLabel", 120, 24, 50, 20, 16, 0xFFFFFF, "0", "left"),
+        child("img_lifeBar", "img", 60, 46, "lifeBar"),
+        child("img_soldierBar", "img", 60, 54, "soldierBar"),
+        child("img_firstPlayer", "img", 218, 4, "firstPlayerImage"),
+        child("img_secondPlayer", "img", 218, 4, "secondPlayerImage"),
+    ]
+gpu_panels["spr"]["spr_changeNum"] = [text("changeNumText", 0, 0, 80, 30, 22, 0xFFFFFF, "", "center")]
+for kind, colour in (("Add", 0x40E040), ("Sub", 0xE04040)):
+    for what in ("Life", "Soldier"):
+        frames = [[frame_rec("spr_changeNum", "spr", 0, -2 * f, "changeNumMC", alpha=1 - 0.06 * f)] for f in range(12)]
+        gpu_panels["mc"]["mc_card%s%s" % (kind, what)] = clip(frames, {"spr_changeNum": ["spr", 1]})
+merge("content/art/battle_normal.json", gpu_panels, True)
+
+# Skill clips of the sample battle's codes (73 included) and their continuous effects: a few frames
+# that differ visibly (colour and size).
+skills = {"linkage": {}, "img": {}, "mc": {}}
+for code, colour in ((1, "#e08020"), (2, "#20a0e0"), (73, "#c040c0")):
+    frames = []
+    objects = {}
+    for f in range(6):
+        name = "img_skill_%d_%d" % (code, f)
+        skills["img"][name] = pic(60 + 10 * f, 60 + 10 * f, colour, "%d" % code, alpha=1 - 0.1 * f)
+        objects[name] = ["img", 1]
+        frames.append([[name, "img", -5 * f, -5 * f, 1, 1, 0, 0, 1, "", 0, None]])
+    skills["mc"]["mc_skill_%d" % code] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
+    skills["linkage"]["battle.skill_%d" % code] = "mc_skill_%d" % code
+    cont = "img_skill_cont_%d" % code
+    skills["img"][cont] = pic(40, 40, colour, "~%d" % code, alpha=0.6)
+    skills["mc"]["mc_skill_cont_%d" % code] = {
+        "frames": [[[cont, "img", 0, 2 * f, 1, 1, 0, 0, 1, "", 0, None]] for f in range(4)],
+        "labels": [], "objCount": {cont: ["img", 1]}, "loop": True}
+    skills["linkage"]["battle.skill_cont_%d" % code] = "mc_skill_cont_%d" % code
+merge("content/swf/battle_skill.json", skills, False)
+
+# The opponent-card pop-up and the round banner ("img_round1" to "_3"; round 4 has no number picture).
+popup = {"img": {}, "spr": {}, "btn": {}}
+popup["img"]["img_selectCardDialog_bg"] = pic(360, 400, "#202838", "")
+popup["img"]["img_confirm_up"] = pic(120, 40, "#30a040", "OK")
+popup["btn"]["btn_confirm"] = [child("img_confirm_up", "img", 0, 0, "")]
+popup["spr"]["spr_smallCardPos"] = []
+popup["spr"]["spr_selectCardDialog"] = [
+    child("img_selectCardDialog_bg", "img", 300, 120, "bg"),
+    text("cardNameText", 300, 130, 360, 30, 22, 0xFFFFFF, ""),
+    child("spr_smallCardPos", "spr", 384, 170, "smallCardPos"),
+    child("btn_confirm", "btn", 420, 470, "confirmButton"),
+]
+popup["img"]["img_roundtip"] = pic(240, 60, "#603020", "ROUND")
+for r, colour in ((1, "#f0e040"), (2, "#f0a040"), (3, "#f06040")):
+    popup["img"]["img_round%d" % r] = pic(60, 70, colour, str(r))
+merge("content/art/battle_normal.json", popup, True)
