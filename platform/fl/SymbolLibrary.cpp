@@ -245,7 +245,7 @@ class SymbolLibrary::Builder {
     std::map<std::string, std::pair<std::string, std::vector<std::shared_ptr<DisplayObject>>>> built;
     for (const auto& [sym, desc] : rec["objCount"].entries()) {
       std::string kind = str(desc[0]);
-      int count = std::clamp(static_cast<int>(num(desc[1], 0)), 0, kMaxInstances);
+      int count = static_cast<int>(std::clamp(num(desc[1], 0), 0.0, double(kMaxInstances)));
       auto& slot = built[sym];
       slot.first = kind;
       for (int i = 0; i < count; ++i) slot.second.push_back(instance(kind, sym));
@@ -287,7 +287,7 @@ class SymbolLibrary::Builder {
     std::vector<FrameLabel> labels;
     for (const auto& l : rec["labels"].items()) {
       if (!l[0].isString() || !l[1].isNumber()) continue;
-      labels.push_back({l[0].asString(), std::clamp(static_cast<int>(num(l[1], 0)), 0, 1 << 20) + 1});
+      labels.push_back({l[0].asString(), static_cast<int>(std::clamp(num(l[1], 0), 0.0, double(1 << 20))) + 1});
     }
     int total = static_cast<int>(frames.size());
     mc->setFrameEvents(frameEvents(name, rec["frameEvents"], total));
