@@ -111,6 +111,8 @@ class BattleRun : public LockstepTest {
       });
     };
     BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
+    // The opponent's card pop-up closes on the next turn, as the battle logs are written.
+    BattleSeams::o().oppoCardDialog = BattleSeams::defaults().oppoCardDialog;
     channel = std::make_shared<TracedChannel>(*trace);
     channel->initialize();
     table = std::make_shared<ChoosingTable>();

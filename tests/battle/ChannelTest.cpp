@@ -414,6 +414,7 @@ TEST_F(ChannelTest, TheDefaultSeamsFinishOnTheNextTurn) {
   session->handshake();
   CEngine::enterDataModule(CDataModuleDuel::NAME);
   holdDuel();
+  BattleSeams::o() = BattleSeams::defaults();  // the game's registration put the drawn views in
   BattleSeams::o().endGateLayer = [] { return std::make_shared<VUXLayer>(); };
   size_t completions = 0, allEnd = 0;
   gpu::EventListener onComplete([&](gpu::Event&) { ++completions; });

@@ -53,6 +53,8 @@ class FlowRun : public BattleRun {
                                                   [&] { art = true; });
     ASSERT_TRUE(until([&] { return art; }));
     BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
+    // The opponent's card pop-up closes on the next turn, as the battle logs are written.
+    BattleSeams::o().oppoCardDialog = BattleSeams::defaults().oppoCardDialog;
     // The battle music and the end sounds, ten seconds of silence each.
     for (const char* name : {"battle", "s_win", "s_fail"}) {
       sounds[name] = rt::Sound::fromSamples(std::vector<int16_t>(44100 * 10 * 2));

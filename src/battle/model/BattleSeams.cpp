@@ -30,23 +30,26 @@ std::shared_ptr<VUXLayer> defaultEndGateLayer() {
 SeamsSlot& slot() {
   return GameSlot::current().single<SeamsSlot>([] {
     auto s = std::make_shared<SeamsSlot>();
-    BattleSeams& f = s->seams;
-    f.skillAnimation = [](IBattleTable* table) { return std::make_shared<SkillAnimationController>(table); };
-    f.battleAnimation = [](IBattleTable* table) {
-      return std::make_shared<BattleAnimationController>(table);
-    };
-    f.oppoCardDialog = [] { return std::make_shared<SBattleOppoCardDialog>(); };
-    f.endGate = [](bool guide, std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
-      if (guide) return std::make_shared<GuideGateEndView>(std::move(onClose));
-      return std::make_shared<SBattleGateEndView>(std::move(onClose));
-    };
-    f.endGateLayer = defaultEndGateLayer;
-    f.message = [](const std::string& text) { MessageBox::popWithData(rt::Value(text)); };
-    f.increaseCardUsedTimes = [](const rt::Value& ids) { CardStatsitcManager::IncreseCardUsedTimes(ids); };
+    s->seams = BattleSeams::defaults();
     return s;
   });
 }
 }  // namespace
+
+BattleSeams BattleSeams::defaults() {
+  BattleSeams f;
+  f.skillAnimation = [](IBattleTable* table) { return std::make_shared<SkillAnimationController>(table); };
+  f.battleAnimation = [](IBattleTable* table) { return std::make_shared<BattleAnimationController>(table); };
+  f.oppoCardDialog = [] { return std::make_shared<SBattleOppoCardDialog>(); };
+  f.endGate = [](bool guide, std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
+    if (guide) return std::make_shared<GuideGateEndView>(std::move(onClose));
+    return std::make_shared<SBattleGateEndView>(std::move(onClose));
+  };
+  f.endGateLayer = defaultEndGateLayer;
+  f.message = [](const std::string& text) { MessageBox::popWithData(rt::Value(text)); };
+  f.increaseCardUsedTimes = [](const rt::Value& ids) { CardStatsitcManager::IncreseCardUsedTimes(ids); };
+  return f;
+}
 
 BattleSeams& BattleSeams::o() { return slot().seams; }
 

@@ -107,8 +107,11 @@ struct BattleSeams {
   // One use more for each owned-card id.
   std::function<void(const rt::Value&)> increaseCardUsedTimes;
 
-  // The current game's set, with the defaults until replaced.
+  // The current game's set, with the defaults until replaced (the battle views replace the gates and
+  // the pop-up when the battle module is made).
   static BattleSeams& o();
+  // The stand-ins: each finishes on the next turn.
+  static BattleSeams defaults();
 };
 
 // The versus gate and the duel start meet here. The gate says when it is up; the duel-start handler

@@ -1,4 +1,5 @@
 #include "views/SBattleGateEndSprite.h"
+#include "views/SBattleOppoCardDialogSprite.h"
 
 #include "artlib/CToolStarlingImage.h"
 #include "artlib/StarlingSwfManager.h"
@@ -200,4 +201,5 @@ void installBattleViewSeams() {
                                 std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
     return std::make_shared<DrawnGateEnd>(guide, std::move(onClose));
   };
+  installOppoCardDialogSeam();
 }
