@@ -289,7 +289,7 @@ class SessionState:
 
     def reset(self):
         for c in self.open_connections():
-            c.close()
+            c.close(by_server=False)
         with self.lock:
             self.handshake = dict(DEFAULT_HANDSHAKE)
             self.scripts = []

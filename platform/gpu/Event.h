@@ -76,7 +76,6 @@ class EventDispatcher : public rt::Object {
   void invoke(Event& event);
 
  private:
-  bool removeAllTypes_ = false;
   rt::ListenerTable<Event> listeners_;
 };
 

@@ -41,7 +41,7 @@ void waitForWork(double ms) {
   WaitSet set;
   if (auto* w = Runtime::current().find<WaitSources>()) {
     auto sources = w->sources;  // a source may remove itself (its owner gone) while it is asked
-    for (auto& [id, f] : sources) guarded("wait source", [&] { f(set); });
+    for (auto& source : sources) guarded("wait source", [&] { source.second(set); });
   }
   double limit = std::min(ms, set.limit());
   if (limit <= 0) return;

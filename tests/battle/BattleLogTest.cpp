@@ -21,6 +21,12 @@ struct Case {
   std::vector<std::string> commands;  // "subroute#msgIndex", in the order they ran
   std::vector<std::string> requests;  // the battle routes asked, in order (without the prefix)
   bool abandoned;                     // ends with "KEvent_Battle_End_Error" rather than the result module
+  // Lockstep: from the entry with text `from` to the next with text `to`, `ms` of client time.
+  struct Gap {
+    const char* from = nullptr;
+    const char* to = nullptr;
+    double ms = 0;
+  } gap = {};
 };
 
 std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.name; }
@@ -88,6 +94,15 @@ TEST_P(BattleLogTest, PlaysInOrderWithEachCommandCompletedOnce) {
   }
   EXPECT_EQ(completed, ran - ends) << trace->text();
   EXPECT_TRUE(uncaught.empty());
+  if (c.gap.from) {
+    double from = -1, to = -1;
+    for (const auto& e : trace->entries()) {
+      if (from < 0 && e.text == c.gap.from) from = e.time;
+      if (from >= 0 && to < 0 && e.text == c.gap.to) to = e.time;
+    }
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(to - from, c.gap.ms) << c.gap.from << " to " << c.gap.to;
+  }
   if (std::string(c.name) == "reconnect") {
     // The reconnection, reload and readyRound came while the opponent's card showed.
     std::vector<std::string> during;
@@ -131,8 +146,10 @@ const Case kCases[] = {
             "onBroadcastDuel#5", "onBroadcastDuel#4", "onPlayerChoosed#6", "onPlayerChoosed#7", "onRoundEnd#8"},
            rounds(9, 3), {"onDuelEnd#21"}}),
      fourRoundRequests(), false},
+    // Each round's animation starts 500 ms after its end command.
     {"auto", false, "auto", fourRounds(),
-     {"getDuel", "readyDuel", "autoBattle", "readyRound", "readyRound", "readyRound", "readyRound"}, false},
+     {"getDuel", "readyDuel", "autoBattle", "readyRound", "readyRound", "readyRound", "readyRound"}, false,
+     {"onRoundEnd#5", "KBattleAllAnimEnd", 500}},
     // The end runs while round 2's end plays.
     {"jump", true, "",
      join({{"onDuelStart#1"}, round(2), {"onRoundStart#6", "onBroadcastDuel#7", "onRoundEnd#8", "onDuelEnd#9"}}),
@@ -153,7 +170,7 @@ const Case kCases[] = {
     {"choose-timeout", true, "",
      join({{"onDuelStart#1", "onRoundStart#2", "onChooseTimeout#3"}, numbered("onPlayerChoosed", 4, 5),
            {"onRoundEnd#6"}, rounds(7, 3), {"onDuelEnd#19"}}),
-     fourRoundRequests(), false},
+     fourRoundRequests(), false, {"onRoundStart#2", "onChooseTimeout#3", 200}},
     {"unknown-subroute", true, "",
      join({{"onDuelStart#1", "onRoundStart#2", "onSomethingNew#3"}, numbered("onPlayerChoosed", 4, 5),
            {"onRoundEnd#6"}, rounds(7, 3), {"onDuelEnd#19"}}),

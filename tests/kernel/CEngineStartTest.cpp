@@ -24,7 +24,7 @@ class CEngineStartTest : public LogCaptureTest {
   // Every hook records its call in the log's order.
   void installRecordingHooks() {
     CEngine::Hooks h;
-    auto note = [this](const std::string& what) { CToolLog::o()->info("hook " + what); };
+    auto note = [](const std::string& what) { CToolLog::o()->info("hook " + what); };
     h.defaultStarlingAsset = [note](const std::shared_ptr<gpu::AssetManager>&) { note("defaultStarlingAsset"); };
     h.attachFlashRoot = [note](const std::shared_ptr<fl::Sprite>&) { note("attachFlashRoot"); };
     h.setFlashViewPort = [note](const fl::Rectangle&) { note("setFlashViewPort"); };

@@ -67,20 +67,15 @@ class Lockstep {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     double serverNow = epoch_ + now();
     bool clockSet = serverNow == lastClock_;
-    std::string state;
+    Counts c;
     for (int spin = 0;; ++spin) {
       if (std::chrono::steady_clock::now() > end) {
-        ADD_FAILURE() << "lockstep: the I/O did not settle at client time " << now() << ": " << state;
+        ADD_FAILURE() << "lockstep: the I/O did not settle at client time " << now() << ": " << describe(c);
         return false;
       }
       if (spin > 0) std::this_thread::sleep_for(std::chrono::microseconds(spin < 20 ? 50 : 500));
       rt::Loop::main().pump();
       auto client = session();
-      state = "http " + std::to_string(rt::URLLoader::activeTransfers()) +
-              (client ? " connecting " + std::to_string(client->connecting()) + " connected " +
-                            std::to_string(client->connected()) + " written " +
-                            std::to_string(client->packagesWritten()) + " read " + std::to_string(client->packagesRead())
-                      : std::string(" no session client"));
       if (rt::URLLoader::activeTransfers() > 0 || (client && client->connecting())) continue;
       if (!client || !client->connected()) {
         if (!clockSet) {
@@ -92,24 +87,18 @@ class Lockstep {
       }
       int port = client->localPort();
       uint64_t written = client->packagesWritten(), read = client->packagesRead();
-      Counts c;
       if (!clockSet && port == settledPort_ && written == settledWritten_ && read == settledRead_) {
         c = setClock(serverNow, port);  // nothing new was written: the server holds it all
         clockSet = true;
       } else {
         c = counts(port);
-        state += " server: found " + std::to_string(c.found) + " received " + std::to_string(c.received) + " port " +
-                 std::to_string(port);
-        if (!c.found || c.received < written) continue;
+        if (!c.found || c.received < written) continue;  // the server has not read it all yet
         if (!clockSet) {
           c = setClock(serverNow, port);
           clockSet = true;
         }
       }
-      state += " server: found " + std::to_string(c.found) + " open " + std::to_string(c.open) + " received " +
-               std::to_string(c.received) + " sent " + std::to_string(c.sent);
-      if (!c.found) continue;
-      if (read < c.sent || !c.open) continue;  // more to read, or a close not yet seen
+      if (!c.found || read < c.sent || !c.open) continue;  // more to read, or a close not yet seen
       if (client->packagesWritten() != c.received || client->packagesRead() != c.sent) continue;
       settledPort_ = port;
       settledWritten_ = c.received;
@@ -164,6 +153,17 @@ class Lockstep {
       c.sent = static_cast<uint64_t>(conn["sent"].toNumber());
     }
     return c;
+  }
+  static std::string describe(const Counts& c) {
+    auto client = session();
+    std::string out = "HTTP transfers " + std::to_string(rt::URLLoader::activeTransfers());
+    if (!client) return out + ", no session client";
+    out += ", client connecting " + std::to_string(client->connecting()) + " connected " +
+           std::to_string(client->connected()) + " port " + std::to_string(client->localPort()) + " written " +
+           std::to_string(client->packagesWritten()) + " read " + std::to_string(client->packagesRead());
+    if (!c.found) return out + ", no server connection of that port";
+    return out + ", server open " + std::to_string(c.open) + " received " + std::to_string(c.received) +
+           " sent " + std::to_string(c.sent);
   }
   Counts counts(int port) { return pick(server_.sessionCounts(), port); }
   Counts setClock(double serverNow, int port = 0) {
