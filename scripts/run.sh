@@ -3,7 +3,9 @@
 # and runs the client against it. Arguments are passed to the client (see README.md); without
 # arguments it opens its window when there is a display (log in by device, create a role, see the
 # wake-up scene); else it runs headless on fresh storage as the returning device "demo-returning",
-# writes screenshots to build/release/shots/ and ends once the game state is entered.
+# enters the game, where the server holds an open duel for it (testserver/scenarios/battles/
+# open-duel-watch.json): the recovery question is confirmed and the battle plays to its end gate;
+# screenshots go to build/release/shots/ and the run ends once the result module is entered.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -35,11 +37,20 @@ if [[ ${#args[@]} -eq 0 ]]; then
     shots="$top/build/release/shots"
     storage="$top/build/release/storage-headless"
     rm -rf "$storage" && mkdir -p "$storage" "$shots"
-    args=(--headless --run-for 60000 --set deviceId=demo-returning
-          --screenshot "0:$shots/splash.png" --screenshot "on:AutoUpdateView:$shots/loading.png"
+    # The session side plays the open duel from the recovery check on.
+    python3 - "$port" "$top/testserver/scenarios/battles/open-duel-watch.json" <<'PY'
+import sys, urllib.request
+with open(sys.argv[2], "rb") as f:
+    urllib.request.urlopen("http://127.0.0.1:%s/__session/script" % sys.argv[1], f.read(), timeout=20)
+PY
+    args=(--headless --run-for 90000 --set deviceId=demo-returning
+          --screenshot "0:$shots/splash.png"
           --screenshot "on:loginInByMobileButton:$shots/login.png" --at on:loginInByMobileButton:tap:loginInByMobileButton
-          --screenshot "on:CStateGaming:$shots/gaming.png" --at on:CStateGaming:close)
-    echo "headless: the returning device \"demo-returning\"; screenshots in $shots/"
+          --screenshot "on:CStateGaming:$shots/gaming.png" --screenshot "on:confirmBtn:$shots/recovery.png"
+          --at on:confirmBtn:tap:confirmBtn --screenshot "on:CModuleBattleReady:$shots/gate.png"
+          --screenshot "on:BattleView:$shots/battle.png" --screenshot "on:CModuleBattleAccount:$shots/endgate.png"
+          --at on:CModuleBattleAccount:close)
+    echo "headless: the returning device \"demo-returning\" resumes an open duel; screenshots in $shots/"
   fi
 fi
 build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \

@@ -7,7 +7,9 @@ after the round start when it chooses first, else right after the player's choic
 out as the push "battle.onBattleCommand" {"subroute", "msgIndex" (1, 2, ... per duel), "duelid", ...}.
 
 Session routes (answered when no script answers them):
-  battle.battleHandler.getDuel           {"duel": the duel record}
+  battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
+                                         a new duel each time
+  main.towerHandler.hasAward             {"hasAward": false}
   battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart
   battle.battleHandler.readyRound        {}
   battle.battleHandler.chooseCardFight   {"cardIndex", "soldierNum"}: {}; pushes the echo of the choice,
@@ -26,7 +28,7 @@ sends them after the reply as it does a script's "push".
 import threading
 import time
 
-ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
+ROUTES = ("main.towerHandler.hasAward", "battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
           "battle.battleHandler.chooseCardFight", "battle.battleHandler.escapeDuel",
           "battle.battleHandler.autoBattle", "battle.battleHandler.reloadDuel")
 PUSH = "battle.onBattleCommand"
@@ -118,8 +120,10 @@ class Duel:
 
 
 class BattleService:
-    def __init__(self, clock=_wall_ms):
-        """clock: the session side's time in ms (the lockstep clock with --lockstep)."""
+    def __init__(self, clock=_wall_ms, open_duels=False):
+        """clock: the session side's time in ms (the lockstep clock with --lockstep); open_duels: getDuel
+        makes the built-in duel (--duel) rather than answering that none is open."""
+        self.open_duels = open_duels
         self.lock = threading.Lock()
         self.duels = {}
         self.made = 0
@@ -135,7 +139,11 @@ class BattleService:
         body = body if isinstance(body, dict) else {}
         key = str(uid)
         with self.lock:
+            if route == "main.towerHandler.hasAward":
+                return {"hasAward": False}
             if route == "battle.battleHandler.getDuel":
+                if not self.open_duels:
+                    return {}
                 self.made += 1
                 self.duels[key] = Duel(self.made, key)
                 return {"duel": self.duels[key].record()}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--record FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--duel] [--record FILE] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -73,6 +73,7 @@ def main():
     parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
     parser.add_argument("--state")
     parser.add_argument("--lockstep", action="store_true")
+    parser.add_argument("--duel", action="store_true", help="getDuel makes the built-in duel")
     parser.add_argument("--record")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
@@ -103,7 +104,7 @@ def main():
 
     guides = GuideService(players=state.store)
     session_state.services.append(guides)
-    session_state.services.append(BattleService(clock=session_state.clock.now_ms))
+    session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
     session_state.services.append(cards)
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards])
     session_server = make_session_server(session_state, args.session_port)

@@ -28,8 +28,8 @@ def text(name, x, y, w, h, size, colour, value, align="center"):
             None, None]
 
 
-def frame_rec(sym, kind, x, y, name, index=0, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, index, None]
+def frame_rec(sym, kind, x, y, name, index=0, alpha=1, scale=1):
+    return [sym, kind, x, y, scale, scale, 0, 0, alpha, name, index, None]
 
 
 def clip(frames, objects, loop=False):
@@ -60,8 +60,9 @@ g["img_bar_female"] = img(300, 6, "#e060a0", "")
 g["img_badge"] = img(40, 40, "#b07040", "B")
 g["img_tip_bg"] = img(600, 40, "#202020", "")
 g["img_kuafu"] = img(120, 40, "#c02020", "KUAFU")
-g["img_win_bg"] = img(W, H, "#d0a020", "")
-g["img_fail_bg"] = img(W, H, "#404040", "")
+# The atlas is 512 pixels wide: full-screen backgrounds are drawn at a quarter and scaled up.
+g["img_win_bg"] = img(W // 4, H // 4, "#d0a020", "")
+g["img_fail_bg"] = img(W // 4, H // 4, "#404040", "")
 g["img_win_banner"] = img(400, 100, "#fff0a0", "WIN")
 g["img_fail_banner"] = img(400, 100, "#a0a0a0", "FAIL")
 g["img_firstTip"] = img(160, 40, "#20a040", "FIRST")
@@ -118,7 +119,7 @@ for name, bg, banner in (("mc_gatewin", "img_win_bg", "img_win_banner"),
     for f in range(66):
         grow = min(1, f / 12)
         frames.append([
-            frame_rec(bg, "img", 0, 0, "bg", alpha=grow),
+            frame_rec(bg, "img", 0, 0, "bg", alpha=grow, scale=4),
             frame_rec(banner, "img", 280, 20, "banner"),
             frame_rec("spr_playerPanel", "spr", 40, 180, "myPanel", 0),
             frame_rec("spr_playerPanel", "spr", 620, 180, "oppoPanel", 1),

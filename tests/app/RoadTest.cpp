@@ -1,11 +1,13 @@
 // The kestrove program run headless against the local test server over real sockets: a fresh install
 // from the splash through the content update, the login screen, a device login and role creation to the
 // first guide's state; then, with the first guide marked done on the server, a second start of the same
-// install that reaches the game by itself.
+// install that reaches the game by itself; then a third start that finds an open duel on the server,
+// resumes it and plays it to its end gate.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +152,28 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
       out, {"进入模块 CStateNotLogin", "进入模块 CStateGameInit", "进入模块 CStateGaming", "run: close"}));
   EXPECT_EQ(out.find("run: tap"), std::string::npos);
   EXPECT_EQ(out.find("进入模块 CStateFirstGuide"), std::string::npos);
+
+  // The recovery check finds an open duel: the question is confirmed and the battle plays to its end.
+  server->sessionControl("script", rt::JSON::parse(read(TestServer::sourceDir() +
+                                                        "/testserver/scenarios/battles/open-duel-watch.json")));
+  ASSERT_EQ(run("--at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleReady:" + shot("gate") +
+                " --screenshot on:BattleView:" + shot("battle") + " --screenshot on:CModuleBattleAccount:" +
+                shot("endgate") + " --at on:CModuleBattleAccount:close"),
+            0)
+      << err << out;
+  EXPECT_TRUE(inOrder(out, {"进入模块 CStateGaming", "run: tap:confirmBtn", "进入模块 CModuleBattle",
+                            "进入模块 CModuleBattleReady", "进入模块 CModuleBattleAccount", "run: close"}));
+  EXPECT_TRUE(inOrder(requests(), {"battle.battleHandler.getDuel", "battle.battleHandler.getDuel",
+                                   "battle.battleHandler.reloadDuel"}));
+  auto gate = fl::BitmapData::loadPng(shot("gate")), battle = fl::BitmapData::loadPng(shot("battle")),
+       endgate = fl::BitmapData::loadPng(shot("endgate"));
+  ASSERT_TRUE(gate && battle && endgate);
+  EXPECT_EQ(gate->getPixel(240, 330), 0x7A3B12u) << "the left door, shut";
+  // The entry has no bgid: a row of "battlebg" drawn at random, by day or by night.
+  const std::vector<uint32_t> backgrounds = {0x305030, 0x102040, 0x6A4A8A, 0x506030, 0x203020};
+  EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), battle->getPixel(120, 150)), backgrounds.end())
+      << std::hex << battle->getPixel(120, 150);
+  EXPECT_EQ(endgate->getPixel(110, 390), 0xE08040u) << "a 1 of the player's life, 100";
 }
 
 }  // namespace

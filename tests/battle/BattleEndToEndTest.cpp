@@ -41,7 +41,7 @@ class ChoosingTable : public IBattleTable {
 
 class BattleEndToEndTest : public ServerEndToEndTest {
  protected:
-  BattleEndToEndTest() : ServerEndToEndTest("battle") {}
+  BattleEndToEndTest() : ServerEndToEndTest("battle", {"--duel"}) {}
   void SetUp() override {
     ServerEndToEndTest::SetUp();
     if (HasFatalFailure()) return;

@@ -140,4 +140,49 @@ TEST_F(EndGateTest, LivesUseTheGateFontAndTheLosersPanelIsGrey) {
   }
 }
 
+TEST_F(EndGateTest, PanelValuesFromTheServerAreCheckedAndKeptToTheFramesTheClipsHave) {
+  struct Case {
+    const char* player;  // keys merged into player1
+    int battleType;
+    bool vipShown;
+    int vipFrame;
+    bool headLoaded;
+    const char* title;
+    const char* score;
+  } cases[] = {
+      {R"({"viplevel": 2, "headpic": "head/h1.png", "titleid": 1})", 1, true, 1, true, "百夫长", "7"},
+      {R"({"viplevel": "3", "headpic": "../h1.png", "titleid": "2"})", 1, true, 2, false, "将军", "7"},
+      {R"({"viplevel": 9, "headpic": "/etc/passwd", "titleid": "x"})", 1, true, 0, false, "新兵", "7"},
+      {R"({"viplevel": 0, "score": 321, "headpic": "head/h1.png"})", 3, false, 0, true, "新兵", "321"},
+      {R"({"ladderBadge": 99, "headpic": "a\\b.png"})", 3, false, 0, false, "新兵", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.player);
+    BattleParams::params(rt::Value::object({{"battleType", c.battleType}}));
+    rt::Value duel = duelRecord();
+    duel.set("battleType", c.battleType);  // the duel writes its type into the parameters
+    rt::Value keys = rt::JSON::parse(c.player);
+    for (const auto& [k, v] : keys.entries()) duel["player1"].set(k, v);
+    CEngine::setData(CDataModuleDuel::NAME, duel);
+    gate = std::make_shared<SBattleGateEndSprite>();
+    VUXRootNode::o()->addChild(gate);
+    gate->refreshData(rt::Value::object({{"win", true}}));
+    auto panel = gate->contentMovieClip()->getSprite("myPanel");
+    auto vip = panel->getMovie("vipMC");
+    EXPECT_EQ(vip->visible(), c.vipShown);
+    if (c.vipShown) {
+      EXPECT_EQ(vip->currentFrame(), c.vipFrame);
+    }
+    EXPECT_EQ(panel->getSprite("headpic_position")->numChildren() > 0, c.headLoaded);
+    EXPECT_EQ(panel->getTextField("titleText")->text(), c.title);
+    EXPECT_EQ(panel->getTextField("scoreText")->text(), c.score);
+    bool ladder = c.battleType == 3;
+    EXPECT_EQ(std::dynamic_pointer_cast<gpu::DisplayObject>(panel->entry("scoreTip"))->visible(), ladder);
+    EXPECT_EQ(std::dynamic_pointer_cast<gpu::DisplayObject>(panel->entry("levelTip"))->visible(), !ladder);
+    gate->removeFromParent(true);
+  }
+  BattleParams::params(nullptr);
+  EXPECT_NE(allLines().find("../h1.png is not a content name"), std::string::npos);
+}
+
 }  // namespace

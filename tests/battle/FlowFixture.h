@@ -13,6 +13,7 @@
 
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
+#include "gpu/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
@@ -52,6 +53,7 @@ class FlowTest : public BridgesTest {
     for (const char* name : {"CModuleBattle", "CModuleBattleRecovery"})
       if (entered(name)) CEngine::exitModule(name, rt::Value::object({{"notPop", true}}));
     frames(2);  // a popped scene's GPU half goes a frame later
+    gpu::TextField::unregisterBitmapFont("gateEndFont");  // fonts are kept for the process
     forgetLoadedLibraries();
     starling.reset();
     BridgesTest::TearDown();

@@ -2,7 +2,13 @@
 // ready handshake and the exits.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "flow/CModuleBattleReady.h"
 #include "gpu/BitmapFont.h"
 #include "gpu/TextField.h"
+#include "model/BattleMovieAssets.h"
 #include "model/BattleNetController.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/BattleStarlingView.h"
@@ -151,6 +158,18 @@ TEST_F(BattleFlowTest, TheReadyTimeOutShowsTheTableResetsTheCardsAndDropsTheSess
   EXPECT_EQ(ready()->readyTimeout(), 0u);
 }
 
+TEST_F(BattleFlowTest, ADuelStartAfterTheTimeOutCompletesAtOnce) {
+  startToReady(entry());
+  untilBuilt();
+  advance(CModuleBattleReady::READY_TIMEOUT_MS);
+  frames(40);  // the gate has played out
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleShowFlashLayer"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleNetCommandComplete"), 0);
+  pushCommand("onDuelStart", 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleNetCommandComplete"), 1);
+  EXPECT_EQ(session->disconnects.size(), 1u);
+}
+
 TEST_F(BattleFlowTest, ADuelStartJustBeforeTheTimeOutCancelsIt) {
   startToReady(entry());
   untilBuilt();
@@ -210,6 +229,62 @@ TEST_F(BattleFlowTest, ExitsBeforeTheBuildOrTheTimeOutLeaveNothingToActLater) {
       frames(2);
     }
   }
+}
+
+TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
+  namespace fs = std::filesystem;
+  fs::path bundle = dir / "bundle";
+  fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
+  fs::remove(bundle / "asset" / "swf" / "battle_normal.swf");
+  rt::Settings::o().set("bundle", bundle.string());
+  size_t scenes = sceneCount();
+  startToReady(entry());
+  for (int i = 0; i < 300 && entered("CModuleBattle"); ++i) frame();
+  EXPECT_FALSE(entered("CModuleBattle"));
+  EXPECT_FALSE(entered("CModuleBattleReady"));
+  EXPECT_EQ(sceneCount(), scenes);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
+  EXPECT_NE(allLines().find("the table clip battle.normal is not loaded"), std::string::npos);
+  advance(CModuleBattleReady::LOAD_CAP_MS * 2);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
+}
+
+TEST_F(BattleFlowTest, ALoadThatNeverEndsIsCutOffByTheCapAndItsLateEndBuildsNothing) {
+  // A resource server that takes the connection and never answers: the movie assets hang.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 16), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  rt::Settings::o().set("server.resourceBase", base);
+  CEngine::enterDataModule("CSystemSetting");
+  rt::Value settings = CEngine::getData("CSystemSetting");
+  settings.set("animation", true);
+  CEngine::setData("CSystemSetting", settings);
+  startToReady(entry());
+  double start = rt::Loop::main().now();
+  for (int i = 0; i < 400 && !ready()->uiLoaded(); ++i) frame();
+  ::close(listener);
+  ASSERT_TRUE(ready()->uiLoaded());
+  EXPECT_GE(rt::Loop::main().now() - start, CModuleBattleReady::LOAD_CAP_MS - 100);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 1u);
+  for (int i = 0; i < 40; ++i) advance(1000);
+  EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 1u) << "one build";
+}
+
+TEST_F(BattleFlowTest, TheMovieAssetsAreStoredWithAnimationsOffAndReleasedOnExit) {
+  startToReady(entry());
+  untilBuilt();
+  auto* movie = BattleMovieLoadController::o();
+  EXPECT_EQ(movie->assets().size(), 17u);
+  EXPECT_FALSE(movie->hasLoaded()) << "no settings record: nothing loaded";
+  movie->hasLoaded(true);
+  CEngine::exitModule("CModuleBattle");
+  EXPECT_FALSE(movie->hasLoaded());
 }
 
 TEST_F(BattleFlowTest, ASecondBattleRegistersNoFontAgain) {

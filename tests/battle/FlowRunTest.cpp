@@ -1,0 +1,280 @@
+// Whole battles in process over real sockets, in lockstep: the battle's modules from the entry to the
+// result module, played from the battle logs of testserver/scenarios/battles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FlowRun.h"
+#include "flow/CModuleBattleLoading.h"
+#include "flow/CModuleBattleRecovery.h"
+#include "kernel/CSoundManager.h"
+#include "model/BattleConsts.h"
+#include "ui/VUXDialogQueue.h"
+#include "views/SBattleGateView.h"
+
+namespace {
+
+class FlowRunTest : public FlowRun {
+ protected:
+  void script(const std::string& name) {
+    std::string log = readFile(scenarioPath(name));
+    ASSERT_FALSE(log.empty()) << scenarioPath(name);
+    server.sessionControl("script", rt::JSON::parse(log));
+  }
+  // A battle log of the scenarios with its end command changed by edit.
+  void scriptEdited(const std::string& name, const std::function<void(const rt::Value& end)>& edit) {
+    rt::Value log = rt::JSON::parse(readFile(scenarioPath(name)));
+    for (const auto& step : log["steps"].items())
+      for (const auto& push : step["push"].items())
+        if (push["body"]["subroute"].toString() == "onDuelEnd") edit(push["body"]);
+    server.sessionControl("script", log);
+  }
+  size_t count(const std::string& event) const { return trace->count("event", event); }
+  // Whether a pixel is near a colour (0xRRGGBB), channel by channel.
+  static bool near(uint32_t argb, uint32_t rgb, int tolerance = 12) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((argb >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+  }
+  static bool grey(uint32_t argb) {
+    int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return std::abs(r - g) < 12 && std::abs(g - b) < 12;
+  }
+  static std::string hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+  }
+  std::vector<std::string> battleRequests() const {
+    std::vector<std::string> out;
+    for (const auto& t : trace->texts("request"))
+      if (t.rfind("battle.battleHandler.", 0) == 0) out.push_back(t.substr(21, t.find(' ') - 21));
+    return out;
+  }
+};
+
+TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
+  script("win4-passed");
+  bool retried = false;
+  rt::Value params = rt::Value::object({{"battleType", 1}, {"level", "1-3-1"}, {"bgid", 2},
+                                        {"onRetry", rt::Value::function([&](const rt::ValueList&) {
+                                           retried = true;
+                                           return rt::Value();
+                                         })}});
+  play(params, true, [&] {
+    // The doors held shut while the table is built.
+    auto loading = std::dynamic_pointer_cast<CModuleBattleLoading>(module("CModuleBattleLoading"));
+    ASSERT_TRUE(until([&] { return loading->view() && loading->view()->stopped(); }));
+    EXPECT_TRUE(near(pixel(240, 330), 0x7A3B12)) << hex(pixel(240, 330));
+    EXPECT_TRUE(near(pixel(720, 330), 0x12507A)) << hex(pixel(720, 330));
+  });
+  // The gate gone, the battle's background shows through the table.
+  ASSERT_TRUE(until([&] { return count("KBattleShowFlashLayer") == 1; }));
+  lockstep->advance(100);
+  EXPECT_TRUE(near(pixel(120, 150), 0x6A4A8A)) << hex(pixel(120, 150));
+  // The battle music, looping, at volume 2.
+  const auto& music = CSoundManager::getInstance()->curMusic();
+  EXPECT_EQ(music.sound, sounds["battle"]);
+  EXPECT_EQ(music.vol, 2);
+  EXPECT_EQ(music.loops, 2147483647);
+  // The end gate stops the music at once and plays the win sound 200 ms later.
+  ASSERT_TRUE(until([&] { return count("KBattleHideFlashLayer") == 1; }));
+  EXPECT_FALSE(CSoundManager::getInstance()->curMusic().playing);
+  lockstep->advance(150);
+  EXPECT_NE(CSoundManager::getInstance()->curSound().sound, sounds["s_win"]);
+  lockstep->advance(100);
+  EXPECT_EQ(CSoundManager::getInstance()->curSound().sound, sounds["s_win"]);
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  // The end gate as it stays: lives in the gate font's digits ("100": a 1 then 0s), the loser's panel
+  // grey, the passed stamp.
+  EXPECT_TRUE(near(pixel(110, 390), 0xE08040)) << hex(pixel(110, 390));
+  EXPECT_TRUE(near(pixel(190, 390), 0xE04040)) << hex(pixel(190, 390));
+  EXPECT_TRUE(grey(pixel(800, 293))) << hex(pixel(800, 293));
+  EXPECT_TRUE(near(pixel(120, 293), 0x4060E0)) << hex(pixel(120, 293));
+  EXPECT_TRUE(near(pixel(470, 600), 0x20C020)) << hex(pixel(470, 600));
+  std::vector<std::string> expected = {"getDuel", "readyDuel", "readyRound", "chooseCardFight", "readyRound",
+                                       "chooseCardFight", "readyRound", "chooseCardFight", "readyRound",
+                                       "chooseCardFight"};
+  EXPECT_EQ(battleRequests(), expected);
+  EXPECT_EQ(count("onDuelStart"), 1u);
+  EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
+  EXPECT_EQ(count("KBattleHideFlashLayer"), 1u);
+  EXPECT_EQ(count("KBattleHideStarlingLayer"), 1u);
+  rt::Value got = account->params;
+  for (const char* key : {"duel", "reward", "win", "battleParam"}) EXPECT_TRUE(got.has(key)) << key;
+  EXPECT_TRUE(got["win"].truthy());
+  EXPECT_TRUE(got["battleParam"].sameReference(params));
+  EXPECT_FALSE(entered("CModuleBattle"));
+  EXPECT_FALSE(entered("CModuleBattleReady"));
+  EXPECT_FALSE(ready()->listeningForStart());
+  EXPECT_EQ(ready()->readyTimeout(), 0u);
+  EXPECT_FALSE(VUXDialogQueue::doNotDisturb());
+  EXPECT_FALSE(retried);
+  EXPECT_TRUE(uncaught.empty());
+}
+
+class FlowRecoveryRunTest : public FlowRunTest {
+ protected:
+  // The in-game recovery, its question answered by answerYes (counted in asked).
+  void enterRecovery(bool answerYes) {
+    auto recovery = std::dynamic_pointer_cast<CModuleBattleRecovery>(module("CModuleBattleRecovery"));
+    recovery->ask = [this, answerYes](const std::string& text, std::function<void()> yes, std::function<void()> no) {
+      asked.push_back(text);
+      if (answerYes) yes();
+      else no();
+    };
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    CEngine::enterModule("CModuleBattleRecovery");
+  }
+  void TearDown() override {
+    CEngine::exitModule("CModuleBattleRecovery");
+    FlowRunTest::TearDown();
+  }
+  size_t requestCount(const std::string& route) const {
+    size_t n = 0;
+    for (const auto& t : trace->texts("request")) n += t.rfind(route + " ", 0) == 0 || t == route;
+    return n;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(FlowRecoveryRunTest, ALostDuelStartTimesOutReconnectsReloadsAndPlaysToTheEnd) {
+  script("ready-lost");
+  enterRecovery(true);
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 1}}));
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(requestCount("battle.battleHandler.reloadDuel"), 1u);
+  EXPECT_GE(requestCount("battle.battleHandler.readyRound"), 4u);
+  EXPECT_EQ(requestCount("battle.battleHandler.chooseCardFight"), 4u);
+  EXPECT_EQ(requestCount("battle.battleHandler.getDuel"), 1u) << "the recovery stays silent in a battle";
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
+  EXPECT_TRUE(account->params["win"].truthy());
+}
+
+TEST_F(FlowRecoveryRunTest, ARefusedReloadAbandonsTheBattleAndChecksForAnAward) {
+  script("reload-fails");
+  enterRecovery(true);
+  play(rt::Value::object({{"battleType", 2}}));
+  ASSERT_TRUE(until([&] { return count("KEvent_Battle_End_Error") == 1; })) << trace->text();
+  lockstep->advance(100);
+  EXPECT_FALSE(entered("CModuleBattle"));
+  EXPECT_EQ(account->entries, 0);
+  EXPECT_EQ(requestCount("main.towerHandler.hasAward"), 2u) << "on entry and after the abandoned battle";
+  EXPECT_NE(trace->text().find("战斗已经结束"), std::string::npos);
+}
+
+TEST_F(FlowRecoveryRunTest, AnOpenDuelIsResumedWhenThePlayerConfirms) {
+  script("open-duel");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return entered("CModuleBattle"); })) << trace->text();
+  EXPECT_EQ(asked, (std::vector<std::string>{CModuleBattleRecovery::QUESTION}));
+  EXPECT_TRUE(BattleParams::params()["recovery"].asBool());
+  ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
+  entrust = std::make_shared<EntrustController>();
+  entrust->startEntrust(ready()->currentView());
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(requestCount("battle.battleHandler.getDuel"), 2u);
+  EXPECT_EQ(requestCount("battle.battleHandler.reloadDuel"), 1u);
+  EXPECT_EQ(requestCount("battle.battleHandler.readyDuel"), 1u);
+  EXPECT_EQ(requestCount("battle.battleHandler.chooseCardFight"), 3u);
+  EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
+  EXPECT_EQ(ready()->readyTimeout(), 0u);
+}
+
+TEST_F(FlowRecoveryRunTest, CancellingAnOpenDuelEscapesIt) {
+  script("open-duel");
+  enterRecovery(false);
+  ASSERT_TRUE(until([&] { return requestCount("battle.battleHandler.escapeDuel") == 1; })) << trace->text();
+  EXPECT_FALSE(entered("CModuleBattle"));
+}
+
+TEST_F(FlowRecoveryRunTest, AnOpenPrologueDuelIsNotOffered) {
+  script("prologue-open");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return requestCount("battle.battleHandler.getDuel") == 1; }));
+  lockstep->advance(2000);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(entered("CModuleBattle"));
+}
+
+TEST_F(FlowRecoveryRunTest, AWaitingAwardOpensTheDraw) {
+  script("has-award");
+  enterRecovery(true);
+  ASSERT_TRUE(until([&] { return entered("CModuleGetCard") || trace->text().find("enter CModuleGetCard") != std::string::npos; }))
+      << trace->text();
+}
+
+TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
+  script("lose4");
+  play(rt::Value::object({{"battleType", 1}, {"level", "1-6-1"}, {"bgid", 3}}));
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_FALSE(account->params["win"].truthy());
+  EXPECT_TRUE(grey(pixel(120, 293))) << hex(pixel(120, 293));
+  EXPECT_TRUE(near(pixel(800, 293), 0x4060E0)) << hex(pixel(800, 293));
+  EXPECT_TRUE(near(pixel(470, 600), 0x404040)) << "no stamp on a loss: " << hex(pixel(470, 600));
+}
+
+// One flow run of a battle log in a fixture of its own (server, runtime, engine), made and dropped in a
+// test: the trace and three screenshots (2 s after the entry, after round 1's animations, 40 gate frames
+// into the end gate).
+class OwnFlowRun : public FlowRun {
+ public:
+  explicit OwnFlowRun(std::vector<std::string> serverArgs) : FlowRun(std::move(serverArgs)) {}
+  struct Result {
+    std::string trace;
+    std::vector<std::string> shots;
+  };
+  void TestBody() override {}
+  Result run() {
+    BattleRun::SetUpTestSuite();
+    SetUp();
+    Result r;
+    if (!::testing::Test::HasFatalFailure()) {
+      play(rt::Value::object({{"battleType", 2}, {"bgid", 3}}));
+      double start = lockstep->now();
+      EXPECT_TRUE(until([&] { return lockstep->now() >= start + 2000; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return trace->count("event", "KBattleAllAnimEnd") >= 1; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return trace->count("event", "KBattleHideFlashLayer") >= 1; }));
+      double gate = lockstep->now();
+      EXPECT_TRUE(until([&] { return lockstep->now() >= gate + 40 * 1000.0 / 30; }));
+      r.shots.push_back(screen());
+      EXPECT_TRUE(until([&] { return account->entries > 0; }));
+      r.trace = trace->text();
+    }
+    TearDown();
+    return r;
+  }
+};
+
+TEST(BattleEchoFlowTest, TheFlowsRecordedBattleReplaysTheSameTwicePixelForPixel) {
+  auto file =
+      std::filesystem::temp_directory_path() / ("kestrove_echo_flow_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  auto recorded = OwnFlowRun({"--scenario", BattleRun::scenarioPath("echo"), "--record", file.string()}).run();
+  ASSERT_FALSE(recorded.trace.empty());
+  auto first = OwnFlowRun({"--scenario", file.string()}).run();
+  auto second = OwnFlowRun({"--scenario", file.string()}).run();
+  std::filesystem::remove(file);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.trace, recorded.trace);
+  ASSERT_EQ(first.shots.size(), 3u);
+  ASSERT_EQ(second.shots.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(first.shots[i] == second.shots[i]) << "screenshot " << i;
+    EXPECT_TRUE(first.shots[i] == recorded.shots[i]) << "screenshot " << i;
+  }
+  EXPECT_FALSE(first.shots[0] == first.shots[2]) << "the table, then the end gate";
+  EXPECT_NE(first.trace.find("enter CModuleBattleAccount"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the battle flow's scenarios into testserver/scenarios/battles/, derived from win4.json (the
+player wins in four rounds; the server echoes the player's choices):
+
+  ready-lost     the ready request is answered but no duel start comes: the client's ready time-out
+                 drops the session, it reconnects and reloads (round 1 open), and the duel goes on to
+                 the same win
+  open-duel      the recovery check finds an open duel (round 2 open); the resumed battle fetches it
+                 again, reloads and readies, and plays rounds 2 to 4 to the win
+  prologue-open  the recovery check finds an open prologue duel (battle type 7): nothing is offered
+  win4-passed    win4 with the reward's "passed" true
+  lose4          win4 turned round: the player's life ends at 0, the end says win false with "passed"
+  has-award      the recovery's award check finds a draw waiting
+  open-duel-watch  open-duel for a player who does not choose (the run command's road): the server plays
+                 the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
+
+Run from the repository root: python3 tools/make-battle-scenarios.py
+"""
+import copy
+import json
+
+DIR = "testserver/scenarios/battles/"
+win4 = json.load(open(DIR + "win4.json"))
+steps = win4["steps"]
+
+
+def find(pred):
+    return next(i for i, s in enumerate(steps) if pred(s))
+
+
+def body(step):
+    p = step.get("push")
+    if isinstance(p, list) and p:
+        return p[0]["body"]
+    return {}
+
+
+def subroute(step):
+    return body(step).get("subroute")
+
+
+def write(name, about, out_steps):
+    with open(DIR + name + ".json", "w") as f:
+        json.dump({"about": about, "steps": out_steps}, f, ensure_ascii=False)
+        f.write("\n")
+
+
+duel = steps[0]["reply"]["duel"]
+start = find(lambda s: subroute(s) == "onDuelStart")
+first_round = find(lambda s: subroute(s) == "onRoundStart")
+
+
+def reload_reply(msg_index, round_num, first, lives):
+    d = copy.deepcopy(duel)
+    d["currentRound"] = round_num
+    d["player2"]["life"] = lives
+    return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": msg_index, "duelid": duel["duelid"],
+            "startTime": 1767225600000,
+            "round": {"roundNum": round_num, "state": 1, "myPlayerName": "player1", "firstPlayerName": first,
+                      "operations": []},
+            "chooseStartTime": 1767225600000, "chooseTotalTime": 30000, "duel": d}
+
+
+# ready-lost: no duel start; after the time-out the reload opens round 1 (it takes msgIndex 2).
+rest = steps[first_round + 1:]
+write("ready-lost",
+      "The ready request is answered but no duel start comes. The client's 10000 ms ready time-out shows the "
+      "table, drops the session and reconnects; the reload (round 1 open) lets the duel go on to the win.",
+      [steps[0], steps[1], {"route": "battle.battleHandler.reloadDuel", "reply": reload_reply(2, 1, "player1", 100)}]
+      + rest)
+
+# open-duel: round 2 is open; the steps of rounds 2 to 4 follow the reload (msgIndex 6).
+round2 = find(lambda s: subroute(s) == "onRoundStart" and body(s)["round"]["roundNum"] == 2)
+probe = copy.deepcopy(steps[0])
+probe["reply"]["duel"]["currentRound"] = 2
+again = copy.deepcopy(probe)
+again["n"] = 2
+probe["n"] = 1
+write("open-duel",
+      "The recovery check finds an open duel in round 2; the player resumes it: the battle fetches the duel "
+      "again, starts at once, reloads (round 2 open) and readies; rounds 2 to 4 play to the win.",
+      [probe, again, {"route": "battle.battleHandler.reloadDuel", "reply": reload_reply(6, 2, "player2", 75)},
+       {"route": "battle.battleHandler.readyDuel", "reply": {}}] + steps[round2 + 1:])
+
+prologue = copy.deepcopy(steps[0])
+prologue["reply"]["duel"]["battleType"] = 7
+write("prologue-open", "The recovery check finds an open prologue duel (battle type 7): nothing is offered.",
+      [prologue])
+
+passed = copy.deepcopy(win4)
+body(passed["steps"][-1])["duelEnd"]["reward"]["passed"] = True
+passed["about"] = "win4 with the reward's passed true."
+write("win4-passed", passed["about"], passed["steps"])
+
+lose = copy.deepcopy(win4)
+end = body(lose["steps"][-1])
+end["duelEnd"] = {"win": False, "reward": {"coin": 0, "passed": False}}
+end["duel"]["player1"]["life"] = 0
+end["duel"]["player2"]["life"] = 100
+lose["about"] = "win4 turned round: the player's life ends at 0 and the end says win false, reward passed false."
+write("lose4", lose["about"], lose["steps"])
+
+write("has-award", "The recovery's award check finds a tower award draw waiting.",
+      [{"route": "main.towerHandler.hasAward", "reply": {"hasAward": True}}])
+
+
+def fixed(value, round_num):
+    """The choice a watching player would have made, in place of the copies from the request."""
+    if isinstance(value, dict):
+        return {k: fixed(v, round_num) for k, v in value.items()}
+    if isinstance(value, list):
+        return [fixed(v, round_num) for v in value]
+    if isinstance(value, str) and value.startswith("$request"):
+        key = value.split(".")[-1]
+        return {"cardIndex": round_num - 1, "soldierNum": 2}.get(key, False)
+    return value
+
+
+watch = []
+for step in json.load(open(DIR + "open-duel.json"))["steps"]:
+    if step.get("route") == "battle.battleHandler.chooseCardFight":
+        continue
+    step = copy.deepcopy(step)
+    if "push" in step:
+        b = body(step)
+        num = b.get("round", {}).get("roundNum") or b.get("duel", {}).get("currentRound") or 4
+        step = fixed(step, num)
+        step["delay"] = 700
+    watch.append(step)
+write("open-duel-watch",
+      "open-duel for a player who does not choose (the run command's road): the server plays the player's cards "
+      "too, one command every 700 ms.", watch)
