@@ -3,6 +3,7 @@
 #include "fl/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
 #include "model/CDataModuleDuel.h"
 #include "rt/Loop.h"
 
@@ -69,4 +70,10 @@ void BattleView::startFight(int soldierNum, int cardIndex, bool abuse, bool insp
       "battle.battleHandler.chooseCardFight",
       rt::Value::object({{"cardIndex", cardIndex}, {"soldierNum", soldierNum}, {"abuse", abuse}, {"inspire", inspire}}),
       CRemoteCall::Action([](const rt::Value&) {}));
+}
+
+void BattleView::_onClickEntrust() { CToolLog::o()->debug("BattleView: entrust tapped; this table does not entrust"); }
+
+void BattleView::_onClickCancelEntrust() {
+  CToolLog::o()->debug("BattleView: cancel entrust tapped; this table does not entrust");
 }

@@ -35,6 +35,10 @@ class BattleView : public VFlashLayer, public IBattleTable {
   bool isEntrusting() const override { return false; }
   void startFight(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
 
+  // The overlay's entrust and cancel-entrust buttons.
+  virtual void _onClickEntrust();
+  virtual void _onClickCancelEntrust();
+
   // Stops listening to the bus (also on dispose).
   void detach();
   void dispose() override;
