@@ -9,6 +9,7 @@
 #include "assets/CClass.h"
 #include "common/QuestionBox.h"
 #include "data/DataManagers.h"
+#include "model/EntrustController.h"
 #include "model/Player.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
@@ -196,8 +197,6 @@ TEST_F(OverlayTest, EntrustSettingsAndRuleButtons) {
   auto table = std::make_shared<BattleView>();
   auto o = overlay();
   o->battleView(table);
-  tap(o, "entrustButton");
-  EXPECT_TRUE(logged("BattleView: entrust tapped; this table does not entrust"));
   tap(o, "settingButton");
   EXPECT_TRUE(logged("BattleStarlingView: the settings button was tapped; no settings panel to show"));
   auto panel = std::make_shared<fl::Sprite>();
@@ -215,4 +214,45 @@ TEST_F(OverlayTest, WithoutTheOverlaySpriteTheBackgroundStaysAndNothingIsWired) 
   EXPECT_FALSE(o->button("escapeButton"));
   EXPECT_EQ(o->bgImageName(), "battleground_2_0.atf");
   EXPECT_TRUE(logged("BattleStarlingView: no spr_battle_normal in the art library battle_normal; the overlay has no buttons"));
+}
+
+TEST_F(OverlayTest, EntrustingIsAskedStartsOneControllerAndCancelAlwaysResetsTheButtons) {
+  struct Table : BattleView {
+    std::vector<bool> banners;
+    void showEntrustTip(bool v) override { banners.push_back(v); }
+  };
+  auto table = std::make_shared<Table>();
+  auto o = overlay();
+  o->battleView(table);
+  table->battleStarlingView(o);
+  // Cancelling while none runs only resets the buttons and the banner.
+  tap(o, "cancelEntrustButton");
+  EXPECT_TRUE(o->entrustButton()->visible());
+  EXPECT_FALSE(o->cancelEntrustButton()->visible());
+  EXPECT_EQ(table->banners, (std::vector<bool>{false}));
+  EXPECT_FALSE(table->entrustController());
+
+  tap(o, "entrustButton");
+  EXPECT_FALSE(table->isEntrusting()) << "asked first";
+  confirmQuestion();
+  ASSERT_TRUE(table->isEntrusting());
+  auto first = table->entrustController();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(o->entrustButton()->visible());
+  EXPECT_TRUE(o->cancelEntrustButton()->visible());
+  tap(o, "entrustButton");
+  confirmQuestion();
+  EXPECT_EQ(table->entrustController(), first) << "confirmed twice: one controller";
+
+  tap(o, "cancelEntrustButton");
+  EXPECT_FALSE(table->isEntrusting());
+  EXPECT_FALSE(table->entrustController());
+  EXPECT_EQ(first->chooseTimer(), 0u) << "the controller stopped";
+  EXPECT_EQ(table->banners, (std::vector<bool>{false, true, false}));
+  table->_entrust();
+  EXPECT_NE(table->entrustController(), first) << "a new controller each time";
+  auto second = table->entrustController();
+  table->dispose();
+  EXPECT_FALSE(table->entrustController());
+  EXPECT_EQ(second->chooseTimer(), 0u);
 }
