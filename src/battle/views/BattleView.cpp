@@ -8,6 +8,7 @@
 #include "kernel/CToolLog.h"
 #include "model/EntrustController.h"
 #include "ui/common/QuestionBox.h"
+#include "views/BattleRuleTip.h"
 #include "views/BattleStarlingView.h"
 #include "artlib/SwfButton.h"
 #include "model/CDataModuleDuel.h"
@@ -46,6 +47,8 @@ void BattleView::detach() {
 
 void BattleView::dispose() {
   *_alive = false;
+  // The shared rule tip outlives the table: it leaves before the table disposes its children.
+  BattleRuleTip::removeTipFromParent();
   _stopEntrusController();
   detach();
   VFlashLayer::dispose();
