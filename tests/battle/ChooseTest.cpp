@@ -185,3 +185,22 @@ TEST_F(ChooseTest, TheLocalChoiceAdvancesTheRoundOnlyThroughTheChoosingStates) {
   duel()->currentRound(9);
   EXPECT_FALSE(recordLocalChoice(duel(), 1));
 }
+
+TEST_F(ChooseTest, OptionUnlocksByLevelAndMissingRowsKeepTheOption) {
+  rt::Value xdata = rt::JSON::parse(R"([{}, {}, {}, {}, {}, {"id": "crazyUnlock", "level": 18},
+                                        {"id": "shieldUnlock", "level": "22"}])");
+  struct Case {
+    int level;
+    size_t row;
+    bool keep, open;
+  } cases[] = {{17, OptionUnlocks::AbuseRow, false, false}, {18, OptionUnlocks::AbuseRow, true, true},
+               {21, OptionUnlocks::InspireRow, false, false}, {22, OptionUnlocks::InspireRow, true, true},
+               {1, 7, true, false}, {1, 0, true, false}};
+  for (const auto& c : cases) {
+    auto a = OptionUnlocks::check(c.level, xdata, c.row);
+    EXPECT_EQ(a.keepButton, c.keep) << c.level << " " << c.row;
+    EXPECT_EQ(a.open, c.open) << c.level << " " << c.row;
+  }
+  EXPECT_TRUE(logged("battle options: no unlock level in xdata row 7; the option stays, without a guide"));
+  EXPECT_TRUE(OptionUnlocks::check(1, rt::Value(), OptionUnlocks::AbuseRow).keepButton);
+}

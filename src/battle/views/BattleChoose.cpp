@@ -7,6 +7,7 @@
 #include "model/Duel.h"
 #include "model/Player.h"
 #include "model/Round.h"
+#include "kernel/CToolLog.h"
 
 int SoldierChoice::available() const {
   if (_abuse) return std::max(0, _remain - AbuseSoldierNum);
@@ -132,4 +133,16 @@ bool recordLocalChoice(const std::shared_ptr<Duel>& duel, int cardIndex) {
   choose->initWithData(rt::Value::object({{"cardIndex", cardIndex}}), duel->myself());
   round->myChoose(choose);
   return true;
+}
+
+OptionUnlocks::Answer OptionUnlocks::check(int level, const rt::Value& xdata, size_t row) {
+  rt::Value record = xdata.isArray() && row < xdata.size() ? xdata[row] : rt::Value();
+  double unlock = record.isObject() ? record["level"].toNumber() : NAN;
+  if (!std::isfinite(unlock)) {
+    CToolLog::o()->debug("battle options: no unlock level in xdata row " + std::to_string(row) +
+                         "; the option stays, without a guide");
+    return {true, false};
+  }
+  bool open = level >= unlock;
+  return {open, open};
 }

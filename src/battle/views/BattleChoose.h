@@ -84,3 +84,16 @@ class ChooseTimer {
 // After the local choice is sent: the current round advances INIT -> ONECHOOSED -> TOWCHOOSED (other
 // states stay) and takes the choice {cardIndex} of myself. Answers whether there was a round.
 bool recordLocalChoice(const std::shared_ptr<Duel>& duel, int cardIndex);
+
+// The level unlocks of the two options: rows of the "xdata" table (abuse row 5, inspire row 6).
+struct OptionUnlocks {
+  static constexpr size_t AbuseRow = 5, InspireRow = 6;
+  // Whether the option's button stays for a player of level: below the row's level it goes. A missing
+  // row or level keeps the button (logged); open answers whether the row let it through (a guide may
+  // then be offered), false for a kept button without a row.
+  struct Answer {
+    bool keepButton;
+    bool open;
+  };
+  static Answer check(int level, const rt::Value& xdata, size_t row);
+};
