@@ -4,7 +4,8 @@
 battle_gate: the versus gate "mc_gateopen" (52 frames: two doors close from frame 0 to 28, stay shut
 on 28 and open again up to 50), the end clips "mc_gatewin" and "mc_gatefail" (66 frames), the life tip
 "mc_lifeTip", the cross-server marker "spr_kuafu" and the stamps "img_passed" / "img_notpassed". Every
-child the gates read is named. battle_normal: the digits "img_num_0" .. "img_num_9", each its own colour.
+child the gates read is named. battle_normal: the digits "img_num_0" .. "img_num_9", each its own colour,
+and the table overlay "spr_battle_normal" with its nine buttons.
 
 Run from the repository root: python3 tools/make-battle-art.py
 """
@@ -134,6 +135,26 @@ gate["mc"]["mc_lifeTip"] = clip([[frame_rec("spr_lifeTip", "spr", 0, 0, "lifeTip
 normal = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}}
 for d, colour in enumerate(DIGIT_COLOURS):
     normal["img"]["img_num_%d" % d] = img(80, 120, colour, "")
+
+# The overlay sprite "spr_battle_normal": nine buttons, each its own colour and label.
+normal["btn"] = {}
+OVERLAY_BUTTONS = [  # name, colour, label, x, y
+    ("entrustButton", "#2f8f4f", "ENTRUST", 820, 560),
+    ("cancelEntrustButton", "#8f2f2f", "CANCEL", 820, 560),
+    ("escapeButton", "#a06020", "ESCAPE", 860, 10),
+    ("skipButton", "#6020a0", "SKIP", 860, 10),
+    ("settingButton", "#406080", "SET", 760, 10),
+    ("ruleButton", "#808040", "RULE", 660, 10),
+    ("speedButton1", "#3070c0", "x1", 20, 10),
+    ("speedButton1_5", "#30a0c0", "x1.5", 20, 10),
+    ("speedButton2", "#30c090", "x2", 20, 10),
+]
+overlay = []
+for name, colour, label, x, y in OVERLAY_BUTTONS:
+    normal["img"]["img_" + name] = img(90, 40, colour, label)
+    normal["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
+    overlay.append(child("btn_" + name, "btn", x, y, name))
+normal["spr"]["spr_battle_normal"] = overlay
 
 for path, lib in (("content/art/battle_gate.json", gate), ("content/art/battle_normal.json", normal)):
     with open(path, "w") as out:

@@ -109,9 +109,7 @@ class SymbolLibrary::Builder {
       addChildren(*s, name, rec);
       out = s;
     } else if (kind == "btn") {
-      auto skin = std::make_shared<Sprite>();
-      addChildren(*skin, name, rec);
-      out = std::make_shared<SimpleButton>(skin, skin, skin, skin);
+      out = button(name, rec);
     } else if (kind == "shape") {
       out = shape(name, rec);
     } else if (kind == "img") {
@@ -123,6 +121,24 @@ class SymbolLibrary::Builder {
     }
     stack_.pop_back();
     return out ? out : std::make_shared<Sprite>();
+  }
+
+  // A button: one child list for every state, or an object of lists by state ("up", "over", "down",
+  // "hit"; a missing one takes "up"'s). The hit state is always its own object, so pictures hidden in
+  // the shown states leave the button's hit area as it is.
+  std::shared_ptr<DisplayObject> button(const std::string& name, const Value& rec) {
+    auto build = [&](const Value& list) {
+      auto state = std::make_shared<Sprite>();
+      addChildren(*state, name, list);
+      return state;
+    };
+    if (!rec.isObject()) {
+      auto skin = build(rec);
+      return std::make_shared<SimpleButton>(skin, skin, skin, build(rec));
+    }
+    Value up = rec["up"];
+    auto state = [&](const char* key) { return rec.has(key) ? build(rec[key]) : build(up); };
+    return std::make_shared<SimpleButton>(build(up), state("over"), state("down"), state("hit"));
   }
 
   bool hasRecord(const std::string& kind, const std::string& name) const {

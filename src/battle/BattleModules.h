@@ -7,6 +7,7 @@
 #include "flow/CModuleBattleLoading.h"
 #include "flow/CModuleBattleReady.h"
 #include "flow/CModuleBattleRecovery.h"
+#include "flow/CModuleBattleRule.h"
 #include "model/CDataModuleDuel.h"
 
 class CModuleBattleSingle : public CModuleBase {
@@ -19,12 +20,6 @@ class CModuleBattleAccount : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleAccount, CModuleBase, "kestrove.battle")
  public:
   CModuleBattleAccount() : CModuleBase("CModuleBattleAccount") {}
-};
-
-class CModuleBattleRule : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleRule, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleRule() : CModuleBase("CModuleBattleRule") {}
 };
 
 class CModuleBattleGuide : public CModuleBase {

@@ -620,3 +620,31 @@ TEST_F(SymbolLibraryTest, FilesThatOnceRanAwayLoadToADefinedOutcome) {
   }
   EXPECT_EQ(seen, expected.size());
 }
+
+TEST_F(SymbolLibraryTest, ButtonStatesMayDifferAndTheHitStateIsItsOwn) {
+  auto lib = library(R"({
+    "linkage": {},
+    "btn": {
+      "btn_tab": {"up": [["shape_up", "shape", 0, 0, 1, 1, 0, 0, 1, "upPic", null, null]],
+                  "down": [["shape_down", "shape", 0, 0, 1, 1, 0, 0, 1, "downPic", null, null]]},
+      "btn_one": [["shape_up", "shape", 0, 0, 1, 1, 0, 0, 1, "pic", null, null]]
+    },
+    "shape": {"shape_up": [["rect", 0, 0, 40, 20, 255, 1]], "shape_down": [["rect", 0, 0, 40, 20, 65280, 1]]}
+  })");
+  for (const char* name : {"btn_tab", "btn_one"}) {
+    auto b = std::dynamic_pointer_cast<SimpleButton>(lib->build(name));
+    ASSERT_TRUE(b) << name;
+    auto up = std::dynamic_pointer_cast<Sprite>(b->upState());
+    ASSERT_TRUE(up && up->numChildren() == 1) << name;
+    EXPECT_NE(b->hitTestState(), b->upState()) << name;
+    // Hiding the pictures of the shown states leaves the button clickable.
+    for (const auto& s : {b->upState(), b->overState(), b->downState()})
+      if (auto sprite = std::dynamic_pointer_cast<Sprite>(s)) sprite->getChildAt(0)->setVisible(false);
+    EXPECT_TRUE(b->hitOwn(10, 10)) << name;
+  }
+  auto tab = std::dynamic_pointer_cast<SimpleButton>(lib->build("btn_tab"));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Sprite>(tab->downState())->getChildByName("downPic"));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Sprite>(tab->overState())->getChildByName("upPic")) << "over takes up's list";
+  EXPECT_NE(tab->overState(), tab->upState());
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}

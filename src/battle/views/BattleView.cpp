@@ -3,6 +3,14 @@
 #include "fl/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CRemoteCall.h"
+#include "kernel/CSoundManager.h"
+#include "kernel/CToolLanguage.h"
+#include "kernel/CToolLog.h"
+#include "model/EntrustController.h"
+#include "ui/common/QuestionBox.h"
+#include "views/BattleRuleTip.h"
+#include "views/BattleStarlingView.h"
+#include "artlib/SwfButton.h"
 #include "model/CDataModuleDuel.h"
 #include "rt/Loop.h"
 
@@ -23,7 +31,11 @@ BattleView::BattleView(std::shared_ptr<fl::DisplayObject> clip)
   refresh();
 }
 
-BattleView::~BattleView() { detach(); }
+BattleView::~BattleView() {
+  *_alive = false;
+  if (_entrustController) _entrustController->stopEntrust();
+  detach();
+}
 
 void BattleView::detach() {
   if (!_listening) return;
@@ -35,6 +47,10 @@ void BattleView::detach() {
 }
 
 void BattleView::dispose() {
+  *_alive = false;
+  // The shared rule tip outlives the table: it leaves before the table disposes its children.
+  BattleRuleTip::removeTipFromParent();
+  _stopEntrusController();
   detach();
   VFlashLayer::dispose();
 }
@@ -71,4 +87,42 @@ void BattleView::startFight(int soldierNum, int cardIndex, bool abuse, bool insp
       rt::Value::object(
           {{"cardIndex", cardIndex}, {"soldierNum", soldierNum}, {"abuse", abuse}, {"inspire", inspire}}),
       CRemoteCall::Action([](const rt::Value&) {}));
+}
+
+void BattleView::_onClickEntrust() {
+  if (auto sound = CSoundManager::getInstance()) sound->playClickSound();
+  std::weak_ptr<bool> alive = _alive;
+  QuestionBox::popWithData(CToolLanguage::o()->getLanguageString("BATTLE_ENTRUST_QUES"), [alive, this] {
+    if (auto live = alive.lock(); live && *live) _entrust();
+  });
+}
+
+void BattleView::_entrust() {
+  if (_isEntrusting) return;
+  if (auto overlay = battleStarlingView()) {
+    if (auto b = overlay->entrustButton()) b->setVisible(false);
+    if (auto b = overlay->cancelEntrustButton()) b->setVisible(true);
+  }
+  showEntrustTip(true);
+  _isEntrusting = true;
+  _stopEntrusController();
+  _entrustController = std::make_shared<EntrustController>();
+  _entrustController->startEntrust(std::dynamic_pointer_cast<BattleView>(self()));
+}
+
+void BattleView::_onClickCancelEntrust() {
+  if (auto sound = CSoundManager::getInstance()) sound->playClickSound();
+  if (auto overlay = battleStarlingView()) {
+    if (auto b = overlay->entrustButton()) b->setVisible(true);
+    if (auto b = overlay->cancelEntrustButton()) b->setVisible(false);
+  }
+  showEntrustTip(false);
+  _isEntrusting = false;
+  _stopEntrusController();
+}
+
+void BattleView::_stopEntrusController() {
+  if (!_entrustController) return;
+  _entrustController->stopEntrust();
+  _entrustController = nullptr;
 }

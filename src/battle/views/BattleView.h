@@ -14,6 +14,7 @@ namespace fl {
 class TextField;
 }
 class BattleStarlingView;
+class EntrustController;
 
 class BattleView : public VFlashLayer, public IBattleTable {
   KESTROVE_CLASS(BattleView, VFlashLayer, "vuxt.game.ui.battle")
@@ -32,8 +33,19 @@ class BattleView : public VFlashLayer, public IBattleTable {
   // IBattleTable
   void playRoundStart(std::function<void()> callback) override;
   void resetCardPosition() override;
-  bool isEntrusting() const override { return false; }
+  bool isEntrusting() const override { return _isEntrusting; }
   void startFight(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
+
+  // The overlay's entrust and cancel-entrust buttons: entrusting is asked first; cancelling always puts
+  // the buttons (and the banner) back.
+  virtual void _onClickEntrust();
+  virtual void _onClickCancelEntrust();
+  // Switches entrusting on with a new controller; nothing while it is on.
+  virtual void _entrust();
+  virtual void _stopEntrusController();
+  const std::shared_ptr<EntrustController>& entrustController() const { return _entrustController; }
+  // Shows or hides the entrusting banner of the own panel (the panel's part; here a hook).
+  virtual void showEntrustTip(bool) {}
 
   // Stops listening to the bus (also on dispose).
   void detach();
@@ -49,6 +61,9 @@ class BattleView : public VFlashLayer, public IBattleTable {
   std::shared_ptr<fl::TextField> _status;
   std::weak_ptr<BattleStarlingView> _battleStarlingView;
   int _resets = 0;
+  bool _isEntrusting = false;
+  std::shared_ptr<EntrustController> _entrustController;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   bool _listening = false;
   gpu::EventListener _onShow = gpu::EventListener::bind(this, &BattleView::onShow);
   gpu::EventListener _onHide = gpu::EventListener::bind(this, &BattleView::onHide);
