@@ -17,7 +17,16 @@ std::shared_ptr<fl::BitmapData> pixelsOf(const std::shared_ptr<fl::Bitmap>& bitm
   return nullptr;
 }
 
+std::shared_ptr<fl::Bitmap> holderOver(const std::shared_ptr<fl::BitmapData>& pixels, const char* name) {
+  if (!pixels) CToolLog::o()->warn(std::string("CardPlaceHolder: no pixels of ") + name + "; a transparent holder");
+  return std::make_shared<fl::Bitmap>(pixels);
+}
+
 }  // namespace
+
+std::shared_ptr<fl::Bitmap> CardPlaceHolder::getBigHolder() { return holderOver(bigBitmapData(), kBig); }
+
+std::shared_ptr<fl::Bitmap> CardPlaceHolder::getSmallHolder() { return holderOver(smallBitmapData(), kSmall); }
 
 void CardPlaceHolder::loadHolder(std::function<void()> callback) {
   VFlashImagePreload::preload(kBig, [callback](const std::shared_ptr<fl::Bitmap>& big) {

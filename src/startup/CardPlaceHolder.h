@@ -18,6 +18,10 @@ class CardPlaceHolder {
   static void loadHolder(std::function<void()> callback = nullptr);
   static std::shared_ptr<fl::BitmapData> bigBitmapData() { return pictures()._bigBitmapData; }
   static std::shared_ptr<fl::BitmapData> smallBitmapData() { return pictures()._smallBitmapData; }
+  // A new bitmap over the kept pixels of the big or small picture (every holder shares one pixel
+  // store). Without the pixels: an empty, transparent bitmap (logged); never null.
+  static std::shared_ptr<fl::Bitmap> getBigHolder();
+  static std::shared_ptr<fl::Bitmap> getSmallHolder();
   // A new GPU image of the small picture (its own texture); null while the picture is not loaded.
   static std::shared_ptr<gpu::Image> getSmallStarlingHolder();
 
