@@ -8,6 +8,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
+#include "kernel/GameSlot.h"
 
 namespace facerules {
 
@@ -129,16 +130,22 @@ std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litSte
   return row;
 }
 
+std::string text(const std::string& key, const rt::Value& params) {
+  auto* lang = CToolLanguage::o();
+  if (lang->hasLanguageString(key, params)) return lang->getLanguageString(key, params);
+  CToolLog::o()->warn("card face: no text " + key);
+  return "";
+}
+
 std::string skillText(const Card& card, bool group) {
   const std::string g = group ? "g" : "";
-  auto* lang = CToolLanguage::o();
   rt::Value type = card.get(g + "skilleffecttype");
-  if (!type.truthy()) return lang->getLanguageString("NONE_TEXT");
-  std::string text;
+  if (!type.truthy()) return text("NONE_TEXT");
+  std::string out;
   for (int i = 1; i <= 20; ++i) {
     rt::Value cond = card.get(g + "skillcond_" + std::to_string(i));
     if (!cond.truthy()) break;
-    text += lang->getLanguageString("SKILL_COND_" + cond.toString());
+    out += text("SKILL_COND_" + cond.toString());
   }
   rt::Value params = rt::Value::object();
   for (int j = 1; j <= 20; ++j) {
@@ -146,7 +153,7 @@ std::string skillText(const Card& card, bool group) {
     if (!value.truthy()) break;
     params.set("value" + std::to_string(j), value);
   }
-  return text + lang->getLanguageString("SKILL_EFFECT_SHORT_" + type.toString(), params);
+  return out + text("SKILL_EFFECT_SHORT_" + type.toString(), params);
 }
 
 bool fullExperience(const Card& card, bool missingAwakenIsFull) {
@@ -167,6 +174,22 @@ double expMaskX(const Card& card, double maskWidth) {
   if (!needexp.truthy() || need == -1 || std::isnan(need)) return 0;
   double exp = card.get("exp").toInt();
   return -std::max(1 - exp / need, 0.0) * (maskWidth + 2);
+}
+
+namespace {
+struct GuideProbe {
+  std::function<bool()> probe;
+};
+GuideProbe& guideProbe() {
+  return GameSlot::current().single<GuideProbe>([] { return std::make_shared<GuideProbe>(); });
+}
+}  // namespace
+
+void setGuideLevelProbe(std::function<bool()> probe) { guideProbe().probe = std::move(probe); }
+
+bool inGuideLevel() {
+  auto& p = guideProbe().probe;
+  return p && p();
 }
 
 }  // namespace facerules

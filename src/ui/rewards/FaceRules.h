@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litSte
 // condition texts (while set, up to 20) followed by the effect text filled with "value" + j.
 std::string skillText(const Card& card, bool group);
 
+// The text of a key made from card data; "" (logged) when the text table lacks it.
+std::string text(const std::string& key, const rt::Value& params = nullptr);
+
 // Whether the experience bar is full: `awaken` not 0, or the hero card 1011 with a skill effect type. A
 // missing `awaken` counts as not 0 on the display-list faces; the GPU small face counts it (and a text
 // that is no number) as 0.
@@ -70,5 +74,10 @@ bool fullExperience(const Card& card, bool missingAwakenIsFull = true);
 // The x of the small face's experience mask for a card whose bar is not full: −max(1 − int(exp) /
 // needexp, 0) × (maskWidth + 2); 0 when `needexp` is −1, 0 or missing.
 double expMaskX(const Card& card, double maskWidth);
+
+// Whether a guide-level battle is under way, as the battle tells the faces (false until it does; the
+// probe belongs to the current game).
+void setGuideLevelProbe(std::function<bool()> probe);
+bool inGuideLevel();
 
 }  // namespace facerules
