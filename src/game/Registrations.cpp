@@ -2,7 +2,9 @@
 
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"
+#include "cards/CardFacesService.h"
 #include "cards/CardsModules.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"
@@ -18,6 +20,7 @@
 #include "kernel/KernelModules.h"
 #include "kernel/ManufacturerUtils.h"
 #include "profile/ProfileModules.h"
+#include "rewards/FaceRules.h"
 #include "pvp/PvpModules.h"
 #include "quests/QuestsModules.h"
 #include "rt/ExtensionContext.h"
@@ -58,6 +61,12 @@ void onRegisterDataModule(CEngine& engine) {
 }
 
 void onRegisterModule(CEngine& engine) {
+  installCardFaces();
+  facerules::setGuideLevelProbe([] {
+    rt::Value params = BattleParams::params();
+    return params.isObject() && params["battleType"].isNumber() &&
+           params["battleType"].asNumber() == CBattleConsts::GuideLevel;
+  });
   auto& m = *engine.moduleManager();
   registerModules<
       CModuleVUXPic, CModuleBattleMovie, CModuleBattleRecovery, CModuleLogin, CModuleConnectServer,

@@ -375,7 +375,7 @@ class BigCardTest : public TableCardTest {
     TableCardTest::SetUp();
     if (HasFatalFailure()) return;
     bool done = false;
-    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf", "card.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     for (int i = 0; i < 200 && !done; ++i) frame();
     ASSERT_TRUE(done);
     big = std::make_shared<BattleBigCardView>();

@@ -28,6 +28,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "rt/Http.h"
+#include "gpu/Image.h"
 #include "rt/Json.h"
 #include "rt/Zip.h"
 #include "startup/CModuleLoadingAndUpdate.h"
@@ -323,6 +324,16 @@ TEST_F(LoadingAndUpdateTest, TheChainRunsItsStepsInTurnFromTheTipAndTheUpdateToT
     EXPECT_TRUE(CEngine::assetManager()->getSound(sound)) << sound;
   EXPECT_TRUE(CardPlaceHolder::bigBitmapData());
   EXPECT_TRUE(CardPlaceHolder::smallBitmapData());
+  // Holders: new pictures over one pixel store, new GPU images over one texture.
+  auto a = CardPlaceHolder::getBigHolder(), b = CardPlaceHolder::getBigHolder();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->bitmapData(), b->bitmapData());
+  for (auto get : {&CardPlaceHolder::getBigStarlingHolder, &CardPlaceHolder::getSmallStarlingHolder}) {
+    auto first = get(), second = get();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->texture(), second->texture());
+  }
 }
 
 TEST_F(LoadingAndUpdateTest, EachTableMemberIsNamedOnItsOwn) {

@@ -14,6 +14,7 @@
 #include "gpu/Texture.h"
 #include "kernel/CToolLog.h"
 #include "model/BattleConsts.h"
+#include "rewards/FaceRules.h"
 #include "startup/CardPlaceHolder.h"
 #include "views/TableArt.h"
 
@@ -27,14 +28,10 @@ void showBar(const std::shared_ptr<gpu::Image>& bar, bool shown) {
   if (bar) bar->setVisible(shown);
 }
 
-std::string idText(const char* what, const rt::Value& v, bool& ok) {
-  auto n = tableart::wholeNumber(v);
+std::string idText(const Card& card, const char* what, bool& ok) {
+  auto n = facerules::nameId(card, what, "small card face");
   ok = n.has_value();
-  if (!ok) {
-    CToolLog::o()->warn(std::string("small card face: ") + what + " is no whole number: " + v.toString());
-    return "";
-  }
-  return std::to_string(*n);
+  return ok ? std::to_string(*n) : "";
 }
 
 }  // namespace
@@ -88,8 +85,8 @@ void SSmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
   // Race icon.
   bool ok1 = true, ok2 = true;
   rt::Value group2 = card->get("groupid2");
-  std::string id1 = idText("groupid", card->get("groupid"), ok1);
-  std::string id2 = group2.truthy() ? idText("groupid2", group2, ok2) : "";
+  std::string id1 = idText(*card, "groupid", ok1);
+  std::string id2 = group2.truthy() ? idText(*card, "groupid2", ok2) : "";
   if (raceImage_ && ok1 && ok2) {
     std::string name1 = _isInGuideLevel ? "img_group_sguide" : "img_group_s" + id1;
     std::string name2 = id2.empty() ? "" : "img_group_s" + id2;
@@ -115,7 +112,7 @@ void SSmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
 
   // Element icon.
   bool okE = true;
-  std::string idE = idText("elementalid", card->get("elementalid"), okE);
+  std::string idE = idText(*card, "elementalid", okE);
   if (attrImage_ && okE) {
     std::string name = _isInGuideLevel ? "img_elemental_sguide" : "img_elemental_s" + idE;
     if (name != _attrImageName) {
@@ -127,9 +124,9 @@ void SSmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
 
   // Border.
   bool okR = true;
-  std::string idR = idText("rarity", card->get("rarity"), okR);
+  std::string idR = idText(*card, "rarity", okR);
   if (rarityImage_ && okR) {
-    std::string name = std::stoll(idR) >= 3 ? "img_smallCardBorder_" + idR : "img_smallCardBorder_1";
+    std::string name = "img_smallCardBorder_" + std::to_string(facerules::borderRarity(std::stoll(idR)));
     if (name != _rarityImageName) {
       _rarityImageName = name;
       rarityImage_->removeChildren();
@@ -143,14 +140,11 @@ void SSmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
 
   // Experience bars, first matching rule. A card without `awaken` or `exp` counts 0; a `needexp` that
   // is no number counts as missing, as does an `exp` that is none.
-  double awaken = tableart::numberOrZero(card->get("awaken"));
-  if (std::isnan(awaken)) awaken = 0;
   rt::Value needexp = card->get("needexp");
   double need = needexp.toNumber();
   double exp = tableart::numberOrZero(card->get("exp"));
   if (std::isnan(exp)) exp = 0;
-  if (awaken != 0 ||
-      (card->get("cardid").toNumber() == 1011 && card->get("skilleffecttype").truthy())) {
+  if (facerules::fullExperience(*card, false)) {
     showBar(_fullExpBar, true);
     showBar(_normalExpBar, false);
   } else if (need == -1 || !needexp.truthy() || std::isnan(need)) {
@@ -215,17 +209,13 @@ void SSmallCardView::setCardStarLevel(int level, int max) {
   if (starContainer_) starContainer_->removeChildren();
   _imageStarArr.clear();
   if (!starContainer_) return;
-  double x = 58.95;
-  for (int i = 1; i <= max; ++i) {
-    bool full = i <= level;
-    auto star = tableart::image(LIBRARY, full ? "img_cardstar" : "img_cardblankstar");
-    if (star) {
-      star->setX(x);
-      star->setY(1);
-      starContainer_->addChild(star);
-      _imageStarArr.push_back(star);
-    }
-    x += full ? 22.1 : 20.1;
+  for (const auto& step : facerules::starRow(level, max, 58.95, 22.1, 20.1, kMaxStars)) {
+    auto star = tableart::image(LIBRARY, step.lit ? "img_cardstar" : "img_cardblankstar");
+    if (!star) continue;
+    star->setX(step.x);
+    star->setY(1);
+    starContainer_->addChild(star);
+    _imageStarArr.push_back(star);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "artlib/SwfSprite.h"
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
+#include "rewards/FaceRules.h"
 
 namespace tableart {
 
@@ -60,21 +61,7 @@ bool hasImage(const std::string& lib, const std::string& name) {
   return swf && swf->hasImage(name);
 }
 
-std::optional<long long> wholeNumber(const rt::Value& v) {
-  if (v.isNumber()) {
-    double d = v.asNumber();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 999999999.0) return std::nullopt;
-    return static_cast<long long>(d);
-  }
-  if (!v.isString()) return std::nullopt;
-  const std::string& s = v.asString();
-  size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-  if (s.size() == i || s.size() - i > 9) return std::nullopt;
-  for (size_t k = i; k < s.size(); ++k)
-    if (s[k] < '0' || s[k] > '9') return std::nullopt;
-  long long n = std::stoll(s.substr(i));
-  return s[0] == '-' ? -n : n;
-}
+std::optional<long long> wholeNumber(const rt::Value& v) { return facerules::wholeNumber(v); }
 
 double numberOrZero(const rt::Value& v) {
   if (v.isUndefined() || v.isNull()) return 0;

@@ -127,6 +127,10 @@ Service& service() {
   return *h.service;
 }
 
+std::shared_ptr<CardShowView> newPlainCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) {
+  return std::make_shared<StandInCardShowView>(movieclip);
+}
+
 std::string cardName(const Card& card) {
   rt::Value type = card.get("cardtype");
   if (type.isNullish()) {

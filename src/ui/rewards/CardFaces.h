@@ -51,6 +51,8 @@ struct Service {
 // The faces of the current game; null puts the stand-in back.
 void install(std::shared_ptr<Service> service);
 Service& service();
+// The plain detail view (for a game whose faces bring none of their own).
+std::shared_ptr<CardShowView> newPlainCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip);
 
 inline std::shared_ptr<CardView> newCardView(const rt::Value& params = nullptr) {
   return service().newCardView(params);

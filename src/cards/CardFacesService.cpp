@@ -1,0 +1,18 @@
+#include "cards/CardFacesService.h"
+
+#include "cards/FlashCardView.h"
+
+namespace {
+
+struct Faces : CardFaces::Service {
+  std::shared_ptr<CardView> newCardView(const rt::Value& params) override {
+    return std::make_shared<FlashCardView>(params);
+  }
+  std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
+    return CardFaces::newPlainCardShowView(movieclip);
+  }
+};
+
+}  // namespace
+
+void installCardFaces() { CardFaces::install(std::make_shared<Faces>()); }
