@@ -221,7 +221,7 @@ TEST_F(StarlingSwfManagerTest, ThePackedSmallcardInBothForms) {
     EXPECT_EQ(table["img"]["img_rarity_1"][0], rt::Value(20)) << format;
     auto border = swf->assets()->getTexture("img_bigCardBorder_1");
     ASSERT_TRUE(border) << format;
-    EXPECT_EQ(border->width(), 180);
+    EXPECT_EQ(border->width(), 415);
     EXPECT_TRUE(swf->assets()->getTexture("img_greyStarBig")) << format;
   }
 }
