@@ -55,8 +55,10 @@ class SessionServerTest(unittest.TestCase):
     def test_heartbeats_and_a_silent_client_is_closed(self):
         s = self.connect({"code": 200, "heartbeat": 1, "grace": 0.3})
         self.assertEqual(self.next(s), (sc.HEARTBEAT, b""))
-        s.sendall(sc.pack(sc.HEARTBEAT))
+        # Taken before the send: the server's wait starts when it reads the heartbeat, so a test thread held
+        # up after its send cannot shorten what it measures.
         started = time.monotonic()
+        s.sendall(sc.pack(sc.HEARTBEAT))
         self.assertEqual(self.next(s), (sc.HEARTBEAT, b""), "answered after one interval")
         self.assertGreaterEqual(time.monotonic() - started, 0.9)
         self.assertIsNone(self.next(s), "closed after 2 * heartbeat + grace of silence")
