@@ -100,7 +100,7 @@ TEST_F(BoxesTest, EdgeCasesOfTheBoxes) {
        {},
        1},
       {"a question box shows an empty text",
-       [this] { EXPECT_NE(QuestionBox::popWithData(""), nullptr); },
+       [] { EXPECT_NE(QuestionBox::popWithData(""), nullptr); },
        {},
        1},
       {"without onCancel: confirm every time, the box stays",

@@ -355,7 +355,7 @@ class RoleCreationTest : public LoginAndRoleTest {
     auto view = openLogin();
     rt::Event e("click");
     view->_onClickLoginByMacAddr(e);
-    EXPECT_TRUE(until([this] {
+    EXPECT_TRUE(until([] {
       auto m = module<CModuleRoleInit>("CModuleRoleInit");
       return m->mainView() && m->mainView()->_step2View && m->mainView()->_step2View->visible() &&
              !m->mainView()->_step2View->_nameTxt->text().empty();
