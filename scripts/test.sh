@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that no include climbs a layer, builds the instrumented test build
 # (-Werror, ASan + UBSan) and runs every test. "scripts/test.sh clang" does the same with clang 14,
-# in build/clang, with its warnings not yet errors (clang warns of more than GCC does).
+# in build/clang.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,7 +12,7 @@ python3 scripts/check-layers.py
 jobs=$(nproc)
 build=build/test werror=ON
 if [[ "${1:-}" == clang ]]; then
-  build=build/clang werror=OFF
+  build=build/clang
   export CC=clang-14 CXX=clang++-14
 fi
 # Line tables (-g1) are all that the sanitizers' reports need; full debug information costs a fifth of
