@@ -486,8 +486,11 @@ class Connection:
 
         def write():
             # The client reads every message after the reply with what the reply set, so the switch
-            # happens with the write, under the lock that encoding and decoding take.
-            with self.lock:
+            # happens with the write, under the lock that encoding and decoding take. The codes a next
+            # connection starts with switch with it too, under the state's lock held across the write, so a
+            # client that reconnects as soon as it has read the reply finds them. (Lock order: a
+            # connection's, then the state's; the reply is small, the write does not wait long.)
+            with self.lock, self.state.lock:
                 if self.closed:
                     return
                 try:
@@ -499,9 +502,7 @@ class Connection:
                     return
                 self.codec = codec_for(sys_part)
                 self.heartbeat = heartbeat_seconds(sys_part)
-                codec, heartbeat = self.codec, self.heartbeat
-            with self.state.lock:
-                self.state.codec, self.state.heartbeat = codec, heartbeat
+                self.state.codec, self.state.heartbeat = self.codec, self.heartbeat
 
         self.later(settings.get("delay", 0), write)
 
