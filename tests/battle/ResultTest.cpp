@@ -584,3 +584,14 @@ TEST_F(ResultTest, ADrawnCardOpensOnTheNextTurnWithTheBattlesBackgroundAfterTheP
   EXPECT_EQ(rt::JSON::stringify(draws->entries().back()), R"({"bgImageName":"battleground_3_1.atf"})");
   EXPECT_TRUE(entered("CModuleBattleAccount")) << "the result screen stays";
 }
+
+TEST_F(ResultTest, ABackgroundNameOutsideTheMediaFolderGivesTheDefaultPicture) {
+  for (const char* name : {"../secret.atf", "/etc/passwd"}) {
+    SCOPED_TRACE(name);
+    auto view = open(result(true, rt::Value::object({{"battleType", 2}, {"bgImageName", name}})));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->background()->path(), BattleAccountView::DEFAULT_BG);
+    CEngine::exitModule("CModuleBattleAccount");
+    drain();
+  }
+}
