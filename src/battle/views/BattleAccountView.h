@@ -8,7 +8,8 @@
 // draws everything, once, then starts the guides. The background's name comes from battleParam (the
 // battle's own entry object, still held here after the battle root has let it go), and only a name of
 // the media folder is taken (else "battleground_1_0.atf"). A missing reward counts as none; a missing
-// child of the clip is logged and left out. Player texts go in as plain text.
+// child of the clip is logged and left out. Player texts go in as plain text. A bar clip has the children
+// "bar" and "mask": the mask becomes the bar's mask and is cut to the ratio (clamped to 0..1, NaN as 0).
 //
 // The add-friend button turns grey and stops reacting once the friends module has answered. Back and
 // challenge again leave "CModuleBattleAccount" (challenge again then calls onRetry once). Operations
