@@ -4,8 +4,9 @@
 # arguments it opens its window when there is a display (log in by device, create a role, see the
 # wake-up scene); else it runs headless on fresh storage as the returning device "demo-returning",
 # enters the game, where the server holds an open duel for it (testserver/scenarios/battles/
-# open-duel-watch.json): the recovery question is confirmed and the battle plays to its end gate;
-# screenshots go to build/release/shots/ and the run ends once the result module is entered.
+# open-duel-watch.json): the recovery question is confirmed and the battle plays to its end gate and
+# result screen, which the back button leaves; screenshots go to build/release/shots/ and the run ends
+# once the screen below the battle shows again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -48,8 +49,9 @@ PY
           --screenshot "on:loginInByMobileButton:$shots/login.png" --at on:loginInByMobileButton:tap:loginInByMobileButton
           --screenshot "on:CStateGaming:$shots/gaming.png" --screenshot "on:confirmBtn:$shots/recovery.png"
           --at on:confirmBtn:tap:confirmBtn --screenshot "on:CModuleBattleReady:$shots/gate.png"
-          --screenshot "on:BattleView:$shots/battle.png" --screenshot "on:CModuleBattleAccount:$shots/endgate.png"
-          --at on:CModuleBattleAccount:close)
+          --screenshot "on:BattleView:$shots/battle.png" --screenshot "on:myBigLife:$shots/endgate.png"
+          --screenshot "on:backToHallBtn:$shots/result.png" --at on:backToHallBtn:tap:backToHallBtn
+          --screenshot "on:loginInByMobileButton:$shots/back.png" --at on:loginInByMobileButton:close)
     echo "headless: the returning device \"demo-returning\" resumes an open duel; screenshots in $shots/"
   fi
 fi

@@ -20,6 +20,10 @@ Session routes (answered when no script answers them):
   battle.battleHandler.reloadDuel        {"errcode": 0, "subroute": "onReloadDuel", "msgIndex", "duelid",
                                          "startTime", "round", "chooseStartTime", "chooseTotalTime", "duel"}
 A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
+  main.battleHandler.createSingleDuel    {}: the next getDuel makes the built-in duel; while a duel of the
+                                         player is still running {"errcode": 1, "errmsg"}
+  main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
+                                         {"status": 500, "err_msg"}
 
 A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay"}]); the session side
 sends them after the reply as it does a script's "push".
@@ -31,6 +35,7 @@ import time
 ROUTES = ("main.towerHandler.hasAward", "battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
           "battle.battleHandler.chooseCardFight", "battle.battleHandler.escapeDuel",
           "battle.battleHandler.autoBattle", "battle.battleHandler.reloadDuel")
+ROUTES += ("main.battleHandler.createSingleDuel", "main.friendHandler.requestBeFriend")
 PUSH = "battle.onBattleCommand"
 ROUNDS = 4
 CHOOSE_TIME = 30000
@@ -128,6 +133,8 @@ class BattleService:
         self.duels = {}
         self.made = 0
         self.clock = clock
+        self.single = set()  # players whose next getDuel makes a duel (createSingleDuel)
+        self.friend_requests = set()  # (uid, targetId) asked already
 
     def _now_ms(self):
         return int(self.clock())
@@ -141,9 +148,22 @@ class BattleService:
         with self.lock:
             if route == "main.towerHandler.hasAward":
                 return {"hasAward": False}
+            if route == "main.friendHandler.requestBeFriend":
+                ask = (key, str(body.get("targetId", "")))
+                if ask in self.friend_requests:
+                    return {"status": 500, "err_msg": "已经向对方发送过好友申请"}
+                self.friend_requests.add(ask)
+                return {"status": 200}
+            if route == "main.battleHandler.createSingleDuel":
+                running = self.duels.get(key)
+                if running is not None and not running.over:
+                    return {"errcode": 1, "errmsg": "战斗还没有结束"}
+                self.single.add(key)
+                return {}
             if route == "battle.battleHandler.getDuel":
-                if not self.open_duels:
+                if not self.open_duels and key not in self.single:
                     return {}
+                self.single.discard(key)
                 self.made += 1
                 self.duels[key] = Duel(self.made, key)
                 return {"duel": self.duels[key].record()}

@@ -138,3 +138,32 @@ body(reward["steps"][-1])["duelEnd"]["reward"] = {"cardid": 10031}
 write("choose-reward",
       "open-duel played by the player's own choices (by taps), ending with a card reward: the two-race card 10031.",
       reward["steps"])
+
+
+# The result screen's rewards: win4 (or lose4) ending with the given reward.
+def ending(name, about, win, reward, battle_type=None):
+    log = copy.deepcopy(win4 if win else json.load(open(DIR + "lose4.json")))
+    end = body(log["steps"][-1])
+    end["duelEnd"] = {"win": win, "reward": reward} if reward is not None else {"win": win}
+    if battle_type is not None:
+        log["steps"][0]["reply"]["duel"]["battleType"] = battle_type
+        end["duel"]["battleType"] = battle_type
+    # The opponent is a real player who can be asked to be a friend.
+    log["steps"][0]["reply"]["duel"]["player2"]["uid"] = 3001
+    end["duel"]["player2"]["uid"] = 3001
+    write(name, about, log["steps"])
+
+
+ending("reward-coin-exp", "win4 ending with coin 120 and exp 30 only.", True, {"coin": 120, "exp": 30})
+ending("reward-diamond-fragment", "win4 ending with diamond 5 and fragment 2.", True,
+       {"coin": 50, "exp": 10, "diamond": 5, "fragment": 2})
+ending("reward-ticket-fragment-card", "win4 ending with ldticket 1, fragment 3 and the card 10011.", True,
+       {"coin": 50, "exp": 10, "ldticket": 1, "fragment": 3, "cardid": 10011})
+ending("ladder-win-bonus", "A Ladder win (type 3): ladderScore 12 with bonusScore 0.1, VIP 2 bonus 10 %.", True,
+       {"coin": 80, "exp": 20, "ladderScore": 12, "bonusScore": 0.1, "vipRatio": 0.1, "viplevel": 2}, 3)
+ending("ladder-lose", "A Ladder loss (type 3): ladderScore -15.", False, {"coin": 0, "exp": 5, "ladderScore": -15}, 3)
+ending("ladder-zero-win", "A Ladder win (type 3) with ladderScore 0.", True, {"coin": 10, "ladderScore": 0}, 3)
+ending("ladder-zero-lose", "A Ladder loss (type 3) with ladderScore 0.", False, {"coin": 0, "ladderScore": 0}, 3)
+ending("reward-drawcard", "win4 ending with an award-card draw (drawCard true).", True,
+       {"coin": 60, "exp": 15, "drawCard": True})
+ending("reward-none", "win4 ending without a reward object.", True, None)

@@ -4,23 +4,13 @@
 
 #include "kernel/CModuleBase.h"
 #include "flow/CModuleBattle.h"
+#include "flow/CModuleBattleAccount.h"
 #include "flow/CModuleBattleLoading.h"
 #include "flow/CModuleBattleReady.h"
 #include "flow/CModuleBattleRecovery.h"
 #include "flow/CModuleBattleRule.h"
+#include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
-
-class CModuleBattleSingle : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleSingle, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleSingle() : CModuleBase("CModuleBattleSingle") {}
-};
-
-class CModuleBattleAccount : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleAccount, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleAccount() : CModuleBase("CModuleBattleAccount") {}
-};
 
 class CModuleBattleGuide : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleGuide, CModuleBase, "kestrove.battle")

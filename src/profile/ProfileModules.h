@@ -3,11 +3,13 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "startup/FeatureServices.h"
 
-class CModulePlayerInfo : public CModuleBase {
+// The player's own profile, not built yet: entries are recorded ({noEdit}).
+class CModulePlayerInfo : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModulePlayerInfo, CModuleBase, "kestrove.profile")
  public:
-  CModulePlayerInfo() : CModuleBase("CModulePlayerInfo") {}
+  CModulePlayerInfo() : CModuleRecordingPlaceholder("CModulePlayerInfo") {}
 };
 
 class CModuleEditSignature : public CModuleBase {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kernel/CModuleBase.h"
+#include "startup/FeatureServices.h"
 #include "startup/GameInitServices.h"
 
 class CModuleAchListener : public CModuleBase {
@@ -75,10 +76,16 @@ class CModuleEventCardSelect : public CModuleBase {
   CModuleEventCardSelect() : CModuleBase("CModuleEventCardSelect") {}
 };
 
-class CModuleSpecialEvent : public CModuleBase {
+// The special events, not built yet: showComplete only counts its calls.
+class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion {
   KESTROVE_CLASS(CModuleSpecialEvent, CModuleBase, "kestrove.quests")
  public:
   CModuleSpecialEvent() : CModuleBase("CModuleSpecialEvent") {}
+  void showComplete() override { ++_showCompleteCalls; }
+  int showCompleteCalls() const { return _showCompleteCalls; }
+
+ private:
+  int _showCompleteCalls = 0;
 };
 
 class CModuleSpecialEventNotify : public CModuleBase {

@@ -1,12 +1,14 @@
 // The guide pictures of the tutorials: getGuideAsset(name) answers the one clip kept for a guide picture
 // name (a symbol of "guidepig.swf"), made on first request with a press that plays the click sound. The
 // caller places it. An unknown name, or a symbol that is not loaded, answers null (logged). The overlays
-// of the guides (lock, hands, bubble, introduction) come with the tutorials.
+// of the guides (lock, hands, bubble, introduction) come with the tutorials; until then autoPoint only
+// records each call (the target and parent held weakly).
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rt/Event.h"
 
@@ -23,9 +25,23 @@ class GuideManager {
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
 
+  struct AutoPoint {
+    std::weak_ptr<fl::DisplayObject> target;
+    int type = 0;
+    bool isPlay = false, hasCircle = true;
+    std::weak_ptr<fl::DisplayObject> parent;
+  };
+  // Points the guide hand at target.
+  void autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay = false,
+                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr) {
+    _autoPoints.push_back({target, type, isPlay, hasCircle, parent});
+  }
+  const std::vector<AutoPoint>& autoPoints() const { return _autoPoints; }
+
  private:
   GuideManager() = default;
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
+  std::vector<AutoPoint> _autoPoints;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();
 };

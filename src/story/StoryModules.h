@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "startup/FeatureServices.h"
 
 class CModuleWorldMap : public CModuleBase {
   KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story")
@@ -64,10 +65,11 @@ class CModuleTowerReset : public CModuleBase {
   CModuleTowerReset() : CModuleBase("CModuleTowerReset") {}
 };
 
-class CModuleGetCard : public CModuleBase {
+// The award-card draw, not built yet: entries are recorded (null, or {bgImageName}).
+class CModuleGetCard : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story")
  public:
-  CModuleGetCard() : CModuleBase("CModuleGetCard") {}
+  CModuleGetCard() : CModuleRecordingPlaceholder("CModuleGetCard") {}
 };
 
 class CModuleDig : public CModuleBase {

@@ -18,11 +18,13 @@ void VFlashStarlingScene::removeFromParent(bool dispose) {
   shouldBeRemove = true;
   _disposePending = dispose;
   if (_frameListening) return;
-  // Bound strongly: the pending removal keeps the scene alive until it runs.
-  _onFrame = rt::EventListener::bind(std::static_pointer_cast<VFlashStarlingScene>(shared_from_this()),
-                                     &VFlashStarlingScene::onFrame);
+  // Bound strongly: the pending removal keeps the scene alive until it runs. The scene keeps no handle
+  // of its own (a binding made again is the same listener), so a root that goes first frees it.
   _frameListening = true;
-  VFlashRootNode::o()->addEventListener(rt::Event::ENTER_FRAME, _onFrame);
+  VFlashRootNode::o()->addEventListener(
+      rt::Event::ENTER_FRAME,
+      rt::EventListener::bind(std::static_pointer_cast<VFlashStarlingScene>(shared_from_this()),
+                              &VFlashStarlingScene::onFrame));
 }
 
 void VFlashStarlingScene::cancelRemoval() {
@@ -30,15 +32,19 @@ void VFlashStarlingScene::cancelRemoval() {
   if (!_frameListening) return;
   _frameListening = false;
   auto keep = shared_from_this();
-  VFlashRootNode::o()->removeEventListener(rt::Event::ENTER_FRAME, _onFrame);
-  _onFrame = nullptr;
+  VFlashRootNode::o()->removeEventListener(rt::Event::ENTER_FRAME, frameBinding());
+}
+
+rt::EventListener VFlashStarlingScene::frameBinding() {
+  return rt::EventListener::bindWeak(
+      std::weak_ptr<VFlashStarlingScene>(std::static_pointer_cast<VFlashStarlingScene>(shared_from_this())),
+      &VFlashStarlingScene::onFrame);
 }
 
 void VFlashStarlingScene::onFrame(rt::Event&) {
   auto keep = shared_from_this();
   _frameListening = false;
-  VFlashRootNode::o()->removeEventListener(rt::Event::ENTER_FRAME, _onFrame);
-  _onFrame = nullptr;
+  VFlashRootNode::o()->removeEventListener(rt::Event::ENTER_FRAME, frameBinding());
   if (!shouldBeRemove) return;
   shouldBeRemove = false;
   starlingScene->removeFromParent(_disposePending);

@@ -38,7 +38,8 @@ class VFlashStarlingScene : public rt::Object, public IScene {
 
  private:
   void onFrame(rt::Event& e);
-  rt::EventListener _onFrame;
+  // The pending removal's listener, made again for its removal.
+  rt::EventListener frameBinding();
   bool _frameListening = false, _disposePending = false;
 };
 

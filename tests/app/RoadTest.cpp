@@ -156,13 +156,16 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   // The recovery check finds an open duel: the question is confirmed and the battle plays to its end.
   server->sessionControl("script", rt::JSON::parse(read(TestServer::sourceDir() +
                                                         "/testserver/scenarios/battles/open-duel-watch.json")));
+  // It ends on the result screen, which the back button leaves for the screen below the battle.
   ASSERT_EQ(run("--at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleReady:" + shot("gate") +
-                " --screenshot on:BattleView:" + shot("battle") + " --screenshot on:CModuleBattleAccount:" +
-                shot("endgate") + " --at on:CModuleBattleAccount:close"),
+                " --screenshot on:BattleView:" + shot("battle") + " --screenshot on:myBigLife:" + shot("endgate") +
+                " --screenshot on:backToHallBtn:" + shot("result") + " --at on:backToHallBtn:tap:backToHallBtn" +
+                " --at on:loginInByMobileButton:close"),
             0)
       << err << out;
   EXPECT_TRUE(inOrder(out, {"进入模块 CStateGaming", "run: tap:confirmBtn", "进入模块 CModuleBattle",
-                            "进入模块 CModuleBattleReady", "进入模块 CModuleBattleAccount", "run: close"}));
+                            "进入模块 CModuleBattleReady", "进入模块 CModuleBattleAccount", "run: tap:backToHallBtn",
+                            "退出模块 CModuleBattleAccount", "run: close"}));
   EXPECT_TRUE(inOrder(requests(), {"battle.battleHandler.getDuel", "battle.battleHandler.getDuel",
                                    "battle.battleHandler.reloadDuel"}));
   auto gate = fl::BitmapData::loadPng(shot("gate")), battle = fl::BitmapData::loadPng(shot("battle")),
@@ -174,6 +177,9 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), battle->getPixel(120, 150)), backgrounds.end())
       << std::hex << battle->getPixel(120, 150);
   EXPECT_EQ(endgate->getPixel(110, 390), 0xE08040u) << "a 1 of the player's life, 100";
+  auto result = fl::BitmapData::loadPng(shot("result"));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->getPixel(25, 365), 0xE0C040u) << "the result screen of a win: its yellow decoration";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gpu/AssetManager.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "model/BattleConsts.h"
@@ -115,6 +116,11 @@ class BattleTest : public LogCaptureTest {
       loadContentTable(name);
     CToolLanguage::o()->init();
     CEngine::enterDataModule(CDataModuleDuel::NAME);
+    // The model's tests end at the result module's entry: a plain module stands in for it (the real one
+    // would start loading its art).
+    auto modules = CEngine::sharedEngine()->moduleManager();
+    modules->unregister("CModuleBattleAccount");
+    modules->register_(rt::Value(std::make_shared<CModuleBase>("CModuleBattleAccount")));
     installFakes();
     for (const char* name : {"KDataDuel", "KBattleNetCommandComplete", "KBattlePlayerStartChoose",
                              "onDuelStart", "KBattleAllAnimEnd", "KEvent_Battle_End_Error"}) {

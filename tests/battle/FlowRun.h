@@ -1,8 +1,9 @@
 // A whole battle in process against the lockstep test server: BattleRun's server, session and trace,
 // with the GPU engine and director on the stage, the art runtime on the GPU root, the battle's art and
 // tables, and the battle's own modules doing everything from "CModuleBattle" on. Entrusting plays the
-// player's turns on the table view once it is built; a recording "CModuleBattleAccount" keeps what it
-// was entered with. pixel() reads the composed screen.
+// player's turns on the table view once it is built; "CModuleBattleAccount" is the real result module,
+// recording what it was entered with and, when a test holds it, ending the battle without its screen
+// until release() (so the end gate can be looked at). pixel() reads the composed screen.
 #pragma once
 
 #include <cairo.h>
@@ -17,23 +18,37 @@
 #include "BattleRun.h"
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
+#include "flow/CModuleBattleAccount.h"
 #include "flow/CModuleBattleReady.h"
 #include "gpu/TextField.h"
 #include "kernel/CModuleManager.h"
 #include "rt/Sound.h"
 #include "support/GpuEngine.h"
+#include "ui/VUXDirector.h"
+#include "views/BattleAccountView.h"
 #include "views/BattleView.h"
 
-class RecordingAccount : public CModuleBase {
+class RecordingAccount : public CModuleBattleAccount {
  public:
-  RecordingAccount() : CModuleBase("CModuleBattleAccount") {}
   rt::Value params;
   int entries = 0;
+  bool hold = false;
+  // Shows the result screen of a held entry.
+  void release() {
+    hold = false;
+    if (isEnter()) CModuleBattleAccount::onEnter(params);
+  }
 
  protected:
   void onEnter(const rt::Value& p) override {
     params = p;
     ++entries;
+    if (!hold) {
+      CModuleBattleAccount::onEnter(p);
+      return;
+    }
+    // Held: the battle ends as the result module would end it, and its scene stays on show.
+    BattleModuleBase::onEnter(p);
     CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
   }
 };
@@ -68,6 +83,7 @@ class FlowRun : public BattleRun {
   void TearDown() override {
     if (entrust) entrust->stopEntrust();
     entrust.reset();
+    if (entered("CModuleBattleAccount")) CEngine::exitModule("CModuleBattleAccount");
     if (entered("CModuleBattle")) CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
     gpu::TextField::unregisterBitmapFont("gateEndFont");  // fonts are kept for the process
     starling.reset();
@@ -86,12 +102,28 @@ class FlowRun : public BattleRun {
             const std::function<void()>& before = nullptr) {
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    startScene = VUXDirector::o()->runningScene();
     CEngine::enterModule("CModuleBattle", entryParams);
     if (before) before();
     if (!entrusting) return;
     ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
     entrust = std::make_shared<EntrustController>();
     entrust->startEntrust(ready()->currentView());
+  }
+  // Whether the result screen shows (its view built on the running scene).
+  bool onResultScreen() const {
+    auto view = account->view();
+    return view && view->contentMovie() && view->contentMovie()->stage();
+  }
+  // Waits for the result screen, then leaves it with the back button: the starting scene is back.
+  void leaveResult() {
+    ASSERT_TRUE(until([&] { return onResultScreen(); })) << trace->text();
+    fl::MouseEvent e(fl::MouseEvent::CLICK);
+    account->view()->child("backToHallBtn")->dispatchEvent(e);
+    EXPECT_FALSE(entered("CModuleBattleAccount"));
+    EXPECT_FALSE(entered("CModuleBattle"));
+    EXPECT_EQ(VUXDirector::o()->runningScene(), startScene);
+    lockstep->advance(100);  // the result scene's GPU half goes a frame later
   }
   // The composed screen's pixels, row by row (0xAARRGGBB each).
   std::string screen() {
@@ -117,5 +149,6 @@ class FlowRun : public BattleRun {
 
   std::shared_ptr<gpu::Starling> starling;
   std::shared_ptr<RecordingAccount> account;
+  std::shared_ptr<IScene> startScene;
   std::map<std::string, std::shared_ptr<rt::Sound>> sounds;
 };

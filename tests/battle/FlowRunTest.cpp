@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "FlowRun.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/RewardBoxMsg.h"
+#include "fl/TextField.h"
 #include "flow/CModuleBattleLoading.h"
 #include "flow/CModuleBattleRecovery.h"
 #include "kernel/CSoundManager.h"
@@ -69,6 +73,7 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
                                            retried = true;
                                            return rt::Value();
                                          })}});
+  account->hold = true;  // the end gate stays until the test has looked at it
   play(params, true, [&] {
     // The doors held shut while the table is built.
     auto loading = std::dynamic_pointer_cast<CModuleBattleLoading>(module("CModuleBattleLoading"));
@@ -117,6 +122,8 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
   EXPECT_FALSE(ready()->listeningForStart());
   EXPECT_EQ(ready()->readyTimeout(), 0u);
   EXPECT_FALSE(VUXDialogQueue::doNotDisturb());
+  account->release();
+  leaveResult();
   EXPECT_FALSE(retried);
   EXPECT_TRUE(uncaught.empty());
 }
@@ -136,6 +143,7 @@ class FlowRecoveryRunTest : public FlowRunTest {
     };
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    startScene = VUXDirector::o()->runningScene();
     CEngine::enterModule("CModuleBattleRecovery");
   }
   void TearDown() override {
@@ -162,6 +170,7 @@ TEST_F(FlowRecoveryRunTest, ALostDuelStartTimesOutReconnectsReloadsAndPlaysToThe
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
   EXPECT_TRUE(account->params["win"].truthy());
+  leaveResult();
 }
 
 TEST_F(FlowRecoveryRunTest, ARefusedReloadAbandonsTheBattleAndChecksForAnAward) {
@@ -192,6 +201,7 @@ TEST_F(FlowRecoveryRunTest, AnOpenDuelIsResumedWhenThePlayerConfirms) {
   EXPECT_EQ(requestCount("battle.battleHandler.chooseCardFight"), 3u);
   EXPECT_EQ(count("KBattleShowFlashLayer"), 1u);
   EXPECT_EQ(ready()->readyTimeout(), 0u);
+  leaveResult();
 }
 
 TEST_F(FlowRecoveryRunTest, CancellingAnOpenDuelEscapesIt) {
@@ -220,17 +230,64 @@ TEST_F(FlowRecoveryRunTest, AWaitingAwardOpensTheDraw) {
 
 TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
   script("lose4");
+  account->hold = true;
   play(rt::Value::object({{"battleType", 1}, {"level", "1-6-1"}, {"bgid", 3}}));
   ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
   EXPECT_FALSE(account->params["win"].truthy());
   EXPECT_TRUE(grey(pixel(120, 293))) << hex(pixel(120, 293));
   EXPECT_TRUE(near(pixel(800, 293), 0x4060E0)) << hex(pixel(800, 293));
   EXPECT_TRUE(near(pixel(470, 600), 0x404040)) << "no stamp on a loss: " << hex(pixel(470, 600));
+  account->release();
+  leaveResult();
+}
+
+TEST_F(FlowRunTest, AWonLadderBattleEndsOnTheResultScreenWithItsBonusAndLeavesIt) {
+  loadContentTable("playerLevelup");
+  script("ladder-win-bonus");
+  // The player's account after the battle: 100 .. 400 experience at level 2, half the bar.
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 2}, {"exp", 250}, {"coin", 300}}));
+  play(rt::Value::object({{"battleType", 3}, {"bgid", 2}}));
+  ASSERT_TRUE(until([&] { return onResultScreen(); })) << trace->text();
+  auto view = account->view();
+  // The ladder message on top first; closed, the screen shows whole.
+  auto message = std::dynamic_pointer_cast<RewardBoxMsg>(VUXDialogQueue::o()->currentDialog());
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->shownText(), "天梯积分+12（加成10%）");
+  message->close();
+  // The role query's refusal on the way in (this player has no role) is hidden too.
+  std::vector<std::shared_ptr<MessageBox>> boxes;
+  auto above = VFlashRootNode::o()->aboveLayer();
+  for (int i = 0; i < above->numChildren(); ++i)
+    if (auto box = std::dynamic_pointer_cast<MessageBox>(above->getChildAt(i))) boxes.push_back(box);
+  for (const auto& box : boxes) box->setVisible(false);  // closed, it asks again
+  lockstep->advance(1000);  // the message slides out
+  EXPECT_TRUE(near(pixel(470, 150), 0x6A4A8A)) << "the battle's background: " << hex(pixel(470, 150));
+  EXPECT_TRUE(near(pixel(400, 540), 0x304058)) << "the winner panel below: " << hex(pixel(400, 540));
+  EXPECT_TRUE(near(pixel(25, 365), 0xE0C040)) << "yellow, no black: " << hex(pixel(25, 365));
+  EXPECT_TRUE(near(pixel(505, 405), 0xF04060)) << "the ladder slot first: " << hex(pixel(505, 405));
+  EXPECT_FALSE(near(pixel(655, 405), 0x30C0F0)) << "no second slot";
+  EXPECT_TRUE(near(pixel(748, 96), 0x40A0F0)) << hex(pixel(748, 96));
+  EXPECT_TRUE(near(pixel(752, 96), 0x102030)) << hex(pixel(752, 96));
+  auto text = [&](const std::string& name) {
+    auto t = std::dynamic_pointer_cast<fl::TextField>(view->child(name));
+    return t ? t->text() : std::string("<none>");
+  };
+  EXPECT_EQ(text("vipTipText"), "VIP2加成10%");
+  EXPECT_TRUE(near(pixel(505, 565), 0x3090E0)) << hex(pixel(505, 565));
+  fl::MouseEvent tap(fl::MouseEvent::CLICK);
+  view->child("addFriendBtn")->dispatchEvent(tap);
+  ASSERT_TRUE(until([&] { return !view->child("addFriendBtn")->filters().empty(); })) << trace->text();
+  lockstep->advance(100);
+  EXPECT_TRUE(grey(pixel(505, 565))) << "add friend grey after the answer: " << hex(pixel(505, 565));
+  size_t asked = 0;
+  for (const auto& t : trace->texts("request")) asked += t.rfind("main.friendHandler.requestBeFriend", 0) == 0;
+  EXPECT_EQ(asked, 1u);
+  leaveResult();
 }
 
 // One flow run of a battle log in a fixture of its own (server, runtime, engine), made and dropped in a
-// test: the trace and three screenshots (2 s after the entry, after round 1's animations, 40 gate frames
-// into the end gate).
+// test: the trace and four screenshots (2 s after the entry, after round 1's animations, 40 gate frames
+// into the end gate, the result screen), which it then leaves.
 class OwnFlowRun : public FlowRun {
  public:
   explicit OwnFlowRun(std::vector<std::string> serverArgs) : FlowRun(std::move(serverArgs)) {}
@@ -254,7 +311,9 @@ class OwnFlowRun : public FlowRun {
       double gate = lockstep->now();
       EXPECT_TRUE(until([&] { return lockstep->now() >= gate + 40 * 1000.0 / 30; }));
       r.shots.push_back(screen());
-      EXPECT_TRUE(until([&] { return account->entries > 0; }));
+      EXPECT_TRUE(until([&] { return onResultScreen(); }));
+      r.shots.push_back(screen());
+      leaveResult();
       r.trace = trace->text();
     }
     TearDown();
@@ -274,13 +333,14 @@ TEST(BattleEchoFlowTest, TheFlowsRecordedBattleReplaysTheSameTwicePixelForPixel)
   std::filesystem::remove(file);
   EXPECT_EQ(first.trace, second.trace);
   EXPECT_EQ(first.trace, recorded.trace);
-  ASSERT_EQ(first.shots.size(), 3u);
-  ASSERT_EQ(second.shots.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(first.shots.size(), 4u);
+  ASSERT_EQ(second.shots.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(first.shots[i] == second.shots[i]) << "screenshot " << i;
     EXPECT_TRUE(first.shots[i] == recorded.shots[i]) << "screenshot " << i;
   }
   EXPECT_FALSE(first.shots[0] == first.shots[2]) << "the table, then the end gate";
+  EXPECT_FALSE(first.shots[2] == first.shots[3]) << "the end gate, then the result screen";
   EXPECT_NE(first.trace.find("enter CModuleBattleAccount"), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include "data/DataManagers.h"
 #include "model/EntrustController.h"
 #include "model/Player.h"
+#include "views/BattleSettingView.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
 
@@ -197,6 +198,12 @@ TEST_F(OverlayTest, EntrustSettingsAndRuleButtons) {
   auto table = std::make_shared<BattleView>();
   auto o = overlay();
   o->battleView(table);
+  tap(o, "settingButton");
+  auto above = VFlashRootNode::o()->aboveLayer();
+  auto settings = std::dynamic_pointer_cast<BattleSettingView>(above->getChildAt(above->numChildren() - 1));
+  ASSERT_TRUE(settings) << "the settings panel by default";
+  settings->removeFromParent(true);
+  BattleStarlingView::settingViewFactory() = [] { return std::shared_ptr<fl::DisplayObject>(); };
   tap(o, "settingButton");
   EXPECT_TRUE(logged("BattleStarlingView: the settings button was tapped; no settings panel to show"));
   auto panel = std::make_shared<fl::Sprite>();

@@ -20,6 +20,7 @@
 #include "model/Player.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/common/QuestionBox.h"
+#include "views/BattleSettingView.h"
 #include "views/BattleView.h"
 
 namespace {
@@ -146,7 +147,7 @@ void BattleStarlingView::_onClickspeedButton2(gpu::Event&) { storeSpeed(1); }
 void BattleStarlingView::_onClickSetting(gpu::Event&) {
   clickSound();
   auto& factory = settingViewFactory();
-  auto panel = factory ? factory() : nullptr;
+  std::shared_ptr<fl::DisplayObject> panel = factory ? factory() : std::make_shared<BattleSettingView>();
   auto root = VFlashRootNode::o();
   if (!panel || !root || !root->aboveLayer()) {
     CToolLog::o()->debug("BattleStarlingView: the settings button was tapped; no settings panel to show");

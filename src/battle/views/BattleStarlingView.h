@@ -29,7 +29,8 @@ class BattleStarlingView : public VUXLayer {
  public:
   static constexpr const char* SWF_NAME = "battle_normal";
   static constexpr const char* SPRITE_NAME = "spr_battle_normal";
-  // The settings panel for the settings button; null (the default) logs the click.
+  // The settings panel for the settings button: empty (the default) makes a BattleSettingView; a factory
+  // that answers null only logs the click.
   static std::function<std::shared_ptr<fl::DisplayObject>()>& settingViewFactory();
 
   BattleStarlingView();

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Adds the battle's result screen and settings panel to the sample display-list library
+content/swf/battle_normal.json, and the event guide picture "vux.game.view.guide.Guide5MC" (22 frames)
+to content/swf/guidepig.json.
+
+"battle.result" (960 x 640, no background of its own: the battle's picture shows through): the two
+player panels ("winnerPanel" on top, "loserPanel" below, as authored), the yellow win and black loss
+decorations behind the lower panel, the banners "youWin" / "youLose", the experience and coin bars (a
+child "bar" under a child "mask"), the account texts, the tip, the reward block ("rewardTipMC" with two
+frames, "reward1" and "reward2" with five frames in distinct colours, each with "rewardText") and the
+three buttons. "battle.setting": a panel with "closeBtn" and the twelve switch buttons, each its own
+colour.
+
+Run from the repository root: python3 tools/make-result-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="left"):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, align, False, True, value,
+            None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def merge(path, add):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    with open(path, "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+lib = {"linkage": {"battle.result": "mc_battle_result", "battle.setting": "mc_battle_setting"},
+       "img": {}, "spr": {}, "btn": {}, "mc": {}}
+i = lib["img"]
+i["img_result_yellow"] = pic(440, 230, "#e0c040", "")
+i["img_result_black"] = pic(440, 230, "#181818", "")
+i["img_result_youWin"] = pic(240, 60, "#f0d020", "YOU WIN")
+i["img_result_youLose"] = pic(240, 60, "#707070", "YOU LOSE")
+i["img_result_panel"] = pic(400, 200, "#304058", "")
+i["img_result_male"] = pic(24, 24, "#4060e0", "M")
+i["img_result_female"] = pic(24, 24, "#e060a0", "F")
+i["img_result_smallbar"] = pic(180, 10, "#40c040", "")
+i["img_result_smallmask"] = pic(180, 10, "#ffffff", "")
+i["img_result_expbar"] = pic(300, 16, "#40a0f0", "")
+i["img_result_coinbar"] = pic(300, 16, "#f0b020", "")
+i["img_result_barmask"] = pic(300, 16, "#ffffff", "")
+i["img_result_barbg"] = pic(300, 16, "#102030", "")
+i["img_result_tipmc1"] = pic(300, 24, "#506070", "REWARD")
+i["img_result_tipmc2"] = pic(300, 24, "#705060", "STAGE REWARD")
+SLOT_COLOURS = ["#30c0f0", "#c040f0", "#f0a030", "#40d060", "#f04060"]  # diamond, card, ticket, fragment, ladder
+for f, colour in enumerate(SLOT_COLOURS):
+    i["img_result_slot%d" % (f + 1)] = pic(130, 60, colour, "")
+BUTTONS = {"addFriendBtn": "#3090e0", "challengeAgainBtn": "#e07030", "backToHallBtn": "#30b060"}
+for name, colour in BUTTONS.items():
+    i["img_" + name] = pic(130, 50, colour, name[:-3])
+    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
+
+lib["spr"]["spr_result_headpos"] = []
+lib["mc"]["mc_result_sex"] = {"frames": [[frame_rec("img_result_male", "img", 0, 0, "sex")],
+                                         [frame_rec("img_result_female", "img", 0, 0, "sex")]],
+                              "labels": [], "objCount": {"img_result_male": ["img", 1], "img_result_female": ["img", 1]},
+                              "loop": False}
+lib["mc"]["mc_result_smallbar"] = {"children": [child("img_result_smallbar", "img", 0, 0, "bar"),
+                                                child("img_result_smallmask", "img", 0, 0, "mask")],
+                                   "frameCount": 1, "loop": False}
+for kind in ("exp", "coin"):
+    lib["mc"]["mc_result_%sbar" % kind] = {"children": [child("img_result_barbg", "img", 0, 0, "bg"),
+                                                       child("img_result_%sbar" % kind, "img", 0, 0, "bar"),
+                                                       child("img_result_barmask", "img", 0, 0, "mask")],
+                                           "frameCount": 1, "loop": False}
+lib["mc"]["mc_result_panel"] = {"children": [
+    child("img_result_panel", "img", 0, 0, "bg"),
+    child("spr_result_headpos", "spr", 10, 10, "headPic"),
+    text("nameText", 120, 10, 200, 26, 18, 0xFFFFFF, ""),
+    text("titleText", 120, 40, 200, 22, 14, 0xC0D0E0, ""),
+    child("mc_result_sex", "mc", 330, 12, "sexMC"),
+    text("soldierNumText", 120, 80, 60, 22, 16, 0xFFFFFF, "0"),
+    child("mc_result_smallbar", "mc", 190, 86, "soldierBar"),
+    text("lifeText", 120, 120, 60, 22, 16, 0xFFFFFF, "0"),
+    child("mc_result_smallbar", "mc", 190, 126, "lifeBar"),
+], "frameCount": 1, "loop": False}
+lib["mc"]["mc_result_tip"] = {"frames": [[frame_rec("img_result_tipmc1", "img", 0, 0, "tip")],
+                                         [frame_rec("img_result_tipmc2", "img", 0, 0, "tip")]],
+                              "labels": [], "objCount": {"img_result_tipmc1": ["img", 1], "img_result_tipmc2": ["img", 1]},
+                              "loop": False}
+slot_objects = {"img_result_slot%d" % (f + 1): ["img", 1] for f in range(5)}
+slot_objects["rewardText"] = ["text", 1]
+lib["mc"]["mc_result_slot"] = {
+    "frames": [[frame_rec("img_result_slot%d" % (f + 1), "img", 0, 0, "bg"),
+                ["rewardText", "text", 0, 36, 1, 1, 0, 0, 1, "rewardText", 0, 130, 24, "Verdana", 0xFFFFFF, 16,
+                 "center", False, True, "", None]] for f in range(5)],
+    "labels": [], "objCount": slot_objects, "loop": False}
+
+result = [
+    child("img_result_yellow", "img", 20, 360, "playerYellowPanel"),
+    child("img_result_black", "img", 20, 360, "playerBlackPanel"),
+    child("img_result_youWin", "img", 360, 8, "youWin"),
+    child("img_result_youLose", "img", 360, 8, "youLose"),
+    child("mc_result_panel", "mc", 30.95, 85.45, "winnerPanel"),
+    child("mc_result_panel", "mc", 30.95, 374.4, "loserPanel"),
+    text("myLevelText", 500, 86, 80, 26, 18, 0xFFFFFF, "1"),
+    child("mc_result_expbar", "mc", 600, 92, "expBar"),
+    text("myExpText", 600, 112, 300, 22, 14, 0xFFFFFF, ""),
+    child("mc_result_coinbar", "mc", 600, 150, "coinBar"),
+    text("myCoinText", 600, 170, 300, 22, 14, 0xFFFFFF, ""),
+    text("playerTipsTitle", 500, 210, 400, 22, 14, 0xF0D080, "小提示"),
+    text("playerTips", 500, 234, 400, 44, 14, 0xFFFFFF, ""),
+    child("mc_result_tip", "mc", 500, 290, "rewardTipMC"),
+    text("playerGoldNum", 500, 324, 120, 24, 18, 0xF0D040, "+0"),
+    text("playerExpNum", 640, 324, 120, 24, 18, 0x80C0F0, "+0"),
+    text("vipTipText", 500, 352, 200, 22, 14, 0xF0A0F0, ""),
+    text("extCoinText", 710, 352, 90, 22, 14, 0xF0D040, ""),
+    text("extExpText", 810, 352, 90, 22, 14, 0x80C0F0, ""),
+    child("mc_result_slot", "mc", 500, 400, "reward1"),
+    child("mc_result_slot", "mc", 650, 400, "reward2"),
+    text("norewardText", 500, 420, 300, 24, 16, 0xC0C0C0, "本场战斗没有额外奖励"),
+    child("btn_addFriendBtn", "btn", 500, 560, "addFriendBtn"),
+    child("btn_challengeAgainBtn", "btn", 645, 560, "challengeAgainBtn"),
+    child("btn_backToHallBtn", "btn", 790, 560, "backToHallBtn"),
+]
+lib["mc"]["mc_battle_result"] = {"children": result, "frameCount": 1, "loop": False}
+
+# The settings panel: a background, the close button and three rows of four switch buttons.
+i["img_setting_bg"] = pic(420, 340, "#283040", "")
+SETTING_COLOURS = {
+    "closeBtn": "#c03030",
+    "musicOnBtn": "#40c040", "musicOnBtn2": "#80f080", "musicOffBtn": "#c08040", "musicOffBtn2": "#f0b080",
+    "sfxOnBtn": "#4080c0", "sfxOnBtn2": "#80c0f0", "sfxOffBtn": "#8040c0", "sfxOffBtn2": "#c080f0",
+    "animateOnBtn": "#c0c040", "animateOnBtn2": "#f0f080", "animateOffBtn": "#40c0c0", "animateOffBtn2": "#80f0f0",
+}
+setting = [child("img_setting_bg", "img", 270, 150, "bg")]
+for name, colour in SETTING_COLOURS.items():
+    w, h = (40, 40) if name == "closeBtn" else (80, 40)
+    i["img_setting_" + name] = pic(w, h, colour, "")
+    lib["btn"]["btn_setting_" + name] = [child("img_setting_" + name, "img", 0, 0, "")]
+setting.append(child("btn_setting_closeBtn", "btn", 640, 160, "closeBtn"))
+for row, (kind, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):
+    y = 220 + row * 80
+    setting.append(text(kind + "Label", 290, y + 8, 120, 26, 18, 0xFFFFFF, label))
+    for suffix, x in (("OnBtn", 440), ("OnBtn2", 440), ("OffBtn", 540), ("OffBtn2", 540)):
+        setting.append(child("btn_setting_" + kind + suffix, "btn", x, y, kind + suffix))
+lib["mc"]["mc_battle_setting"] = {"children": setting, "frameCount": 1, "loop": False}
+merge("content/swf/battle_normal.json", lib)
+
+guide = {"linkage": {"vux.game.view.guide.Guide5MC": "mc_guide5"}, "img": {}, "mc": {}}
+guide["img"]["img_guide5_hand"] = pic(120, 80, "#f06020", "TAP")
+guide["mc"]["mc_guide5"] = {
+    "frames": [[frame_rec("img_guide5_hand", "img", 420, 280 - 4 * f, "hand", alpha=0.3 + 0.7 * f / 21)]
+               for f in range(22)],
+    "labels": [], "objCount": {"img_guide5_hand": ["img", 1]}, "loop": False}
+merge("content/swf/guidepig.json", guide)
