@@ -1,9 +1,13 @@
 // The guide pictures of the tutorials: getGuideAsset(name) answers the one clip kept for a guide picture
 // name (a symbol of "guidepig.swf"), made on first request with a press that plays the click sound. The
-// caller places it. An unknown name, or a symbol that is not loaded, answers null (logged). The overlays
-// of the guides (lock, hands, bubble, introduction) come with the tutorials.
+// caller places it. An unknown name, or a symbol that is not loaded, answers null (logged).
+//
+// The input lock (LockButtonView) is made on its first use and added to the display root's above layer;
+// autoLock, manuLock and unlock forward to it. The other overlays (hands, bubble, introduction) come with
+// the tutorials that show them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +17,7 @@
 namespace fl {
 class DisplayObject;
 }
+class LockButtonView;
 
 class GuideManager {
  public:
@@ -23,9 +28,19 @@ class GuideManager {
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
 
+  void unlock();
+  void autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture = 1, const std::string& text = "",
+                double posX = 0, double posY = 0, double offsetX = 0, double offsetY = 0,
+                std::function<void()> cb = nullptr);
+  void manuLock(double x, double y, double width, double height, int gesture = 1, const std::string& text = "",
+                double posX = 0, double posY = 0, std::function<void()> cb = nullptr);
+  // The lock view, made (and placed on the root's above layer) on first use.
+  const std::shared_ptr<LockButtonView>& lockButtonView();
+
  private:
   GuideManager() = default;
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
+  std::shared_ptr<LockButtonView> _lockButtonView;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();
 };
