@@ -191,8 +191,10 @@ std::shared_ptr<fl::InteractiveObject> CardEditView::button(const std::string& n
 }
 
 void CardEditView::_initView() {
-  auto listen = [](const std::shared_ptr<fl::InteractiveObject>& o, rt::EventListener l) {
-    if (o) o->addEventListener(fl::MouseEvent::CLICK, std::move(l));
+  auto listen = [this](const std::shared_ptr<fl::InteractiveObject>& o, rt::EventListener l) {
+    if (!o) return;
+    o->addEventListener(fl::MouseEvent::CLICK, l);
+    _clickListeners.emplace_back(o, std::move(l));
   };
   _closeBtn = button("close_btn");
   listen(_closeBtn, rt::EventListener::bind(this, &CardEditView::_onCloseBtnClick));
@@ -250,7 +252,7 @@ void CardEditView::_initView() {
     scene->aboveLayer()->addChild(_filterBar);
   else
     addChild(_filterBar);
-  auto bar = _filterBar->getChild<fl::MovieClip>("filterSelBar");
+  auto bar = _filterBar->getChild<fl::DisplayObjectContainer>("filterSelBar");
   auto part = [&](const char* name) { return bar ? bar->getChild<fl::InteractiveObject>(name) : nullptr; };
   auto label = [&](const char* name) {
     auto t = bar ? bar->getChild<fl::TextField>(name) : nullptr;
@@ -437,9 +439,13 @@ void CardEditView::dispose() {
   CEventBus::sharedBus()->removeEventListener(CardEditSelectUnit::EVENT, _onCardItem);
   CEventBus::sharedBus()->removeEventListener(CardEditDeckUnit::EVENT, _onDeckItem);
   CSystemEvent::removeStageClick(_onStageClick);
+  // The filter bar lives on the scene's layer: none of its buttons may keep a listener of this screen.
+  for (auto& [o, l] : _clickListeners) o->removeEventListener(fl::MouseEvent::CLICK, l);
+  _clickListeners.clear();
   // Nothing armed may fire after the screen: no late long press, no late filter toggle.
   stopTapTimer();
   _filterToggle.cancel();
+  _deckScroll.cancel();
   if (_filterBar && _filterBar->parent() && _filterBar->parent() != this)
     _filterBar->parent()->removeChild(_filterBar);
   if (_guideMC) GuideManager::inst()->unlock();
@@ -550,10 +556,8 @@ void CardEditView::moveIntoDeck(const std::shared_ptr<UserCardData>& c) {
   else
     content.setAt(_deckCardCount, rt::Value(c));
   ++_deckCardCount;
-  if (const auto& grid = _deckList->scrollBox()) {
-    grid->reload();
-    grid->scrollToIndex(_deckCardCount - 1, 0, 500);
-  }
+  if (const auto& grid = _deckList->scrollBox()) grid->reload();
+  scrollDeckTo(_deckCardCount - 1);
   afterMove();
 }
 
@@ -561,7 +565,7 @@ void CardEditView::moveOutOfDeck(const std::shared_ptr<UserCardData>& c) {
   int i = _removeDeckListItem(c);
   if (i < 0) return;
   const auto& grid = _deckList->scrollBox();
-  if (grid) grid->scrollToIndex(static_cast<unsigned>(i < 5 ? i : i - 4), 0, 500);
+  scrollDeckTo(static_cast<unsigned>(i < 5 ? i : i - 4));
   if (_deckCardCount > 0) --_deckCardCount;
   if (_deckCardCount < _deckCardsMinCount) _curDeck->deckcontent().push(DeckRules::emptySlot());
   if (grid) grid->reload();
@@ -576,6 +580,17 @@ void CardEditView::moveOutOfDeck(const std::shared_ptr<UserCardData>& c) {
   }
   _selectSortUtil->configData(_notUsedCardArray);
   afterMove();
+}
+
+void CardEditView::scrollDeckTo(unsigned index) {
+  // On the next turn: the list's own handling of the same release (which stops its scrolling) comes
+  // first.
+  _deckScroll = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(weak_from_this(),
+                                                                     [this, index] {
+                                                                       const auto& grid = _deckList ? _deckList->scrollBox() : nullptr;
+                                                                       if (grid && !_disposed) grid->scrollToIndex(index, 0, 500);
+                                                                     }),
+                                         0);
 }
 
 void CardEditView::afterMove() {

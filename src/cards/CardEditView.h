@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cards/SelectSortUtil.h"
 #include "gpu/Event.h"
@@ -128,6 +130,7 @@ class CardEditView : public VFlashLayer {
   void moveIntoDeck(const std::shared_ptr<UserCardData>& c);
   void moveOutOfDeck(const std::shared_ptr<UserCardData>& c);
   void afterMove();
+  void scrollDeckTo(unsigned index);
 
   // Menus and the filter bar.
   void _onSortBtnClick(rt::Event& e);
@@ -182,7 +185,9 @@ class CardEditView : public VFlashLayer {
   bool _tutorialRan = false;
   bool _disposed = false;
   rt::TimerHandle _filterToggle;
+  rt::TimerHandle _deckScroll;
 
+  std::vector<std::pair<std::shared_ptr<fl::InteractiveObject>, rt::EventListener>> _clickListeners;
   gpu::EventListener _onCardItem, _onDeckItem;
   CSystemEvent::MouseFunction _onStageClick;
   rt::EventListener _onLongTap = rt::EventListener::bind(this, &CardEditView::_onCardItemLongTapTimer);
