@@ -58,11 +58,7 @@ class CardEditTest : public CardsTest {
     forgetLoadedLibraries();
     fl::Stage::main()->addChild(VFlashRootNode::o());
     CSystemEvent::init(VFlashRootNode::o());
-    bool done = false;
-    CClass::loadSwf({"card.swf", "card_edit.swf", "guidepig.swf", "card_selector.swf", "msgbox.swf"}, nullptr,
-                    [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
+    loadArt(true);
     base = std::make_shared<VFlashLayerScene>();
     VUXDirector::o()->pushScene(base);
     auto manager = CEngine::sharedEngine()->moduleManager();
@@ -86,6 +82,16 @@ class CardEditTest : public CardsTest {
     bundle.reset();
     rt::URLLoader::closeAll();
     CardsTest::TearDown();
+  }
+  // Loads the sample art (the editor's own only when asked), forgetting what was loaded before.
+  void loadArt(bool withEditorArt) {
+    forgetLoadedLibraries();
+    std::vector<std::string> files = {"card.swf", "guidepig.swf", "card_selector.swf", "msgbox.swf"};
+    if (withEditorArt) files.push_back("card_edit.swf");
+    bool done = false;
+    CClass::loadSwf(files, nullptr, [&](const rt::ValueList&) { done = true; });
+    advance(10);
+    ASSERT_TRUE(done);
   }
   // The deck tutorial's progress: step n recorded.
   static void guideStep(int n) {
