@@ -3,12 +3,15 @@
 // and the player works it by taps at stage points only; the server checks and keeps the saved deck.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cards/CModuleCardEdit.h"
 #include "cards/CardEditLists.h"
 #include "cards/CardEditView.h"
+#include "common/MessageBox.h"
 #include "data/ButtonService.h"
 #include "data/DeckData.h"
 #include "data/GuideService.h"
@@ -200,6 +203,44 @@ TEST_F(CardEditEndToEndTest, TheTutorialPlayerTapsOnlyTheLockTargetsAndTheGuideA
   EXPECT_EQ(step.toNumber(), 2);
   rt::Value decks = serverDecks();
   EXPECT_EQ(rt::JSON::stringify(decks[0]["deckcontent"]), "[400,402]");
+  EXPECT_TRUE(uncaught.empty());
+}
+
+TEST_F(CardEditEndToEndTest, ARefusedFailedOrDroppedSaveKeepsTheEditorWithItsDeck) {
+  connectAs("2002", 2, 15, true);
+  if (HasFatalFailure()) return;
+  enterEditor(rt::JSON::parse(R"({"deckId": 2})"));
+  tapAt(deckX(7), deckY(7));  // eight to seven: the save asks first
+  // The save scripts of the scenario files, played in turn.
+  struct Case {
+    const char* scenario;
+    std::string box;
+  } cases[] = {
+      {"setdeck-refused", CToolLanguage::o()->getLanguageString("CARDGROUD_SET_FAILURE")},
+      {"setdeck-error", "卡组服务暂不可用"},
+      {"setdeck-dropped", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    std::ifstream in(TestServer::sourceDir() + "/testserver/scenarios/" + c.scenario + ".json");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    rt::Value scripts = rt::JSON::parse(text)["session"]["scripts"];
+    for (const auto& script : scripts.items()) script.set("times", 1);  // one save each
+    server.session("script", scripts);
+    tapOn(view()->button("save_btn"));
+    tapAt(580, 404);  // the question's confirm
+    auto shown = [&] {
+      auto layer = VFlashRootNode::o()->aboveLayer();
+      for (int i = 0; i < layer->numChildren(); ++i)
+        if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed())
+          if (auto t = m->content()->getChild<fl::TextField>("msg"); t && t->text() == c.box) return true;
+      return false;
+    };
+    ASSERT_TRUE(until(shown));
+    tapAt(30, 30);
+    EXPECT_TRUE(module()->isEnter());
+    EXPECT_EQ(view()->deckCardCount(), 7u);
+  }
   EXPECT_TRUE(uncaught.empty());
 }
 
