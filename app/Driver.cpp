@@ -10,6 +10,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "rt/NativeApplication.h"
 
 namespace app {
@@ -50,17 +51,51 @@ bool parsePoint(const std::string& text, double* x, double* y) {
   return std::sscanf(text.c_str(), "%lf,%lf%c", x, y, &extra) == 2;
 }
 
+// A point of the 960 x 640 stage, through the viewport the GPU engine fits.
+void toViewport(double* x, double* y) {
+  CEngine* engine = CEngine::sharedEngine();
+  if (const auto& starling = engine->starling()) {
+    const fl::Rectangle& vp = starling->viewPort();
+    *x = vp.x + *x * vp.width / starling->stage()->stageWidth();
+    *y = vp.y + *y * vp.height / starling->stage()->stageHeight();
+  }
+}
+
+// "press:X,Y", "move:X,Y", "release:X,Y": one finger event at a stage point.
+void finger(const std::string& kind, const std::string& point) {
+  double x = 0, y = 0;
+  if (!parsePoint(point, &x, &y)) {
+    CToolLog::o()->error("run: " + kind + " needs X,Y, not " + point);
+    return;
+  }
+  toViewport(&x, &y);
+  const auto& stage = fl::Stage::main();
+  if (kind == "press")
+    stage->mouseDown(x, y);
+  else if (kind == "move")
+    stage->mouseMove(x, y);
+  else
+    stage->mouseUp(x, y);
+  CToolLog::o()->info("run: " + kind + " " + point);
+}
+
+// "enter:NAME" or "enter:NAME:JSON": the module of that name entered with the parameters.
+void enter(const std::string& text) {
+  auto colon = text.find(':');
+  std::string name = text.substr(0, colon);
+  rt::Value params = nullptr;
+  if (colon != std::string::npos && !rt::JSON::tryParse(text.substr(colon + 1), params)) {
+    CToolLog::o()->error("run: the parameters of " + name + " are no JSON; nothing entered");
+    return;
+  }
+  CEngine::enterModule(name, params);
+}
+
 void tap(const std::string& name) {
   const auto& stage = fl::Stage::main();
   double x = 0, y = 0;
   if (parsePoint(name, &x, &y)) {
-    // A point of the 960 x 640 stage, through the viewport the GPU engine fits.
-    CEngine* engine = CEngine::sharedEngine();
-    if (const auto& starling = engine->starling()) {
-      const fl::Rectangle& vp = starling->viewPort();
-      x = vp.x + x * vp.width / starling->stage()->stageWidth();
-      y = vp.y + y * vp.height / starling->stage()->stageHeight();
-    }
+    toViewport(&x, &y);
     stage->click(x, y);
     CToolLog::o()->info("run: tapped " + name);
     return;
@@ -107,8 +142,12 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
 }
 
 bool isAction(const std::string& action) {
+  auto with = [&](const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    return action.rfind(prefix, 0) == 0 && action.size() > n;
+  };
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
-         (action.rfind("tap:", 0) == 0 && action.size() > 4);
+         with("tap:") || with("enter:") || with("press:") || with("move:") || with("release:");
 }
 
 bool present(const std::string& name) {
@@ -170,6 +209,13 @@ void perform(const std::string& action, const std::function<void()>& close) {
     if (close) close();
   } else if (action.rfind("tap:", 0) == 0) {
     tap(action.substr(4));
+  } else if (action.rfind("enter:", 0) == 0) {
+    enter(action.substr(6));
+  } else {
+    for (const char* kind : {"press", "move", "release"}) {
+      std::string prefix = std::string(kind) + ":";
+      if (action.rfind(prefix, 0) == 0) finger(kind, action.substr(prefix.size()));
+    }
   }
 }
 

@@ -4,7 +4,10 @@
 // Actions: "back" (the device's back key; when no listener prevents its default action the
 // application leaves with 0), "deactivate", "activate", "close" (as closing the window), "tap:NAME"
 // (a press and release at the centre of the topmost visible display object of that name: the
-// display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage).
+// display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage),
+// "press:X,Y", "move:X,Y", "release:X,Y" (one finger event at that point; the release goes to what lies
+// under the finger), "enter:NAME" or "enter:NAME:JSON" (the module NAME entered, with the JSON
+// parameters; parameters that are no JSON enter nothing).
 //
 // Steps run one after another in the order given. A step's time is either MS, a whole number of
 // milliseconds of the run, or "on:NAME": the first drawn frame, after the step before it ran, at which

@@ -11,6 +11,13 @@ entered with):
   main.cardHandler.getAllCards  {"cardcap", "allcards"} (no errcode); {"errcode": 1, "errmsg"} before
                                 the entry
   main.deckHandler.getAllDecks  {"alldecks"} for a player who keeps decks; others get the road reply
+  main.deckHandler.setDeck      {"deckid", "deckcontent"}: checked again whatever the client checked: a
+                                deck id 1 to 4, at most 64 ids, each a card order id the player owns, no
+                                id twice, no two cards of one card type (card id // 10), and the levels'
+                                sum less the VIP allowance ("cost_vipN" of the vip table, the player's
+                                "viplevel") within the cost of the player's "level" (playerLevelup table);
+                                else {"status": "fail", "reason"}. Stores the deck (a new slot is made
+                                when the player kept none) and answers {"status": "ok", "alldecks"}.
 
 Control (HTTP side, JSON bodies):
   GET  /__cards?uid=U   {"cardcap", "count"}
@@ -19,13 +26,63 @@ Control (HTTP side, JSON bodies):
                         or filled up with level-1 cards of new order ids; cardcap C: the capacity (a
                         number); push true: "onUserCardOverMaxNumber" {} to the player's open connections
 A scenario file's "cards" object is applied at start as a POST /__cards body.
+
+Seeded deck players (player_store.py): "deck-veteran" (uid 2002: VIP 2, level 15, the deck guide done,
+20 cards, default deck 2 of eight) and "deck-tutorial" (uid 2003: the deck guide at step 1, card 50111,
+one card in the default deck 1).
 """
 
 import json
+import os
 import threading
 import urllib.parse
 
-ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks")
+ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks", "main.deckHandler.setDeck")
+SET_DECK = "main.deckHandler.setDeck"
+MAX_DECK_IDS = 64
+TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
+_tables = {}
+
+
+def _table(name):
+    """A content table (content/json/NAME.json), read once."""
+    if name not in _tables:
+        with open(os.path.join(TABLES, name + ".json"), encoding="utf-8") as f:
+            _tables[name] = json.load(f)
+    return _tables[name]
+
+
+def _whole(v):
+    """v as an int when it is a whole number (not a Boolean), else None."""
+    if isinstance(v, bool) or not isinstance(v, (int, float)):
+        return None
+    return int(v) if float(v).is_integer() else None
+
+
+def _card_level(card):
+    level = _whole(card.get("level"))
+    if level is not None:
+        return level
+    for row in _table("cardbase"):
+        if row.get("cardid") == card.get("cardid"):
+            return _whole(row.get("level")) or 0
+    return 0
+
+
+def _allowance(viplevel):
+    if not viplevel:
+        return 0
+    for row in _table("vip"):
+        if row.get("id") == "cost_vip%d" % viplevel:
+            return _whole(row.get("value")) or 0
+    return 0
+
+
+def _cost(level):
+    for row in _table("playerLevelup"):
+        if row.get("level") == level:
+            return _whole(row.get("cost")) or 0
+    return 99
 PUSH = "onUserCardOverMaxNumber"
 DEFAULT_CAP = 200
 SCENARIOS = {"over-capacity": {"cardcap": 150, "count": 160}}
@@ -85,12 +142,64 @@ class CardService:
         if uid is None:
             return {"errcode": 1, "errmsg": "not entered"}
         player = self.players.get_player(uid)
+        if route == SET_DECK:
+            with self.lock:
+                answer = self.set_deck(player, body)
+            save = getattr(self.players, "save", None)
+            if save and answer.get("status") == "ok":
+                save()
+            return answer
         with self.lock:
             if route == "main.deckHandler.getAllDecks":
                 decks = player.get("decks")
                 return {"alldecks": json.loads(json.dumps(decks))} if isinstance(decks, list) else None
             return {"cardcap": player.get("cardcap", DEFAULT_CAP),
                     "allcards": json.loads(json.dumps(player.get("cards") or []))}
+
+    @staticmethod
+    def set_deck(player, body):
+        """Checks and stores a deck; the reply (see the module text). Called under the lock."""
+        def fail(reason):
+            return {"status": "fail", "reason": reason}
+        if not isinstance(body, dict):
+            return fail("no deck")
+        deckid = _whole(body.get("deckid"))
+        if deckid is None or not 1 <= deckid <= 4:
+            return fail("no such deck slot")
+        content = body.get("deckcontent")
+        if not isinstance(content, list) or len(content) > MAX_DECK_IDS:
+            return fail("deckcontent is a list of at most %d ids" % MAX_DECK_IDS)
+        owned = {}
+        for c in player.get("cards") or []:
+            order = _whole(c.get("cardorderid")) if isinstance(c, dict) else None
+            if order is not None:
+                owned.setdefault(order, c)
+        ids, types, levels = [], set(), 0
+        for v in content:
+            order = _whole(v)
+            if order is None or order not in owned:
+                return fail("a card the player does not own")
+            if order in ids:
+                return fail("a card twice")
+            card = owned[order]
+            cardtype = (_whole(card.get("cardid")) or 0) // 10
+            if cardtype in types:
+                return fail("two cards of one type")
+            types.add(cardtype)
+            levels += _card_level(card)
+            ids.append(order)
+        viplevel = _whole(player.get("viplevel")) or 0
+        if levels - _allowance(viplevel) > _cost(_whole(player.get("level")) or 1):
+            return fail("over the cost")
+        decks = player.setdefault("decks", [])
+        for deck in decks:
+            if _whole(deck.get("deckid")) == deckid:
+                deck["deckcontent"] = ids
+                break
+        else:
+            decks.append({"uid": player.get("uid"), "deckid": deckid, "isdefault": 0, "deckcontent": ids})
+            decks.sort(key=lambda d: _whole(d.get("deckid")) or 0)
+        return {"status": "ok", "alldecks": json.loads(json.dumps(decks))}
 
     def apply(self, body):
         """Applies a control body (see the module text); answers (status, value)."""
@@ -156,3 +265,37 @@ class CardService:
         except ValueError:
             return 400, {"error": "a JSON body needed"}
         return self.apply(body)
+
+
+def deck_player_cards(uid, specs):
+    """Card records of a seeded deck player: specs are (order id, card id, level, rarity)."""
+    return [{"uid": int(uid), "cardorderid": order, "cardid": cardid, "exp": 0, "level": level,
+             "groupid": 1 + order % 4, "elementalid": 1 + order % 3, "rarity": rarity, "leadership": 3 + level,
+             "power": 100 * level + order % 100, "awaken": 0, "vipcard": 0, "bossCard": 0}
+            for order, cardid, level, rarity in specs]
+
+
+def deck_veteran(uid):
+    """20 cards: default deck 2 holds eight of types 1001 to 1008 at level 2; the others include a
+    level-3 rarity-5 card of type 1009 and card 50111 (rarity 5)."""
+    deck2 = [(300 + i, 10001 + 10 * i, 2, 1 + i % 4) for i in range(1, 9)]
+    others = [(310, 10093, 3, 5), (311, 50111, 1, 5), (312, 5011, 1, 2), (313, 10012, 2, 2),
+              (314, 10022, 2, 3), (315, 10032, 2, 4), (316, 10042, 2, 1), (317, 10052, 2, 2),
+              (318, 10062, 2, 3), (319, 10072, 2, 4), (320, 10082, 2, 1), (321, 10092, 2, 2)]
+    cards = deck_player_cards(uid, deck2 + others)
+    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 0, "deckcontent": [310, 311]},
+             {"uid": int(uid), "deckid": 2, "isdefault": 1, "deckcontent": [o for o, _, _, _ in deck2]},
+             {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]
+    return cards, decks
+
+
+def deck_tutorial(uid):
+    """Four cards, card 50111 among them; the default deck 1 holds one."""
+    cards = deck_player_cards(uid, [(400, 10011, 1, 1), (401, 10021, 1, 2), (402, 50111, 1, 5),
+                                    (403, 10031, 1, 3)])
+    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [400]},
+             {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]
+    return cards, decks

@@ -4,7 +4,9 @@ A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>"
 "weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
 "signature", "code"}), "guides" ({guide id: step})}, and optionally "cards", "cardcap" and "decks"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
-"guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py.
+"guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The deck players
+"deck-veteran" (uid "2002") and "deck-tutorial" (uid "2003") keep the decks and cards of card_service.py,
+a "viplevel" and a "level".
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -27,7 +29,7 @@ import random
 import secrets
 import threading
 
-from card_service import DEFAULT_CAP, sample_cards, sample_decks
+from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -48,8 +50,18 @@ def _seed():
                      "role": {"nickname": "归来者", "gender": 0, "signature": "", "code": ""},
                      "guides": {"guide0": 1}, "cards": sample_cards("2001"), "cardcap": DEFAULT_CAP,
                      "decks": sample_decks("2001")},
+            "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
+            "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
         },
     }
+
+
+def _deck_player(uid, device, make, guides, viplevel, level):
+    cards, decks = make(uid)
+    return {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
+            "role": {"nickname": device, "gender": 0, "signature": "", "code": ""},
+            "guides": dict(guides, guide0=1), "cards": cards, "cardcap": DEFAULT_CAP, "decks": decks,
+            "viplevel": viplevel, "level": level}
 
 
 class PlayerStore:

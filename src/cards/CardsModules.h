@@ -1,9 +1,10 @@
 // The cards subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built; the card-capacity check is built
-// (CModuleCardCountsCheck.h).
+// steps and does nothing else until its feature is built; the card-capacity check
+// (CModuleCardCountsCheck.h) and the deck editor (CModuleCardEdit.h) are built.
 #pragma once
 
 #include "cards/CModuleCardCountsCheck.h"
+#include "cards/CModuleCardEdit.h"
 #include "kernel/CModuleBase.h"
 
 class CModuleCardShow : public CModuleBase {
@@ -28,12 +29,6 @@ class CModuleCardLib : public CModuleBase {
   KESTROVE_CLASS(CModuleCardLib, CModuleBase, "kestrove.cards")
  public:
   CModuleCardLib() : CModuleBase("CModuleCardLib") {}
-};
-
-class CModuleCardEdit : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardEdit, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardEdit() : CModuleBase("CModuleCardEdit") {}
 };
 
 class CModuleCardUpgraderStarling : public CModuleBase {

@@ -5,6 +5,8 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "startup/LockButtonView.h"
+#include "ui/VFlashRootNode.h"
 
 GuideManager* GuideManager::inst() {
   return &GameSlot::current().single<GuideManager>([] { return std::shared_ptr<GuideManager>(new GuideManager()); });
@@ -49,4 +51,25 @@ std::shared_ptr<fl::DisplayObject> GuideManager::getGuideAsset(const std::string
 
 void GuideManager::onClickGuide() {
   if (auto sound = CSoundManager::getInstance()) sound->playClickSound();
+}
+
+const std::shared_ptr<LockButtonView>& GuideManager::lockButtonView() {
+  if (!_lockButtonView) {
+    _lockButtonView = std::make_shared<LockButtonView>();
+    if (auto root = VFlashRootNode::o())
+      if (auto above = root->aboveLayer()) above->addChild(_lockButtonView);
+  }
+  return _lockButtonView;
+}
+
+void GuideManager::unlock() { lockButtonView()->unlock(); }
+
+void GuideManager::autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture, const std::string& text,
+                            double posX, double posY, double offsetX, double offsetY, std::function<void()> cb) {
+  lockButtonView()->autoLock(target, gesture, text, posX, posY, offsetX, offsetY, std::move(cb));
+}
+
+void GuideManager::manuLock(double x, double y, double width, double height, int gesture, const std::string& text,
+                            double posX, double posY, std::function<void()> cb) {
+  lockButtonView()->manualLock(x, y, width, height, gesture, text, posX, posY, std::move(cb));
 }

@@ -1,10 +1,14 @@
 // The guide pictures of the tutorials: getGuideAsset(name) answers the one clip kept for a guide picture
 // name (a symbol of "guidepig.swf"), made on first request with a press that plays the click sound. The
-// caller places it. An unknown name, or a symbol that is not loaded, answers null (logged). The overlays
-// of the guides (lock, hands, bubble, introduction) come with the tutorials; until then autoPoint only
-// records each call (the target and parent held weakly).
+// caller places it. An unknown name, or a symbol that is not loaded, answers null (logged).
+//
+// The input lock (LockButtonView) is made on its first use and added to the display root's above layer;
+// autoLock, manuLock and unlock forward to it. The other overlays (hands, bubble, introduction) come with
+// the tutorials that show them; until then autoPoint only records each call (the target and parent held
+// weakly).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 namespace fl {
 class DisplayObject;
 }
+class LockButtonView;
 
 class GuideManager {
  public:
@@ -38,10 +43,21 @@ class GuideManager {
   }
   const std::vector<AutoPoint>& autoPoints() const { return _autoPoints; }
 
+  void unlock();
+  void autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture = 1, const std::string& text = "",
+                double posX = 0, double posY = 0, double offsetX = 0, double offsetY = 0,
+                std::function<void()> cb = nullptr);
+  void manuLock(double x, double y, double width, double height, int gesture = 1, const std::string& text = "",
+                double posX = 0, double posY = 0, std::function<void()> cb = nullptr);
+  // The lock view, made (and placed on the root's above layer) on first use.
+  const std::shared_ptr<LockButtonView>& lockButtonView();
+
  private:
   GuideManager() = default;
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
   std::vector<AutoPoint> _autoPoints;
+
+  std::shared_ptr<LockButtonView> _lockButtonView;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();
 };

@@ -169,6 +169,10 @@ void CScroller::startGestureScrolling() {
       vars.vars.setEase(&tw::Strong::easeOut).setOnUpdate([this] { onTweenUpdate(); }).setOnComplete([this] {
         stopAllScrolling();
       });
+      // A scroll asked for during the press is replaced, not forgotten: kept with the throws, it is
+      // killed with them, so no tween outlives the scroller.
+      if (autoTween && std::find(_throwTweens.begin(), _throwTweens.end(), autoTween) == _throwTweens.end())
+        _throwTweens.push_back(autoTween);
       autoTween = tw::ThrowPropsPlugin::to(scrollTarget, std::move(vars), 0.8, 0.3, 0.3);
       _throwTweens.push_back(autoTween);
     };

@@ -2,19 +2,23 @@
 // from the splash through the content update, the login screen, a device login and role creation to the
 // first guide's state; then, with the first guide marked done on the server, a second start of the same
 // install that reaches the game by itself; then a third start that finds an open duel on the server,
-// resumes it and plays it to its end gate.
+// resumes it and plays it to its end gate. The deck players reach the game the same way and work the deck
+// editor by scripted taps: the veteran reworks deck 2, the tutorial player taps the guide's lock targets.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -84,6 +88,17 @@ class RoadTest : public ::testing::Test {
     for (const auto& p : session.items())
       if (p["type"].toString() == "data") lines += p["route"].toString() + "\n";
     return lines;
+  }
+  // The player store as the server wrote it, read again (for up to five seconds) until ok() holds: the
+  // server may still be writing what the run's last request asked.
+  rt::Value playersWhen(const std::function<bool(const rt::Value&)>& ok) {
+    rt::Value players;
+    for (int i = 0; i < 100; ++i) {
+      players = rt::JSON::parse(read(dir / "players.json"));
+      if (players.isObject() && ok(players)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return players;
   }
   // The share of a 24 x 16 grid of points at which two pictures differ.
   static double differing(const fl::BitmapData& a, const fl::BitmapData& b) {
@@ -180,6 +195,79 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   auto result = fl::BitmapData::loadPng(shot("result"));
   ASSERT_TRUE(result);
   EXPECT_EQ(result->getPixel(25, 365), 0xE0C040u) << "the result screen of a win: its yellow decoration";
+}
+
+TEST_F(RoadTest, TheDeckVeteranReworksDeckTwoInAScriptedRun) {
+  // The veteran's client-side flags (deck editing, eight cards) follow its guides; its VIP level comes
+  // with the VIP check.
+  server->control("/__guides", rt::JSON::parse(
+                                   R"({"uid": "2002", "guides": {"guide_card_edit_unlock": 1, "guide_eight_unlocked": 1}})"));
+  server->sessionControl("script", rt::JSON::parse(
+                                       R"({"route": "main.vipHandler.isUserVip", "reply": {"status": 0, "viplevel": 2}})"));
+  auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
+  std::string editor = "CardEditView";
+  ASSERT_EQ(run("--set deviceId=deck-veteran --run-for 60000" + at("loginInByMobileButton", "tap:loginInByMobileButton") +
+                at("CStateGaming", "enter:CModuleCardEdit:{\"deckId\":2}") +
+                // The seventh card out: seven and an empty slot, the count red.
+                at(editor, "press:657,400") + at(editor, "release:657,400") + " --screenshot on:" + editor + ":" +
+                shot("out") +
+                // The first owned card into the first empty slot.
+                at(editor, "tap:66,125") + " --screenshot on:" + editor + ":" + shot("in") +
+                // The filter bar open.
+                at(editor, "tap:410,590") + " --screenshot on:filterSelBar:" + shot("filter") +
+                // Rarity 5 (the last row); a tap beside the rows takes a selector still leaving away.
+                at("filterSelBar", "tap:736,496") + at("mask_btn", "tap:480,470") + at(editor, "tap:30,30") +
+                // A rarity-5 card in, then saved: the overlay shows while the server keeps the deck.
+                at(editor, "tap:66,125") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") + at("CStateGaming", "close")),
+            0)
+      << err << out;
+  EXPECT_TRUE(inOrder(out, {"进入模块 CStateGaming", "进入模块 CModuleCardEdit", "run: press 657,400",
+                            "run: tap:870,590", "run: close"}))
+      << out;
+  rt::Value players = playersWhen([](const rt::Value& p) {
+    return rt::JSON::stringify(p["players"]["2002"]["decks"][1]["deckcontent"]).size() > 40;
+  });
+  EXPECT_EQ(rt::JSON::stringify(players["players"]["2002"]["decks"][1]["deckcontent"]),
+            "[301,302,303,304,305,306,308,307,311]");
+  auto outShot = fl::BitmapData::loadPng(shot("out")), inShot = fl::BitmapData::loadPng(shot("in")),
+       filter = fl::BitmapData::loadPng(shot("filter"));
+  ASSERT_TRUE(outShot && inShot && filter);
+  // Whether some pixel of the rectangle has the colour: red (count below eight), yellow (the VIP part).
+  auto any = [](const fl::BitmapData& b, int x0, int y0, int w, int h, bool (*is)(uint32_t)) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (is(b.getPixel(x, y))) return true;
+    return false;
+  };
+  auto red = [](uint32_t c) { return (c >> 16 & 0xff) > 180 && (c >> 8 & 0xff) < 90 && (c & 0xff) < 90; };
+  auto yellow = [](uint32_t c) { return (c >> 16 & 0xff) > 180 && (c >> 8 & 0xff) > 180 && (c & 0xff) < 90; };
+  EXPECT_TRUE(any(*outShot, 330, 18, 100, 32, red));    // "7" in red
+  EXPECT_FALSE(any(*inShot, 330, 18, 100, 32, red));    // "8" in white
+  EXPECT_TRUE(any(*outShot, 450, 18, 120, 32, yellow));  // the cost and "(VIP2)" in yellow
+  // The empty slot got a face; the filter bar covers its part of the stage.
+  EXPECT_NE(outShot->getPixel(843, 330), inShot->getPixel(843, 330));
+  EXPECT_NE(inShot->getPixel(215, 480), filter->getPixel(215, 480));
+}
+
+TEST_F(RoadTest, TheDeckTutorialPlayerTapsOnlyTheLockTargets) {
+  auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
+  std::string editor = "CardEditView";
+  // The guide picture's tip (top left), the first owned card's face, the tip again, the save button.
+  ASSERT_EQ(run("--set deviceId=deck-tutorial --run-for 60000" +
+                at("loginInByMobileButton", "tap:loginInByMobileButton") +
+                at("CStateGaming", "enter:CModuleCardEdit") + at(editor, "tap:90,28") + at(editor, "tap:66,136") +
+                at(editor, "tap:90,28") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") +
+                at("CStateGaming", "close")),
+            0)
+      << err << out;
+  EXPECT_TRUE(inOrder(out, {"进入模块 CModuleCardEdit", "run: tap:90,28", "run: tap:66,136", "run: tap:90,28",
+                            "run: tap:870,590", "run: close"}));
+  rt::Value players = playersWhen([](const rt::Value& p) {
+    return p["players"]["2003"]["guides"]["gcard_deck_edit"].toInt() == 2 &&
+           p["players"]["2003"]["decks"][0]["deckcontent"].size() == 2;
+  });
+  EXPECT_EQ(players["players"]["2003"]["guides"]["gcard_deck_edit"].toInt(), 2) << rt::JSON::stringify(players);
+  EXPECT_EQ(rt::JSON::stringify(players["players"]["2003"]["decks"][0]["deckcontent"]), "[400,402]");
 }
 
 }  // namespace

@@ -172,6 +172,18 @@ TEST_F(RunTest, TappingANameNothingHasIsLoggedAndTheRunGoesOn) {
   EXPECT_TRUE(inOrder({"run: nothing named noSuchButton to tap", "kestrove stopped"}));
 }
 
+TEST_F(RunTest, FingerEventsAndModuleEntriesRunInTurnAndParametersThatAreNoJsonEnterNothing) {
+  ASSERT_EQ(run("--run-for 500 --at 100:press:10,10 --at 150:move:30,10 --at 200:release:30,10"
+                " --at 250:enter:CModuleHandbook:{bad --at '300:enter:CModuleHandbook:{\"a\":1}'"),
+            0)
+      << err;
+  EXPECT_TRUE(inOrder({"run: press 10,10", "run: move 30,10", "run: release 30,10",
+                       "run: the parameters of CModuleHandbook are no JSON; nothing entered",
+                       "进入模块 CModuleHandbook", "kestrove stopped"}));
+  EXPECT_EQ(run("--at 5:press:x --run-for 100"), 0);
+  EXPECT_TRUE(inOrder({"run: press needs X,Y, not x"}));
+}
+
 TEST_F(RunTest, MalformedTimedStepsAndScreensAreRefused) {
   for (const char* args : {"--at 5:jump", "--at 100:tap:", "--screenshot 5:", "--screen 960x640x2",
                            "--at on::back", "--at on:x", "--screenshot on:x:"}) {

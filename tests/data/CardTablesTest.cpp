@@ -237,7 +237,7 @@ class SampleCardTablesTest : public CardTablesTest {
 
 TEST_F(SampleCardTablesTest, EverySampleCardFillsACardWithItsTexts) {
   rt::Value rows = CEngine::assetManager()->getObject("cardbase");
-  EXPECT_EQ(CardDataManager::getNumOfType(), 10);
+  EXPECT_EQ(CardDataManager::getNumOfType(), 12);  // with the deck editor's types 501 (two cards) and 5011
   for (const auto& row : rows.items()) {
     auto card = std::make_shared<Card>();
     ASSERT_TRUE(card->initWithCardid(row["cardid"].toInt())) << row["cardid"].toString();

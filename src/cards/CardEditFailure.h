@@ -1,0 +1,15 @@
+// What the deck editor tells the player when a request fails: a message box with the server's errmsg,
+// or the connection-failure text for the client-made errors 201 to 203 (no session, closed, timed out).
+#pragma once
+
+#include <string>
+
+#include "rt/Value.h"
+
+class CardEditFailure {
+ public:
+  // The text shown for a failed reply.
+  static std::string textOf(const rt::Value& reply);
+  // Logs context with the reply and shows textOf(reply) in a message box.
+  static void show(const std::string& context, const rt::Value& reply);
+};
