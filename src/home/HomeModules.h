@@ -1,14 +1,10 @@
-// The home subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The home subsystem's resident modules that are still to be built, registered by name. Each one logs
+// its lifecycle steps and does nothing else until its feature is built. The home screen's own module
+// is CModuleMainSceneStarling.
 #pragma once
 
+#include "home/CModuleMainSceneStarling.h"
 #include "kernel/CModuleBase.h"
-
-class CModuleMainSceneStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleMainSceneStarling, CModuleBase, "kestrove.home")
- public:
-  CModuleMainSceneStarling() : CModuleBase("CModuleMainSceneStarling") {}
-};
 
 class CModuleSysMsgListener : public CModuleBase {
   KESTROVE_CLASS(CModuleSysMsgListener, CModuleBase, "kestrove.home")

@@ -22,10 +22,15 @@ class GuideManager {
   static std::string symbolOf(const std::string& guideName);
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
+  // Hides the guides' automatic pointing hand (the hand comes with the tutorials; until then this
+  // only counts the calls).
+  void hideAutoPoint() { ++_hideAutoPointCalls; }
+  int hideAutoPointCalls() const { return _hideAutoPointCalls; }
 
  private:
   GuideManager() = default;
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
+  int _hideAutoPointCalls = 0;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();
 };
