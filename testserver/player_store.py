@@ -4,7 +4,8 @@ A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>"
 "weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
 "signature", "code"}), "guides" ({guide id: step})}, and optionally "cards", "cardcap" and "decks"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
-"guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py.
+"guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The seeded home
+players "home-full" (uid "2002") and "home-low" (uid "2003") come from home_service.py.
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -28,6 +29,7 @@ import secrets
 import threading
 
 from card_service import DEFAULT_CAP, sample_cards, sample_decks
+from home_service import seed_home_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -48,6 +50,7 @@ def _seed():
                      "role": {"nickname": "归来者", "gender": 0, "signature": "", "code": ""},
                      "guides": {"guide0": 1}, "cards": sample_cards("2001"), "cardcap": DEFAULT_CAP,
                      "decks": sample_decks("2001")},
+            **seed_home_players(),
         },
     }
 
