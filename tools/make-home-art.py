@@ -2,7 +2,8 @@
 """Writes the home screen's sample art sources: content/art/mainSceneStarling.json (night),
 content/art/mainSceneStarling_day.json (day) and content/art/mainSceneStarlingCommon.json (both looks).
 
-The look libraries hold the background "img_ms_bg", the clouds "spr_ms_yun1210", the mountain layer
+The look libraries hold the background "img_ms_bg" (480 x 320: the clouds' layer carries the rest of the
+sky, as atlas pictures are at most 512 wide), the clouds "spr_ms_yun1210", the mountain layer
 "spr_ms_bgMounce" and the globe "spr_ms_bgEarth" (each with its turning child "ui"; the globe carries a
 marker "img_ms_marker" that shows its turn), and the globe's button skins. Day and night differ in every
 colour of the scenery; each button has one flat colour. The common library holds the star group, the
@@ -14,6 +15,7 @@ carries its badges ("reddot", "gestrue", "labelmc" with "label"; the fight butto
 Run from the repository root: python3 tools/make-home-art.py
 """
 import json
+import math
 
 # Hit-area sizes of the skins with "touchmc", by the name the globe gives the skin.
 HIT = {"spr_ms_hd": (260, 260), "spr_ms_friend": (180, 150), "spr_ms_hero": (160, 180), "spr_ms_shop": (240, 120),
@@ -24,8 +26,33 @@ def img(w, h, colour, label="", alpha=1):
     return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
 
 
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+def child(sym, kind, x, y, name, alpha=1, sx=1, sy=1):
+    return [sym, kind, x, y, sx, sy, 0, 0, alpha, name, None, None]
+
+
+# Pictures are at most 512 wide in an atlas: the large flat areas are a nine-slice of a small square
+# (its border stays thin) stretched over the area, turned by deg degrees about its top-left corner.
+FLAT = 64
+
+
+def flat_slice(colour):
+    return dict(img(FLAT, FLAT, colour), grid=[4, 4, FLAT - 8, FLAT - 8])
+
+
+def flat(sym, x, y, w, h, name, deg=0):
+    return [sym, "s9", x, y, 1, 1, deg, deg, 1, name, w, h, None, None]
+
+
+def disc(sym, cx, cy, side, name, first_deg):
+    """A round area of three turned squares about (cx, cy)."""
+    out = []
+    for i in range(3):
+        deg = first_deg + 30 * i
+        t = math.radians(deg)
+        x = cx - side / 2 * (math.cos(t) - math.sin(t))
+        y = cy - side / 2 * (math.sin(t) + math.cos(t))
+        out.append(flat(sym, x, y, side, side, "%s%d" % (name, i), deg))
+    return out
 
 
 def text(name, x, y, w, h, size, colour, value):
@@ -34,7 +61,12 @@ def text(name, x, y, w, h, size, colour, value):
 
 
 def clip_one(records):
-    return {"frames": [records], "labels": [], "objCount": len(records), "loop": False}
+    # A clip's frame records carry their instance index (0 upwards) where a sprite's carry none.
+    frame = [r[:10] + [i] + r[11:] for i, r in enumerate(records)]
+    counts = {}
+    for r in frame:
+        counts[r[0]] = [r[1], counts.get(r[0], [r[1], 0])[1] + 1]
+    return {"frames": [frame], "labels": [], "objCount": counts, "loop": False}
 
 
 def library():
@@ -49,19 +81,27 @@ def add_badges(lib, prefix):
     lib["mc"][prefix + "_labelmc"] = clip_one([child(prefix + "_label", "img", 0, 0, "label")])
 
 
+# The skins that carry a red dot, a guide gesture, a guide label (the boss button's own label too).
+DOT = ("spr_ms_friendb", "spr_ms_xsb", "spr_ms_shopb")
+GESTURE = ("spr_ms_hdb", "spr_ms_herob", "spr_ms_spb", "spr_ms_battleb")
+
+
 def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False):
     """A button skin: a self-named picture sprite with its badges, and "touchmc" when it has a hit row."""
     ui_sym = symbol + "_ui"
     lib["img"][symbol + "_face"] = img(size, size, colour, label)
     ui = [child(symbol + "_face", "img", 0, 0, "face"),
-          child(prefix + "_reddot", "img", size - 20, -4, "reddot"),
-          child(prefix + "_labelmc", "mc", (size - 70) / 2, -26, "labelmc"),
-          child(prefix + "_label", "img", (size - 70) / 2, size + 2, "label")]
+          child(prefix + "_labelmc", "mc", (size - 70) / 2, -26, "labelmc")]
+    if symbol in DOT:
+        ui.append(child(prefix + "_reddot", "img", size - 20, -4, "reddot"))
+    if symbol == "spr_ms_eventb":
+        ui.append(child(prefix + "_label", "img", (size - 70) / 2, size + 2, "label"))
     if battle:
         lib["spr"][symbol + "_battle"] = [child(prefix + "_label", "img", 0, 0, "label")]
     lib["spr"][ui_sym] = ui
-    records = [child(ui_sym, "spr", 0, 0, ui_name or "ui_" + symbol),
-               child(prefix + "_gestrue", "img", size / 2 - 20, size / 2 - 20, "gestrue")]
+    records = [child(ui_sym, "spr", 0, 0, ui_name or "ui_" + symbol)]
+    if symbol in GESTURE:
+        records.append(child(prefix + "_gestrue", "img", size / 2 - 20, size / 2 - 20, "gestrue"))
     if ui_name in HIT:
         w, h = HIT[ui_name]
         lib["spr"]["spr_ms_touchmc"] = []
@@ -79,16 +119,21 @@ def look(night):
     earth = "#1e4a2c" if night else "#48b050"
     mount = "#2a2a48" if night else "#8a7a60"
     cloud = "#5a6078" if night else "#f4f8ff"
-    lib["img"]["img_ms_bg"] = img(960, 640, sky)
+    lib["s9"][p + "_sky"] = flat_slice(sky)
+    lib["img"]["img_ms_bg"] = img(480, 320, sky)
     lib["img"][p + "_cloud"] = img(200, 60, cloud, "", 0.8)
-    lib["spr"]["spr_ms_yun1210"] = [child(p + "_cloud", "img", 320, 40, "cloud1"),
+    # The background picture is at most 512 wide: the clouds' layer (at the globe's place, -274.15, 3.1)
+    # carries the rest of the sky behind its clouds.
+    lib["spr"]["spr_ms_yun1210"] = [flat(p + "_sky", 274.15 + 480, -3.1, 480, 640, "sky1"),
+                                    flat(p + "_sky", 274.15, -3.1 + 320, 480, 320, "sky2"),
+                                    child(p + "_cloud", "img", 320, 40, "cloud1"),
                                     child(p + "_cloud", "img", 760, 90, "cloud2"),
                                     child(p + "_cloud", "img", 1040, 30, "cloud3")]
     # The layers turn about (744, 862) of their "ui".
-    lib["img"][p + "_mount"] = img(1700, 900, mount)
-    lib["spr"][p + "_mount_ui"] = [child(p + "_mount", "img", -106, 260, "mount")]
+    lib["s9"][p + "_mount"] = flat_slice(mount)
+    lib["spr"][p + "_mount_ui"] = disc(p + "_mount", 744, 862, 1150, "mount", 15)
     lib["spr"]["spr_ms_bgMounce"] = [child(p + "_mount_ui", "spr", 0, 0, "ui")]
-    lib["img"][p + "_earth"] = img(1600, 1200, earth)
+    lib["s9"][p + "_earth"] = flat_slice(earth)
     lib["img"]["img_ms_marker"] = img(60, 60, "#ff00ff", "X")
     add_badges(lib, p)
     buttons = [("spr_ms_storyb", "", "#c08040", "STORY"), ("spr_ms_hdb", "spr_ms_hd", "#e0a020", "HD"),
@@ -99,7 +144,7 @@ def look(night):
                ("spr_ms_spb", "spr_ms_sp", "#40c0a0", "FRAG"), ("spr_ms_battleb", "", "#e04080", "FIGHT")]
     for symbol, ui_name, colour, label in buttons:
         add_skin(lib, p, symbol, ui_name, colour, label, battle=symbol == "spr_ms_battleb")
-    lib["spr"][p + "_earth_ui"] = [child(p + "_earth", "img", -56, 300, "earth"),
+    lib["spr"][p + "_earth_ui"] = disc(p + "_earth", 744, 862, 970, "earth", 0) + [
                                    child("img_ms_marker", "img", 714, 400, "marker")]
     lib["spr"]["spr_ms_bgEarth"] = [child(p + "_earth_ui", "spr", 0, 0, "ui")]
     return lib

@@ -59,7 +59,7 @@ void CModuleMainSceneStarling::onEnter(const rt::Value& params) {
         CEngine::exitModule("CModuleLogin");
         if (!args.empty() && args[0].truthy()) return;
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || self->_entry != entry) return;
         VUXDirector::o()->pushScene(
             self->_scene, [] { CEngine::enterModule("CModuleCardCountsCheck"); }, true);
       });

@@ -57,6 +57,7 @@ bool exactInt(const rt::Value& v, int& out) {
 }  // namespace
 
 MainSceneStarling::MainSceneStarling(const std::shared_ptr<VFlashStarlingScene>& scene) {
+  setName(NAME);
   _crtRotation = START_ROTATION;
   setElasticity(ELASTICITY);
   // Straight into the container: the globe is not turned by it.

@@ -33,6 +33,8 @@ class SwfButton;
 
 class MainSceneStarling : public ctl::ScrollContainer {
  public:
+  // The view's name on the GPU tree.
+  static constexpr const char* NAME = "MainSceneStarling";
   static constexpr double START_ROTATION = -0.767937889560497;
   static constexpr double START_POSITION = 368;
   static constexpr double ELASTICITY = 0.1;
