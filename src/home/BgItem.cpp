@@ -454,9 +454,10 @@ void BgEarth::openComposeChooser() {
       if (self->_composeModeMC == mc) self->closeComposeChooser();
     }
   };
+  // On the stage first: a display-list view builds its children when it arrives there.
+  layer->addChild(chooser);
   for (const char* name : {"fragmentBtn", "decomposeBtn", "closeBtn"})
     if (auto child = chooser->getChildByName(name)) child->addEventListener("click", _onChooserClick);
-  layer->addChild(chooser);
 }
 
 void BgEarth::closeComposeChooser() {

@@ -1,5 +1,7 @@
 #include "home/CModuleMainSceneStarling.h"
 
+#include <utility>
+
 #include "artlib/StarlingSwfManager.h"
 #include "home/MainSceneStarling.h"
 #include "kernel/CEngine.h"
@@ -60,6 +62,7 @@ void CModuleMainSceneStarling::onEnter(const rt::Value& params) {
         if (!args.empty() && args[0].truthy()) return;
         auto self = weak.lock();
         if (!self || self->_entry != entry) return;
+        self->_pushed = true;
         VUXDirector::o()->pushScene(
             self->_scene, [] { CEngine::enterModule("CModuleCardCountsCheck"); }, true);
       });
@@ -160,14 +163,21 @@ void CModuleMainSceneStarling::onExit(const rt::Value& params) {
   endReplacement();
   std::weak_ptr<CModuleMainSceneStarling> weak =
       std::static_pointer_cast<CModuleMainSceneStarling>(shared_from_this());
-  VUXDirector::o()->popScene([weak] {
+  auto forget = [weak] {
     auto self = weak.lock();
     if (!self) return;
     if (self->_starlingView) self->_starlingView->removeFromParent();
     self->_starlingView.reset();
     self->_preTime = "";
     look().time = "";
-  });
+  };
+  if (std::exchange(_pushed, false)) {
+    VUXDirector::o()->popScene(forget);
+  } else {
+    // Left before its art arrived: the scene was never pushed, so there is nothing of ours to pop.
+    if (_starlingView) _starlingView->removeFromParent(true);
+    forget();
+  }
   CModuleBase::onExit(params);
 }
 

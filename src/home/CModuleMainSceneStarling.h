@@ -6,7 +6,8 @@
 //
 // The replaced view stops listening as soon as the new one is in place, and an exit during a
 // replacement ends the replacement first (the old view disposed, its library released), so the pop
-// never meets a view or a library the fade would release again.
+// never meets a view or a library the fade would release again. An exit before the art arrived pops
+// nothing (the scene was never pushed).
 #pragma once
 
 #include <cstdint>
@@ -76,4 +77,6 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   std::shared_ptr<tw::TweenLite> _fade;
   // Counts entries and exits: a load that completes after an exit builds nothing.
   uint64_t _entry = 0;
+  // The scene was pushed in this entry (an exit pops it only then).
+  bool _pushed = false;
 };

@@ -28,6 +28,7 @@
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
+#include "ui/VFlashRootNode.h"
 #include "ui/VUXNode.h"
 
 class HomeTest : public LogCaptureTest {
@@ -46,6 +47,7 @@ class HomeTest : public LogCaptureTest {
     for (const char* name : {"lang_cn", "xdataDic", "events"}) loadContentTable(name);
     CToolLanguage::o()->init();
     stage = fl::Stage::main();
+    stage->addChild(VFlashRootNode::o());
     starling = makeGpuEngine();
     frame();
     Swf::init(VUXRootNode::o());

@@ -5,11 +5,18 @@
 
 #include "HomeFixture.h"
 #include "artlib/SwfButton.h"
+#include "assets/CClass.h"
+#include "data/GuideService.h"
+#include "fl/MovieClip.h"
+#include "fl/TextField.h"
 #include "home/BgButton.h"
 #include "home/MainSceneBg.h"
 #include "kernel/CEventBus.h"
 #include "home/MainSceneStarling.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+#include "ui/common/MessageBox.h"
 #include "ui/VUXScene.h"
 
 namespace {
@@ -197,6 +204,156 @@ TEST_F(HomeViewTest, TheLookFollowsTheClockAndFadesOnReturn) {
   EXPECT_NE(home->starlingView(), nightView);
   CEngine::exitModule(CModuleMainSceneStarling::NAME);
   frames(300);
+}
+
+}  // namespace
+
+namespace {
+
+class HomeFaultsTest : public HomeViewTest {
+ protected:
+  void loadFlash(const char* library) {
+    bool done = false;
+    CClass::loadSwf({library}, nullptr, [&](const rt::ValueList&) { done = true; });
+    for (int i = 0; i < 200 && !done; ++i) frame();
+    ASSERT_TRUE(done) << library;
+  }
+  // The text of the newest message box on the root's above layer ("" for none).
+  static std::string lastBoxText() {
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren() - 1; i >= 0; --i)
+      if (auto box = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); box && box->content())
+        if (auto t = box->content()->getChild<fl::TextField>("msg")) return t->text();
+    return "";
+  }
+};
+
+TEST_F(HomeFaultsTest, AnExitDuringTheFadeEndsItFirst) {
+  setLocalTime(17, 59);
+  auto home = homeModule();
+  CEngine::exitModule(CModuleMainSceneStarling::NAME);
+  CEngine::enterModule(CModuleMainSceneStarling::NAME);
+  frames(500);
+  auto dayView = home->starlingView();
+  ASSERT_TRUE(dayView);
+  VUXDirector::o()->pushScene(std::make_shared<VFlashStarlingScene>());
+  frames(200);
+  setLocalTime(18, 0);
+  VUXDirector::o()->popScene();
+  frames(300);
+  ASSERT_EQ(home->replacedView(), dayView);
+  frames(2500);
+  EXPECT_GT(dayView->bgContainer()->alpha(), 0);
+  CEngine::exitModule(CModuleMainSceneStarling::NAME);
+  // The replacement ended at the exit: the day view is gone and its library released, once.
+  EXPECT_FALSE(home->replacedView());
+  EXPECT_EQ(dayView->parent(), nullptr);
+  EXPECT_FALSE(StarlingSwfManager::o()->registered(CModuleMainSceneStarling::DAY_LIBRARY));
+  frames(5000);
+  EXPECT_FALSE(home->starlingView());
+  EXPECT_EQ(CModuleMainSceneStarling::crtTime(), "");
+}
+
+TEST_F(HomeFaultsTest, ADisposedViewLeavesNoCheckInFallbackArmed) {
+  auto v = view();
+  EXPECT_NE(v->timeOutId(), 0u);
+  const size_t asked = sentTo("main.specialEventHandler.getEventList").size();
+  v->removeFromParent(true);
+  frames(6000);
+  EXPECT_EQ(sentTo("main.specialEventHandler.getEventList").size(), asked);
+}
+
+TEST_F(HomeFaultsTest, TheBossMessageIsPlainCappedTextAndAChannelFailureSaysSo) {
+  loadFlash("msgbox.swf");
+  auto v = view();
+  auto earth = v->bgContainer()->bgEarth();
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 35}}));
+  const std::string longMsg(300, 'x');
+  struct Case {
+    std::string reply, shown;
+  } cases[] = {{R"({"isBossAlive": false})", BgEarth::NO_BOSS_TEXT},
+               {R"({"isBossAlive": false, "msg": "<b>soon</b>"})", "<b>soon</b>"},
+               {R"({"isBossAlive": false, "msg": ")" + longMsg + R"("})", std::string(200, 'x')},
+               {R"({"errcode": 202})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    earth->eventBtn()->dispatchEventWith(gpu::Event::TRIGGERED);
+    session->replyLast(rt::JSON::parse(c.reply));
+    EXPECT_EQ(lastBoxText(), c.shown);
+  }
+  EXPECT_NE(CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL"), BgEarth::NO_BOSS_TEXT);
+}
+
+TEST_F(HomeFaultsTest, OneComposeChooserAtATimeAndNoneAfterTheGlobe) {
+  loadFlash("main.swf");
+  auto scene = std::make_shared<VFlashStarlingScene>();
+  VUXDirector::o()->pushScene(scene);
+  frames(300);
+  auto v = view();
+  auto earth = v->bgContainer()->bgEarth();
+  auto above = VUXDirector::o()->currentFlashScene()->aboveLayer();
+  auto choosers = [&] {
+    int n = 0;
+    for (int i = 0; i < above->numChildren(); ++i) n += above->getChildAt(i) == earth->composeModeMC();
+    return n;
+  };
+  earth->fragmentBtn()->dispatchEventWith(gpu::Event::TRIGGERED);
+  auto first = earth->composeModeMC();
+  ASSERT_TRUE(first);
+  earth->fragmentBtn()->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_NE(earth->composeModeMC(), first);
+  EXPECT_EQ(first->parent(), nullptr);
+  EXPECT_EQ(choosers(), 1);
+  // A choice leaves it up; the close button takes it away.
+  rt::Event click("click");
+  earth->composeModeMC()->getChildByName("fragmentBtn")->dispatchEvent(click);
+  EXPECT_EQ(entries("CModuleFragment"), 1u);
+  ASSERT_TRUE(earth->composeModeMC());
+  rt::Event close("click");
+  earth->composeModeMC()->getChildByName("closeBtn")->dispatchEvent(close);
+  EXPECT_FALSE(earth->composeModeMC());
+  // Up again, then the globe goes: the chooser goes with it.
+  earth->fragmentBtn()->dispatchEventWith(gpu::Event::TRIGGERED);
+  auto last = earth->composeModeMC();
+  ASSERT_TRUE(last);
+  v->removeFromParent(true);
+  EXPECT_EQ(last->parent(), nullptr);
+}
+
+TEST_F(HomeFaultsTest, AMissingSymbolIsLoggedAndTheHomeGoesOn) {
+  StarlingSwfManager::o()->disposeStarlingSwf(CModuleMainSceneStarling::COMMON_LIBRARY, true);
+  auto v = view();
+  EXPECT_TRUE(loggedWith("home: the symbol spr_ms_userInfo is missing from mainSceneStarlingCommon"));
+  EXPECT_TRUE(v->standIn("header"));
+  EXPECT_FALSE(v->specialEventBtn());
+  ASSERT_TRUE(v->bgContainer()->bgEarth()->eventBtn());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeFaultsTest, CheckInPathsAndTheFallback) {
+  // Before guide2 step 5: no check-in; afterCheckIn runs at once and again when the fallback fires.
+  auto first = view();
+  EXPECT_EQ(entries("CModuleCheckin"), 0u);
+  EXPECT_TRUE(first->needToShowCheckIn());
+  EXPECT_EQ(sentTo("main.specialEventHandler.getEventList").size(), 1u);
+  frames(5100);
+  EXPECT_EQ(sentTo("main.specialEventHandler.getEventList").size(), 2u);
+  // Guide2 reaches step 5: the next return to the stage opens the check-in.
+  for (int i = 0; i < 5; ++i) GuideService::inst()->updateGuide2("guide2");
+  first->removeFromParent();
+  onStage()->addChild(first);
+  EXPECT_EQ(entries("CModuleCheckin"), 1u);
+  EXPECT_FALSE(first->needToShowCheckIn());
+  first->removeFromParent(true);
+  // A view built after step 5 opens it at once; its close runs afterCheckIn and cancels the fallback.
+  auto second = view();
+  EXPECT_EQ(entries("CModuleCheckin"), 2u);
+  EXPECT_NE(second->timeOutId(), 0u);
+  second->afterCheckIn();
+  EXPECT_EQ(second->timeOutId(), 0u);
 }
 
 }  // namespace
