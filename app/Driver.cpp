@@ -50,6 +50,32 @@ bool parsePoint(const std::string& text, double* x, double* y) {
   return std::sscanf(text.c_str(), "%lf,%lf%c", x, y, &extra) == 2;
 }
 
+// A point of the 960 x 640 stage to the Flash stage, through the viewport the GPU engine fits.
+void toStage(double& x, double& y) {
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    const fl::Rectangle& vp = starling->viewPort();
+    x = vp.x + x * vp.width / starling->stage()->stageWidth();
+    y = vp.y + y * vp.height / starling->stage()->stageHeight();
+  }
+}
+
+// "press:X,Y", "move:X,Y", "release:X,Y": the mouse pressed, moved or released at that stage point.
+void pointer(const std::string& kind, const std::string& at) {
+  double x = 0, y = 0;
+  if (!parsePoint(at, &x, &y)) {
+    CToolLog::o()->error("run: " + kind + " needs a point X,Y, not " + at);
+    return;
+  }
+  toStage(x, y);
+  const auto& stage = fl::Stage::main();
+  if (kind == "press")
+    stage->mouseDown(x, y);
+  else if (kind == "move")
+    stage->mouseMove(x, y);
+  else
+    stage->mouseUp(x, y);
+}
+
 void tap(const std::string& name) {
   const auto& stage = fl::Stage::main();
   double x = 0, y = 0;
@@ -108,7 +134,10 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
 
 bool isAction(const std::string& action) {
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
-         (action.rfind("tap:", 0) == 0 && action.size() > 4);
+         (action.rfind("tap:", 0) == 0 && action.size() > 4) ||
+         (action.rfind("press:", 0) == 0 && action.size() > 6) ||
+         (action.rfind("move:", 0) == 0 && action.size() > 5) ||
+         (action.rfind("release:", 0) == 0 && action.size() > 8);
 }
 
 bool present(const std::string& name) {
@@ -170,6 +199,8 @@ void perform(const std::string& action, const std::function<void()>& close) {
     if (close) close();
   } else if (action.rfind("tap:", 0) == 0) {
     tap(action.substr(4));
+  } else if (auto colon = action.find(':'); colon != std::string::npos) {
+    pointer(action.substr(0, colon), action.substr(colon + 1));
   }
 }
 

@@ -41,7 +41,7 @@ int usage() {
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
-      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y\n");
+      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y\n");
   return 2;
 }
 

@@ -80,7 +80,8 @@ BgItem::BgItem(std::string uiClassName, double maxRotation, double minRotation, 
       _rotationSpeed(rotationSpeed) {}
 
 void BgItem::initialize() {
-  _initUI();
+  // The layer itself; a subclass builds the rest in onInitialize.
+  BgItem::_initUI();
   onInitialize();
 }
 
@@ -179,7 +180,7 @@ std::shared_ptr<BgButton> BgEarth::button(const std::string& symbol, bool common
 }
 
 void BgEarth::_initUI() {
-  BgItem::_initUI();
+  // The layer is built (initialize): the buttons go onto its "ui".
   auto weak = weakSelf();
   auto on = [weak](void (BgEarth::*m)()) {
     return [weak, m] {

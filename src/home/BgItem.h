@@ -54,8 +54,10 @@ class BgItem : public ctl::FeathersControl {
   double minRotation() const { return _minRotation; }
 
  protected:
+  // The layer (BgItem's _initUI, whatever a subclass overrides), then onInitialize.
   void initialize() override;
   virtual void onInitialize() {}
+  // BgItem: the layer's sprite and its turning "ui"; BgEarth: the buttons on it.
   virtual void _initUI();
 
   std::string _uiClassName;

@@ -1,16 +1,19 @@
 // The kestrove program run headless against the local test server over real sockets, as the seeded
 // home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
-// home's requests and the pushes it gets once it stands (the friend dot, two award draws).
+// home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
+// "home-low", a scripted drag that turns the globe and leaves the header where it is.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -37,13 +40,13 @@ class HomeRunTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   // Runs the program headless as "home-full" from the time of day given, on fresh storage.
-  int run(const std::string& clock, const std::string& args) {
+  int run(const std::string& clock, const std::string& args, const std::string& device = "home-full") {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
     std::string port = std::to_string(server->httpPort());
     std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                           std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
-                          "' --set deviceId=home-full --set clock.start=" + clock + " --set server.updatePort=" +
+                          "' --set deviceId=" + device + " --set clock.start=" + clock + " --set server.updatePort=" +
                           port + " --set server.gatePort=" + port + " --set server.authPort=" + port +
                           " --set server.errorLogPort=" + port +
                           " --run-for 60000 --at on:loginInByMobileButton:tap:loginInByMobileButton " + args +
@@ -101,6 +104,37 @@ TEST_F(HomeRunTest, ByDayAndByNightTheHomeScreenStandsAndHearsItsPushes) {
     if (p["type"].toString() == "data") routes += p["route"].toString() + "\n";
   EXPECT_NE(routes.find("main.friendHandler.checkHaveUnhandleRequest"), std::string::npos);
   EXPECT_NE(routes.find("main.specialEventHandler.getEventList"), std::string::npos);
+}
+
+
+// The centre of the sample globe's marker (its magenta pixels) in a screenshot; (-1, -1) without one.
+std::pair<double, double> markerAt(const fl::BitmapData& shot) {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < 640; y += 2)
+    for (int x = 0; x < 960; x += 2)
+      if (shot.getPixel(x, y) == 0xFF00FF) sx += x, sy += y, ++n;
+  return n ? std::pair{sx / n, sy / n} : std::pair{-1.0, -1.0};
+}
+
+TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
+  ASSERT_EQ(run("10:00",
+                "--screenshot on:MainSceneStarling:" + shot("before") +
+                    " --at 3000:press:700,450 --at 3100:move:690,450 --at 3200:move:600,450" +
+                    " --at 3300:move:500,450 --at 3400:release:500,450 --screenshot 5000:" + shot("after") +
+                    " --at 5100:close",
+                "home-low"),
+            0)
+      << err << out;
+  auto before = fl::BitmapData::loadPng(shot("before")), after = fl::BitmapData::loadPng(shot("after"));
+  ASSERT_TRUE(before && after);
+  auto [bx, by] = markerAt(*before);
+  auto [ax, ay] = markerAt(*after);
+  ASSERT_GE(bx, 0);
+  ASSERT_GE(ax, 0);
+  EXPECT_GT(std::hypot(ax - bx, ay - by), 20) << bx << "," << by << " -> " << ax << "," << ay;
+  // The header stands where it stood.
+  for (int x : {20, 200, 400}) EXPECT_EQ(before->getPixel(x, 30), after->getPixel(x, 30)) << x;
 }
 
 }  // namespace

@@ -217,3 +217,20 @@ TEST_F(GlobeTest, TheBossAsksTheLevelThenTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlobeTest, TheGlobeIsBuiltOnce) {
+  auto bg = std::make_shared<MainSceneBg>();
+  onStage()->addChild(bg);
+  auto earth = bg->bgEarth();
+  // One layer sprite, one "ui", each button's skin on it once.
+  EXPECT_EQ(earth->numChildren(), 1);
+  EXPECT_EQ(earth->content()->numChildren(), 1);
+  auto ui = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(earth->ui());
+  int friends = 0;
+  for (int i = 0; i < ui->numChildren(); ++i) friends += ui->getChildAt(i)->name() == "spr_ms_friend";
+  EXPECT_EQ(friends, 1);
+}
+
+}  // namespace
