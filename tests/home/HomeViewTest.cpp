@@ -357,3 +357,30 @@ TEST_F(HomeFaultsTest, CheckInPathsAndTheFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HomeViewTest, TheFirstEnergyPurchaseIsAskedAndAnEntryWithoutParametersKeepsAnObject) {
+  auto home = homeModule();
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 35}}));
+  struct Case {
+    const char* reply;
+    const char* stored;
+  } cases[] = {{R"({"buyed": true})", "true"}, {R"({"errcode": 3, "buyed": false})", "true"},
+               {R"({"errcode": 0, "buyed": false})", "false"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    home->checkBuyEnergy();
+    ASSERT_EQ(session->sent.back().route, "main.energyHandler.checkFirstBuy");
+    EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), "{}");
+    session->replyLast(rt::JSON::parse(c.reply));
+    EXPECT_EQ(rt::JSON::stringify(CEngine::getData("CDataUserInfo")["firstBuyEnergy"]), c.stored);
+  }
+  CEngine::enterModule(CModuleMainSceneStarling::NAME);
+  EXPECT_TRUE(home->enterParam().isObject());
+  frames(500);
+  CEngine::exitModule(CModuleMainSceneStarling::NAME);
+  frames(300);
+}
+
+}  // namespace
