@@ -1,8 +1,8 @@
 // The sample home screen, 960 x 640: the home view built by the home module over the packed sample
 // libraries (background, clouds, mountain layer, globe with its buttons, header, ticker, chat entry,
 // top row, menu), the globe turned each frame and the ticker's strip moving 80 units a second. 1,000
-// frames drawn as the client draws them; the same primitives (rectangles at the same places, turned
-// with the layers) drawn with plain cairo in the same run; and an idle frame (nothing changed) of the
+// frames drawn as the client draws them; the same primitives (the turned squares of the two layers as
+// stretched pictures, the other areas as rectangles) drawn with plain cairo in the same run; and an idle frame (nothing changed) of the
 // client. Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain
 // cairo (goal: at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
 //
@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "artlib/StarlingSwfManager.h"
@@ -130,30 +132,47 @@ int main() {
     engine->stage()->validateTree();
     engine->render(cr);
   };
-  // Plain cairo: the background, the clouds, the two turning layers with their pictures, the widgets.
-  std::vector<Box> earth = {{-56, 300, 1600, 1200, 0.28, 0.69, 0.31}, {714, 400, 60, 60, 1, 0, 1}};
-  for (int b = 0; b < 11; ++b) earth.push_back({200.0 + b * 100, 120.0 + (b % 4) * 120, 120, 148, 0.8, 0.4, 0.2});
-  const std::vector<Box> widgets = {{0, 0, 420, 70, 0.19, 0.19, 0.35},     {0, 564, 420, 76, 0.12, 0.19, 0.25},
-                                    {870, 17, 78, 83, 0.88, 0.5, 0.25},    {777, 17, 78, 83, 0.25, 0.75, 0.25},
-                                    {684, 17, 78, 83, 0.25, 0.5, 0.88},    {591, 17, 78, 83, 0.75, 0.25, 0.75},
-                                    {498, 17, 78, 83, 0.88, 0.88, 0.25},   {854, 536, 78, 83, 0.8, 0.8, 0.8}};
+  // Plain cairo: the same areas as the sample art draws them: the sky, the clouds, the two turning
+  // layers (three turned squares each, a picture stretched over each, as the art's nine-slices are), the
+  // buttons on the globe, the widgets and the ticker.
+  cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
   auto fill = [&](const Box& b) {
     cairo_set_source_rgb(cr, b.r, b.g, b.b);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     cairo_fill(cr);
   };
+  auto picture = [&](double x, double y, double side, double deg) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, deg * std::numbers::pi / 180);
+    cairo_scale(cr, side / 64, side / 64);
+    cairo_set_source_surface(cr, square, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  };
+  std::vector<Box> buttons;
+  for (int b = 0; b < 11; ++b) buttons.push_back({200.0 + b * 100, 120.0 + (b % 4) * 120, 120, 148, 0.8, 0.4, 0.2});
+  const std::vector<Box> widgets = {{0, 0, 420, 70, 0.19, 0.19, 0.35},     {0, 564, 420, 76, 0.12, 0.19, 0.25},
+                                    {870, 17, 78, 83, 0.88, 0.5, 0.25},    {777, 17, 78, 83, 0.25, 0.75, 0.25},
+                                    {684, 17, 78, 83, 0.25, 0.5, 0.88},    {591, 17, 78, 83, 0.75, 0.25, 0.75},
+                                    {498, 17, 78, 83, 0.88, 0.88, 0.25},   {854, 536, 78, 83, 0.8, 0.8, 0.8}};
   auto plain = [&](int i) {
     const double pos = 300 + 60 * std::sin(i / 40.0);
     cairo_set_source_rgb(cr, 0.47, 0.75, 0.94);
     cairo_paint(cr);
     for (double x : {320.0, 760.0, 1040.0}) fill({x - 274.15, 43.1, 200, 60, 0.96, 0.97, 1});
-    for (auto [layerX, speed, boxes] : {std::tuple{-271.0, 0.22, std::vector<Box>{{-106, 260, 1700, 900, 0.54, 0.48, 0.38}}},
-                                        std::tuple{-274.15, 1.0, earth}}) {
+    for (auto [layerX, speed, side, first] : {std::tuple{-271.0, 0.22, 1150.0, 15.0}, std::tuple{-274.15, 1.0, 970.0, 0.0}}) {
       cairo_save(cr);
       cairo_translate(cr, layerX + 744, 862);
       cairo_rotate(cr, -pos * 0.0017453292519943296 * speed);
-      cairo_translate(cr, -744, -862);
-      for (const auto& b : boxes) fill(b);
+      for (int k = 0; k < 3; ++k) {
+        const double t = (first + 30 * k) * std::numbers::pi / 180;
+        picture(-side / 2 * (std::cos(t) - std::sin(t)), -side / 2 * (std::sin(t) + std::cos(t)), side, first + 30 * k);
+      }
+      if (speed == 1.0) {
+        cairo_translate(cr, -744, -862);
+        for (const auto& b : buttons) fill(b);
+      }
       cairo_restore(cr);
     }
     for (const auto& b : widgets) fill(b);
@@ -174,6 +193,7 @@ int main() {
   std::printf("plain cairo frame: median %.3f ms\n", reference.median);
   std::printf("client / plain cairo: %.2fx (goal: at most 1.5x)\n", full.median / reference.median);
   std::printf("idle frame / full frame: %.2f (goal: at most 0.05)\n", idle.median / full.median);
+  cairo_surface_destroy(square);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   view.reset();
