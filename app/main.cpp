@@ -41,7 +41,7 @@ int usage() {
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
-      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y\n");
+      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y\n");
   return 2;
 }
 
@@ -141,6 +141,26 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   CToolLog::o()->info(present ? "settings read from " + settingsFile : "no settings file at " + settingsFile);
   for (const auto& n : notes) CToolLog::o()->warn(n);
   for (const auto& n : settings.invalidValues()) CToolLog::o()->warn(n);
+  // "clock.start" (HH:MM or HH:MM:SS, local time): the wall clock starts at that time of today and runs
+  // on from there.
+  if (settings.has("clock.start")) {
+    int h = -1, m = -1, sec = 0;
+    char tail = 0;
+    const std::string start = settings.get("clock.start", "");
+    const int n = std::sscanf(start.c_str(), "%d:%d:%d%c", &h, &m, &sec, &tail);
+    if ((n == 2 || n == 3) && h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60) {
+      const rt::LocalDate today = rt::localNow();
+      const double offset = rt::localTimeMs(today.year, today.month, today.date, h, m, sec) - rt::wallTimeMs();
+      rt::setWallClock([offset] {
+        using namespace std::chrono;
+        return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) +
+               offset;
+      });
+      CToolLog::o()->info("run: the wall clock starts at " + start);
+    } else {
+      CToolLog::o()->warn("clock.start " + start + " is no time of day (HH:MM or HH:MM:SS): the system clock runs");
+    }
+  }
 
   // The runtime's library loader writes to the game's log.
   fl::setLibraryLogSink([](const std::string& line) { CToolLog::o()->warn(line); });

@@ -3,10 +3,10 @@
 # and runs the client against it. Arguments are passed to the client (see README.md); without
 # arguments it opens its window when there is a display (log in by device, create a role, see the
 # wake-up scene); else it runs headless on fresh storage as the returning device "demo-returning",
-# enters the game, where the server holds an open duel for it (testserver/scenarios/battles/
-# open-duel-watch.json): the recovery question is confirmed and the battle plays to its end gate and
-# result screen, which the back button leaves; screenshots go to build/release/shots/ and the run ends
-# once the screen below the battle shows again.
+# enters the game, where the home screen shows (gaming.png) and the server holds an open duel for it
+# (testserver/scenarios/battles/open-duel-watch.json): the recovery question is confirmed and the battle
+# plays to its end gate and result screen, which the back button leaves; screenshots go to
+# build/release/shots/ and the run ends once the home screen shows again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -44,14 +44,20 @@ import sys, urllib.request
 with open(sys.argv[2], "rb") as f:
     urllib.request.urlopen("http://127.0.0.1:%s/__session/script" % sys.argv[1], f.read(), timeout=20)
 PY
+    # The returning player has seen the first guide step: the home screen shows before the duel resumes.
+    python3 - "$port" <<'PY'
+import json, sys, urllib.request
+body = {"uid": "2001", "guides": {"first_in": 1}}
+urllib.request.urlopen("http://127.0.0.1:%s/__guides" % sys.argv[1], json.dumps(body).encode(), timeout=20)
+PY
     args=(--headless --run-for 90000 --set deviceId=demo-returning
           --screenshot "0:$shots/splash.png"
           --screenshot "on:loginInByMobileButton:$shots/login.png" --at on:loginInByMobileButton:tap:loginInByMobileButton
-          --screenshot "on:CStateGaming:$shots/gaming.png" --screenshot "on:confirmBtn:$shots/recovery.png"
+          --screenshot "on:MainSceneStarling:$shots/gaming.png" --screenshot "on:confirmBtn:$shots/recovery.png"
           --at on:confirmBtn:tap:confirmBtn --screenshot "on:CModuleBattleReady:$shots/gate.png"
           --screenshot "on:BattleView:$shots/battle.png" --screenshot "on:myBigLife:$shots/endgate.png"
           --screenshot "on:backToHallBtn:$shots/result.png" --at on:backToHallBtn:tap:backToHallBtn
-          --screenshot "on:loginInByMobileButton:$shots/back.png" --at on:loginInByMobileButton:close)
+          --screenshot "on:MainSceneStarling:$shots/back.png" --at on:MainSceneStarling:close)
     echo "headless: the returning device \"demo-returning\" resumes an open duel; screenshots in $shots/"
   fi
 fi

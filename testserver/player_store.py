@@ -6,7 +6,8 @@ A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
 "guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The deck players
 "deck-veteran" (uid "2002") and "deck-tutorial" (uid "2003") keep the decks and cards of card_service.py,
-a "viplevel" and a "level".
+a "viplevel" and a "level". The seeded home players "home-full" (uid "2004") and "home-low" (uid "2005")
+come from home_service.py.
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -30,6 +31,7 @@ import secrets
 import threading
 
 from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
+from home_service import seed_home_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -52,6 +54,7 @@ def _seed():
                      "decks": sample_decks("2001")},
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
+            **seed_home_players(),
         },
     }
 

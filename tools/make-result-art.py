@@ -158,8 +158,20 @@ merge("content/swf/battle_normal.json", lib)
 
 guide = {"linkage": {"vux.game.view.guide.Guide5MC": "mc_guide5"}, "img": {}, "mc": {}}
 guide["img"]["img_guide5_hand"] = pic(120, 80, "#f06020", "TAP")
+# The home screen's locked-fight tip stops on frames 3, 14, 19 and 21: each its own colour.
+marked = {3: "#40c0ff", 14: "#40ff80", 19: "#ff40c0", 21: "#ffff40"}
+for n, colour in marked.items():
+    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, "GUIDE5-%d" % n)
+
+
+def guide5_frame(f):
+    if f + 1 in marked:
+        return [frame_rec("img_guide5_%d" % (f + 1), "img", 300, 260, "tip")]
+    return [frame_rec("img_guide5_hand", "img", 420, 280 - 4 * f, "hand", alpha=0.3 + 0.7 * f / 21)]
+
+
 guide["mc"]["mc_guide5"] = {
-    "frames": [[frame_rec("img_guide5_hand", "img", 420, 280 - 4 * f, "hand", alpha=0.3 + 0.7 * f / 21)]
-               for f in range(22)],
-    "labels": [], "objCount": {"img_guide5_hand": ["img", 1]}, "loop": False}
+    "frames": [guide5_frame(f) for f in range(22)], "labels": [],
+    "objCount": dict({"img_guide5_hand": ["img", 1]}, **{"img_guide5_%d" % n: ["img", 1] for n in marked}),
+    "loop": False}
 merge("content/swf/guidepig.json", guide)

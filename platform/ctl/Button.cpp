@@ -59,9 +59,17 @@ void Button::onTouch(gpu::Event& e) {
   auto* te = dynamic_cast<gpu::TouchEvent*>(&e);
   if (!te || !isEnabled()) return;
   if (const gpu::Touch* t = te->getTouch(this, gpu::Touch::BEGAN)) {
-    (void)t;
+    releaseTouch(t->id);
     setCurrentState(STATE_DOWN);
     return;
+  }
+  // A touch a scroller took over is no press any more.
+  if (const gpu::Touch* t = te->getTouch(this); t && t->phase != gpu::Touch::HOVER) {
+    const void* claim = touchClaim(t->id);
+    if (claim && claim != this) {
+      setCurrentState(STATE_UP);
+      return;
+    }
   }
   if (const gpu::Touch* t = te->getTouch(this, gpu::Touch::MOVED)) {
     bool over = hitTest(t->getLocation(*this), true) != nullptr;
@@ -101,8 +109,15 @@ void Button::show(Slot& current, const Slot& next, int index) {
 void Button::draw() {
   int i = stateIndex(state_);
   show(currentSkin_, skins_[i] ? skins_[i] : skins_[0], 0);
-  Slot icon = stateToIcon_ ? stateToIcon_(*this, state_, currentIcon_) : (icons_[i] ? icons_[i] : icons_[0]);
-  show(currentIcon_, icon, currentSkin_ ? 1 : 0);
+  // The state-to-icon function runs once per state change (and again when the icons or the function
+  // change), not at every validation.
+  if (!stateToIcon_) {
+    show(currentIcon_, icons_[i] ? icons_[i] : icons_[0], currentSkin_ ? 1 : 0);
+  } else if (state_ != iconState_ || isInvalid(INVALIDATION_FLAG_STYLES)) {
+    iconState_ = state_;
+    Slot icon = stateToIcon_(*this, state_, currentIcon_);
+    show(currentIcon_, icon, currentSkin_ ? 1 : 0);
+  }
 
   // Measure: the skin's size, or the icon's unscaled size.
   double iw = 0, ih = 0;

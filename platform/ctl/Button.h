@@ -1,6 +1,8 @@
 // A button: skins and icons for the states "up", "down", "hover" and "disabled" (each state falls
-// back to the default skin or icon), or a stateToIconFunction that picks the icon. A touch that began
-// on the button presses it; released over the button, it sends "triggered" (bubbling). The hit area is
+// back to the default skin or icon), or a stateToIconFunction that picks the icon (once per state
+// change; the icon it answers becomes the button's child). A touch that began
+// on the button presses it; released over the button, it sends "triggered" (bubbling), unless a
+// scroller has claimed the touch (FeathersControl::claimTouch). The hit area is
 // the button's size, widened about its centre to minTouchWidth x minTouchHeight; children take no
 // touches of their own. The layout centres the icon by its unscaled size, so an icon scaled about its
 // pivot stays in place. A label text, when set, is drawn centred above the icon in the text format
@@ -87,6 +89,7 @@ class Button : public FeathersControl {
   static int stateIndex(const std::string& state);
 
   std::string state_ = STATE_UP;
+  std::string iconState_;  // the state the state-to-icon function last ran for
   Slot skins_[4], icons_[4];
   Slot currentSkin_, currentIcon_;
   StateToIcon stateToIcon_;

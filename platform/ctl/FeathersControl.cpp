@@ -1,8 +1,25 @@
 #include "ctl/FeathersControl.h"
 
+#include <map>
 #include <utility>
 
 namespace ctl {
+
+namespace {
+std::map<int, const void*>& claims() {
+  static std::map<int, const void*> m;
+  return m;
+}
+}  // namespace
+
+void FeathersControl::claimTouch(int id, const void* by) { claims()[id] = by; }
+
+const void* FeathersControl::touchClaim(int id) {
+  auto it = claims().find(id);
+  return it == claims().end() ? nullptr : it->second;
+}
+
+void FeathersControl::releaseTouch(int id) { claims().erase(id); }
 
 const rt::ClassInfo& FeathersControl::cls() {
   static const rt::ClassInfo c =

@@ -58,6 +58,12 @@ class FeathersControl : public gpu::Sprite {
 
   gpu::Rectangle boundsIn(const gpu::Matrix& m) const override;
 
+  // Touches claimed by a scroller that drags with them: a button under a claimed touch goes back up
+  // and does not trigger. A claim lasts until released or until a touch of that id begins again.
+  static void claimTouch(int id, const void* by);
+  static const void* touchClaim(int id);
+  static void releaseTouch(int id);
+
  protected:
   // Runs once, when the control first reaches the stage.
   virtual void initialize() {}

@@ -283,7 +283,7 @@ DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch
     DisplayObject& c = **it;
     if (!c.visible() && forTouch) continue;
     Point p = c.transformationMatrix().inverted().apply(local);
-    if (DisplayObject* hit = c.hitTest(p, forTouch)) return hit;
+    if (DisplayObject* hit = c.hitTest(p, forTouch)) return touchGroup_ && forTouch ? this : hit;
   }
   return nullptr;
 }
@@ -486,6 +486,36 @@ const rt::ClassInfo& Sprite::cls() {
   static const rt::ClassInfo c =
       rt::ClassInfo::make<Sprite>("starling.display.Sprite", &DisplayObjectContainer::cls());
   return c;
+}
+
+DisplayObject* Sprite::hitTest(const Point& local, bool forTouch) {
+  if (clipRect_ && !clipRect_->contains(local.x, local.y)) return nullptr;
+  return DisplayObjectContainer::hitTest(local, forTouch);
+}
+
+void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
+  if (!clipRect_) {
+    DisplayObjectContainer::render(cr, m, alpha);
+    return;
+  }
+  const Rectangle& r = *clipRect_;
+  const Point a = m.apply(r.x, r.y), b = m.apply(r.x + r.width, r.y), c = m.apply(r.x + r.width, r.y + r.height),
+              d = m.apply(r.x, r.y + r.height);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_line_to(cr, c.x, c.y);
+  cairo_line_to(cr, d.x, d.y);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  DisplayObjectContainer::render(cr, m, alpha);
+  cairo_restore(cr);
+}
+
+Rectangle Sprite::boundsIn(const Matrix& m) const {
+  Rectangle all = DisplayObjectContainer::boundsIn(m);
+  return clipRect_ ? all.intersection(m.transformRect(*clipRect_)) : all;
 }
 
 Stage::Stage(int width, int height, uint32_t color)

@@ -27,6 +27,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,9 @@ class DisplayObject : public EventDispatcher {
   double alpha() const { return alpha_; }
   void setAlpha(double a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
   bool visible() const { return visible_; }
-  void setVisible(bool v) { visible_ = v; }
+  // Virtual: an object that shows through others (a button and its skin) follows every write, by
+  // name too.
+  virtual void setVisible(bool v) { visible_ = v; }
   bool touchable() const { return touchable_; }
   void setTouchable(bool v) { touchable_ = v; }
   const std::string& name() const { return name_; }
@@ -179,6 +182,11 @@ class DisplayObjectContainer : public DisplayObject {
   int numChildren() const { return static_cast<int>(children_.size()); }
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
+  // A touch group takes the touches of its whole subtree as its own: a hit on any child answers the
+  // container.
+  bool touchGroup() const { return touchGroup_; }
+  void setTouchGroup(bool v) { touchGroup_ = v; }
+
   // Without events: every child's parent link is cleared and the list emptied.
   void clearChild();
   // Without events: takes child out of its parent (removeQuickChild), appends it here.
@@ -204,15 +212,25 @@ class DisplayObjectContainer : public DisplayObject {
 
  private:
   std::vector<std::shared_ptr<DisplayObject>> children_;
+  bool touchGroup_ = false;
 };
 
 // flatten() marks a sprite as drawn from one cached batch until unflatten(). The mark is kept for the
 // code that asks (isFlattened); drawing always shows the live tree, so a change made while flattened
 // shows at once.
+//
+// clipRect (local coordinates, none by default) limits both the drawing and the hits of the sprite's
+// children to that rectangle.
 class Sprite : public DisplayObjectContainer {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
+
+  const std::optional<Rectangle>& clipRect() const { return clipRect_; }
+  void setClipRect(std::optional<Rectangle> r) { clipRect_ = r; }
+  DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
+  void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+  Rectangle boundsIn(const Matrix& m) const override;
 
   void flatten() { flattened_ = true; }
   void unflatten() { flattened_ = false; }
@@ -220,6 +238,7 @@ class Sprite : public DisplayObjectContainer {
 
  private:
   bool flattened_ = false;
+  std::optional<Rectangle> clipRect_;
 };
 
 // The top of the GPU tree: a logical size (960 x 640 in the game) and a colour. A touch inside the

@@ -115,6 +115,7 @@ std::shared_ptr<TweenLite> TweenLite::to(std::shared_ptr<rt::Object> target, dou
   Register& r = installed();
   const double now = rt::Loop::main().now();
   const bool immediate = target && !(seconds > 0);
+  if (vars.overwrite && target) killTweensOf(target.get());
   auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), now);
   r.tweens.push_back(t);
   // A tween of no length sets its end values and completes inside the call.

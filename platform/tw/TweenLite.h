@@ -9,7 +9,8 @@
 //
 // Overwriting is automatic: on its first step a tween takes the properties it moves away from the
 // running tweens of the same target (those that have stepped); one left with nothing to move is
-// killed, without its onComplete. Tweens of other properties of the target go on.
+// killed, without its onComplete. Tweens of other properties of the target go on. With overwrite set
+// (Vars::setOverwrite), making the tween first kills every running tween of its target.
 //
 // Frames run over a snapshot of the tweens, so a callback may kill any tween or start new ones; a
 // tween made during a frame first moves on the next frame. An exception from a callback is reported
@@ -49,11 +50,16 @@ struct Vars {
     onComplete = std::move(f);
     return *this;
   }
+  Vars& setOverwrite(bool v) {
+    overwrite = v;
+    return *this;
+  }
 
   std::vector<std::pair<std::string, double>> props;
   Ease ease = nullptr;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
+  bool overwrite = false;
 };
 
 // A property that a plugin moves in place of the target's own property table. Activated plugins are

@@ -1,28 +1,10 @@
-// The home subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built, but for the home module's stand-in, which
-// pushes a plain display-list layer scene on entry and takes it away on exit: screens entered while
-// playing push their scenes above it and pop back to it (the director never pops its last scene).
+// The home subsystem's resident modules that are still to be built, registered by name. Each one logs
+// its lifecycle steps and does nothing else until its feature is built. The home screen's own module
+// is CModuleMainSceneStarling.
 #pragma once
 
-#include <memory>
-
+#include "home/CModuleMainSceneStarling.h"
 #include "kernel/CModuleBase.h"
-
-class VFlashLayerScene;
-
-class CModuleMainSceneStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleMainSceneStarling, CModuleBase, "kestrove.home")
- public:
-  CModuleMainSceneStarling() : CModuleBase("CModuleMainSceneStarling") {}
-  const std::shared_ptr<VFlashLayerScene>& scene() const { return _scene; }
-
- protected:
-  void onEnter(const rt::Value& params) override;
-  void onExit(const rt::Value& params) override;
-
- private:
-  std::shared_ptr<VFlashLayerScene> _scene;
-};
 
 class CModuleSysMsgListener : public CModuleBase {
   KESTROVE_CLASS(CModuleSysMsgListener, CModuleBase, "kestrove.home")

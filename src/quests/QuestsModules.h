@@ -46,7 +46,7 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   void newTasks(const rt::Value& list) { _newTasks = list; }
   const rt::Value& currentTasks() const { return _currentTasks; }
   // Set once a fetch brought new tasks; stays set for the run.
-  bool mhasNewTask() const { return _mhasNewTask; }
+  bool mhasNewTask() const override { return _mhasNewTask; }
 
  private:
   bool _mhasNewTask = false;

@@ -16,6 +16,8 @@ class IDailyTaskStarter {
   virtual void getDailyTask(std::function<void(const rt::Value& reply)> cb) = 0;
   // Shows the newly published tasks, or calls cb (when given) at once when there are none.
   virtual void showNewTask(std::function<void()> cb) = 0;
+  // Whether a fetch has brought new tasks (the home screen's task badge).
+  virtual bool mhasNewTask() const { return false; }
 };
 
 class IActiveTaskStarter {

@@ -29,6 +29,10 @@ class GuideManager {
   static std::string symbolOf(const std::string& guideName);
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
+  // Hides the guides' automatic pointing hand (the hand comes with the tutorials; until then this
+  // only counts the calls).
+  void hideAutoPoint() { ++_hideAutoPointCalls; }
+  int hideAutoPointCalls() const { return _hideAutoPointCalls; }
 
   struct AutoPoint {
     std::weak_ptr<fl::DisplayObject> target;
@@ -58,6 +62,7 @@ class GuideManager {
   std::vector<AutoPoint> _autoPoints;
 
   std::shared_ptr<LockButtonView> _lockButtonView;
+  int _hideAutoPointCalls = 0;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();
 };

@@ -7,6 +7,8 @@
 #include "data/ButtonService.h"
 #include "data/CDataDigInfo.h"
 #include "data/GuideService.h"
+#include "home/CModuleMainSceneStarling.h"
+#include "kernel/CModuleManager.h"
 #include "quests/QuestsModules.h"
 #include "shop/ShopModules.h"
 #include "startup/CModuleGameInit.h"
@@ -49,6 +51,14 @@ class GameInitTest : public GuideTest {
     auto m = messages();
     return std::count(m.begin(), m.end(), "进入模块 " + name);
   }
+  // The waiting overlay is up for something other than the home screen's art (which holds it until
+  // its library has loaded).
+  bool overlayLeftUp() const {
+    auto home = std::dynamic_pointer_cast<CModuleMainSceneStarling>(
+        CEngine::sharedEngine()->moduleManager()->getModule(CModuleMainSceneStarling::NAME));
+    const bool homeLoading = home && home->isEnter() && !home->starlingView();
+    return entered("CModuleNetworkLoading") && !homeLoading;
+  }
   static CModuleGameInit& gameInit() {
     return static_cast<CModuleGameInit&>(
         *CEngine::sharedEngine()->moduleManager()->getModule("CModuleGameInit"));
@@ -72,7 +82,7 @@ TEST_F(GameInitTest, SevenAnswersInAnyOrderCompleteOnce) {
     answerAll({order.back()});
     EXPECT_EQ(state(), "CStateGaming") << order.back();
     EXPECT_EQ(entries("CStateGaming"), 1) << order.back();
-    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_FALSE(overlayLeftUp());
     EXPECT_TRUE(ButtonService::inst()->ladderFightUnlocked());
   }
 }
@@ -98,7 +108,7 @@ TEST_F(GameInitTest, GuideZeroChoosesTheNextState) {
     bool firstGuide = std::string(c.state) == "CStateFirstGuide";
     EXPECT_EQ(entered("CModuleLogin"), !firstGuide) << c.guides;
     EXPECT_TRUE(entered("CModuleSound")) << c.guides;
-    EXPECT_FALSE(entered("CModuleNetworkLoading")) << c.guides;
+    EXPECT_FALSE(overlayLeftUp()) << c.guides;
   }
 }
 

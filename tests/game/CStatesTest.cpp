@@ -185,8 +185,13 @@ TEST_F(CStatesTest, FirstGuideChoosesByTheTuningTable) {
 TEST_F(CStatesTest, GamingEntersTheResidentModulesAndLeavesThemWithThePlayersData) {
   steps();
   CEngine::changeState("CStateGaming");
+  // The home screen shows at once (its art is at hand): under the waiting overlay, then the login
+  // leaves and the card-capacity check runs.
   EXPECT_EQ(moves(), (Strings{"enter CStateGaming", "enter CModuleEnergy", "enter CModuleLevelListener",
-                              "enter CModuleMainSceneStarling", "enter CModuleSysMsgListener",
+                              "enter CModuleMainSceneStarling", "enter CModuleNetworkLoading",
+                              "exit CModuleNetworkLoading", "exit CModuleLogin", "enter CModuleCardCountsCheck",
+                              "enter CModuleNetworkLoading", "exit CModuleNetworkLoading",
+                              "enter CModuleSysMsgListener",
                               "enter CModuleTowerReset", "enter CModuleChatListener", "enter CModuleSound",
                               "enter CModuleBattleRecovery", "enter CModuleGetui"}));
   auto& modules = *CEngine::sharedEngine()->moduleManager();
@@ -199,6 +204,8 @@ TEST_F(CStatesTest, GamingEntersTheResidentModulesAndLeavesThemWithThePlayersDat
                               "exit CModuleSound",
                               "exit CModuleTowerReset",
                               "exit CModuleSysMsgListener",
+                              "exit CModuleVipListener",
+                              "exit CModuleAchListener",
                               "exit CModuleMainSceneStarling",
                               "exit CModuleLevelListener",
                               "exit CModuleEnergy",

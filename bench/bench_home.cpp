@@ -1,0 +1,203 @@
+// The sample home screen, 960 x 640: the home view built by the home module over the packed sample
+// libraries (background, clouds, mountain layer, globe with its buttons, header, ticker, chat entry,
+// top row, menu), the globe turned each frame and the ticker's strip moving 80 units a second. 1,000
+// frames drawn as the client draws them; the same primitives (the turned squares of the two layers as
+// stretched pictures, the other areas as rectangles) drawn with plain cairo in the same run; and an idle frame (nothing changed) of the
+// client. Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain
+// cairo (goal: at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
+//
+// Run on one core (taskset -c 1). Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle.
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <tuple>
+#include <vector>
+
+#include "artlib/StarlingSwfManager.h"
+#include "artlib/Swf.h"
+#include "fl/Stage.h"
+#include "game/Registrations.h"
+#include "gpu/Starling.h"
+#include "home/CModuleMainSceneStarling.h"
+#include "home/MainSceneBg.h"
+#include "home/MainSceneStarling.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CToolLog.h"
+#include "rt/Loop.h"
+#include "rt/Runtime.h"
+#include "rt/System.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VUXNode.h"
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 640, kFrames = 1000;
+
+struct Stats {
+  double median = 0, p99 = 0, mean = 0;
+};
+
+Stats statsOf(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  Stats s;
+  s.median = ms[ms.size() / 2];
+  s.p99 = ms[std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1)];
+  for (double v : ms) s.mean += v;
+  s.mean /= double(ms.size());
+  return s;
+}
+
+std::vector<double> timeFrames(int n, const std::function<void(int)>& draw, cairo_surface_t* surface) {
+  std::vector<double> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    draw(i);
+    cairo_surface_flush(surface);
+    out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return out;
+}
+
+// A rectangle of the plain drawing: its place in its layer's coordinates and its colour.
+struct Box {
+  double x, y, w, h;
+  double r, g, b;
+};
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  auto runtime = std::make_unique<rt::Runtime>();
+  const char* dir = std::getenv("KESTROVE_BUNDLE_DIR");
+  fs::path bundle =
+      dir && *dir ? fs::path(dir) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bundle";
+  rt::Settings::o().set("bundle", bundle.string());
+  CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
+  installGameRegistrations();
+  CEngine::sharedEngine();
+
+  const auto& stage = fl::Stage::main();
+  stage->addChild(VFlashRootNode::o());
+  auto engine = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, kWidth, kHeight});
+  engine->stage()->setStageWidth(kWidth);
+  engine->stage()->setStageHeight(kHeight);
+  CEngine::sharedEngine()->setStarling(engine);
+  engine->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
+    auto root = e.data().as<VUXRootNode>();
+    VUXRootNode::o(root);
+    CEngine::sharedEngine()->setRootStarlingNode(root);
+  });
+  engine->stepFrame();
+  Swf::init(VUXRootNode::o());
+  rt::setWallClock([] { return rt::localTimeMs(2026, 4, 11, 10, 0, 0); });
+
+  bool loaded = false;
+  StarlingSwfManager::o()->loadStarlingSwf(CModuleMainSceneStarling::COMMON_LIBRARY, [&] { loaded = true; });
+  rt::Loop::main().runUntil([&] { return loaded; }, 10000);
+  auto home = std::dynamic_pointer_cast<CModuleMainSceneStarling>(
+      CEngine::sharedEngine()->moduleManager()->getModule(CModuleMainSceneStarling::NAME));
+  bool built = false;
+  home->showDayOrNight([&] { built = true; });
+  rt::Loop::main().runUntil([&] { return built; }, 10000);
+  auto view = home->starlingView();
+  if (!loaded || !view) {
+    std::fprintf(stderr, "bench_home: the sample home libraries did not load from %s\n", bundle.c_str());
+    return 1;
+  }
+  view->removeFromParent();
+  VUXRootNode::o()->addChild(view);
+  view->setVisible(true);
+  auto ticker = view->standIn("ticker");
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  engine->stage()->validateTree();
+  engine->render(cr);
+
+  // The client: the globe turned by the scroll position, the ticker moving, each frame.
+  auto client = [&](int i) {
+    view->setHorizontalScrollPosition(300 + 60 * std::sin(i / 40.0));
+    if (ticker) ticker->setX(140 - std::fmod(i * 80.0 / 60, 200));
+    engine->stage()->validateTree();
+    engine->render(cr);
+  };
+  // Plain cairo: the same areas as the sample art draws them: the sky, the clouds, the two turning
+  // layers (three turned squares each, a picture stretched over each, as the art's nine-slices are), the
+  // buttons on the globe, the widgets and the ticker.
+  cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+  auto fill = [&](const Box& b) {
+    cairo_set_source_rgb(cr, b.r, b.g, b.b);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_fill(cr);
+  };
+  auto picture = [&](double x, double y, double side, double deg) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, deg * std::numbers::pi / 180);
+    cairo_scale(cr, side / 64, side / 64);
+    cairo_set_source_surface(cr, square, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  };
+  std::vector<Box> buttons;
+  for (int b = 0; b < 11; ++b) buttons.push_back({200.0 + b * 100, 120.0 + (b % 4) * 120, 120, 148, 0.8, 0.4, 0.2});
+  const std::vector<Box> widgets = {{0, 0, 420, 70, 0.19, 0.19, 0.35},     {0, 564, 420, 76, 0.12, 0.19, 0.25},
+                                    {870, 17, 78, 83, 0.88, 0.5, 0.25},    {777, 17, 78, 83, 0.25, 0.75, 0.25},
+                                    {684, 17, 78, 83, 0.25, 0.5, 0.88},    {591, 17, 78, 83, 0.75, 0.25, 0.75},
+                                    {498, 17, 78, 83, 0.88, 0.88, 0.25},   {854, 536, 78, 83, 0.8, 0.8, 0.8}};
+  auto plain = [&](int i) {
+    const double pos = 300 + 60 * std::sin(i / 40.0);
+    cairo_set_source_rgb(cr, 0.47, 0.75, 0.94);
+    cairo_paint(cr);
+    for (double x : {320.0, 760.0, 1040.0}) fill({x - 274.15, 43.1, 200, 60, 0.96, 0.97, 1});
+    for (auto [layerX, speed, side, first] : {std::tuple{-271.0, 0.22, 1150.0, 15.0}, std::tuple{-274.15, 1.0, 970.0, 0.0}}) {
+      cairo_save(cr);
+      cairo_translate(cr, layerX + 744, 862);
+      cairo_rotate(cr, -pos * 0.0017453292519943296 * speed);
+      for (int k = 0; k < 3; ++k) {
+        const double t = (first + 30 * k) * std::numbers::pi / 180;
+        picture(-side / 2 * (std::cos(t) - std::sin(t)), -side / 2 * (std::sin(t) + std::cos(t)), side, first + 30 * k);
+      }
+      if (speed == 1.0) {
+        cairo_translate(cr, -744, -862);
+        for (const auto& b : buttons) fill(b);
+      }
+      cairo_restore(cr);
+    }
+    for (const auto& b : widgets) fill(b);
+    fill({140 - std::fmod(i * 80.0 / 60, 200), 500, 600, 34, 0, 0, 0});
+  };
+
+  const Stats full = statsOf(timeFrames(kFrames, client, surface));
+  const Stats reference = statsOf(timeFrames(kFrames, plain, surface));
+  // Idle: nothing changes between frames.
+  const Stats idle = statsOf(timeFrames(
+      kFrames,
+      [&](int) {
+        engine->stage()->validateTree();
+        engine->render(cr);
+      },
+      surface));
+  std::printf("home frame: median %.3f ms, 99th percentile %.3f ms (goal: under 4 ms)\n", full.median, full.p99);
+  std::printf("plain cairo frame: median %.3f ms\n", reference.median);
+  std::printf("client / plain cairo: %.2fx (goal: at most 1.5x)\n", full.median / reference.median);
+  std::printf("idle frame / full frame: %.2f (goal: at most 0.05)\n", idle.median / full.median);
+  cairo_surface_destroy(square);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  view.reset();
+  engine.reset();
+  runtime.reset();
+  return 0;
+}

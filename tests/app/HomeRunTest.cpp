@@ -1,0 +1,140 @@
+// The kestrove program run headless against the local test server over real sockets, as the seeded
+// home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
+// home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
+// "home-low", a scripted drag that turns the globe and leaves the header where it is.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/TestServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HomeRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kestrove_home_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home.json", "--state",
+        (dir / "players.json").string()});
+    ASSERT_TRUE(server->running());
+  }
+  void TearDown() override {
+    server.reset();
+    fs::remove_all(dir);
+  }
+  // Runs the program headless as "home-full" from the time of day given, on fresh storage.
+  int run(const std::string& clock, const std::string& args, const std::string& device = "home-full") {
+    fs::remove_all(dir / "storage");
+    fs::create_directories(dir / "storage");
+    std::string port = std::to_string(server->httpPort());
+    std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
+                          std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
+                          "' --set deviceId=" + device + " --set clock.start=" + clock + " --set server.updatePort=" +
+                          port + " --set server.gatePort=" + port + " --set server.authPort=" + port +
+                          " --set server.errorLogPort=" + port +
+                          " --run-for 60000 --at on:loginInByMobileButton:tap:loginInByMobileButton " + args +
+                          " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    int status = std::system(command.c_str());
+    out = read(dir / "out");
+    err = read(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t count(const std::string& part) const {
+    size_t n = 0;
+    for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1)) ++n;
+    return n;
+  }
+  std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+
+  std::unique_ptr<TestServer> server;
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(HomeRunTest, ByDayAndByNightTheHomeScreenStandsAndHearsItsPushes) {
+  struct Case {
+    const char* clock;
+    uint32_t sky;  // the sample art's sky
+    bool stars;
+  } cases[] = {{"10:00", 0x78C0F0, false}, {"22:00", 0x101A3C, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    ASSERT_EQ(run(c.clock, "--screenshot on:MainSceneStarling:" + shot("home") + " --at 24000:close"), 0)
+        << err << out;
+    EXPECT_NE(out.find("进入模块 CStateGaming"), std::string::npos);
+    auto home = fl::BitmapData::loadPng(shot("home"));
+    ASSERT_TRUE(home);
+    // The sky right of the background picture, and the star at (935, 193) of the night look.
+    EXPECT_EQ(home->getPixel(940, 130), c.sky);
+    const uint32_t star = home->getPixel(938, 196);
+    EXPECT_EQ(star == 0xFFF8A0, c.stars) << std::hex << star;
+    // The server pushes once, after the home's first special-event request (5 s in: the player is
+    // past the check-in guide, so the check-in's fallback asks): two award draws 10 s after their
+    // pushes, the friend request and four fight messages heard.
+    if (c.stars) continue;
+    EXPECT_EQ(count("进入模块 CModuleGetCard"), 2u) << out;
+    EXPECT_EQ(count("你有新的好友请求"), 1u);
+    EXPECT_EQ(count("你有新的好友切磋请求"), 4u);
+  }
+  // The home asked for the friend requests and the special events.
+  std::string routes;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items())
+    if (p["type"].toString() == "data") routes += p["route"].toString() + "\n";
+  EXPECT_NE(routes.find("main.friendHandler.checkHaveUnhandleRequest"), std::string::npos);
+  EXPECT_NE(routes.find("main.specialEventHandler.getEventList"), std::string::npos);
+}
+
+
+// The centre of the sample globe's marker (its magenta pixels) in a screenshot; (-1, -1) without one.
+std::pair<double, double> markerAt(const fl::BitmapData& shot) {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < 640; y += 2)
+    for (int x = 0; x < 960; x += 2)
+      if (shot.getPixel(x, y) == 0xFF00FF) sx += x, sy += y, ++n;
+  return n ? std::pair{sx / n, sy / n} : std::pair{-1.0, -1.0};
+}
+
+TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
+  ASSERT_EQ(run("10:00",
+                "--screenshot on:MainSceneStarling:" + shot("before") +
+                    " --at 3000:press:700,450 --at 3100:move:690,450 --at 3200:move:600,450" +
+                    " --at 3300:move:500,450 --at 3400:release:500,450 --screenshot 5000:" + shot("after") +
+                    " --at 5100:close",
+                "home-low"),
+            0)
+      << err << out;
+  auto before = fl::BitmapData::loadPng(shot("before")), after = fl::BitmapData::loadPng(shot("after"));
+  ASSERT_TRUE(before && after);
+  auto [bx, by] = markerAt(*before);
+  auto [ax, ay] = markerAt(*after);
+  ASSERT_GE(bx, 0);
+  ASSERT_GE(ax, 0);
+  EXPECT_GT(std::hypot(ax - bx, ay - by), 20) << bx << "," << by << " -> " << ax << "," << ay;
+  // The header stands where it stood.
+  for (int x : {20, 200, 400}) EXPECT_EQ(before->getPixel(x, 30), after->getPixel(x, 30)) << x;
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+"""The test server's home routes for the seeded home players."""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
+
+import home_service as hs  # noqa: E402
+import player_store as ps  # noqa: E402
+
+
+class HomeServiceTest(unittest.TestCase):
+    def setUp(self):
+        self.store = ps.PlayerStore()
+        self.service = hs.HomeService(self.store)
+
+    def test_the_seeded_players_log_in_by_device(self):
+        for key, uid in (("home-full", "2004"), ("home-low", "2005")):
+            reply = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": key})
+            self.assertEqual(reply["uid"], uid)
+
+    def test_home_full_answers_every_route_without_errcode(self):
+        cases = [
+            ("main.friendHandler.checkHaveUnhandleRequest", {"status": 200, "res": True}),
+            ("main.bossHandler.isBossAlive", {"isBossAlive": True}),
+            ("main.bossHandler.getDramaPlayed", {"result": {"played": False}}),
+            ("main.bossHandler.setDramaPlayed", {}),
+            ("main.bossHandler.getDramaPlayed", {"result": {"played": True}}),
+            ("main.energyHandler.checkFirstBuy", {"buyed": True}),
+        ]
+        for route, expected in cases:
+            with self.subTest(route=route):
+                self.assertEqual(self.service.handle("2004", route, {}), expected)
+        self.assertEqual(self.service.handle("2004", "main.userAccountHandler.getMyAccountAndEx", {})
+                         ["accountInfo"]["level"], 35)
+
+    def test_the_event_list_carries_the_pushes_once(self):
+        first = self.service.handle("2004", "main.specialEventHandler.getEventList", {})
+        self.assertEqual(first["uncompleteNum"], 1)
+        routes = [p["route"] for p in first["__push"]]
+        self.assertEqual(routes.count("storyAward"), 2)
+        self.assertIn({"data": "2"}, [p["body"] for p in first["__push"]])
+        again = self.service.handle("2004", "main.specialEventHandler.getEventList", {})
+        self.assertNotIn("__push", again)
+
+    def test_home_low_closes_on_the_boss_and_others_are_not_answered(self):
+        self.assertEqual(self.service.handle("2005", "main.bossHandler.isBossAlive", {}), {"__close": True})
+        self.assertEqual(self.service.handle("2005", "main.userAccountHandler.getMyAccountAndEx", {})
+                         ["accountInfo"]["level"], 29)
+        self.assertIsNone(self.service.handle("2001", "main.userAccountHandler.getMyAccountAndEx", {}))
+        self.assertIsNone(self.service.handle("2004", "main.cardHandler.getAllCards", {}))
+
+
+if __name__ == "__main__":
+    unittest.main()

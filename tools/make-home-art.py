@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Writes the home screen's sample art sources: content/art/mainSceneStarling.json (night),
+content/art/mainSceneStarling_day.json (day) and content/art/mainSceneStarlingCommon.json (both looks).
+
+The look libraries hold the background "img_ms_bg" (480 x 320: the clouds' layer carries the rest of the
+sky, as atlas pictures are at most 512 wide), the clouds "spr_ms_yun1210", the mountain layer
+"spr_ms_bgMounce" and the globe "spr_ms_bgEarth" (each with its turning child "ui"; the globe carries a
+marker "img_ms_marker" that shows its turn), and the globe's button skins. Day and night differ in every
+colour of the scenery; each button has one flat colour. The common library holds the star group, the
+header, ticker, chat entry, top row and menu art, the special-event button and the world-boss button
+skin "spr_ms_eventb". Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
+carries its badges ("reddot", "gestrue", "labelmc" with "label"; the fight button "spr_battle" with
+"label"). No clip plays by itself (every clip has one frame).
+
+Run from the repository root: python3 tools/make-home-art.py
+"""
+import json
+import math
+
+# Hit-area sizes of the skins with "touchmc", by the name the globe gives the skin.
+HIT = {"spr_ms_hd": (260, 260), "spr_ms_friend": (180, 150), "spr_ms_hero": (160, 180), "spr_ms_shop": (240, 120),
+       "spr_ms_xs": (210, 230), "spr_ms_sp": (160, 190), "spr_event": (240, 240)}
+
+
+def img(w, h, colour, label="", alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1, sx=1, sy=1):
+    return [sym, kind, x, y, sx, sy, 0, 0, alpha, name, None, None]
+
+
+# Pictures are at most 512 wide in an atlas: the large flat areas are a nine-slice of a small square
+# (its border stays thin) stretched over the area, turned by deg degrees about its top-left corner.
+FLAT = 64
+
+
+def flat_slice(colour):
+    return dict(img(FLAT, FLAT, colour), grid=[4, 4, FLAT - 8, FLAT - 8])
+
+
+def flat(sym, x, y, w, h, name, deg=0):
+    return [sym, "s9", x, y, 1, 1, deg, deg, 1, name, w, h, None, None]
+
+
+def disc(sym, cx, cy, side, name, first_deg):
+    """A round area of three turned squares about (cx, cy)."""
+    out = []
+    for i in range(3):
+        deg = first_deg + 30 * i
+        t = math.radians(deg)
+        x = cx - side / 2 * (math.cos(t) - math.sin(t))
+        y = cy - side / 2 * (math.sin(t) + math.cos(t))
+        out.append(flat(sym, x, y, side, side, "%s%d" % (name, i), deg))
+    return out
+
+
+def text(name, x, y, w, h, size, colour, value):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, "left", False, True, value,
+            None, None]
+
+
+def clip_one(records):
+    # A clip's frame records carry their instance index (0 upwards) where a sprite's carry none.
+    frame = [r[:10] + [i] + r[11:] for i, r in enumerate(records)]
+    counts = {}
+    for r in frame:
+        counts[r[0]] = [r[1], counts.get(r[0], [r[1], 0])[1] + 1]
+    return {"frames": [frame], "labels": [], "objCount": counts, "loop": False}
+
+
+def library():
+    return {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}, "btn": {}}
+
+
+def add_badges(lib, prefix):
+    """The badge pictures shared by the skins of a library."""
+    lib["img"][prefix + "_reddot"] = img(24, 24, "#ff2020", "!")
+    lib["img"][prefix + "_gestrue"] = img(40, 40, "#ffffff", "G", 0.8)
+    lib["img"][prefix + "_label"] = img(70, 22, "#202020", "NEW")
+    lib["mc"][prefix + "_labelmc"] = clip_one([child(prefix + "_label", "img", 0, 0, "label")])
+
+
+# The skins that carry a red dot, a guide gesture, a guide label (the boss button's own label too).
+DOT = ("spr_ms_friendb", "spr_ms_xsb", "spr_ms_shopb")
+GESTURE = ("spr_ms_hdb", "spr_ms_herob", "spr_ms_spb", "spr_ms_battleb")
+
+
+def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False):
+    """A button skin: a self-named picture sprite with its badges, and "touchmc" when it has a hit row."""
+    ui_sym = symbol + "_ui"
+    lib["img"][symbol + "_face"] = img(size, size, colour, label)
+    ui = [child(symbol + "_face", "img", 0, 0, "face"),
+          child(prefix + "_labelmc", "mc", (size - 70) / 2, -26, "labelmc")]
+    if symbol in DOT:
+        ui.append(child(prefix + "_reddot", "img", size - 20, -4, "reddot"))
+    if symbol == "spr_ms_eventb":
+        ui.append(child(prefix + "_label", "img", (size - 70) / 2, size + 2, "label"))
+    if battle:
+        lib["spr"][symbol + "_battle"] = [child(prefix + "_label", "img", 0, 0, "label")]
+    lib["spr"][ui_sym] = ui
+    records = [child(ui_sym, "spr", 0, 0, ui_name or "ui_" + symbol)]
+    if symbol in GESTURE:
+        records.append(child(prefix + "_gestrue", "img", size / 2 - 20, size / 2 - 20, "gestrue"))
+    if ui_name in HIT:
+        w, h = HIT[ui_name]
+        lib["spr"]["spr_ms_touchmc"] = []
+        records.append(child("spr_ms_touchmc", "spr", size / 2 - w / 2, size / 2 - h / 2, "touchmc"))
+    if battle:
+        # The fight skin is its own UI: its battle label hangs on the skin itself.
+        records.append(child(symbol + "_battle", "spr", (size - 70) / 2, size + 26, "spr_battle"))
+    lib["spr"][symbol] = records
+
+
+def look(night):
+    lib = library()
+    p = "ms_n" if night else "ms_d"
+    sky = "#101a3c" if night else "#78c0f0"
+    earth = "#1e4a2c" if night else "#48b050"
+    mount = "#2a2a48" if night else "#8a7a60"
+    cloud = "#5a6078" if night else "#f4f8ff"
+    lib["s9"][p + "_sky"] = flat_slice(sky)
+    lib["img"]["img_ms_bg"] = img(480, 320, sky)
+    lib["img"][p + "_cloud"] = img(200, 60, cloud, "", 0.8)
+    # The background picture is at most 512 wide: the clouds' layer (at the globe's place, -274.15, 3.1)
+    # carries the rest of the sky behind its clouds.
+    lib["spr"]["spr_ms_yun1210"] = [flat(p + "_sky", 274.15 + 480, -3.1, 480, 640, "sky1"),
+                                    flat(p + "_sky", 274.15, -3.1 + 320, 480, 320, "sky2"),
+                                    child(p + "_cloud", "img", 320, 40, "cloud1"),
+                                    child(p + "_cloud", "img", 760, 90, "cloud2"),
+                                    child(p + "_cloud", "img", 1040, 30, "cloud3")]
+    # The layers turn about (744, 862) of their "ui".
+    lib["s9"][p + "_mount"] = flat_slice(mount)
+    lib["spr"][p + "_mount_ui"] = disc(p + "_mount", 744, 862, 1150, "mount", 15)
+    lib["spr"]["spr_ms_bgMounce"] = [child(p + "_mount_ui", "spr", 0, 0, "ui")]
+    lib["s9"][p + "_earth"] = flat_slice(earth)
+    lib["img"]["img_ms_marker"] = img(60, 60, "#ff00ff", "X")
+    add_badges(lib, p)
+    buttons = [("spr_ms_storyb", "", "#c08040", "STORY"), ("spr_ms_hdb", "spr_ms_hd", "#e0a020", "HD"),
+               ("spr_ms_enstrongb", "", "#808080", "STR"), ("spr_ms_unionb", "", "#606060", "UNI"),
+               ("spr_ms_friendb", "spr_ms_friend", "#40a0e0", "FRIEND"),
+               ("spr_ms_herob", "spr_ms_hero", "#c04040", "HERO"),
+               ("spr_ms_shopb", "spr_ms_shop", "#e0c040", "SHOP"), ("spr_ms_xsb", "spr_ms_xs", "#a040c0", "TASK"),
+               ("spr_ms_spb", "spr_ms_sp", "#40c0a0", "FRAG"), ("spr_ms_battleb", "", "#e04080", "FIGHT")]
+    for symbol, ui_name, colour, label in buttons:
+        add_skin(lib, p, symbol, ui_name, colour, label, battle=symbol == "spr_ms_battleb")
+    lib["spr"][p + "_earth_ui"] = disc(p + "_earth", 744, 862, 970, "earth", 0) + [
+                                   child("img_ms_marker", "img", 714, 400, "marker")]
+    lib["spr"]["spr_ms_bgEarth"] = [child(p + "_earth_ui", "spr", 0, 0, "ui")]
+    return lib
+
+
+def common():
+    lib = library()
+    p = "ms_c"
+    add_badges(lib, p)
+    lib["img"][p + "_star"] = img(8, 8, "#fff8a0", "")
+    lib["spr"]["spr_ms_stargroup"] = [child(p + "_star", "img", x, y, "star%d" % i)
+                                      for i, (x, y) in enumerate([(0, 0), (60, -40), (130, 10), (-80, 30),
+                                                                  (-150, -60), (200, -80), (-220, 0)])]
+    lib["img"][p + "_header"] = img(420, 70, "#30305a", "HEADER")
+    lib["spr"]["spr_ms_userInfo"] = [child(p + "_header", "img", 0, 0, "bg")]
+    lib["img"][p + "_ticker"] = img(600, 34, "#000000", "", 0.5)
+    lib["spr"][p + "_ticker_content"] = [text("remoteMessageLabel", 10, 4, 580, 26, 18, 0xFFFFFF, "")]
+    lib["spr"]["spr_ms_remoteMSG"] = [child(p + "_ticker", "img", 0, 0, "bg"),
+                                      child(p + "_ticker_content", "spr", 0, 0, "content")]
+    lib["img"][p + "_chat"] = img(420, 76, "#203040", "CHAT", 0.8)
+    lib["spr"]["spr_ms_chatEntery"] = [child(p + "_chat", "img", 0, 0, "bg")]
+    colours = ["#e08040", "#40c040", "#4080e0", "#c040c0", "#e0e040"]
+    names = ["notice", "gift", "checkin", "vip", "cz"]
+    for colour, name in zip(colours, names):
+        lib["img"][p + "_top_" + name] = img(78, 83, colour, name.upper())
+    lib["spr"]["spr_ms_topButtons"] = [child(p + "_top_" + name, "img", x, 17, name)
+                                       for name, x in zip(names, [870, 777, 684, 591, 498])]
+    lib["img"][p + "_menu"] = img(78, 83, "#d0d0d0", "MENU")
+    lib["img"][p + "_menulight"] = img(90, 90, "#ffffa0", "", 0.4)
+    lib["spr"][p + "_menu_ui"] = [child(p + "_menu", "img", 0, 0, "face")]
+    lib["mc"][p + "_menulight"] = clip_one([child(p + "_menulight", "img", -6, -4, "glow")])
+    lib["spr"]["spr_ms_menubtn"] = [child(p + "_menulight", "mc", 0, 0, "menulight"),
+                                    child(p + "_menu_ui", "spr", 0, 0, "spr_ms_menu")]
+    lib["img"][p + "_special"] = img(90, 90, "#ff8000", "EVENT")
+    lib["btn"]["btn_ms_specialEvent"] = [child(p + "_special", "img", 0, 0, "")]
+    add_skin(lib, p, "spr_ms_eventb", "spr_event", "#b02020", "BOSS")
+    return lib
+
+
+def write(name, lib):
+    with open("content/art/%s.json" % name, "w") as f:
+        json.dump(lib, f, separators=(",", ":"))
+        f.write("\n")
+
+
+write("mainSceneStarling", look(True))
+write("mainSceneStarling_day", look(False))
+write("mainSceneStarlingCommon", common())
