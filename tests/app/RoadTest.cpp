@@ -160,8 +160,9 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   }
   for (size_t i = 1; i < shots.size(); ++i) EXPECT_GT(differing(*shots[i - 1], *shots[i]), 0.2) << i;
 
-  server->control("/__guides",
-                  rt::Value::object({{"uid", uid}, {"guides", rt::Value::object({{"guide0", 1}})}}));
+  // With "first_in" done the home view shows; a player without it waits for the first-in guide.
+  server->control("/__guides", rt::Value::object({{"uid", uid},
+                                                  {"guides", rt::Value::object({{"guide0", 1}, {"first_in", 1}})}}));
   ASSERT_EQ(run("--at on:CStateGaming:close"), 0) << err << out;
   EXPECT_TRUE(inOrder(
       out, {"进入模块 CStateNotLogin", "进入模块 CStateGameInit", "进入模块 CStateGaming", "run: close"}));
@@ -171,11 +172,11 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   // The recovery check finds an open duel: the question is confirmed and the battle plays to its end.
   server->sessionControl("script", rt::JSON::parse(read(TestServer::sourceDir() +
                                                         "/testserver/scenarios/battles/open-duel-watch.json")));
-  // It ends on the result screen, which the back button leaves for the screen below the battle.
+  // It ends on the result screen, which the back button leaves for the home screen below the battle.
   ASSERT_EQ(run("--at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleReady:" + shot("gate") +
                 " --screenshot on:BattleView:" + shot("battle") + " --screenshot on:myBigLife:" + shot("endgate") +
                 " --screenshot on:backToHallBtn:" + shot("result") + " --at on:backToHallBtn:tap:backToHallBtn" +
-                " --at on:loginInByMobileButton:close"),
+                " --screenshot on:MainSceneStarling:" + shot("back") + " --at on:MainSceneStarling:close"),
             0)
       << err << out;
   EXPECT_TRUE(inOrder(out, {"进入模块 CStateGaming", "run: tap:confirmBtn", "进入模块 CModuleBattle",
