@@ -25,6 +25,8 @@
 #include "model/SkillConsts.h"
 #include "rt/System.h"
 #include "tw/TweenLite.h"
+#include "startup/GuideManager.h"
+#include "fl/MovieClip.h"
 #include "views/BattleBigCardView.h"
 #include "views/BattleCardView.h"
 #include "views/BattleRuleTip.h"
@@ -235,6 +237,25 @@ TEST_F(TableTest, SelectingShrinksTheRowsScaleFirstAndSlidesTheZoomedCardIn) {
   EXPECT_EQ(table->myCardViewList()[2]->scaleX(), 1);
   EXPECT_NEAR(table->myCardViewList()[2]->x(), 501.025, 1e-9);
   EXPECT_EQ(table->timerPanel()->x(), 355.45);
+}
+
+TEST_F(TableTest, RuleTipsOfLevel131) {
+  BattleParams::params(rt::Value::object({{"battleType", 2}, {"level", "1-3-1"}}));
+  holdDuel();
+  build();
+  CEventBus::sharedBus()->dispatchEventWith("KBattlePlayerStartChoose");
+  EXPECT_EQ(BattleRuleTip::o()->frame(), 27);
+  tapCard(0);
+  EXPECT_EQ(BattleRuleTip::o()->frame(), 28);
+  advance(300);
+  click("closeButton");
+  EXPECT_EQ(BattleRuleTip::o()->frame(), 27);
+  auto round = CDataModuleDuel::current()->getCurrentRound();
+  round->roundNum(2);
+  tapCard(0);
+  EXPECT_EQ(BattleRuleTip::o()->frame(), 30);
+  click("startFightButton");
+  EXPECT_FALSE(BattleRuleTip::o()->parent()) << "gone with the choice";
 }
 
 TEST_F(TableTest, ChoosingEdgeCases) {
@@ -594,6 +615,63 @@ TEST_F(TableTest, StandInsOfTheRoundPlayback) {
   EXPECT_EQ(ends, 0);
   advance(1);
   EXPECT_EQ(ends, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableTest, OptionUnlocksByLevelWithTheirGuideOrWithoutOne) {
+  CEngine::enterDataModule("CDataUserInfo");
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 10}}));
+  auto xdata = [](int abuseLevel, int inspireLevel) {
+    rt::Value rows = rt::Value::array();
+    for (int i = 0; i < 7; ++i) rows.push(rt::Value::object({{"id", i}, {"level", 1}}));
+    rows[5].set("level", abuseLevel);
+    rows[6].set("level", inspireLevel);
+    return rows;
+  };
+  auto rebuild = [&] {
+    if (table) {
+      table->dispose();
+      table->parent()->removeChild(table);
+      overlay->removeFromParent(true);
+    }
+    holdDuel();
+    build();
+  };
+  // Abuse locked, inspire open, the guide clip not loaded: the option stays, no guide (logged).
+  CEngine::assetManager()->addObject("xdata", xdata(20, 5));
+  rebuild();
+  EXPECT_FALSE(part("abuseButton"));
+  EXPECT_TRUE(part("abuseSelectedButton"));
+  EXPECT_TRUE(part("inspireButton"));
+  EXPECT_FALSE(table->hasGuide);
+  EXPECT_TRUE(logged("BattleView: no guide clip battleGuide1_1; the option stays without its guide battle_inspire"));
+  // A table without the option rows keeps both options, without a guide.
+  CEngine::assetManager()->addObject("xdata", rt::Value::array());
+  rebuild();
+  EXPECT_TRUE(part("abuseButton") && part("inspireButton"));
+  EXPECT_FALSE(table->hasGuide);
+  // With the clip: one guide, on the inspire option (frame 54), cleared by a tap on it.
+  bool loaded = false;
+  CClass::loadSwf({"guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+  for (int i = 0; i < 200 && !loaded; ++i) frame();
+  ASSERT_TRUE(loaded);
+  CEngine::assetManager()->addObject("xdata", xdata(5, 5));
+  rebuild();
+  EXPECT_TRUE(table->hasGuide);
+  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("battleGuide1_1"));
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->parent(), table->chooseNumPanel().get());
+  EXPECT_EQ(clip->currentFrame(), 54);
+  EXPECT_EQ(clip->x(), -278);
+  tapCard(0);
+  click("inspireButton");
+  EXPECT_FALSE(clip->parent());
+  EXPECT_EQ(clip->x(), 0);
+  EXPECT_TRUE(table->inspire());
+  CEngine::exitDataModule("CDataUserInfo");
 }
 
 }  // namespace
