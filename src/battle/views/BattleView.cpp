@@ -266,6 +266,7 @@ void BattleView::initPlayerPanels() {
     }
     auto tip = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(own->getChildByName("entrustTip"));
     if (auto label = textChild(tip, "entrustTipLabel")) CFontUtils::setEmbeddedFonts(label);
+    if (tip) tip->setVisible(_isEntrusting);  // the banner shows only while entrusting
   } else {
     log("the own panel has no content; no chat");
   }

@@ -79,7 +79,6 @@ class BattleView : public VFlashLayer, public IBattleTable {
   void resetCardPosition() override;
   bool isEntrusting() const override { return _isEntrusting; }
   void startFight(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
-  std::shared_ptr<gpu::EventDispatcher> animationNode() const override { return nullptr; }
   virtual void playCardsOut();
   virtual void showSkillEffect(const rt::Value& opp);
 
