@@ -10,7 +10,9 @@
 
 #include "FlowFixture.h"
 #include "artlib/Button.h"
+#include "assets/AssetGroupManager.h"
 #include "assets/CClass.h"
+#include "kernel/CSoundManager.h"
 #include "data/Card.h"
 #include "fl/Loader.h"
 #include "fl/Stage.h"
@@ -672,6 +674,44 @@ TEST_F(TableTest, OptionUnlocksByLevelWithTheirGuideOrWithoutOne) {
   EXPECT_EQ(clip->x(), 0);
   EXPECT_TRUE(table->inspire());
   CEngine::exitDataModule("CDataUserInfo");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableTest, AShownPhrasePlaysTheSpeakersVoice) {
+  std::vector<std::string> files;
+  CSoundManager::installGroups({[&](const std::string&, const std::string& file) { files.push_back(file); },
+                                [](const std::string&, std::function<void(double)>) {},
+                                [](const std::string&) {}});
+  struct Restore {
+    ~Restore() { AssetGroupManager::installSoundGroups(); }
+  } restore;
+  struct Case {
+    rt::Value gender;
+    const char* chatid;
+    std::string file;  // "" none
+  } cases[] = {{0, "2", "otherSound/chat/chat_nan_2.mp3"},
+               {1, "2", "otherSound/chat/chat_nv_2.mp3"},
+               {rt::Value(), "5", "otherSound/chat/chat_nv_5.mp3"},
+               {0, "9", ""},
+               {0, "\"../x\"", ""}};
+  holdDuel();
+  build();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chatid);
+    files.clear();
+    auto theirs = table->oppoPlayerPanel()->playerInfo();
+    ASSERT_TRUE(theirs);
+    if (c.gender.isUndefined())
+      theirs->set("gender", rt::Value());
+    else
+      theirs->set("gender", c.gender);
+    session->push("battle.onChat",
+                  rt::JSON::parse(std::string(R"({"playerName": "player2", "text": "hi", "chatid": )") + c.chatid + "}"));
+    EXPECT_EQ(files, c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.file});
+  }
 }
 
 }  // namespace
