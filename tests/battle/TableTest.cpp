@@ -44,7 +44,7 @@ namespace {
 // The three parts the table makes from "battle_normal.swf", with the children it uses.
 const char* kParts = R"({
   "linkage": {"battle.chooseNumPanel": "spr_t_choose", "battle.timerpanel": "spr_t_timer",
-              "battle.chat.choosePanel": "spr_t_chat"},
+              "battle.chat.choosePanel": "spr_t_chat", "test.playerpanel.nochat": "spr_t_nochat"},
   "shape": {"sh_b": [["rect", 0, 0, 40, 30, 8947848, 1]], "sh_bar": [["rect", 0, 0, 451, 10, 65280, 1]],
             "sh_bg": [["rect", 0, 0, 960, 640, 3355443, 0.5]], "sh_tbar": [["rect", 0, 0, 280, 8, 16711680, 1]]},
   "btn": {"b": [["sh_b", "shape", 0, 0, 1, 1, 0, 0, 1, ""]]},
@@ -61,6 +61,7 @@ const char* kParts = R"({
     "spr_t_tbar": [["sh_tbar", "shape", 0, 0, 1, 1, 0, 0, 1, "barbg"], ["sh_tbar", "shape", 0, 0, 1, 1, 0, 0, 1, "barmask"]],
     "spr_t_timer": [["t", "text", 0, 0, 1, 1, 0, 0, 1, "timerTipLabel", 240, 20, "Arial", 16777215, 14, "left", false, false, ""],
                     ["spr_t_tbar", "spr", 0, 24, 1, 1, 0, 0, 1, "bar"]],
+    "spr_t_nochat": [["sh_b", "shape", 0, 0, 1, 1, 0, 0, 1, "bg"]],
     "spr_t_chat": [["sh_bg", "shape", 0, 0, 1, 1, 0, 0, 1, "bg"],
                    ["b", "btn", 100, 100, 1, 1, 0, 0, 1, "chatChooseButton1"], ["b", "btn", 100, 140, 1, 1, 0, 0, 1, "chatChooseButton2"],
                    ["b", "btn", 100, 180, 1, 1, 0, 0, 1, "chatChooseButton3"], ["b", "btn", 100, 220, 1, 1, 0, 0, 1, "chatChooseButton4"],
@@ -712,6 +713,30 @@ TEST_F(TableTest, AShownPhrasePlaysTheSpeakersVoice) {
                   rt::JSON::parse(std::string(R"({"playerName": "player2", "text": "hi", "chatid": )") + c.chatid + "}"));
     EXPECT_EQ(files, c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.file});
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableTest, AnOwnPanelWithoutAChatButtonHasNoChat) {
+  struct NoChat : BattleView {
+    using BattleView::BattleView;
+    std::shared_ptr<PlayerPanel> newPlayerPanel(const std::string& className, const std::string& twin) override {
+      bool own = className == "battle.playerpanel.myself";
+      return BattleView::newPlayerPanel(own ? "test.playerpanel.nochat" : className, twin);
+    }
+  };
+  holdDuel();
+  overlay = std::make_shared<BattleStarlingView>();
+  VUXRootNode::o()->addChild(overlay);
+  table = std::make_shared<NoChat>();
+  table->battleStarlingView(overlay);
+  VFlashRootNode::o()->normalLayer()->addChild(table);
+  EXPECT_FALSE(table->chatButton());
+  EXPECT_TRUE(logged("BattleView: the own panel has no chatButton; no chat"));
+  session->push("battle.onChat", rt::JSON::parse(R"({"playerName": "player2", "text": "hi", "chatid": 1})"));
+  EXPECT_TRUE(table->oppoPlayerPanel()->content()->getChildByName("chatBar")->visible()) << "phrases still show";
 }
 
 }  // namespace
