@@ -7,6 +7,10 @@
               ({} by default), "noReply", "raw", "close" or "kick" in place of an answer, "push" after it
   push        without "route": sends the pushes; [{"route", "body", "delay"}] as in route scripts, or
               one such object; "route" defaults to "battle.onBattleCommand"
+  route, n, notify: true
+              anchors on the n-th notify of route instead (a notify has no answer): sends only the
+              step's "push", to the notifying connection; "reply", "noReply", "raw", "close", "kick"
+              and "thenClose" are refused on it. Notifies are counted apart from requests
   kick, close without "route": kicks or closes every open connection
   delay       ms after the step before it has gone out (0 by default); a step that answers a request
               goes no earlier than the request, and its delay counts from the later of the two
@@ -14,10 +18,12 @@
 
 Steps go out strictly in order: a step waits for the one before it. A text "$request" in a reply or
 push body stands for the anchoring request's body, "$request.a.b" for its key a.b (null when missing):
-a step's own request, else that of the nearest answering step before it.
+a step's own request, else that of the nearest answering step before it. A text "$now" there stands for
+the session side's clock in ms when the step goes out (server times such as chooseStartTime).
 
 While a log plays, a battle route request that no step (and no route script) answers gets {} at once,
-marked "unscripted" in /__session/received and logged. The Recorder writes a run as such a log.
+marked "unscripted" in /__session/received and logged. The Recorder writes a run as such a log (a battle
+route notify as a notify step).
 """
 
 import json
@@ -27,6 +33,8 @@ import threading
 
 PUSH_ROUTE = "battle.onBattleCommand"
 MAX_STEPS = 10000
+# What a notify step may not carry: a notify is never answered.
+ANSWER_KEYS = ("reply", "noReply", "raw", "close", "kick", "thenClose")
 
 
 class LogError(ValueError):
@@ -68,14 +76,21 @@ def normalise(log):
         step["delay"] = _number(step.get("delay", 0), where + " delay")
         if "push" in step:
             step["push"] = _pushes(step["push"], where)
+        if "notify" in step:
+            if step["notify"] is not True or "route" not in step:
+                raise LogError(where + ": notify is true, on a step with a route")
+            refused = [k for k in ANSWER_KEYS if k in step]
+            if refused:
+                raise LogError(where + ": a notify step has no answer (%s)" % ", ".join(refused))
         if "route" in step:
             if not isinstance(step["route"], str) or not step["route"]:
                 raise LogError(where + ": route is a text")
-            n = step.get("n", last.get(step["route"], 0) + 1)
+            key = (step["route"], "notify" in step)
+            n = step.get("n", last.get(key, 0) + 1)
             if isinstance(n, bool) or not isinstance(n, int) or n < 1:
                 raise LogError(where + ": n is a whole number from 1")
             step["n"] = n
-            last[step["route"]] = max(n, last.get(step["route"], 0))
+            last[key] = max(n, last.get(key, 0))
             if "raw" in step:
                 try:
                     bytes.fromhex(step["raw"])
@@ -87,8 +102,11 @@ def normalise(log):
     return steps
 
 
-def substitute(value, request):
-    """value with every "$request..." text replaced from the request body."""
+def substitute(value, request, now=None):
+    """value with every "$request..." text replaced from the request body and, with now given, every
+    "$now" text by now (the session side's clock in whole ms)."""
+    if value == "$now" and now is not None:
+        return int(now)
     if isinstance(value, str) and (value == "$request" or value.startswith("$request.")):
         found = request
         for key in value.split(".")[1:]:
@@ -100,10 +118,14 @@ def substitute(value, request):
                 found = None
         return json.loads(json.dumps(found))
     if isinstance(value, dict):
-        return {k: substitute(v, request) for k, v in value.items()}
+        return {k: substitute(v, request, now) for k, v in value.items()}
     if isinstance(value, list):
-        return [substitute(v, request) for v in value]
+        return [substitute(v, request, now) for v in value]
     return value
+
+
+def _key(route, n, notify):
+    return (route, n, bool(notify))
 
 
 class BattleLog:
@@ -113,23 +135,25 @@ class BattleLog:
     def __init__(self, state, log):
         self.state = state
         self.steps = normalise(log)
-        self.claimed = {(s["route"], s["n"]) for s in self.steps if "route" in s}
-        self.counts = {}
-        self.arrivals = {}  # (route, n) -> (connection, message, ticket, time)
+        self.claimed = {_key(s["route"], s["n"], "notify" in s) for s in self.steps if "route" in s}
+        self.counts = {}  # (route, notify) -> messages so far
+        self.arrivals = {}  # (route, n, notify) -> (connection, message, ticket, time)
         self.next = 0
         self.last_time = state.clock.now_ms()
         self.anchor = None
         self.timer = None
         self.stopped = False
 
-    def count(self, route):
-        return self.counts.get(route, 0)
+    def count(self, route, notify=False):
+        return self.counts.get((route, notify), 0)
 
-    def claim(self, conn, msg, ticket):
-        """Takes a request that a step answers (answers whether one does)."""
+    def claim(self, conn, msg, ticket, notify=False):
+        """Takes a request that a step answers, or a notify that a step anchors on (answers whether
+        one does)."""
         route = msg["route"]
-        self.counts[route] = self.counts.get(route, 0) + 1
-        key = (route, self.counts[route])
+        counted = (route, notify)
+        self.counts[counted] = self.counts.get(counted, 0) + 1
+        key = _key(route, self.counts[counted], notify)
         if key not in self.claimed:
             return False
         self.arrivals[key] = (conn, msg, ticket, self.state.clock.now_ms())
@@ -155,7 +179,7 @@ class BattleLog:
             start = self.last_time
             arrival = None
             if "route" in step:
-                arrival = self.arrivals.get((step["route"], step["n"]))
+                arrival = self.arrivals.get(_key(step["route"], step["n"], "notify" in step))
                 if arrival is None:
                     return
                 start = max(start, arrival[3])
@@ -174,16 +198,24 @@ class BattleLog:
             self.advance()
 
     def fire(self, step, arrival):
+        if arrival is not None and step.get("notify"):
+            conn, msg, _, _ = arrival
+            self.anchor = msg.get("body")
+            if not conn.closed:
+                for p in substitute(step.get("push") or [], self.anchor, self.state.clock.now_ms()):
+                    conn.later(p["delay"], lambda p=p: conn.push(p["route"], p["body"]))
+            return
         if arrival is not None:
             conn, msg, ticket, _ = arrival
             self.anchor = msg.get("body")
             script = substitute({k: v for k, v in step.items() if k in ("reply", "push", "raw", "noReply", "close",
-                                                                          "kick", "thenClose")}, self.anchor)
+                                                                          "kick", "thenClose")}, self.anchor,
+                                self.state.clock.now_ms())
             if not conn.closed:
                 conn.answer(msg, script, ticket)
             return
         conns = self.state.open_connections()
-        for p in substitute(step.get("push") or [], self.anchor):
+        for p in substitute(step.get("push") or [], self.anchor, self.state.clock.now_ms()):
             for c in conns:
                 c.later(p["delay"], lambda c=c, p=p: c.push(p["route"], p["body"]))
         if step.get("kick"):
@@ -213,6 +245,14 @@ class Recorder:
             route = msg["route"]
             self.counts[route] = self.counts.get(route, 0) + 1
             return (route, self.counts[route], self.clock.now_ms())
+
+    def notified(self, msg):
+        """A notify on a battle route, written as a step that anchors on it."""
+        with self.lock:
+            counted = (msg["route"], "notify")
+            self.counts[counted] = self.counts.get(counted, 0) + 1
+            n = self.counts[counted]
+        self._add({"route": msg["route"], "n": n, "notify": True}, self.clock.now_ms())
 
     def answered(self, ticket, fields, default=False):
         route, n, arrival = ticket

@@ -13,7 +13,8 @@ Per connection:
     2 * heartbeat + grace seconds ("grace" in the handshake settings, 5 by default) is disconnected. The
     interval is read as the client reads it: a number or numeric text, cut to a whole number ("1.5" is 1);
     anything else, or a negative value, is 0;
-  - requests and notifies are answered from the scripted routes (below); a request on a route that no
+  - requests are answered from the scripted routes (below), a battle log's step may anchor on a
+    notify (battle_log.py); a request on a route that no
     script nor built-in route answers gets {"code": 404, "errcode": 404, "errmsg": ...} and is logged on
     standard error;
   - a kick package is followed by the close of the connection;
@@ -520,6 +521,13 @@ class Connection:
         script = self.state.take_script(msg["route"])
         if msg["type"] != sc.REQUEST:
             self.state.record(entry)
+            if msg["type"] == sc.NOTIFY:
+                # A battle log step may anchor on a notify; the recorder writes battle notifies as such.
+                if self.state.recorder is not None and self.state.is_battle_route(msg["route"]):
+                    self.state.recorder.notified(msg)
+                log = self.state.battle_log
+                if script is None and log is not None:
+                    log.claim(self, msg, None, notify=True)
             return
         battle = self.state.is_battle_route(msg["route"])
         recorder = self.state.recorder

@@ -6,8 +6,9 @@
 //   BUNDLE_DIR/asset/swf/NAME.swf: the zlib-compressed library with its images embedded as PNG.
 //   Images without a source file (CONTENT_DIR/swf/NAME/IMAGE.png) are drawn as labelled rectangles;
 //   the labels use FAMILY, by default the client's stand-in for its embedded font (PackLabel.h).
-// - CONTENT_DIR/tones/NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1], ...]},
-//   hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/NAME.mp3, mono, 22050 Hz, encoded with LAME.
+// - CONTENT_DIR/tones/[FOLDER/]NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1],
+//   ...]}, hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.mp3, mono, 22050 Hz,
+//   encoded with LAME.
 // - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label, and
 //   "format": "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg,
 //   opaque, quality 85), drawn as a labelled rectangle like the library images.
@@ -32,7 +33,8 @@
 //   outside asset/ (the content update never replaces it).
 // - The tables CONTENT_DIR/json/NAME.json become the members "json/NAME.json" (sorted by name) of
 //   BUNDLE_DIR/asset/media/alljson.zip; the sounds BUNDLE_DIR/asset/media/NAME.mp3 made from the tones
-//   become the members "NAME.mp3" of BUNDLE_DIR/asset/media/allsound.zip (both written with libzip).
+//   directly in tones/ become the members "NAME.mp3" of BUNDLE_DIR/asset/media/allsound.zip (both
+//   written with libzip); those of its folders stay loose files only.
 // - With REMOTE_DIR: REMOTE_DIR/media/alljson.zip, the newer table archive a resource server publishes:
 //   the same tables with CONTENT_DIR/remote/json/NAME.json in place of (or besides) those of json/.
 // - Last, BUNDLE_DIR/asset/md5.json, the bundle manifest: {"md5": digest} of every file under asset/ by
@@ -439,7 +441,7 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
 }
 
 // Encodes a tone description as MP3: sine notes one after another, each faded in and out over 5 ms.
-bool packTones(const fs::path& source, const fs::path& bundle) {
+bool packTones(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
   Value desc = rt::JSON::parse(readFile(source));
   Value notes = desc["notes"];
   if (!notes.isArray()) {
@@ -478,7 +480,7 @@ bool packTones(const fs::path& source, const fs::path& bundle) {
     std::fprintf(stderr, "kestrove-pack: %s: encoding failed\n", source.string().c_str());
     return false;
   }
-  fs::path out = bundle / "asset" / "media" / (source.stem().string() + ".mp3");
+  fs::path out = bundle / "asset" / "media" / folder / (source.stem().string() + ".mp3");
   fs::create_directories(out.parent_path());
   return writeFile(out, std::string_view(reinterpret_cast<const char*>(mp3.data()), size_t(n + m)));
 }
@@ -539,10 +541,12 @@ int main(int argc, char** argv) {
   fs::path remote = argc - first == 3 ? fs::path(argv[first + 2]) : fs::path();
   bool ok = true;
   ok = packEach(content / "swf", [&](const fs::path& f) { return packLibrary(f, bundle); }) && ok;
-  ok = packEach(content / "tones", [&](const fs::path& f) { return packTones(f, bundle); }) && ok;
   auto below = [&](const fs::path& f, const char* dir) {
     return fs::relative(f.parent_path(), content / dir);
   };
+  ok = packEach<Deep>(content / "tones",
+                      [&](const fs::path& f) { return packTones(f, below(f, "tones"), bundle); }) &&
+       ok;
   ok = packEach<Deep>(content / "media",
                       [&](const fs::path& f) { return packPicture(f, below(f, "media"), bundle); }) &&
        ok;

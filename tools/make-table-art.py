@@ -2,7 +2,10 @@
 """Adds the battle table's card and panel art to the sample libraries (run after make-battle-art.py,
 which rewrites battle_normal.json): the small card face of content/starlingswf/smallcard.json and the
 card overlays of content/art/battle_normal.json, plus the loose race picture content/media/group_s3.json
-(race 3 has no library image, so the face falls back to the 94-point loose file).
+(race 3 has no library image, so the face falls back to the 94-point loose file). On the display-list
+side (content/swf/battle_normal.json): the table clip with its panel placeholders, the player panels (the
+own one with the entrust banner), the zoomed card's skill box, the choose-soldier panel, the timer panel
+and the chat phrase panel.
 
 Run from the repository root: python3 tools/make-table-art.py
 """
@@ -125,6 +128,7 @@ merge("content/swf/battle_skill.json", flash_skill, False)
 # Player panels. Display list: "battle.playerpanel.myself" / ".oppo" with the chat bubble (the
 # opponent's without a chat button). GPU: "spr_player_myself" / "spr_player_oppo" with head, name,
 # numbers, bars and turn marks, and the change-number clips "mc_cardAdd"/"mc_cardSub" + Life/Soldier.
+# The own panel also holds the entrust banner "entrustTip" (its picture is made with the table below).
 panels = {"linkage": {}, "img": {}, "spr": {}, "mc": {}}
 panels["img"]["img_chatBar_bg"] = pic(220, 40, "#f0f0e0", "")
 panels["img"]["img_chatButton"] = pic(40, 40, "#4090d0", "chat")
@@ -135,6 +139,7 @@ for side, y, button in (("myself", -50, True), ("oppo", 70, False)):
     kids = [child("spr_chatBar", "spr", 250, y, "chatBar")]
     if button:
         kids.append(child("spr_chatButton", "spr", 250, 10, "chatButton"))
+        kids.append(child("spr_entrustTip", "spr", 300, 14, "entrustTip"))
     panels["mc"]["mc_playerpanel_" + side] = {"children": kids, "frameCount": 1, "loop": False}
     panels["linkage"]["battle.playerpanel." + side] = "mc_playerpanel_" + side
 merge("content/swf/battle_normal.json", panels, False)
@@ -204,3 +209,95 @@ popup["img"]["img_roundtip"] = pic(240, 60, "#603020", "ROUND")
 for r, colour in ((1, "#f0e040"), (2, "#f0a040"), (3, "#f06040")):
     popup["img"]["img_round%d" % r] = pic(60, 70, colour, str(r))
 merge("content/art/battle_normal.json", popup, True)
+
+# The table clip "battle.normal" with the panel placeholders, the own panel's entrust banner, the
+# choose-soldier panel "battle.chooseNumPanel", the timer panel "battle.timerpanel" and the chat phrase
+# panel "battle.chat.choosePanel" (display list). Every button look has a colour and label of its own.
+table = {"linkage": {}, "img": {}, "spr": {}, "btn": {}, "mc": {}}
+ti = table["img"]
+table["spr"]["spr_panelPos"] = []
+table["mc"]["mc_battle_table"] = {"children": [
+    ["img_table_area", "img", 0, 0, 1, 1, 0, 0, 1, "area", None, None],
+    ["img_table_bar", "img", 0, 600, 1, 1, 0, 0, 1, "bar", None, None],
+    child("spr_panelPos", "spr", 20, 576, "myPlayerPanel_pos"),
+    child("spr_panelPos", "spr", 300, 6, "oppoPlayerPanel_pos"),
+], "frameCount": 1, "loop": False}
+table["linkage"]["battle.normal"] = "mc_battle_table"
+
+ti["img_entrustTip_bg"] = pic(240, 36, "#2f8f4f", "", alpha=0.9)
+table["spr"]["spr_entrustTip"] = [child("img_entrustTip_bg", "img", 0, 0, "bg"),
+                                  text("entrustTipLabel", 0, 8, 240, 24, 16, 0xFFFFFF, "托管中……")]
+
+
+def button(name, w, h, colour, label, down=None):
+    """A button symbol: the up and over looks in colour, the down look in `down` (a darker shade)."""
+    up_img, down_img = "img_%s_up" % name, "img_%s_down" % name
+    ti[up_img] = pic(w, h, colour, label)
+    ti[down_img] = pic(w, h, down or colour, label)
+    table["btn"]["btn_" + name] = {"up": [child(up_img, "img", 0, 0, "")],
+                                   "over": [child(up_img, "img", 0, 0, "")],
+                                   "down": [child(down_img, "img", 0, 0, "")],
+                                   "hit": [child(up_img, "img", 0, 0, "")]}
+    return "btn_" + name
+
+
+# The choose panel, 600 x 190 at (278, 229.6) of the table: the knob travels x 63 .. 514 over the bar.
+ti["img_choosePanel_bg"] = pic(600, 190, "#202838", "", alpha=0.92)
+ti["img_soldierBar_bg"] = pic(451, 16, "#404858", "")
+ti["img_soldierBar_fill"] = pic(451, 16, "#40a0e0", "")
+table["mc"]["mc_soldierBarMask"] = {"children": [child("img_soldierBar_fill", "img", 0, 0, "fill")],
+                                    "frameCount": 1, "loop": False}
+table["mc"]["mc_soldierBar"] = {"children": [child("img_soldierBar_bg", "img", 0, 0, "bg"),
+                                             child("mc_soldierBarMask", "mc", 0, 0, "soldierBarMask")],
+                                "frameCount": 1, "loop": False}
+ti["img_slideKnob"] = pic(30, 36, "#f0f0f0", "||")
+ti["img_slideKnob_down"] = pic(30, 36, "#b0b0b0", "||")
+table["btn"]["btn_slideKnob"] = {"up": [child("img_slideKnob", "img", -15, 0, "")],
+                                 "over": [child("img_slideKnob", "img", -15, 0, "")],
+                                 "down": [child("img_slideKnob_down", "img", -15, 0, "")],
+                                 "hit": [child("img_slideKnob", "img", -15, 0, "")]}
+table["mc"]["mc_chooseNumPanel"] = {"children": [
+    child("img_choosePanel_bg", "img", 0, 0, "bg"),
+    text("chooseNumLabel", 200, 12, 140, 30, 22, 0xFFFFFF, "0/0"),
+    text("strengthText", 380, 12, 150, 30, 22, 0xF0D040, "0"),
+    child(button("chooseClose", 40, 40, "#a03030", "X", "#702020"), "btn", 556, 4, "closeButton"),
+    child(button("chooseMinus", 40, 40, "#606878", "-", "#404858"), "btn", 6, 68, "minusButton"),
+    child(button("choosePlus", 40, 40, "#606878", "+", "#404858"), "btn", 554, 68, "plusButton"),
+    child("mc_soldierBar", "mc", 63, 80, "soldierBar"),
+    child("btn_slideKnob", "btn", 63, 70, "slideButton"),
+    child(button("inspire", 130, 44, "#707070", "鼓舞", "#505050"), "btn", 20, 132, "inspireButton"),
+    child(button("inspireSelected", 130, 44, "#e0b030", "[鼓舞]", "#b08020"), "btn", 20, 132, "inspireSelectedButton"),
+    child(button("abuse", 130, 44, "#707070", "狂暴", "#505050"), "btn", 170, 132, "abuseButton"),
+    child(button("abuseSelected", 130, 44, "#d04040", "[狂暴]", "#a02020"), "btn", 170, 132, "abuseSelectedButton"),
+    child(button("startFight", 150, 50, "#30a040", "出战", "#207030"), "btn", 430, 128, "startFightButton"),
+], "frameCount": 1, "loop": False}
+table["linkage"]["battle.chooseNumPanel"] = "mc_chooseNumPanel"
+
+# The timer panel, 250 wide at (355.45, 308.5): the turn label and the bar (its fill "barmask" is
+# sized against "barbg").
+ti["img_timer_bg"] = pic(250, 50, "#101820", "", alpha=0.8)
+ti["img_timer_barbg"] = pic(240, 10, "#404040", "")
+ti["img_timer_barmask"] = pic(240, 10, "#40d060", "")
+table["mc"]["mc_timerBar"] = {"children": [child("img_timer_barbg", "img", 0, 0, "barbg"),
+                                           child("img_timer_barmask", "img", 0, 0, "barmask")],
+                              "frameCount": 1, "loop": False}
+table["mc"]["mc_timerpanel"] = {"children": [
+    child("img_timer_bg", "img", 0, 0, "bg"),
+    text("timerTipLabel", 0, 4, 250, 24, 16, 0xFFFFFF, ""),
+    child("mc_timerBar", "mc", 5, 34, "bar"),
+], "frameCount": 1, "loop": False}
+table["linkage"]["battle.timerpanel"] = "mc_timerpanel"
+
+# The chat phrase panel: a background over the whole table (a tap on it closes the panel) and the six
+# phrase buttons in a column above the own panel's chat button.
+ti["img_chatPanel_bg"] = pic(960, 640, "#000000", "", alpha=0.3)
+table["spr"]["spr_chatPanel_bg"] = [child("img_chatPanel_bg", "img", 0, 0, "")]
+PHRASES = [("你好！", "#4070c0"), ("打得不错！", "#40a060"), ("快点吧！", "#c08030"),
+           ("谢谢！", "#a050b0"), ("哎呀！", "#c04040"), ("再见！", "#40a0a0")]
+chat_kids = [child("spr_chatPanel_bg", "spr", 0, 0, "bg")]
+for n, (phrase, colour) in enumerate(PHRASES, 1):
+    chat_kids.append(child(button("chatChoose%d" % n, 200, 40, colour, phrase), "btn", 280, 296 + 46 * (n - 1),
+                           "chatChooseButton%d" % n))
+table["mc"]["mc_chatChoosePanel"] = {"children": chat_kids, "frameCount": 1, "loop": False}
+table["linkage"]["battle.chat.choosePanel"] = "mc_chatChoosePanel"
+merge("content/swf/battle_normal.json", table, False)

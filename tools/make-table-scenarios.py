@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the battle table's scenarios into testserver/scenarios/battles/, derived from echo.json (the
+server echoes the player's choices; the side choosing first alternates, the player first in rounds 1
+and 3). Server times are "$now" (the session side's clock when the push goes out), so the remaining
+choose time does not depend on how long the client took to get there.
+
+  choose         echo with choose times: every turn 30000 ms; the echo copies cardIndex, soldierNum,
+                 abuse and inspire from the request
+  time-up        choose with 3000 ms turns: the player's time runs out
+  waitanim       choose with times on the player's turns only: the opponent's turns carry chooseStartTime
+                 and chooseTotalTime 0 (the label waits for the opponent's animation)
+  chat           round 1 open (the player's turn, no times); from 1000 ms on, every 500 ms a "battle.onChat"
+                 push: player2 (chatid 1), another duel's (chatid 2), one without duelid (chatid 4),
+                 "player3" (chatid 3), chatid 9, chatid "../x" (both player2); then the first six
+                 "battle.battleHandler.sendChat" notifies are each echoed for player1 with their chatID
+  skip           a tower battle (type 5): in round 1 the player's autoBattle is taken; a broadcast marks
+                 the duel autoBattle and the server plays both sides to the win
+  auto-refused   the same battle; the player's autoBattle is refused (errcode 1): with no end waiting
+                 the battle is abandoned
+
+Run from the repository root: python3 tools/make-table-scenarios.py
+"""
+import copy
+import json
+
+DIR = "testserver/scenarios/battles/"
+echo = json.load(open(DIR + "echo.json"))
+DUELID = "duel-1001-1"
+CHOOSE = "battle.battleHandler.chooseCardFight"
+
+
+def write(name, about, steps):
+    with open(DIR + name + ".json", "w") as f:
+        json.dump({"about": about, "steps": steps}, f, ensure_ascii=False)
+        f.write("\n")
+
+
+def bodies(step):
+    p = step.get("push")
+    return [x["body"] for x in p] if isinstance(p, list) else []
+
+
+def timed(my_time, their_time):
+    """echo with choose times: my_time on the player's turns, their_time on the opponent's (None: 0 and 0);
+    the duel starts at "$now" and the echo copies the options."""
+    steps = copy.deepcopy(echo["steps"])
+    for step in steps:
+        for body in bodies(step):
+            if body.get("subroute") == "onDuelStart":
+                body["startTime"] = "$now"
+            choose = body.get("choose")
+            if isinstance(choose, dict) and choose.get("playerName") == "player1":
+                choose["abuse"], choose["inspire"] = "$request.abuse", "$request.inspire"
+            r = body.get("round")
+            if body.get("subroute") not in ("onRoundStart", "onPlayerChoosed") or r["state"] not in (1, 2):
+                continue
+            mine = (r["firstPlayerName"] == "player1") == (r["state"] == 1)
+            total = my_time if mine else their_time
+            r["chooseStartTime"], r["chooseTotalTime"] = ("$now", total) if total else (0, 0)
+    return steps
+
+
+write("choose", "Choose times of 30000 ms on every turn; the server echoes each choice (options too) from the "
+      "request; the player chooses first in rounds 1 and 3.", timed(30000, 30000))
+write("time-up", "Choose times of 3000 ms on every turn; the player's time runs out and entrusting plays; the "
+      "server echoes each choice.", timed(3000, 3000))
+write("waitanim", "A free battle (type 2) with choose times of 30000 ms on the player's turns only: the "
+      "opponent's turns carry none (0), so the label waits for the opponent.", timed(30000, None))
+
+opening = timed(None, None)[:4]
+for step in opening:
+    for body in bodies(step):
+        r = body.get("round")
+        if isinstance(r, dict):
+            r.pop("chooseStartTime", None)
+            r.pop("chooseTotalTime", None)
+
+
+def chat(body, delay):
+    return {"push": [{"route": "battle.onChat", "body": body}], "delay": delay}
+
+
+chat_steps = copy.deepcopy(opening) + [
+    chat({"duelid": DUELID, "playerName": "player2", "text": "你好！", "chatid": 1}, 1000),
+    chat({"duelid": "duel-1001-9", "playerName": "player2", "text": "别的对局", "chatid": 2}, 500),
+    chat({"playerName": "player2", "text": "谢谢！", "chatid": 4}, 500),
+    chat({"duelid": DUELID, "playerName": "player3", "text": "没有这个人", "chatid": 3}, 500),
+    chat({"duelid": DUELID, "playerName": "player2", "text": "没有语音", "chatid": 9}, 500),
+    chat({"duelid": DUELID, "playerName": "player2", "text": "路径", "chatid": "../x"}, 500),
+]
+for n in range(1, 7):
+    chat_steps.append({"route": "battle.battleHandler.sendChat", "notify": True, "n": n,
+                       "push": [{"route": "battle.onChat", "body": {"duelid": DUELID, "playerName": "player1",
+                                                                    "text": "收到！", "chatid": "$request.chatID"}}]})
+write("chat", "Round 1 open on the player's turn (no times). Pushes of battle.onChat every 500 ms from 1000 ms: "
+      "player2 (chatid 1), another duel's (dropped), one without duelid (shown), player3 (no panel), chatid 9 "
+      "(no voice), chatid ../x (no voice); then the first six sendChat notifies each echoed for player1.",
+      chat_steps)
+
+# The tower battle: the player's autoBattle in round 1.
+tower = copy.deepcopy(opening)
+for step in tower:
+    for body in [step.get("reply", {}).get("duel")] + [b.get("duel") for b in bodies(step)]:
+        if isinstance(body, dict) and "battleType" in body:
+            body["battleType"] = 5
+refused = copy.deepcopy(tower) + [{"route": "battle.battleHandler.autoBattle",
+                                   "reply": {"errcode": 1, "errmsg": "refused"}}]
+write("auto-refused", "A tower battle (type 5): the player's autoBattle in round 1 is refused (errcode 1); with no "
+      "end waiting the battle is abandoned.", refused)
+
+skip = copy.deepcopy(tower) + [{"route": "battle.battleHandler.autoBattle", "reply": {}}]
+index = 3
+skip.append({"push": [{"body": {"subroute": "onBroadcastDuel", "msgIndex": index, "duelid": DUELID,
+                                "duel": {"autoBattle": True}}}]})
+# The rest of echo from round 1's choices on, the player's choices made by the server (card r - 1, 2 soldiers).
+for step in copy.deepcopy(echo["steps"][4:]):
+    if step.get("route") == CHOOSE:
+        continue
+    for body in bodies(step):
+        index += 1
+        body["msgIndex"] = index
+        choose = body.get("choose")
+        if isinstance(choose, dict) and choose.get("playerName") == "player1":
+            r = body["round"]["roundNum"]
+            choose["cardIndex"], choose["soldierNum"] = r - 1, 2
+        duel = body.get("duel")
+        if isinstance(duel, dict) and "battleType" in duel:
+            duel["battleType"], duel["autoBattle"] = 5, True
+    step["delay"] = 300
+    skip.append(step)
+write("skip", "A tower battle (type 5): the player skips in round 1 (autoBattle taken); a broadcast marks the duel "
+      "autoBattle and the server plays both sides, a command every 300 ms, to the win.", skip)
