@@ -1,0 +1,159 @@
+// The battle table played by taps over real sockets, in lockstep, against the table's battle logs of
+// testserver/scenarios/battles: a choice made on the choose panel, entrusting switched on by the overlay's
+// button and off again, a time-up that entrusts, and phrases both ways.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlowRun.h"
+#include "artlib/SwfButton.h"
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
+#include "common/QuestionBox.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "model/Player.h"
+#include "model/Round.h"
+#include "views/BattleCardView.h"
+#include "views/BattleStarlingView.h"
+#include "views/PlayerPanel.h"
+#include "views/SBattleCardView.h"
+
+namespace {
+
+class TableRunTest : public FlowRun {
+ public:
+  explicit TableRunTest(std::vector<std::string> serverArgs = {}) : FlowRun(std::move(serverArgs)) {}
+
+ protected:
+  void script(const std::string& name) {
+    std::string log = readFile(scenarioPath(name));
+    ASSERT_FALSE(log.empty()) << scenarioPath(name);
+    server.sessionControl("script", rt::JSON::parse(log));
+  }
+  std::shared_ptr<BattleView> view() const { return ready() ? ready()->currentView() : nullptr; }
+  // Enters the battle of a log as a free battle and waits for the player's first turn on the shown table.
+  void toMyTurn(const std::string& log) {
+    script(log);
+    bool boxes = false;  // the question boxes' art
+    CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxes = true; });
+    ASSERT_TRUE(until([&] { return boxes; }));
+    play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}), false);
+    ASSERT_TRUE(until([&] {
+      auto duel = CDataModuleDuel::current();
+      auto round = duel ? duel->getCurrentRound() : nullptr;
+      return view() && view()->isInitialized() && view()->visible() && round && round->isMyTurn() &&
+             trace->count("event", "KBattlePlayerStartChoose") > 0;
+    }));
+    lockstep->advance(300);
+    closeMessages();
+  }
+  // The session's own message boxes of this run (the role check of a player the server does not
+  // know) would take the presses meant for the table: they are closed.
+  static void closeMessages() {
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    std::vector<std::shared_ptr<fl::DisplayObject>> boxes;
+    for (const auto& c : layer->children())
+      if (std::dynamic_pointer_cast<MessageBox>(c)) boxes.push_back(c);
+    for (const auto& b : boxes) layer->removeChild(b);
+  }
+  // A press and release at a point of the stage, both layers taking it as they would a finger's.
+  void tapAt(double x, double y) {
+    fl::Stage::main()->mouseDown(x, y);
+    lockstep->advance(50);
+    fl::Stage::main()->mouseUp(x, y);
+    lockstep->advance(50);
+  }
+  void tap(const std::shared_ptr<fl::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    auto b = o->getBounds(fl::Stage::main().get());
+    tapAt(b.x + b.width / 2, b.y + b.height / 2);
+  }
+  void tapCard(size_t i) {
+    auto twin = view()->myCardViewList().at(i)->sBattleCardView();
+    tapAt(twin->x(), twin->y());
+  }
+  void confirmQuestion() {
+    lockstep->advance(50);
+    auto top = VFlashRootNode::o()->aboveLayer();
+    auto box = top->numChildren() ? std::dynamic_pointer_cast<QuestionBox>(top->getChildAt(top->numChildren() - 1))
+                                  : nullptr;
+    ASSERT_TRUE(box && box->confirmBtn());
+    tap(box->confirmBtn());
+  }
+  std::vector<std::string> choices() const {
+    std::vector<std::string> out;
+    for (const auto& t : trace->texts("request"))
+      if (t.rfind("battle.battleHandler.chooseCardFight ", 0) == 0) out.push_back(t.substr(37));
+    return out;
+  }
+};
+
+TEST_F(TableRunTest, AChoiceByTapsThenEntrustingOnAndOff) {
+  toMyTurn("choose");
+  tapCard(2);
+  lockstep->advance(300);
+  ASSERT_EQ(view()->panelState(), BattleView::Panel_State_ChooseSoldier);
+  // The knob dragged to 3 of 10.
+  auto knob = view()->soldierSliderButton();
+  auto from = knob->parent()->localToGlobal({knob->x() + 5, knob->y() + 5});
+  auto to = knob->parent()->localToGlobal({63 + 451 * 0.3 + 5, knob->y() + 5});
+  fl::Stage::main()->mouseDown(from.x, from.y);
+  lockstep->advance(40);
+  fl::Stage::main()->mouseMove(to.x, to.y);
+  lockstep->advance(40);
+  fl::Stage::main()->mouseUp(to.x, to.y);
+  lockstep->advance(40);
+  EXPECT_EQ(view()->choosedSoliderNum(), 3);
+  tap(view()->chooseNumPanel()->getChildByName("inspireButton"));
+  tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
+  ASSERT_TRUE(until([&] { return !choices().empty(); }));
+  EXPECT_EQ(choices()[0], R"({"cardIndex":2,"soldierNum":3,"abuse":false,"inspire":true})");
+  EXPECT_EQ(view()->panelState(), BattleView::Panel_State_Normal);
+
+  // Entrusting by the overlay's button, asked first; cancelled, the buttons and banner come back.
+  auto overlay = view()->battleStarlingView();
+  ASSERT_TRUE(overlay && overlay->entrustButton());
+  overlay->entrustButton()->dispatchEventWith(gpu::Event::TRIGGERED);
+  confirmQuestion();
+  EXPECT_TRUE(view()->isEntrusting());
+  EXPECT_FALSE(overlay->entrustButton()->visible());
+  auto banner = view()->myPlayerPanel()->content()->getChildByName("entrustTip");
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->visible());
+  overlay->cancelEntrustButton()->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_FALSE(view()->isEntrusting());
+  EXPECT_TRUE(overlay->entrustButton()->visible());
+  EXPECT_FALSE(banner->visible());
+  // The rest played by entrusting, to the result module.
+  entrust = std::make_shared<EntrustController>();
+  entrust->startEntrust(view());
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(choices().size(), 4u);
+}
+
+TEST_F(TableRunTest, ATimeUpOnMyTurnEntrusts) {
+  toMyTurn("time-up");
+  EXPECT_FALSE(view()->isEntrusting());
+  ASSERT_TRUE(until([&] { return view() && view()->isEntrusting(); }));
+  ASSERT_TRUE(until([&] { return !choices().empty(); }));
+  EXPECT_FALSE(view()->entrustController() == nullptr);
+}
+
+TEST_F(TableRunTest, PhrasesBothWays) {
+  toMyTurn("chat");
+  auto theirs = view()->oppoPlayerPanel()->content()->getChildByName("chatBar");
+  auto mine = view()->myPlayerPanel()->content()->getChildByName("chatBar");
+  ASSERT_TRUE(theirs && mine);
+  ASSERT_TRUE(until([&] { return theirs->visible(); })) << "player2's phrase";
+  tap(view()->chatButton());
+  ASSERT_TRUE(view()->chatChoosePanel());
+  tap(view()->chatChoosePanel()->getChildByName("chatChooseButton3"));
+  ASSERT_TRUE(until([&] { return trace->count("notify", "battle.battleHandler.sendChat {\"chatID\":3}") > 0; }));
+  ASSERT_TRUE(until([&] { return mine->visible(); })) << "the echo for player1";
+}
+
+}  // namespace
+
