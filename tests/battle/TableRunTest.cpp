@@ -3,6 +3,9 @@
 // button and off again, a time-up that entrusts, and phrases both ways.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "views/BattleStarlingView.h"
 #include "views/PlayerPanel.h"
 #include "views/SBattleCardView.h"
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +40,7 @@ class TableRunTest : public FlowRun {
   std::shared_ptr<BattleView> view() const { return ready() ? ready()->currentView() : nullptr; }
   // Enters the battle of a log as a free battle and waits for the player's first turn on the shown table.
   void toMyTurn(const std::string& log) {
-    script(log);
+    if (!log.empty()) script(log);
     bool boxes = false;  // the question boxes' art
     CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxes = true; });
     ASSERT_TRUE(until([&] { return boxes; }));
@@ -75,6 +79,18 @@ class TableRunTest : public FlowRun {
     auto twin = view()->myCardViewList().at(i)->sBattleCardView();
     tapAt(twin->x(), twin->y());
   }
+  // The knob dragged to the place of count (of 10).
+  void dragKnobTo(int count) {
+    auto knob = view()->soldierSliderButton();
+    auto from = knob->parent()->localToGlobal({knob->x() + 5, knob->y() + 5});
+    auto to = knob->parent()->localToGlobal({63 + 451 * count / 10.0 + 5, knob->y() + 5});
+    fl::Stage::main()->mouseDown(from.x, from.y);
+    lockstep->advance(40);
+    fl::Stage::main()->mouseMove(to.x, to.y);
+    lockstep->advance(40);
+    fl::Stage::main()->mouseUp(to.x, to.y);
+    lockstep->advance(40);
+  }
   void confirmQuestion() {
     lockstep->advance(50);
     auto top = VFlashRootNode::o()->aboveLayer();
@@ -82,6 +98,11 @@ class TableRunTest : public FlowRun {
                                   : nullptr;
     ASSERT_TRUE(box && box->confirmBtn());
     tap(box->confirmBtn());
+  }
+  // The screen's pixel at the centre of a display-list object.
+  uint32_t pixelAt(const std::shared_ptr<fl::DisplayObject>& o) {
+    auto b = o->getBounds(fl::Stage::main().get());
+    return pixel(int(b.x + b.width / 2), int(b.y + b.height / 2));
   }
   std::vector<std::string> choices() const {
     std::vector<std::string> out;
@@ -96,16 +117,7 @@ TEST_F(TableRunTest, AChoiceByTapsThenEntrustingOnAndOff) {
   tapCard(2);
   lockstep->advance(300);
   ASSERT_EQ(view()->panelState(), BattleView::Panel_State_ChooseSoldier);
-  // The knob dragged to 3 of 10.
-  auto knob = view()->soldierSliderButton();
-  auto from = knob->parent()->localToGlobal({knob->x() + 5, knob->y() + 5});
-  auto to = knob->parent()->localToGlobal({63 + 451 * 0.3 + 5, knob->y() + 5});
-  fl::Stage::main()->mouseDown(from.x, from.y);
-  lockstep->advance(40);
-  fl::Stage::main()->mouseMove(to.x, to.y);
-  lockstep->advance(40);
-  fl::Stage::main()->mouseUp(to.x, to.y);
-  lockstep->advance(40);
+  dragKnobTo(3);
   EXPECT_EQ(view()->choosedSoliderNum(), 3);
   tap(view()->chooseNumPanel()->getChildByName("inspireButton"));
   tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
@@ -123,10 +135,12 @@ TEST_F(TableRunTest, AChoiceByTapsThenEntrustingOnAndOff) {
   auto banner = view()->myPlayerPanel()->content()->getChildByName("entrustTip");
   ASSERT_TRUE(banner);
   EXPECT_TRUE(banner->visible());
+  uint32_t shown = pixelAt(banner);
   overlay->cancelEntrustButton()->dispatchEventWith(gpu::Event::TRIGGERED);
   EXPECT_FALSE(view()->isEntrusting());
   EXPECT_TRUE(overlay->entrustButton()->visible());
   EXPECT_FALSE(banner->visible());
+  EXPECT_NE(pixelAt(banner), shown) << "the banner seen, then gone";
   // The rest played by entrusting, to the result module.
   entrust = std::make_shared<EntrustController>();
   entrust->startEntrust(view());
@@ -147,13 +161,107 @@ TEST_F(TableRunTest, PhrasesBothWays) {
   auto theirs = view()->oppoPlayerPanel()->content()->getChildByName("chatBar");
   auto mine = view()->myPlayerPanel()->content()->getChildByName("chatBar");
   ASSERT_TRUE(theirs && mine);
+  // A bubble is seen: its centre changes when it is taken away for one look.
+  auto seen = [&](const std::shared_ptr<fl::DisplayObject>& bubble) {
+    uint32_t shown = pixelAt(bubble);
+    bubble->setVisible(false);
+    uint32_t hidden = pixelAt(bubble);
+    bubble->setVisible(true);
+    return shown != hidden;
+  };
   ASSERT_TRUE(until([&] { return theirs->visible(); })) << "player2's phrase";
+  EXPECT_TRUE(seen(theirs)) << "the bubble is seen";
   tap(view()->chatButton());
   ASSERT_TRUE(view()->chatChoosePanel());
   tap(view()->chatChoosePanel()->getChildByName("chatChooseButton3"));
   ASSERT_TRUE(until([&] { return trace->count("notify", "battle.battleHandler.sendChat {\"chatID\":3}") > 0; }));
   ASSERT_TRUE(until([&] { return mine->visible(); })) << "the echo for player1";
+  EXPECT_TRUE(seen(mine)) << "the own bubble is seen";
 }
 
 }  // namespace
 
+
+namespace {
+
+// The "choose" battle played by the same presses, in a fixture of its own (server, runtime, engine): the
+// trace and two screens, the choose layout and the table after the choice went out.
+class OwnTableRun : public TableRunTest {
+ public:
+  explicit OwnTableRun(std::vector<std::string> serverArgs) : TableRunTest(std::move(serverArgs)) {}
+  struct Result {
+    std::string trace;
+    std::vector<std::string> shots;
+  };
+  void TestBody() override {}
+  Result run() {
+    BattleRun::SetUpTestSuite();
+    SetUp();
+    Result r;
+    if (!::testing::Test::HasFatalFailure()) {
+      toMyTurn("");
+      tapCard(2);
+      lockstep->advance(300);
+      dragKnobTo(3);
+      tap(view()->chooseNumPanel()->getChildByName("inspireButton"));
+      r.shots.push_back(screen());
+      tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
+      EXPECT_TRUE(until([&] { return !choices().empty(); }));
+      lockstep->advance(500);
+      r.shots.push_back(screen());
+      entrust = std::make_shared<EntrustController>();
+      entrust->startEntrust(view());
+      EXPECT_TRUE(until([&] { return account->entries > 0; }));
+      r.trace = trace->text();
+    }
+    TearDown();
+    return r;
+  }
+};
+
+TEST(TableReplayTest, AChoiceByTapsReplaysTheSameTwicePixelForPixel) {
+  auto file =
+      std::filesystem::temp_directory_path() / ("kestrove_table_choose_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  auto recorded = OwnTableRun({"--scenario", BattleRun::scenarioPath("choose"), "--record", file.string()}).run();
+  ASSERT_FALSE(recorded.trace.empty());
+  auto first = OwnTableRun({"--scenario", file.string()}).run();
+  auto second = OwnTableRun({"--scenario", file.string()}).run();
+  std::filesystem::remove(file);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.trace, recorded.trace);
+  ASSERT_EQ(first.shots.size(), 2u);
+  ASSERT_EQ(second.shots.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(first.shots[i] == second.shots[i]) << "screen " << i;
+    EXPECT_TRUE(first.shots[i] == recorded.shots[i]) << "screen " << i;
+  }
+  EXPECT_FALSE(first.shots[0] == first.shots[1]) << "the choose layout, then the table";
+  // The choose layout: inspire on, the start button, the bar filled up to the knob, the chosen card gone
+  // from its small place, the own row shrunk off the left edge, the timer moved aside.
+  auto at = [](const std::string& shot, int x, int y) {
+    uint32_t p;
+    std::memcpy(&p, shot.data() + (size_t(y) * 960 + size_t(x)) * 4, 4);
+    return p;
+  };
+  struct Pixel {
+    int shot, x, y;
+    uint32_t rgb;
+    const char* what;
+  } pixels[] = {{0, 360, 395, 0xE0B030, "inspire on"},       {0, 780, 395, 0x30A040, "start"},
+                {0, 400, 318, 0x40A0E0, "bar up to the knob"}, {0, 600, 318, 0x404858, "bar beyond the knob"},
+                {0, 700, 500, 0x6A4A8A, "the chosen card gone"}, {0, 40, 440, 0x6A4A8A, "the row shrunk"},
+                {0, 140, 120, 0x40D060, "the timer aside"},    {1, 40, 440, 0x2A2A34, "the row back"},
+                {1, 480, 347, 0x40D060, "the timer back"}};
+  for (const auto& p : pixels) {
+    uint32_t got = at(first.shots[size_t(p.shot)], p.x, p.y);
+    bool near = true;
+    for (int shift : {16, 8, 0})
+      near = near && std::abs(int((got >> shift) & 0xFF) - int((p.rgb >> shift) & 0xFF)) <= 12;
+    EXPECT_TRUE(near) << p.what << ": " << std::hex << got;
+  }
+  EXPECT_NE(first.trace.find(R"(chooseCardFight {"cardIndex":2,"soldierNum":3,"abuse":false,"inspire":true})"),
+            std::string::npos);
+}
+
+}  // namespace
