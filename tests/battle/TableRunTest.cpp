@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "common/QuestionBox.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
+#include "kernel/CToolLanguage.h"
+#include "model/BattleConsts.h"
 #include "model/Player.h"
 #include "model/Round.h"
 #include "views/BattleCardView.h"
@@ -39,12 +42,12 @@ class TableRunTest : public FlowRun {
   }
   std::shared_ptr<BattleView> view() const { return ready() ? ready()->currentView() : nullptr; }
   // Enters the battle of a log as a free battle and waits for the player's first turn on the shown table.
-  void toMyTurn(const std::string& log) {
+  void toMyTurn(const std::string& log, int battleType = 2) {
     if (!log.empty()) script(log);
     bool boxes = false;  // the question boxes' art
     CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxes = true; });
     ASSERT_TRUE(until([&] { return boxes; }));
-    play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}), false);
+    play(rt::Value::object({{"battleType", battleType}, {"bgid", 2}}), false);
     ASSERT_TRUE(until([&] {
       auto duel = CDataModuleDuel::current();
       auto round = duel ? duel->getCurrentRound() : nullptr;
@@ -154,6 +157,61 @@ TEST_F(TableRunTest, ATimeUpOnMyTurnEntrusts) {
   ASSERT_TRUE(until([&] { return view() && view()->isEntrusting(); }));
   ASSERT_TRUE(until([&] { return !choices().empty(); }));
   EXPECT_FALSE(view()->entrustController() == nullptr);
+}
+
+TEST_F(TableRunTest, OnTheirTurnWithoutTimesTheLabelWaitsForThem) {
+  toMyTurn("waitanim");
+  EXPECT_EQ(view()->timerTipLabel()->text(),
+            CToolLanguage::o()->getLanguageString("BATTLE_MYTURN", rt::Value::object({{"round", 1}})));
+  // The labels each redraw leaves (the table redraws first: it listened first).
+  std::vector<std::string> labels;
+  gpu::EventListener onDuel([&](gpu::Event&) {
+    auto v = view();
+    if (v && v->timerTipLabel())
+      labels.push_back(v->timerTipLabel()->text() + (v->chooseTimer().stopped() ? " (frozen)" : ""));
+  });
+  CEventBus::sharedBus()->addEventListener("KDataDuel", onDuel);
+  struct Off {
+    gpu::EventListener& l;
+    ~Off() { CEventBus::sharedBus()->removeEventListener("KDataDuel", l); }
+  } off{onDuel};
+  entrust = std::make_shared<EntrustController>();
+  entrust->startEntrust(view());
+  ASSERT_TRUE(until([&] { return account->entries > 0; }));
+  std::string waiting =
+      CToolLanguage::o()->getLanguageString("BATTLE_WAITANIM", rt::Value::object({{"round", 2}})) + " (frozen)";
+  EXPECT_NE(std::find(labels.begin(), labels.end(), waiting), labels.end());
+  std::string theirs = CToolLanguage::o()->getLanguageString("BATTLE_OPPOTURN", rt::Value::object({{"round", 2}}));
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), theirs), labels.end()) << "never their plain turn";
+}
+
+// A tower battle: the speed tapped once (1.5), then skipped by the overlay's button (asked first); the
+// server plays both sides to the end. Refused, the battle is abandoned.
+TEST_F(TableRunTest, SkippedByTheButtonAtASpeedTappedUp) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    if (refused) {
+      TearDown();
+      SetUp();
+    }
+    toMyTurn(refused ? "auto-refused" : "skip", 5);
+    auto overlay = view()->battleStarlingView();
+    ASSERT_TRUE(overlay->button("skipButton"));
+    EXPECT_TRUE(overlay->button("skipButton")->visible());
+    overlay->button("speedButton1")->dispatchEventWith(gpu::Event::TRIGGERED);
+    EXPECT_EQ(BattleParams::battleSpeed(), 1.5);
+    EXPECT_EQ(StarlingSwfManager::o()->getSwf("battle_normal")->fps(), 45);
+    overlay->button("skipButton")->dispatchEventWith(gpu::Event::TRIGGERED);
+    confirmQuestion();
+    if (refused) {
+      ASSERT_TRUE(until([&] { return trace->count("event", "KEvent_Battle_End_Error") > 0; }));
+      EXPECT_EQ(account->entries, 0);
+    } else {
+      ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+      EXPECT_TRUE(account->params["win"].truthy());
+      EXPECT_TRUE(choices().empty()) << "the server chose";
+    }
+  }
 }
 
 TEST_F(TableRunTest, PhrasesBothWays) {
