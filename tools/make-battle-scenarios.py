@@ -13,6 +13,8 @@ player wins in four rounds; the server echoes the player's choices):
   has-award      the recovery's award check finds a draw waiting
   open-duel-watch  open-duel for a player who does not choose (the run command's road): the server plays
                  the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
+  choose-reward  open-duel played by the player's own choices, ending with a card reward: the sample
+                 table's two-race card 10031
 
 Run from the repository root: python3 tools/make-battle-scenarios.py
 """
@@ -130,3 +132,9 @@ for step in json.load(open(DIR + "open-duel.json"))["steps"]:
 write("open-duel-watch",
       "open-duel for a player who does not choose (the run command's road): the server plays the player's cards "
       "too, one command every 700 ms.", watch)
+
+reward = json.load(open(DIR + "open-duel.json"))
+body(reward["steps"][-1])["duelEnd"]["reward"] = {"cardid": 10031}
+write("choose-reward",
+      "open-duel played by the player's own choices (by taps), ending with a card reward: the two-race card 10031.",
+      reward["steps"])

@@ -163,6 +163,10 @@ void DisplayObject::setHeight(double h) {
   setScaleY(h / h0);
 }
 
+std::vector<std::shared_ptr<BitmapFilter>> DisplayObject::filters() const { return cloneFilters(filters_); }
+
+void DisplayObject::setFilters(const std::vector<std::shared_ptr<BitmapFilter>>& f) { filters_ = cloneFilters(f); }
+
 void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
   if (mask_) mask_->maskUsers_--;
   mask_ = std::move(m);

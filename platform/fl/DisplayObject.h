@@ -94,8 +94,12 @@ class DisplayObject : public rt::EventDispatcher {
   Stage* stage() const { return stage_; }
 
   // ---- look ----
-  const std::vector<std::shared_ptr<BitmapFilter>>& filters() const { return filters_; }
-  void setFilters(std::vector<std::shared_ptr<BitmapFilter>> f) { filters_ = std::move(f); }
+  // Copies of the filters in force: changing one changes nothing until the list is assigned again.
+  std::vector<std::shared_ptr<BitmapFilter>> filters() const;
+  // Keeps copies of the filters given: later changes to them do not reach this object.
+  void setFilters(const std::vector<std::shared_ptr<BitmapFilter>>& f);
+  // The filters in force, as drawing reads them.
+  const std::vector<std::shared_ptr<BitmapFilter>>& drawnFilters() const { return filters_; }
   const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
   void setMask(std::shared_ptr<DisplayObject> m);
   const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }

@@ -301,4 +301,11 @@ std::shared_ptr<BitmapFilter> filterByClassName(const std::string& qualifiedName
   return nullptr;
 }
 
+std::vector<std::shared_ptr<BitmapFilter>> cloneFilters(const std::vector<std::shared_ptr<BitmapFilter>>& filters) {
+  std::vector<std::shared_ptr<BitmapFilter>> out;
+  out.reserve(filters.size());
+  for (const auto& f : filters) out.push_back(f ? f->clone() : nullptr);
+  return out;
+}
+
 }  // namespace fl

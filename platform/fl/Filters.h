@@ -30,7 +30,12 @@ class BitmapFilter : public rt::Object {
   // How far the filter draws beyond the object's bounds.
   virtual int padding() const { return 0; }
   virtual void apply(PixelBuffer& px) const = 0;
+  // A filter of the same class and settings.
+  virtual std::shared_ptr<BitmapFilter> clone() const = 0;
 };
+
+// Copies of the filters (a null entry stays null): what a filter list reads and keeps.
+std::vector<std::shared_ptr<BitmapFilter>> cloneFilters(const std::vector<std::shared_ptr<BitmapFilter>>& filters);
 
 // 4 rows of 5: weights of R, G, B, A and an offset (0-255), for red, green, blue and alpha.
 class ColorMatrixFilter : public BitmapFilter {
@@ -43,6 +48,7 @@ class ColorMatrixFilter : public BitmapFilter {
   // Fewer than 20 numbers are completed from the identity.
   void setMatrix(std::vector<double> matrix);
   void apply(PixelBuffer& px) const override;
+  std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<ColorMatrixFilter>(*this); }
 
  private:
   std::array<double, 20> m_{};
@@ -64,6 +70,7 @@ class GlowFilter : public BitmapFilter {
   static const rt::ClassInfo& cls();
   int padding() const override;
   void apply(PixelBuffer& px) const override;
+  std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<GlowFilter>(*this); }
 
   uint32_t color;
   double alpha, blurX, blurY, strength;
@@ -92,6 +99,7 @@ class DropShadowFilter : public BitmapFilter {
   static const rt::ClassInfo& cls();
   int padding() const override;
   void apply(PixelBuffer& px) const override;
+  std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<DropShadowFilter>(*this); }
 
   double distance, angle;
   uint32_t color;
@@ -108,6 +116,7 @@ class BlurFilter : public BitmapFilter {
   static const rt::ClassInfo& cls();
   int padding() const override;
   void apply(PixelBuffer& px) const override;
+  std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<BlurFilter>(*this); }
 
   double blurX, blurY;
   int quality;

@@ -154,7 +154,7 @@ void drawPlain(RenderState& rs, cairo_t* cr, const DisplayObject& obj, Matrix m,
 
 void drawFiltered(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha) {
   int pad = 0;
-  for (const auto& f : obj.filters()) pad += f ? f->padding() : 0;
+  for (const auto& f : obj.drawnFilters()) pad += f ? f->padding() : 0;
   Rectangle b = obj.boundsIn(m);
   if (b.isEmpty()) return;
   double cx1, cy1, cx2, cy2;
@@ -175,7 +175,7 @@ void drawFiltered(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const 
   cairo_destroy(sub);
   cairo_surface_flush(s);
   PixelBuffer px{cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s)};
-  for (const auto& f : obj.filters())
+  for (const auto& f : obj.drawnFilters())
     if (f) f->apply(px);
   cairo_surface_mark_dirty(s);
   cairo_identity_matrix(cr);
@@ -201,7 +201,7 @@ void Renderer::renderAt(RenderState& rs, cairo_t* cr, const DisplayObject& obj, 
                         bool ownAlpha) {
   if (ownAlpha) alpha *= obj.alpha();
   if (alpha <= 0 || !drawableTransform(m)) return;
-  if (!obj.filters().empty()) {
+  if (!obj.drawnFilters().empty()) {
     drawFiltered(rs, cr, obj, m, alpha);
     return;
   }

@@ -165,6 +165,14 @@ void TextField::setHeight(double h) {
 double TextField::textWidth() const { return field_->textWidth(); }
 double TextField::textHeight() const { return field_->textHeight(); }
 
+std::vector<std::shared_ptr<fl::BitmapFilter>> TextField::nativeFilters() const {
+  return fl::cloneFilters(nativeFilters_);
+}
+
+void TextField::setNativeFilters(const std::vector<std::shared_ptr<fl::BitmapFilter>>& f) {
+  nativeFilters_ = fl::cloneFilters(f);
+}
+
 void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (text_.empty()) return;
   if (auto font = getBitmapFont(fontName_)) {

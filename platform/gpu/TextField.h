@@ -52,8 +52,10 @@ class TextField : public DisplayObject {
   void setItalic(bool b);
   uint32_t tint() const { return tint_; }
   void setTint(uint32_t c);
-  const std::vector<std::shared_ptr<fl::BitmapFilter>>& nativeFilters() const { return nativeFilters_; }
-  void setNativeFilters(std::vector<std::shared_ptr<fl::BitmapFilter>> f) { nativeFilters_ = std::move(f); }
+  // Copies of the filters in force: changing one changes nothing until the list is assigned again.
+  std::vector<std::shared_ptr<fl::BitmapFilter>> nativeFilters() const;
+  // Keeps copies of the filters given.
+  void setNativeFilters(const std::vector<std::shared_ptr<fl::BitmapFilter>>& f);
   // "left", "center", "right" / "top", "center", "bottom".
   const std::string& hAlign() const { return hAlign_; }
   void setHAlign(const std::string& a);

@@ -188,21 +188,7 @@ void CardViewStarling::refreshWithData(const std::shared_ptr<Card>& card) {
 }
 
 std::shared_ptr<VUXImageLoader> CardViewStarling::raceFile(long long groupId, double from, double to) {
-  auto loader = std::make_shared<VUXImageLoader>();
-  if (from >= 0) {
-    // Registered before the load is asked for, so a texture already in memory is cut as well.
-    std::weak_ptr<VUXImageLoader> weak = loader;
-    loader->addEventListener(VUXImageLoader::EVENT_IMAGE_COMPLETE, gpu::EventListener([weak, from, to](gpu::Event&) {
-      auto l = weak.lock();
-      if (!l || !l->image()) return;
-      if (from == 0)
-        CToolStarlingImage::cutImageWidth(l->image(), to, kRaceFileWidth);
-      else
-        CToolStarlingImage::cutImageWidth2(l->image(), from, to, kRaceFileWidth);
-    }));
-  }
-  loader->setImageSource("group_" + std::to_string(groupId) + ".png");
-  return loader;
+  return facerules::cutPicture("group_" + std::to_string(groupId) + ".png", from, to, kRaceFileWidth);
 }
 
 void CardViewStarling::_refreshDoubleRace() {
@@ -283,11 +269,7 @@ void CardViewStarling::_setCardStarLevel(int level, int maxLevel) {
 
 void CardViewStarling::_setCardTextColor(double rarity) {
   if (!_cardNameTF) return;
-  const auto& filters = _cardNameTF->nativeFilters();
-  auto glow = filters.empty() ? nullptr : std::dynamic_pointer_cast<fl::GlowFilter>(filters.front());
-  glow = glow ? std::make_shared<fl::GlowFilter>(*glow) : std::make_shared<fl::GlowFilter>();
-  glow->color = facerules::glowColor(rarity);
-  _cardNameTF->setNativeFilters({glow});
+  _cardNameTF->setNativeFilters(facerules::nameGlow(_cardNameTF->nativeFilters(), rarity));
 }
 
 std::string CardViewStarling::getSkillText() const {

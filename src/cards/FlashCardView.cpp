@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "assets/CImageUtils.h"
 #include "assets/VFlashImageLoader.h"
-#include "fl/Filters.h"
 #include "fl/SymbolLibrary.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CToolLog.h"
@@ -17,42 +15,19 @@ namespace {
 
 constexpr const char* kFace = "big card face";
 
+constexpr facerules::RaceLayout kRaces{"group_", "raceImagePos", 49, 52, 98};
+
 std::shared_ptr<fl::DisplayObject> newSymbol(const char* name) {
-  auto cls = CClass::getClassDirect(name, FlashCardView::LIBRARY);
-  if (!cls) {
-    CToolLog::o()->warn(std::string(kFace) + ": no symbol " + name + " in " + FlashCardView::LIBRARY);
-    return nullptr;
-  }
-  return cls->create();
+  return facerules::newSymbol(name, FlashCardView::LIBRARY, kFace);
 }
 
 std::shared_ptr<VFlashImageLoader> pictureIn(const std::shared_ptr<fl::MovieClip>& card, const char* pos,
                                              double scale = 1) {
-  auto loader = std::make_shared<VFlashImageLoader>();
-  loader->setScaleX(scale);
-  loader->setScaleY(scale);
-  if (auto holder = card->getChild<fl::DisplayObjectContainer>(pos))
-    holder->addChild(loader);
-  else
-    CToolLog::o()->warn(std::string(kFace) + ": the symbol has no " + pos);
-  return loader;
-}
-
-std::shared_ptr<fl::Shape> maskRect(double x, double y, double w, double h) {
-  auto shape = std::make_shared<fl::Shape>();
-  shape->graphics().beginFill(0xFF0000);
-  shape->graphics().drawRect(x, y, w, h);
-  shape->graphics().endFill();
-  return shape;
+  return facerules::pictureIn(card, pos, kFace, scale);
 }
 
 void show(const std::shared_ptr<fl::DisplayObject>& o, bool shown) {
   if (o) o->setVisible(shown);
-}
-
-std::string idOf(const Card& card, const char* field) {
-  auto n = facerules::nameId(card, field, kFace);
-  return n ? std::to_string(*n) : "";
 }
 
 void centredValue(const std::shared_ptr<fl::TextField>& field, const std::string& value) {
@@ -88,7 +63,7 @@ void FlashCardView::_initView() {
 
 std::shared_ptr<fl::MovieClip> FlashCardView::initial(const std::shared_ptr<fl::MovieClip>& card) {
   _cardImage = pictureIn(card, "CardImagePos", 1.03);
-  _raceImage = pictureIn(card, "raceImagePos");
+  _races.single = pictureIn(card, "raceImagePos");
   _attrImage = pictureIn(card, "cardAttrPos", 0.65);
   _rarityImage = pictureIn(card, "rarityImagePos");
   _borderImage = pictureIn(card, "cardBorderPos");
@@ -125,9 +100,8 @@ void FlashCardView::refreshWithData(const std::shared_ptr<Card>& card) {
     show(_attrImage, false);
     if (_fightValueText) _fightValueText->setText("");
     if (_powerValueText) _powerValueText->setText("");
-    show(_raceImage, false);
+    facerules::hideRaces(_races);
     show(_rarityImage, false);
-    show(_doubleRaceContainer, false);
     removeAllStars();
     return;
   }
@@ -149,23 +123,11 @@ void FlashCardView::refreshWithData(const std::shared_ptr<Card>& card) {
       _cardImage->addChild(CardPlaceHolder::getBigHolder());
   }
 
-  std::string race = idOf(*card, "groupid");
-  if (!race.empty()) _raceImage->setImageSource("group_" + race + ".png");
-  if (card->get("groupid2").truthy()) {
-    std::string race2 = idOf(*card, "groupid2");
-    if (!_doubleRaceContainer) _initDoubleGroupImage();
-    show(_raceImage, false);
-    show(_doubleRaceContainer, true);
-    if (!race.empty()) _raceImage1->setImageSource("group_" + race + ".png");
-    if (!race2.empty()) _raceImage2->setImageSource("group_" + race2 + ".png");
-  } else {
-    show(_raceImage, true);
-    show(_doubleRaceContainer, false);
-  }
+  facerules::showRaces(_races, *card, kRaces, *_cardContentMC, kFace);
 
   auto rarity = facerules::nameId(*card, "rarity", kFace);
   if (rarity) _rarityImage->setImageSource("rarity_" + std::to_string(*rarity) + ".png");
-  std::string element = idOf(*card, "elementalid");
+  std::string element = facerules::idText(*card, "elementalid", kFace);
   if (!element.empty()) _attrImage->setImageSource("elemental_" + element + ".png");
   _borderImage->setFilters({});
   if (rarity) _borderImage->setImageSource("bigCardBorder_" + std::to_string(facerules::borderRarity(*rarity)) + ".png");
@@ -177,7 +139,7 @@ void FlashCardView::refreshWithData(const std::shared_ptr<Card>& card) {
   setCardStarLevel(card->get("level").toInt(), card->get("cardmaxlevel").toInt());
 
   if (_isInGuideLevel) {
-    _raceImage->setImageSource("group_guide.png");
+    _races.single->setImageSource("group_guide.png");
     _attrImage->setImageSource("elemental_guide.png");
     _attrImage->setScaleX(1);
     _attrImage->setScaleY(1);
@@ -218,8 +180,7 @@ void FlashCardView::refreshWithAwardData(const std::string& awardData) {
   show(_fightIconMC, false);
   show(_powerIconMC, false);
   show(_attrImage, false);
-  show(_raceImage, false);
-  show(_doubleRaceContainer, false);
+  facerules::hideRaces(_races);
   if (_fightValueText) _fightValueText->setText("");
   if (_powerValueText) _powerValueText->setText("");
   show(_rarityImage, true);
@@ -266,12 +227,7 @@ void FlashCardView::setCardStarLevel(int levelValue, int maxValue) {
 
 void FlashCardView::setCardTextColor(double rarity) {
   if (!_cardImageNameText) return;
-  auto filters = _cardImageNameText->filters();
-  std::shared_ptr<fl::GlowFilter> glow =
-      filters.empty() ? nullptr : std::dynamic_pointer_cast<fl::GlowFilter>(filters.front());
-  glow = glow ? std::make_shared<fl::GlowFilter>(*glow) : std::make_shared<fl::GlowFilter>();
-  glow->color = facerules::glowColor(rarity);
-  _cardImageNameText->setFilters({glow});
+  _cardImageNameText->setFilters(facerules::nameGlow(_cardImageNameText->filters(), rarity));
 }
 
 void FlashCardView::setCardImageNameText(const std::string& cardType) {
@@ -294,18 +250,3 @@ std::string FlashCardView::getGroupSkillText() const {
   return _cardinfo ? facerules::skillText(*_cardinfo, true) : "";
 }
 
-void FlashCardView::_initDoubleGroupImage() {
-  _doubleRaceContainer = std::make_shared<fl::Sprite>();
-  _raceImage1 = std::make_shared<VFlashImageLoader>();
-  _raceImage2 = std::make_shared<VFlashImageLoader>();
-  auto left = maskRect(0, 0, 49, 98);
-  auto right = maskRect(49, 0, 52, 98);
-  _doubleRaceContainer->addChild(_raceImage1);
-  _doubleRaceContainer->addChild(left);
-  _raceImage1->setMask(left);
-  _doubleRaceContainer->addChild(_raceImage2);
-  _doubleRaceContainer->addChild(right);
-  _raceImage2->setMask(right);
-  if (auto pos = _cardContentMC->getChild<fl::DisplayObjectContainer>("raceImagePos"))
-    pos->addChild(_doubleRaceContainer);
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rewards/CardFaces.h"
+#include "rewards/FaceRules.h"
 
 class VFlashImageLoader;
 
@@ -40,13 +41,13 @@ class FlashCardView : public CardView {
   const std::shared_ptr<fl::TextField>& cardImageNameText() const { return _cardImageNameText; }
   const std::shared_ptr<fl::MovieClip>& cardContentMC() const { return _cardContentMC; }
   const std::shared_ptr<VFlashImageLoader>& cardImage() const { return _cardImage; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage() const { return _raceImage; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage() const { return _races.single; }
   const std::shared_ptr<VFlashImageLoader>& attrImage() const { return _attrImage; }
   const std::shared_ptr<VFlashImageLoader>& rarityImage() const { return _rarityImage; }
   const std::shared_ptr<VFlashImageLoader>& borderImage() const { return _borderImage; }
-  const std::shared_ptr<fl::Sprite>& doubleRaceContainer() const { return _doubleRaceContainer; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage1() const { return _raceImage1; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage2() const { return _raceImage2; }
+  const std::shared_ptr<fl::Sprite>& doubleRaceContainer() const { return _races.pair; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage1() const { return _races.left; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage2() const { return _races.right; }
   const std::shared_ptr<fl::MovieClip>& fightIconMC() const { return _fightIconMC; }
   const std::shared_ptr<fl::MovieClip>& powerIconMC() const { return _powerIconMC; }
   const std::shared_ptr<fl::MovieClip>& moneyMc() const { return _moneyMc; }
@@ -56,14 +57,12 @@ class FlashCardView : public CardView {
  protected:
   void onInitialize() override;
   virtual void _initView();
-  virtual void _initDoubleGroupImage();
   // Whether the face is built; logs the caller when not.
   bool built(const char* caller) const;
 
   std::shared_ptr<fl::MovieClip> _cardContentMC;
-  std::shared_ptr<VFlashImageLoader> _cardImage, _raceImage, _attrImage, _rarityImage, _borderImage;
-  std::shared_ptr<fl::Sprite> _doubleRaceContainer;
-  std::shared_ptr<VFlashImageLoader> _raceImage1, _raceImage2;
+  std::shared_ptr<VFlashImageLoader> _cardImage, _attrImage, _rarityImage, _borderImage;
+  facerules::RaceIcons _races;  // the one-race picture and, once needed, the two-race pair
   std::shared_ptr<fl::TextField> _cardImageNameText, _powerValueText, _fightValueText;
   std::shared_ptr<fl::MovieClip> _fightIconMC, _powerIconMC, _moneyMc;
   std::vector<std::shared_ptr<fl::DisplayObject>> _solidStarArr, _emptyStarArr;

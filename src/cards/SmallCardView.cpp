@@ -1,6 +1,5 @@
 #include "cards/SmallCardView.h"
 
-#include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "assets/VFlashImageLoader.h"
 #include "data/Card.h"
@@ -16,36 +15,10 @@ namespace {
 
 constexpr const char* kFace = "small card face";
 
-// The id of the card's field as text for a picture name; "" (logged) when it is no whole number.
-std::string idOf(const Card& card, const char* field) {
-  auto n = facerules::nameId(card, field, kFace);
-  return n ? std::to_string(*n) : "";
-}
-
-std::shared_ptr<VFlashImageLoader> pictureIn(const std::shared_ptr<fl::MovieClip>& card, const char* pos) {
-  auto loader = std::make_shared<VFlashImageLoader>();
-  if (auto holder = card ? card->getChild<fl::DisplayObjectContainer>(pos) : nullptr)
-    holder->addChild(loader);
-  else
-    CToolLog::o()->warn(std::string(kFace) + ": the symbol has no " + pos);
-  return loader;
-}
-
-std::shared_ptr<fl::Shape> maskRect(double x, double y, double w, double h) {
-  auto shape = std::make_shared<fl::Shape>();
-  shape->graphics().beginFill(0xFF0000);
-  shape->graphics().drawRect(x, y, w, h);
-  shape->graphics().endFill();
-  return shape;
-}
+constexpr facerules::RaceLayout kRaces{"group_s", "smallCardRacePos", 43, 51, 78};
 
 std::shared_ptr<fl::DisplayObject> newSymbol(const char* name) {
-  auto cls = CClass::getClassDirect(name, SmallCardView::LIBRARY);
-  if (!cls) {
-    CToolLog::o()->warn(std::string(kFace) + ": no symbol " + name + " in " + SmallCardView::LIBRARY);
-    return nullptr;
-  }
-  return cls->create();
+  return facerules::newSymbol(name, SmallCardView::LIBRARY, kFace);
 }
 
 }  // namespace
@@ -67,10 +40,10 @@ void SmallCardView::_initView() {
 }
 
 std::shared_ptr<fl::MovieClip> SmallCardView::initial(const std::shared_ptr<fl::MovieClip>& card) {
-  _cardImage = pictureIn(card, "cardImagePos");
-  _attrImage = pictureIn(card, "smallCardAttrPos");
-  _raceImage = pictureIn(card, "smallCardRacePos");
-  _rarityImage = pictureIn(card, "smallCardBorderPos");
+  _cardImage = facerules::pictureIn(card, "cardImagePos", kFace);
+  _attrImage = facerules::pictureIn(card, "smallCardAttrPos", kFace);
+  _races.single = facerules::pictureIn(card, "smallCardRacePos", kFace);
+  _rarityImage = facerules::pictureIn(card, "smallCardBorderPos", kFace);
   _fightValueText = card->getChild<fl::TextField>("leadershipLabel");
   _powerValueText = card->getChild<fl::TextField>("powerLabel");
   return card;
@@ -90,21 +63,9 @@ void SmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
   else if (_cardImage->numChildren() == 0)
     _cardImage->addChild(CardPlaceHolder::getSmallHolder());
 
-  std::string race = idOf(*card, "groupid");
-  if (!race.empty()) _raceImage->setImageSource("group_s" + race + ".png");
-  if (card->get("groupid2").truthy()) {
-    std::string race2 = idOf(*card, "groupid2");
-    if (!_doubleRaceContainer) _initDoubleGroupImage();
-    _raceImage->setVisible(false);
-    _doubleRaceContainer->setVisible(true);
-    if (!race.empty()) _raceImage1->setImageSource("group_s" + race + ".png");
-    if (!race2.empty()) _raceImage2->setImageSource("group_s" + race2 + ".png");
-  } else {
-    _raceImage->setVisible(true);
-    if (_doubleRaceContainer) _doubleRaceContainer->setVisible(false);
-  }
+  facerules::showRaces(_races, *card, kRaces, *_cardContentMC, kFace);
 
-  std::string element = idOf(*card, "elementalid");
+  std::string element = facerules::idText(*card, "elementalid", kFace);
   if (!element.empty()) _attrImage->setImageSource("elemental_s" + element + ".png");
   if (auto rarity = facerules::nameId(*card, "rarity", kFace))
     _rarityImage->setImageSource("smallCardBorder_" + std::to_string(facerules::borderRarity(*rarity)) + ".png");
@@ -125,22 +86,6 @@ void SmallCardView::refreshExperience(const Card& card) {
   if (full) full->setVisible(isFull);
   if (normal) normal->setVisible(!isFull);
   if (mask) mask->setX(isFull ? 0 : facerules::expMaskX(card, mask->width()));
-}
-
-void SmallCardView::_initDoubleGroupImage() {
-  _doubleRaceContainer = std::make_shared<fl::Sprite>();
-  _raceImage1 = std::make_shared<VFlashImageLoader>();
-  _raceImage2 = std::make_shared<VFlashImageLoader>();
-  auto left = maskRect(0, 0, 43, 78);
-  auto right = maskRect(43, 0, 51, 78);
-  _doubleRaceContainer->addChild(_raceImage1);
-  _doubleRaceContainer->addChild(left);
-  _raceImage1->setMask(left);
-  _doubleRaceContainer->addChild(_raceImage2);
-  _doubleRaceContainer->addChild(right);
-  _raceImage2->setMask(right);
-  if (auto pos = _cardContentMC->getChild<fl::DisplayObjectContainer>("smallCardRacePos"))
-    pos->addChild(_doubleRaceContainer);
 }
 
 void SmallCardView::setCardStarLevel(int levelValue, int maxValue) {

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "rewards/FaceRules.h"
 #include "ui/VFlashLayer.h"
 
-class Card;
-class VFlashImageLoader;
 namespace fl {
-class MovieClip;
 class TextField;
 }  // namespace fl
 
@@ -38,12 +36,12 @@ class SmallCardView : public VFlashLayer {
   std::shared_ptr<Card> cardinfo() const { return _cardinfo; }
   const std::shared_ptr<fl::MovieClip>& cardContentMC() const { return _cardContentMC; }
   const std::shared_ptr<VFlashImageLoader>& cardImage() const { return _cardImage; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage() const { return _raceImage; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage() const { return _races.single; }
   const std::shared_ptr<VFlashImageLoader>& attrImage() const { return _attrImage; }
   const std::shared_ptr<VFlashImageLoader>& rarityImage() const { return _rarityImage; }
-  const std::shared_ptr<fl::Sprite>& doubleRaceContainer() const { return _doubleRaceContainer; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage1() const { return _raceImage1; }
-  const std::shared_ptr<VFlashImageLoader>& raceImage2() const { return _raceImage2; }
+  const std::shared_ptr<fl::Sprite>& doubleRaceContainer() const { return _races.pair; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage1() const { return _races.left; }
+  const std::shared_ptr<VFlashImageLoader>& raceImage2() const { return _races.right; }
   const std::shared_ptr<fl::TextField>& fightValueText() const { return _fightValueText; }
   const std::shared_ptr<fl::TextField>& powerValueText() const { return _powerValueText; }
   const std::vector<std::shared_ptr<fl::DisplayObject>>& imageStarArr() const { return _imageStarArr; }
@@ -51,14 +49,12 @@ class SmallCardView : public VFlashLayer {
  protected:
   void onInitialize() override;
   virtual void _initView();
-  virtual void _initDoubleGroupImage();
   void refreshExperience(const Card& card);
 
   std::shared_ptr<Card> _cardinfo;
   std::shared_ptr<fl::MovieClip> _cardContentMC;
-  std::shared_ptr<VFlashImageLoader> _cardImage, _raceImage, _attrImage, _rarityImage;
-  std::shared_ptr<fl::Sprite> _doubleRaceContainer;
-  std::shared_ptr<VFlashImageLoader> _raceImage1, _raceImage2;
+  std::shared_ptr<VFlashImageLoader> _cardImage, _attrImage, _rarityImage;
+  facerules::RaceIcons _races;  // the one-race picture and, once needed, the two-race pair
   std::shared_ptr<fl::TextField> _powerValueText, _fightValueText;
   std::vector<std::shared_ptr<fl::DisplayObject>> _imageStarArr;
 };

@@ -4,54 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "assets/CClass.h"
+#include "FaceFixture.h"
 #include "assets/CImageCache.h"
 #include "assets/CLoaderCenter.h"
 #include "cards/BigCardManager.h"
 #include "fl/Display.h"
 #include "gpu/Texture.h"
-#include "kernel/CEngine.h"
-#include "kernel/CToolLanguage.h"
-#include "rewards/FaceRules.h"
-#include "rt/Http.h"
 #include "support/ContentTables.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
 #include "ui/VFlashRootNode.h"
 
-class BigCardManagerTest : public LogCaptureTest {
+class BigCardManagerTest : public FlashFaceTest {
  protected:
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    bundle.emplace();
-    forgetLoadedLibraries();
-    CEngine::sharedEngine();
+    FlashFaceTest::SetUp();
     loadContentTable("cardbase");
-    loadContentTable("lang_cn");
-    CToolLanguage::o()->init();
-    facerules::setGuideLevelProbe(nullptr);
-    bundle->copySample("card.swf");
-    bool done = false;
-    CClass::loadSwf({"card.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
     fl::Stage::main()->addChild(VFlashRootNode::o());
     // The pack's pictures are in memory; the art opaque red over the whole face.
     cache("card_big_jinbi.jpg", 382, 578, 0xFFFF0000);
     for (const char* name : {"bigCardBorder_x.png", "rarity_1.png"}) cache(name, 4, 4, 0x00000000);
-  }
-  void TearDown() override {
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
-    rt::URLLoader::closeAll();
-    CToolLanguage::resetInstance();
-    LogCaptureTest::TearDown();
   }
   static void cache(const std::string& name, int w, int h, uint32_t argb) {
     CImageCache::o()->addCache("media/" + name, std::make_shared<fl::BitmapData>(w, h, true, argb));
@@ -72,13 +45,6 @@ class BigCardManagerTest : public LogCaptureTest {
     cairo_surface_destroy(s);
     return uint8_t(px >> 24);
   }
-  bool loggedWith(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::optional<LibraryBundle> bundle;
 };
 
 TEST_F(BigCardManagerTest, ACachedPackIsDrawnWithinTheCallAndLeavesTheRootAsItWas) {

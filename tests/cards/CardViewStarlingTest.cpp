@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "artlib/Button.h"
 #include "artlib/StarlingSwfManager.h"
-#include "artlib/Swf.h"
 #include "artlib/SwfImage.h"
 #include "artlib/SwfMovieClip.h"
 #include "artlib/SwfSprite.h"
@@ -19,51 +19,18 @@
 #include "cards/CardViewStarling.h"
 #include "data/Card.h"
 #include "fl/Filters.h"
-#include "game/Registrations.h"
 #include "gpu/Image.h"
 #include "gpu/TextField.h"
 #include "gpu/Touch.h"
 #include "kernel/CToolLanguage.h"
 #include "rt/Json.h"
-#include "rt/System.h"
-#include "support/ContentTables.h"
-#include "support/GpuEngine.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
 
-namespace {
-
-std::shared_ptr<Card> cardOf(const std::string& json) {
-  auto card = std::make_shared<Card>();
-  rt::Value v = rt::JSON::parse(json);
-  for (const auto& key : v.keys()) card->set(key, v[key]);
-  return card;
-}
-
-}  // namespace
-
-class CardViewStarlingTest : public LogCaptureTest {
+class CardViewStarlingTest : public GpuFaceTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
-  void SetUp() override {
-    LogCaptureTest::SetUp();
-    forgetLoadedLibraries();
-    rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
-    CEngine::sharedEngine();
-    loadContentTable("lang_cn");
-    CToolLanguage::o()->init();
-    starling = makeGpuEngine();
-    frame();
-    Swf::init(VUXRootNode::o());
-  }
   void TearDown() override {
     if (face) face->removeFromParent(true);
-    forgetLoadedLibraries();
-    starling.reset();
-    CToolLanguage::resetInstance();
-    LogCaptureTest::TearDown();
+    GpuFaceTest::TearDown();
   }
-  void frame() { advance(1000.0 / 30 + 0.5); }
   void loadArt() {
     bool done = false;
     StarlingSwfManager::o()->loadStarlingSwf(CardViewStarling::LIBRARY, [&] { done = true; });
@@ -92,13 +59,6 @@ class CardViewStarlingTest : public LogCaptureTest {
       out.emplace_back(face->starContainer()->getChildAt(i)->x(), face->starContainer()->getChildAt(i)->y());
     return out;
   }
-  bool loggedWith(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::shared_ptr<gpu::Starling> starling;
   std::shared_ptr<CardViewStarling> face;
 };
 

@@ -3,74 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
-#include "assets/CClass.h"
+#include "FaceFixture.h"
 #include "assets/VFlashImageLoader.h"
+#include "cards/CardFacesService.h"
 #include "cards/FlashCardView.h"
 #include "data/Card.h"
 #include "fl/Display.h"
 #include "fl/Filters.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
-#include "game/Registrations.h"
-#include "kernel/CEngine.h"
 #include "kernel/CToolLanguage.h"
 #include "rewards/FaceRules.h"
-#include "rt/Http.h"
-#include "rt/Json.h"
-#include "support/ContentTables.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
 
-namespace {
-
-std::shared_ptr<Card> cardOf(const std::string& json) {
-  auto card = std::make_shared<Card>();
-  rt::Value v = rt::JSON::parse(json);
-  for (const auto& key : v.keys()) card->set(key, v[key]);
-  return card;
-}
-
-}  // namespace
-
-class FlashCardViewTest : public LogCaptureTest {
+class FlashCardViewTest : public FlashFaceTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
-  void SetUp() override {
-    LogCaptureTest::SetUp();
-    bundle.emplace();
-    forgetLoadedLibraries();
-    CEngine::sharedEngine();
-    loadContentTable("lang_cn");
-    CToolLanguage::o()->init();
-    facerules::setGuideLevelProbe(nullptr);
-    bundle->copySample("card.swf");
-    bool done = false;
-    CClass::loadSwf({"card.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
-  }
   void TearDown() override {
-    facerules::setGuideLevelProbe(nullptr);
     if (face) face->dispose();
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
-    rt::URLLoader::closeAll();
-    CToolLanguage::resetInstance();
-    LogCaptureTest::TearDown();
+    FlashFaceTest::TearDown();
   }
   std::shared_ptr<FlashCardView> built() {
     face = std::make_shared<FlashCardView>();
     fl::Stage::main()->addChild(face);
     return face;
-  }
-  bool loggedWith(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
   }
   std::vector<double> starXs() const {
     std::vector<double> xs;
@@ -78,7 +33,6 @@ class FlashCardViewTest : public LogCaptureTest {
     return xs;
   }
 
-  std::optional<LibraryBundle> bundle;
   std::shared_ptr<FlashCardView> face;
 };
 
@@ -259,4 +213,20 @@ TEST_F(FlashCardViewTest, SkillTextsComeFromTheShownCard) {
       "skilleffectvalue_1": 3})"));
   EXPECT_EQ(face->getSkillText(), "【先手】攻击+3");
   EXPECT_EQ(face->getGroupSkillText(), "无");
+}
+
+TEST_F(FlashCardViewTest, TheGameInstallsTheRealFaceAndWithoutOneTheDefaultOnlyKeepsTheCard) {
+  EXPECT_TRUE(std::dynamic_pointer_cast<FlashCardView>(CardFaces::newCardView()));
+  CardFaces::install(nullptr);
+  auto plain = CardFaces::newCardView();
+  installCardFaces();
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(std::dynamic_pointer_cast<FlashCardView>(plain));
+  EXPECT_TRUE(loggedWith("no card faces installed"));
+  fl::Stage::main()->addChild(plain);
+  auto card = cardOf(R"({"cardid": 1021, "cardtype": 1001, "rarity": 5})");
+  plain->refreshWithData(card);
+  plain->refreshWithData(nullptr);
+  EXPECT_EQ(plain->cardinfo(), card);
+  EXPECT_EQ(plain->numChildren(), 0);
 }

@@ -3,55 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
-#include "assets/CClass.h"
+#include "FaceFixture.h"
 #include "assets/VFlashImageLoader.h"
 #include "cards/SmallCardView.h"
 #include "data/Card.h"
 #include "fl/Display.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
-#include "game/Registrations.h"
-#include "kernel/CEngine.h"
-#include "rt/Http.h"
-#include "rt/Json.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
 
-namespace {
-
-std::shared_ptr<Card> cardOf(const std::string& json) {
-  auto card = std::make_shared<Card>();
-  rt::Value v = rt::JSON::parse(json);
-  for (const auto& key : v.keys()) card->set(key, v[key]);
-  return card;
-}
-
-}  // namespace
-
-class SmallCardViewTest : public LogCaptureTest {
+class SmallCardViewTest : public FlashFaceTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
-  void SetUp() override {
-    LogCaptureTest::SetUp();
-    bundle.emplace();
-    forgetLoadedLibraries();
-    CEngine::sharedEngine();
-    bundle->copySample("card.swf");
-    bool done = false;
-    CClass::loadSwf({"card.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
-  }
   void TearDown() override {
     if (face) face->dispose();
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
-    rt::URLLoader::closeAll();
-    LogCaptureTest::TearDown();
+    FlashFaceTest::TearDown();
   }
   std::shared_ptr<SmallCardView> built() {
     face = std::make_shared<SmallCardView>();
@@ -61,13 +26,7 @@ class SmallCardViewTest : public LogCaptureTest {
   std::shared_ptr<fl::DisplayObject> bar(const char* name) const {
     return face->cardContentMC()->getChild<fl::DisplayObjectContainer>("expBar")->getChildByName(name);
   }
-  bool loggedWith(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
 
-  std::optional<LibraryBundle> bundle;
   std::shared_ptr<SmallCardView> face;
 };
 

@@ -311,6 +311,65 @@ TEST_F(RenderTest, FiltersChangeTheDrawnPixels) {
   EXPECT_EQ(shot->getPixel(90, 5), 0x000000u);  // far away
 }
 
+TEST_F(RenderTest, FilterListsAreReadAsCopiesAndTakeEffectOnlyWhenAssigned) {
+  auto stage = std::make_shared<Stage>(60, 40);
+  stage->setColor(0x000000);
+  auto glowing = rect(0x0000FF, 20, 10, 20, 20);
+  auto given = std::make_shared<GlowFilter>(0xFFFF00, 1.0, 8, 8, 2);
+  glowing->setFilters({given});
+  stage->addChild(glowing);
+  given->color = 0x00FF00;  // the list kept its own copy
+  auto read = glowing->filters();
+  auto glow = std::dynamic_pointer_cast<GlowFilter>(read.at(0));
+  ASSERT_TRUE(glow);
+  EXPECT_EQ(glow->color, 0xFFFF00u);
+  glow->color = 0xFF0000;  // a change to what was read shows nowhere
+  EXPECT_EQ(std::dynamic_pointer_cast<GlowFilter>(glowing->filters().at(0))->color, 0xFFFF00u);
+  uint32_t halo = stage->snapshot()->getPixel(18, 20);
+  EXPECT_GT(green(halo), 100);
+  glowing->setFilters(read);  // assigned: it takes effect
+  halo = stage->snapshot()->getPixel(18, 20);
+  EXPECT_GT(red(halo), 100);
+  EXPECT_EQ(green(halo), 0);
+  EXPECT_EQ(glowing->getProperty("filters")->size(), 1u);
+}
+
+// Two pictures side by side in one holder, each cut by a filled rectangle added beside it (as a two-race
+// icon is made): drawing and hit tests both keep to the rectangles, also when the holder is moved and
+// scaled.
+TEST_F(RenderTest, FilledShapeMasksBesideTheirPicturesClipDrawingAndHitTests) {
+  auto stage = std::make_shared<Stage>(200, 100);
+  stage->setColor(0x000000);
+  auto holder = std::make_shared<Sprite>();
+  holder->setX(100);
+  holder->setY(10);
+  holder->setScaleX(0.5);
+  holder->setScaleY(0.5);
+  stage->addChild(holder);
+  auto picture = [&](uint32_t argb, double mx, double mw) {
+    auto bmp = std::make_shared<Bitmap>(std::make_shared<BitmapData>(98, 98, false, argb));
+    auto mask = rect(0xFF0000, mx, 0, mw, 98);
+    holder->addChild(bmp);
+    holder->addChild(mask);
+    bmp->setMask(mask);
+    return bmp;
+  };
+  auto left = picture(0xFF00FF00, 0, 49), right = picture(0xFF0000FF, 49, 52);
+  auto shot = stage->snapshot();
+  EXPECT_EQ(shot->getPixel(110, 30), 0x00FF00u);  // holder x 20: the left picture's half
+  EXPECT_EQ(shot->getPixel(140, 30), 0x0000FFu);  // holder x 80: the right picture over its half
+  EXPECT_EQ(shot->getPixel(160, 30), 0x000000u);  // beyond both pictures, nothing red from the masks
+  struct Case {
+    double x, y;
+    bool left, right;
+  };
+  for (const Case& c : {Case{110, 30, true, false}, Case{140, 30, false, true}, Case{124, 30, true, false},
+                        Case{126, 30, false, true}, Case{160, 30, false, false}, Case{110, 70, false, false}}) {
+    EXPECT_EQ(left->hitTestPoint(c.x, c.y, true), c.left) << c.x << "," << c.y;
+    EXPECT_EQ(right->hitTestPoint(c.x, c.y, true), c.right) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(RenderTest, BitmapFillsRepeatAndRotatedShapesDraw) {
   auto stage = std::make_shared<Stage>(100, 100);
   stage->setColor(0xFFFFFF);

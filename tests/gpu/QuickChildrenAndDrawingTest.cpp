@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ctl/Check.h"
@@ -203,6 +204,38 @@ TEST_F(QuickChildrenTest, TextRasterisationFiltersApply) {
       if (((p >> 16) & 0xFF) > 0x80 && ((p >> 8) & 0xFF) < 0x40) ++red;
     }
   EXPECT_GT(red, 10);
+}
+
+TEST_F(QuickChildrenTest, TextFiltersAreReadAsCopiesAndTakeEffectOnlyWhenAssigned) {
+  Sprite tree;
+  auto t = std::make_shared<TextField>(60, 30, "WWW", "Verdana", 20, 0xFFFFFF, true);
+  auto given = std::make_shared<fl::GlowFilter>(0xFF0000, 1, 8, 8, 4);
+  t->setNativeFilters({given});
+  tree.addChild(t);
+  // Pixels glowing mostly in red, mostly in green.
+  auto glowing = [&] {
+    Canvas canvas(60, 30);
+    canvas.draw(tree);
+    std::pair<int, int> count{0, 0};
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        uint32_t p = canvas.px(x, y);
+        int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+        count.first += r > 0x80 && g < 0x40;
+        count.second += g > 0x80 && r < 0x40;
+      }
+    return count;
+  };
+  given->color = 0x00FF00;  // the field kept its own copy
+  auto read = t->nativeFilters();
+  std::dynamic_pointer_cast<fl::GlowFilter>(read.at(0))->color = 0x00FF00;
+  auto before = glowing();
+  EXPECT_GT(before.first, 10);
+  EXPECT_EQ(before.second, 0);
+  t->setNativeFilters(read);
+  auto after = glowing();
+  EXPECT_EQ(after.first, 0);
+  EXPECT_GT(after.second, 10);
 }
 
 TEST_F(QuickChildrenTest, TiledImagesRepeatTheirTexture) {

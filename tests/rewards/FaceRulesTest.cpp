@@ -8,17 +8,7 @@
 #include "data/Card.h"
 #include "rewards/FaceRules.h"
 #include "rt/Json.h"
-
-namespace {
-
-std::shared_ptr<Card> cardOf(const std::string& json) {
-  auto card = std::make_shared<Card>();
-  rt::Value v = rt::JSON::parse(json);
-  for (const auto& key : v.keys()) card->set(key, v[key]);
-  return card;
-}
-
-}  // namespace
+#include "support/CardJson.h"
 
 TEST(FaceRulesTest, AwardTextsGiveCaptionFramesCountAndArt) {
   struct Case {

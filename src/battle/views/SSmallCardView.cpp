@@ -163,20 +163,7 @@ void SSmallCardView::refreshWithData(const std::shared_ptr<Card>& card) {
 }
 
 std::shared_ptr<VUXImageLoader> SSmallCardView::looseRace(long long groupId, double from, double to) {
-  auto loader = std::make_shared<VUXImageLoader>();
-  if (from >= 0) {
-    std::weak_ptr<VUXImageLoader> weak = loader;
-    loader->addEventListener(VUXImageLoader::EVENT_IMAGE_COMPLETE, gpu::EventListener([weak, from, to](gpu::Event&) {
-      auto l = weak.lock();
-      if (!l || !l->image()) return;
-      if (from == 0)
-        CToolStarlingImage::cutImageWidth(l->image(), to, kLooseRaceWidth);
-      else
-        CToolStarlingImage::cutImageWidth2(l->image(), from, to, kLooseRaceWidth);
-    }));
-  }
-  loader->setImageSource("group_s" + std::to_string(groupId) + ".png");
-  return loader;
+  return facerules::cutPicture("group_s" + std::to_string(groupId) + ".png", from, to, kLooseRaceWidth);
 }
 
 void SSmallCardView::_refreshDoubleRace() {

@@ -1,8 +1,9 @@
 // The card faces the reward boxes show: CardView, the big card face, and CardShowView, the card detail
 // view built on the art "vuxt.cardShow" of "cardshow.swf" (drawn only into the snapshot that a rare card
-// shares). The card screens install the real faces through CardFaces::install; until they do, a plain
-// face stands in: the card's picture ("headpic", through the picture view's path rules) over its name
-// (the text "CARD_NAME_" + cardtype), on a card-sized panel.
+// shares). The game installs the real faces through CardFaces::install at registration; until it does,
+// a recording face keeps the card it is given and draws nothing (logged). The plain detail view fills
+// the art's "cardName" field with the card's name and its "img" holder with the card's picture
+// ("headpic", through the picture view's path rules).
 #pragma once
 
 #include <memory>
@@ -48,7 +49,7 @@ struct Service {
   virtual std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) = 0;
 };
 
-// The faces of the current game; null puts the stand-in back.
+// The faces of the current game; null puts the recording default back.
 void install(std::shared_ptr<Service> service);
 Service& service();
 // The plain detail view (for a game whose faces bring none of their own).

@@ -4,7 +4,15 @@
 #include <cctype>
 #include <cmath>
 
+#include "artlib/CToolStarlingImage.h"
+#include "assets/CClass.h"
+#include "assets/VFlashImageLoader.h"
+#include "assets/VUXImageLoader.h"
 #include "data/Card.h"
+#include "fl/Filters.h"
+#include "fl/MovieClip.h"
+#include "fl/SymbolLibrary.h"
+#include "gpu/Image.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
@@ -190,6 +198,110 @@ void setGuideLevelProbe(std::function<bool()> probe) { guideProbe().probe = std:
 bool inGuideLevel() {
   auto& p = guideProbe().probe;
   return p && p();
+}
+
+std::string idText(const Card& card, const char* field, const char* face) {
+  auto n = nameId(card, field, face);
+  return n ? std::to_string(*n) : "";
+}
+
+std::shared_ptr<fl::DisplayObject> newSymbol(const char* name, const char* library, const char* face) {
+  auto cls = CClass::getClassDirect(name, library);
+  if (!cls) {
+    CToolLog::o()->warn(std::string(face) + ": no symbol " + name + " in " + library);
+    return nullptr;
+  }
+  return cls->create();
+}
+
+std::shared_ptr<VFlashImageLoader> pictureIn(const std::shared_ptr<fl::MovieClip>& clip, const char* pos,
+                                             const char* face, double scale) {
+  auto loader = std::make_shared<VFlashImageLoader>();
+  loader->setScaleX(scale);
+  loader->setScaleY(scale);
+  if (auto holder = clip ? clip->getChild<fl::DisplayObjectContainer>(pos) : nullptr)
+    holder->addChild(loader);
+  else
+    CToolLog::o()->warn(std::string(face) + ": the symbol has no " + pos);
+  return loader;
+}
+
+namespace {
+
+std::shared_ptr<fl::Shape> maskRect(double x, double y, double w, double h) {
+  auto shape = std::make_shared<fl::Shape>();
+  shape->graphics().beginFill(0xFF0000);
+  shape->graphics().drawRect(x, y, w, h);
+  shape->graphics().endFill();
+  return shape;
+}
+
+void makePair(RaceIcons& icons, const RaceLayout& layout, fl::MovieClip& content) {
+  icons.pair = std::make_shared<fl::Sprite>();
+  icons.left = std::make_shared<VFlashImageLoader>();
+  icons.right = std::make_shared<VFlashImageLoader>();
+  auto left = maskRect(0, 0, layout.split, layout.height);
+  auto right = maskRect(layout.split, 0, layout.rightWidth, layout.height);
+  icons.pair->addChild(icons.left);
+  icons.pair->addChild(left);
+  icons.left->setMask(left);
+  icons.pair->addChild(icons.right);
+  icons.pair->addChild(right);
+  icons.right->setMask(right);
+  if (auto pos = content.getChild<fl::DisplayObjectContainer>(layout.holder)) pos->addChild(icons.pair);
+}
+
+void show(const std::shared_ptr<fl::DisplayObject>& o, bool shown) {
+  if (o) o->setVisible(shown);
+}
+
+}  // namespace
+
+void showRaces(RaceIcons& icons, const Card& card, const RaceLayout& layout, fl::MovieClip& content,
+               const char* face) {
+  std::string race = idText(card, "groupid", face);
+  if (!race.empty()) icons.single->setImageSource(layout.prefix + race + ".png");
+  if (!card.get("groupid2").truthy()) {
+    show(icons.single, true);
+    show(icons.pair, false);
+    return;
+  }
+  std::string race2 = idText(card, "groupid2", face);
+  if (!icons.pair) makePair(icons, layout, content);
+  show(icons.single, false);
+  show(icons.pair, true);
+  if (!race.empty()) icons.left->setImageSource(layout.prefix + race + ".png");
+  if (!race2.empty()) icons.right->setImageSource(layout.prefix + race2 + ".png");
+}
+
+void hideRaces(const RaceIcons& icons) {
+  show(icons.single, false);
+  show(icons.pair, false);
+}
+
+std::shared_ptr<VUXImageLoader> cutPicture(const std::string& name, double from, double to, double width) {
+  auto loader = std::make_shared<VUXImageLoader>();
+  if (from >= 0) {
+    std::weak_ptr<VUXImageLoader> weak = loader;
+    loader->addEventListener(VUXImageLoader::EVENT_IMAGE_COMPLETE, gpu::EventListener([weak, from, to, width](gpu::Event&) {
+      auto l = weak.lock();
+      if (!l || !l->image()) return;
+      if (from == 0)
+        CToolStarlingImage::cutImageWidth(l->image(), to, width);
+      else
+        CToolStarlingImage::cutImageWidth2(l->image(), from, to, width);
+    }));
+  }
+  loader->setImageSource(name);
+  return loader;
+}
+
+std::vector<std::shared_ptr<fl::BitmapFilter>> nameGlow(std::vector<std::shared_ptr<fl::BitmapFilter>> filters,
+                                                        double rarity) {
+  auto glow = filters.empty() ? nullptr : std::dynamic_pointer_cast<fl::GlowFilter>(filters.front());
+  if (!glow) glow = std::make_shared<fl::GlowFilter>();
+  glow->color = glowColor(rarity);
+  return {glow};
 }
 
 }  // namespace facerules

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@
 #include "rt/Value.h"
 
 class Card;
+class VFlashImageLoader;
+class VUXImageLoader;
+namespace fl {
+class BitmapFilter;
+class DisplayObject;
+class MovieClip;
+class Sprite;
+}  // namespace fl
 
 namespace facerules {
 
@@ -74,6 +83,46 @@ bool fullExperience(const Card& card, bool missingAwakenIsFull = true);
 // The x of the small face's experience mask for a card whose bar is not full: −max(1 − int(exp) /
 // needexp, 0) × (maskWidth + 2); 0 when `needexp` is −1, 0 or missing.
 double expMaskX(const Card& card, double maskWidth);
+
+// ---- Parts of the faces' trees
+
+// The card's field as decimal text for a picture name; "" (logged) when it is no whole number.
+std::string idText(const Card& card, const char* field, const char* face);
+
+// A new instance of a symbol of a loaded display-list library; null (logged) when it has none.
+std::shared_ptr<fl::DisplayObject> newSymbol(const char* name, const char* library, const char* face);
+// A new picture view, scaled, added to the clip's holder named pos (logged when the clip has none).
+std::shared_ptr<VFlashImageLoader> pictureIn(const std::shared_ptr<fl::MovieClip>& clip, const char* pos,
+                                             const char* face, double scale = 1);
+
+// The race icon of a display-list face: one picture for a one-race card; for a two-race card, a pair
+// made on first need in the content's holder, two whole race pictures side by side, each cut by a
+// filled rectangle beside it, the left one (0, 0, split, height), the right one (split, 0, rightWidth,
+// height).
+struct RaceIcons {
+  std::shared_ptr<VFlashImageLoader> single;
+  std::shared_ptr<fl::Sprite> pair;
+  std::shared_ptr<VFlashImageLoader> left, right;
+};
+struct RaceLayout {
+  const char* prefix;  // the picture names: prefix + race id + ".png"
+  const char* holder;  // the content's child that takes the pair
+  double split, rightWidth, height;
+};
+// Shows the card's races (ids that are no whole numbers leave their picture as it is, logged).
+void showRaces(RaceIcons& icons, const Card& card, const RaceLayout& layout, fl::MovieClip& content,
+               const char* face);
+// Hides both the single picture and the pair.
+void hideRaces(const RaceIcons& icons);
+
+// A GPU picture view of the file name, cut to the part from..to of width once it has loaded (from < 0:
+// not cut). The cut is registered before the load is asked for, so a picture in memory is cut as well.
+std::shared_ptr<VUXImageLoader> cutPicture(const std::string& name, double from, double to, double width);
+
+// The name field's filters after a refresh: the first filter read (a glow; any other: a new glow) in the
+// rarity's colour, alone. The list is a copy read from the field; it takes effect once assigned.
+std::vector<std::shared_ptr<fl::BitmapFilter>> nameGlow(std::vector<std::shared_ptr<fl::BitmapFilter>> filters,
+                                                        double rarity);
 
 // Whether a guide-level battle is under way, as the battle tells the faces (false until it does; the
 // probe belongs to the current game).
