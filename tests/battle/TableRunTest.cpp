@@ -1,12 +1,14 @@
-// The battle table played by taps over real sockets, in lockstep, against the table's battle logs of
+// The battle table played by presses over real sockets, in lockstep, against the table's battle logs of
 // testserver/scenarios/battles: a choice made on the choose panel, entrusting switched on by the overlay's
-// button and off again, a time-up that entrusts, and phrases both ways.
+// button and off again, a time-up that entrusts, the waiting label, a skip at a higher speed, phrases
+// both ways, and a battle by presses recorded and replayed twice.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,6 @@
 #include "views/BattleStarlingView.h"
 #include "views/PlayerPanel.h"
 #include "views/SBattleCardView.h"
-#include <unistd.h>
 
 namespace {
 
