@@ -188,10 +188,11 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
        endgate = fl::BitmapData::loadPng(shot("endgate"));
   ASSERT_TRUE(gate && battle && endgate);
   EXPECT_EQ(gate->getPixel(240, 330), 0x7A3B12u) << "the left door, shut";
-  // The entry has no bgid: a row of "battlebg" drawn at random, by day or by night.
+  // The entry has no bgid: a row of "battlebg" drawn at random, by day or by night (seen left of the
+  // card rows, between them).
   const std::vector<uint32_t> backgrounds = {0x305030, 0x102040, 0x6A4A8A, 0x506030, 0x203020};
-  EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), battle->getPixel(120, 150)), backgrounds.end())
-      << std::hex << battle->getPixel(120, 150);
+  EXPECT_NE(std::find(backgrounds.begin(), backgrounds.end(), battle->getPixel(20, 330)), backgrounds.end())
+      << std::hex << battle->getPixel(20, 330);
   EXPECT_EQ(endgate->getPixel(110, 390), 0xE08040u) << "a 1 of the player's life, 100";
   auto result = fl::BitmapData::loadPng(shot("result"));
   ASSERT_TRUE(result);

@@ -81,10 +81,10 @@ TEST_F(FlowRunTest, AWholeBattleFromTheEntryToTheResultModule) {
     EXPECT_TRUE(near(pixel(240, 330), 0x7A3B12)) << hex(pixel(240, 330));
     EXPECT_TRUE(near(pixel(720, 330), 0x12507A)) << hex(pixel(720, 330));
   });
-  // The gate gone, the battle's background shows through the table.
+  // The gate gone, the battle's background shows through the table between the opponent's cards.
   ASSERT_TRUE(until([&] { return count("KBattleShowFlashLayer") == 1; }));
   lockstep->advance(100);
-  EXPECT_TRUE(near(pixel(120, 150), 0x6A4A8A)) << hex(pixel(120, 150));
+  EXPECT_TRUE(near(pixel(245, 150), 0x6A4A8A)) << hex(pixel(245, 150));
   // The battle music, looping, at volume 2.
   const auto& music = CSoundManager::getInstance()->curMusic();
   EXPECT_EQ(music.sound, sounds["battle"]);
