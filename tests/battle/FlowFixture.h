@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "artlib/StarlingSwfManager.h"
+#include "assets/CClass.h"
 #include "artlib/Swf.h"
 #include "gpu/TextField.h"
 #include "kernel/CEngine.h"
@@ -67,6 +68,15 @@ class FlowTest : public BridgesTest {
     bool done = false;
     StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"},
                                                   [&] { done = true; });
+    for (int i = 0; i < 200 && !done; ++i) frame();
+    ASSERT_TRUE(done);
+  }
+  // The GPU art, then the table's and the skills' symbol libraries.
+  void loadTableArt() {
+    loadArt();
+    if (HasFatalFailure()) return;
+    bool done = false;
+    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     for (int i = 0; i < 200 && !done; ++i) frame();
     ASSERT_TRUE(done);
   }

@@ -11,7 +11,6 @@
 #include "artlib/SwfImage.h"
 #include "artlib/SwfMovieClip.h"
 #include "artlib/SwfSprite.h"
-#include "assets/CClass.h"
 #include "data/DataManagers.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
@@ -29,11 +28,8 @@ class PlayerPanelTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
-    loadArt();
-    bool done = false;
-    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    for (int i = 0; i < 200 && !done; ++i) frame();
-    ASSERT_TRUE(done);
+    loadTableArt();
+    if (HasFatalFailure()) return;
     loadContentTable("skillanim");
     CEngine::enterDataModule("CSystemSetting");
     BattleParams::params(rt::Value::object({{"battleType", 2}}));

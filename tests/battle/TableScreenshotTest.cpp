@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "FlowFixture.h"
-#include "assets/CClass.h"
 #include "data/Card.h"
 #include "fl/Bitmap.h"
 #include "fl/Sprite.h"
@@ -28,11 +27,8 @@ class TableScreenshotTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
-    loadArt();
-    bool done = false;
-    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    for (int i = 0; i < 200 && !done; ++i) frame();
-    ASSERT_TRUE(done);
+    loadTableArt();
+    if (HasFatalFailure()) return;
     loadContentTable("lang_cn");
     CEngine::enterDataModule("CSystemSetting");
     BattleParams::params(rt::Value::object({{"battleType", 2}}));

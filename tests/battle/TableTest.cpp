@@ -76,11 +76,8 @@ class TableTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     if (HasFatalFailure()) return;
-    loadArt();
-    bool done = false;
-    CClass::loadSwf({"battle_normal.swf", "battle_skill.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    for (int i = 0; i < 200 && !done; ++i) frame();
-    ASSERT_TRUE(done);
+    loadTableArt();
+    if (HasFatalFailure()) return;
     std::string error;
     auto parts = fl::SymbolLibrary::fromTable("app:/asset/swf/table_parts.swf", rt::JSON::parse(kParts), &error);
     ASSERT_TRUE(parts) << error;
