@@ -353,15 +353,7 @@ void CardEditView::onSetDeckReply(const rt::Value& reply) {
 void CardEditView::_onSwitchCardgroupBtnClick(rt::Event&) {
   // The added cards leave the deck only when a slot is chosen: a menu closed without a choice keeps
   // the deck as the lists show it.
-  std::weak_ptr<CardEditView> me = std::static_pointer_cast<CardEditView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _cardSwitchContentArr},
-                                          {"callback", rt::Value::function([me](const rt::ValueList& args) {
-                                             if (auto self = me.lock())
-                                               self->_onUserScrollListSelectHandler(args.empty() ? rt::Value()
-                                                                                                 : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openSelector(_cardSwitchContentArr);
 }
 
 void CardEditView::_restoreSelList() {
