@@ -1,7 +1,8 @@
 // The battle table played by presses over real sockets, in lockstep, against the table's battle logs of
 // testserver/scenarios/battles: a choice made on the choose panel, entrusting switched on by the overlay's
-// button and off again, a time-up that entrusts, the waiting label, a skip at a higher speed, phrases
-// both ways, and a battle by presses recorded and replayed twice.
+// button and off again, a time-up that entrusts (then cancelled), the waiting label, a skip at a higher
+// speed, an escape taken and refused, the speed button's states on screen, phrases both ways, and a
+// battle by presses recorded and replayed twice.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -79,6 +80,12 @@ class TableRunTest : public FlowRun {
     auto b = o->getBounds(fl::Stage::main().get());
     tapAt(b.x + b.width / 2, b.y + b.height / 2);
   }
+  // A tap on an object of the GPU layer (the overlay's buttons), at its centre.
+  void tapGpu(const std::shared_ptr<gpu::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    auto b = o->getBounds(nullptr);
+    tapAt(b.x + b.width / 2, b.y + b.height / 2);
+  }
   void tapCard(size_t i) {
     auto twin = view()->myCardViewList().at(i)->sBattleCardView();
     tapAt(twin->x(), twin->y());
@@ -95,11 +102,15 @@ class TableRunTest : public FlowRun {
     fl::Stage::main()->mouseUp(to.x, to.y);
     lockstep->advance(40);
   }
+  // The question box on top of the boxes' layer (null when the top is something else).
+  static std::shared_ptr<QuestionBox> topQuestion() {
+    auto top = VFlashRootNode::o()->aboveLayer();
+    return top->numChildren() ? std::dynamic_pointer_cast<QuestionBox>(top->getChildAt(top->numChildren() - 1))
+                              : nullptr;
+  }
   void confirmQuestion() {
     lockstep->advance(50);
-    auto top = VFlashRootNode::o()->aboveLayer();
-    auto box = top->numChildren() ? std::dynamic_pointer_cast<QuestionBox>(top->getChildAt(top->numChildren() - 1))
-                                  : nullptr;
+    auto box = topQuestion();
     ASSERT_TRUE(box && box->confirmBtn());
     tap(box->confirmBtn());
   }
@@ -107,6 +118,12 @@ class TableRunTest : public FlowRun {
   uint32_t pixelAt(const std::shared_ptr<fl::DisplayObject>& o) {
     auto b = o->getBounds(fl::Stage::main().get());
     return pixel(int(b.x + b.width / 2), int(b.y + b.height / 2));
+  }
+  // Whether a pixel is within a small distance of an 0xRRGGBB colour.
+  static bool near(uint32_t got, uint32_t rgb) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((got >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
+    return true;
   }
   std::vector<std::string> choices() const {
     std::vector<std::string> out;
@@ -236,6 +253,114 @@ TEST_F(TableRunTest, PhrasesBothWays) {
   ASSERT_TRUE(until([&] { return trace->count("notify", "battle.battleHandler.sendChat {\"chatID\":3}") > 0; }));
   ASSERT_TRUE(until([&] { return mine->visible(); })) << "the echo for player1";
   EXPECT_TRUE(seen(mine)) << "the own bubble is seen";
+}
+
+// The player's time runs out: entrusting starts without a question and chooses; the overlay's cancel
+// button stops it and brings the entrust button back and the banner off. The next time-up on
+// the player's turn entrusts again, with a new controller, and plays to the end.
+TEST_F(TableRunTest, ATimeUpEntrustsThenCancelStopsIt) {
+  toMyTurn("time-up");
+  auto overlay = view()->battleStarlingView();
+  ASSERT_TRUE(overlay && overlay->entrustButton() && overlay->cancelEntrustButton());
+  auto banner = view()->myPlayerPanel()->content()->getChildByName("entrustTip");
+  ASSERT_TRUE(banner);
+  ASSERT_TRUE(until([&] { return view()->isEntrusting(); }));
+  EXPECT_FALSE(topQuestion()) << "no question at a time-up";
+  EXPECT_TRUE(banner->visible());
+  EXPECT_FALSE(overlay->entrustButton()->visible());
+  EXPECT_TRUE(overlay->cancelEntrustButton()->visible());
+  ASSERT_TRUE(until([&] { return !choices().empty(); }));
+  auto first = view()->entrustController();
+  ASSERT_TRUE(first);
+
+  // Pressed by its event: the sample art puts the button under the own row's fourth card, which takes a
+  // tap there.
+  overlay->cancelEntrustButton()->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_FALSE(view()->isEntrusting());
+  EXPECT_EQ(view()->entrustController(), nullptr);
+  EXPECT_FALSE(banner->visible());
+  EXPECT_TRUE(overlay->entrustButton()->visible());
+  EXPECT_FALSE(overlay->cancelEntrustButton()->visible());
+
+  // Round 2, the player second: the time runs out again on the player's turn.
+  ASSERT_TRUE(until([&] { return view() && view()->isEntrusting(); })) << trace->text();
+  EXPECT_NE(view()->entrustController(), first) << "a new controller";
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(choices().size(), 4u);
+}
+
+// Escaping by the overlay's button in round 2 (round 1 chosen by taps), asked first. Taken, the server
+// ends the battle at once, lost with the player marked as escaped; refused, the bus hears
+// "onEscapeError" and, with no end waiting, the battle is abandoned.
+TEST_F(TableRunTest, EscapedByTheButtonInRoundTwo) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    if (refused) {
+      TearDown();
+      SetUp();
+    }
+    toMyTurn(refused ? "escape-refused" : "escape");
+    tapCard(2);
+    lockstep->advance(300);
+    tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
+    ASSERT_TRUE(until([&] {
+      auto duel = CDataModuleDuel::current();
+      auto round = duel ? duel->getCurrentRound() : nullptr;
+      return round && round->roundNum() == 2;
+    })) << trace->text();
+    lockstep->advance(300);
+    closeMessages();
+    auto overlay = view()->battleStarlingView();
+    ASSERT_TRUE(overlay->button("escapeButton"));
+    EXPECT_TRUE(overlay->button("escapeButton")->visible());
+    EXPECT_FALSE(overlay->button("skipButton")->visible());
+    tapGpu(overlay->button("escapeButton"));
+    EXPECT_EQ(trace->count("request", "battle.battleHandler.escapeDuel {}"), 0u) << "asked first";
+    confirmQuestion();
+    if (refused) {
+      ASSERT_TRUE(until([&] { return trace->count("event", "KEvent_Battle_End_Error") > 0; })) << trace->text();
+      EXPECT_EQ(trace->count("event", "onEscapeError"), 1u);
+      EXPECT_FALSE(overlay->isEscaping()) << "ready for another try";
+      EXPECT_EQ(account->entries, 0);
+    } else {
+      ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+      EXPECT_FALSE(account->params["win"].truthy());
+      EXPECT_EQ(trace->count("event", "onEscapeError"), 0u);
+    }
+    EXPECT_EQ(trace->count("request", "battle.battleHandler.escapeDuel {}"), 1u);
+    EXPECT_EQ(choices().size(), 1u);
+  }
+}
+
+// Each tap on the overlay's speed button shows the next one in its place: x1 (blue), x1.5 (cyan), x2
+// (green), then x1 again; the screen shows it.
+TEST_F(TableRunTest, TheSpeedButtonShowsTheNextSpeedWhenTapped) {
+  toMyTurn("choose");
+  auto overlay = view()->battleStarlingView();
+  struct Step {
+    const char* shown;
+    double speed;
+    uint32_t rgb;
+  } steps[] = {{"speedButton1", 1, 0x3070C0},
+               {"speedButton1_5", 1.5, 0x30A0C0},
+               {"speedButton2", 2, 0x30C090},
+               {"speedButton1", 1, 0x3070C0}};
+  auto b = overlay->button("speedButton1")->getBounds(nullptr);
+  // A point inside the button clear of its label.
+  int x = int(b.x + 6), y = int(b.y + 6);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.shown);
+    if (i > 0) {
+      const Step& before = steps[i - 1];
+      tapGpu(overlay->button(before.shown));
+    }
+    EXPECT_EQ(BattleParams::battleSpeed(), step.speed);
+    for (const char* name : {"speedButton1", "speedButton1_5", "speedButton2"})
+      EXPECT_EQ(overlay->button(name)->visible(), std::string(name) == step.shown) << name;
+    uint32_t got = pixel(x, y);
+    EXPECT_TRUE(near(got, step.rgb)) << std::hex << got;
+  }
 }
 
 }  // namespace
