@@ -139,8 +139,8 @@ for d, colour in enumerate(DIGIT_COLOURS):
 # The overlay sprite "spr_battle_normal": nine buttons, each its own colour and label.
 normal["btn"] = {}
 OVERLAY_BUTTONS = [  # name, colour, label, x, y
-    ("entrustButton", "#2f8f4f", "ENTRUST", 820, 560),
-    ("cancelEntrustButton", "#8f2f2f", "CANCEL", 820, 560),
+    ("entrustButton", "#2f8f4f", "ENTRUST", 860, 600),
+    ("cancelEntrustButton", "#8f2f2f", "CANCEL", 860, 600),
     ("escapeButton", "#a06020", "ESCAPE", 860, 10),
     ("skipButton", "#6020a0", "SKIP", 860, 10),
     ("settingButton", "#406080", "SET", 760, 10),

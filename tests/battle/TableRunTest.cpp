@@ -273,9 +273,7 @@ TEST_F(TableRunTest, ATimeUpEntrustsThenCancelStopsIt) {
   auto first = view()->entrustController();
   ASSERT_TRUE(first);
 
-  // Pressed by its event: the sample art puts the button under the own row's fourth card, which takes a
-  // tap there.
-  overlay->cancelEntrustButton()->dispatchEventWith(gpu::Event::TRIGGERED);
+  tapGpu(overlay->cancelEntrustButton());
   EXPECT_FALSE(view()->isEntrusting());
   EXPECT_EQ(view()->entrustController(), nullptr);
   EXPECT_FALSE(banner->visible());
