@@ -1,8 +1,9 @@
 // The battle table played by presses over real sockets, in lockstep, against the table's battle logs of
 // testserver/scenarios/battles: a choice made on the choose panel, entrusting switched on by the overlay's
 // button and off again, a time-up that entrusts (then cancelled), the waiting label, a skip at a higher
-// speed, an escape taken and refused, the speed button's states on screen, phrases both ways, and a
-// battle by presses recorded and replayed twice.
+// speed, an escape taken and refused, the speed button's states on screen, phrases both ways, a battle by
+// presses recorded and replayed twice, and a battle by presses won with a card whose big face shows drawn
+// on the zoomed card and in the reward's pop-up.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,14 +18,20 @@
 #include "FlowRun.h"
 #include "artlib/SwfButton.h"
 #include "assets/CClass.h"
+#include "assets/VFlashImageLoader.h"
+#include "cards/FlashCardView.h"
 #include "common/MessageBox.h"
 #include "common/QuestionBox.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
+#include "flow/CModuleBattleRecovery.h"
 #include "kernel/CToolLanguage.h"
 #include "model/BattleConsts.h"
 #include "model/Player.h"
 #include "model/Round.h"
+#include "rewards/RewardBoxBigCard.h"
+#include "ui/VUXDialogQueue.h"
+#include "views/BattleBigCardView.h"
 #include "views/BattleCardView.h"
 #include "views/BattleStarlingView.h"
 #include "views/PlayerPanel.h"
@@ -46,10 +53,36 @@ class TableRunTest : public FlowRun {
   // Enters the battle of a log as a free battle and waits for the player's first turn on the shown table.
   void toMyTurn(const std::string& log, int battleType = 2) {
     if (!log.empty()) script(log);
+    loadBoxes();
+    if (HasFatalFailure()) return;
+    play(rt::Value::object({{"battleType", battleType}, {"bgid", 2}}), false);
+    waitForMyTurn();
+  }
+  // Resumes the open duel of a log by the in-game recovery (its question answered yes) and waits for
+  // the player's turn on the shown table.
+  void resumeToMyTurn(const std::string& log) {
+    script(log);
+    loadBoxes();
+    if (HasFatalFailure()) return;
+    auto recovery = std::dynamic_pointer_cast<CModuleBattleRecovery>(module("CModuleBattleRecovery"));
+    ASSERT_TRUE(recovery);
+    recovery->ask = [](const std::string&, std::function<void()> yes, std::function<void()>) { yes(); };
+    CEngine::enterModule("CModuleConnectServer");
+    ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+    startScene = VUXDirector::o()->runningScene();
+    CEngine::enterModule("CModuleBattleRecovery");
+    waitForMyTurn();
+  }
+  void TearDown() override {
+    if (entered("CModuleBattleRecovery")) CEngine::exitModule("CModuleBattleRecovery");
+    FlowRun::TearDown();
+  }
+  void loadBoxes() {
     bool boxes = false;  // the question boxes' art
     CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxes = true; });
     ASSERT_TRUE(until([&] { return boxes; }));
-    play(rt::Value::object({{"battleType", battleType}, {"bgid", 2}}), false);
+  }
+  void waitForMyTurn() {
     ASSERT_TRUE(until([&] {
       auto duel = CDataModuleDuel::current();
       auto round = duel ? duel->getCurrentRound() : nullptr;
@@ -119,11 +152,71 @@ class TableRunTest : public FlowRun {
     auto b = o->getBounds(fl::Stage::main().get());
     return pixel(int(b.x + b.width / 2), int(b.y + b.height / 2));
   }
-  // Whether a pixel is within a small distance of an 0xRRGGBB colour.
-  static bool near(uint32_t got, uint32_t rgb) {
+  // Each channel of a pixel within tolerance of an 0xRRGGBB colour.
+  static bool near(uint32_t got, uint32_t rgb, int tolerance = 12) {
     for (int shift : {16, 8, 0})
-      if (std::abs(int((got >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
+      if (std::abs(int((got >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
     return true;
+  }
+  // A screen's pixel at a point of an object's own space.
+  static uint32_t pixelOf(const std::string& shot, const fl::DisplayObject& o, double x, double y) {
+    auto p = o.localToGlobal({x, y});
+    uint32_t v = 0;
+    if (p.x >= 0 && p.y >= 0 && p.x < 960 && p.y < 640)
+      std::memcpy(&v, shot.data() + (size_t(p.y) * 960 + size_t(p.x)) * 4, 4);
+    return v;
+  }
+  // The drawn big face of card 10031 (rarity 3, races 3 and 4, level 1 of its stars): rarity 3's border
+  // (blue at half alpha over the face's ground) left of the art, the two race halves and no one-race
+  // icon, and the star row lit up to the level.
+  void expectFaceOf10031(const std::shared_ptr<CardView>& shown) {
+    auto face = std::dynamic_pointer_cast<FlashCardView>(shown);
+    ASSERT_TRUE(face) << "the real big face";
+    ASSERT_TRUE(face->cardinfo() && face->cardContentMC());
+    EXPECT_EQ(face->cardinfo()->get("cardid").toInt(), 10031);
+    std::string shot = screen();
+    uint32_t border = pixelOf(shot, *face, 4, 100);
+    EXPECT_TRUE(near(border, 0x2F4D96, 6)) << "border " << std::hex << border;
+    ASSERT_TRUE(face->doubleRaceContainer() && face->raceImage1() && face->raceImage2());
+    EXPECT_TRUE(face->doubleRaceContainer()->visible() && face->doubleRaceContainer()->stage());
+    EXPECT_FALSE(face->raceImage()->visible() && face->raceImage()->stage()) << "no one-race icon";
+    uint32_t left = pixelOf(shot, *face->raceImage1(), 20, 20);
+    uint32_t right = pixelOf(shot, *face->raceImage2(), 75, 70);
+    EXPECT_TRUE(near(left, 0x4040C0, 6)) << "race 3's half " << std::hex << left;
+    EXPECT_TRUE(near(right, 0x4060E0, 6)) << "race 4's half " << std::hex << right;
+    int level = face->cardinfo()->get("level").toInt();
+    int stars = face->starContainer()->numChildren();
+    EXPECT_EQ(stars, std::min(face->cardinfo()->get("cardmaxlevel").toInt(), FlashCardView::kPoolSize));
+    EXPECT_GE(stars, 2) << "lit and empty stars both shown";
+    for (int i = 0; i < stars; ++i) {
+      auto star = face->starContainer()->getChildAt(i);
+      auto b = star->getBounds(star.get());
+      uint32_t got = pixelOf(shot, *star, b.x + b.width / 2, b.y + b.height / 2);
+      EXPECT_TRUE(near(got, i < level ? 0xFFD23C : 0x5A5A5A, 6)) << "star " << i << " " << std::hex << got;
+    }
+  }
+  static int roundNum() {
+    auto duel = CDataModuleDuel::current();
+    auto round = duel ? duel->getCurrentRound() : nullptr;
+    return round ? round->roundNum() : 0;
+  }
+  // Chooses a card of the own row by presses on the player's turn of a later round than `after`: the
+  // card, soldiers, start.
+  void chooseByTaps(int after, size_t card, int soldiers) {
+    size_t sent = choices().size();
+    ASSERT_TRUE(until([&] {
+      auto duel = CDataModuleDuel::current();
+      auto round = duel ? duel->getCurrentRound() : nullptr;
+      return round && round->roundNum() > after && round->isMyTurn() &&
+             view()->panelState() == BattleView::Panel_State_Normal;
+    })) << trace->text();
+    lockstep->advance(300);
+    tapCard(card);
+    lockstep->advance(300);
+    ASSERT_EQ(view()->panelState(), BattleView::Panel_State_ChooseSoldier);
+    dragKnobTo(soldiers);
+    tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
+    ASSERT_TRUE(until([&] { return choices().size() > sent; }));
   }
   std::vector<std::string> choices() const {
     std::vector<std::string> out;
@@ -359,6 +452,52 @@ TEST_F(TableRunTest, TheSpeedButtonShowsTheNextSpeedWhenTapped) {
     uint32_t got = pixel(x, y);
     EXPECT_TRUE(near(got, step.rgb)) << std::hex << got;
   }
+}
+
+// The reward battle by the player's own presses. Own card 2 zoomed is the card's real big face, drawn;
+// the card won shows, once the result screen is up, in the reward's card pop-up, drawn the same way.
+TEST_F(TableRunTest, TheZoomedCardAndTheWonCardsPopUpShowTheDrawnBigFace) {
+  bool faces = false;  // the big face's art, loaded with the game's first screens
+  CClass::loadSwf({FlashCardView::LIBRARY}, nullptr, [&](const rt::ValueList&) { faces = true; });
+  ASSERT_TRUE(until([&] { return faces; }));
+  resumeToMyTurn("choose-reward");
+  ASSERT_FALSE(HasFatalFailure());
+  int first = roundNum();
+  tapCard(2);
+  lockstep->advance(1000);
+  ASSERT_EQ(view()->panelState(), BattleView::Panel_State_ChooseSoldier);
+  ASSERT_TRUE(view()->bigCard() && view()->bigCard()->visible());
+  {
+    SCOPED_TRACE("the zoomed card");
+    // The skill box lies over the face's top (its border picture and star row): away for the look.
+    auto tip = view()->bigCard()->skillTip();
+    ASSERT_TRUE(tip && tip->visible());
+    tip->setVisible(false);
+    expectFaceOf10031(view()->bigCard()->cardContent());
+    tip->setVisible(true);
+  }
+  dragKnobTo(3);
+  tap(view()->chooseNumPanel()->getChildByName("startFightButton"));
+  ASSERT_TRUE(until([&] { return choices().size() == 1; }));
+  chooseByTaps(first, 0, 2);
+  chooseByTaps(first + 1, 1, 2);
+  ASSERT_TRUE(until([&] { return onResultScreen(); })) << trace->text();
+  EXPECT_EQ(account->params["reward"]["cardid"].toInt(), 10031);
+  std::shared_ptr<RewardBoxBigCard> box;
+  ASSERT_TRUE(until([&] {
+    box = std::dynamic_pointer_cast<RewardBoxBigCard>(VUXDialogQueue::o()->currentDialog());
+    return box && box->stage();
+  }));
+  lockstep->advance(1000);  // the drop-in
+  EXPECT_EQ(box->cardId(), 10031u);
+  {
+    SCOPED_TRACE("the card pop-up");
+    expectFaceOf10031(box->cardView());
+  }
+  EXPECT_EQ(choices(),
+            (std::vector<std::string>{R"({"cardIndex":2,"soldierNum":3,"abuse":false,"inspire":false})",
+                                      R"({"cardIndex":0,"soldierNum":2,"abuse":false,"inspire":false})",
+                                      R"({"cardIndex":1,"soldierNum":2,"abuse":false,"inspire":false})"}));
 }
 
 }  // namespace
