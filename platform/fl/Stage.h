@@ -32,7 +32,8 @@ class Stage : public DisplayObjectContainer {
   int fullScreenWidth() const { return fullScreenWidth_; }
   int fullScreenHeight() const { return fullScreenHeight_; }
   void setFullScreenSize(int width, int height);
-  // Frames per second of the main loop (30 by default).
+  // Frames per second of the main loop (30 by default). A new rate leaves the frame already due where
+  // it is and spaces every frame after it by the new interval.
   double frameRate() const;
   void setFrameRate(double fps);
   uint32_t color() const { return color_; }

@@ -4,6 +4,25 @@
 
 namespace gpu {
 
+DelayedCall::DelayedCall(std::function<void()> call, double delay)
+    : call_(std::move(call)), totalTime_(delay > 0.0001 ? delay : 0.0001) {}
+
+void DelayedCall::advanceTime(double seconds) {
+  if (done_) return;
+  currentTime_ = std::min(totalTime_, currentTime_ + seconds);
+  if (currentTime_ < totalTime_) return;
+  done_ = true;
+  auto call = std::move(call_);
+  call_ = nullptr;
+  if (call) call();
+}
+
+std::shared_ptr<DelayedCall> Juggler::delayCall(std::function<void()> call, double delay) {
+  auto d = std::make_shared<DelayedCall>(std::move(call), delay);
+  add(d);
+  return d;
+}
+
 void Juggler::add(const std::shared_ptr<IAnimatable>& object) {
   if (object && !contains(object.get())) objects_.push_back(object);
 }

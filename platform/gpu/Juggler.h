@@ -3,6 +3,7 @@
 // An object that reports itself finished after an advance (a completed tween) is removed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,27 @@ class IAnimatable {
   virtual bool finished() const { return false; }
 };
 
+// A call made once its delay has passed (at least 0.0001 s, so a delay of 0 or less waits for the
+// next advance); it then leaves its juggler.
+class DelayedCall : public IAnimatable {
+ public:
+  DelayedCall(std::function<void()> call, double delay);
+  void advanceTime(double seconds) override;
+  bool finished() const override { return done_; }
+  double totalTime() const { return totalTime_; }
+  double currentTime() const { return currentTime_; }
+
+ private:
+  std::function<void()> call_;
+  double totalTime_, currentTime_ = 0;
+  bool done_ = false;
+};
+
 class Juggler : public IAnimatable {
  public:
+  // Calls call once, delay seconds from now (see DelayedCall); calls due in one advance run in the
+  // order they were added.
+  std::shared_ptr<DelayedCall> delayCall(std::function<void()> call, double delay);
   // Adding an object twice keeps one entry.
   void add(const std::shared_ptr<IAnimatable>& object);
   void remove(const IAnimatable* object);

@@ -17,8 +17,18 @@ void Tween::animate(const std::string& property, double endValue) {
   properties_.push_back({property, 0, endValue});
 }
 
+void Tween::setDelay(double seconds) {
+  if (started_ || !(seconds == seconds)) return;
+  currentTime_ += delay_ - seconds;
+  delay_ = seconds;
+}
+
 void Tween::advanceTime(double seconds) {
   if (completed_ || !target_) return;
+  if (currentTime_ + seconds < 0) {
+    currentTime_ += seconds;
+    return;
+  }
   if (!started_) {
     started_ = true;
     for (auto& p : properties_) {
@@ -26,7 +36,7 @@ void Tween::advanceTime(double seconds) {
       p.start = v ? v->toNumber() : 0;
     }
   }
-  currentTime_ = std::min(totalTime_, currentTime_ + seconds);
+  currentTime_ = std::min(totalTime_, std::max(0.0, currentTime_ + seconds));
   double ratio = currentTime_ / totalTime_;
   for (const auto& p : properties_) target_->setProperty(p.name, p.start + (p.end - p.start) * ratio);
   if (currentTime_ >= totalTime_) {

@@ -8,6 +8,9 @@
 //
 // Only the linear transition is known; another name is taken as linear. Once its time is reached the
 // tween sets the end values, calls onComplete once and leaves its juggler.
+//
+// A delay (seconds) comes before the start: nothing is set until the advances have passed it; the
+// start values are read then, and the time an advance goes past the delay counts into the tween.
 #pragma once
 
 #include <functional>
@@ -30,6 +33,8 @@ class Tween : public IAnimatable {
   // Adds a property to move to endValue (a property animated twice keeps the last end value).
   void animate(const std::string& property, double endValue);
   void advanceTime(double seconds) override;
+  double delay() const { return delay_; }
+  void setDelay(double seconds);
   bool finished() const override { return isComplete(); }
   bool isComplete() const { return completed_; }
   const std::shared_ptr<rt::Object>& target() const { return target_; }
@@ -47,7 +52,8 @@ class Tween : public IAnimatable {
   };
   std::shared_ptr<rt::Object> target_;
   double totalTime_;
-  double currentTime_ = 0;
+  double currentTime_ = 0;  // below 0 while the delay runs
+  double delay_ = 0;
   std::string transition_;
   std::vector<Property> properties_;
   bool started_ = false;

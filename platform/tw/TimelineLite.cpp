@@ -1,5 +1,7 @@
 #include "tw/TimelineLite.h"
 
+#include <algorithm>
+
 #include "rt/Loop.h"
 
 namespace tw {
@@ -13,14 +15,26 @@ std::shared_ptr<TimelineLite> TimelineLite::create(std::function<void()> onCompl
 }
 
 TimelineLite& TimelineLite::to(std::shared_ptr<rt::Object> target, double seconds, Vars vars) {
-  double ms = seconds > 0 ? seconds * 1000 : 0;
-  children_.push_back({std::move(target), std::move(vars), totalMs_, ms, false, false, {}});
-  totalMs_ += ms;
-  if (active_) run();
+  vars.onUpdate = nullptr;
+  vars.onComplete = nullptr;
+  vars.delay = 0;
+  auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), rt::Loop::main().now());
+  TweenLite::track(t);
+  return insert(t, totalMs_ / 1000);
+}
+
+TimelineLite& TimelineLite::insert(const std::shared_ptr<TweenLite>& tween, double position) {
+  if (!tween || !tween->active() || !active_) return *this;
+  const double at = std::max(position, 0.0) * 1000;
+  tween->placeAt(startMs_ + at);
+  children_.push_back(tween);
+  totalMs_ = std::max(totalMs_, at + tween->delayMs_ + tween->durationMs_);
+  run();
   return *this;
 }
 
-// The driver: a tween without target over the whole length; each of its frames moves the children.
+// The driver: a tween without target up to the end of the last child; each of its frames moves the
+// children.
 void TimelineLite::run() {
   if (driver_) driver_->kill();
   double passed = rt::Loop::main().now() - startMs_;
@@ -45,31 +59,10 @@ void TimelineLite::run() {
 
 void TimelineLite::update() {
   if (!active_) return;
-  double elapsed = rt::Loop::main().now() - startMs_;
-  for (auto& c : children_) {
-    if (c.done || elapsed + 1e-6 < c.offsetMs) continue;
-    if (!c.started) {
-      c.started = true;
-      if (c.target)
-        for (const auto& [name, end] : c.vars.props)
-          if (auto v = c.target->getProperty(name)) c.starts.emplace_back(name, v->toNumber());
-    }
-    double into = elapsed - c.offsetMs;
-    bool finished = into + 1e-6 >= c.durationMs;
-    Ease ease = c.vars.ease ? c.vars.ease : defaultEase;
-    double share = finished ? 1 : ease(c.durationMs > 0 ? into / c.durationMs : 1);
-    for (size_t i = 0; i < c.starts.size(); ++i) {
-      double end = 0;
-      for (const auto& [name, e] : c.vars.props)
-        if (name == c.starts[i].first) end = e;
-      double v = finished ? end : c.starts[i].second + (end - c.starts[i].second) * share;
-      c.target->setProperty(c.starts[i].first, rt::Value(v));
-    }
-    if (finished) {
-      c.done = true;
-      c.target = nullptr;
-    }
-  }
+  const double now = rt::Loop::main().now();
+  auto snapshot = children_;
+  for (auto& c : snapshot)
+    if (c->active()) c->step(now);
 }
 
 void TimelineLite::kill() {
@@ -78,7 +71,9 @@ void TimelineLite::kill() {
   if (driver_) driver_->kill();
   driver_ = nullptr;
   onComplete_ = nullptr;
+  auto children = std::move(children_);
   children_.clear();
+  for (auto& c : children) c->kill();
 }
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rt/CallbackList.h"
+#include "rt/DynamicObject.h"
 #include "rt/Error.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -33,7 +34,7 @@ void runFrame() {
   double now = rt::Loop::main().now();
   auto snapshot = r.tweens;
   for (auto& t : snapshot)
-    if (t->active()) t->step(now);
+    if (t->active() && !t->inTimeline()) t->step(now);
   // Drop what completed or was killed (a callback may have changed the list: read it again).
   Register* after = regIfAny();
   if (!after) return;
@@ -96,8 +97,11 @@ TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars va
       onUpdate_(std::move(vars.onUpdate)),
       onComplete_(std::move(vars.onComplete)),
       startMs_(now),
-      durationMs_(seconds > 0 ? seconds * 1000 : 0) {
+      durationMs_(seconds > 0 ? seconds * 1000 : 0),
+      delayMs_(vars.delay > 0 ? vars.delay * 1000 : 0),
+      startsRead_(!(vars.delay > 0)) {
   if (!target_) return;
+  auto* record = dynamic_cast<rt::DynamicObject*>(target_.get());
   for (auto& [name, end] : vars.props) {
     if (const TweenPlugin* plugin = findPlugin(name)) {
       if (auto v = plugin->get(*target_)) {
@@ -105,16 +109,47 @@ TweenLite::TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars va
         continue;
       }
     }
+    const rt::Property* declared = target_->classInfo().find(name);
+    if (!declared && record) {
+      // An open record's own key that holds a number.
+      rt::Value v = record->get(name);
+      if (v.isNumber()) props_.push_back({name, v.toNumber(), end, nullptr, true});
+      continue;
+    }
     auto start = target_->getProperty(name);
-    if (!start || !target_->classInfo().find(name) || !target_->classInfo().find(name)->set) continue;
+    if (!start || !declared->set) continue;
     props_.push_back({name, start->toNumber(), end});
   }
+}
+
+double TweenLite::read(const Prop& p, const rt::Object& target) {
+  if (p.plugin) return p.plugin->get(target).value_or(p.start);
+  if (p.own) return static_cast<const rt::DynamicObject&>(target).get(p.name).toNumber();
+  auto v = target.getProperty(p.name);
+  return v ? v->toNumber() : p.start;
+}
+
+void TweenLite::write(const Prop& p, rt::Object& target, double v) {
+  if (p.plugin)
+    p.plugin->set(target, v);
+  else if (p.own)
+    static_cast<rt::DynamicObject&>(target).set(p.name, rt::Value(v));
+  else
+    target.setProperty(p.name, rt::Value(v));
+}
+
+void TweenLite::track(const std::shared_ptr<TweenLite>& t) { installed().tweens.push_back(t); }
+
+void TweenLite::placeAt(double startMs) {
+  inTimeline_ = true;
+  startMs_ = startMs;
+  startsRead_ = false;
 }
 
 std::shared_ptr<TweenLite> TweenLite::to(std::shared_ptr<rt::Object> target, double seconds, Vars vars) {
   Register& r = installed();
   const double now = rt::Loop::main().now();
-  const bool immediate = target && !(seconds > 0);
+  const bool immediate = target && !(seconds > 0) && !(vars.delay > 0);
   if (vars.overwrite && target) killTweensOf(target.get());
   auto t = std::make_shared<TweenLite>(std::move(target), seconds, std::move(vars), now);
   r.tweens.push_back(t);
@@ -176,22 +211,24 @@ void TweenLite::overwriteOthers() {
 
 void TweenLite::step(double now) {
   if (!active_) return;
+  double elapsed = now - startMs_ - delayMs_;
+  if (elapsed + 1e-6 < 0) return;  // still in its delay
   auto keep = shared_from_this();
+  auto target = target_;  // a setter may kill the tween, which lets go of its own
+  if (!startsRead_) {
+    startsRead_ = true;
+    if (target)
+      for (auto& p : props_) p.start = read(p, *target);
+  }
   if (!started_) {
     started_ = true;
     overwriteOthers();
   }
-  double elapsed = now - startMs_;
+  elapsed = std::max(elapsed, 0.0);
   bool done = elapsed + 1e-6 >= durationMs_;
   double share = done ? 1 : ease_(durationMs_ > 0 ? elapsed / durationMs_ : 1);
-  auto target = target_;
-  for (const auto& p : props_) {
-    double v = done ? p.end : p.start + (p.end - p.start) * share;
-    if (p.plugin)
-      p.plugin->set(*target, v);
-    else
-      target->setProperty(p.name, rt::Value(v));
-  }
+  if (target)
+    for (const auto& p : props_) write(p, *target, done ? p.end : p.start + (p.end - p.start) * share);
   // Copies: a callback that kills this tween lets go of the tween's own.
   if (onUpdate_) call(std::function<void()>(onUpdate_));
   if (!done || !active_) return;

@@ -1,5 +1,10 @@
 // Tweens on the main loop's clock: TweenLite.to moves numeric properties of a runtime object (set by
 // name through its class's property table) from their values at creation to the given end values.
+// On an open record (rt::DynamicObject) an undeclared name moves the record's own key of that name
+// when it holds a number.
+//
+// A delay (Vars::setDelay, seconds) puts the start that much later: nothing is set or called before
+// it, and the start values are read from the target on the first frame at or past it.
 //
 // One frame handler of the main loop runs every tween. Each frame sets the values for the time passed
 // since the tween was made, then calls onUpdate. The first frame at or past the end (within 1e-6 ms,
@@ -54,12 +59,17 @@ struct Vars {
     overwrite = v;
     return *this;
   }
+  Vars& setDelay(double seconds) {
+    delay = seconds;
+    return *this;
+  }
 
   std::vector<std::pair<std::string, double>> props;
   Ease ease = nullptr;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
   bool overwrite = false;
+  double delay = 0;
 };
 
 // A property that a plugin moves in place of the target's own property table. Activated plugins are
@@ -94,8 +104,11 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
   void kill();
   // True until the tween has completed or was killed.
   bool active() const { return active_; }
+  // True once a timeline steps the tween.
+  bool inTimeline() const { return inTimeline_; }
   const std::shared_ptr<rt::Object>& target() const { return target_; }
   double duration() const { return durationMs_ / 1000; }
+  double delay() const { return delayMs_ / 1000; }
 
   // Runs one step at the loop's time now (the frame handler calls this).
   void step(double now);
@@ -103,11 +116,21 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
   TweenLite(std::shared_ptr<rt::Object> target, double seconds, Vars vars, double now);
 
  private:
+  friend class TimelineLite;
+  // Hands the tween to a timeline: from now on only the timeline steps it, with its delay counted from
+  // startMs, and its start values are read when it starts.
+  void placeAt(double startMs);
+  // Puts a tween among the running ones (so that killTweensOf and activeCount reach it).
+  static void track(const std::shared_ptr<TweenLite>& t);
+
   struct Prop {
     std::string name;
     double start, end;
     const TweenPlugin* plugin = nullptr;
+    bool own = false;  // an open record's own key
   };
+  static double read(const Prop& p, const rt::Object& target);
+  static void write(const Prop& p, rt::Object& target, double v);
   void release();
   // Takes this tween's properties from the running tweens of its target.
   void overwriteOthers();
@@ -116,8 +139,8 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
   std::vector<Prop> props_;
   Ease ease_;
   std::function<void()> onUpdate_, onComplete_;
-  double startMs_, durationMs_;
-  bool active_ = true, started_ = false;
+  double startMs_, durationMs_, delayMs_;
+  bool active_ = true, started_ = false, startsRead_ = true, inTimeline_ = false;
 };
 
 }  // namespace tw
