@@ -143,15 +143,7 @@ void CardEditView::onInitialize() {
       if (deck->deckcontent().isArray()) _alldeckCardsArray = deck->deckcontent();
       break;
     }
-  // Every copy but those of the edited deck.
-  _notUsedCardArray = rt::Value::array();
-  for (const auto& v : _usedArray.items()) {
-    double id = v.as<UserCardData>()->cardOrderId();
-    bool inDeck = false;
-    for (const auto& c : _curDeck->deckcontent().items())
-      if (auto card = c.as<UserCardData>(); card && card->cardOrderId() == id) inDeck = true;
-    if (!inDeck) _notUsedCardArray.push(v);
-  }
+  collectNotUsed();
   if (_contentMC) addChild(_contentMC);
   _initView();
   if (!GuideService::inst()->isGuide(GUIDE, 2)) runTutorial();
@@ -394,14 +386,7 @@ void CardEditView::refreshView(const rt::Value& deckArr, const rt::Value& userCa
   }
   if (!_curDeck) return;
   if (!_curDeck->deckcontent().isArray()) _curDeck->deckcontent(rt::Value::array());
-  _notUsedCardArray = rt::Value::array();
-  for (const auto& v : _usedArray.items()) {
-    double id = v.as<UserCardData>()->cardOrderId();
-    bool inDeck = false;
-    for (const auto& c : _curDeck->deckcontent().items())
-      if (auto card = c.as<UserCardData>(); card && card->cardOrderId() == id) inDeck = true;
-    if (!inDeck) _notUsedCardArray.push(v);
-  }
+  collectNotUsed();
   _selectSortUtil->configData(_notUsedCardArray);
   if (const auto& grid = _cardSelList->scrollBox()) {
     grid->dataProvider = _selectSortUtil->update();
@@ -592,6 +577,18 @@ void CardEditView::afterMove() {
 }
 
 // ---- menus and the filter bar ---------------------------------------------------------------------------
+
+// Every owned copy but those of the edited deck.
+void CardEditView::collectNotUsed() {
+  _notUsedCardArray = rt::Value::array();
+  for (const auto& v : _usedArray.items()) {
+    double id = v.as<UserCardData>()->cardOrderId();
+    bool inDeck = false;
+    for (const auto& c : _curDeck->deckcontent().items())
+      if (auto card = c.as<UserCardData>(); card && card->cardOrderId() == id) inDeck = true;
+    if (!inDeck) _notUsedCardArray.push(v);
+  }
+}
 
 void CardEditView::openSelector(const rt::Value& list) {
   std::weak_ptr<CardEditView> me = std::static_pointer_cast<CardEditView>(shared_from_this());

@@ -142,6 +142,7 @@ class CardEditView : public VFlashLayer {
   void openFilterMenu(const rt::Value& list);
   void _checkHitNotFilterBarArea(fl::MouseEvent& e);
   void openSelector(const rt::Value& list);
+  void collectNotUsed();
 
   // Tutorial.
   void runTutorial();
