@@ -7,6 +7,7 @@
 
 #include "CardScreensFixture.h"
 #include "data/CDataCards.h"
+#include "startup/FeatureServices.h"
 #include "kernel/CEventBus.h"
 #include "startup/LockButtonView.h"
 #include "assets/CImageUtils.h"
@@ -61,6 +62,12 @@ TEST_F(CardGroupTest, TheDefaultDeckIsShownPaddedToTheMinimum) {
   EXPECT_TRUE(cardShow()->entered[0].get("showUpgrade").asBool());
   EXPECT_TRUE(cardShow()->entered[0].get("showGuide").asBool());
   EXPECT_EQ(cardShow()->entered[0].get("card").as<Card>()->get("cardorderid").toNumber(), 1);
+  // The VIP badge leads to the VIP screen.
+  tapOn(group()->button("vipMC"));
+  auto vip = std::dynamic_pointer_cast<CModuleRecordingPlaceholder>(
+      CEngine::sharedEngine()->moduleManager()->getModule("CModuleVip"));
+  ASSERT_TRUE(vip);
+  EXPECT_EQ(vip->entries().size(), 1u);
 }
 
 TEST_F(CardGroupTest, WithoutADefaultDeckSlotOneShowsAndEditingLockedHidesTheEditButton) {

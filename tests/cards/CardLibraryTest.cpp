@@ -399,6 +399,13 @@ TEST_F(CardLibraryTest, UnderALevelSortDeckCardsAreStillSkipped) {
   lib()->selectAll();
   for (double id : {1, 2, 3}) EXPECT_FALSE(shownId(id)->isSelected());
   EXPECT_EQ(lib()->sellCardNums(), 3);
+  // The sort button opens its menu on the next turn and leaves the library bar under the sell panel hidden.
+  lib()->sortClick();
+  EXPECT_FALSE(CEngine::sharedEngine()->moduleManager()->getModule("CModuleScrollSelector")->isEnter());
+  advance(1);
+  EXPECT_TRUE(CEngine::sharedEngine()->moduleManager()->getModule("CModuleScrollSelector")->isEnter());
+  EXPECT_FALSE(lib()->sellbar()->visible());
+  CEngine::exitModule("CModuleScrollSelector");
   // A sort clears the marks.
   lib()->_onUserScrollListSelectHandler(rt::Value::object({{"type", CSelectListItemTypeConsts::SSLIST_SORT_POWER_HL}}));
   EXPECT_EQ(lib()->sellCardNums(), 0);
