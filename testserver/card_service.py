@@ -19,6 +19,23 @@ entered with):
                                 else {"status": "fail", "reason"}. Stores the deck (a new slot is made
                                 when the player kept none) and answers {"status": "ok", "alldecks"}.
 
+  main.deckHandler.setDefaultDeck {"defaultDeckid"}: a deck id 1 to 4 whose deck the player keeps with at
+                                least one card; {"status": "update ok"} when the default changes (the
+                                chosen deck becomes the only default), {"status": "ok"} when it already
+                                was; else {"status": "fail", "reason"}
+  main.cardHandler.sellUserCards {"sellCards"}: at most 500 ids, each owned once, none the hero (card type
+                                101), a card of a deck or a VIP card; the coin by rarity (500, 1000,
+                                1500, 3000, 5000) is added to the player's "coin" (5000 at first); answers
+                                {"status": "ok"}, then the account push "onRemoteUserAccountChanged"
+                                {"accountInfo": {"coin"}}; else {"status": "fail", "reason"}
+  main.cardHandler.enhanceCardCapacity {}: with at least 100 of the player's "diamond" (100 at first) and a
+                                capacity below 500: capacity + 50, diamonds - 100, {"cap"} (no errcode),
+                                then the account push {"accountInfo": {"diamond"}}; else {"errcode": 1,
+                                "errmsg"}
+A player's "cardScenario" changes these: "default-refused" ({"status": "fail"} to every default choice),
+"sell-refused" ({"status": "fail"} to every sale), "enhance-errcode-zero" (the expansion's success reply
+carries "errcode": 0).
+
 Control (HTTP side, JSON bodies):
   GET  /__cards?uid=U   {"cardcap", "count"}
   POST /__cards {"uid", "scenario", "count", "cardcap", "push"}, each optional but the uid:
@@ -37,8 +54,16 @@ import os
 import threading
 import urllib.parse
 
-ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks", "main.deckHandler.setDeck")
+ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks", "main.deckHandler.setDeck",
+          "main.deckHandler.setDefaultDeck", "main.cardHandler.sellUserCards", "main.cardHandler.enhanceCardCapacity")
 SET_DECK = "main.deckHandler.setDeck"
+SET_DEFAULT = "main.deckHandler.setDefaultDeck"
+SELL = "main.cardHandler.sellUserCards"
+ENHANCE = "main.cardHandler.enhanceCardCapacity"
+ACCOUNT_PUSH = "onRemoteUserAccountChanged"
+SELL_PRICE = {1: 500, 2: 1000, 3: 1500, 4: 3000, 5: 5000}
+MAX_CAP = 500
+MAX_SELL_IDS = 500
 MAX_DECK_IDS = 64
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 _tables = {}
@@ -85,7 +110,8 @@ def _cost(level):
     return 99
 PUSH = "onUserCardOverMaxNumber"
 DEFAULT_CAP = 200
-SCENARIOS = {"over-capacity": {"cardcap": 150, "count": 160}}
+SCENARIOS = {"over-capacity": {"cardcap": 150, "count": 160}, "default-refused": {"cardScenario": "default-refused"},
+             "sell-refused": {"cardScenario": "sell-refused"}, "enhance-errcode-zero": {"cardScenario": "enhance-errcode-zero"}}
 FILLER_IDS = (10011, 10021, 10031, 10041, 10051, 10061, 10071, 10081, 10091)
 
 
@@ -149,6 +175,13 @@ class CardService:
             if save and answer.get("status") == "ok":
                 save()
             return answer
+        if route in (SET_DEFAULT, SELL, ENHANCE):
+            with self.lock:
+                answer = {SET_DEFAULT: self.set_default, SELL: self.sell, ENHANCE: self.enhance}[route](player, body)
+            save = getattr(self.players, "save", None)
+            if save:
+                save()
+            return answer
         with self.lock:
             if route == "main.deckHandler.getAllDecks":
                 decks = player.get("decks")
@@ -201,6 +234,93 @@ class CardService:
             decks.sort(key=lambda d: _whole(d.get("deckid")) or 0)
         return {"status": "ok", "alldecks": json.loads(json.dumps(decks))}
 
+    @staticmethod
+    def set_default(player, body):
+        """The default-deck choice (see the module text). Called under the lock."""
+        if player.get("cardScenario") == "default-refused":
+            return {"status": "fail", "reason": "refused by the scenario"}
+        deckid = _whole(body.get("defaultDeckid")) if isinstance(body, dict) else None
+        if deckid is None or not 1 <= deckid <= 4:
+            return {"status": "fail", "reason": "no such deck slot"}
+        decks = player.get("decks") or []
+        chosen = next((d for d in decks if _whole(d.get("deckid")) == deckid), None)
+        content = chosen.get("deckcontent") if chosen else None
+        if isinstance(content, str):
+            try:
+                content = json.loads(content)
+            except ValueError:
+                content = None
+        if not isinstance(content, list) or not content:
+            return {"status": "fail", "reason": "an empty deck"}
+        changed = not chosen.get("isdefault")
+        for d in decks:
+            d["isdefault"] = 1 if d is chosen else 0
+        return {"status": "update ok" if changed else "ok"}
+
+    @staticmethod
+    def _deck_ids(player):
+        ids = set()
+        for d in player.get("decks") or []:
+            content = d.get("deckcontent")
+            if isinstance(content, str):
+                try:
+                    content = json.loads(content)
+                except ValueError:
+                    content = []
+            for v in content if isinstance(content, list) else []:
+                if _whole(v) is not None:
+                    ids.add(_whole(v))
+        return ids
+
+    def sell(self, player, body):
+        """The sale (see the module text). Called under the lock."""
+        def fail(reason):
+            return {"status": "fail", "reason": reason}
+        if player.get("cardScenario") == "sell-refused":
+            return fail("refused by the scenario")
+        ids = body.get("sellCards") if isinstance(body, dict) else None
+        if not isinstance(ids, list) or not ids or len(ids) > MAX_SELL_IDS:
+            return fail("sellCards is a list of 1 to %d ids" % MAX_SELL_IDS)
+        cards = player.get("cards") or []
+        owned = {}
+        for c in cards:
+            order = _whole(c.get("cardorderid")) if isinstance(c, dict) else None
+            if order is not None:
+                owned.setdefault(order, c)
+        in_decks = self._deck_ids(player)
+        orders, coin = [], 0
+        for v in ids:
+            order = _whole(v)
+            if order is None or order not in owned or order in orders:
+                return fail("a card the player does not own, or one twice")
+            card = owned[order]
+            if (_whole(card.get("cardid")) or 0) // 10 == 101 or order in in_decks or card.get("vipcard"):
+                return fail("a card that cannot be sold")
+            coin += SELL_PRICE.get(_whole(card.get("rarity")) or 0, 0)
+            orders.append(order)
+        player["cards"] = [c for c in cards if not (isinstance(c, dict) and _whole(c.get("cardorderid")) in orders)]
+        player["coin"] = (_whole(player.get("coin")) if _whole(player.get("coin")) is not None else 5000) + coin
+        return {"status": "ok", "__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}
+
+    @staticmethod
+    def enhance(player, _body):
+        """The capacity expansion (see the module text). Called under the lock."""
+        diamond = _whole(player.get("diamond"))
+        diamond = 100 if diamond is None else diamond
+        cap = _whole(player.get("cardcap"))
+        cap = DEFAULT_CAP if cap is None else cap
+        if diamond < 100:
+            return {"errcode": 1, "errmsg": "晶钻不足"}
+        if cap >= MAX_CAP:
+            return {"errcode": 2, "errmsg": "牌库容量已达上限"}
+        player["diamond"] = diamond - 100
+        player["cardcap"] = cap + 50
+        reply = {"cap": player["cardcap"],
+                 "__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"diamond": player["diamond"]}}}]}
+        if player.get("cardScenario") == "enhance-errcode-zero":
+            reply["errcode"] = 0
+        return reply
+
     def apply(self, body):
         """Applies a control body (see the module text); answers (status, value)."""
         if not isinstance(body, dict) or body.get("uid") is None:
@@ -210,7 +330,7 @@ class CardService:
             if body["scenario"] not in SCENARIOS:
                 return 400, {"error": "no such card scenario: %r" % body["scenario"]}
             settings.update(SCENARIOS[body["scenario"]])
-        for key in ("count", "cardcap"):
+        for key in ("count", "cardcap", "cardScenario"):
             if key in body:
                 settings[key] = body[key]
         count = settings.get("count")
@@ -234,6 +354,8 @@ class CardService:
                     next_id += 1
             if "cardcap" in settings:
                 player["cardcap"] = cap
+            if "cardScenario" in settings:
+                player["cardScenario"] = settings["cardScenario"]
             answer = {"cardcap": player.get("cardcap", DEFAULT_CAP), "count": len(cards)}
         save = getattr(self.players, "save", None)
         if save:
@@ -295,6 +417,31 @@ def deck_tutorial(uid):
     cards = deck_player_cards(uid, [(400, 10011, 1, 1), (401, 10021, 1, 2), (402, 50111, 1, 5),
                                     (403, 10031, 1, 3)])
     decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [400]},
+             {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]
+    return cards, decks
+
+
+def library_over(uid):
+    """205 cards (order ids 500 to 704): the hero 1011 (500), a VIP card (501), decks 1 to 3 of eight
+    (502 to 525, default deck 1), rarities 1 to 5 in turn, a level-2 common (526); the rest level 1."""
+    specs = [(500 + i, (10001 + 10 * (i % 9)) if i % 7 else 50111, 2 if i == 26 else 1, 1 if i == 26 else 1 + i % 5)
+             for i in range(1, 205)]
+    cards = [{"uid": int(uid), "cardorderid": 500, "cardid": 1011, "exp": 0, "level": 5, "cardmaxlevel": 30,
+              "groupid": 2, "elementalid": 1, "rarity": 3, "leadership": 6, "power": 300}]
+    cards += deck_player_cards(uid, specs)
+    cards[1]["vipcard"] = 1
+    decks = [{"uid": int(uid), "deckid": d, "isdefault": 1 if d == 1 else 0,
+              "deckcontent": list(range(502 + 8 * (d - 1), 510 + 8 * (d - 1)))} for d in (1, 2, 3)]
+    decks.append({"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []})
+    return cards, decks
+
+
+def deck_guides(uid):
+    """Three cards, card 50111 among them; the default deck 1 holds two."""
+    cards = deck_player_cards(uid, [(800, 10011, 1, 1), (801, 50111, 1, 5), (802, 10021, 1, 2)])
+    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [800, 802]},
              {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]

@@ -71,7 +71,8 @@ class HomeService:
             home = {}
         if route == "main.userAccountHandler.getMyAccountAndEx":
             return {"accountInfo": {"uid": uid, "nickname": (record.get("role") or {}).get("nickname", ""),
-                                    "level": home.get("level", 1), "exp": 0, "coin": 5000, "diamond": 100,
+                                    "level": home.get("level", 1), "exp": 0, "coin": record.get("coin", 5000),
+                                    "diamond": record.get("diamond", 100),
                                     "energy": 30}}
         if route == "main.specialEventHandler.getEventList":
             events = home.get("events") or []

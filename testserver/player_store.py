@@ -6,7 +6,9 @@ A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
 "guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The deck players
 "deck-veteran" (uid "2002") and "deck-tutorial" (uid "2003") keep the decks and cards of card_service.py,
-a "viplevel" and a "level". The seeded home players "home-full" (uid "2004") and "home-low" (uid "2005")
+a "viplevel" and a "level". The library players "library-over" (uid "2431": 205 cards, capacity 200,
+150 diamonds, VIP 2, the card guides past) and "deck-guides" (uid "2432": the deck guide at 0, card 50111)
+keep the cards and decks of card_service.py. The seeded home players "home-full" (uid "2004") and "home-low" (uid "2005")
 come from home_service.py.
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
@@ -31,6 +33,7 @@ import secrets
 import threading
 
 from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
+from card_service import deck_guides, library_over
 from home_service import seed_home_players
 
 TOKEN_ROUTES = {
@@ -55,6 +58,10 @@ def _seed():
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
             **seed_home_players(),
+            "2431": dict(_deck_player("2431", "library-over", library_over,
+                                      {"gcard_deck_edit": 3, "gcard_upgrade": 1, "guide5": 2, "guide6": 1}, 2, 15),
+                         diamond=150),
+            "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
         },
     }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Adds the battle's result screen and settings panel to the sample display-list library
-content/swf/battle_normal.json, and the event guide picture "vux.game.view.guide.Guide5MC" (22 frames)
+content/swf/battle_normal.json, and the event guide picture "vux.game.view.guide.Guide5MC" (23 frames; the
+last with the tap area "hitAreaMC")
 to content/swf/guidepig.json.
 
 "battle.result" (960 x 640, no background of its own: the battle's picture shows through): the two
@@ -164,14 +165,25 @@ for n, colour in marked.items():
     guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, "GUIDE5-%d" % n)
 
 
+# Frame 23 (the deck overview's close step): the tip and the tap area "hitAreaMC" over the overview's
+# close button.
+guide["img"]["img_guide5_23"] = pic(360, 120, "#ff8040", "GUIDE5-23")
+guide["img"]["img_guide5_hitArea"] = pic(100, 80, "#ff8040", "CLOSE", 0.5)
+guide["btn"] = {"btn_guide5_hitArea": [child("img_guide5_hitArea", "img", 0, 0, "")]}
+
+
 def guide5_frame(f):
+    if f == 22:
+        return [frame_rec("img_guide5_23", "img", 300, 260, "tip"),
+                frame_rec("btn_guide5_hitArea", "btn", 860, 0, "hitAreaMC")]
     if f + 1 in marked:
         return [frame_rec("img_guide5_%d" % (f + 1), "img", 300, 260, "tip")]
     return [frame_rec("img_guide5_hand", "img", 420, 280 - 4 * f, "hand", alpha=0.3 + 0.7 * f / 21)]
 
 
 guide["mc"]["mc_guide5"] = {
-    "frames": [guide5_frame(f) for f in range(22)], "labels": [],
-    "objCount": dict({"img_guide5_hand": ["img", 1]}, **{"img_guide5_%d" % n: ["img", 1] for n in marked}),
+    "frames": [guide5_frame(f) for f in range(23)], "labels": [],
+    "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1]},
+                     **{"img_guide5_%d" % n: ["img", 1] for n in marked}),
     "loop": False}
 merge("content/swf/guidepig.json", guide)

@@ -1,10 +1,13 @@
 // The cards subsystem's modules and data modules, registered by name. Each one logs its lifecycle
 // steps and does nothing else until its feature is built; the card-capacity check
-// (CModuleCardCountsCheck.h) and the deck editor (CModuleCardEdit.h) are built.
+// (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h) the deck overview
+// (CModuleCardGroup.h) and the card library (CModuleCardLib.h) are built.
 #pragma once
 
 #include "cards/CModuleCardCountsCheck.h"
 #include "cards/CModuleCardEdit.h"
+#include "cards/CModuleCardGroup.h"
+#include "cards/CModuleCardLib.h"
 #include "kernel/CModuleBase.h"
 
 class CModuleCardShow : public CModuleBase {
@@ -17,18 +20,6 @@ class CModuleHandbook : public CModuleBase {
   KESTROVE_CLASS(CModuleHandbook, CModuleBase, "kestrove.cards")
  public:
   CModuleHandbook() : CModuleBase("CModuleHandbook") {}
-};
-
-class CModuleCardGroup : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardGroup, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardGroup() : CModuleBase("CModuleCardGroup") {}
-};
-
-class CModuleCardLib : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardLib, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardLib() : CModuleBase("CModuleCardLib") {}
 };
 
 class CModuleCardUpgraderStarling : public CModuleBase {

@@ -6,6 +6,7 @@
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
 #include "rt/Loop.h"
+#include "startup/FeatureServices.h"
 
 class CModuleEnergy : public CModuleBase {
   KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop")
@@ -25,10 +26,11 @@ class CModuleShopB : public CModuleBase {
   CModuleShopB() : CModuleBase("CModuleShopB") {}
 };
 
-class CModuleVip : public CModuleBase {
+// The VIP screen, not built yet: entries are recorded.
+class CModuleVip : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleVip, CModuleBase, "kestrove.shop")
  public:
-  CModuleVip() : CModuleBase("CModuleVip") {}
+  CModuleVip() : CModuleRecordingPlaceholder("CModuleVip") {}
 };
 
 // Keeps the VIP level of "CDataUserVipInfo" current while the player is logged in: asks

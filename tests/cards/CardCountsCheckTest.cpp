@@ -2,6 +2,7 @@
 #include <string>
 
 #include "CardsFixture.h"
+#include "LibraryStandIn.h"
 #include "cards/CModuleCardCountsCheck.h"
 #include "data/CardCountsCheckService.h"
 #include "kernel/CModuleManager.h"
@@ -13,6 +14,10 @@ constexpr const char* kLibrary = "CModuleCardLib";
 
 class CardCountsCheckTest : public CardsTest {
  protected:
+  void SetUp() override {
+    CardsTest::SetUp();
+    LibraryStandIn::install();
+  }
   static std::shared_ptr<CModuleCardCountsCheck> check() {
     return std::dynamic_pointer_cast<CModuleCardCountsCheck>(CEngine::sharedEngine()->moduleManager()->getModule(kCheck));
   }

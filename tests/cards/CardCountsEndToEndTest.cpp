@@ -11,6 +11,7 @@
 #include "data/UserCardData.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
+#include "LibraryStandIn.h"
 #include "support/ServerEndToEnd.h"
 
 namespace {
@@ -25,6 +26,7 @@ class CardCountsEndToEndTest : public ServerEndToEndTest {
     if (HasFatalFailure()) return;
     startEngine(false);
     if (HasFatalFailure()) return;
+    LibraryStandIn::install();
     startWithoutLoginScreen();
     server.session("tokens", rt::JSON::parse(R"({"tok-2001": "2001"})"));
     AuthManager::setUidAndToken("2001", "tok-2001");

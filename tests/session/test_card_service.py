@@ -65,5 +65,60 @@ class CardServiceTest(unittest.TestCase):
         self.assertIsNone(control(self.service, "GET", "/__other"))
 
 
+class LibraryRoutesTest(unittest.TestCase):
+    """The default-deck choice, the sale and the capacity expansion, each checked by the server."""
+
+    def setUp(self):
+        self.service = cs.CardService(ps.PlayerStore())
+
+    def call(self, route, body, uid="2431"):
+        return self.service.handle(uid, route, body)
+
+    def test_library_over_is_seeded(self):
+        cards = self.call(CARDS, {})
+        self.assertEqual((len(cards["allcards"]), cards["cardcap"]), (205, 200))
+        self.assertEqual({c.get("rarity") for c in cards["allcards"]}, {1, 2, 3, 4, 5})
+        self.assertEqual(len([d for d in self.call(DECKS, {})["alldecks"] if len(d["deckcontent"]) == 8]), 3)
+
+    def test_set_default(self):
+        route = "main.deckHandler.setDefaultDeck"
+        self.assertEqual(self.call(route, {"defaultDeckid": 1}), {"status": "ok"})
+        self.assertEqual(self.call(route, {"defaultDeckid": 3}), {"status": "update ok"})
+        self.assertEqual([d["isdefault"] for d in self.call(DECKS, {})["alldecks"]], [0, 0, 1, 0])
+        for bad in ({"defaultDeckid": 4}, {"defaultDeckid": 5}, {"defaultDeckid": "x"}, {}, None):
+            self.assertEqual(self.call(route, bad)["status"], "fail", bad)
+        control(self.service, "POST", "/__cards", {"uid": "2431", "scenario": "default-refused"})
+        self.assertEqual(self.call(route, {"defaultDeckid": 1})["status"], "fail")
+
+    def test_sell(self):
+        route = "main.cardHandler.sellUserCards"
+        # The hero (500), the VIP card (501), a deck card (502), an unknown id, an id twice.
+        for bad in ([500], [501], [502], [99999], [530, 530], [], "530", None):
+            self.assertEqual(self.call(route, {"sellCards": bad})["status"], "fail", bad)
+        reply = self.call(route, {"sellCards": [530, 531, 532]})
+        self.assertEqual(reply["status"], "ok")
+        self.assertEqual(reply["__push"][0]["route"], "onRemoteUserAccountChanged")
+        rarity = {c["cardorderid"]: c["rarity"] for c in ps.PlayerStore().get_player("2431")["cards"]}
+        price = sum(cs.SELL_PRICE[rarity[i]] for i in (530, 531, 532))
+        self.assertEqual(reply["__push"][0]["body"]["accountInfo"]["coin"], 5000 + price)
+        self.assertEqual(len(self.call(CARDS, {})["allcards"]), 202)
+        control(self.service, "POST", "/__cards", {"uid": "2431", "scenario": "sell-refused"})
+        self.assertEqual(self.call(route, {"sellCards": [533]})["status"], "fail")
+
+    def test_enhance(self):
+        route = "main.cardHandler.enhanceCardCapacity"
+        reply = self.call(route, {})
+        self.assertEqual((reply["cap"], "errcode" in reply), (250, False))
+        self.assertEqual(reply["__push"][0]["body"]["accountInfo"]["diamond"], 50)
+        self.assertEqual(self.call(route, {})["errcode"], 1)  # 50 diamonds left
+        player = self.service.players.get_player("2431")
+        player["diamond"], player["cardcap"] = 1000, 500
+        self.assertEqual(self.call(route, {})["errcode"], 2)  # at the top
+        player["cardcap"] = 300
+        control(self.service, "POST", "/__cards", {"uid": "2431", "scenario": "enhance-errcode-zero"})
+        reply = self.call(route, {})
+        self.assertEqual((reply["cap"], reply["errcode"]), (350, 0))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,144 @@
+#include "cards/CModuleCardGroup.h"
+
+#include "assets/CClass.h"
+#include "assets/VFlashImagePreload.h"
+#include "cards/CardEditFailure.h"
+#include "cards/CardGroupMainView.h"
+#include "data/DeckData.h"
+#include "data/UserCardData.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
+#include "rt/Error.h"
+#include "rt/Json.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+namespace {
+constexpr const char* kOverlay = "CModuleNetworkLoading";
+}
+
+void CModuleCardGroup::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  ++_entry;
+  _isPlayerDataLoaded = _isCardDataLoaded = _isUILoaded = false;
+  _mc = nullptr;
+  _view = nullptr;
+  _userCardsArr = nullptr;
+  _deckParser = std::make_shared<DeckParser>();
+  CEngine::enterModule(kOverlay);
+  _overlayUp = true;
+  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
+  unsigned entry = _entry;
+  _delay = rt::TimerHandle::timeout(rt::Loop::Callback([me, entry] {
+                                      auto self = me.lock();
+                                      if (!self || entry != self->_entry) return;
+                                      CClass::getClassAsync("card.group", "card_group.swf", nullptr,
+                                                            [me, entry](const rt::ValueList& args) {
+                                                              if (auto s = me.lock()) s->_loadUIComplete(args, entry);
+                                                            });
+                                      self->_onRemoteCall();
+                                    }),
+                                    DELAY_MS);
+}
+
+void CModuleCardGroup::overlayDown() {
+  if (!_overlayUp) return;
+  _overlayUp = false;
+  CEngine::exitModule(kOverlay);
+}
+
+void CModuleCardGroup::_onRemoteCall() {
+  _isPlayerDataLoaded = true;
+  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
+  unsigned entry = _entry;
+  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& r) {
+                              if (auto self = me.lock()) self->onCards(r, entry);
+                            }));
+}
+
+void CModuleCardGroup::onCards(const rt::Value& reply, unsigned entry) {
+  if (entry != _entry || !isEnter()) return;
+  if (NetWorkCheckUtil::checkObjectData(reply)) {
+    overlayDown();
+    NetWorkCheckUtil::showErrorTip();
+    if (!_isCardDataLoaded) CardEditFailure::show("CModuleCardGroup: the card request failed", reply);
+    return;
+  }
+  if (_isCardDataLoaded) return;
+  _isCardDataLoaded = true;
+  _userCardsParser = std::make_shared<UserCardsParser>();
+  _userCardsArr = nullptr;
+  if (reply.isObject() && reply.get("allcards").isArray())
+    _userCardsArr = _userCardsParser->initWithData(reply, true);
+  else
+    CToolLog::o()->warn("CModuleCardGroup: the card reply carries no card list: " + rt::JSON::stringify(reply));
+  _networkResMix();
+}
+
+void CModuleCardGroup::_loadUIComplete(const rt::ValueList& args, unsigned entry) {
+  if (entry != _entry || !isEnter()) return;
+  auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
+  if (!cls) {
+    CToolLog::o()->error("CModuleCardGroup: card.group of card_group.swf cannot be had; no overview");
+    overlayDown();
+    return;
+  }
+  rt::Value borders = rt::Value::array({"smallCardBorder_1.png", "smallCardBorder_3.png", "smallCardBorder_4.png",
+                                        "smallCardBorder_5.png"});
+  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
+  VFlashImagePreload::preloadList(borders, [me, entry, cls] {
+    auto self = me.lock();
+    if (!self || entry != self->_entry || !self->isEnter()) return;
+    if (!self->_mc) self->_mc = cls->createAs<fl::MovieClip>();
+    self->_isUILoaded = true;
+    self->_networkResMix();
+  });
+}
+
+void CModuleCardGroup::_networkResMix() {
+  if (!_isCardDataLoaded || !_isPlayerDataLoaded || !_isUILoaded) return;
+  // No card to fill: an empty list for the screen; the card module keeps what it holds.
+  if (_userCardsArr.isArray())
+    CEngine::setData("CDataCards", _userCardsArr, false);
+  else
+    _userCardsArr = rt::Value::array();
+  _deckParser->_configAllUserCardsParser(_userCardsParser);
+  overlayDown();
+  rt::Value decks = CEngine::getData("CDataDeck");
+  rt::Value converted = nullptr;
+  if (decks.isArray()) {
+    try {
+      converted = _deckParser->_convertToUserCardWithParser(decks, _converteddecksArr);
+    } catch (const rt::Error& e) {
+      CToolLog::o()->error(std::string("CModuleCardGroup: the decks cannot be resolved: ") + e.what());
+    }
+  }
+  _converteddecksArr = converted.isArray() ? converted : rt::Value::array();
+  if (_view) return;
+  _view = std::make_shared<CardGroupMainView>(_mc, _converteddecksArr, _userCardsArr);
+  _scene = std::make_shared<VFlashLayerScene>();
+  _scene->normalLayer()->addChild(_view);
+  VUXDirector::o()->pushScene(_scene, nullptr, true);
+}
+
+void CModuleCardGroup::onExit(const rt::Value& params) {
+  CModuleBase::onExit(params);
+  ++_entry;
+  _delay.cancel();
+  overlayDown();
+  auto scene = std::move(_scene);
+  _scene = nullptr;
+  if (scene) VUXDirector::o()->removeScene(scene);
+}
+
+void CModuleCardGroup::onDestroy(const rt::Value& params) {
+  _converteddecksArr = rt::Value::array();
+  _userCardsArr = nullptr;
+  _deckParser = nullptr;
+  _userCardsParser = nullptr;
+  _view = nullptr;
+  CModuleBase::onDestroy(params);
+}

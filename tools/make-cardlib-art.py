@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Writes the sample display-list libraries of the deck overview and the card library,
+content/swf/card_group.json and content/swf/card_lib.json, and adds the card-upgrade guide picture
+"guide.card.upgrade" to content/swf/guidepig.json.
+
+"card.group" (960 x 640): the portrait holder "head_photo", the VIP badge "vipMC" (eleven frames, one
+colour and label per VIP level 0 to 10), the gold frame "vipframe", the texts, the deck index
+"cardIndexMC" (four frames, one per slot), and the buttons; the deck grid sits at (180, 100).
+
+"card.lib" (960 x 640) with its "banner" (close, sort, select-all, filter), the library bar
+"card.lib.sellbar", the filter bar "card.lib.filter.bar", the sell panel "card.lib.sell", the row
+"card.lib.item" (960 x 137) and the two stars. Every child is placed in stage coordinates; the
+row's children are in row coordinates.
+
+Run from the repository root: python3 tools/make-cardlib-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="left"):
+    return ["text_" + name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "fzltdhk", colour, size, align, False, False,
+            value, None, None]
+
+
+def button(lib, name, w, h, colour, label):
+    lib["img"]["img_" + name] = pic(w, h, colour, label)
+    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
+    return "btn_" + name
+
+
+def clip(lib, name, frames):
+    """A clip with one picture per frame: frames is a list of (w, h, colour, label)."""
+    recs = []
+    count = {}
+    for i, (w, h, colour, label) in enumerate(frames):
+        sym = "img_%s_%d" % (name, i + 1)
+        lib["img"][sym] = pic(w, h, colour, label)
+        recs.append([frame_rec(sym, "img", 0, 0, "")])
+        count[sym] = ["img", 1]
+    lib["mc"]["mc_" + name] = {"frames": recs, "labels": [], "objCount": count, "loop": False}
+    return "mc_" + name
+
+
+def write(path, lib):
+    with open(path, "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+def merge(path, add):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    write(path, lib)
+
+
+WHITE = 0xFFFFFF
+SLOT_COLOURS = ["#c08020", "#20a0c0", "#a040c0", "#40a040"]
+VIP_COLOURS = ["#404040", "#6080a0", "#40a0e0", "#e0c040", "#e08040", "#e04040", "#c040c0", "#8040e0",
+               "#40c080", "#80c040", "#f0f0f0"]
+
+# ---- card_group.swf ------------------------------------------------------------------------------------
+group = {"linkage": {"card.group": "mc_card_group"}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+group["shape"]["shape_group_bg"] = [["rect", 0, 0, 960, 640, 0x1C2430, 1], ["rect", 0, 0, 176, 640, 0x202C3C, 1],
+                                     ["rect", 176, 96, 784, 440, 0x283444, 1]]
+group["shape"]["shape_head_holder"] = [["rect", 0, 0, 110, 110, 0x101820, 1]]
+group["spr"]["spr_head_photo"] = [child("shape_head_holder", "shape", 0, 0, "")]
+group["img"]["img_vipframe"] = pic(118, 118, "#e0b020", "", 0.5)
+cardIndex = clip(group, "group_card_index", [(110, 44, c, "卡组 %d" % (i + 1)) for i, c in enumerate(SLOT_COLOURS)])
+vip = clip(group, "group_vip", [(90, 30, c, "VIP%d" % i) for i, c in enumerate(VIP_COLOURS)])
+g = [child("shape_group_bg", "shape", 0, 0, ""),
+     child("spr_head_photo", "spr", 30, 20, "head_photo"),
+     child("img_vipframe", "img", 26, 16, "vipframe"),
+     child(vip, "mc", 40, 136, "vipMC"),
+     text("hero_level", 20, 176, 140, 28, 20, WHITE, "", "center"),
+     text("playerNickName", 10, 206, 156, 28, 20, WHITE, "", "center"),
+     text("totalCards", 20, 246, 140, 28, 20, WHITE, "", "center"),
+     child(cardIndex, "mc", 200, 20, "cardIndexMC"),
+     text("curCardGroup", 330, 28, 160, 30, 20, WHITE, ""),
+     text("curCardNum", 500, 28, 80, 30, 22, WHITE, ""),
+     text("totalStars", 600, 28, 260, 30, 22, WHITE, ""),
+     child(button(group, "close_btn", 60, 48, "#a03030", "X"), "btn", 890, 6, "close_btn"),
+     child(button(group, "my_cards_btn", 150, 60, "#3070b0", "我的卡牌"), "btn", 14, 300, "my_cards_btn"),
+     child(button(group, "edit_btn", 140, 60, "#30a050", "编辑"), "btn", 800, 560, "edit_btn"),
+     child(button(group, "card_switch_btn", 150, 60, "#7050a0", "切换卡组"), "btn", 200, 560, "card_switch_btn"),
+     child(button(group, "set_default_btn", 170, 60, "#b07020", "设为默认"), "btn", 380, 560, "set_default_btn"),
+     child(button(group, "weiboBtn", 70, 50, "#d04040", "微博"), "btn", 14, 560, "weiboBtn"),
+     child(button(group, "WXBtn", 70, 50, "#40b040", "微信"), "btn", 94, 560, "WXBtn")]
+group["mc"]["mc_card_group"] = {"children": g, "frameCount": 1, "labels": [], "loop": False}
+write("content/swf/card_group.json", group)
+
+# ---- card_lib.swf --------------------------------------------------------------------------------------
+lib = {"linkage": {"card.lib": "mc_card_lib", "card.lib.sellbar": "mc_lib_sellbar",
+                   "card.lib.filter.bar": "mc_lib_filter_bar", "card.lib.sell": "mc_lib_sell",
+                   "card.lib.item": "mc_lib_item", "card.lib.item.lightstar": "mc_lib_lightstar",
+                   "card.lib.item.blackstar": "mc_lib_blackstar"},
+       "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+lib["shape"]["shape_lib_bg"] = [["rect", 0, 0, 960, 640, 0x1C2430, 1]]
+lib["shape"]["shape_banner"] = [["rect", 0, 0, 960, 80, 0x2A3A50, 1]]
+lib["spr"]["spr_banner"] = [child("shape_banner", "shape", 0, 0, ""),
+                            child(button(lib, "close_btn", 60, 48, "#a03030", "X"), "btn", 890, 16, "close_btn"),
+                            child(button(lib, "sort_btn", 130, 60, "#3070b0", "排序"), "btn", 20, 10, "sort_btn"),
+                            child(button(lib, "select_btn", 130, 60, "#3090a0", "筛选"), "btn", 170, 10, "select_btn"),
+                            child(button(lib, "select_all_btn", 130, 60, "#a0a030", "全选"), "btn", 320, 10,
+                                  "select_all_btn")]
+lib["mc"]["mc_card_lib"] = {"children": [child("shape_lib_bg", "shape", 0, 0, ""),
+                                         child("spr_banner", "spr", 0, 0, "banner")],
+                            "frameCount": 1, "labels": [], "loop": False}
+lib["shape"]["shape_bar"] = [["rect", 0, 0, 960, 94, 0x303C50, 1]]
+lib["mc"]["mc_lib_sellbar"] = {"children": [
+    child("shape_bar", "shape", 0, 0, ""),
+    child(button(lib, "sell_btn", 140, 60, "#b04040", "出售"), "btn", 780, 16, "sell_btn"),
+    child(button(lib, "enhance", 140, 60, "#40a060", "扩容"), "btn", 620, 16, "enhance"),
+    text("cards_pool_value", 40, 30, 80, 32, 24, 0xE0E0A0, "", "center"),
+    text("card_limit_value", 120, 30, 120, 32, 24, WHITE, "")], "frameCount": 1, "labels": [], "loop": False}
+lib["shape"]["shape_filter_bg"] = [["roundRect", 0, 0, 620, 80, 16, 16, 0x303C50, 0.95]]
+fbar = [child("shape_filter_bg", "shape", 170, 80, "")]
+for i, (name, label) in enumerate((("filterLevelBtn", "等级"), ("filterRaceBtn", "种族"), ("filterAttrBtn", "属性"),
+                                   ("filterRarityBtn", "稀有度"))):
+    x = 180 + i * 152
+    fbar.append(child(button(lib, name, 140, 56, "#405878", ""), "btn", x, 92, name))
+    fbar.append(text(name + "Text", x, 106, 140, 30, 20, WHITE, label, "center"))
+lib["mc"]["mc_lib_filter_bar"] = {"children": fbar, "frameCount": 1, "labels": [], "loop": False}
+lib["shape"]["shape_sell"] = [["rect", 0, 0, 960, 94, 0x503030, 1]]
+lib["mc"]["mc_lib_sell"] = {"children": [
+    child("shape_sell", "shape", 0, 0, ""),
+    text("card_nums", 40, 30, 160, 32, 24, WHITE, ""),
+    text("coin_value", 260, 30, 160, 32, 24, 0xF0C040, ""),
+    child(button(lib, "confirm", 140, 60, "#40a060", "确定"), "btn", 620, 16, "confirm"),
+    child(button(lib, "cancel", 140, 60, "#806060", "取消"), "btn", 780, 16, "cancel")],
+    "frameCount": 1, "labels": [], "loop": False}
+# The row.
+lib["img"]["img_item_bk"] = pic(960, 133, "#26303e", "")
+lib["img"]["img_selectedBg"] = pic(960, 133, "#e0a020", "", 0.6)
+lib["img"]["img_vipLogo"] = pic(40, 20, "#e0c040", "VIP")
+lib["img"]["img_awaken"] = pic(60, 30, "#c040c0", "觉醒")
+lib["spr"]["spr_awakenIcon"] = [child("img_awaken", "img", 0, 0, ""), child("img_vipLogo", "img", 0, 32, "vipLogo")]
+lib["img"]["img_cardtip"] = pic(160, 40, "#602020", "")
+lib["spr"]["spr_cardtip"] = [child("img_cardtip", "img", 0, 0, ""), text("mtext", 0, 6, 160, 28, 20, WHITE, "", "center")]
+lib["shape"]["shape_pos"] = [["rect", 0, 0, 4, 4, 0x000000, 0]]
+lib["spr"]["spr_pos"] = [child("shape_pos", "shape", 0, 0, "")]
+lib["img"]["img_bar_bg"] = pic(300, 12, "#40a0f0", "")
+lib["img"]["img_bar_mask"] = pic(300, 12, "#ffffff", "", 0.3)
+lib["spr"]["spr_star_bar"] = [child("img_bar_bg", "img", 0, 0, ""), child("img_bar_mask", "img", 0, 0, "barMask")]
+lib["img"]["img_bar_max"] = pic(300, 12, "#f0c040", "")
+for name, colour, label in (("nameS", "#e04040", "S"), ("nameA", "#e0a040", "A"), ("nameBCD", "#6080a0", "")):
+    lib["img"]["img_" + name] = pic(200, 34, colour, label)
+value = clip(lib, "lib_valueLabel", [(150, 30, "#405070", "统/攻"), (150, 30, "#804080", "觉醒统/攻")])
+row = [child("img_item_bk", "img", 0, 2, "item_bk"),
+       child("img_selectedBg", "img", 0, 2, "selectedBg"),
+       child("spr_pos", "spr", 16, 8, "head_photo_pos"),
+       child("img_nameS", "img", 140, 10, "nameS"), child("img_nameA", "img", 140, 10, "nameA"),
+       child("img_nameBCD", "img", 140, 10, "nameBCD"),
+       text("card_name", 150, 14, 180, 28, 20, WHITE, ""),
+       text("groupName", 360, 14, 150, 28, 18, WHITE, ""),
+       child("spr_pos", "spr", 540, 10, "attr_photo_pos"),
+       child("spr_pos", "spr", 600, 10, "rarityPos"),
+       child(value, "mc", 150, 54, "valueLabel"),
+       text("fight_value", 310, 54, 80, 28, 20, WHITE, ""),
+       text("power_value", 400, 54, 80, 28, 20, WHITE, ""),
+       child("spr_star_bar", "spr", 148, 88, "star_bar_background"),
+       child("img_bar_max", "img", 148, 88, "star_bar_background_max"),
+       child("spr_awakenIcon", "spr", 500, 50, "awakenIcon"),
+       child(button(lib, "upgrade_btn", 120, 50, "#30a050", "升级"), "btn", 680, 42, "upgrade_btn"),
+       child(button(lib, "awake_btn", 120, 50, "#a040c0", "觉醒"), "btn", 820, 42, "awake_btn"),
+       child("spr_cardtip", "spr", 760, 46, "cardtip")]
+lib["mc"]["mc_lib_item"] = {"children": row, "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_lightstar"] = pic(28, 28, "#f0d020", "")
+lib["img"]["img_blackstar"] = pic(24, 24, "#404040", "")
+lib["mc"]["mc_lib_lightstar"] = {"children": [child("img_lightstar", "img", 0, 0, "")], "frameCount": 1, "labels": [],
+                                 "loop": False}
+lib["mc"]["mc_lib_blackstar"] = {"children": [child("img_blackstar", "img", 0, 0, "")], "frameCount": 1, "labels": [],
+                                 "loop": False}
+write("content/swf/card_lib.json", lib)
+
+# ---- guidepig.swf: the card-upgrade guide picture ------------------------------------------------------
+guide = {"linkage": {"guide.card.upgrade": "mc_guide_card_upgrade"}, "img": {}, "mc": {}}
+guide["img"]["img_guide_card_upgrade_1"] = pic(300, 90, "#40e0a0", "UPGRADE-1", 0.8)
+guide["mc"]["mc_guide_card_upgrade"] = {"frames": [[frame_rec("img_guide_card_upgrade_1", "img", 330, 20, "tip")]],
+                                        "labels": [], "objCount": {"img_guide_card_upgrade_1": ["img", 1]},
+                                        "loop": False}
+merge("content/swf/guidepig.json", guide)
