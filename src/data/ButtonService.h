@@ -47,6 +47,7 @@ class ButtonService {
   bool crazyUnlocked() const { return _crazyUnlocked; }
   bool shieldUnlocked() const { return _shieldUnlocked; }
   bool cardUpUnlocked() const { return _cardUpUnlocked; }
+  void cardUpUnlocked(bool v) { _cardUpUnlocked = v; }
 
   // Every flag false, the mail flag true.
   void init();
