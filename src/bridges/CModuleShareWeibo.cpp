@@ -6,6 +6,7 @@
 #include "kernel/CToolLog.h"
 
 void CModuleShareWeibo::onEnter(const rt::Value& params) {
+  _entries.push_back(params);
   _callback = params.isObject() ? params.get("callback") : rt::Value();
   CToolLog::o()->info("share: " + (params.isObject() ? params.get("defaultTxt").toString() : std::string()));
   _leave = rt::TimerHandle::timeout([] { CEngine::exitModule("CModuleShareWeibo"); }, 0);

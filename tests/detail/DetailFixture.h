@@ -4,7 +4,9 @@
 // the upgrade feature unlocked. The detail module is left after each test.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLanguage.h"
 #include "rt/Http.h"
+#include "rt/Sound.h"
 #include "support/ContentTables.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
@@ -30,6 +33,22 @@
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+
+// The interface sounds, as silent sounds in the engine's asset manager, and the names of those started.
+struct DetailSounds : rt::AudioSink {
+  std::vector<std::string> played;
+  std::map<const rt::Sound*, std::string> names;
+  DetailSounds() {
+    for (const char* n : {"s_click", "s_close", "s_open"}) {
+      auto s = rt::Sound::fromSamples(std::vector<int16_t>(200, 0));
+      names[s.get()] = n;
+      CEngine::assetManager()->addSound(n, s);
+    }
+  }
+  void start(const rt::SoundChannel& c) override { played.push_back(names[c.sound().get()]); }
+  void setVolume(uint64_t, double) override {}
+  void stop(uint64_t) override {}
+};
 
 class DetailTest : public GpuEngineTest {
  protected:
@@ -48,9 +67,12 @@ class DetailTest : public GpuEngineTest {
     VUXDirector::o()->pushScene(base);
     ButtonService::inst()->init();
     ButtonService::inst()->cardUpUnlocked(true);
+    sounds = std::make_shared<DetailSounds>();
+    rt::setAudioSink(sounds);
   }
   void TearDown() override {
     if (module()->isEnter()) CEngine::exitModule("CModuleCardShow");
+    rt::setAudioSink(nullptr);
     CSystemEvent::reset();
     fl::Stage::main()->removeChildren();
     forgetLoadedLibraries();
@@ -99,6 +121,17 @@ class DetailTest : public GpuEngineTest {
     return false;
   }
 
+  template <class M>
+  static std::shared_ptr<M> moduleOf(const std::string& name) {
+    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
+  }
+  // Enters the detail with {card} and the flags given.
+  void open(const std::shared_ptr<Card>& c, rt::Value flags = rt::Value::object()) {
+    flags.set("card", value(c));
+    CEngine::enterModule("CModuleCardShow", flags);
+  }
+
   std::optional<LibraryBundle> bundle;
+  std::shared_ptr<DetailSounds> sounds;
   std::shared_ptr<VFlashLayerScene> base;
 };

@@ -50,6 +50,15 @@ void closeSound() {
 int intOf(const Card& card, const char* key) { return card.get(key).toInt(); }
 bool isSet(const Card& card, const char* key) { return card.get(key).truthy() && card.get(key).toNumber() != 0; }
 
+// The owned-card record of the card shown, read by key name as a server record is.
+std::shared_ptr<UserCardData> recordOf(const Card& card) {
+  rt::Value fields = rt::Value::object();
+  for (const auto& key : card.keys()) fields.set(key, card.get(key));
+  fields.set("power", card.power());
+  fields.set("leadership", card.leadership());
+  return std::make_shared<UserCardData>(fields, true);
+}
+
 rt::Value exitCallback() {
   return rt::Value::function([](const rt::ValueList&) {
     CEngine::exitModule(kModule);
@@ -384,15 +393,15 @@ void FlashCardShowView::_onClickUpgradeBtnHero(rt::Event&) {
 void FlashCardShowView::_onClickUpgradeBtn(rt::Event&) {
   clickSound();
   if (!_cardInfo) return;
-  auto record = std::make_shared<UserCardData>(rt::Value(std::static_pointer_cast<rt::Object>(_cardInfo)), true);
-  CEngine::enterModule("CModuleCardUpgraderStarling", rt::Value::array({rt::Value(record), false, exitCallback()}));
+  CEngine::enterModule("CModuleCardUpgraderStarling",
+                       rt::Value::array({rt::Value(recordOf(*_cardInfo)), false, exitCallback()}));
 }
 
 void FlashCardShowView::_onClickAwakenBtn(rt::Event&) {
   clickSound();
   if (!_cardInfo) return;
-  auto record = std::make_shared<UserCardData>(rt::Value(std::static_pointer_cast<rt::Object>(_cardInfo)), true);
-  CEngine::enterModule("CModuleCardUpgraderStarling", rt::Value::array({rt::Value(record), true, exitCallback()}));
+  CEngine::enterModule("CModuleCardUpgraderStarling",
+                       rt::Value::array({rt::Value(recordOf(*_cardInfo)), true, exitCallback()}));
 }
 
 void FlashCardShowView::_onClickUpgradeTreeBtn(rt::Event&) {
