@@ -75,6 +75,11 @@ void CardShowSkillView::_init() {
     return;
   }
   addChild(_movieclip);
+  // The slots, their icons and the awakening marker show only when used.
+  for (unsigned i = 1; i <= kSlots; ++i)
+    for (const auto& name : {"level" + std::to_string(i), "icon" + std::to_string(i)})
+      if (auto o = _movieclip->getChild<fl::DisplayObject>(name)) o->setVisible(false);
+  if (auto o = _movieclip->getChild<fl::DisplayObject>("awakenLogo")) o->setVisible(false);
   auto card = formCard(static_cast<int32_t>(_cardId));
   _cardIdArray = CardDataManager::getAllCardIdWithType(card->get("cardtype").toString());
   _cardMCArray.clear();
