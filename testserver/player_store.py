@@ -32,6 +32,7 @@ import threading
 
 from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
 from home_service import seed_home_players
+from handbook_service import seed_handbook_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -55,6 +56,7 @@ def _seed():
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
             **seed_home_players(),
+            **seed_handbook_players(),
         },
     }
 
