@@ -1,6 +1,7 @@
 // The share dialog, still a placeholder: entered with {style, defaultTxt, image, callback}, it logs the
 // text it would share and leaves itself on the next turn, having nothing to show yet. Leaving it calls
-// the callback of its last entry, once. It keeps the parameters of each entry.
+// the callback of its last entry, once. It keeps the parameters of each entry; in a
+// scripted run (setting "run.pictureDir", set by the first --screenshot) it writes the picture there.
 #pragma once
 
 #include <vector>

@@ -201,3 +201,18 @@ TEST_F(DetailTest, TheUpgradeTutorialStepRunsOncePerScreen) {
   open(card(10101), rt::Value::object({{"showUpgrade", true}, {"showGuide", true}}));
   EXPECT_EQ(view()->guideMC(), nullptr);
 }
+
+TEST_F(DetailTest, TheGamesCardFacesGiveTheDetailScreenAsTheShareTemplateFilledWithoutItsModule) {
+  auto cls = CClass::getClassDirect("vuxt.cardShow", "cardshow.swf");
+  ASSERT_NE(cls, nullptr);
+  auto screen = std::dynamic_pointer_cast<FlashCardShowView>(CardFaces::newCardShowView(cls->createAs<fl::MovieClip>()));
+  ASSERT_NE(screen, nullptr);
+  base->normalLayer()->addChild(screen);
+  screen->refreshWithData(card(10103));
+  EXPECT_EQ(screen->card_name_text()->text(), text("CARD_NAME_1010"));
+  EXPECT_EQ(screen->imageStarArr().size(), 5u);
+  auto part = [&](const char* name) { return screen->contentMovieClip()->getChild<fl::DisplayObject>(name); };
+  for (const char* hidden : {"skipBtn", "upgradeBtn", "awakenBtn", "sharePanel"}) EXPECT_FALSE(part(hidden)->visible()) << hidden;
+  EXPECT_EQ(screen->contentMovieClip()->alpha(), 1);
+  EXPECT_FALSE(module()->isEnter());
+}

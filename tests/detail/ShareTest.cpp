@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "DetailFixture.h"
 #include "assets/CImageCache.h"
@@ -6,6 +9,7 @@
 #include "bridges/CModuleShareWeibo.h"
 #include "fl/Bitmap.h"
 #include "kernel/CApplicationConfig.h"
+#include "rt/System.h"
 
 class ShareTest : public DetailTest {
  protected:
@@ -81,4 +85,19 @@ TEST_F(ShareTest, TheMessengerGetsAPictureOfTheScreenWithoutThePanelAndWithTheWa
   EXPECT_NEAR(double(mark >> 16), (plain >> 16) / 2.0, 2);
   EXPECT_EQ(view()->sharePanelClicklayer(), nullptr);
   EXPECT_TRUE(module()->isEnter());
+}
+
+TEST_F(ShareTest, AScriptedRunKeepsTheSharedPictureBesideItsScreenshots) {
+  auto dir = std::filesystem::temp_directory_path() / ("kestrove_share_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  rt::Settings::o().set("run.pictureDir", dir.string());
+  tap(child("shareBtn"));
+  tap(panelButton("WXBtn"));
+  advance(10);
+  rt::Settings::o().unset("run.pictureDir");
+  size_t pictures = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    pictures += f.path().filename().string().rfind("share-", 0) == 0 && f.path().extension() == ".png";
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(pictures, 1u);
 }
