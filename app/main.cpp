@@ -102,6 +102,15 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
         return usage();
       }
       steps.push_back({*step, a == "--screenshot"});
+      // Pictures the run makes besides its screenshots (the share dialog's) go beside the first one.
+      if (a == "--screenshot" && !step->what.empty()) {
+        bool first = true;
+        for (const auto& o : overrides) first = first && o.first != "run.pictureDir";
+        if (first) {
+          std::string dir = std::filesystem::path(step->what).parent_path().string();
+          overrides.emplace_back("run.pictureDir", dir.empty() ? "." : dir);
+        }
+      }
     } else if (a == "--log-level") {
       std::string l = next();
       const char* names[] = {"DEBUG", "INFO", "WARN", "ERROR"};

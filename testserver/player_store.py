@@ -35,6 +35,7 @@ import threading
 from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
 from card_service import deck_guides, library_over
 from home_service import seed_home_players
+from handbook_service import seed_handbook_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -62,6 +63,7 @@ def _seed():
                                       {"gcard_deck_edit": 3, "gcard_upgrade": 1, "guide5": 2, "guide6": 1}, 2, 15),
                          diamond=150),
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
+            **seed_handbook_players(),
         },
     }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample display-list libraries of the deck overview and the card library,
-content/swf/card_group.json and content/swf/card_lib.json, and adds the card-upgrade guide picture
-"guide.card.upgrade" to content/swf/guidepig.json.
+content/swf/card_group.json and content/swf/card_lib.json (the card-upgrade guide picture
+"guide.card.upgrade" is tools/make-cardshow-art.py's).
 
 "card.group" (960 x 640): the portrait holder "head_photo", the VIP badge "vipMC" (eleven frames, one
 colour and label per VIP level 0 to 10), the gold frame "vipframe", the texts, the deck index
@@ -57,14 +57,6 @@ def write(path, lib):
     with open(path, "w") as out:
         json.dump(lib, out, ensure_ascii=False, indent=1)
         out.write("\n")
-
-
-def merge(path, add):
-    with open(path) as f:
-        lib = json.load(f)
-    for kind, table in add.items():
-        lib.setdefault(kind, {}).update(table)
-    write(path, lib)
 
 
 WHITE = 0xFFFFFF
@@ -187,9 +179,3 @@ lib["mc"]["mc_lib_blackstar"] = {"children": [child("img_blackstar", "img", 0, 0
 write("content/swf/card_lib.json", lib)
 
 # ---- guidepig.swf: the card-upgrade guide picture ------------------------------------------------------
-guide = {"linkage": {"guide.card.upgrade": "mc_guide_card_upgrade"}, "img": {}, "mc": {}}
-guide["img"]["img_guide_card_upgrade_1"] = pic(300, 90, "#40e0a0", "UPGRADE-1", 0.8)
-guide["mc"]["mc_guide_card_upgrade"] = {"frames": [[frame_rec("img_guide_card_upgrade_1", "img", 330, 20, "tip")]],
-                                        "labels": [], "objCount": {"img_guide_card_upgrade_1": ["img", 1]},
-                                        "loop": False}
-merge("content/swf/guidepig.json", guide)

@@ -1,31 +1,34 @@
 // The cards subsystem's modules and data modules, registered by name. Each one logs its lifecycle
 // steps and does nothing else until its feature is built; the card-capacity check
-// (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h) the deck overview
-// (CModuleCardGroup.h) and the card library (CModuleCardLib.h) are built.
+// (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h), the deck overview (CModuleCardGroup.h)
+// and the card library (CModuleCardLib.h) are built. The upgrade screen and the hero-card editor keep the
+// parameters of each entry.
 #pragma once
+
+#include <vector>
 
 #include "cards/CModuleCardCountsCheck.h"
 #include "cards/CModuleCardEdit.h"
 #include "cards/CModuleCardGroup.h"
 #include "cards/CModuleCardLib.h"
 #include "kernel/CModuleBase.h"
-
-class CModuleCardShow : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardShow, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardShow() : CModuleBase("CModuleCardShow") {}
-};
-
-class CModuleHandbook : public CModuleBase {
-  KESTROVE_CLASS(CModuleHandbook, CModuleBase, "kestrove.cards")
- public:
-  CModuleHandbook() : CModuleBase("CModuleHandbook") {}
-};
+#include "rt/Value.h"
 
 class CModuleCardUpgraderStarling : public CModuleBase {
   KESTROVE_CLASS(CModuleCardUpgraderStarling, CModuleBase, "kestrove.cards")
  public:
   CModuleCardUpgraderStarling() : CModuleBase("CModuleCardUpgraderStarling") {}
+  // The parameters of each entry, oldest first.
+  const std::vector<rt::Value>& entries() const { return _entries; }
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleBase::onEnter(params);
+    _entries.push_back(params);
+  }
+
+ private:
+  std::vector<rt::Value> _entries;
 };
 
 class CModuleFragment : public CModuleBase {
@@ -44,6 +47,17 @@ class CModuleHeroCardEdit : public CModuleBase {
   KESTROVE_CLASS(CModuleHeroCardEdit, CModuleBase, "kestrove.cards")
  public:
   CModuleHeroCardEdit() : CModuleBase("CModuleHeroCardEdit") {}
+  // The parameters of each entry, oldest first.
+  const std::vector<rt::Value>& entries() const { return _entries; }
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleBase::onEnter(params);
+    _entries.push_back(params);
+  }
+
+ private:
+  std::vector<rt::Value> _entries;
 };
 
 class CModuleHeroCardUpgrade : public CModuleBase {

@@ -6,6 +6,9 @@
 #include "bridges/BridgesModules.h"
 #include "cards/CardFacesService.h"
 #include "cards/CardsModules.h"
+#include "detail/CModuleCardShow.h"
+#include "detail/CardDetailFaces.h"
+#include "handbook/CModuleHandbook.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"
 #include "data/DataModules.h"
@@ -62,6 +65,7 @@ void onRegisterDataModule(CEngine& engine) {
 
 void onRegisterModule(CEngine& engine) {
   installCardFaces();
+  installCardDetailFaces();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

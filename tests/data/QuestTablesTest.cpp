@@ -192,7 +192,8 @@ TEST_F(HandBookTest, TheSampleTablesMakeAHandbook) {
   CToolLanguage::o()->init();
   HandBookData book(rt::Value::object({{"cards", R"({"1001": [10011, 10012]})"}}));
   rt::Value pages = book.getAllCard();
-  EXPECT_EQ(sizes(pages), std::vector<size_t>{8});  // ten types less the hero and the one kept out
+  // eighteen types less the hero and the three kept out of the book (1008, 501, 5011)
+  EXPECT_EQ(sizes(pages), (std::vector<size_t>{12, 2}));
   EXPECT_EQ(HandBookData::gettedCardInHandBook(), 1);
   EXPECT_EQ(AchDataManager::GetAllAchievement().size(), 10u);
   EXPECT_EQ(AchDataManager::GetAchievementTotalNumber(), 12u);

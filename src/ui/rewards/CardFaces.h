@@ -35,8 +35,9 @@ class CardView : public VFlashLayer {
   std::shared_ptr<Card> _cardinfo;
 };
 
-class CardShowView : public fl::Sprite {
+class CardShowView : public VFlashLayer {
  public:
+  explicit CardShowView(const std::string& name = "CardShowView") : VFlashLayer(name) {}
   // Fills the view from the card (null: nothing changes).
   virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
 };
