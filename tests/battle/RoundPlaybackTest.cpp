@@ -193,14 +193,28 @@ TEST_F(RoundTest, StepsStartEveryOtherFrameAndTheListEndsOnce) {
   EXPECT_TRUE(odd->ended());
   EXPECT_EQ(odd->starts.size(), 6u);
 
+  // No list at all counts as an empty one.
+  auto unset = std::make_shared<Probe>(table.get());
+  unset->operations(rt::Value());
+  unset->start();
+  frame();
+  EXPECT_TRUE(unset->ended());
+
+  // A strength calculation without both chosen cards' views ends its step.
+  CDataModuleDuel::current()->getCurrentRound()->player2Choose()->cardIndex(7);
+  auto cal = play(R"([{"step": "calStrength"}])");
+  untilEnded(cal, 8);
+  EXPECT_TRUE(cal->ended());
+  EXPECT_EQ(allEnds, 4);
+
   // end() while a step plays (the set-up module's exit) still completes, once.
   auto cut = play(R"([{"step": "end", "time": 5000}])");
   frames(2);
   cut->end();
   cut->end();
-  EXPECT_EQ(allEnds, 4);
+  EXPECT_EQ(allEnds, 5);
   advance(6000);
-  EXPECT_EQ(allEnds, 4);
+  EXPECT_EQ(allEnds, 5);
 }
 
 TEST_F(RoundTest, EndStepsLowerTheirCardsAndWaitTheirTime) {
@@ -309,6 +323,45 @@ TEST_F(RoundTest, PlainTriggersRiseLightAndEndWithTheirTargetsClip) {
   untilEnded(rest);
   EXPECT_TRUE(rest->ended());
   EXPECT_EQ(rest->starts.size(), 5u);
+
+  // An elemental buff lights the source's element after the rise; the icon is back in its holder after.
+  auto holder = source->cardContent()->attrImage();
+  ASSERT_TRUE(holder);
+  ASSERT_GT(holder->numChildren(), 0);
+  auto icon = holder->getChildAt(0);
+  auto light = play(R"([{"step": "trigger", "type": 39, "source": "card1_0", "target": "card2_1"}])");
+  frames(2);
+  EXPECT_NE(icon->parent(), holder.get()) << "the icon lit inside the light clip";
+  EXPECT_FALSE(target->skillMC()) << "the targets wait for the light";
+  untilEnded(light);
+  EXPECT_TRUE(light->ended());
+  EXPECT_EQ(icon->parent(), holder.get());
+  EXPECT_EQ(holder->numChildren(), 1);
+}
+
+TEST_F(RoundTest, TheStepPlayerComesFromTheGuideHooksOnceRegistered) {
+  auto plain = StepPlayerHooks::create(table.get());
+  EXPECT_TRUE(std::dynamic_pointer_cast<SkillStepPlayer>(plain));
+  EXPECT_FALSE(std::dynamic_pointer_cast<Probe>(plain));
+  auto& hooks = StepPlayerHooks::o();
+  hooks.guidePrelude = [](BattleView* v) { return std::make_shared<Probe>(v); };
+  EXPECT_FALSE(std::dynamic_pointer_cast<Probe>(StepPlayerHooks::create(table.get()))) << "battle type 2";
+  BattleParams::params(rt::Value::object({{"battleType", 7}}));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Probe>(StepPlayerHooks::create(table.get())));
+  BattleParams::params(rt::Value::object({{"battleType", 2}}));
+  hooks.guideTable = [](BattleView* v) -> std::shared_ptr<SkillAnimationController> {
+    return v && v->hasGuide ? std::make_shared<Probe>(v) : nullptr;
+  };
+  EXPECT_FALSE(std::dynamic_pointer_cast<Probe>(StepPlayerHooks::create(table.get())));
+  table->hasGuide = true;
+  EXPECT_TRUE(std::dynamic_pointer_cast<Probe>(StepPlayerHooks::create(table.get())));
+  hooks = StepPlayerHooks{};
+  // The channel's factories make the table's classes for a table view, the stand-ins for anything else.
+  installRoundPlayback();
+  EXPECT_TRUE(std::dynamic_pointer_cast<SkillStepPlayer>(BattleSeams::o().skillAnimation(table.get())));
+  EXPECT_TRUE(std::dynamic_pointer_cast<RoundAnimationController>(BattleSeams::o().battleAnimation(table.get())));
+  EXPECT_FALSE(std::dynamic_pointer_cast<SkillStepPlayer>(BattleSeams::o().skillAnimation(nullptr)));
+  BattleSeams::o() = BattleSeams::defaults();
 }
 
 // ---------------------------------------------------------------- card views
@@ -523,7 +576,12 @@ TEST_F(RoundTest, ADisposedTableInAnyWaitSendsNothingAndTouchesNothing) {
     if (early) {
       EXPECT_TRUE(bus.empty());
     }
-    if (auto player = SkillAnimationController::o()) player->end();
+    // The set-up module's exit ends a player still running: the round still completes, once.
+    if (auto player = SkillAnimationController::o()) {
+      size_t sent = bus.size();
+      player->end();
+      EXPECT_EQ(bus.size(), sent + 2);
+    }
     holdDuel();
     build();
   }

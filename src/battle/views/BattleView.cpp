@@ -879,10 +879,15 @@ void BattleView::playRoundStart(std::function<void()> callback) {
           self->_playStartCardIn(callback);
           return;
         }
-        auto tip = std::make_shared<RoundTipView>(duel->currentRound(), [weak, callback] {
+        auto overlay = self->battleStarlingView();
+        if (!overlay) {
+          // A tip off the overlay never plays out: the cards come in at once.
+          self->_playStartCardIn(callback);
+          return;
+        }
+        overlay->addChild(std::make_shared<RoundTipView>(duel->currentRound(), [weak, callback] {
           if (auto table = weak.lock(); table && *table->_alive) table->_playStartCardIn(callback);
-        });
-        if (auto overlay = self->battleStarlingView()) overlay->addChild(tip);
+        }));
       },
       300);
 }
