@@ -301,3 +301,107 @@ for n, (phrase, colour) in enumerate(PHRASES, 1):
 table["mc"]["mc_chatChoosePanel"] = {"children": chat_kids, "frameCount": 1, "loop": False}
 table["linkage"]["battle.chat.choosePanel"] = "mc_chatChoosePanel"
 merge("content/swf/battle_normal.json", table, False)
+
+# Round playback. Display list ("battle_skill.swf"): a clip for every trigger code of the table, a colour
+# each (4 to 10 frames, growing), the critical hit's two table-wide variants "battle.skill_40_1" / "_2"
+# (a wide band across the middle of the table) and the continuous-effect icons of codes 18, 19, 20 and 24.
+SKILL_CODES = (3, 4, 6, 7, 9, 11, 12, 16, 17, 18, 19, 20, 23, 24, 25, 28, 33, 34, 37, 39)
+round_skills = {"linkage": {}, "img": {}, "mc": {}}
+
+
+def hue(n):
+    """A distinct colour for n (the golden-angle walk over the hue circle)."""
+    import colorsys
+    r, g, b = colorsys.hsv_to_rgb((n * 0.618034) % 1, 0.75, 0.9)
+    return "#%02x%02x%02x" % (int(r * 255), int(g * 255), int(b * 255))
+
+
+def skill_clip(name, colour, count, w, h, x, y, grow):
+    frames, objects = [], {}
+    for f in range(count):
+        img = "img_%s_%d" % (name, f)
+        round_skills["img"][img] = pic(w + grow * f, h + grow * f, colour, name.split("_", 1)[1])
+        objects[img] = ["img", 1]
+        frames.append([[img, "img", x - grow * f / 2, y - grow * f / 2, 1, 1, 0, 0, 1, "", 0, None]])
+    round_skills["mc"]["mc_" + name] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
+
+
+for n, code in enumerate(SKILL_CODES):
+    skill_clip("skill_%d" % code, hue(code), 4 + n % 7, 80, 80, 0, 0, 8)
+    round_skills["linkage"]["battle.skill_%d" % code] = "mc_skill_%d" % code
+for variant, colour in ((1, "#ff2020"), (2, "#20ff20")):
+    skill_clip("skill_40_%d" % variant, colour, 8, 600, 160, 180, 160, 4)
+    round_skills["linkage"]["battle.skill_40_%d" % variant] = "mc_skill_40_%d" % variant
+for code in (18, 19, 20, 24):
+    cont = "img_skill_cont_%d" % code
+    round_skills["img"][cont] = pic(40, 40, hue(code + 100), "~%d" % code, alpha=0.8)
+    round_skills["mc"]["mc_skill_cont_%d" % code] = {
+        "frames": [[[cont, "img", 0, 2 * f, 1, 1, 0, 0, 1, "", 0, None]] for f in range(4)],
+        "labels": [], "objCount": {cont: ["img", 1]}, "loop": True}
+    round_skills["linkage"]["battle.skill_cont_%d" % code] = "mc_skill_cont_%d" % code
+merge("content/swf/battle_skill.json", round_skills, False)
+
+# GPU ("battle_normal"): the card's change numbers for leadership, power and strength, the experience and
+# elemental-light clips, the strength tip and the two strength expressions (the rows of marching soldiers
+# are added to them in code) with their three backgrounds, and the hero and soldier jumps of both sides.
+card_anim = {"img": {}, "spr": {}, "mc": {}}
+ca = card_anim["img"]
+for kind in ("Add", "Sub"):
+    for what in ("Leadership", "Power", "Strength"):
+        frames = [[frame_rec("spr_changeNum", "spr", 0, -2 * f, "changeNumMC", alpha=1 - 0.06 * f)] for f in range(12)]
+        card_anim["mc"]["mc_card%s%s" % (kind, what)] = clip(frames, {"spr_changeNum": ["spr", 1]})
+card_anim["spr"]["spr_addExp"] = [text("addExpText", 0, 0, 160, 30, 20, 0xF0E040, "", "center")]
+card_anim["mc"]["mc_cardaddexp"] = clip(
+    [[frame_rec("spr_addExp", "spr", 16, 80 - 4 * f, "addExpSpr", alpha=1 - 0.05 * f)] for f in range(10)],
+    {"spr_addExp": ["spr", 1]})
+ca["img_elemlight_glow"] = pic(50, 50, "#fff080", "", alpha=0.5)
+card_anim["spr"]["spr_elemContainer"] = []
+card_anim["mc"]["mc_cardelemlight"] = clip(
+    [[frame_rec("img_elemlight_glow", "img", -8 + f, -8 + f, "", alpha=0.5 - 0.05 * f),
+      frame_rec("spr_elemContainer", "spr", 0, 0, "container")] for f in range(8)],
+    {"img_elemlight_glow": ["img", 1], "spr_elemContainer": ["spr", 1]})
+ca["img_strengthTip_bg"] = pic(120, 44, "#202020", "", alpha=0.85)
+card_anim["spr"]["spr_strengthLabel"] = [
+    child("img_strengthTip_bg", "img", 0, 0, "bg"),
+    text("strengthTip", 0, 0, 120, 16, 12, 0xC0C0C0, "战力"),
+    text("strengthLabel", 0, 14, 120, 30, 22, 0xFFE060, "0"),
+]
+card_anim["mc"]["mc_strengthTip"] = clip(
+    [[frame_rec("spr_strengthLabel", "spr", 298.65, 285.4 - 2 * f, "strengthLabelMC", alpha=0.4 + 0.15 * f)]
+     for f in range(5)], {"spr_strengthLabel": ["spr", 1]})
+for rarity, colour in (("purple", "#7030a0"), ("red", "#a03030"), ("blue", "#3050a0")):
+    ca["img_strength_%sBg" % rarity] = pic(240, 160, colour, "", alpha=0.9)
+card_anim["spr"]["spr_strengthBg"] = []
+card_anim["spr"]["spr_strengthExpression"] = [
+    text("leadershipText", 0, 0, 60, 30, 22, 0xFFFFFF, "0", "left"),
+    text("expressionText", 60, 0, 160, 30, 22, 0xFFE060, "", "left"),
+]
+for variant, bg, expr in ((1, (575.0, 443.4), (455.95, 300.0)), (2, (411.8, 207.45), (292.9, 60.0))):
+    card_anim["mc"]["mc_strengthExp_%d" % variant] = clip(
+        [[frame_rec("spr_strengthBg", "spr", bg[0], bg[1], "strengthBg", alpha=0.3 + 0.1 * f),
+          frame_rec("spr_strengthExpression", "spr", expr[0], expr[1], "strengthExpressionMC")] for f in range(8)],
+        {"spr_strengthBg": ["spr", 1], "spr_strengthExpression": ["spr", 1]})
+for side, hero, soldier in (("my", "#40a0f0", "#60c0ff"), ("oppo", "#f06040", "#ff8060")):
+    for who, colour, size in (("Hero", hero, 40), ("Soldier", soldier, 30)):
+        name = "mc_%s%sJump" % (side, who)
+        frames, objects = [], {}
+        for f in range(4):
+            img = "img_%s%sJump_%d" % (side, who, f)
+            ca[img] = pic(size, size, colour, "")
+            objects[img] = ["img", 1]
+            frames.append([frame_rec(img, "img", 0, 12 - 4 * f, "")])
+        card_anim["mc"][name] = clip(frames, objects)
+merge("content/art/battle_normal.json", card_anim, True)
+
+# The skills' sounds (named by the table "skillanim") and the marching soldier: short note lists.
+TONES = {"s_skill_addleadership": [[523, 90, 0.5], [659, 120, 0.5]], "s_skill_addpower": [[392, 90, 0.5], [523, 120, 0.5]],
+         "s_skill_copy": [[440, 60, 0.4], [440, 60, 0.4]], "s_skill_sublife": [[330, 160, 0.5], [220, 160, 0.5]],
+         "s_skill_sublife_old": [[300, 200, 0.4]], "s_skill_attack": [[110, 120, 0.7], [90, 160, 0.6]],
+         "s_skill_attackcard": [[150, 100, 0.7], [120, 140, 0.6]], "s_soldier": [[880, 40, 0.3]]}
+import os
+for name, notes in TONES.items():
+    if os.path.exists("content/tones/%s.json" % name):
+        continue  # a tone made by hand stays
+    with open("content/tones/%s.json" % name, "w") as out:
+        json.dump({"notes": notes}, out)
+        out.write("\n")

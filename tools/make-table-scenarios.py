@@ -130,3 +130,60 @@ for step in copy.deepcopy(echo["steps"][4:]):
     skip.append(step)
 write("skip", "A tower battle (type 5): the player skips in round 1 (autoBattle taken); a broadcast marks the duel "
       "autoBattle and the server plays both sides, a command every 300 ms, to the win.", skip)
+
+# rounds: choose with the round playback's steps. Round 1 starts with a continuous effect; each round's
+# end plays the strength calculation, triggers on a card (1), on a panel (20, at the soldier counter),
+# on the whole table (11) and a critical hit from a local card (40), "end" steps with a time of 1200 ms
+# and without one (and one without source), value changes on cards (leadership, power 0, strength) and
+# panels, continuous effects starting and ending on a card and a panel, experience for a card with
+# needexp 5 and one with -1 (nothing shown), and a step of an unknown kind. The player's cards 0 and 1
+# carry needexp 5 and -1.
+def round_end_ops(r):
+    mine = "card1_%d" % ((r - 1) % 4)
+    theirs = "card2_%d" % ((r - 1) % 4)
+    return [
+        {"step": "calStrength"},
+        {"step": "trigger", "type": 1, "source": mine, "target": [mine]},
+        {"step": "resolve", "type": 1, "target": [{"name": mine, "leadership": 9, "dir": 1},
+                                                  {"name": theirs, "power": 0, "dir": 0}]},
+        {"step": "end", "type": 1, "source": mine, "time": 1200},
+        {"step": "trigger", "type": 20, "source": theirs, "target": "player1", "subtarget": "soldier"},
+        {"step": "resolve", "type": 1, "target": {"name": "player1", "soldier": 6, "life": 90, "dir": 0}},
+        {"step": "end", "type": 20, "source": theirs},
+        {"step": "trigger", "type": 11, "source": [mine], "target": "global"},
+        {"step": "resolve", "type": 1, "target": {"name": mine, "strength": 30, "dir": 1}},
+        {"step": "trigger", "type": 40, "source": mine, "target": "global"},
+        {"step": "end", "type": 40},
+        {"step": "resolve", "type": 2, "target": [{"name": theirs, "contEffectType": 18},
+                                                  {"name": "player2", "contEffectType": 2, "subtarget": "life"}]},
+        {"step": "resolve", "type": 3, "target": [{"name": theirs, "contEffectType": 18},
+                                                  {"name": "player2", "contEffectType": 2}]},
+        {"step": "resolve", "type": 4, "target": [{"name": "card1_1", "exp": 3}, {"name": "card1_0", "exp": 5}]},
+        {"step": "shuffle", "type": 5},
+    ]
+
+
+rounds_steps = timed(30000, 30000)
+for step in rounds_steps:
+    reply = step.get("reply")
+    duels = [reply["duel"]] if isinstance(reply, dict) and isinstance(reply.get("duel"), dict) else []
+    for body in bodies(step):
+        if isinstance(body.get("duel"), dict) and "player1" in body["duel"]:
+            duels.append(body["duel"])
+        r = body.get("round")
+        if not isinstance(r, dict):
+            continue
+        if body.get("subroute") == "onRoundStart" and r["roundNum"] == 1:
+            r["operations"] = [{"step": "resolve", "type": 2,
+                                "target": [{"name": "card1_2", "contEffectType": 19},
+                                           {"name": "player1", "contEffectType": 1, "subtarget": "soldier"}]}]
+        if body.get("subroute") == "onRoundEnd":
+            r["operations"] = round_end_ops(r["roundNum"])
+    for duel in duels:
+        cards = duel["player1"]["cardList"]
+        cards[0]["needexp"], cards[1]["needexp"] = 5, -1
+write("rounds", "choose with the round playback's steps: round 1 starts with continuous effects; every round's "
+      "end plays the strength calculation, triggers on a card (1), a panel (20, soldier counter), the table "
+      "(11) and a local critical hit (40), end steps with and without a time (and without source), value "
+      "changes on cards and panels, continuous effects on and off, experience (needexp 5 and -1) and an "
+      "unknown step.", rounds_steps)

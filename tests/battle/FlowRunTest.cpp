@@ -16,6 +16,15 @@
 #include "ui/common/RewardBoxMsg.h"
 #include "fl/TextField.h"
 #include "flow/CModuleBattleLoading.h"
+#include "artlib/SwfMovieClip.h"
+#include "flow/CModuleBattleReady.h"
+#include "gpu/TextField.h"
+#include "fl/MovieClip.h"
+#include "fl/Stage.h"
+#include "views/BattleCardView.h"
+#include "views/BattleTableRows.h"
+#include "views/BattleView.h"
+#include "views/SpriteController.h"
 #include "flow/CModuleBattleRecovery.h"
 #include "kernel/CSoundManager.h"
 #include "model/BattleConsts.h"
@@ -342,6 +351,75 @@ TEST(BattleEchoFlowTest, TheFlowsRecordedBattleReplaysTheSameTwicePixelForPixel)
   EXPECT_FALSE(first.shots[0] == first.shots[2]) << "the table, then the end gate";
   EXPECT_FALSE(first.shots[2] == first.shots[3]) << "the end gate, then the result screen";
   EXPECT_NE(first.trace.find("enter CModuleBattleAccount"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The "rounds" log: every round's end plays the strength calculation, clips on a card, a panel and the
+// table, a critical hit, value changes, continuous effects and experience. The battle plays to the result
+// module with one completion per command, the stage back at 30 frames per second; on the way the screen
+// shows a card's clip over its slot, the table through the places of the cards sent out, both strength
+// expressions and the critical hit's band.
+TEST_F(FlowRunTest, TheRoundsLogPlaysEveryStepOnTheTableToTheResultModule) {
+  script("rounds");
+  account->hold = true;
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}));
+  auto table = [&] {
+    auto ready = std::dynamic_pointer_cast<CModuleBattleReady>(module("CModuleBattleReady"));
+    return ready ? ready->currentView() : nullptr;
+  };
+  auto cardOf = [](const std::string& name) { return SpriteController::o().getSpriteByName(name).as<BattleCardView>(); };
+  auto centre = [](const fl::DisplayObject& o) {
+    auto b = o.getBounds(fl::Stage::main().get());
+    return std::pair<int, int>{int(b.x + b.width / 2), int(b.y + b.height / 2)};
+  };
+  // Round 1's end: the own card 0 plays its skill clip (code 1, orange) over its slot.
+  ASSERT_TRUE(until([&] {
+    auto c = cardOf("card1_0");
+    return c && c->skillMC() && c->skillMC()->stage();
+  })) << trace->text();
+  lockstep->advance(40);
+  {
+    auto [x, y] = centre(*cardOf("card1_0")->skillMC());
+    uint32_t p = pixel(x, y);
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    EXPECT_TRUE(r > g && g > b && r > 150) << "the orange clip over the card: " << hex(p);
+  }
+  // The unchosen own cards were sent out: the table shows where card 3 stood.
+  auto t = table();
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->myCardViewList()[3]->visible());
+  EXPECT_TRUE(near(pixel(int(BattleTableRows::rowX(4, 3)) + 96, 470), 0x6A4A8A))
+      << "the table where card 3 stood: " << hex(pixel(int(BattleTableRows::rowX(4, 3)) + 96, 470));
+  // The critical hit from the own card on the left: the "_2" band (green), moved down.
+  ASSERT_TRUE(until([&] { return t->skillMC() && t->skillMC()->stage() && t->skillMC()->totalFrames() == 8; }));
+  lockstep->advance(20);
+  EXPECT_TRUE(near(pixel(480, 460), 0x20FF20, 40)) << "the critical hit's band: " << hex(pixel(480, 460));
+  EXPECT_EQ(fl::Stage::main()->frameRate(), 30);
+  // Both strength expressions of a later fight, once the march is over.
+  std::vector<std::shared_ptr<BattleCardView>> fighting;
+  ASSERT_TRUE(until([&] {
+    fighting.clear();
+    for (auto* row : {&t->myCardViewList(), &t->oppoCardViewList()})
+      for (const auto& c : *row)
+        if (c->strengthExpMC() && c->strengthLabel() && c->strengthLabel()->text() != "0") fighting.push_back(c);
+    return fighting.size() == 2;
+  })) << trace->text();
+  lockstep->advance(40);
+  for (const auto& c : fighting) {
+    auto bg = c->strengthExpMC()->getSprite("strengthBg");
+    auto b = bg->getBounds(nullptr);
+    // The top right corner, clear of the rows' cards and of the session's message box.
+    uint32_t p = pixel(int(b.x + b.width - 6), int(b.y + 6));
+    EXPECT_TRUE(near(p, 0x3050A0, 40)) << c->name() << "'s expression background: " << hex(p);
+  }
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  EXPECT_EQ(count("KBattleNetCommandComplete"), 17u) << "one for each command before the end";
+  EXPECT_EQ(fl::Stage::main()->frameRate(), 30);
+  account->release();
+  leaveResult();
 }
 
 }  // namespace

@@ -207,8 +207,10 @@ class TableRunTest : public FlowRun {
     ASSERT_TRUE(until([&] {
       auto duel = CDataModuleDuel::current();
       auto round = duel ? duel->getCurrentRound() : nullptr;
+      // The round start has played once the timer shows again (the cards are back in).
       return round && round->roundNum() > after && round->isMyTurn() &&
-             view()->panelState() == BattleView::Panel_State_Normal;
+             view()->panelState() == BattleView::Panel_State_Normal && view()->timerPanel() &&
+             view()->timerPanel()->visible();
     })) << trace->text();
     lockstep->advance(300);
     tapCard(card);
@@ -506,7 +508,7 @@ TEST_F(TableRunTest, TheZoomedCardAndTheWonCardsPopUpShowTheDrawnBigFace) {
 namespace {
 
 // The "choose" battle played by the same presses, in a fixture of its own (server, runtime, engine): the
-// trace and two screens, the choose layout and the table after the choice went out.
+// trace and two screens, the choose layout and the table as the round's end plays.
 class OwnTableRun : public TableRunTest {
  public:
   explicit OwnTableRun(std::vector<std::string> serverArgs) : TableRunTest(std::move(serverArgs)) {}
@@ -572,8 +574,8 @@ TEST(TableReplayTest, AChoiceByTapsReplaysTheSameTwicePixelForPixel) {
   } pixels[] = {{0, 360, 395, 0xE0B030, "inspire on"},       {0, 780, 395, 0x30A040, "start"},
                 {0, 400, 318, 0x40A0E0, "bar up to the knob"}, {0, 600, 318, 0x404858, "bar beyond the knob"},
                 {0, 700, 500, 0x6A4A8A, "the chosen card gone"}, {0, 40, 440, 0x6A4A8A, "the row shrunk"},
-                {0, 140, 120, 0x40D060, "the timer aside"},    {1, 40, 440, 0x2A2A34, "the row back"},
-                {1, 480, 347, 0x40D060, "the timer back"}};
+                {0, 140, 120, 0x40D060, "the timer aside"},    {1, 40, 440, 0x6A4A8A, "the unchosen cards sent out"},
+                {1, 480, 347, 0xC8A855, "the timer hidden while the round plays"}};
   for (const auto& p : pixels) {
     uint32_t got = at(first.shots[size_t(p.shot)], p.x, p.y);
     bool near = true;

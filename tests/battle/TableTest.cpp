@@ -597,26 +597,6 @@ TEST_F(TableTest, OnlyRealOpponentsHaveAProfile) {
   }
 }
 
-TEST_F(TableTest, StandInsOfTheRoundPlayback) {
-  holdDuel();
-  build();
-  table->timerPanel()->setVisible(false);
-  bool called = false;
-  table->playRoundStart([&] { called = true; });
-  EXPECT_FALSE(called);
-  EXPECT_EQ(table->myCardViewList()[0]->y(), 367.0);
-  EXPECT_TRUE(table->timerPanel()->visible());
-  advance(1);
-  EXPECT_TRUE(called);
-  int ends = 0;
-  table->addEventListener(BattleEvent::One_Anim_End, rt::EventListener([&](rt::Event&) { ++ends; }));
-  table->playCardsOut();
-  table->showSkillEffect(rt::Value::object({{"type", 40}}));
-  EXPECT_EQ(ends, 0);
-  advance(1);
-  EXPECT_EQ(ends, 2);
-}
-
 }  // namespace
 
 namespace {

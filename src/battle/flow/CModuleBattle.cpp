@@ -8,9 +8,13 @@
 #include "kernel/CToolLog.h"
 #include "model/BattleConsts.h"
 #include "rt/System.h"
+#include "anim/RoundAnimationController.h"
 #include "views/SBattleGateEndSprite.h"
 
-CModuleBattle::CModuleBattle() : BattleModuleBase("CModuleBattle") { installBattleViewSeams(); }
+CModuleBattle::CModuleBattle() : BattleModuleBase("CModuleBattle") {
+  installBattleViewSeams();
+  installRoundPlayback();
+}
 
 void CModuleBattle::onEnter(const rt::Value& entryParams) {
   CModuleBase::onEnter(entryParams);

@@ -63,6 +63,10 @@ void SkillAnimationController::end() { dispatchEventWith(BattleEvent::All_Skill_
 
 std::shared_ptr<SkillAnimationController> SkillAnimationController::o() { return slot().lastSkill.lock(); }
 
+void SkillAnimationController::instance(const std::shared_ptr<SkillAnimationController>& player) {
+  slot().lastSkill = player;
+}
+
 void BattleAnimationController::start() {
   auto self = std::static_pointer_cast<BattleAnimationController>(shared_from_this());
   rt::setTimeout(

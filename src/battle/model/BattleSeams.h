@@ -42,6 +42,8 @@ class SkillAnimationController : public gpu::EventDispatcher {
   static std::shared_ptr<SkillAnimationController> o();
 
  protected:
+  // Sets (or, with null, clears) the player o() answers.
+  static void instance(const std::shared_ptr<SkillAnimationController>& player);
   IBattleTable* _table;
   rt::Value _operations = rt::Value::array();
 };

@@ -9,6 +9,7 @@
 #include "gpu/ColorMatrixFilter.h"
 #include "gpu/TextField.h"
 #include "model/BattleConsts.h"
+#include "rt/Loop.h"
 #include "tw/TweenLite.h"
 #include "views/SBattleCardView.h"
 #include "views/SSmallCardView.h"
@@ -41,6 +42,8 @@ BattleCardView::BattleCardView()
     : VFlashLayer("BattleCardView"), _sBattleCardView(std::make_shared<SBattleCardView>(this)) {}
 
 BattleCardView::~BattleCardView() {
+  for (uint32_t id : _timers) rt::clearTimeout(id);
+  if (_scrollListening) removeEventListener(rt::Event::ENTER_FRAME, _onScroll);
   if (_sBattleCardView) _sBattleCardView->flashCardView(nullptr);
 }
 
@@ -264,6 +267,17 @@ void BattleCardView::hideNoGroupTip() {
 }
 
 void BattleCardView::dispose() {
+  _animDisposed = true;
+  for (uint32_t id : _timers) rt::clearTimeout(id);
+  _timers.clear();
+  _scrolls.clear();
+  if (_scrollListening) {
+    _scrollListening = false;
+    removeEventListener(rt::Event::ENTER_FRAME, _onScroll);
+  }
+  if (_marchCounter) tw::TweenLite::killTweensOf(_marchCounter.get());
+  _marchCounter = nullptr;
+  _removeSkillEffect();
   if (_cardContainer) tw::TweenLite::killTweensOf(_cardContainer.get());
   VFlashLayer::dispose();
   if (_winMC) _winMC->removeFromParent(true);

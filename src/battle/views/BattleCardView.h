@@ -9,13 +9,14 @@
 // The table sets isMyCard (which picks the selection glow) before it adds the view, then calls
 // initStarlingView and refreshWithData. Art comes from "battle_normal"; a missing symbol is logged and
 // that part left out. Tweens end with the view's disposal and their callbacks hold it weakly.
-// The round-animation operations keep their places as empty overridable operations.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "rt/Event.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
@@ -27,6 +28,9 @@ class SSmallCardView;
 class SwfImage;
 class SwfMovieClip;
 class SwfSprite;
+namespace fl {
+class MovieClip;
+}
 namespace gpu {
 class DisplayObjectContainer;
 class TextField;
@@ -75,26 +79,44 @@ class BattleCardView : public VFlashLayer {
   virtual void _showUnselectedCard();
   virtual void _hideUnselectedCard();
   virtual void moveOut();
-  // The round animations' operations (built with the round playback).
-  virtual void showSkillEffect(const rt::Value& /*opp*/) {}
-  virtual void showLeadershipAnimation(const rt::Value& /*result*/) {}
-  virtual void showPowerAnimation(const rt::Value& /*result*/) {}
-  virtual void showStrengthAnimation(const rt::Value& /*opp*/) {}
-  virtual void showStrengthTip(const rt::Value& /*opp*/) {}
-  virtual void hideStrengthExpression() {}
-  virtual void hideStrengthTip() {}
-  virtual void showAddExpAnimation(const rt::Value& /*opp*/) {}
-  virtual void addContEffect(const rt::Value& /*opp*/) {}
-  virtual void hideAllContEffect() {}
-  virtual void showAllContEffect() {}
-  virtual void removeContEffect(const rt::Value& /*opp*/) {}
+  // The round animations' operations: each ends with "battle_skill_step_end" on the view or with its
+  // callback. A missing clip still ends its step (a skill clip on the next frame, a continuous effect
+  // after its wait); a clip replaced by a newer one ends nothing.
+  virtual void showSkillEffect(int type);
+  virtual void _removeSkillEffect();
+  virtual void showLeadershipAnimation(const rt::Value& result, int direction = 1);
+  virtual void showPowerAnimation(const rt::Value& result, int direction = 1);
+  virtual void showStrengthAnimation(const rt::Value& result, int direction = 1);
+  virtual void showAddExpAnimation(const rt::Value& exp);
+  virtual void addContEffect(int type);
+  virtual void removeContEffect(int type);
+  virtual void hideAllContEffect();
+  virtual void showAllContEffect();
+  virtual void showElementalHightLight(std::function<void()> callback = nullptr);
+  virtual void showStrengthTip(std::function<void()> callback = nullptr);
+  virtual void hideStrengthTip();
+  virtual void hideStrengthExpression();
+  virtual void _scrollNumberEffect(double from, double to, std::function<void(double)> onFrame,
+                                   std::function<void()> onEnd = nullptr);
+  virtual void _addChangeNumMC(double delta, int direction = 1, const std::string& type = "Leadership");
+  virtual void _onLeadershipScrollFrame(double v);
+  virtual void _onPowerScrollFrame(double v);
+  virtual void _onStrengthScrollFrame(double v);
+  virtual void _showStrengthTip(std::function<void()> callback = nullptr);
+  virtual std::string _getPlayerPanelName() const;
+  // The card record the face shows (null when none).
+  std::shared_ptr<Card> cardRecord() const;
+  const std::shared_ptr<fl::MovieClip>& skillMC() const { return _skillMC; }
+  size_t contEffectCount() const { return _contEffectList.size(); }
+  const std::shared_ptr<SwfMovieClip>& strengthTipMC() const { return _strengthTip; }
+  const std::shared_ptr<SwfMovieClip>& strengthExpMC() const { return _strengthExp; }
+  const std::shared_ptr<gpu::TextField>& strengthLabel() const { return _strengthLabel; }
   virtual int soldierNum() const { return _soldierNum; }
   virtual void soldierNum(int v) { _soldierNum = v; }
   virtual void refreshWithData(const std::shared_ptr<Card>& card);
   virtual void isGray(bool v);
   virtual void showNoGroupTip();
   virtual void hideNoGroupTip();
-  virtual void showElementalHightLight() {}
   virtual const std::shared_ptr<SwfImage>& cardSelectedBg() const { return _cardSelectedBg; }
 
   void dispose() override;
@@ -118,6 +140,14 @@ class BattleCardView : public VFlashLayer {
   void tweenContainer(double y, double seconds, std::function<void(BattleCardView&)> done);
   void addElementalImage(const char* name);
   void addResultLabel(std::shared_ptr<SwfMovieClip>& clip, const char* name, bool toEnd);
+  void endStep();
+  void endStepNextFrame();
+  // Runs f after ms while the view is not disposed (the view held weakly).
+  void later(double ms, std::function<void(BattleCardView&)> f);
+  std::weak_ptr<BattleCardView> weakSelf();
+  void showValueAnimation(const rt::Value& result, int direction, const std::string& kind);
+  void onScrollFrame(rt::Event& e);
+  void march(std::function<void()> callback, int lead);
 
   std::shared_ptr<SBattleCardView> _sBattleCardView;
   std::shared_ptr<SSmallCardView> _cardContent;
@@ -132,4 +162,24 @@ class BattleCardView : public VFlashLayer {
   int _numberMaxFrame = 12;
   bool _isGray = false;
   std::shared_ptr<SwfImage> _groupTip;
+  // Round animations.
+  std::shared_ptr<fl::MovieClip> _skillMC;
+  struct ContEffect {
+    int type;
+    std::shared_ptr<fl::MovieClip> sprite;
+  };
+  std::vector<ContEffect> _contEffectList;
+  std::shared_ptr<SwfMovieClip> _strengthTip, _strengthExp;
+  std::shared_ptr<gpu::TextField> _strengthLabel;
+  struct Scroll {
+    double from, to, frames;
+    int counter;
+    std::function<void(double)> onFrame;
+    std::function<void()> onEnd;
+  };
+  std::vector<Scroll> _scrolls;
+  bool _scrollListening = false, _animDisposed = false;
+  std::vector<uint32_t> _timers;
+  std::shared_ptr<rt::Object> _marchCounter;
+  rt::EventListener _onScroll = rt::EventListener::bind(this, &BattleCardView::onScrollFrame);
 };

@@ -42,6 +42,14 @@
 #include "artlib/SwfButton.h"
 #include "gpu/Image.h"
 #include "artlib/Button.h"
+#include "gpu/Juggler.h"
+#include "gpu/Starling.h"
+#include "gpu/Tween.h"
+#include "kernel/CApplicationConfig.h"
+#include "tw/TimelineLite.h"
+#include "ui/CToolMovieClip.h"
+#include "views/RoundTipView.h"
+#include "views/TableArt.h"
 
 namespace {
 
@@ -858,23 +866,180 @@ void BattleView::_hideSoldierRuleTip() { BattleRuleTip::removeTipFromParent(); }
 // ---------------------------------------------------------------- round start, cards out, skill clips
 
 void BattleView::playRoundStart(std::function<void()> callback) {
-  resetCardPosition();
-  if (_timerPanel) _timerPanel->setVisible(true);
+  if (_timerPanel) _timerPanel->setVisible(false);
+  auto weak = weakSelf();
   rt::setTimeout(
-      [callback] {
-        if (callback) callback();
+      [weak, callback] {
+        auto self = weak.lock();
+        if (!self || !*self->_alive) return;
+        auto duel = CDataModuleDuel::current();
+        if (!duel) {
+          // Nothing to show a tip for: the cards come in and the round goes on.
+          CToolLog::o()->warn("BattleView.playRoundStart: no duel; the cards come in without a tip");
+          self->_playStartCardIn(callback);
+          return;
+        }
+        auto overlay = self->battleStarlingView();
+        if (!overlay) {
+          // A tip off the overlay never plays out: the cards come in at once.
+          self->_playStartCardIn(callback);
+          return;
+        }
+        overlay->addChild(std::make_shared<RoundTipView>(duel->currentRound(), [weak, callback] {
+          if (auto table = weak.lock(); table && *table->_alive) table->_playStartCardIn(callback);
+        }));
+      },
+      300);
+}
+
+void BattleView::_playStartCardIn(std::function<void()> callback) {
+  auto* engine = gpu::Starling::current();
+  if (!engine) {
+    resetCardPosition();
+    if (_timerPanel) _timerPanel->setVisible(true);
+    if (callback) callback();
+    return;
+  }
+  auto weak = weakSelf();
+  engine->juggler().delayCall(
+      [weak, callback] {
+        auto self = weak.lock();
+        if (!self || !*self->_alive) return;
+        auto* engine = gpu::Starling::current();
+        if (!engine) return;
+        std::shared_ptr<gpu::Tween> last;
+        auto slide = [&](const std::vector<std::shared_ptr<BattleCardView>>& row, double y) {
+          size_t n = row.size();
+          for (size_t i = 0; i < n; ++i) {
+            row[i]->setVisible(true);
+            auto tween = std::make_shared<gpu::Tween>(row[i], 0.15, "linear");
+            tween->animate("y", y);
+            tween->setDelay(static_cast<double>(n - 1 - i) * 0.03);
+            engine->juggler().add(tween);
+            last = tween;
+          }
+        };
+        slide(self->_myCardViewList, MyCardNormalY);
+        slide(self->_oppoCardViewList, OppoCardNormalY);
+        auto done = [weak, callback] {
+          auto table = weak.lock();
+          if (!table || !*table->_alive) return;
+          if (table->_timerPanel) table->_timerPanel->setVisible(true);
+          if (callback) callback();
+        };
+        if (last)
+          last->onComplete = done;
+        else
+          done();
       },
       0);
 }
 
 void BattleView::playCardsOut() {
-  nextTurn([](BattleView& self) {
+  if (_timerPanel) _timerPanel->setVisible(false);
+  auto weak = weakSelf();
+  size_t n = _myCardViewList.size();
+  if (_cardsOut) _cardsOut->kill();
+  _cardsOut = tw::TimelineLite::create([weak, n] {
+    auto self = weak.lock();
+    if (!self || !*self->_alive) return;
+    self->_cardsOut = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+      if (i < self->_myCardViewList.size()) self->_myCardViewList[i]->setVisible(self->_myCardViewList[i]->selected());
+      if (i < self->_oppoCardViewList.size())
+        self->_oppoCardViewList[i]->setVisible(self->_oppoCardViewList[i]->selected());
+    }
     rt::Event e(BattleEvent::One_Anim_End);
-    self.dispatchEvent(e);
+    self->dispatchEvent(e);
   });
+  auto slide = [&](const std::vector<std::shared_ptr<BattleCardView>>& row, double y) {
+    for (size_t i = 0; i < n && i < row.size(); ++i) {
+      if (row[i]->selected()) continue;
+      _cardsOut->insert(tw::TweenLite::to(row[i], 0.15,
+                                          tw::Vars{{"y", y}}.setEase(tw::Linear::easeNone).setDelay(static_cast<double>(i) * 0.03)),
+                        0);
+    }
+  };
+  slide(_myCardViewList, MyCardOutY);
+  slide(_oppoCardViewList, OppoCardOutY);
+  _cardsOut->play();
 }
 
-void BattleView::showSkillEffect(const rt::Value&) { playCardsOut(); }
+void BattleView::showSkillEffect(const rt::Value& opp) {
+  auto type = tableart::wholeNumber(opp["type"]);
+  _removeSkillEffect();
+  auto weak = weakSelf();
+  auto endAtOnce = [weak] {
+    // The step waits for the table: a clip that cannot be made ends it at once.
+    if (auto self = weak.lock(); self && *self->_alive) {
+      rt::Event e(BattleEvent::One_Anim_End);
+      self->dispatchEvent(e);
+    }
+  };
+  if (!type || *type < INT32_MIN || *type > INT32_MAX) {
+    CToolLog::o()->warn("BattleView.showSkillEffect: the type is no whole number: " + opp["type"].toString());
+    endAtOnce();
+    return;
+  }
+  int code = static_cast<int>(*type);
+  std::string name = "battle.skill_" + std::to_string(code);
+  std::shared_ptr<BattleCardView> source;
+  double half = CApplicationConfig::o()->STAGE_WIDTH / 2.0;
+  if (code == 40) {
+    rt::Value src = opp["source"];
+    if (src.isArray() && src.size() == 1) src = src[size_t(0)];
+    if (src.isString()) source = SpriteController::o().getSpriteByName(src.asString()).as<BattleCardView>();
+    name += source && source->x() < half ? "_2" : "_1";
+  }
+  auto cls = CClass::getClassDirect(name, "battle_skill.swf");
+  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(cls ? cls->create() : nullptr);
+  if (!clip) {
+    CToolLog::o()->warn("BattleView.showSkillEffect: no clip " + name);
+    endAtOnce();
+    return;
+  }
+  _skillMC = clip;
+  if (source) {
+    bool left = source->x() < half;
+    if (source->isMyCard() && left) clip->setY(clip->y() + 280.95);
+    if (!source->isMyCard() && !left) clip->setY(clip->y() - 280.95);
+  }
+  rt::Value sound = BattleManager::getSkillSoundName(std::to_string(code));
+  if (sound.isString() && !sound.asString().empty())
+    CSoundManager::getInstance()->playSoundByName(sound.asString(), 1, 1, 0);
+  addChild(clip);
+  if (auto root = VFlashRootNode::o(); root && root->stage())
+    root->stage()->setFrameRate(std::round(30 * BattleParams::battleSpeed()));
+  if (auto* engine = gpu::Starling::current()) {
+    engine->stop();
+    _engineStopped = true;
+  }
+  // The run's listener lives on the clip: it holds the clip weakly, so a clip cut off goes.
+  std::weak_ptr<fl::MovieClip> weakClip = clip;
+  CToolMovieClip::o()->playToEnd(clip, [weak, weakClip] {
+    auto self = weak.lock();
+    // Only the clip still shown ends its step; a replaced clip ends nothing.
+    if (!self || !*self->_alive || !self->_skillMC || self->_skillMC != weakClip.lock()) return;
+    if (auto root = VFlashRootNode::o(); root && root->stage()) root->stage()->setFrameRate(30);
+    self->restartEngine();
+    self->_removeSkillEffect();
+    rt::Event e(BattleEvent::One_Anim_End);
+    self->dispatchEvent(e);
+  });
+  clip->play();
+}
+
+void BattleView::_removeSkillEffect() {
+  if (!_skillMC || !_skillMC->parent()) return;
+  _skillMC->parent()->removeChild(_skillMC);
+  _skillMC = nullptr;
+}
+
+void BattleView::restartEngine() {
+  if (!_engineStopped) return;
+  _engineStopped = false;
+  if (auto* engine = gpu::Starling::current()) engine->start();
+}
 
 // ---------------------------------------------------------------- disposal
 
@@ -916,5 +1081,11 @@ void BattleView::dispose() {
   detach();
   _hideSoldierRuleTip();
   if (auto root = VFlashRootNode::o(); root && root->stage()) root->stage()->setFrameRate(30);
+  // A clip cut off by the disposal would have started the GPU engine again at its end.
+  restartEngine();
+  if (_skillMC) _skillMC->stop();
+  _removeSkillEffect();
+  if (_cardsOut) _cardsOut->kill();
+  _cardsOut = nullptr;
   _battleStarlingView.reset();
 }

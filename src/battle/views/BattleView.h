@@ -15,9 +15,12 @@
 // "battle.battleHandler.sendChat" and shows only when the push "battle.onChat" brings it back. A press on
 // the chat button or the phrase panel goes no further (nothing under it, GPU side included, is touched).
 //
-// Until the round playback is built, playRoundStart puts the cards back, shows the timer panel and calls
-// back on the next turn; playCardsOut and showSkillEffect end with "battle_skill_step_end" on the next
-// turn. Guide levels subclass the table.
+// Round effects: playRoundStart (300 ms, the round tip, then the cards slide in on the GPU clock; without
+// a duel the cards come in at once), playCardsOut (the unchosen cards slide off; "battle_skill_step_end"
+// on the table) and showSkillEffect (a table-wide clip at a frame rate scaled by the speed, the GPU
+// engine stopped meanwhile; "battle_skill_step_end" at its end, at once when no clip can be made; a clip
+// replaced by a newer one ends nothing). Disposal restores the frame rate and starts the engine again.
+// Guide levels subclass the table.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@ class Stage;
 class TextField;
 }  // namespace fl
 namespace tw {
+class TimelineLite;
 class TweenLite;
 }
 class BattleBigCardView;
@@ -81,6 +85,11 @@ class BattleView : public VFlashLayer, public IBattleTable {
   void startFight(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
   virtual void playCardsOut();
   virtual void showSkillEffect(const rt::Value& opp);
+  virtual void _playStartCardIn(std::function<void()> callback);
+  virtual void _removeSkillEffect();
+  const std::shared_ptr<fl::MovieClip>& skillMC() const { return _skillMC; }
+  // False once disposed.
+  bool alive() const { return *_alive; }
 
   // Panels and rows.
   virtual std::shared_ptr<PlayerPanel> newPlayerPanel(const std::string& className, const std::string& starlingClassName);
@@ -221,6 +230,11 @@ class BattleView : public VFlashLayer, public IBattleTable {
   std::shared_ptr<fl::DisplayObject> _chatButton;
   std::shared_ptr<fl::DisplayObjectContainer> _chatChoosePanel;
   int _resets = 0;
+  // The table-wide skill clip, whether it stopped the GPU engine, and the cards-out timeline.
+  std::shared_ptr<fl::MovieClip> _skillMC;
+  bool _engineStopped = false;
+  std::shared_ptr<tw::TimelineLite> _cardsOut;
+  void restartEngine();
   // The shrink of the chosen card and the zoomed card's slide-in.
   uint32_t _shrinkTimer = 0, _bigCardTimer = 0;
   std::shared_ptr<tw::TweenLite> _shrinkTween, _bigCardTween;

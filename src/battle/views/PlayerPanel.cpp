@@ -209,9 +209,10 @@ void PlayerPanel::showSkillEffect(const rt::Value& opp) {
   clip->setY(soldier ? kSoldierSkillY : kSkillY);
   addChild(clip);
   auto weak = weakSelf();
-  CToolMovieClip::o()->playToEndByFrameStep(clip, BattleParams::battleSpeed(), [weak, clip] {
+  std::weak_ptr<fl::MovieClip> weakClip = clip;
+  CToolMovieClip::o()->playToEndByFrameStep(clip, BattleParams::battleSpeed(), [weak, weakClip] {
     auto self = weak.lock();
-    if (!self || self->_skillMC != clip) return;
+    if (!self || !self->_skillMC || self->_skillMC != weakClip.lock()) return;
     self->_removeSkillEffect();
     self->endStep();
   });

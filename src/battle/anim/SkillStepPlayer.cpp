@@ -1,0 +1,446 @@
+#include "anim/SkillStepPlayer.h"
+
+#include <cmath>
+
+#include "kernel/CEngine.h"
+#include "kernel/CToolLog.h"
+#include "model/BattleConsts.h"
+#include "model/CDataModuleDuel.h"
+#include "model/Duel.h"
+#include "model/Round.h"
+#include "model/SkillConsts.h"
+#include "rt/Loop.h"
+#include "ui/VFlashNode.h"
+#include "views/BattleCardView.h"
+#include "views/BattleView.h"
+#include "views/PlayerPanel.h"
+#include "views/SpriteController.h"
+#include "views/TableArt.h"
+
+namespace {
+
+constexpr int kAttack = 28, kAttackCard = 37, kElementalBuff = 39, kCrit = 40;
+constexpr int kValueChange = 1, kContEffect = 2, kContEffectEnd = 3, kAddExp = 4;
+
+double speed() { return BattleParams::battleSpeed(); }
+
+void warn(const std::string& text) { CToolLog::o()->warn("SkillAnimationController: " + text); }
+
+
+}  // namespace
+
+SkillStepPlayer::SkillStepPlayer(BattleView* battleView) : SkillAnimationController(battleView) {
+  if (battleView) _battleView = std::static_pointer_cast<BattleView>(battleView->shared_from_this());
+}
+
+SkillStepPlayer::~SkillStepPlayer() = default;
+
+std::shared_ptr<SkillStepPlayer> SkillStepPlayer::self() {
+  return std::static_pointer_cast<SkillStepPlayer>(shared_from_this());
+}
+
+std::optional<int> SkillStepPlayer::typeByValue(const rt::Value& v) {
+  auto n = tableart::wholeNumber(v);
+  if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+rt::Value SkillStepPlayer::spriteByName(const rt::Value& name) {
+  if (!name.isString()) return rt::Value();
+  return SpriteController::o().getSpriteByName(name.asString());
+}
+
+std::vector<rt::Value> SkillStepPlayer::listOf(const rt::Value& v) {
+  std::vector<rt::Value> out;
+  if (v.isArray()) {
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(v[i]);
+  } else if (v.truthy()) {
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::function<void()> SkillStepPlayer::joinOf(size_t n, std::function<void()> done) {
+  if (n == 0) {
+    if (done) done();
+    return [] {};
+  }
+  auto left = std::make_shared<size_t>(n);
+  return [left, done = std::move(done)] {
+    if (*left == 0) return;
+    if (--*left == 0 && done) done();
+  };
+}
+
+std::function<void()> SkillStepPlayer::stepCallback(std::function<void(SkillStepPlayer&)> f) {
+  auto me = self();
+  uint64_t serial = _stepSerial;
+  return [me, serial, f = std::move(f)] {
+    if (me->_ended || me->_stepSerial != serial || me->_skillState != STATE_RUNNING) return;
+    f(*me);
+  };
+}
+
+void SkillStepPlayer::after(double ms, std::function<void(SkillStepPlayer&)> f) {
+  rt::setTimeout(stepCallback(std::move(f)), ms);
+}
+
+// ---------------------------------------------------------------- the frame cycle
+
+void SkillStepPlayer::start() {
+  _oppIndex = 0;
+  skillState(STATE_START);
+  _started = true;
+  _ended = false;
+  auto view = table();
+  if (!view) {
+    warn("no table to play on");
+    end();
+    return;
+  }
+  _frameNode = view;
+  view->addEventListener(rt::Event::ENTER_FRAME, rt::EventListener::bind(self(), &SkillStepPlayer::_onEnterFrame));
+  instance(self());
+}
+
+void SkillStepPlayer::end() {
+  if (auto node = _frameNode.lock())
+    node->removeEventListener(rt::Event::ENTER_FRAME, rt::EventListener::bind(this, &SkillStepPlayer::_onEnterFrame));
+  _frameNode.reset();
+  bool first = !_ended;
+  _ended = true;
+  if (first) dispatchEventWith(BattleEvent::All_Skill_End);
+  if (o().get() == this) instance(nullptr);
+}
+
+void SkillStepPlayer::_onEnterFrame(rt::Event&) { _update(); }
+
+void SkillStepPlayer::_update() {
+  if (_ended) return;
+  switch (_skillState) {
+    case STATE_END:
+      ++_oppIndex;
+      skillState(STATE_START);
+      break;
+    case STATE_START:
+      if (_oppIndex >= static_cast<int>(_operations.size()))
+        end();
+      else
+        startAnimation();
+      break;
+    default:
+      break;
+  }
+}
+
+void SkillStepPlayer::startAnimation() {
+  skillState(STATE_RUNNING);
+  _hasListenedSkill = false;
+  ++_stepSerial;
+  rt::Value op = _operations[_oppIndex];
+  if (!op.isObject() || op.isArray()) {
+    warn("step " + std::to_string(_oppIndex) + " is no record: " + op.toString());
+    _onBattleSkillPlayEnd();
+    return;
+  }
+  for (const char* key : {"source", "target"}) {
+    rt::Value v = op[key];
+    if (v.truthy() && !v.isArray()) op.set(key, rt::Value::array({v}));
+  }
+  rt::Value step = op["step"];
+  std::string kind = step.isString() ? step.asString() : "";
+  if (kind == "trigger")
+    _showTriggerAnimation(op);
+  else if (kind == "resolve")
+    _showResolveAnimation(op);
+  else if (kind == "end")
+    _showEndAnimation(op);
+  else if (kind == "calStrength")
+    _showCalStrengthAnimation(op);
+  else {
+    warn("unknown step " + step.toString());
+    _onBattleSkillPlayEnd();
+  }
+}
+
+void SkillStepPlayer::_addOneAnimEndListener(const rt::Value& targetView) {
+  auto node = targetView.as<VFlashNode>();
+  if (!node || _hasListenedSkill) return;
+  _hasListenedSkill = true;
+  auto end = stepCallback([](SkillStepPlayer& p) { p._onBattleSkillPlayEnd(); });
+  node->addOnceListener(BattleEvent::One_Anim_End, rt::EventListener([end](rt::Event&) { end(); }));
+}
+
+void SkillStepPlayer::_onBattleSkillPlayEnd() {
+  if (_ended) return;
+  rt::Value opp = _operations[_oppIndex];
+  if (opp.isObject() && typeByValue(opp["type"]) == kAttackCard) {
+    finishStep();
+    return;
+  }
+  if (opp.isObject() && opp["step"] == rt::Value("end")) {
+    double wait = tableart::numberOrZero(opp["time"]);
+    if (!std::isfinite(wait) || wait == 0) wait = 500;
+    if (wait < 0) wait = 0;
+    after(wait / speed(), [](SkillStepPlayer& p) { p.finishStep(); });
+    return;
+  }
+  finishStep();
+}
+
+void SkillStepPlayer::finishStep() {
+  if (_ended) return;
+  skillState(STATE_END);
+}
+
+// ---------------------------------------------------------------- end and strength steps
+
+void SkillStepPlayer::_showEndAnimation(const rt::Value& opp) {
+  after(100 / speed(), [opp](SkillStepPlayer& p) {
+    auto type = typeByValue(opp["type"]);
+    bool lower = type != kAttackCard && type != kAttack;
+    std::vector<std::shared_ptr<BattleCardView>> cards;
+    for (const auto& name : listOf(opp["source"]))
+      if (auto card = spriteByName(name).as<BattleCardView>(); card && lower) cards.push_back(card);
+    auto done = joinOf(cards.size(), p.stepCallback([](SkillStepPlayer& q) { q._onBattleSkillPlayEnd(); }));
+    for (const auto& card : cards) card->stopTriggerSkill(done);
+  });
+}
+
+void SkillStepPlayer::_showCalStrengthAnimation(const rt::Value&) {
+  auto duel = CDataModuleDuel::current();
+  auto round = duel ? duel->getCurrentRound() : nullptr;
+  auto mine = round ? round->myChoose() : nullptr;
+  auto oppo = round ? round->oppoChoose() : nullptr;
+  std::shared_ptr<BattleCardView> myCard, oppoCard;
+  if (mine && oppo) {
+    bool first = round->myPlayerName() == rt::Value("player1");
+    myCard = SpriteController::o()
+                 .getSpriteByName((first ? "card1_" : "card2_") + std::to_string(mine->cardIndex()))
+                 .as<BattleCardView>();
+    oppoCard = SpriteController::o()
+                   .getSpriteByName((first ? "card2_" : "card1_") + std::to_string(oppo->cardIndex()))
+                   .as<BattleCardView>();
+  }
+  if (!myCard || !oppoCard) {
+    warn("calStrength without a duel, a round, both choices or both card views: the step ends");
+    _onBattleSkillPlayEnd();
+    return;
+  }
+  myCard->soldierNum(mine->soldierNum());
+  oppoCard->soldierNum(oppo->soldierNum());
+  std::weak_ptr<BattleCardView> weakMine = myCard, weakOppo = oppoCard;
+  auto both = stepCallback([weakMine, weakOppo](SkillStepPlayer& p) {
+    auto a = weakMine.lock();
+    auto b = weakOppo.lock();
+    if (a && b)
+      p._showCalStrengthAnimationPlayEnd(a, b);
+    else
+      p._onBattleSkillPlayEnd();
+  });
+  myCard->showStrengthTip([weakOppo, both] {
+    if (auto b = weakOppo.lock())
+      b->showStrengthTip(both);
+    else
+      both();
+  });
+}
+
+void SkillStepPlayer::_showCalStrengthAnimationPlayEnd(const std::shared_ptr<BattleCardView>& cardView1,
+                                                       const std::shared_ptr<BattleCardView>& cardView2) {
+  std::weak_ptr<BattleCardView> weak1 = cardView1, weak2 = cardView2;
+  after(300 / speed(), [weak1, weak2](SkillStepPlayer& p) {
+    auto a = weak1.lock();
+    if (!a) {
+      p._onBattleSkillPlayEnd();
+      return;
+    }
+    a->stopTriggerSkill(p.stepCallback([weak1, weak2](SkillStepPlayer& q) {
+      if (auto x = weak1.lock()) x->hideStrengthExpression();
+      if (auto y = weak2.lock()) y->hideStrengthExpression();
+      q.after(500 / speed(), [](SkillStepPlayer& r) { r._onBattleSkillPlayEnd(); });
+    }));
+    if (auto b = weak2.lock()) b->stopTriggerSkill();
+  });
+}
+
+// ---------------------------------------------------------------- trigger steps
+
+void SkillStepPlayer::_showTriggerAnimation(const rt::Value& opp) {
+  auto type = typeByValue(opp["type"]);
+  if (type == kAttackCard || type == kCrit) {
+    auto setting = CEngine::getData("CSystemSetting");
+    if (setting.isObject() && setting["animation"].truthy()) {
+      _enterBattleMovie(opp);
+      return;
+    }
+  }
+  std::vector<std::shared_ptr<BattleCardView>> sources;
+  for (const auto& name : listOf(opp["source"]))
+    if (auto card = spriteByName(name).as<BattleCardView>()) sources.push_back(card);
+  auto effect = stepCallback([opp, type](SkillStepPlayer& p) {
+    auto end = p.stepCallback([](SkillStepPlayer& q) { q._onBattleSkillPlayEnd(); });
+    if (opp["copyMove"].truthy()) {
+      p._showCopyMove(opp, end);
+    } else if (type == kAttackCard) {
+      p._showAttackCard(opp, end);
+    } else if (type == kAttack) {
+      p._showAttackPlayer(opp, end);
+    } else {
+      for (const auto& name : listOf(opp["target"])) {
+        if (name == rt::Value("global")) {
+          if (auto t = p.table()) {
+            p._addOneAnimEndListener(rt::Value(std::static_pointer_cast<rt::Object>(t)));
+            t->showSkillEffect(opp);
+          }
+        } else if (auto card = spriteByName(name).as<BattleCardView>()) {
+          if (!type) continue;
+          p._addOneAnimEndListener(rt::Value(std::static_pointer_cast<rt::Object>(card)));
+          card->showSkillEffect(*type);
+        } else if (auto panel = spriteByName(name).as<PlayerPanel>()) {
+          p._addOneAnimEndListener(rt::Value(std::static_pointer_cast<rt::Object>(panel)));
+          panel->showSkillEffect(opp);
+        }
+      }
+      if (!p._hasListenedSkill) {
+        warn("a trigger reaching no view: the step ends");
+        p._onBattleSkillPlayEnd();
+      }
+    }
+  });
+  auto light = stepCallback([sources, type, effect](SkillStepPlayer&) {
+    if (type != kElementalBuff) {
+      effect();
+      return;
+    }
+    auto done = joinOf(sources.size(), effect);
+    for (const auto& card : sources) card->showElementalHightLight(done);
+  });
+  bool rise = type != kAttack && type != kAttackCard;
+  auto risen = joinOf(rise ? sources.size() : 0, light);
+  if (rise)
+    for (const auto& card : sources) card->startTriggerSkill(risen, true);
+}
+
+void SkillStepPlayer::_showAttackCard(const rt::Value& opp, std::function<void()> callback) {
+  warn("attack on a card (" + opp["type"].toString() + ") is not played yet: the step ends");
+  callback();
+}
+
+void SkillStepPlayer::_showAttackPlayer(const rt::Value& opp, std::function<void()> callback) {
+  warn("attack on a player (" + opp["type"].toString() + ") is not played yet: the step ends");
+  callback();
+}
+
+void SkillStepPlayer::_showCopyMove(const rt::Value& opp, std::function<void()> callback) {
+  warn("copy move (" + opp["type"].toString() + ") is not played yet: the step ends");
+  callback();
+}
+
+void SkillStepPlayer::_enterBattleMovie(const rt::Value& opp) {
+  warn("battle movie (" + opp["type"].toString() + ") is not played yet: the step ends");
+  _onBattleSkillPlayEnd();
+}
+
+void SkillStepPlayer::_onMovieEnd(const rt::Value&) { _onBattleSkillPlayEnd(); }
+
+// ---------------------------------------------------------------- resolve steps
+
+void SkillStepPlayer::_showResolveAnimation(const rt::Value& opp) {
+  rt::Value type = opp["type"];
+  int kind = type.isNumber() && type.asNumber() == std::trunc(type.asNumber()) ? static_cast<int>(type.asNumber()) : 0;
+  auto targets = listOf(opp["target"]);
+  switch (kind) {
+    case kValueChange:
+      for (const auto& t : targets) _showEachValueChangeAnimation(t);
+      break;
+    case kContEffect:
+      for (const auto& t : targets) _showEachContEffect(t);
+      break;
+    case kContEffectEnd:
+      for (const auto& t : targets) _removeEachContEffect(t);
+      break;
+    case kAddExp:
+      for (const auto& t : targets) _addEachExp(t);
+      break;
+    default:
+      warn("unknown resolve type " + type.toString());
+      _onBattleSkillPlayEnd();
+      return;
+  }
+  if (!_hasListenedSkill && _skillState == STATE_RUNNING) {
+    if (kind != kAddExp) warn("a resolve step reaching no view: the step ends");
+    _onBattleSkillPlayEnd();
+  }
+}
+
+void SkillStepPlayer::_showEachValueChangeAnimation(const rt::Value& target) {
+  if (!target.isObject()) return;
+  rt::Value view = spriteByName(target["name"]);
+  int dir = target["dir"].toInt();
+  auto card = view.as<BattleCardView>();
+  auto panel = view.as<PlayerPanel>();
+  if (card) {
+    if (target.has("leadership")) {
+      _addOneAnimEndListener(view);
+      card->showLeadershipAnimation(target["leadership"], dir);
+    }
+    if (target.has("power")) {
+      _addOneAnimEndListener(view);
+      card->showPowerAnimation(target["power"], dir);
+    }
+    if (target.has("strength")) {
+      _addOneAnimEndListener(view);
+      card->showStrengthAnimation(target["strength"], dir);
+    }
+  }
+  if (panel) {
+    if (target.has("life")) {
+      _addOneAnimEndListener(view);
+      panel->showLifeAnimation(target["life"], dir);
+    }
+    if (target.has("soldier")) {
+      _addOneAnimEndListener(view);
+      panel->showSoldierAnimation(target["soldier"], dir);
+    }
+  }
+}
+
+void SkillStepPlayer::_showEachContEffect(const rt::Value& target) {
+  if (!target.isObject()) return;
+  rt::Value view = spriteByName(target["name"]);
+  int type = target["contEffectType"].toInt();
+  if (auto card = view.as<BattleCardView>()) {
+    _addOneAnimEndListener(view);
+    card->addContEffect(type);
+  } else if (auto panel = view.as<PlayerPanel>()) {
+    _addOneAnimEndListener(view);
+    rt::Value sub = target["subtarget"];
+    panel->addContEffect(type, sub.isString() ? sub.asString() : "");
+  }
+}
+
+void SkillStepPlayer::_removeEachContEffect(const rt::Value& target) {
+  if (!target.isObject()) return;
+  rt::Value view = spriteByName(target["name"]);
+  int type = target["contEffectType"].toInt();
+  if (auto card = view.as<BattleCardView>()) {
+    _addOneAnimEndListener(view);
+    card->removeContEffect(type);
+  } else if (auto panel = view.as<PlayerPanel>()) {
+    _addOneAnimEndListener(view);
+    panel->removeContEffect(type);
+  }
+}
+
+void SkillStepPlayer::_addEachExp(const rt::Value& target) {
+  if (!target.isObject()) return;
+  rt::Value view = spriteByName(target["name"]);
+  auto card = view.as<BattleCardView>();
+  if (!card) return;
+  auto record = card->cardRecord();
+  if (!record) return;
+  if (record->get("needexp").toNumber() < 0) return;
+  _addOneAnimEndListener(view);
+  card->showAddExpAnimation(target["exp"]);
+}
