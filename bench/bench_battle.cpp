@@ -101,6 +101,12 @@ TEST(BenchBattle, Frames) {
   Stats all = statsOf(frames), plain = statsOf(plainTimes);
   std::printf("battle frames: %zu from the first choice to the end gate\n", frames.size());
   std::printf("battle frame: median %.3f ms, 99th percentile %.3f ms (goal: under 4 ms)\n", all.median, all.p99);
+  std::vector<size_t> order(frames.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
+  std::printf("slowest frames:");
+  for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i) std::printf(" #%zu %.3f ms", order[i], frames[order[i]]);
+  std::printf("\n");
   std::printf("last frame: %zu pictures, %zu paths, %zu texts; drawn by the client in %.3f ms, its primitives "
               "with plain cairo in %.3f ms (median of %d)\n",
               pictures, paths, texts, frames.back(), plain.median, kRepeats);
