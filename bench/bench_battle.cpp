@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRatio.h"
 #include "battle/replay/BattleReplay.h"
 #include "fl/FrameRecord.h"
 #include "support/TestServer.h"
@@ -84,7 +85,7 @@ TEST(BenchBattle, Frames) {
     cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* pcr = cairo_create(plain);
     for (int i = 0; i < kRepeats; ++i) plainTimes.push_back(timed(plain, [&] { record.replay(pcr); }));
-    if (const char* dir = std::getenv("KESTROVE_BENCH_PNG")) {
+    if (const char* dir = bench::framesFolder()) {
       cairo_surface_write_to_png(recorded, (std::string(dir) + "/battle_client.png").c_str());
       cairo_surface_write_to_png(plain, (std::string(dir) + "/battle_plain_cairo.png").c_str());
     }
