@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
   setenv("KESTROVE_BUNDLE_DIR", KESTROVE_TEST_BUNDLE_DIR, 0);
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();
+  // The run is one test: a sharded caller's shard settings (inherited from a test program run by
+  // ctest) would leave it out.
+  unsetenv("GTEST_TOTAL_SHARDS");
+  unsetenv("GTEST_SHARD_INDEX");
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
