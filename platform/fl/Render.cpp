@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fl/Filters.h"
+#include "fl/FrameRecord.h"
 #include "fl/SymbolLibrary.h"
 
 namespace fl {
@@ -180,6 +181,7 @@ void drawFiltered(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const 
   cairo_surface_mark_dirty(s);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, s, area.x, area.y);
+  FrameRecord::paint(cr, alpha);
   cairo_paint_with_alpha(cr, alpha);
   cairo_surface_destroy(s);
 }
@@ -187,6 +189,7 @@ void drawFiltered(RenderState& rs, cairo_t* cr, const DisplayObject& obj, const 
 }  // namespace
 
 void Renderer::fillWithAlpha(cairo_t* cr, double alpha) {
+  FrameRecord::fill(cr, alpha);
   if (alpha >= 1) {
     cairo_fill(cr);
     return;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "fl/Bitmap.h"
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 
 namespace fl {
@@ -265,6 +266,7 @@ void Graphics::draw(cairo_t* cr, const Matrix& m, double alpha) const {
     if (p.fill == Path::Fill::Solid && p.alpha > 0) {
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
       rgba(cr, p.color, p.alpha * alpha);
+      FrameRecord::fill(cr);
       cairo_fill_preserve(cr);
     } else if (p.fill == Path::Fill::Bitmap && p.bitmap && p.bitmap->surface()) {
       cairo_pattern_t* pat = cairo_pattern_create_for_surface(p.bitmap->surface());
@@ -275,6 +277,7 @@ void Graphics::draw(cairo_t* cr, const Matrix& m, double alpha) const {
       cairo_pattern_set_filter(pat, p.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
       cairo_set_source(cr, pat);
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      FrameRecord::fill(cr, alpha);
       if (alpha >= 1) {
         cairo_fill_preserve(cr);
       } else {
@@ -294,6 +297,7 @@ void Graphics::draw(cairo_t* cr, const Matrix& m, double alpha) const {
         cairo_set_line_width(cr, p.lineWidth);
       }
       rgba(cr, p.lineColor, p.lineAlpha * alpha);
+      FrameRecord::stroke(cr);
       cairo_stroke_preserve(cr);
       Renderer::setMatrix(cr, m);
     }

@@ -2,6 +2,7 @@
 
 #include "fl/Bitmap.h"
 #include "fl/Filters.h"
+#include "fl/FrameRecord.h"
 #include "fl/Frames.h"
 #include "fl/MovieClip.h"
 #include "fl/Render.h"
@@ -220,6 +221,7 @@ void Stage::render(cairo_t* cr, double scale, bool paintBackground) const {
   if (paintBackground) {
     cairo_set_source_rgb(cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
                          (color_ & 0xFF) / 255.0);
+    FrameRecord::paint(cr);
     cairo_paint(cr);
   }
   RenderState rs{Matrix::scaling(scale, scale)};

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 
 namespace fl {
@@ -712,6 +713,7 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
     uint32_t c = backgroundColor_;
     cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                           alpha);
+    FrameRecord::fill(cr);
     cairo_fill(cr);
   }
   if (border_) {
@@ -720,6 +722,7 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
     cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                           alpha);
     cairo_set_line_width(cr, 1);
+    FrameRecord::stroke(cr);
     cairo_stroke(cr);
   }
   if (!text_.empty()) {
@@ -754,12 +757,14 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
       if (wordWrap_) dx -= double(logical.x) / PANGO_SCALE;  // pango placed the line already
       double baseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
       cairo_move_to(cr, kGutter + dx + double(logical.x) / PANGO_SCALE, kGutter + baseline);
+      FrameRecord::text(cr, line);
       pango_cairo_show_layout_line(cr, line);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     if (alpha < 1) {
       cairo_identity_matrix(cr);
       cairo_pop_group_to_source(cr);
+      FrameRecord::paint(cr, alpha);
       cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "fl/Filters.h"
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 #include "gpu/Log.h"
 #include "rt/Error.h"
@@ -380,6 +381,7 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
     cairo_rectangle(to, area.x + dx, area.y + dy, w, h);
     cairo_clip(to);
     cairo_set_source_surface(to, s, area.x + dx, area.y + dy);
+    fl::FrameRecord::paint(to, a);
     cairo_paint_with_alpha(to, a);
     cairo_restore(to);
   };
@@ -402,6 +404,7 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
       cairo_rectangle(cr, out.x, out.y, out.width, out.height);
       cairo_clip(cr);
       cairo_set_source_surface(cr, both, out.x, out.y);
+      fl::FrameRecord::paint(cr, alpha);
       cairo_paint_with_alpha(cr, alpha);
       cairo_surface_destroy(both);
     } else {

@@ -1,5 +1,6 @@
 #include "gpu/Image.h"
 
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 
 namespace gpu {
@@ -15,6 +16,7 @@ void Quad::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_set_source_rgba(cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
                         (color_ & 0xFF) / 255.0, alpha);
   cairo_rectangle(cr, 0, 0, w_, h_);
+  fl::FrameRecord::fill(cr);
   cairo_fill(cr);
 }
 

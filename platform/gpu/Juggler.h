@@ -43,6 +43,8 @@ class Juggler : public IAnimatable {
   void remove(const IAnimatable* object);
   bool contains(const IAnimatable* object) const;
   void purge() { objects_.clear(); }
+  // Objects held (those removed while it advances have already left).
+  size_t numObjects() const { return objects_.size(); }
   void advanceTime(double seconds) override;
   double elapsedTime() const { return elapsed_; }
 

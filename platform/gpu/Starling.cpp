@@ -1,6 +1,7 @@
 #include "gpu/Starling.h"
 
 #include "fl/Bitmap.h"
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 #include "gpu/Log.h"
 #include "rt/Loop.h"
@@ -190,6 +191,7 @@ void Starling::render(cairo_t* cr, double scale) {
   cairo_identity_matrix(cr);
   uint32_t c = nativeStage_->color();
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  fl::FrameRecord::paint(cr);
   cairo_paint(cr);
   drawCount_ = 0;
   if (rendering_ && context_) {

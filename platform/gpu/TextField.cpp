@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fl/Filters.h"
+#include "fl/FrameRecord.h"
 #include "fl/Render.h"
 #include "fl/TextField.h"
 #include "gpu/BitmapFont.h"
@@ -217,6 +218,7 @@ void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_rectangle(cr, area.x, area.y, w, h);
   cairo_clip(cr);
   cairo_set_source_surface(cr, s, area.x, area.y);
+  fl::FrameRecord::paint(cr, alpha);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
   cairo_surface_destroy(s);

@@ -76,6 +76,8 @@ class Loop {
   void clearTimeout(uint32_t id) { cancel(id); }
   void clearInterval(uint32_t id) { cancel(id); }
   bool pending(uint32_t id) const { return timers_.count(id) != 0; }
+  // Timers waiting (one-shots and intervals).
+  size_t timerCount() const { return timers_.size(); }
 
   // Frames: handlers run once a frame, in the order they were added.
   double frameRate() const { return frameRate_; }

@@ -12,6 +12,12 @@
 //   ... the battle ...
 //   EXPECT_EQ(trace.text(), other.text());
 //   trace.count("event", "KBattleNetCommandComplete");
+//
+// snapshot() describes both display trees and the running counts at one moment, as text that two runs
+// of the same battle must share: one line per object in child order, indented by depth, with its class,
+// name, place, scale, rotation, size, alpha and visibility (and a text field's text, a clip's frame);
+// no addresses. The counts: timers of the main loop, running GreenSock tweens, objects of the GPU
+// engine's juggler.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +26,15 @@
 #include <utility>
 #include <vector>
 
+#include "fl/Display.h"
+#include "fl/MovieClip.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "gpu/DisplayObject.h"
 #include "gpu/Event.h"
+#include "gpu/MovieClip.h"
+#include "gpu/Starling.h"
+#include "gpu/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLog.h"
 #include "kernel/SessionClient.h"
@@ -29,6 +43,7 @@
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "session/SessionClient.h"
+#include "tw/TweenLite.h"
 
 class BattleTrace {
  public:
@@ -137,7 +152,52 @@ class BattleTrace {
     return out;
   }
 
+  // Both trees and the counts of an engine (see the head of this file).
+  static std::string snapshot(gpu::Starling& engine) {
+    std::string out = "counts timers=" + std::to_string(rt::Loop::main().timerCount()) +
+                      " tweens=" + std::to_string(tw::TweenLite::activeCount()) +
+                      " juggler=" + std::to_string(engine.juggler().numObjects()) + "\n";
+    out += "display list\n";
+    if (const auto& stage = engine.nativeStage()) displayTree(*stage, 1, out);
+    out += "gpu\n";
+    if (const auto& stage = engine.stage()) gpuTree(*stage, 1, out);
+    return out;
+  }
+  // One object of the display list and its subtree, a line each, from depth on.
+  static void displayTree(const fl::DisplayObject& o, int depth, std::string& out) {
+    out.append(size_t(depth) * 2, ' ');
+    out += o.classInfo().name() + " " + rt::JSON::stringify(rt::Value(o.name())) +
+           numbers({o.x(), o.y(), o.scaleX(), o.scaleY(), o.rotation(), o.width(), o.height(), o.alpha()}) +
+           (o.visible() ? "" : " hidden");
+    if (auto t = dynamic_cast<const fl::TextField*>(&o)) out += " text=" + rt::JSON::stringify(rt::Value(t->text()));
+    if (auto c = dynamic_cast<const fl::MovieClip*>(&o)) out += " frame=" + std::to_string(c->currentFrame());
+    out += "\n";
+    if (auto c = dynamic_cast<const fl::DisplayObjectContainer*>(&o))
+      for (const auto& k : c->children()) displayTree(*k, depth + 1, out);
+  }
+  // The same for an object of the GPU tree.
+  static void gpuTree(const gpu::DisplayObject& o, int depth, std::string& out) {
+    out.append(size_t(depth) * 2, ' ');
+    out += o.classInfo().name() + " " + rt::JSON::stringify(rt::Value(o.name())) +
+           numbers({o.x(), o.y(), o.scaleX(), o.scaleY(), o.rotation(), o.width(), o.height(), o.alpha()}) +
+           (o.visible() ? "" : " hidden");
+    if (auto t = dynamic_cast<const gpu::TextField*>(&o)) out += " text=" + rt::JSON::stringify(rt::Value(t->text()));
+    if (auto c = dynamic_cast<const gpu::MovieClip*>(&o)) out += " frame=" + std::to_string(c->currentFrame());
+    out += "\n";
+    if (auto c = dynamic_cast<const gpu::DisplayObjectContainer*>(&o))
+      for (const auto& k : c->children()) gpuTree(*k, depth + 1, out);
+  }
+
  private:
+  static std::string numbers(std::initializer_list<double> values) {
+    std::string out;
+    for (double v : values) {
+      char t[32];
+      std::snprintf(t, sizeof t, " %.2f", v == 0 ? 0.0 : v);  // no "-0.00"
+      out += t;
+    }
+    return out;
+  }
   void add(std::string kind, std::string text) {
     entries_.push_back({rt::Loop::main().now(), std::move(kind), std::move(text)});
   }

@@ -1,0 +1,137 @@
+// A recorded battle played through the whole client in lockstep (tests/battle/replay/BattleReplay.h:
+// the test server plays the battle log, entrusting plays the player's turns, headless at 960 x 640).
+// Every frame from the first choosing period (both rows on the table) to the end gate is drawn (both
+// trees) and timed; the last of them is also recorded primitive by primitive (fl::FrameRecord) and
+// drawn again with plain cairo calls. Prints the median and 99th percentile of a frame (goal: under
+// 4 ms) and the ratio of the median frame to the last frame's primitives drawn with plain cairo (goal:
+// at most 1.5). KESTROVE_BENCH_PNG=<folder> also writes the last frame both ways.
+//
+//   taskset -c 1 build/release/bench/bench_battle [--log FILE]
+//
+// FILE: a battle log or a recording (by default the replay scenario of testserver/scenarios/battles).
+// Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle. Needs python3 for the test server.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "FrameRatio.h"
+#include "battle/replay/BattleReplay.h"
+#include "fl/FrameRecord.h"
+#include "support/TestServer.h"
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 640, kRepeats = 200;
+std::string logPath;
+
+struct Stats {
+  double median = 0, p99 = 0;
+};
+
+Stats statsOf(std::vector<double> ms) {
+  Stats s;
+  if (ms.empty()) return s;
+  std::sort(ms.begin(), ms.end());
+  s.median = ms[ms.size() / 2];
+  s.p99 = ms[std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1)];
+  return s;
+}
+
+template <class Draw>
+double timed(cairo_surface_t* surface, Draw draw) {
+  auto t0 = std::chrono::steady_clock::now();
+  draw();
+  cairo_surface_flush(surface);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+TEST(BenchBattle, Frames) {
+  std::string log = logPath.empty() ? TestServer::sourceDir() + "/testserver/scenarios/battles/" +
+                                          KESTROVE_REPLAY_SCENARIO + ".json"
+                                    : logPath;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  // Each timed frame is drawn once more, untimed, into a surface of its own that the record follows
+  // (the timed drawing reaches the hooks, which leave it at once: another surface).
+  cairo_surface_t* recorded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* rcr = cairo_create(recorded);
+  fl::FrameRecord record(recorded);
+  std::vector<double> frames, plainTimes;
+  size_t pictures = 0, paths = 0, texts = 0;
+  bool gate = false;
+  BattleReplay replay({"--scenario", log});
+  bool ended = replay.run(1000.0 / 30, [&](int, double) {
+    auto& trace = replay.battleTrace();
+    if (gate || trace.count("event", "KBattlePlayerStartChoose") == 0) return;
+    gate = trace.count("event", "KBattleHideFlashLayer") > 0;
+    if (!gate) {
+      frames.push_back(timed(surface, [&] { replay.engine().render(cr); }));
+      record.clear();
+      replay.engine().render(rcr);
+      return;
+    }
+    // The end gate: the last frame of the table, as recorded, drawn with plain cairo.
+    pictures = record.count(fl::FrameRecord::Kind::Picture);
+    paths = record.count(fl::FrameRecord::Kind::Path);
+    texts = record.count(fl::FrameRecord::Kind::Text);
+    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* pcr = cairo_create(plain);
+    for (int i = 0; i < kRepeats; ++i) plainTimes.push_back(timed(plain, [&] { record.replay(pcr); }));
+    if (const char* dir = bench::framesFolder()) {
+      cairo_surface_write_to_png(recorded, (std::string(dir) + "/battle_client.png").c_str());
+      cairo_surface_write_to_png(plain, (std::string(dir) + "/battle_plain_cairo.png").c_str());
+    }
+    cairo_destroy(pcr);
+    cairo_surface_destroy(plain);
+  });
+  record.clear();
+  cairo_destroy(rcr);
+  cairo_surface_destroy(recorded);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  ASSERT_TRUE(ended) << "the battle did not reach the result module";
+  ASSERT_FALSE(frames.empty()) << "no frame between the first choice and the end gate";
+  Stats all = statsOf(frames), plain = statsOf(plainTimes);
+  std::printf("battle frames: %zu from the first choice to the end gate\n", frames.size());
+  std::printf("battle frame: median %.3f ms, 99th percentile %.3f ms (goal: under 4 ms)\n", all.median, all.p99);
+  std::vector<size_t> order(frames.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a] > frames[b]; });
+  std::printf("slowest frames:");
+  for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i) std::printf(" #%zu %.3f ms", order[i], frames[order[i]]);
+  std::printf("\n");
+  std::printf("last frame: %zu pictures, %zu paths, %zu texts; drawn by the client in %.3f ms, its primitives "
+              "with plain cairo in %.3f ms (median of %d)\n",
+              pictures, paths, texts, frames.back(), plain.median, kRepeats);
+  if (plain.median > 0)
+    std::printf("client median / plain cairo: %.2fx (goal: at most 1.5x)\n", all.median / plain.median);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Where the sources (the test server, the battle logs) are, unless the caller says otherwise; dates
+  // in the game's time zone.
+  setenv("KESTROVE_SOURCE_DIR", KESTROVE_SOURCE_DIR_DEFAULT, 0);
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--log" && i + 1 < argc) {
+      logPath = argv[++i];
+    } else {
+      std::fprintf(stderr, "bench_battle: unknown argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
