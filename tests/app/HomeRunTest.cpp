@@ -1,7 +1,8 @@
 // The kestrove program run headless against the local test server over real sockets, as the seeded
 // home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
 // home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
-// "home-low", a scripted drag that turns the globe and leaves the header where it is.
+// "home-low", a scripted drag that turns the globe and leaves the header where it is; a tap on the fight
+// button that enters the hall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,6 +99,13 @@ TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
   EXPECT_GT(std::hypot(ax - bx, ay - by), 20) << bx << "," << by << " -> " << ax << "," << ay;
   // The header stands where it stood.
   for (int x : {20, 200, 400}) EXPECT_EQ(before->getPixel(x, 30), after->getPixel(x, 30)) << x;
+}
+
+// A scripted tap on the globe's fight button (its sample art's square, on screen at the start)
+// enters the hall.
+TEST_F(HomeRunTest, ATapOnTheFightButtonEntersTheHall) {
+  ASSERT_EQ(run("10:00", "--at on:MainSceneStarling:tap:287,397 --at on:CModuleHall:close"), 0) << err << out;
+  EXPECT_NE(out.find("进入模块 CModuleHall"), std::string::npos) << out;
 }
 
 }  // namespace
