@@ -2,9 +2,10 @@
 // libraries (background, clouds, mountain layer, globe with its buttons, header, ticker, chat entry,
 // top row, menu), the globe turned each frame and the ticker's strip moving 80 units a second. 1,000
 // frames drawn as the client draws them; the same primitives (the turned squares of the two layers as
-// stretched pictures, the other areas as rectangles) drawn with plain cairo in the same run; and an idle frame (nothing changed) of the
-// client. Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain
-// cairo (goal: at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
+// stretched pictures, the other areas as rectangles) drawn with plain cairo in the same run, a frame of
+// each in turn; and an idle frame (nothing changed) of the client, which leaves its surface as it is.
+// Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain cairo (goal:
+// at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
 //
 // Run on one core (taskset -c 1). Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle.
 #include <cairo.h>
@@ -56,15 +57,17 @@ Stats statsOf(std::vector<double> ms) {
   return s;
 }
 
+double timeFrame(int i, const std::function<void(int)>& draw, cairo_surface_t* surface) {
+  auto t0 = std::chrono::steady_clock::now();
+  draw(i);
+  cairo_surface_flush(surface);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 std::vector<double> timeFrames(int n, const std::function<void(int)>& draw, cairo_surface_t* surface) {
   std::vector<double> out;
   out.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    draw(i);
-    cairo_surface_flush(surface);
-    out.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
+  for (int i = 0; i < n; ++i) out.push_back(timeFrame(i, draw, surface));
   return out;
 }
 
@@ -135,7 +138,20 @@ int main() {
   // Plain cairo: the same areas as the sample art draws them: the sky, the clouds, the two turning
   // layers (three turned squares each, a picture stretched over each, as the art's nine-slices are), the
   // buttons on the globe, the widgets and the ticker.
+  // The picture has content: cairo skips a source it knows to be clear, which would leave the pictures
+  // out of the reference.
   cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+  {
+    cairo_t* sq = cairo_create(square);
+    cairo_set_source_rgb(sq, 0.35, 0.55, 0.3);
+    cairo_paint(sq);
+    cairo_set_source_rgb(sq, 0.45, 0.65, 0.35);
+    cairo_rectangle(sq, 0, 0, 2, 64);
+    cairo_rectangle(sq, 62, 0, 2, 64);
+    cairo_fill(sq);
+    cairo_destroy(sq);
+    cairo_surface_flush(square);
+  }
   auto fill = [&](const Box& b) {
     cairo_set_source_rgb(cr, b.r, b.g, b.b);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
@@ -179,8 +195,14 @@ int main() {
     fill({140 - std::fmod(i * 80.0 / 60, 200), 500, 600, 34, 0, 0, 0});
   };
 
-  const Stats full = statsOf(timeFrames(kFrames, client, surface));
-  const Stats reference = statsOf(timeFrames(kFrames, plain, surface));
+  // The client's and plain cairo's frames taken in turn, so that both meet the same load of the machine.
+  std::vector<double> clientMs, plainMs;
+  for (int i = 0; i < kFrames; ++i) {
+    clientMs.push_back(timeFrame(i, client, surface));
+    plainMs.push_back(timeFrame(i, plain, surface));
+  }
+  const Stats full = statsOf(clientMs);
+  const Stats reference = statsOf(plainMs);
   // Idle: nothing changes between frames.
   const Stats idle = statsOf(timeFrames(
       kFrames,

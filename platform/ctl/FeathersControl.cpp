@@ -68,6 +68,7 @@ void FeathersControl::setWidth(double w) {
   explicitWidth_ = w;
   if (w != actualWidth_) {
     actualWidth_ = w;
+    pictureChanged();
     invalidate(INVALIDATION_FLAG_SIZE);
   }
 }
@@ -78,6 +79,7 @@ void FeathersControl::setHeight(double h) {
   explicitHeight_ = h;
   if (h != actualHeight_) {
     actualHeight_ = h;
+    pictureChanged();
     invalidate(INVALIDATION_FLAG_SIZE);
   }
 }
@@ -87,6 +89,7 @@ bool FeathersControl::setSizeInternal(double w, double h) {
   if (!std::isnan(explicitHeight_)) h = explicitHeight_;
   bool changed = w != actualWidth_ || h != actualHeight_;
   actualWidth_ = w, actualHeight_ = h;
+  if (changed) pictureChanged();
   return changed;
 }
 

@@ -21,17 +21,23 @@ class TiledImage : public gpu::DisplayObject {
   const std::shared_ptr<gpu::Texture>& texture() const { return texture_; }
   double textureScale() const { return textureScale_; }
   const std::string& smoothing() const { return smoothing_; }
-  void setSmoothing(const std::string& s) { smoothing_ = s; }
+  void setSmoothing(const std::string& s) { changePicture(smoothing_, s); }
   uint32_t color() const { return color_; }
-  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  void setColor(uint32_t c) { changePicture(color_, c & 0xFFFFFF); }
 
-  void setSize(double w, double h) { w_ = w, h_ = h; }
+  void setSize(double w, double h) {
+    changePicture(w_, w);
+    changePicture(h_, h);
+  }
   double width() const override { return w_ * scaleX(); }
-  void setWidth(double w) override { w_ = w; }
+  void setWidth(double w) override { changePicture(w_, w); }
   double height() const override { return h_ * scaleY(); }
-  void setHeight(double h) override { h_ = h; }
+  void setHeight(double h) override { changePicture(h_, h); }
 
   gpu::Rectangle localBounds() const override { return {0, 0, w_, h_}; }
+  std::optional<gpu::Rectangle> drawnBounds(const gpu::Matrix& m) const override {
+    return m.transformRect(localBounds());
+  }
   void render(cairo_t* cr, const gpu::Matrix& m, double alpha) const override;
 
  private:

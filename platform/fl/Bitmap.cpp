@@ -345,7 +345,18 @@ std::shared_ptr<BitmapData> BitmapData::share() const {
   return fromSurface(surface_);
 }
 
+namespace {
+uint64_t& pixelCount() {
+  static uint64_t count = 0;
+  return count;
+}
+}  // namespace
+
+uint64_t pixelsGeneration() { return pixelCount(); }
+void pixelsChanged() { ++pixelCount(); }
+
 void BitmapData::own() {
+  pixelsChanged();
   if (!surface_ || cairo_surface_get_reference_count(surface_) <= 1) return;
   cairo_surface_t* copy = copySurface(surface_);
   if (!copy) return;  // out of memory: written in place
@@ -354,6 +365,7 @@ void BitmapData::own() {
 }
 
 void BitmapData::dispose() {
+  if (surface_) pixelsChanged();
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
   width_ = height_ = 0;

@@ -12,6 +12,12 @@
 
 namespace fl {
 
+// Changes to pixels that drawings show (bitmap data, textures), counted for the whole process: a frame
+// drawn at an earlier count may show stale pixels. Every change through BitmapData counts; code that
+// draws into pixels by other means calls pixelsChanged().
+uint64_t pixelsGeneration();
+void pixelsChanged();
+
 // Pixels in a cairo image surface (premultiplied ARGB; opaque data has no alpha channel). Colours in
 // and out are straight (not premultiplied) 0xAARRGGBB.
 // Pixels may be shared (share()): the first change through this class's own operations then copies
@@ -75,11 +81,11 @@ class Bitmap : public DisplayObject {
   static const rt::ClassInfo& cls();
 
   const std::shared_ptr<BitmapData>& bitmapData() const { return data_; }
-  void setBitmapData(std::shared_ptr<BitmapData> d) { data_ = std::move(d); }
+  void setBitmapData(std::shared_ptr<BitmapData> d) { changePicture(data_, std::move(d)); }
   bool smoothing() const { return smoothing_; }
-  void setSmoothing(bool v) { smoothing_ = v; }
+  void setSmoothing(bool v) { changePicture(smoothing_, v); }
   const std::string& pixelSnapping() const { return pixelSnapping_; }
-  void setPixelSnapping(const std::string& v) { pixelSnapping_ = v; }
+  void setPixelSnapping(const std::string& v) { changePicture(pixelSnapping_, v); }
 
   Rectangle ownBounds() const override;
   // A bitmap takes hits over its whole rectangle, transparent pixels included.

@@ -83,20 +83,28 @@ DisplayObject::~DisplayObject() {
 }
 
 void DisplayObject::setX(double v) {
+  if (v == x_) return;
   x_ = v;
   matrixDirty_ = true;
+  pictureChanged();
 }
 void DisplayObject::setY(double v) {
+  if (v == y_) return;
   y_ = v;
   matrixDirty_ = true;
+  pictureChanged();
 }
 void DisplayObject::setScaleX(double v) {
+  if (v == scaleX_) return;
   scaleX_ = v;
   matrixDirty_ = true;
+  pictureChanged();
 }
 void DisplayObject::setScaleY(double v) {
+  if (v == scaleY_) return;
   scaleY_ = v;
   matrixDirty_ = true;
+  pictureChanged();
 }
 
 double DisplayObject::rotation() const {
@@ -107,15 +115,19 @@ double DisplayObject::rotation() const {
 void DisplayObject::setRotation(double degrees) {
   if (!std::isfinite(degrees)) return;
   double delta = degrees * kDeg - skewY_;
+  if (delta == 0) return;
   skewX_ += delta;
   skewY_ += delta;
   matrixDirty_ = true;
+  pictureChanged();
 }
 
 void DisplayObject::setSkew(double skewXDegrees, double skewYDegrees) {
+  if (skewX_ == skewXDegrees * kDeg && skewY_ == skewYDegrees * kDeg) return;
   skewX_ = skewXDegrees * kDeg;
   skewY_ = skewYDegrees * kDeg;
   matrixDirty_ = true;
+  pictureChanged();
 }
 
 void DisplayObject::updateMatrix() const {
@@ -138,6 +150,8 @@ const Matrix& DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+  if (m == matrix()) return;
+  pictureChanged();
   x_ = m.tx;
   y_ = m.ty;
   scaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
@@ -165,9 +179,15 @@ void DisplayObject::setHeight(double h) {
 
 std::vector<std::shared_ptr<BitmapFilter>> DisplayObject::filters() const { return cloneFilters(filters_); }
 
-void DisplayObject::setFilters(const std::vector<std::shared_ptr<BitmapFilter>>& f) { filters_ = cloneFilters(f); }
+void DisplayObject::setFilters(const std::vector<std::shared_ptr<BitmapFilter>>& f) {
+  if (filters_.empty() && f.empty()) return;
+  filters_ = cloneFilters(f);
+  pictureChanged();
+}
 
 void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
+  if (m == mask_) return;
+  pictureChanged();
   if (mask_) mask_->maskUsers_--;
   mask_ = std::move(m);
   if (mask_) mask_->maskUsers_++;
@@ -324,6 +344,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   auto self = weak_from_this().lock();  // handlers may drop the last outside reference
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
+  pictureChanged();
   rt::Event added(rt::Event::ADDED, true);
   child->dispatchEvent(added);
   if (stage_ && child->parent_ == this && !child->stage_) {
@@ -368,6 +389,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doRemoveChildAt(int index
   if (child->parent_ == this) {
     int at = getChildIndex(child.get());
     if (at >= 0) children_.erase(children_.begin() + at);
+    pictureChanged();
     child->parent_ = nullptr;
     std::vector<std::shared_ptr<DisplayObject>> subtree;
     collect(child, subtree);
@@ -404,9 +426,11 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
   int at = getChildIndex(child.get());
   if (at < 0) rt::throwNotAChild();
   if (index < 0 || index >= numChildren()) rt::throwIndexOutOfBounds();
+  if (at == index) return;
   auto keep = children_[static_cast<size_t>(at)];
   children_.erase(children_.begin() + at);
   children_.insert(children_.begin() + index, std::move(keep));
+  pictureChanged();
 }
 
 void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& a,
@@ -416,7 +440,9 @@ void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& 
 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
   if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) rt::throwIndexOutOfBounds();
+  if (a == b) return;
   std::swap(children_[static_cast<size_t>(a)], children_[static_cast<size_t>(b)]);
+  pictureChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* child) const {

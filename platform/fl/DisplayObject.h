@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Geom.h"
@@ -84,9 +85,9 @@ class DisplayObject : public rt::EventDispatcher {
   virtual void setHeight(double h);
 
   double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a; }
+  void setAlpha(double a) { changePicture(alpha_, a); }
   bool visible() const { return visible_; }
-  virtual void setVisible(bool v) { visible_ = v; }
+  virtual void setVisible(bool v) { changePicture(visible_, v); }
   const std::string& name() const { return name_; }
   void setName(const std::string& n) { name_ = n; }
 
@@ -103,7 +104,7 @@ class DisplayObject : public rt::EventDispatcher {
   const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
   void setMask(std::shared_ptr<DisplayObject> m);
   const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
-  void setScrollRect(std::optional<Rectangle> r) { scrollRect_ = r; }
+  void setScrollRect(std::optional<Rectangle> r) { changePicture(scrollRect_, r); }
   bool isMask() const { return maskUsers_ > 0; }
 
   // ---- coordinates ----
@@ -147,11 +148,22 @@ class DisplayObject : public rt::EventDispatcher {
   bool hitShape(double x, double y) const;
   // The children, for containers (null for other objects).
   virtual const std::vector<std::shared_ptr<DisplayObject>>* childList() const { return nullptr; }
+  // A write that changes what the object draws: the stage it is on keeps the change mark for the next
+  // frame (an object off the stage marks nothing; adding it marks). Subclasses and the parts an object
+  // draws (its graphics) call it, or changePicture(), from every setter of what the drawing reads.
+  void pictureChanged() const;
 
  protected:
   friend class DisplayObjectContainer;
   friend class Stage;
   friend struct Renderer;
+  // Stores v and marks the picture when it differs from what is there (the same value marks nothing).
+  template <class T, class V>
+  void changePicture(T& field, V&& v) {
+    if (field == v) return;
+    field = std::forward<V>(v);
+    pictureChanged();
+  }
 
  private:
   void updateMatrix() const;

@@ -93,11 +93,11 @@ class SimpleButton : public InteractiveObject {
   static const rt::ClassInfo& cls();
 
   const std::shared_ptr<DisplayObject>& upState() const { return up_; }
-  void setUpState(std::shared_ptr<DisplayObject> s) { up_ = std::move(s); }
+  void setUpState(std::shared_ptr<DisplayObject> s) { changePicture(up_, std::move(s)); }
   const std::shared_ptr<DisplayObject>& overState() const { return over_; }
-  void setOverState(std::shared_ptr<DisplayObject> s) { over_ = std::move(s); }
+  void setOverState(std::shared_ptr<DisplayObject> s) { changePicture(over_, std::move(s)); }
   const std::shared_ptr<DisplayObject>& downState() const { return down_; }
-  void setDownState(std::shared_ptr<DisplayObject> s) { down_ = std::move(s); }
+  void setDownState(std::shared_ptr<DisplayObject> s) { changePicture(down_, std::move(s)); }
   const std::shared_ptr<DisplayObject>& hitTestState() const { return hit_; }
   void setHitTestState(std::shared_ptr<DisplayObject> s) { hit_ = std::move(s); }
   bool enabled() const { return enabled_; }
@@ -106,7 +106,7 @@ class SimpleButton : public InteractiveObject {
   void setUseHandCursor(bool v) { useHandCursor_ = v; }
 
   State state() const { return state_; }
-  void showState(State s) { state_ = enabled_ ? s : State::Up; }
+  void showState(State s) { changePicture(state_, enabled_ ? s : State::Up); }
   // The state object shown now.
   const std::shared_ptr<DisplayObject>& shownState() const;
   // The mouse moves the button between its states (hitOwn tests the hit-test state).

@@ -56,6 +56,17 @@ cairo_t* SiblingContext::open() const {
   return c;
 }
 
+bool SiblingContext::mayShow(const Rectangle& device) const {
+  if (!clip_) return true;
+  for (int i = 0; i < clip_->num_rectangles; ++i) {
+    const auto& r = clip_->rectangles[i];
+    if (device.x < r.x + r.width && r.x < device.x + device.width && device.y < r.y + r.height &&
+        r.y < device.y + device.height)
+      return true;
+  }
+  return false;
+}
+
 cairo_status_t SiblingContext::settle() {
   cairo_status_t status = cairo_status(get());
   if (status != CAIRO_STATUS_SUCCESS && own_) {

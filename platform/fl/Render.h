@@ -31,6 +31,9 @@ class SiblingContext {
   // After a sibling: the status cairo gave its drawing (success, or the refusal, after which a fresh
   // context stands ready).
   cairo_status_t settle();
+  // Whether a device rectangle may show: it meets the clip (always, when the clip is not a list of
+  // rectangles).
+  bool mayShow(const Rectangle& device) const;
 
  private:
   cairo_t* open() const;

@@ -28,6 +28,7 @@ void rgba(cairo_t* cr, uint32_t color, double alpha) {
 // ---------------------------------------------------------------- Graphics
 
 void Graphics::clear() {
+  if (owner_ && !paths_.empty()) owner_->pictureChanged();
   paths_.clear();
   open_ = false;
   lineWidth_ = -1;
@@ -90,6 +91,7 @@ void Graphics::add(Op op, std::initializer_list<double> v) {
   for (double d : v) s.v[i++] = std::isfinite(d) ? d : 0;
   current().segs.push_back(s);
   bounds_.reset();
+  if (owner_) owner_->pictureChanged();
 }
 
 void Graphics::moveTo(double x, double y) { add(Op::Move, {x, y}); }

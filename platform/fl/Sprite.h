@@ -17,6 +17,10 @@ class BitmapData;
 // but still takes hits.
 class Graphics {
  public:
+  // The object that draws it hears of every change (its stage keeps the change mark).
+  explicit Graphics(const DisplayObject* owner = nullptr) : owner_(owner) {}
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
   void clear();
   void beginFill(uint32_t color, double alpha = 1.0);
   void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional<Matrix> matrix = std::nullopt,
@@ -60,6 +64,7 @@ class Graphics {
   void add(Op op, std::initializer_list<double> v);
   static void trace(cairo_t* cr, const Path& p);
 
+  const DisplayObject* owner_;
   std::vector<Path> paths_;
   bool open_ = false;  // the last path still takes shapes
   double lineWidth_ = -1;
@@ -81,7 +86,7 @@ class Shape : public DisplayObject {
   void addOwnPath(cairo_t* cr, const Matrix& m) const override { graphics_.addPath(cr, m); }
 
  private:
-  Graphics graphics_;
+  Graphics graphics_{this};
 };
 
 class Sprite : public DisplayObjectContainer {
@@ -101,7 +106,7 @@ class Sprite : public DisplayObjectContainer {
   void addOwnPath(cairo_t* cr, const Matrix& m) const override { graphics_.addPath(cr, m); }
 
  private:
-  Graphics graphics_;
+  Graphics graphics_{this};
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
 };

@@ -129,7 +129,12 @@ const std::shared_ptr<Stage>& Stage::main() {
 
 void Stage::setMain(std::shared_ptr<Stage> stage) { mainStage() = std::move(stage); }
 
+void DisplayObject::pictureChanged() const {
+  if (stage_) stage_->markPictureChanged();
+}
+
 void Stage::setSize(int width, int height) {
+  if (width != stageWidth_ || height != stageHeight_) markPictureChanged();
   stageWidth_ = width;
   stageHeight_ = height;
   rt::Event e(rt::Event::RESIZE);

@@ -37,7 +37,12 @@ class Stage : public DisplayObjectContainer {
   double frameRate() const;
   void setFrameRate(double fps);
   uint32_t color() const { return color_; }
-  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  void setColor(uint32_t c) { changePicture(color_, c & 0xFFFFFF); }
+  // Whether a write changed the picture of this stage's tree since the last call (set at first);
+  // clears the mark.
+  bool pictureChangedSinceTaken() { return std::exchange(changeMark_, false); }
+  bool pictureChangeMarked() const { return changeMark_; }
+  void markPictureChanged() { changeMark_ = true; }
   // How the embedder would place and scale the stage in its window, and whether it follows the
   // device's orientation. Kept for the game to set; the presenters here always show the stage 1:1.
   std::string align = "";
@@ -90,6 +95,7 @@ class Stage : public DisplayObjectContainer {
   std::weak_ptr<InteractiveObject> pressTarget_;
   std::weak_ptr<InteractiveObject> overTarget_;
   std::weak_ptr<InteractiveObject> focus_;
+  bool changeMark_ = true;
 };
 
 }  // namespace fl

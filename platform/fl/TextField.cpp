@@ -295,6 +295,7 @@ TextField::~TextField() {
 }
 
 void TextField::changed() {
+  pictureChanged();
   if (layout_) {
     g_object_unref(layout_);
     layout_ = nullptr;
@@ -303,10 +304,14 @@ void TextField::changed() {
 }
 
 void TextField::setText(const std::string& t) {
-  text_ = normaliseBreaks(t);
+  std::string text = normaliseBreaks(t);
   TextFormat f = baseFormat();
   f.merge(defaultFormat_);
-  runs_.assign(1, Run{0, text_.size(), f});
+  Run run{0, text.size(), f};
+  // The same text in the same format: nothing changes (the layout stays).
+  if (text == text_ && runs_.size() == 1 && runs_.front() == run) return;
+  text_ = std::move(text);
+  runs_.assign(1, run);
   changed();
 }
 
@@ -573,6 +578,7 @@ void TextField::setHtmlText(const std::string& html) {
 
 void TextField::setAutoSize(const std::string& a) {
   autoSize_ = (a == "left" || a == "center" || a == "right") ? a : "none";
+  pictureChanged();
   autoSizeNow();
 }
 

@@ -116,13 +116,13 @@ class TextField : public InteractiveObject {
   uint32_t textColor() const;
   void setTextColor(uint32_t c);
   bool border() const { return border_; }
-  void setBorder(bool v) { border_ = v; }
+  void setBorder(bool v) { changePicture(border_, v); }
   uint32_t borderColor() const { return borderColor_; }
-  void setBorderColor(uint32_t v) { borderColor_ = v; }
+  void setBorderColor(uint32_t v) { changePicture(borderColor_, v); }
   bool background() const { return background_; }
-  void setBackground(bool v) { background_ = v; }
+  void setBackground(bool v) { changePicture(background_, v); }
   uint32_t backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(uint32_t v) { backgroundColor_ = v; }
+  void setBackgroundColor(uint32_t v) { changePicture(backgroundColor_, v); }
 
   // Size of the laid-out text in pixels.
   double textWidth() const;
@@ -152,6 +152,7 @@ class TextField : public InteractiveObject {
   struct Run {
     size_t begin, end;  // byte offsets
     TextFormat format;  // every field set
+    friend bool operator==(const Run&, const Run&) = default;
   };
   void changed();
   void autoSizeNow();

@@ -553,6 +553,7 @@ void Context3D::drawToBitmapData(const std::shared_ptr<fl::BitmapData>& destinat
   check();
   record("drawToBitmapData");
   if (!destination || !destination->surface() || !composer_) return;
+  fl::pixelsChanged();
   cairo_t* cr = cairo_create(destination->surface());
   composer_(cr, destination->width(), destination->height());
   cairo_destroy(cr);

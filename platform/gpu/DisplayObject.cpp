@@ -67,8 +67,13 @@ void DisplayObject::setRotation(double r) {
   r = std::fmod(r, 2 * pi);
   if (r < -pi) r += 2 * pi;
   if (r > pi) r -= 2 * pi;
-  rotation_ = r;
-  dirty_ = true;
+  setTransformPart(rotation_, r);
+}
+
+void DisplayObject::pictureChanged() {
+  DisplayObject* top = this;
+  while (top->parent_) top = top->parent_;
+  if (top->isStage_) top->changeMark_ = true;
 }
 
 const Matrix& DisplayObject::transformationMatrix() const {
@@ -197,6 +202,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
+  pictureChanged();
   child->dispatchEventWith(Event::ADDED, true);
   if (Stage* s = stage()) {
     s->requestValidation();
@@ -220,6 +226,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index, 
   // The listeners may have moved it meanwhile.
   int now = getChildIndex(child.get());
   if (now >= 0) {
+    pictureChanged();
     children_.erase(children_.begin() + now);
     child->parent_ = nullptr;
   }
@@ -257,6 +264,7 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
   if (old == index) return;
   children_.erase(children_.begin() + old);
   children_.insert(children_.begin() + index, child);
+  pictureChanged();
 }
 
 Rectangle DisplayObjectContainer::boundsIn(const Matrix& m) const {
@@ -292,6 +300,14 @@ DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch
 void DisplayObjectContainer::render(cairo_t* cr, const Matrix& m, double alpha) const {
   fl::SiblingContext siblings(cr);
   for (const auto& c : children_) {
+    if (!c->visible()) continue;
+    // A child that draws only inside a rectangle outside the clip is left out (a pixel of margin for
+    // smoothing). A filter draws around the object: such a child is always drawn.
+    if (!c->filter()) {
+      if (auto b = c->drawnBounds(m * c->transformationMatrix());
+          b && !siblings.mayShow({b->x - 1, b->y - 1, b->width + 2, b->height + 2}))
+        continue;
+    }
     drawChild(siblings.get(), *c, m, alpha);
     cairo_status_t status = siblings.settle();
     if (status == CAIRO_STATUS_SUCCESS) continue;
@@ -444,6 +460,7 @@ void DisplayObjectContainer::drawChild(cairo_t* cr, const DisplayObject& c, cons
 }
 
 void DisplayObjectContainer::clearChild() {
+  if (!children_.empty()) pictureChanged();
   for (auto& c : children_) c->parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>>().swap(children_);
 }
@@ -453,6 +470,7 @@ void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>&
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   children_.push_back(child);
   child->parent_ = this;
+  pictureChanged();
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
@@ -466,12 +484,14 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
+  pictureChanged();
   return child;
 }
 
 void DisplayObjectContainer::removeQuickChild(const DisplayObject* child) {
   int i = getChildIndex(child);
   if (i < 0) return;
+  pictureChanged();
   children_[size_t(i)]->parent_ = nullptr;
   children_.erase(children_.begin() + i);
 }
@@ -491,6 +511,12 @@ const rt::ClassInfo& Sprite::cls() {
   return c;
 }
 
+void Sprite::setClipRect(std::optional<Rectangle> r) {
+  if (r == clipRect_) return;
+  clipRect_ = r;
+  pictureChanged();
+}
+
 DisplayObject* Sprite::hitTest(const Point& local, bool forTouch) {
   if (clipRect_ && !clipRect_->contains(local.x, local.y)) return nullptr;
   return DisplayObjectContainer::hitTest(local, forTouch);
@@ -505,6 +531,8 @@ void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
   const Point a = m.apply(r.x, r.y), b = m.apply(r.x + r.width, r.y), c = m.apply(r.x + r.width, r.y + r.height),
               d = m.apply(r.x, r.y + r.height);
   cairo_save(cr);
+  // The corners are device points: the path goes in with no matrix (a sibling drawn before leaves its own).
+  cairo_identity_matrix(cr);
   cairo_new_path(cr);
   cairo_move_to(cr, a.x, a.y);
   cairo_line_to(cr, b.x, b.y);
@@ -516,13 +544,20 @@ void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_restore(cr);
 }
 
+std::optional<Rectangle> Sprite::drawnBounds(const Matrix& m) const {
+  if (!clipRect_) return std::nullopt;
+  return m.transformRect(*clipRect_);
+}
+
 Rectangle Sprite::boundsIn(const Matrix& m) const {
   Rectangle all = DisplayObjectContainer::boundsIn(m);
   return clipRect_ ? all.intersection(m.transformRect(*clipRect_)) : all;
 }
 
 Stage::Stage(int width, int height, uint32_t color)
-    : stageWidth_(width), stageHeight_(height), color_(color & 0xFFFFFF) {}
+    : stageWidth_(width), stageHeight_(height), color_(color & 0xFFFFFF) {
+  isStage_ = true;
+}
 
 const rt::ClassInfo& Stage::cls() {
   static const rt::ClassInfo c =

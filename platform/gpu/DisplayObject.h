@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Geom.h"
@@ -59,24 +60,24 @@ class DisplayObject : public EventDispatcher {
   // Position, pivot and skew setters are virtual: an object that keeps them in units of its own
   // converts whatever sets them, by name or through this type.
   double x() const { return x_; }
-  virtual void setX(double v) { x_ = v, dirty_ = true; }
+  virtual void setX(double v) { setTransformPart(x_, v); }
   double y() const { return y_; }
-  virtual void setY(double v) { y_ = v, dirty_ = true; }
+  virtual void setY(double v) { setTransformPart(y_, v); }
   double pivotX() const { return pivotX_; }
-  virtual void setPivotX(double v) { pivotX_ = v, dirty_ = true; }
+  virtual void setPivotX(double v) { setTransformPart(pivotX_, v); }
   double pivotY() const { return pivotY_; }
-  virtual void setPivotY(double v) { pivotY_ = v, dirty_ = true; }
+  virtual void setPivotY(double v) { setTransformPart(pivotY_, v); }
   double scaleX() const { return scaleX_; }
-  void setScaleX(double v) { scaleX_ = v, dirty_ = true; }
+  void setScaleX(double v) { setTransformPart(scaleX_, v); }
   double scaleY() const { return scaleY_; }
-  void setScaleY(double v) { scaleY_ = v, dirty_ = true; }
+  void setScaleY(double v) { setTransformPart(scaleY_, v); }
   // Radians, normalised to -pi..pi.
   double rotation() const { return rotation_; }
   void setRotation(double radians);
   double skewX() const { return skewX_; }
-  virtual void setSkewX(double radians) { skewX_ = radians, dirty_ = true; }
+  virtual void setSkewX(double radians) { setTransformPart(skewX_, radians); }
   double skewY() const { return skewY_; }
-  virtual void setSkewY(double radians) { skewY_ = radians, dirty_ = true; }
+  virtual void setSkewY(double radians) { setTransformPart(skewY_, radians); }
   // To the parent's coordinates.
   const Matrix& transformationMatrix() const;
 
@@ -88,21 +89,21 @@ class DisplayObject : public EventDispatcher {
   virtual void setHeight(double h);
 
   double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
+  void setAlpha(double a) { changePicture(alpha_, a < 0 ? 0 : (a > 1 ? 1 : a)); }
   bool visible() const { return visible_; }
   // Virtual: an object that shows through others (a button and its skin) follows every write, by
   // name too.
-  virtual void setVisible(bool v) { visible_ = v; }
+  virtual void setVisible(bool v) { changePicture(visible_, v); }
   bool touchable() const { return touchable_; }
   void setTouchable(bool v) { touchable_ = v; }
   const std::string& name() const { return name_; }
   void setName(const std::string& n) { name_ = n; }
   const std::string& blendMode() const { return blendMode_; }
   // A name outside the known modes is kept and draws as "auto".
-  void setBlendMode(const std::string& m) { blendMode_ = m; }
+  void setBlendMode(const std::string& m) { changePicture(blendMode_, m); }
   // The filter slot (null: none).
   const std::shared_ptr<BlurFilter>& filter() const { return filter_; }
-  void setFilter(std::shared_ptr<BlurFilter> f) { filter_ = std::move(f); }
+  void setFilter(std::shared_ptr<BlurFilter> f) { changePicture(filter_, std::move(f)); }
 
   DisplayObjectContainer* parent() const { return parent_; }
   // The top of the object's tree (itself when it has no parent).
@@ -130,6 +131,9 @@ class DisplayObject : public EventDispatcher {
   virtual DisplayObject* hitTest(const Point& local, bool forTouch = false);
   // Draws the own content and the children with m (local -> device) and the accumulated alpha.
   virtual void render(cairo_t* cr, const Matrix& m, double alpha) const;
+  // A rectangle after m (local -> device) that holds all render() draws, when the class knows one
+  // (null: not known). A container leaves a child out when that rectangle lies outside the clip.
+  virtual std::optional<Rectangle> drawnBounds(const Matrix& /*m*/) const { return std::nullopt; }
   // Brings the object up to date before a frame is drawn (controls draw themselves here); called on
   // the stage's tree, parents first, when something asked for it.
   virtual void validate() {}
@@ -145,8 +149,25 @@ class DisplayObject : public EventDispatcher {
   friend class DisplayObjectContainer;
   // Tells the stage that a validation is due (controls call it when they change).
   void requestValidation();
+  // A write that changes what the object draws: the stage its tree hangs on keeps the change mark for
+  // its next frame (a tree off any stage keeps none; adding it to one marks). Subclasses call it, or
+  // changePicture(), from every setter of what their render() reads.
+  void pictureChanged();
+  // Stores v and marks the picture when it differs from what is there (the same value marks nothing).
+  template <class T, class V>
+  void changePicture(T& field, V&& v) {
+    if (field == v) return;
+    field = std::forward<V>(v);
+    pictureChanged();
+  }
 
  private:
+  void setTransformPart(double& part, double v) {
+    if (part == v) return;
+    part = v, dirty_ = true;
+    pictureChanged();
+  }
+
   double x_ = 0, y_ = 0, pivotX_ = 0, pivotY_ = 0, scaleX_ = 1, scaleY_ = 1;
   double rotation_ = 0, skewX_ = 0, skewY_ = 0;
   mutable Matrix matrix_;
@@ -157,6 +178,10 @@ class DisplayObject : public EventDispatcher {
   std::string blendMode_ = "auto";
   std::shared_ptr<BlurFilter> filter_;
   DisplayObjectContainer* parent_ = nullptr;
+
+ protected:
+  // The change mark; only a stage keeps it (see Stage::pictureChangedSinceTaken).
+  bool isStage_ = false, changeMark_ = true;
 };
 
 class DisplayObjectContainer : public DisplayObject {
@@ -227,10 +252,12 @@ class Sprite : public DisplayObjectContainer {
   static const rt::ClassInfo& cls();
 
   const std::optional<Rectangle>& clipRect() const { return clipRect_; }
-  void setClipRect(std::optional<Rectangle> r) { clipRect_ = r; }
+  void setClipRect(std::optional<Rectangle> r);
   DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
   Rectangle boundsIn(const Matrix& m) const override;
+  // With a clip rectangle: nothing is drawn outside it.
+  std::optional<Rectangle> drawnBounds(const Matrix& m) const override;
 
   void flatten() { flattened_ = true; }
   void unflatten() { flattened_ = false; }
@@ -250,11 +277,15 @@ class Stage : public DisplayObjectContainer {
   static const rt::ClassInfo& cls();
 
   int stageWidth() const { return stageWidth_; }
-  void setStageWidth(int w) { stageWidth_ = w; }
+  void setStageWidth(int w) { changePicture(stageWidth_, w); }
   int stageHeight() const { return stageHeight_; }
-  void setStageHeight(int h) { stageHeight_ = h; }
+  void setStageHeight(int h) { changePicture(stageHeight_, h); }
   uint32_t color() const { return color_; }
-  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  void setColor(uint32_t c) { changePicture(color_, c & 0xFFFFFF); }
+
+  // Whether a write changed the picture of this tree since the last call (set at first); clears the mark.
+  bool pictureChangedSinceTaken() { return std::exchange(changeMark_, false); }
+  bool pictureChangeMarked() const { return changeMark_; }
 
   DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
   // "enterFrame" (data: the seconds passed) to every object of the tree that listens, listed first.

@@ -32,11 +32,12 @@ void Image::setTexture(std::shared_ptr<Texture> t) {
   if (t == texture_) return;
   bool first = !texture_;
   texture_ = std::move(t);
+  pictureChanged();
   if (first) readjustSize();
 }
 
 void Image::setTexCoords(int vertexID, const Point& coords) {
-  if (vertexID >= 0 && vertexID < 4) texCoords_[vertexID] = coords;
+  if (vertexID >= 0 && vertexID < 4) changePicture(texCoords_[vertexID], coords);
 }
 
 Point Image::getTexCoords(int vertexID) const {

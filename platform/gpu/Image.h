@@ -18,13 +18,17 @@ class Quad : public DisplayObject {
   static const rt::ClassInfo& cls();
 
   uint32_t color() const { return color_; }
-  void setColor(uint32_t c) { color_ = c & 0xFFFFFF; }
+  void setColor(uint32_t c) { changePicture(color_, c & 0xFFFFFF); }
 
   Rectangle localBounds() const override { return {0, 0, w_, h_}; }
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+  std::optional<Rectangle> drawnBounds(const Matrix& m) const override { return m.transformRect(localBounds()); }
 
  protected:
-  void setSize(double w, double h) { w_ = w, h_ = h; }
+  void setSize(double w, double h) {
+    changePicture(w_, w);
+    changePicture(h_, h);
+  }
 
  private:
   double w_, h_;
@@ -52,7 +56,7 @@ class Image : public Quad {
   // Sets the size from the texture's.
   void readjustSize();
   bool smoothing() const { return smoothing_; }
-  void setSmoothing(bool v) { smoothing_ = v; }
+  void setSmoothing(bool v) { changePicture(smoothing_, v); }
   // A vertex outside 0..3 is ignored (answered as (0, 0)).
   void setTexCoords(int vertexID, const Point& coords);
   Point getTexCoords(int vertexID) const;

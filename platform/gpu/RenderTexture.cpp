@@ -32,6 +32,7 @@ void RenderTexture::draw(const DisplayObject& object, const Matrix* matrix, doub
     if (own.determinant() == 0) return;
     parent = *matrix * own.inverted();
   }
+  fl::pixelsChanged();
   cairo_t* cr = cairo_create(data->surface());
   DisplayObjectContainer::drawChild(cr, object, parent, alpha);
   cairo_destroy(cr);
@@ -41,6 +42,7 @@ void RenderTexture::draw(const DisplayObject& object, const Matrix* matrix, doub
 void RenderTexture::clear() {
   const auto& data = rootData();
   if (disposed() || !data || !data->surface()) return;
+  fl::pixelsChanged();
   cairo_t* cr = cairo_create(data->surface());
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);

@@ -62,6 +62,7 @@ Starling::Starling(const rt::ClassInfo& rootClass, std::shared_ptr<fl::Stage> na
 }
 
 Starling::~Starling() {
+  if (lastFrame_.target) cairo_surface_destroy(lastFrame_.target);
   if (auto* c = rt::Runtime::current().find<Current>(); c && c->engine == this) c->engine = nullptr;
   if (context_) context_->dispose();
   fl::frames::removeEarlyStepper(this);
@@ -187,6 +188,25 @@ Matrix Starling::stageToDevice(double scale) const {
 }
 
 void Starling::render(cairo_t* cr, double scale) {
+  const bool gpuDrawn = rendering_ && context_;
+  // Validation may change the tree (controls draw themselves there): before the marks are read.
+  if (gpuDrawn) stage_->validateTree();
+  FrameKey key{cairo_get_target(cr), scale, gpuDrawn, viewPort_, nativeStage_->color(), fl::pixelsGeneration()};
+  const bool gpuChanged = stage_->pictureChangedSinceTaken();
+  const bool flChanged = nativeStage_->pictureChangedSinceTaken();
+  reused_ = !gpuChanged && !flChanged && key == lastFrame_;
+  if (reused_) {
+    drawCount_ = 0;
+    return;
+  }
+  // The surface is kept alive while it is the last frame's, so no other surface takes its address.
+  cairo_surface_reference(key.target);
+  if (lastFrame_.target) cairo_surface_destroy(lastFrame_.target);
+  lastFrame_ = key;
+  drawFrame(cr, scale);
+}
+
+void Starling::drawFrame(cairo_t* cr, double scale) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   uint32_t c = nativeStage_->color();
@@ -195,7 +215,6 @@ void Starling::render(cairo_t* cr, double scale) {
   cairo_paint(cr);
   drawCount_ = 0;
   if (rendering_ && context_) {
-    stage_->validateTree();
     cairo_rectangle(cr, viewPort_.x * scale, viewPort_.y * scale, viewPort_.width * scale,
                     viewPort_.height * scale);
     cairo_clip(cr);

@@ -13,7 +13,12 @@
 // Touches: "mouseDown", "mouseMove" and "mouseUp" as they reach the Flash stage (a press that a layer
 // on the way stopped never gets there), mapped through the viewport to the GPU stage.
 //
-// Drawing: the Flash stage's colour, the GPU tree inside the viewport, then the Flash tree on top.
+// Drawing: the Flash stage's colour, the GPU tree inside the viewport, then the Flash tree on top. Each
+// tree keeps a change mark (raised by any write that changes its picture, never by writing the value
+// already there; see the stages' pictureChangedSinceTaken): a frame drawn into the surface of the last
+// frame, at the same scale and state, with neither tree marked and no pixels changed
+// (fl::pixelsGeneration) leaves the surface as it is. The surface must then hold nothing but the last
+// frame (a presenter's own frame surface does).
 //
 // The GPU context: made with the engine (context()), announced on the Stage3D surface (stage3D()) by
 // "context3DCreate" when it is made again after a loss. loseContext() and restoreContext() stand in for
@@ -81,8 +86,11 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   static inline bool multitouchEnabled = false;
   static inline bool handleLostContext = false;
 
-  // Draws both trees into cr (device pixels = Flash stage points x scale).
+  // Draws both trees into cr (device pixels = Flash stage points x scale), or leaves cr's surface as it
+  // is when it holds the last frame and nothing changed since.
   void render(cairo_t* cr, double scale = 1.0);
+  // Whether the last render() left the surface as it was.
+  bool lastFrameReused() const { return reused_; }
   // The composed frame as pixels of the Flash stage's size x scale; as a PNG file.
   std::shared_ptr<fl::BitmapData> snapshot(double scale = 1.0);
   bool writePng(const std::string& path, double scale = 1.0);
@@ -110,6 +118,19 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   std::shared_ptr<EventDispatcher> stage3D_ = std::make_shared<EventDispatcher>();
   int drawCount_ = 0;
   bool started_ = false, rendering_ = true;
+  // What the last frame was drawn into and with: a frame with the same and no change is not drawn.
+  struct FrameKey {
+    cairo_surface_t* target = nullptr;
+    double scale = 0;
+    bool gpuDrawn = false;
+    fl::Rectangle viewPort;
+    uint32_t color = 0;
+    uint64_t pixels = 0;
+    friend bool operator==(const FrameKey&, const FrameKey&) = default;
+  };
+  FrameKey lastFrame_;
+  bool reused_ = false;
+  void drawFrame(cairo_t* cr, double scale);
   double lastTime_ = 0;
   std::vector<Pending> pending_;
   // The touch in progress (pressed) and the object the mouse hovers.

@@ -100,6 +100,7 @@ uint32_t TextField::shownColor() const {
 }
 
 void TextField::relayout() {
+  pictureChanged();
   uint32_t shown = shownColor();
   fl::TextFormat f(fontName_, fontSize_, shown, bold_, italic_, false, hAlign_);
   field_->setAutoSize("none");
@@ -127,38 +128,47 @@ void TextField::setFontName(const std::string& f) {
   relayout();
 }
 void TextField::setFontSize(double s) {
+  if (fontSize_ == (s)) return;
   fontSize_ = s;
   relayout();
 }
 void TextField::setColor(uint32_t c) {
+  if (color_ == (c & 0xFFFFFF)) return;
   color_ = c & 0xFFFFFF;
   relayout();
 }
 void TextField::setBold(bool b) {
+  if (bold_ == (b)) return;
   bold_ = b;
   relayout();
 }
 void TextField::setItalic(bool b) {
+  if (italic_ == (b)) return;
   italic_ = b;
   relayout();
 }
 void TextField::setTint(uint32_t c) {
+  if (tint_ == (c & 0xFFFFFF)) return;
   tint_ = c & 0xFFFFFF;
   relayout();
 }
 void TextField::setHAlign(const std::string& a) {
+  if (hAlign_ == (a)) return;
   hAlign_ = a;
   relayout();
 }
 void TextField::setAutoSize(bool v) {
+  if (autoSize_ == (v)) return;
   autoSize_ = v;
   relayout();
 }
 void TextField::setWidth(double w) {
+  if (boxW_ == (w)) return;
   boxW_ = w;
   relayout();
 }
 void TextField::setHeight(double h) {
+  if (boxH_ == (h)) return;
   boxH_ = h;
   relayout();
 }
@@ -172,6 +182,7 @@ std::vector<std::shared_ptr<fl::BitmapFilter>> TextField::nativeFilters() const 
 
 void TextField::setNativeFilters(const std::vector<std::shared_ptr<fl::BitmapFilter>>& f) {
   nativeFilters_ = fl::cloneFilters(f);
+  pictureChanged();
 }
 
 void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {

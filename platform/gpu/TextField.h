@@ -60,7 +60,7 @@ class TextField : public DisplayObject {
   const std::string& hAlign() const { return hAlign_; }
   void setHAlign(const std::string& a);
   const std::string& vAlign() const { return vAlign_; }
-  void setVAlign(const std::string& a) { vAlign_ = a; }
+  void setVAlign(const std::string& a) { changePicture(vAlign_, a); }
   // Whether the box follows the text's size.
   bool autoSize() const { return autoSize_; }
   void setAutoSize(bool v);

@@ -23,6 +23,7 @@ const rt::ClassInfo& TriangleFan::cls() {
 
 void TriangleFan::addVertex(double x, double y, double u, double v, double r, double g, double b, double a) {
   vertices_.push_back({x, y, u, v, r, g, b, a});
+  pictureChanged();
 }
 
 Rectangle TriangleFan::localBounds() const {

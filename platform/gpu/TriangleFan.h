@@ -43,11 +43,14 @@ class TriangleFan : public DisplayObject {
 
   void addVertex(double x, double y, double u = 0, double v = 0, double r = 1, double g = 1, double b = 1,
                  double a = 1);
-  void clear() { vertices_.clear(); }
+  void clear() {
+    if (!vertices_.empty()) pictureChanged();
+    vertices_.clear();
+  }
   const std::vector<Vertex>& vertices() const { return vertices_; }
 
   const std::shared_ptr<TextureMaterial>& material() const { return material_; }
-  void setMaterial(std::shared_ptr<TextureMaterial> m) { material_ = std::move(m); }
+  void setMaterial(std::shared_ptr<TextureMaterial> m) { changePicture(material_, std::move(m)); }
 
   Rectangle localBounds() const override;
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;

@@ -132,12 +132,15 @@ void ParticleSystem::start(double duration) {
 void ParticleSystem::stop(bool clearParticles) {
   mEmissionTime = 0;
   if (clearParticles) {
+    if (mNumParticles > 0) pictureChanged();
     mNumParticles = 0;
     for (auto& p : mParticles) p->x = p->y = -10000;
   }
 }
 
 void ParticleSystem::advanceTime(double passedTime) {
+  // Live particles move: the picture changes with every advance that has some.
+  if (mNumParticles > 0 || mEmissionTime > 0) pictureChanged();
   // Advance and retire.
   int i = 0;
   while (i < mNumParticles) {

@@ -43,9 +43,9 @@ class VUX3DImage : public gpu::DisplayObject {
   void render(cairo_t* cr, const gpu::Matrix& m, double alpha) const override;
 
   double rotationX() const { return _rotationX; }
-  void setRotationX(double degrees) { _rotationX = degrees; }
+  void setRotationX(double degrees) { changePicture(_rotationX, degrees); }
   double rotationY() const { return _rotationY; }
-  void setRotationY(double degrees) { _rotationY = degrees; }
+  void setRotationY(double degrees) { changePicture(_rotationY, degrees); }
   double x() const;
   void setX(double v) override;
   double pivotX() const;
@@ -59,7 +59,7 @@ class VUX3DImage : public gpu::DisplayObject {
   double skewY() const;
   void setSkewY(double v) override;
   double rotationZ() const { return _rotationZ; }
-  void setRotationZ(double degrees) { _rotationZ = degrees; }
+  void setRotationZ(double degrees) { changePicture(_rotationZ, degrees); }
   const std::shared_ptr<gpu::Texture>& starlingTexture() const { return _starlingTexture; }
 
  private:

@@ -1,75 +1,39 @@
 // The kestrove program run headless against the local test server over real sockets, as the seeded
 // home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
 // home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
-// "home-low", a scripted drag that turns the globe and leaves the header where it is.
+// "home-low", a scripted drag that turns the globe and leaves the header where it is; a tap on the fight
+// button that enters the hall.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
-#include "support/TestServer.h"
+#include "support/ClientRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HomeRunTest : public ::testing::Test {
+class HomeRunTest : public ClientRunTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrove_home_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    server = std::make_unique<TestServer>(std::vector<std::string>{
-        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home.json", "--state",
-        (dir / "players.json").string()});
-    ASSERT_TRUE(server->running());
-  }
-  void TearDown() override {
-    server.reset();
-    fs::remove_all(dir);
-  }
-  // Runs the program headless as "home-full" from the time of day given, on fresh storage.
+  void SetUp() override { startServer("home", "home.json"); }
+  // Runs the program headless as device (a seeded player) from the time of day given, on fresh storage.
   int run(const std::string& clock, const std::string& args, const std::string& device = "home-full") {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    std::string port = std::to_string(server->httpPort());
-    std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
-                          std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
-                          "' --set deviceId=" + device + " --set clock.start=" + clock + " --set server.updatePort=" +
-                          port + " --set server.gatePort=" + port + " --set server.authPort=" + port +
-                          " --set server.errorLogPort=" + port +
-                          " --run-for 60000 --at on:loginInByMobileButton:tap:loginInByMobileButton " + args +
-                          " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    int status = std::system(command.c_str());
-    out = read(dir / "out");
-    err = read(dir / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return runClient("--set deviceId=" + device + " --set clock.start=" + clock +
+                     " --run-for 60000 --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
   }
   size_t count(const std::string& part) const {
     size_t n = 0;
     for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1)) ++n;
     return n;
   }
-  std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
-
-  std::unique_ptr<TestServer> server;
-  fs::path dir;
-  std::string out, err;
 };
 
 TEST_F(HomeRunTest, ByDayAndByNightTheHomeScreenStandsAndHearsItsPushes) {
@@ -135,6 +99,13 @@ TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
   EXPECT_GT(std::hypot(ax - bx, ay - by), 20) << bx << "," << by << " -> " << ax << "," << ay;
   // The header stands where it stood.
   for (int x : {20, 200, 400}) EXPECT_EQ(before->getPixel(x, 30), after->getPixel(x, 30)) << x;
+}
+
+// A scripted tap on the globe's fight button (its sample art's square, on screen at the start)
+// enters the hall.
+TEST_F(HomeRunTest, ATapOnTheFightButtonEntersTheHall) {
+  ASSERT_EQ(run("10:00", "--at on:MainSceneStarling:tap:287,397 --at on:CModuleHall:close"), 0) << err << out;
+  EXPECT_NE(out.find("进入模块 CModuleHall"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -5,69 +5,38 @@
 // resumes it and plays it to its end gate. The deck players reach the game the same way and work the deck
 // editor by scripted taps: the veteran reworks deck 2, the tutorial player taps the guide's lock targets.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
-#include "support/TestServer.h"
+#include "support/ClientRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RoadTest : public ::testing::Test {
+class RoadTest : public ClientRunTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrove_road_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "storage");
-    server = std::make_unique<TestServer>(std::vector<std::string>{
-        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json",
-        "--state", (dir / "players.json").string()});
-    ASSERT_TRUE(server->running());
+    ASSERT_NO_FATAL_FAILURE(startServer("road", "game-init.json"));
     // The newer table archive of the resource server.
     server->resources(
         rt::Value::object({{"folder", std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/../remote"},
                            {"flags", rt::JSON::parse(R"({"media/alljson.zip": {"update": 1}})")},
                            {"version", "2"}}));
   }
-  void TearDown() override {
-    server.reset();
-    fs::remove_all(dir);
-  }
 
   // Runs the program headless on the packed bundle and the server's ports; answers its exit code.
-  int run(const std::string& args) {
-    std::string port = std::to_string(server->httpPort());
-    std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
-                          std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
-                          "' --set deviceId=road-device --set server.updatePort=" + port +
-                          " --set server.gatePort=" + port + " --set server.authPort=" + port +
-                          " --set server.errorLogPort=" + port + " --run-for 90000 " + args + " >'" +
-                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    int status = std::system(command.c_str());
-    out = read(dir / "out");
-    err = read(dir / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  int run(const std::string& args) { return runClient("--set deviceId=road-device --run-for 90000 " + args); }
   // Whether the texts appear in the text in this order.
   static ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
     size_t from = 0;
@@ -79,7 +48,6 @@ class RoadTest : public ::testing::Test {
     }
     return ::testing::AssertionSuccess();
   }
-  std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
   // The paths (HTTP) and routes (session) the server received, one a line.
   std::string requests() {
     std::string lines;
@@ -108,10 +76,6 @@ class RoadTest : public ::testing::Test {
         if (a.getPixel(20 + x * 40, 20 + y * 40) != b.getPixel(20 + x * 40, 20 + y * 40)) ++n;
     return n / 384.0;
   }
-
-  std::unique_ptr<TestServer> server;
-  fs::path dir;
-  std::string out, err;
 };
 
 TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneReachesTheGame) {

@@ -1,0 +1,62 @@
+// Test fixture: the kestrove program (KESTROVE_BIN) run headless against the local test server over real
+// sockets. startServer() empties the run's own folder (<tmp>/kestrove_<name>_<pid>, with the storage
+// folder in it) and starts the server on a scenario, its players kept in the folder; runClient() runs
+// the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestServer.h"
+
+class ClientRunTest : public ::testing::Test {
+ protected:
+  // The server on testserver/scenarios/<scenario>; the folder named after name.
+  void startServer(const std::string& name, const std::string& scenario) {
+    dir = std::filesystem::temp_directory_path() / ("kestrove_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "storage");
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/" + scenario, "--state",
+        (dir / "players.json").string()});
+    ASSERT_TRUE(server->running());
+  }
+  void TearDown() override {
+    server.reset();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+
+  // Runs the program headless with args after the bundle, storage and port settings (a later setting
+  // wins); out and err keep what it printed. Answers its exit code (-1: it did not exit by itself).
+  int runClient(const std::string& args) {
+    const std::string port = std::to_string(server->httpPort());
+    const std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
+                                std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
+                                "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
+                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + " " + args +
+                                " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    out = read(dir / "out");
+    err = read(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A screenshot file of the run's folder.
+  std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+
+  std::unique_ptr<TestServer> server;
+  std::filesystem::path dir;
+  std::string out, err;
+};
