@@ -10,6 +10,7 @@
 #include "home/BgItem.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
+#include "home/MainSceneUserInfo.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -43,6 +44,15 @@ std::shared_ptr<gpu::DisplayObject> commonSprite(const std::string& symbol) {
     out = std::make_shared<SwfSprite>();
   }
   return out;
+}
+
+// The built widget over its art, or the art itself while the widget is still to come.
+std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const std::shared_ptr<gpu::DisplayObject>& art) {
+  if (name == "header") {
+    auto ui = std::dynamic_pointer_cast<SwfSprite>(art);
+    return std::make_shared<MainSceneUserInfo>(ui ? ui : std::make_shared<SwfSprite>());
+  }
+  return art;
 }
 
 // An exact whole number from a push (else none).
@@ -158,7 +168,8 @@ void MainSceneStarling::_initView() {
                                    {"top", "spr_ms_topButtons", 0, 0},
                                    {"menu", "spr_ms_menubtn", 854, 536}};
   for (const auto& w : widgets) {
-    auto sprite = commonSprite(w.symbol);
+    std::shared_ptr<gpu::DisplayObject> sprite = commonSprite(w.symbol);
+    sprite = realWidget(w.name, sprite);
     sprite->setX(w.x);
     sprite->setY(w.y);
     addChild(sprite);

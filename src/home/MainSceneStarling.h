@@ -5,7 +5,7 @@
 // anything. While a scroll runs the view is a touch group.
 //
 // Children, back to front: the background, the header, the ticker, the chat entry, the top row, the
-// bottom menu (their art until those widgets are built) and the hidden special-event button.
+// bottom menu (the widgets built so far, the others as their art) and the hidden special-event button.
 //
 // Pushes: "requestFright" (data compared exactly: 0 opens the request dialog, 1 and 2 are the friend's
 // refusal and acceptance, 2 then enters the friend battle, 3 closes the dialog; anything else, "2"
@@ -69,7 +69,7 @@ class MainSceneStarling : public ctl::ScrollContainer {
   const rt::Value& specialEventInfo() const { return _specialEventInfo; }
   bool needToShowCheckIn() const { return _needToShowCheckIn; }
   uint32_t timeOutId() const { return _timeOutId; }
-  // The stand-ins of the widgets still to be built, by name ("header", "ticker", "chat", "top", "menu").
+  // The widgets by name ("header", "ticker", "chat", "top", "menu"): the built ones, else their art.
   std::shared_ptr<gpu::DisplayObject> standIn(const std::string& name) const;
   bool listening() const { return _listening; }
 
