@@ -11,6 +11,8 @@
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
 #include "home/MainSceneUserInfo.h"
+#include "home/MenuButtons.h"
+#include "home/MenuContainer.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -52,6 +54,7 @@ std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const st
     auto ui = std::dynamic_pointer_cast<SwfSprite>(art);
     return std::make_shared<MainSceneUserInfo>(ui ? ui : std::make_shared<SwfSprite>());
   }
+  if (name == "menu") return std::make_shared<MenuContainer>();
   return art;
 }
 
@@ -161,7 +164,7 @@ void MainSceneStarling::_initView() {
     const char* symbol;
     double x, y;
   };
-  // The header, ticker, chat entry, top row and menu, as their art until they are built.
+  // The header, ticker, chat entry, top row and menu: the built widgets, the others as their art.
   static const Widget widgets[] = {{"header", "spr_ms_userInfo", 0, 0},
                                    {"ticker", "spr_ms_remoteMSG", 140, 500},
                                    {"chat", "spr_ms_chatEntery", 0, 564},
@@ -360,6 +363,11 @@ void MainSceneStarling::afterCheckIn() {
 
 void MainSceneStarling::setButtonVisible() {
   if (_bgContainer) _bgContainer->setButtonVisible();
+  if (auto menu = menuContainer()) menu->setButtonVisible();
+}
+
+std::shared_ptr<MenuContainer> MainSceneStarling::menuContainer() const {
+  return std::dynamic_pointer_cast<MenuContainer>(standIn("menu"));
 }
 
 void MainSceneStarling::onAddToStage(gpu::Event& e) {

@@ -30,6 +30,7 @@ class MainSceneBg;
 class VFlashStarlingScene;
 class VFlashLayerScene;
 class SwfButton;
+class MenuContainer;
 
 class MainSceneStarling : public ctl::ScrollContainer {
  public:
@@ -72,6 +73,7 @@ class MainSceneStarling : public ctl::ScrollContainer {
   // The widgets by name ("header", "ticker", "chat", "top", "menu"): the built ones, else their art.
   std::shared_ptr<gpu::DisplayObject> standIn(const std::string& name) const;
   bool listening() const { return _listening; }
+  std::shared_ptr<MenuContainer> menuContainer() const;
 
  protected:
   void initialize() override;
