@@ -13,6 +13,7 @@
 #include "home/MainSceneUserInfo.h"
 #include "home/MenuButtons.h"
 #include "home/MenuContainer.h"
+#include "home/TopButtonContainer.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -55,6 +56,7 @@ std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const st
     return std::make_shared<MainSceneUserInfo>(ui ? ui : std::make_shared<SwfSprite>());
   }
   if (name == "menu") return std::make_shared<MenuContainer>();
+  if (name == "top") return std::make_shared<TopButtonContainer>();
   return art;
 }
 
@@ -364,6 +366,7 @@ void MainSceneStarling::afterCheckIn() {
 void MainSceneStarling::setButtonVisible() {
   if (_bgContainer) _bgContainer->setButtonVisible();
   if (auto menu = menuContainer()) menu->setButtonVisible();
+  if (auto top = std::dynamic_pointer_cast<TopButtonContainer>(standIn("top"))) top->setButtonVisible();
 }
 
 std::shared_ptr<MenuContainer> MainSceneStarling::menuContainer() const {
