@@ -6,7 +6,9 @@
 #include "artlib/Swf.h"
 #include "artlib/SwfButton.h"
 #include "artlib/SwfSprite.h"
+#include "data/ButtonService.h"
 #include "data/GuideService.h"
+#include "fl/MovieClip.h"
 #include "home/BgItem.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
@@ -21,7 +23,10 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
+#include "startup/GuideManager.h"
 #include "startup/HomeNeighbours.h"
+#include "ui/VFlashLayer.h"
+#include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
 namespace {
@@ -387,4 +392,85 @@ void MainSceneStarling::onAddToStage(gpu::Event& e) {
   if (auto home = std::dynamic_pointer_cast<CModuleMainSceneStarling>(
           CEngine::sharedEngine()->moduleManager()->getModule(CModuleMainSceneStarling::NAME)))
     home->showDayOrNight();
+}
+
+// ---- tutorial hints
+
+void MainSceneStarling::startGuide() {
+  if (WorldMapEntry::isEntering()) return;
+  auto* g = GuideService::inst();
+  auto* b = ButtonService::inst();
+  if (!g->isGuide("first_in", 1)) {
+    g->nextGuide("first_in");
+    setButtonVisible();
+    CEngine::enterModule(CModules::WORLD_MAP);
+    WorldMapEntry::isEntering(true);
+  } else {
+    setVisible(true);
+    if (_bgContainer) {
+      if (b->cardEightUnlocked())
+        _bgContainer->hideStoryGestrue();
+      else
+        _bgContainer->showStoryGestrue();
+    }
+  }
+  auto earth = _bgContainer ? _bgContainer->bgEarth() : nullptr;
+  bool cardLight = false;
+  const char* card = "guide_home_card_btn";
+  if (!g->isGuide("gcard_deck_edit", 1) && !g->isGuide(card, 1) && b->cardEditUnlocked() && b->cardUnlocked())
+    cardLight = true;
+  if (!g->isGuide("gcard_upgrade", 1) && !g->isGuide(card, 2) && b->cardUpUnlocked() && b->cardUnlocked())
+    cardLight = true;
+  if (!g->isGuide(card, 3) && b->cardFragmentA() && b->cardUnlocked()) cardLight = true;
+  if (!g->isGuide("guide_home_hero_btn", 1) && b->roleTrainUnlocked() && earth) {
+    earth->showGestrueInHero();
+    if (earth->heroBtn()) earth->heroBtn()->showLabelMc();
+  }
+  if (!g->isGuide("guide_home_frag_btn", 1) && b->cardFragmentA() && earth && earth->fragmentBtn())
+    earth->fragmentBtn()->showLabelMc();
+  if (!g->isGuide("guide_home_fight_btn", 1) && b->freeFightUnlocked() && earth && earth->fightBtn())
+    earth->fightBtn()->showLabelMc();
+  if (!g->isGuide("guide_home_shop_btn", 1) && b->shopUnlocked() && !g->isGuide("gudie_shop", 2) && earth &&
+      earth->shopBtn())
+    earth->shopBtn()->showLabelMc();
+  if (!g->isGuide("guide_first_card", 1) && b->cardUnlocked()) cardLight = true;
+  if (cardLight)
+    if (auto menu = menuContainer(); menu && menu->cardBtn()) menu->cardBtn()->showAninLight();
+
+  const bool ladder = b->freeFightUnlocked() && b->ladderFightUnlocked() && !g->isGuide("guide_ladder_fight", 1);
+  const bool arena = b->freeFightUnlocked() && b->arenaFightUnlocked() && !g->isGuide("guide_arena_fight", 1);
+  if (ladder) {
+    _startPointerTutorial("guide_ladder_fight", 14);
+    if (_bgContainer) _bgContainer->showBattleGestrue();
+  } else if (arena) {
+    _startPointerTutorial("guide_arena_fight", 21);
+    if (_bgContainer) _bgContainer->showBattleGestrue();
+  } else if (b->cardFragmentA() && !g->isGuide("guide_fragment", 1)) {
+    _startPointerTutorial("guide_fragment", 19);
+    if (earth) earth->showGestrueInSP();
+  } else {
+    return;
+  }
+  setRotation(GUIDE_ROTATION);
+}
+
+void MainSceneStarling::_startPointerTutorial(const char* guide, int frame) {
+  GuideService::inst()->nextGuide(guide);
+  auto pointer = GuideManager::inst()->getGuideAsset("guide5");
+  if (!pointer || !_flashScene || !_flashScene->aboveLayer()) {
+    CToolLog::o()->warn(std::string("home: no pointer for the tutorial ") + guide);
+    return;
+  }
+  if (_guidePointer && _guidePointer != pointer) _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+  _guidePointer = pointer;
+  _flashScene->aboveLayer()->addChild(pointer);
+  if (auto clip = std::dynamic_pointer_cast<fl::MovieClip>(pointer)) clip->gotoAndStop(rt::Value(frame));
+  pointer->addEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+}
+
+void MainSceneStarling::onGuidePointerClick(rt::Event&) {
+  if (!_guidePointer) return;
+  _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+  if (auto* parent = _guidePointer->parent()) parent->removeChild(_guidePointer);
+  _guidePointer.reset();
 }
