@@ -1,7 +1,7 @@
 """The home screen's session routes, answered from the player record's optional "home" entry.
 
 A player's "home" entry (all keys optional): {"level" (the account level, also answered by
-"main.userAccountHandler.getMyAccountAndEx" when no script answers it), "friendRequest" (bool),
+"main.userAccountHandler.getMyAccountAndEx" when no script answers it, with "headpic" when the entry has one), "friendRequest" (bool),
 "bossAlive" (bool), "dramaPlayed" (bool), "events" (the special events, a list of records),
 "firstBuy" (bool), "pushes" (pushes sent after the special-event list, the client's first request once
 the home view stands: [{"route", "body", "delay"}]), "closeOnBoss" (the session closes instead of
@@ -82,7 +82,8 @@ def seed_home_players():
         "2006": {"uid": "2006", "keys": ["mobile:home-gift"], "tokens": [],
                  "role": {"nickname": "礼包玩家", "gender": 0, "signature": "", "code": ""}, "guides": dict(hints),
                  "home": {"level": 12, "newPlayer": {"isNew": True, "leftTime": 3723000},
-                          "firstChargeTaken": False, "awardNum": 1, "mailCount": 0, "boardValid": True}},
+                          "firstChargeTaken": False, "awardNum": 1, "mailCount": 0, "boardValid": True,
+                          "headpic": "head_home_1.png"}},
         "2007": {"uid": "2007", "keys": ["mobile:home-new"], "tokens": [],
                  "role": {"nickname": "初来者", "gender": 1, "signature": "", "code": ""}, "guides": {"guide0": 1},
                  "home": {"level": 1}},
@@ -173,7 +174,7 @@ class HomeService:
         if route == "main.userAccountHandler.getMyAccountAndEx":
             return {"accountInfo": {"uid": uid, "nickname": (record.get("role") or {}).get("nickname", ""),
                                     "level": home.get("level", 1), "exp": 0, "coin": 5000, "diamond": 100,
-                                    "energy": 30}}
+                                    "energy": 30, **({"headpic": home["headpic"]} if "headpic" in home else {})}}
         if route == "main.specialEventHandler.getEventList":
             events = home.get("events") or []
             reply = {"uncompleteNum": len(events), "eventList": copy.deepcopy(events)}

@@ -7,10 +7,14 @@ sky, as atlas pictures are at most 512 wide), the clouds "spr_ms_yun1210", the m
 "spr_ms_bgMounce" and the globe "spr_ms_bgEarth" (each with its turning child "ui"; the globe carries a
 marker "img_ms_marker" that shows its turn), and the globe's button skins. Day and night differ in every
 colour of the scenery; each button has one flat colour. The common library holds the star group, the
-header, ticker, chat entry, top row and menu art, the special-event button and the world-boss button
-skin "spr_ms_eventb". Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
+header "spr_ms_userInfo" (head holder, texts, add buttons, energy bar, the 16-frame VIP badge "vipMC"
+and the 2-frame head frame "mcVipKuang"), the ticker, chat entry, the top row's skins (each a 78 x 83
+self-named picture with "light", and "newflag", "czfl" or "leftTimeTxt") with the dig chest "mc_ms_dig",
+the menu switch "spr_ms_menubtn" and buttons "spr_ms_menu_yj/rw/kz/cd" (each with "main": the mail's a
+2-frame clip, common and award picture; and "newflag", "light" or "reddot"), the special-event button
+and the world-boss button skin "spr_ms_eventb". Every badge child has a colour of its own. Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
 carries its badges ("reddot", "gestrue", "labelmc" with "label"; the fight button "spr_battle" with
-"label"). No clip plays by itself (every clip has one frame).
+"label"). No clip plays by itself (clips stand at a frame until told).
 
 Run from the repository root: python3 tools/make-home-art.py
 """
@@ -199,8 +203,8 @@ def common():
 def add_header(lib, p):
     """The player header: head holder, texts, add buttons, energy bar, VIP badge (16 frames) and frame (2)."""
     lib["img"][p + "_hd_bg"] = img(420, 120, "#30305a", "")
-    lib["img"][p + "_hd_headbg"] = img(103, 103, "#202040", "")
-    lib["spr"][p + "_hd_headPos"] = [child(p + "_hd_headbg", "img", 0, 0, "placeholder")]
+    lib["img"][p + "_hd_headbg"] = img(40, 40, "#202040", "?")
+    lib["spr"][p + "_hd_headPos"] = [child(p + "_hd_headbg", "img", 48, 48, "placeholder")]
     lib["img"][p + "_hd_bar"] = img(198, 14, "#40e040", "")
     lib["spr"][p + "_hd_energyBar"] = [child(p + "_hd_bar", "img", 0, 0, "bar")]
     lib["img"][p + "_hd_add_e"] = img(30, 30, "#40e0e0", "+")
@@ -240,14 +244,14 @@ TOP = [("spr_ms_cz2", "spr_ms_cz22", "#e0e040", "CZ"), ("spr_ms_vip", "spr_ms_vi
 
 def add_top_row(lib, p):
     """The top row's skins (78 x 83 self-named pictures) with their badges, and the dig chest."""
-    lib["img"][p + "_top_light"] = img(86, 91, "#ffffa0", "", 0.4)
+    lib["img"][p + "_top_light"] = img(18, 18, "#ffff60", "*")
     lib["mc"][p + "_top_light"] = clip_one([child(p + "_top_light", "img", 0, 0, "glow")])
     lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040", "N")
     lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000", "FL")
     for symbol, ui, colour, label in TOP:
         lib["img"][ui + "_face"] = img(78, 83, colour, label)
         lib["spr"][ui + "_ui"] = [child(ui + "_face", "img", 0, 0, "face")]
-        records = [child(ui + "_ui", "spr", 0, 0, ui), child(p + "_top_light", "mc", -4, -4, "light")]
+        records = [child(ui + "_ui", "spr", 0, 0, ui), child(p + "_top_light", "mc", -6, -6, "light")]
         if symbol == "spr_ms_notice":
             records.append(child(p + "_top_newflag", "img", 48, 0, "newflag"))
         if symbol == "spr_ms_cz2":

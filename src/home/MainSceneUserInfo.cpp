@@ -140,7 +140,7 @@ void MainSceneUserInfo::_refreshUI() {
   if (_diamondTxt) _diamondTxt->setText(CToolNumberChange::numberToString(user["diamond"], 100000));
   if (_lvTxt) _lvTxt->setText(user["level"].toString());
   if (_nameTxt) _nameTxt->setText(capped(user["nickname"].isNullish() ? "" : user["nickname"].toString(), NICKNAME_MAX));
-  _loadHead(user["headpic"].toString());
+  _loadHead(user["headpic"].isNullish() ? std::string() : user["headpic"].toString());
   const double max = AccountDataManager::Max_Energy();
   const rt::Value energy = user["energy"];
   if (_energyTxt) _energyTxt->setText(energy.toString() + "/" + rt::Value(max).toString());

@@ -122,6 +122,9 @@ TEST_F(HeaderTest, ARefusedHeadNameShowsTheDefaultHead) {
                                             rt::Value::object({{"pic", "/etc/passwd"}}));
   EXPECT_TRUE(loggedWith("refused head picture \"/etc/passwd\""));
   EXPECT_NE(h->headLoader()->source().find(MainSceneUserInfo::DEFAULT_HEAD), std::string::npos);
+  // A record without a picture name shows the default head too (not a picture named "undefined").
+  setUser({{"headpic", rt::Value()}});
+  EXPECT_NE(h->headLoader()->source().find(MainSceneUserInfo::DEFAULT_HEAD), std::string::npos);
 }
 
 TEST_F(HeaderTest, VipBadgeByLevelAndTheGoldenFrame) {

@@ -326,3 +326,18 @@ TEST_F(MenuTest, BadgeByAwardAndANewCheckOrDisposalCancelsTheTimeOuts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, TapsOnTheStageReachTheMailButtonAndTheSwitch) {
+  auto m = menu();
+  frames(600);
+  press(798, 582);
+  release(798, 582);
+  EXPECT_EQ(entries("CModuleMail"), 1u);
+  press(880, 575);
+  release(880, 575);
+  EXPECT_FALSE(m->switcher()->openMenu());
+}
+
+}  // namespace
