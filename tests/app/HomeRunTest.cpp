@@ -172,6 +172,21 @@ TEST_F(HomeRunTest, TheGiftPlayersHeaderTopRowAndMenu) {
   EXPECT_NE(closed->getPixel(798, 582), 0xFFD040u);
 }
 
+// A player who has not been into the story yet is sent there once, and the home stays hidden.
+TEST_F(HomeRunTest, ANewPlayerGoesIntoTheStoryMapOnce) {
+  ASSERT_EQ(run("10:00", "--screenshot 20000:" + shot("new") + " --at 20100:close", "home-new"), 0) << err << out;
+  EXPECT_EQ(count("进入模块 CModuleWorldMap"), 1u) << out;
+  bool firstIn = false;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items())
+    if (p["route"].toString() == "main.guideHandler.overGuide" && p["msg"]["guide"].toString() == "first_in")
+      firstIn = true;
+  EXPECT_TRUE(firstIn);
+  auto shotNew = fl::BitmapData::loadPng(shot("new"));
+  ASSERT_TRUE(shotNew);
+  EXPECT_NE(shotNew->getPixel(940, 130), 0x78C0F0u);  // no home sky
+}
+
 // At 11:59:58 of the server's day without a noon chance, the task badge lights when noon comes.
 TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
   server = std::make_unique<TestServer>(std::vector<std::string>{
