@@ -1,7 +1,9 @@
 // The kestrove program run headless against the local test server over real sockets, as the seeded
 // home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
 // home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
-// "home-low", a scripted drag that turns the globe and leaves the header where it is.
+// "home-low", a scripted drag that turns the globe and leaves the header where it is; as "home-gift",
+// the header, top row and menu with taps; the noon window lighting the task badge; and "home-new" sent
+// into the story map once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
