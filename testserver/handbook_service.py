@@ -11,7 +11,7 @@ entered with):
 Scenario files: "handbook-error.json" (errcode 500 with errmsg) and "handbook-bad-cards.json" (a "cards"
 text that is no JSON) script the route's reply.
 
-The seeded player "collector" (uid "2006", device "collector") has a role, every guide done, level 20,
+The seeded player "collector" (uid "2009", device "collector") has a role, every guide done, level 20,
 and once owned half the handbook's sample card types (1001, 1003 awakened, 1005, 1007, 1010 at level 3,
 1012 at its top level, 1014) and the hero card 1011; it keeps those cards.
 """
@@ -36,9 +36,9 @@ def collector_cards(uid):
 def seed_handbook_players():
     """The record of the seeded collector (uid -> record)."""
     return {
-        "2006": {"uid": "2006", "keys": ["mobile:collector"], "tokens": [],
+        "2009": {"uid": "2009", "keys": ["mobile:collector"], "tokens": [],
                  "role": {"nickname": "收藏家", "gender": 0, "signature": "", "code": ""},
-                 "guides": {name: 9 for name in DONE}, "cards": collector_cards("2006"), "cardcap": 200,
+                 "guides": {name: 9 for name in DONE}, "cards": collector_cards("2009"), "cardcap": 200,
                  "home": {"level": 20}, "level": 20},
     }
 

@@ -88,6 +88,7 @@ def main():
     if args.record:
         session_state.recorder = Recorder(args.record, session_state.clock)
     cards = CardService(players=state.store, session_state=session_state)
+    home_options = {}
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
@@ -96,6 +97,7 @@ def main():
             if status != 200:
                 raise ValueError("scenario cards: %s" % answer)
         state.add_scripts(scenario.get("replies", []))
+        home_options = scenario.get("home") or {}
         session = scenario.get("session") or {}
         if "handshake" in session:
             session_state.set_handshake(session["handshake"])
@@ -108,7 +110,8 @@ def main():
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
     session_state.services.append(cards)
-    session_state.services.append(HomeService(players=state.store))
+    session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
+                                              options=home_options))
     session_state.services.append(HandbookService(players=state.store))
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards])
     session_server = make_session_server(session_state, args.session_port)

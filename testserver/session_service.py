@@ -554,6 +554,9 @@ class Connection:
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}
+            # ... or wait before it is sent (home_service.py).
+            if isinstance(reply, dict) and "__delay" in reply:
+                script["delay"] = reply.pop("__delay")
             # ... or close the session in place of a reply (home_service.py).
             if isinstance(reply, dict) and reply.pop("__close", False):
                 script = {"close": True}

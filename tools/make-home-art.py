@@ -7,10 +7,14 @@ sky, as atlas pictures are at most 512 wide), the clouds "spr_ms_yun1210", the m
 "spr_ms_bgMounce" and the globe "spr_ms_bgEarth" (each with its turning child "ui"; the globe carries a
 marker "img_ms_marker" that shows its turn), and the globe's button skins. Day and night differ in every
 colour of the scenery; each button has one flat colour. The common library holds the star group, the
-header, ticker, chat entry, top row and menu art, the special-event button and the world-boss button
-skin "spr_ms_eventb". Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
+header "spr_ms_userInfo" (head holder, texts, add buttons, energy bar, the 16-frame VIP badge "vipMC"
+and the 2-frame head frame "mcVipKuang"), the ticker, chat entry, the top row's skins (each a 78 x 83
+self-named picture with "light", and "newflag", "czfl" or "leftTimeTxt") with the dig chest "mc_ms_dig",
+the menu switch "spr_ms_menubtn" and buttons "spr_ms_menu_yj/rw/kz/cd" (each with "main": the mail's a
+2-frame clip, common and award picture; and "newflag", "light" or "reddot"), the special-event button
+and the world-boss button skin "spr_ms_eventb". Every badge child has a colour of its own. Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
 carries its badges ("reddot", "gestrue", "labelmc" with "label"; the fight button "spr_battle" with
-"label"). No clip plays by itself (every clip has one frame).
+"label"). No clip plays by itself (clips stand at a frame until told).
 
 Run from the repository root: python3 tools/make-home-art.py
 """
@@ -67,6 +71,17 @@ def clip_one(records):
     for r in frame:
         counts[r[0]] = [r[1], counts.get(r[0], [r[1], 0])[1] + 1]
     return {"frames": [frame], "labels": [], "objCount": counts, "loop": False}
+
+
+def clip_frames(frames):
+    """A clip of several frames, each a list of records (instance indices counted per frame)."""
+    out, counts = [], {}
+    for records in frames:
+        frame = [r[:10] + [i] + r[11:] for i, r in enumerate(records)]
+        out.append(frame)
+        for r in frame:
+            counts[r[0]] = [r[1], max(counts.get(r[0], [r[1], 0])[1], sum(1 for q in frame if q[0] == r[0]))]
+    return {"frames": out, "labels": [], "objCount": counts, "loop": False}
 
 
 def library():
@@ -158,8 +173,6 @@ def common():
     lib["spr"]["spr_ms_stargroup"] = [child(p + "_star", "img", x, y, "star%d" % i)
                                       for i, (x, y) in enumerate([(0, 0), (60, -40), (130, 10), (-80, 30),
                                                                   (-150, -60), (200, -80), (-220, 0)])]
-    lib["img"][p + "_header"] = img(420, 70, "#30305a", "HEADER")
-    lib["spr"]["spr_ms_userInfo"] = [child(p + "_header", "img", 0, 0, "bg")]
     lib["img"][p + "_ticker"] = img(600, 34, "#000000", "", 0.5)
     lib["spr"][p + "_ticker_content"] = [text("remoteMessageLabel", 10, 4, 580, 26, 18, 0xFFFFFF, "")]
     lib["spr"]["spr_ms_remoteMSG"] = [child(p + "_ticker", "img", 0, 0, "bg"),
@@ -181,7 +194,102 @@ def common():
     lib["img"][p + "_special"] = img(90, 90, "#ff8000", "EVENT")
     lib["btn"]["btn_ms_specialEvent"] = [child(p + "_special", "img", 0, 0, "")]
     add_skin(lib, p, "spr_ms_eventb", "spr_event", "#b02020", "BOSS")
+    add_header(lib, p)
+    add_top_row(lib, p)
+    add_menu(lib, p)
     return lib
+
+
+def add_header(lib, p):
+    """The player header: head holder, texts, add buttons, energy bar, VIP badge (16 frames) and frame (2)."""
+    lib["img"][p + "_hd_bg"] = img(420, 120, "#30305a", "")
+    lib["img"][p + "_hd_headbg"] = img(40, 40, "#202040", "?")
+    lib["spr"][p + "_hd_headPos"] = [child(p + "_hd_headbg", "img", 48, 48, "placeholder")]
+    lib["img"][p + "_hd_bar"] = img(198, 14, "#40e040", "")
+    lib["spr"][p + "_hd_energyBar"] = [child(p + "_hd_bar", "img", 0, 0, "bar")]
+    lib["img"][p + "_hd_add_e"] = img(30, 30, "#40e0e0", "+")
+    lib["img"][p + "_hd_add_d"] = img(30, 30, "#e040e0", "+")
+    lib["btn"][p + "_hd_addEnergyBtn"] = [child(p + "_hd_add_e", "img", 0, 0, "")]
+    lib["btn"][p + "_hd_addDiamondBtn"] = [child(p + "_hd_add_d", "img", 0, 0, "")]
+    frames = []
+    for level in range(16):
+        shade = 0x30 + level * 12
+        lib["img"][p + "_hd_vip%d" % level] = img(40, 24, "#%02x%02x20" % (shade, 0xff - shade), "V%d" % level)
+        frames.append([child(p + "_hd_vip%d" % level, "img", 0, 0, "v")])
+    lib["mc"][p + "_hd_vipMC"] = clip_frames(frames)
+    lib["img"][p + "_hd_kuang0"] = img(111, 111, "#a0a0a0", "", 0.6)
+    lib["img"][p + "_hd_kuang1"] = img(111, 111, "#ffd020", "", 0.8)
+    lib["mc"][p + "_hd_kuang"] = clip_frames([[child(p + "_hd_kuang0", "img", 0, 0, "k")],
+                                                [child(p + "_hd_kuang1", "img", 0, 0, "k")]])
+    lib["spr"]["spr_ms_userInfo"] = [
+        child(p + "_hd_bg", "img", 0, 0, "bg"),
+        child(p + "_hd_kuang", "mc", 6, 6, "mcVipKuang"),
+        child(p + "_hd_headPos", "spr", 10, 10, "headPos"),
+        text("nameTxt", 125, 8, 160, 24, 18, 0xFFFFFF, ""),
+        text("lvTxt", 290, 8, 60, 24, 18, 0xFFFF80, ""),
+        text("coinTxt", 125, 40, 110, 22, 16, 0xFFD040, ""),
+        text("diamondTxt", 250, 40, 100, 22, 16, 0x80E0FF, ""),
+        child(p + "_hd_energyBar", "spr", 125, 76, "energyBar"),
+        text("energyTxt", 125, 92, 100, 22, 16, 0xFFFFFF, ""),
+        child(p + "_hd_addEnergyBtn", "btn", 330, 72, "addEnergyBtn"),
+        child(p + "_hd_addDiamondBtn", "btn", 360, 38, "addDiamondBtn"),
+        child(p + "_hd_vipMC", "mc", 10, 90, "vipMC"),
+    ]
+
+
+TOP = [("spr_ms_cz2", "spr_ms_cz22", "#e0e040", "CZ"), ("spr_ms_vip", "spr_ms_vip1", "#c040c0", "VIP"),
+       ("spr_ms_notice", "spr_ms_notice1", "#e08040", "NOTICE"), ("spr_ms_cz", "spr_ms_cz1", "#40c0e0", "FIRST"),
+       ("spr_ms_gift", "spr_ms_gift1", "#40c040", "GIFT")]
+
+
+def add_top_row(lib, p):
+    """The top row's skins (78 x 83 self-named pictures) with their badges, and the dig chest."""
+    lib["img"][p + "_top_light"] = img(18, 18, "#ffff60", "*")
+    lib["mc"][p + "_top_light"] = clip_one([child(p + "_top_light", "img", 0, 0, "glow")])
+    lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040", "N")
+    lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000", "FL")
+    for symbol, ui, colour, label in TOP:
+        lib["img"][ui + "_face"] = img(78, 83, colour, label)
+        lib["spr"][ui + "_ui"] = [child(ui + "_face", "img", 0, 0, "face")]
+        records = [child(ui + "_ui", "spr", 0, 0, ui), child(p + "_top_light", "mc", -6, -6, "light")]
+        if symbol == "spr_ms_notice":
+            records.append(child(p + "_top_newflag", "img", 48, 0, "newflag"))
+        if symbol == "spr_ms_cz2":
+            records.append(child(p + "_top_czfl", "img", 42, 0, "czfl"))
+        if symbol == "spr_ms_gift":
+            records.append(text("leftTimeTxt", 0, 62, 78, 20, 12, 0xFF0000, ""))
+        lib["spr"][symbol] = records
+    lib["img"][p + "_dig"] = img(90, 70, "#c08020", "DIG")
+    lib["mc"]["mc_ms_dig"] = clip_one([child(p + "_dig", "img", 0, 0, "chest")])
+
+
+MENU = [("spr_ms_menu_yj", "#80a0ff", "MAIL"), ("spr_ms_menu_rw", "#80ff80", "TASK"),
+        ("spr_ms_menu_kz", "#ff8080", "CARD"), ("spr_ms_menu_cd", "#c0c0c0", "SYS")]
+
+
+def add_menu(lib, p):
+    """The menu buttons: "main" (mail: frame 0 common, frame 1 award) and their badges."""
+    lib["img"][p + "_mn_newflag"] = img(24, 24, "#ff2020", "!")
+    lib["img"][p + "_mn_light"] = img(86, 86, "#ffffa0", "", 0.4)
+    lib["mc"][p + "_mn_light"] = clip_one([child(p + "_mn_light", "img", 0, 0, "glow")])
+    for symbol, colour, label in MENU:
+        lib["img"][symbol + "_face"] = img(78, 78, colour, label)
+        records = []
+        if symbol == "spr_ms_menu_yj":
+            lib["img"][symbol + "_award"] = img(78, 78, "#ffd040", "AWARD")
+            lib["mc"][symbol + "_main"] = clip_frames([[child(symbol + "_face", "img", 0, 0, "pic")],
+                                                       [child(symbol + "_award", "img", 0, 0, "pic")]])
+            records.append(child(symbol + "_main", "mc", 0, 0, "main"))
+        else:
+            lib["spr"][symbol + "_main"] = [child(symbol + "_face", "img", 0, 0, "pic")]
+            records.append(child(symbol + "_main", "spr", 0, 0, "main"))
+        if symbol in ("spr_ms_menu_yj", "spr_ms_menu_rw"):
+            records.append(child(p + "_mn_newflag", "img", 58, -4, "newflag"))
+        if symbol == "spr_ms_menu_kz":
+            records.append(child(p + "_mn_light", "mc", -4, -4, "light"))
+        if symbol == "spr_ms_menu_cd":
+            records.append(child(p + "_mn_newflag", "img", 58, -4, "reddot"))
+        lib["spr"][symbol] = records
 
 
 def write(name, lib):

@@ -1,5 +1,6 @@
 #include "data/CDataDigInfo.h"
 
+#include "assets/JsonManager.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "kernel/CToolLog.h"
@@ -7,6 +8,20 @@
 
 bool DigManager::isDigging(const rt::Value& digInfo) {
   return digInfo.truthy() && digInfo["status"].toNumber() > 0 && digInfo["remaintime"].toNumber() > 0;
+}
+
+bool DigManager::isDone(const rt::Value& digInfo) {
+  if (!digInfo.truthy() || !(digInfo["status"].toNumber() > 0)) return false;
+  const double left = digInfo["remaintime"].toNumber();
+  return left == left && left <= 0;
+}
+
+rt::Value DigManager::getDigConfigInfo(const std::string& digid) {
+  const rt::Value rows = JsonManager::o()->getJson("dig", false);
+  if (!rows.isArray()) return nullptr;
+  for (const rt::Value& row : rows.items())
+    if (row.isObject() && !row["digid"].isNullish() && row["digid"].toString() == digid) return row;
+  return nullptr;
 }
 
 // ---- CDataDigInfo ----

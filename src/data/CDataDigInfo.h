@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
@@ -12,6 +13,11 @@
 struct DigManager {
   // A running dig: a non-empty record whose status and remaintime are both above 0.
   static bool isDigging(const rt::Value& digInfo);
+  // A finished dig not yet collected: a non-empty record whose status is above 0 and whose remaintime
+  // is a number of at most 0.
+  static bool isDone(const rt::Value& digInfo);
+  // The first row of the "dig" table whose digid equals digid (as text), or null.
+  static rt::Value getDigConfigInfo(const std::string& digid);
 };
 
 // setData (null, undefined and false ignored) stores the record, sends "KDataDigInfo" and replaces the

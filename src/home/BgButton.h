@@ -39,7 +39,7 @@ class BgButton : public ctl::Button {
 
   const std::shared_ptr<gpu::DisplayObject>& getSkin() const { return _skin; }
   // The skin's child named like the skin, else the skin.
-  std::shared_ptr<gpu::DisplayObject> getUI() const;
+  virtual std::shared_ptr<gpu::DisplayObject> getUI() const;
   const std::shared_ptr<SwfSprite>& touchMc() const { return _touchMc; }
   const std::shared_ptr<SwfMovieClip>& labelMc() const { return _labelMc; }
   double scaleClick() const { return _scaleClick; }

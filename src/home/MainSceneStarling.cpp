@@ -6,10 +6,16 @@
 #include "artlib/Swf.h"
 #include "artlib/SwfButton.h"
 #include "artlib/SwfSprite.h"
+#include "data/ButtonService.h"
 #include "data/GuideService.h"
+#include "fl/MovieClip.h"
 #include "home/BgItem.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
+#include "home/MainSceneUserInfo.h"
+#include "home/MenuButtons.h"
+#include "home/MenuContainer.h"
+#include "home/TopButtonContainer.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -17,7 +23,10 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
+#include "startup/GuideManager.h"
 #include "startup/HomeNeighbours.h"
+#include "ui/VFlashLayer.h"
+#include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
 namespace {
@@ -43,6 +52,17 @@ std::shared_ptr<gpu::DisplayObject> commonSprite(const std::string& symbol) {
     out = std::make_shared<SwfSprite>();
   }
   return out;
+}
+
+// The built widget over its art, or the art itself while the widget is still to come.
+std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const std::shared_ptr<gpu::DisplayObject>& art) {
+  if (name == "header") {
+    auto ui = std::dynamic_pointer_cast<SwfSprite>(art);
+    return std::make_shared<MainSceneUserInfo>(ui ? ui : std::make_shared<SwfSprite>());
+  }
+  if (name == "menu") return std::make_shared<MenuContainer>();
+  if (name == "top") return std::make_shared<TopButtonContainer>();
+  return art;
 }
 
 // An exact whole number from a push (else none).
@@ -151,14 +171,15 @@ void MainSceneStarling::_initView() {
     const char* symbol;
     double x, y;
   };
-  // The header, ticker, chat entry, top row and menu, as their art until they are built.
+  // The header, ticker, chat entry, top row and menu: the built widgets, the others as their art.
   static const Widget widgets[] = {{"header", "spr_ms_userInfo", 0, 0},
                                    {"ticker", "spr_ms_remoteMSG", 140, 500},
                                    {"chat", "spr_ms_chatEntery", 0, 564},
                                    {"top", "spr_ms_topButtons", 0, 0},
                                    {"menu", "spr_ms_menubtn", 854, 536}};
   for (const auto& w : widgets) {
-    auto sprite = commonSprite(w.symbol);
+    std::shared_ptr<gpu::DisplayObject> sprite = commonSprite(w.symbol);
+    sprite = realWidget(w.name, sprite);
     sprite->setX(w.x);
     sprite->setY(w.y);
     addChild(sprite);
@@ -349,6 +370,12 @@ void MainSceneStarling::afterCheckIn() {
 
 void MainSceneStarling::setButtonVisible() {
   if (_bgContainer) _bgContainer->setButtonVisible();
+  if (auto menu = menuContainer()) menu->setButtonVisible();
+  if (auto top = std::dynamic_pointer_cast<TopButtonContainer>(standIn("top"))) top->setButtonVisible();
+}
+
+std::shared_ptr<MenuContainer> MainSceneStarling::menuContainer() const {
+  return std::dynamic_pointer_cast<MenuContainer>(standIn("menu"));
 }
 
 void MainSceneStarling::onAddToStage(gpu::Event& e) {
@@ -365,4 +392,85 @@ void MainSceneStarling::onAddToStage(gpu::Event& e) {
   if (auto home = std::dynamic_pointer_cast<CModuleMainSceneStarling>(
           CEngine::sharedEngine()->moduleManager()->getModule(CModuleMainSceneStarling::NAME)))
     home->showDayOrNight();
+}
+
+// ---- tutorial hints
+
+void MainSceneStarling::startGuide() {
+  if (WorldMapEntry::isEntering()) return;
+  auto* g = GuideService::inst();
+  auto* b = ButtonService::inst();
+  if (!g->isGuide("first_in", 1)) {
+    g->nextGuide("first_in");
+    setButtonVisible();
+    CEngine::enterModule(CModules::WORLD_MAP);
+    WorldMapEntry::isEntering(true);
+  } else {
+    setVisible(true);
+    if (_bgContainer) {
+      if (b->cardEightUnlocked())
+        _bgContainer->hideStoryGestrue();
+      else
+        _bgContainer->showStoryGestrue();
+    }
+  }
+  auto earth = _bgContainer ? _bgContainer->bgEarth() : nullptr;
+  bool cardLight = false;
+  const char* card = "guide_home_card_btn";
+  if (!g->isGuide("gcard_deck_edit", 1) && !g->isGuide(card, 1) && b->cardEditUnlocked() && b->cardUnlocked())
+    cardLight = true;
+  if (!g->isGuide("gcard_upgrade", 1) && !g->isGuide(card, 2) && b->cardUpUnlocked() && b->cardUnlocked())
+    cardLight = true;
+  if (!g->isGuide(card, 3) && b->cardFragmentA() && b->cardUnlocked()) cardLight = true;
+  if (!g->isGuide("guide_home_hero_btn", 1) && b->roleTrainUnlocked() && earth) {
+    earth->showGestrueInHero();
+    if (earth->heroBtn()) earth->heroBtn()->showLabelMc();
+  }
+  if (!g->isGuide("guide_home_frag_btn", 1) && b->cardFragmentA() && earth && earth->fragmentBtn())
+    earth->fragmentBtn()->showLabelMc();
+  if (!g->isGuide("guide_home_fight_btn", 1) && b->freeFightUnlocked() && earth && earth->fightBtn())
+    earth->fightBtn()->showLabelMc();
+  if (!g->isGuide("guide_home_shop_btn", 1) && b->shopUnlocked() && !g->isGuide("gudie_shop", 2) && earth &&
+      earth->shopBtn())
+    earth->shopBtn()->showLabelMc();
+  if (!g->isGuide("guide_first_card", 1) && b->cardUnlocked()) cardLight = true;
+  if (cardLight)
+    if (auto menu = menuContainer(); menu && menu->cardBtn()) menu->cardBtn()->showAninLight();
+
+  const bool ladder = b->freeFightUnlocked() && b->ladderFightUnlocked() && !g->isGuide("guide_ladder_fight", 1);
+  const bool arena = b->freeFightUnlocked() && b->arenaFightUnlocked() && !g->isGuide("guide_arena_fight", 1);
+  if (ladder) {
+    _startPointerTutorial("guide_ladder_fight", 14);
+    if (_bgContainer) _bgContainer->showBattleGestrue();
+  } else if (arena) {
+    _startPointerTutorial("guide_arena_fight", 21);
+    if (_bgContainer) _bgContainer->showBattleGestrue();
+  } else if (b->cardFragmentA() && !g->isGuide("guide_fragment", 1)) {
+    _startPointerTutorial("guide_fragment", 19);
+    if (earth) earth->showGestrueInSP();
+  } else {
+    return;
+  }
+  setRotation(GUIDE_ROTATION);
+}
+
+void MainSceneStarling::_startPointerTutorial(const char* guide, int frame) {
+  GuideService::inst()->nextGuide(guide);
+  auto pointer = GuideManager::inst()->getGuideAsset("guide5");
+  if (!pointer || !_flashScene || !_flashScene->aboveLayer()) {
+    CToolLog::o()->warn(std::string("home: no pointer for the tutorial ") + guide);
+    return;
+  }
+  if (_guidePointer && _guidePointer != pointer) _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+  _guidePointer = pointer;
+  _flashScene->aboveLayer()->addChild(pointer);
+  if (auto clip = std::dynamic_pointer_cast<fl::MovieClip>(pointer)) clip->gotoAndStop(rt::Value(frame));
+  pointer->addEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+}
+
+void MainSceneStarling::onGuidePointerClick(rt::Event&) {
+  if (!_guidePointer) return;
+  _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
+  if (auto* parent = _guidePointer->parent()) parent->removeChild(_guidePointer);
+  _guidePointer.reset();
 }

@@ -5,7 +5,7 @@
 // anything. While a scroll runs the view is a touch group.
 //
 // Children, back to front: the background, the header, the ticker, the chat entry, the top row, the
-// bottom menu (their art until those widgets are built) and the hidden special-event button.
+// bottom menu (the widgets built so far, the others as their art) and the hidden special-event button.
 //
 // Pushes: "requestFright" (data compared exactly: 0 opens the request dialog, 1 and 2 are the friend's
 // refusal and acceptance, 2 then enters the friend battle, 3 closes the dialog; anything else, "2"
@@ -25,11 +25,16 @@
 
 #include "ctl/ScrollContainer.h"
 #include "kernel/CRemoteCall.h"
+#include "rt/Event.h"
 
 class MainSceneBg;
 class VFlashStarlingScene;
 class VFlashLayerScene;
 class SwfButton;
+namespace fl {
+class DisplayObject;
+}
+class MenuContainer;
 
 class MainSceneStarling : public ctl::ScrollContainer {
  public:
@@ -42,13 +47,19 @@ class MainSceneStarling : public ctl::ScrollContainer {
   static constexpr double STORY_AWARD_DELAY_MS = 10000;
   static constexpr double ROLETRAIN_ROTATION = 0.65;
   static constexpr int FRIEND_BATTLE_TYPE = 4;
+  static constexpr double GUIDE_ROTATION = -0.64;
 
   explicit MainSceneStarling(const std::shared_ptr<VFlashStarlingScene>& scene);
   ~MainSceneStarling() override;
 
   void setHorizontalScrollPosition(double v) override;
   void setButtonVisible();
-  virtual void startGuide() {}
+  // The tutorial hints: the first visit into the story map, the card button's light, the globe's labels
+  // and gestures, and at most one pointer tutorial ("guide5" on the Flash above layer, the globe turned
+  // to -0.64 rad; a click on the pointer removes it, the gesture stays). Nothing while the story map is
+  // being entered.
+  virtual void startGuide();
+  const std::shared_ptr<fl::DisplayObject>& guidePointer() const { return _guidePointer; }
   double getRotation() const { return _crtRotation; }
   void setRotation(double r);
   std::vector<std::shared_ptr<gpu::DisplayObject>> getTweenObj() const;
@@ -69,9 +80,10 @@ class MainSceneStarling : public ctl::ScrollContainer {
   const rt::Value& specialEventInfo() const { return _specialEventInfo; }
   bool needToShowCheckIn() const { return _needToShowCheckIn; }
   uint32_t timeOutId() const { return _timeOutId; }
-  // The stand-ins of the widgets still to be built, by name ("header", "ticker", "chat", "top", "menu").
+  // The widgets by name ("header", "ticker", "chat", "top", "menu"): the built ones, else their art.
   std::shared_ptr<gpu::DisplayObject> standIn(const std::string& name) const;
   bool listening() const { return _listening; }
+  std::shared_ptr<MenuContainer> menuContainer() const;
 
  protected:
   void initialize() override;
@@ -93,6 +105,8 @@ class MainSceneStarling : public ctl::ScrollContainer {
   void onSpecialBtnClick(gpu::Event& e);
   void enterCheckIn();
   static void specialEventChecks();
+  void _startPointerTutorial(const char* guide, int frame);
+  void onGuidePointerClick(rt::Event& e);
 
   std::shared_ptr<MainSceneBg> _bgContainer;
   double _crtRotation = START_ROTATION;
@@ -105,6 +119,8 @@ class MainSceneStarling : public ctl::ScrollContainer {
   std::vector<std::pair<std::string, std::shared_ptr<gpu::DisplayObject>>> _standIns;
   bool _listening = false, _disposed = false;
   CRemoteCall::Action _onFright, _onFriend, _onAward;
+  std::shared_ptr<fl::DisplayObject> _guidePointer;
+  rt::EventListener _onPointerClick = rt::EventListener::bind(this, &MainSceneStarling::onGuidePointerClick);
   gpu::EventListener _onAdded = gpu::EventListener::bind(this, &MainSceneStarling::onAddToStage);
   gpu::EventListener _onScrollStart = gpu::EventListener::bind(this, &MainSceneStarling::_scrollStartHandler);
   gpu::EventListener _onScrollComplete = gpu::EventListener::bind(this, &MainSceneStarling::_scrollCompleteHandler);

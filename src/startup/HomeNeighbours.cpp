@@ -34,3 +34,15 @@ rt::Value SpecialEvtHelper::getCFGById(const rt::Value& id) {
     if (row.isObject() && rt::Value::looseEquals(row["id"], id)) return row;
   return rt::Value();
 }
+
+namespace {
+struct WorldMapEntryState {
+  bool entering = false;
+};
+WorldMapEntryState& worldMapEntry() {
+  return GameSlot::current().single<WorldMapEntryState>([] { return std::make_shared<WorldMapEntryState>(); });
+}
+}  // namespace
+
+bool WorldMapEntry::isEntering() { return worldMapEntry().entering; }
+void WorldMapEntry::isEntering(bool value) { worldMapEntry().entering = value; }

@@ -61,3 +61,11 @@ class IHomeScreen {
   // the reply's buyed.
   virtual void checkBuyEnergy() = 0;
 };
+
+// The story map's entry under way (CModuleWorldMap.isEntering): set by the home screen when it sends a
+// new player into the map, so its hints wait; the story map clears it once it stands. False at start.
+class WorldMapEntry {
+ public:
+  static bool isEntering();
+  static void isEntering(bool value);
+};

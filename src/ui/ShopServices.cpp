@@ -20,3 +20,22 @@ CEnergyManager::Service& CEnergyManager::service() {
 }
 
 CEnergyManager::Recorder* CEnergyManager::recorder() { return dynamic_cast<Recorder*>(&service()); }
+
+namespace {
+struct GiftHolder {
+  std::shared_ptr<GiftBoxes::Service> service;
+};
+GiftHolder& giftHolder() {
+  return GameSlot::current().single<GiftHolder>([] { return std::make_shared<GiftHolder>(); });
+}
+}  // namespace
+
+void GiftBoxes::install(std::shared_ptr<Service> s) { giftHolder().service = std::move(s); }
+
+GiftBoxes::Service& GiftBoxes::service() {
+  auto& h = giftHolder();
+  if (!h.service) h.service = std::make_shared<Recorder>();
+  return *h.service;
+}
+
+GiftBoxes::Recorder* GiftBoxes::recorder() { return dynamic_cast<Recorder*>(&service()); }

@@ -1,6 +1,6 @@
 // What the common dialogs use of the shop: the shop's main view (to switch an open shop to its
 // recharge page) and the energy purchase. The shop fills these in when it registers; until it does, a
-// recording stand-in answers the energy calls, remembering each one.
+// recording stand-in answers the energy calls, remembering each one. The gift boxes likewise.
 #pragma once
 
 #include <memory>
@@ -38,4 +38,32 @@ class CEnergyManager {
   static void popBuyEnergy(const std::string& messageID = "") { service().popBuyEnergy(messageID); }
   // Buys energy with diamonds (or asks for diamonds first).
   static void _request_recharge_energy() { service()._request_recharge_energy(); }
+};
+
+// The shop's gift boxes (first recharge, new player). The shop fills them in when it registers; until
+// it does, a recording stand-in remembers each pop ("FirstChargeBox.pop", "NewerGiftBox.pop").
+class GiftBoxes {
+ public:
+  struct Service {
+    virtual ~Service() = default;
+    virtual void popFirstCharge() = 0;
+    virtual void popNewerGift() = 0;
+  };
+  struct Recorder : Service {
+    std::vector<std::string> calls;
+    void popFirstCharge() override { calls.push_back("FirstChargeBox.pop"); }
+    void popNewerGift() override { calls.push_back("NewerGiftBox.pop"); }
+  };
+  // null restores the stand-in.
+  static void install(std::shared_ptr<Service> service);
+  static Service& service();
+  static Recorder* recorder();
+};
+
+struct FirstChargeBox {
+  static void pop() { GiftBoxes::service().popFirstCharge(); }
+};
+
+struct NewerGiftBox {
+  static void pop() { GiftBoxes::service().popNewerGift(); }
 };

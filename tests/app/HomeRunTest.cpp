@@ -2,7 +2,8 @@
 // home player "home-full": the home screen by day and by night (its sky's colour, the stars), the
 // home's requests and the pushes it gets once it stands (the friend dot, two award draws); and, as
 // "home-low", a scripted drag that turns the globe and leaves the header where it is; a tap on the fight
-// button that enters the hall.
+// button that enters the hall; as "home-gift", the header, top row and menu with taps; the noon window
+// lighting the task badge; and "home-new" sent into the story map once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,6 +107,73 @@ TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
 TEST_F(HomeRunTest, ATapOnTheFightButtonEntersTheHall) {
   ASSERT_EQ(run("10:00", "--at on:MainSceneStarling:tap:287,397 --at on:CModuleHall:close"), 0) << err << out;
   EXPECT_NE(out.find("进入模块 CModuleHall"), std::string::npos) << out;
+}
+
+// The header, the top row and the menu of a new player with a gift: the energy bar (30 of 50), five
+// top buttons from the right, the menu open with the award mail, a countdown that moves, and taps.
+TEST_F(HomeRunTest, TheGiftPlayersHeaderTopRowAndMenu) {
+  ASSERT_EQ(run("10:00",
+                "--screenshot on:spr_ms_gift1:" + shot("first") + " --screenshot 28000:" + shot("later") +
+                    " --at 28100:tap:60,60 --at 28200:tap:816,58 --at 28300:tap:798,582 --at 28400:press:880,575" +
+                    " --at 28500:release:880,575" +
+                    " --screenshot 29600:" + shot("closed") + " --at 29700:close",
+                "home-gift"),
+            0)
+      << err << out;
+  auto first = fl::BitmapData::loadPng(shot("first")), later = fl::BitmapData::loadPng(shot("later")),
+       closed = fl::BitmapData::loadPng(shot("closed"));
+  ASSERT_TRUE(first && later && closed);
+  // The energy bar: 198 x 30 / 50 = 118.8 px from x 125.
+  const uint32_t bar = 0x40E040;
+  EXPECT_EQ(later->getPixel(125 + 110, 83), bar);
+  EXPECT_NE(later->getPixel(125 + 125, 83), bar);
+  // Five buttons 93 px apart from x 870: recharge, VIP, notice, first recharge, gift.
+  const std::pair<int, uint32_t> top[] = {{870, 0xE0E040}, {777, 0xC040C0}, {684, 0xE08040}, {591, 0x40C0E0}, {498, 0x40C040}};
+  for (const auto& [x, colour] : top) EXPECT_EQ(later->getPixel(x + 72, 57), colour) << x;
+  // The menu open: the mail button (its award picture) flown 128 px left of its rest.
+  EXPECT_EQ(later->getPixel(798, 582), 0xFFD040u);
+  // The countdown under the gift moved on.
+  bool changed = false;
+  for (int y = 79; y < 99 && !changed; ++y)
+    for (int x = 498; x < 576 && !changed; ++x) changed = first->getPixel(x, y) != later->getPixel(x, y);
+  EXPECT_TRUE(changed);
+  // The taps: the profile, the shop's VIP page, the mail; then the switch closes the menu.
+  EXPECT_EQ(count("进入模块 CModulePlayerInfo"), 1u) << out;
+  EXPECT_EQ(count("进入模块 CModuleShop"), 1u);
+  EXPECT_EQ(count("进入模块 CModuleMail"), 1u);
+  EXPECT_NE(closed->getPixel(798, 582), 0xFFD040u);
+}
+
+// A player who has not been into the story yet is sent there once, and the home stays hidden.
+TEST_F(HomeRunTest, ANewPlayerGoesIntoTheStoryMapOnce) {
+  ASSERT_EQ(run("10:00", "--screenshot 20000:" + shot("new") + " --at 20100:close", "home-new"), 0) << err << out;
+  EXPECT_EQ(count("进入模块 CModuleWorldMap"), 1u) << out;
+  bool firstIn = false;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items())
+    if (p["route"].toString() == "main.guideHandler.overGuide" && p["msg"]["guide"].toString() == "first_in")
+      firstIn = true;
+  EXPECT_TRUE(firstIn);
+  auto shotNew = fl::BitmapData::loadPng(shot("new"));
+  ASSERT_TRUE(shotNew);
+  EXPECT_NE(shotNew->getPixel(940, 130), 0x78C0F0u);  // no home sky
+}
+
+// At 11:59:58 of the server's day without a noon chance, the task badge lights when noon comes.
+TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
+  server = std::make_unique<TestServer>(std::vector<std::string>{
+      "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home-noon.json", "--state",
+      (dir / "players-noon.json").string()});
+  ASSERT_TRUE(server->running());
+  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 24000:" + shot("noon") +
+                             " --at 24100:close"),
+            0)
+      << err << out;
+  auto start = fl::BitmapData::loadPng(shot("start")), noon = fl::BitmapData::loadPng(shot("noon"));
+  ASSERT_TRUE(start && noon);
+  // The task button stands second in the row (x 620); its badge at (58, -4), 24 x 24.
+  EXPECT_NE(start->getPixel(690, 550), 0xFF2020u);
+  EXPECT_EQ(noon->getPixel(690, 550), 0xFF2020u);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class HandbookEndToEndTest : public ServerEndToEndTest {
     startEngine(true);
     if (HasFatalFailure()) return;
     startWithoutLoginScreen();
-    server.session("tokens", rt::Value::object({{"tok-2006", "2006"}}));
-    AuthManager::setUidAndToken("2006", "tok-2006");
+    server.session("tokens", rt::Value::object({{"tok-2009", "2009"}}));
+    AuthManager::setUidAndToken("2009", "tok-2009");
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([] { return CRemoteCall::o()->isConnected(); }));
     ASSERT_TRUE(until([] { return state() == "CStateGaming"; }));

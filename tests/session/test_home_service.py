@@ -53,5 +53,46 @@ class HomeServiceTest(unittest.TestCase):
         self.assertIsNone(self.service.handle("2004", "main.cardHandler.getAllCards", {}))
 
 
+    def test_the_new_home_players_log_in_by_device(self):
+        for key, uid in (("home-gift", "2006"), ("home-new", "2007"), ("home-ladder", "2008")):
+            reply = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": key})
+            self.assertEqual(reply["uid"], uid)
+
+    def test_the_gift_player_gets_its_top_row_and_mail(self):
+        cases = [
+            ("main.userAccountHandler.isNewPlayer", {"isNewPlayer": {"isNew": True, "leftTime": 3723000}}),
+            ("main.shopHandler.isFirstCharge", {"isGetFirstChargeAward": False}),
+            ("main.mailHandler.checkAward", {"awardNum": 1}),
+            ("main.mailHandler.checkMail", {"count": 0}),
+            ("main.guideHandler.hasMenuNewEvent", {"hasNewAch": False}),
+            ("main.breakFruitHandler.isEatable", {"valid": True, "hasCommented": True}),
+        ]
+        for route, expected in cases:
+            with self.subTest(route=route):
+                self.assertEqual(self.service.handle("2006", route, {}), expected)
+        # Others keep the default board answer and get no gift.
+        self.assertIsNone(self.service.handle("2004", "main.breakFruitHandler.isEatable", {}))
+        self.assertFalse(self.service.handle("2004", "main.userAccountHandler.isNewPlayer", {})
+                         ["isNewPlayer"]["isNew"])
+
+    def test_the_server_time_follows_the_scenario(self):
+        day_ms = 1778457600000  # 2026-05-11T00:00:00Z
+        noon = hs.HomeService(self.store, clock=lambda: day_ms + 3600000,
+                              options={"serverTimeOfDay": "11:59:58", "activeTask": {"isNoonGetted": False},
+                                       "pushes": [{"route": "newMail", "body": {}, "delay": 100}]})
+        first = noon.handle("2006", "main.activeTaskHandler.checkAward", {})
+        self.assertEqual(first["hasFreeEnergy"]["serverTime"], "2026-05-11T03:59:58.000Z")
+        self.assertFalse(first["hasFreeEnergy"]["isNoonGetted"])
+        self.assertFalse(first["hasFreeEnergy"]["hasNoonChance"])
+        self.assertEqual([p["route"] for p in first["__push"]], ["newMail"])
+        self.assertNotIn("__push", noon.handle("2006", "main.activeTaskHandler.checkAward", {}))
+        offset = hs.HomeService(self.store, clock=lambda: day_ms, options={"serverTimeOffset": 1500})
+        self.assertEqual(offset.handle("2004", "main.activeTaskHandler.checkAward", {})["hasFreeEnergy"]["serverTime"],
+                         "2026-05-11T00:00:01.500Z")
+        swap = hs.HomeService(self.store, options={"swap": True})
+        self.assertEqual(swap.handle("2006", "main.userAccountHandler.isNewPlayer", {})["__delay"], 500)
+        self.assertNotIn("__delay", swap.handle("2006", "main.shopHandler.isFirstCharge", {}))
+
+
 if __name__ == "__main__":
     unittest.main()
