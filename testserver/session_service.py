@@ -554,6 +554,9 @@ class Connection:
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}
+            # ... or pushes to every open connection, this one included (chat_service.py).
+            if isinstance(reply, dict) and "__pushAll" in reply:
+                script["pushAll"] = reply.pop("__pushAll")
             # ... or close the session in place of a reply (home_service.py).
             if isinstance(reply, dict) and reply.pop("__close", False):
                 script = {"close": True}
@@ -586,6 +589,9 @@ class Connection:
             return
         for p in script.get("push") or []:
             self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
+        for p in script.get("pushAll") or []:
+            for c in self.state.open_connections():
+                c.push(p.get("route", ""), p.get("body", {}))
         if script.get("thenClose"):
             self.close()
 
