@@ -36,6 +36,7 @@ from battle_service import BattleService  # noqa: E402
 from card_service import CardService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from home_service import HomeService  # noqa: E402
+from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
@@ -113,6 +114,7 @@ def main():
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
     session_state.services.append(HandbookService(players=state.store))
+    session_state.services.append(ChatService(players=state.store))
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

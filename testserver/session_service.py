@@ -557,6 +557,9 @@ class Connection:
             # ... or wait before it is sent (home_service.py).
             if isinstance(reply, dict) and "__delay" in reply:
                 script["delay"] = reply.pop("__delay")
+            # ... or pushes to every open connection, this one included (chat_service.py).
+            if isinstance(reply, dict) and "__pushAll" in reply:
+                script["pushAll"] = reply.pop("__pushAll")
             # ... or close the session in place of a reply (home_service.py).
             if isinstance(reply, dict) and reply.pop("__close", False):
                 script = {"close": True}
@@ -589,6 +592,9 @@ class Connection:
             return
         for p in script.get("push") or []:
             self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
+        for p in script.get("pushAll") or []:
+            for c in self.state.open_connections():
+                c.push(p.get("route", ""), p.get("body", {}))
         if script.get("thenClose"):
             self.close()
 

@@ -80,6 +80,24 @@ class SessionServerTest(unittest.TestCase):
         records = [r for r in self.state.records() if r["type"] == "data"]
         self.assertEqual([(r["id"], r["route"], r["msg"]) for r in records], [(1, "a.b", {}), (2, "a.b", {})])
 
+    def test_a_service_push_to_all_reaches_every_open_connection(self):
+        class Everyone:
+            def handle(self, uid, route, body):
+                return {"__pushAll": [{"route": "all.push", "body": {"n": 1}}]} if route == "x.all" else None
+
+        self.state.services.append(Everyone())
+        a = self.connect({"code": 200})
+        a_reader, a_pending = self.reader, self.pending
+        b = self.connect({"code": 200})
+        self.request(b, 1, "x.all", {})
+        kind, body = self.next(b)
+        self.assertEqual(self.codec.decode(body, lambda i: "x.all")["body"], {})
+        kind, body = self.next(b)
+        self.assertEqual(self.codec.decode(body)["body"], {"n": 1})
+        self.reader, self.pending = a_reader, a_pending
+        kind, body = self.next(a)
+        self.assertEqual(self.codec.decode(body)["route"], "all.push")
+
     def test_a_route_nothing_answers_gets_an_error_and_is_logged(self):
         s = self.connect({"code": 200})
         self.request(s, 1, "no.such.route", {"x": 1})
