@@ -67,7 +67,8 @@ FULL_PUSHES = [
 
 
 def seed_home_players():
-    """The records of the seeded home players (uid -> record), every feature's guide done for home-full.
+    """The records of the seeded home players (uid -> record), every feature's guide and the ladder,
+    arena and fragment pointers done for home-full.
 
     "home-gift" (uid 2006): a new player with 3 723 000 ms of the gift left, not VIP, the board unlocked,
     every hint done. "home-new" (uid 2007): no "first_in" yet. "home-ladder" (uid 2008): level 35, the
@@ -91,7 +92,8 @@ def seed_home_players():
                  "role": {"nickname": "天梯玩家", "gender": 0, "signature": "", "code": ""}, "guides": ladder,
                  "home": {"level": 35}},
         "2004": {"uid": "2004", "keys": ["mobile:home-full"], "tokens": [],
-                 "role": {"nickname": "满级玩家", "gender": 0, "signature": "", "code": ""}, "guides": dict(done),
+                 "role": {"nickname": "满级玩家", "gender": 0, "signature": "", "code": ""},
+                 "guides": dict(done, guide_ladder_fight=1, guide_arena_fight=1, guide_fragment=1),
                  "home": {"level": 35, "friendRequest": True, "bossAlive": True, "dramaPlayed": False,
                           "events": [{"event_id": 3, "event_order_id": 31, "drama_played": 0}],
                           "pushes": FULL_PUSHES, "firstBuy": True}},
