@@ -8,7 +8,8 @@ sky, as atlas pictures are at most 512 wide), the clouds "spr_ms_yun1210", the m
 marker "img_ms_marker" that shows its turn), and the globe's button skins. Day and night differ in every
 colour of the scenery; each button has one flat colour. The common library holds the star group, the
 header "spr_ms_userInfo" (head holder, texts, add buttons, energy bar, the 16-frame VIP badge "vipMC"
-and the 2-frame head frame "mcVipKuang"), the ticker, chat entry, the top row's skins (each a 78 x 83
+and the 2-frame head frame "mcVipKuang"), the ticker, chat entry (text background "img_ms_chat2", 6-frame
+bubble "mc_ms_chat1", text "content"), the top row's skins (each a 78 x 83
 self-named picture with "light", and "newflag", "czfl" or "leftTimeTxt") with the dig chest "mc_ms_dig",
 the menu switch "spr_ms_menubtn" and buttons "spr_ms_menu_yj/rw/kz/cd" (each with "main": the mail's a
 2-frame clip, common and award picture; and "newflag", "light" or "reddot"), the special-event button
@@ -178,7 +179,7 @@ def common():
     lib["spr"]["spr_ms_remoteMSG"] = [child(p + "_ticker", "img", 0, 0, "bg"),
                                       child(p + "_ticker_content", "spr", 0, 0, "content")]
     lib["img"][p + "_chat"] = img(420, 76, "#203040", "CHAT", 0.8)
-    lib["spr"]["spr_ms_chatEntery"] = [child(p + "_chat", "img", 0, 0, "bg")]
+    add_chat_entry(lib, p)
     colours = ["#e08040", "#40c040", "#4080e0", "#c040c0", "#e0e040"]
     names = ["notice", "gift", "checkin", "vip", "cz"]
     for colour, name in zip(colours, names):
@@ -198,6 +199,24 @@ def common():
     add_top_row(lib, p)
     add_menu(lib, p)
     return lib
+
+
+def add_chat_entry(lib, p):
+    """The chat strip: its frame, the text background "img_ms_chat2", the 6-frame speech bubble
+    "mc_ms_chat1" (it grows frame by frame; the last frame is its own resting picture) and "content"."""
+    lib["img"][p + "_chat_textbg"] = img(300, 30, "#000000", "", 0.6)
+    frames = []
+    for i in range(5):
+        side = 16 + 4 * i
+        lib["img"][p + "_chat_bubble%d" % i] = img(side, side, "#ffffff", "", 0.5 + 0.1 * i)
+        frames.append([child(p + "_chat_bubble%d" % i, "img", 30 - side / 2, 38 - side / 2, "b")])
+    lib["img"][p + "_chat_bubble_rest"] = img(40, 32, "#60c0ff", "...")
+    frames.append([child(p + "_chat_bubble_rest", "img", 10, 22, "b")])
+    lib["mc"][p + "_chat_bubble"] = clip_frames(frames)
+    lib["spr"]["spr_ms_chatEntery"] = [child(p + "_chat", "img", 0, 0, "bg"),
+                                       child(p + "_chat_textbg", "img", 56, 24, "img_ms_chat2"),
+                                       child(p + "_chat_bubble", "mc", 0, 0, "mc_ms_chat1"),
+                                       text("content", 60, 26, 292, 26, 16, 0xFFFFFF, "")]
 
 
 def add_header(lib, p):

@@ -10,6 +10,7 @@
 #include "data/GuideService.h"
 #include "fl/MovieClip.h"
 #include "home/BgItem.h"
+#include "home/ChatEntery.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
 #include "home/MainSceneUserInfo.h"
@@ -62,6 +63,7 @@ std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const st
   }
   if (name == "menu") return std::make_shared<MenuContainer>();
   if (name == "top") return std::make_shared<TopButtonContainer>();
+  if (name == "chat") return std::make_shared<ChatEntery>();
   return art;
 }
 
