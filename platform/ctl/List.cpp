@@ -288,18 +288,8 @@ gpu::DisplayObject* List::hitTest(const gpu::Point& local, bool forTouch) {
 }
 
 void List::render(cairo_t* cr, const gpu::Matrix& m, double alpha) const {
-  const gpu::Point a = m.apply(0, 0), b = m.apply(actualWidth(), 0), c = m.apply(actualWidth(), actualHeight()),
-                   d = m.apply(0, actualHeight());
   cairo_save(cr);
-  // The corners are device points: the path goes in with no matrix (a sibling drawn before leaves its own).
-  cairo_identity_matrix(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, a.x, a.y);
-  cairo_line_to(cr, b.x, b.y);
-  cairo_line_to(cr, c.x, c.y);
-  cairo_line_to(cr, d.x, d.y);
-  cairo_close_path(cr);
-  cairo_clip(cr);
+  gpu::clipToRect(cr, m, gpu::Rectangle{0, 0, actualWidth(), actualHeight()});
   FeathersControl::render(cr, m, alpha);
   cairo_restore(cr);
 }
