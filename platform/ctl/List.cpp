@@ -4,16 +4,11 @@
 #include <cmath>
 #include <set>
 
-#include "rt/Loop.h"
-#include "tw/ThrowPropsPlugin.h"
 #include "tw/TweenLite.h"
 
 namespace ctl {
 
 namespace {
-
-// How far back a release looks for the finger's speed.
-constexpr double kVelocityWindowMs = 100;
 
 IListItemRenderer* contract(const std::shared_ptr<FeathersControl>& r) {
   return dynamic_cast<IListItemRenderer*>(r.get());
@@ -78,7 +73,7 @@ void List::setLayout(ListLayout l) {
 void List::setIsEnabled(bool v) {
   FeathersControl::setIsEnabled(v);
   viewPort_->setTouchable(v);
-  if (!v) touchId_ = -1;
+  if (!v) scroller_.dropTouch();
 }
 
 void List::setSelectedIndex(int i) {
@@ -121,8 +116,8 @@ void List::setVerticalScrollPosition(double v) {
   dispatchEventWith(SCROLL);
 }
 
-void List::setPosition(double v) {
-  if (vertical())
+void List::setScrollerPosition(int axis, double v) {
+  if (axis == Vertical)
     setVerticalScrollPosition(v);
   else
     setHorizontalScrollPosition(v);
@@ -162,22 +157,19 @@ void List::scrollToPosition(double horizontal, double verticalPos, double durati
     setVerticalScrollPosition(verticalPos);
     return;
   }
-  isScrolling_ = true;
+  scroller_.begin();
   std::weak_ptr<List> weak = std::static_pointer_cast<List>(shared_from_this());
-  throw_ = tw::TweenLite::to(shared_from_this(), duration,
-                             tw::Vars{{"horizontalScrollPosition", horizontal}, {"verticalScrollPosition", verticalPos}}
-                                 .setOnComplete([weak] {
-                                   if (auto l = weak.lock()) {
-                                     l->isScrolling_ = false;
-                                     l->throw_.reset();
-                                   }
-                                 }));
+  scroller_.follow(tw::TweenLite::to(
+      shared_from_this(), duration,
+      tw::Vars{{"horizontalScrollPosition", horizontal}, {"verticalScrollPosition", verticalPos}}.setOnComplete(
+          [weak] {
+            if (auto l = weak.lock()) l->scroller_.tweenEnded();
+          })));
 }
 
 void List::stopThrow() {
-  if (auto t = std::move(throw_)) t->kill();
-  throw_.reset();
-  isScrolling_ = false;
+  scroller_.stop();
+  scroller_.complete();
 }
 
 std::shared_ptr<FeathersControl> List::makeRenderer() {
@@ -288,71 +280,6 @@ void List::draw() {
   for (const auto& r : active_) r->validate();
 }
 
-void List::onTouch(gpu::Event& e) {
-  if (!isEnabled()) return;
-  auto& te = static_cast<gpu::TouchEvent&>(e);
-  const double now = rt::Loop::main().now();
-  if (touchId_ < 0) {
-    const gpu::Touch* t = te.getTouch(this, gpu::Touch::BEGAN);
-    if (!t) return;
-    stopThrow();
-    touchId_ = t->id;
-    dragging_ = false;
-    const gpu::Point local = t->getLocation(*this);
-    touchStart_ = vertical() ? local.y : local.x;
-    positionAtStart_ = position();
-    samples_.assign({Sample{now, positionAtStart_}});
-    return;
-  }
-  const gpu::Touch* t = nullptr;
-  for (const auto& candidate : te.touches())
-    if (candidate.id == touchId_) t = &candidate;
-  if (!t) return;
-  if (t->phase == gpu::Touch::MOVED) {
-    const gpu::Point local = t->getLocation(*this);
-    const double travel = touchStart_ - (vertical() ? local.y : local.x);
-    if (!dragging_ && std::abs(travel) > DRAG_THRESHOLD && canScroll()) {
-      dragging_ = true;
-      isScrolling_ = true;
-    }
-    if (!dragging_) return;
-    double target = positionAtStart_ + travel;
-    const double max = maxScrollPosition();
-    if (target < 0)
-      target /= 3;
-    else if (target > max)
-      target = max + (target - max) / 3;
-    setPosition(target);
-    samples_.push_back({now, target});
-    std::erase_if(samples_, [&](const Sample& s) { return now - s.ms > kVelocityWindowMs; });
-  } else if (t->phase == gpu::Touch::ENDED) {
-    touchId_ = -1;
-    const bool wasDragging = std::exchange(dragging_, false);
-    double velocity = 0;
-    std::erase_if(samples_, [&](const Sample& s) { return now - s.ms > kVelocityWindowMs; });
-    if (wasDragging && samples_.size() >= 2 && samples_.back().ms > samples_.front().ms)
-      velocity = (samples_.back().at - samples_.front().at) / ((samples_.back().ms - samples_.front().ms) / 1000);
-    const double max = maxScrollPosition(), pos = position();
-    if (velocity == 0 && pos >= 0 && pos <= max) {
-      isScrolling_ = false;
-      return;
-    }
-    tw::ThrowVars vars;
-    vars.throwProps = {{vertical() ? "verticalScrollPosition" : "horizontalScrollPosition",
-                        tw::ThrowProp{velocity, 0, max, THROW_RESISTANCE}}};
-    std::weak_ptr<List> weak = std::static_pointer_cast<List>(shared_from_this());
-    vars.vars.setOnComplete([weak] {
-      if (auto l = weak.lock()) {
-        l->isScrolling_ = false;
-        l->throw_.reset();
-      }
-    });
-    isScrolling_ = true;
-    throw_ = tw::ThrowPropsPlugin::to(shared_from_this(), std::move(vars), THROW_MAX_DURATION, THROW_MIN_DURATION,
-                                      0.3);
-  }
-}
-
 gpu::DisplayObject* List::hitTest(const gpu::Point& local, bool forTouch) {
   if (forTouch && (!visible() || !touchable())) return nullptr;
   if (local.x < 0 || local.y < 0 || local.x >= actualWidth() || local.y >= actualHeight()) return nullptr;
@@ -361,18 +288,8 @@ gpu::DisplayObject* List::hitTest(const gpu::Point& local, bool forTouch) {
 }
 
 void List::render(cairo_t* cr, const gpu::Matrix& m, double alpha) const {
-  const gpu::Point a = m.apply(0, 0), b = m.apply(actualWidth(), 0), c = m.apply(actualWidth(), actualHeight()),
-                   d = m.apply(0, actualHeight());
   cairo_save(cr);
-  // The corners are device points: the path goes in with no matrix (a sibling drawn before leaves its own).
-  cairo_identity_matrix(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, a.x, a.y);
-  cairo_line_to(cr, b.x, b.y);
-  cairo_line_to(cr, c.x, c.y);
-  cairo_line_to(cr, d.x, d.y);
-  cairo_close_path(cr);
-  cairo_clip(cr);
+  gpu::clipToRect(cr, m, gpu::Rectangle{0, 0, actualWidth(), actualHeight()});
   FeathersControl::render(cr, m, alpha);
   cairo_restore(cr);
 }

@@ -8,7 +8,7 @@
 // selected selects its item and unselects the previous one; the list sends "change" when its
 // selection changes.
 //
-// Touch scrolling along the layout: a drag longer than List::DRAG_THRESHOLD pixels follows the finger,
+// Touch scrolling along the layout (the shared Scroller): a drag longer than List::DRAG_THRESHOLD pixels follows the finger,
 // a third of the travel beyond the ends; a release throws the position (ThrowPropsPlugin, bounded by
 // the scroll range, so a position left past an end comes back); a new touch stops a throw. Every
 // change of a scroll position sends "scroll". The list draws and takes touches only inside its size.
@@ -22,12 +22,8 @@
 #include <vector>
 
 #include "ctl/FeathersControl.h"
-#include "gpu/Touch.h"
+#include "ctl/Scroller.h"
 #include "rt/Value.h"
-
-namespace tw {
-class TweenLite;
-}
 
 namespace ctl {
 
@@ -83,15 +79,15 @@ class ListDataViewPort : public gpu::Sprite {
   std::map<ItemKey, std::shared_ptr<FeathersControl>> rendererMap;
 };
 
-class List : public FeathersControl {
+class List : public FeathersControl, private ScrollerHost {
  public:
   static constexpr const char* SCROLL = "scroll";
   // Pixels a touch travels before the list takes it as a drag.
-  static constexpr double DRAG_THRESHOLD = 8;
+  static constexpr double DRAG_THRESHOLD = Scroller::DRAG_THRESHOLD;
   // Throws: slow-down in pixels a second per second, and the bounds of their duration in seconds.
-  static constexpr double THROW_RESISTANCE = 3000;
-  static constexpr double THROW_MIN_DURATION = 0.25;
-  static constexpr double THROW_MAX_DURATION = 1.5;
+  static constexpr double THROW_RESISTANCE = Scroller::THROW_RESISTANCE;
+  static constexpr double THROW_MIN_DURATION = Scroller::THROW_MIN_DURATION;
+  static constexpr double THROW_MAX_DURATION = Scroller::THROW_MAX_DURATION;
 
   using RendererFactory = std::function<std::shared_ptr<FeathersControl>()>;
 
@@ -124,7 +120,7 @@ class List : public FeathersControl {
   void setVerticalScrollPosition(double v);
   // The scroll range along the layout (0 to the content's overflow).
   double maxScrollPosition() const;
-  bool isScrolling() const { return isScrolling_; }
+  bool isScrolling() const { return scroller_.isScrolling(); }
   // Brings the item to the view's leading edge, as far as the range allows (animated when duration > 0).
   void scrollToDisplayIndex(int index, double duration = 0);
   void scrollToPosition(double horizontal, double vertical, double duration = 0);
@@ -144,16 +140,23 @@ class List : public FeathersControl {
   bool vertical() const { return layout_.direction == ListLayout::Direction::Vertical; }
   double viewLength() const { return vertical() ? actualHeight() : actualWidth(); }
   double position() const { return vertical() ? vPos_ : hPos_; }
-  void setPosition(double v);
   bool canScroll() const;
   // The item's extent along the layout, measured on the first renderer (0 before).
   double pitch() const { return itemLength_ + layout_.gap; }
   void measure();
   std::shared_ptr<FeathersControl> makeRenderer();
   void onRendererChange(gpu::Event& e);
-  void onTouch(gpu::Event& e);
+  void onTouch(gpu::Event& e) { scroller_.onTouch(e); }
   void stopThrow();
   void syncSelection();
+  // ScrollerHost: the layout's axis only, a third of the travel past an end.
+  double scrollerPosition(int axis) const override { return axis == Vertical ? vPos_ : hPos_; }
+  void setScrollerPosition(int axis, double v) override;
+  double scrollerMin(int) const override { return 0; }
+  double scrollerMax(int) const override { return maxScrollPosition(); }
+  bool scrollerHasAxis(int axis) const override { return (axis == Vertical) == vertical(); }
+  bool scrollerDrags(int axis) const override { return scrollerHasAxis(axis) && canScroll(); }
+  double scrollerElastic(double travel) const override { return travel / 3; }
 
   std::shared_ptr<ListCollection> dataProvider_;
   RendererFactory factory_;
@@ -161,7 +164,6 @@ class List : public FeathersControl {
   std::string hPolicy_ = ScrollPolicy::AUTO, vPolicy_ = ScrollPolicy::AUTO;
   int selectedIndex_ = -1;
   double hPos_ = 0, vPos_ = 0;
-  bool isScrolling_ = false;
   std::shared_ptr<ListDataViewPort> viewPort_;
   std::vector<std::shared_ptr<FeathersControl>> active_;
   std::vector<std::shared_ptr<FeathersControl>> pool_;
@@ -169,15 +171,7 @@ class List : public FeathersControl {
   bool measured_ = false;
   int pendingIndex_ = -1;
   bool syncing_ = false;
-  // The touch being followed.
-  int touchId_ = -1;
-  bool dragging_ = false;
-  double touchStart_ = 0, positionAtStart_ = 0;
-  struct Sample {
-    double ms, at;
-  };
-  std::vector<Sample> samples_;
-  std::shared_ptr<tw::TweenLite> throw_;
+  Scroller scroller_{*this, *this, Scroller::Options{.claimsTouch = false, .announces = false, .throwReturns = true}};
 };
 
 }  // namespace ctl

@@ -6,7 +6,7 @@
 // from refreshMinAndMaxScrollPositions (by default 0 to the content's overflow), the view port's place
 // from layoutChildren and its clip from refreshClipRect; subclasses may replace any of the three.
 //
-// Touches: a touch that travels more than DRAG_THRESHOLD pixels along a direction that scrolls is
+// Touches (the shared Scroller): a touch that travels more than DRAG_THRESHOLD pixels along a direction that scrolls is
 // claimed (a button under it then triggers nothing) and drags the position; beyond an end the position
 // follows by elasticity (0.33 unless set) of the finger's travel. A release throws the position
 // (ThrowPropsPlugin, bounded by the range), or brings a position left past an end back to it. A new
@@ -18,29 +18,24 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ctl/FeathersControl.h"
-#include "gpu/Touch.h"
-
-namespace tw {
-class TweenLite;
-}
+#include "ctl/Scroller.h"
 
 namespace ctl {
 
-class ScrollContainer : public FeathersControl {
+class ScrollContainer : public FeathersControl, private ScrollerHost {
  public:
-  static constexpr const char* SCROLL_START = "scrollStart";
-  static constexpr const char* SCROLL_COMPLETE = "scrollComplete";
+  static constexpr const char* SCROLL_START = Scroller::SCROLL_START;
+  static constexpr const char* SCROLL_COMPLETE = Scroller::SCROLL_COMPLETE;
   static constexpr const char* SCROLL = "scroll";
-  static constexpr double DRAG_THRESHOLD = 8;
+  static constexpr double DRAG_THRESHOLD = Scroller::DRAG_THRESHOLD;
   static constexpr double DEFAULT_ELASTICITY = 0.33;
   // Seconds of scrollToPosition without a duration, and of the elastic return.
   static constexpr double DEFAULT_SCROLL_DURATION = 0.5;
-  static constexpr double THROW_RESISTANCE = 3000;
-  static constexpr double THROW_MIN_DURATION = 0.25;
-  static constexpr double THROW_MAX_DURATION = 1.5;
+  static constexpr double THROW_RESISTANCE = Scroller::THROW_RESISTANCE;
+  static constexpr double THROW_MIN_DURATION = Scroller::THROW_MIN_DURATION;
+  static constexpr double THROW_MAX_DURATION = Scroller::THROW_MAX_DURATION;
 
   ScrollContainer();
   ~ScrollContainer() override;
@@ -66,7 +61,7 @@ class ScrollContainer : public FeathersControl {
   double maxHorizontalScrollPosition() const { return maxH_; }
   double minVerticalScrollPosition() const { return minV_; }
   double maxVerticalScrollPosition() const { return maxV_; }
-  bool isScrolling() const { return isScrolling_; }
+  bool isScrolling() const { return scroller_.isScrolling(); }
 
   // Animates both positions to the targets, kept in range (duration NaN: DEFAULT_SCROLL_DURATION; 0 or
   // less: at once).
@@ -96,26 +91,23 @@ class ScrollContainer : public FeathersControl {
  private:
   bool scrollsHorizontally() const;
   bool scrollsVertically() const;
-  double elastic(double v, double min, double max) const;
-  void beginScroll();
-  void completeScroll();
-  void onTouch(gpu::Event& e);
-  void release(double now);
+  void onTouch(gpu::Event& e) { scroller_.onTouch(e); }
+  // ScrollerHost
+  double scrollerPosition(int axis) const override { return axis == Vertical ? vPos_ : hPos_; }
+  void setScrollerPosition(int axis, double v) override;
+  double scrollerMin(int axis) const override { return axis == Vertical ? minV_ : minH_; }
+  double scrollerMax(int axis) const override { return axis == Vertical ? maxV_ : maxH_; }
+  bool scrollerDrags(int axis) const override {
+    return axis == Vertical ? scrollsVertically() : scrollsHorizontally();
+  }
+  double scrollerElastic(double travel) const override { return travel * elasticity_; }
+  void returnIntoRange() override;
 
   std::shared_ptr<gpu::Sprite> viewPort_;
   double elasticity_ = DEFAULT_ELASTICITY;
   std::string hPolicy_ = "auto", vPolicy_ = "auto";
   double hPos_ = 0, vPos_ = 0, minH_ = 0, maxH_ = 0, minV_ = 0, maxV_ = 0;
-  bool isScrolling_ = false;
-  int touchId_ = -1;
-  bool draggingH_ = false, draggingV_ = false;
-  gpu::Point touchStart_;
-  double hAtStart_ = 0, vAtStart_ = 0;
-  struct Sample {
-    double ms, h, v;
-  };
-  std::vector<Sample> samples_;
-  std::shared_ptr<tw::TweenLite> tween_;
+  Scroller scroller_{*this, *this, Scroller::Options{.claimsTouch = true, .announces = true, .throwReturns = false}};
   gpu::EventListener onTouch_ = gpu::EventListener::bind(this, &ScrollContainer::onTouch);
 };
 

@@ -522,16 +522,9 @@ DisplayObject* Sprite::hitTest(const Point& local, bool forTouch) {
   return DisplayObjectContainer::hitTest(local, forTouch);
 }
 
-void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
-  if (!clipRect_) {
-    DisplayObjectContainer::render(cr, m, alpha);
-    return;
-  }
-  const Rectangle& r = *clipRect_;
+void clipToRect(cairo_t* cr, const Matrix& m, const Rectangle& r) {
   const Point a = m.apply(r.x, r.y), b = m.apply(r.x + r.width, r.y), c = m.apply(r.x + r.width, r.y + r.height),
               d = m.apply(r.x, r.y + r.height);
-  cairo_save(cr);
-  // The corners are device points: the path goes in with no matrix (a sibling drawn before leaves its own).
   cairo_identity_matrix(cr);
   cairo_new_path(cr);
   cairo_move_to(cr, a.x, a.y);
@@ -540,6 +533,15 @@ void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_line_to(cr, d.x, d.y);
   cairo_close_path(cr);
   cairo_clip(cr);
+}
+
+void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
+  if (!clipRect_) {
+    DisplayObjectContainer::render(cr, m, alpha);
+    return;
+  }
+  cairo_save(cr);
+  clipToRect(cr, m, *clipRect_);
   DisplayObjectContainer::render(cr, m, alpha);
   cairo_restore(cr);
 }

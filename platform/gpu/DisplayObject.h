@@ -246,6 +246,10 @@ class DisplayObjectContainer : public DisplayObject {
 //
 // clipRect (local coordinates, none by default) limits both the drawing and the hits of the sprite's
 // children to that rectangle.
+// Clips cr to the rectangle r of the space m maps to the device. The corners go in as device points, with
+// cairo's matrix set to identity (a sibling drawn before leaves its own): call it between save and restore.
+void clipToRect(cairo_t* cr, const Matrix& m, const Rectangle& r);
+
 class Sprite : public DisplayObjectContainer {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }

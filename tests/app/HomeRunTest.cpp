@@ -177,3 +177,72 @@ TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started a little before 18:00 the home stands by day; the deck overview entered over it and closed
+// after 18:00 by its close button brings the home back with the night view faded in over the day one.
+TEST_F(HomeRunTest, ClosedAfterSixTheDeckOverviewLeavesTheNightViewFadedIn) {
+  ASSERT_EQ(run("17:59:40",
+                "--screenshot on:MainSceneStarling:" + shot("day") + " --at 3000:enter:CModuleCardGroup" +
+                    " --screenshot on:close_btn:" + shot("overview") + " --at 22000:tap:close_btn" +
+                    " --screenshot 28000:" + shot("night") +
+                    " --at 28100:close",
+                "home-low"),
+            0)
+      << err << out;
+  // The overview was entered before 18:00 and left by its close button.
+  EXPECT_NE(out.find("进入模块 CModuleCardGroup"), std::string::npos);
+  // The home came back by replacing its day view ("swich:" and the old view's rotation).
+  EXPECT_NE(out.find("swich:"), std::string::npos);
+  EXPECT_NE(out.find("退出模块 CModuleCardGroup", out.find("run: tap:close_btn")), std::string::npos) << out;
+  auto day = fl::BitmapData::loadPng(shot("day")), overview = fl::BitmapData::loadPng(shot("overview")),
+       night = fl::BitmapData::loadPng(shot("night"));
+  ASSERT_TRUE(day && overview && night);
+  // The sky right of the background picture and the night look's star at (935, 193): day before the
+  // overview, night once the faded-in view alone stands.
+  EXPECT_EQ(day->getPixel(940, 130), 0x78C0F0u);
+  EXPECT_NE(day->getPixel(938, 196), 0xFFF8A0u);
+  EXPECT_NE(overview->getPixel(940, 130), 0x78C0F0u);
+  EXPECT_EQ(night->getPixel(940, 130), 0x101A3Cu);
+  EXPECT_EQ(night->getPixel(938, 196), 0xFFF8A0u);
+}
+
+}  // namespace
+
+namespace {
+
+// "home-low" (level 29) turns the globe until its event button stands on screen and taps it: the level
+// box, and no boss request.
+// The pixels of the sample boss button's face in a screenshot.
+int bossPixels(const fl::BitmapData& shot) {
+  int n = 0;
+  for (int y = 0; y < 640; y += 2)
+    for (int x = 0; x < 960; x += 2)
+      if (shot.getPixel(x, y) == 0xB02020) ++n;
+  return n;
+}
+
+TEST_F(HomeRunTest, BelowLevelThirtyTheBossButtonShowsTheLevelBox) {
+  // A drag to the right turns the globe's far side (and its boss button) up.
+  ASSERT_EQ(run("10:00",
+                "--screenshot on:MainSceneStarling:" + shot("start") + " --at 3000:press:120,300" +
+                    " --at 3100:move:140,300 --at 3200:move:400,300 --at 3300:move:650,300" +
+                    " --at 3400:move:900,300 --at 3500:release:900,300 --screenshot 5000:" + shot("turned") +
+                    " --at 5100:tap:spr_event --screenshot on:MessageBox:" + shot("box") + " --at 7000:close",
+                "home-low"),
+            0)
+      << err << out;
+  auto start = fl::BitmapData::loadPng(shot("start")), turned = fl::BitmapData::loadPng(shot("turned")),
+       box = fl::BitmapData::loadPng(shot("box"));
+  ASSERT_TRUE(start && turned && box);
+  EXPECT_EQ(bossPixels(*start), 0);
+  EXPECT_GT(bossPixels(*turned), 500);
+  // The box stands over the middle of the screen.
+  EXPECT_NE(box->getPixel(480, 200), turned->getPixel(480, 200));
+  // The level is checked before any boss request.
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items()) EXPECT_NE(p["route"].toString(), "main.bossHandler.isBossAlive");
+}
+
+}  // namespace
