@@ -67,8 +67,8 @@ FULL_PUSHES = [
 
 
 def seed_home_players():
-    """The records of the seeded home players (uid -> record), every feature's guide and the ladder,
-    arena and fragment pointers done for home-full.
+    """The records of the seeded home players (uid -> record), every feature's guide done for home-full;
+    the ladder, arena and fragment pointers (which hold every other tap) done for home-full and home-low.
 
     "home-gift" (uid 2006): a new player with 3 723 000 ms of the gift left, not VIP, the board unlocked,
     every hint done. "home-new" (uid 2007): no "first_in" yet. "home-ladder" (uid 2008): level 35, the
@@ -99,7 +99,8 @@ def seed_home_players():
                           "pushes": FULL_PUSHES, "firstBuy": True}},
         "2005": {"uid": "2005", "keys": ["mobile:home-low"], "tokens": [],
                  "role": {"nickname": "新手玩家", "gender": 1, "signature": "", "code": ""},
-                 "guides": {"first_in": 1, "guide0": 1},
+                 "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
+                            "guide_fragment": 1},
                  "home": {"level": 29, "closeOnBoss": True}},
     }
 
