@@ -645,23 +645,7 @@ void CardEditView::_onUserScrollListSelectHandler(const rt::Value& params) {
   if (!t.isNumber()) return;
   double type = t.asNumber();
   auto& util = *_selectSortUtil;
-  using Sort = void (SelectSortUtil::*)(const rt::Value&, bool);
-  static constexpr std::pair<int, Sort> kSorts[] = {
-      {Codes::SSLIST_SORT_ORDERID_HL, &SelectSortUtil::orderidHLSort},
-      {Codes::SSLIST_SORT_LEVEL_HL, &SelectSortUtil::levelHLSort},
-      {Codes::SSLIST_SORT_LEVEL_LH, &SelectSortUtil::levelLHSort},
-      {Codes::SSLIST_SORT_RARITY_HL, &SelectSortUtil::rarityHLSort},
-      {Codes::SSLIST_SORT_RARITY_LH, &SelectSortUtil::rarityLHSort},
-      {Codes::SSLIST_SORT_LEADERSHIP_HL, &SelectSortUtil::leaderShipHLSort},
-      {Codes::SSLIST_SORT_LEADERSHIP_LH, &SelectSortUtil::leaderShipLHSort},
-      {Codes::SSLIST_SORT_POWER_HL, &SelectSortUtil::powerHLSort},
-      {Codes::SSLIST_SORT_POWER_LH, &SelectSortUtil::powerLHSort}};
-  for (const auto& [code, sort] : kSorts)
-    if (type == code) {
-      util.curSortType(code);
-      (util.*sort)(nullptr, true);
-      return;
-    }
+  if (util.sortByCode(type)) return;
   auto labelled = [&](const std::shared_ptr<fl::TextField>& label) {
     if (label) CFontUtils::setEmbeddedFonts(label, rt::Value(params.get("text").toString()));
   };

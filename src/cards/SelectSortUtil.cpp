@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "cards/UserCardUtil.h"
 #include "data/CardDataManager.h"
@@ -74,6 +75,27 @@ void SelectSortUtil::leaderShipHLSort(const rt::Value&, bool r) { sortFiltered(&
 void SelectSortUtil::leaderShipLHSort(const rt::Value&, bool r) { sortFiltered(&UserCardUtil::_sortLeaderShipLH, r); }
 void SelectSortUtil::powerHLSort(const rt::Value&, bool r) { sortFiltered(&UserCardUtil::_sortPowerHL, r); }
 void SelectSortUtil::powerLHSort(const rt::Value&, bool r) { sortFiltered(&UserCardUtil::_sortPowerLH, r); }
+
+bool SelectSortUtil::sortByCode(double code) {
+  using Sort = void (SelectSortUtil::*)(const rt::Value&, bool);
+  static constexpr std::pair<int, Sort> kSorts[] = {
+      {Codes::SSLIST_SORT_ORDERID_HL, &SelectSortUtil::orderidHLSort},
+      {Codes::SSLIST_SORT_LEVEL_HL, &SelectSortUtil::levelHLSort},
+      {Codes::SSLIST_SORT_LEVEL_LH, &SelectSortUtil::levelLHSort},
+      {Codes::SSLIST_SORT_RARITY_HL, &SelectSortUtil::rarityHLSort},
+      {Codes::SSLIST_SORT_RARITY_LH, &SelectSortUtil::rarityLHSort},
+      {Codes::SSLIST_SORT_LEADERSHIP_HL, &SelectSortUtil::leaderShipHLSort},
+      {Codes::SSLIST_SORT_LEADERSHIP_LH, &SelectSortUtil::leaderShipLHSort},
+      {Codes::SSLIST_SORT_POWER_HL, &SelectSortUtil::powerHLSort},
+      {Codes::SSLIST_SORT_POWER_LH, &SelectSortUtil::powerLHSort}};
+  for (const auto& [sortCode, sort] : kSorts)
+    if (code == sortCode) {
+      curSortType(sortCode);
+      (this->*sort)(nullptr, true);
+      return true;
+    }
+  return false;
+}
 
 void SelectSortUtil::selectBy(double& field, double value) {
   _sortSelListItemByType(_curSortType, _initDataArr, false);

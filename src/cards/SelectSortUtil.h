@@ -33,6 +33,9 @@ class SelectSortUtil {
   void leaderShipLHSort(const rt::Value& selArr = nullptr, bool refresh = true);
   void powerHLSort(const rt::Value& selArr = nullptr, bool refresh = true);
   void powerLHSort(const rt::Value& selArr = nullptr, bool refresh = true);
+  // The sort menu's choice: the sort of that code (orderidHLSort … powerLHSort) made current, run and
+  // shown; false, changing nothing, for a code that names no sort.
+  bool sortByCode(double code);
 
   // A filter choice: the full array sorted under the current code, the value stored, the result filtered
   // and shown.
