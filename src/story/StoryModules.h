@@ -4,12 +4,7 @@
 
 #include "kernel/CModuleBase.h"
 #include "startup/FeatureServices.h"
-
-class CModuleWorldMap : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldMap() : CModuleBase("CModuleWorldMap") {}
-};
+#include "story/CModuleWorldMap.h"
 
 class CModuleWorldMapChapter : public CModuleBase {
   KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story")
