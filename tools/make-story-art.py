@@ -8,6 +8,13 @@ their names "stageTxt1".."8" and percentage texts "progressTxt1".."8" below them
 frames, the figure at chapter n's marker on frames 1, 28, 56, 96 and 133 (chapters 1..5) and moving
 between them, so that every frame puts it somewhere else.
 
+worldmapchapter1.json .. 3: "vux.game.view.story.ChapterView" c, a 1920-wide map of 18, 17 and 17 stages:
+"map_bg_layer" (the background's place "chapterMapImagePos", the path "pathLineMC" drawn further frame by
+frame, the stage clips "stageonelevel" n with "levelNum", "flagMC", "bossFlag" and "star1".."star3" of 15
+frames, 15 full), the hero "moveHero" standing at stage n on frame 10 n, "towerBtnContainer" with
+"towerBtn", and "digBtn" (in chapter 2 a clip pressed through "hitareaMC"). Also writes
+content/json/stagelevelconfig.json: stage n's herostartfps 10 (n - 1) (1 for stage 1) and herostopfps 10 n.
+
 Run from the repository root: python3 tools/make-story-art.py
 """
 import json
@@ -87,3 +94,104 @@ parts.append(child("btn_world_closeBtn", "btn", 410, -310, "closeBtn"))
 world["mc"]["mc_worldmap"] = {"children": parts, "frameCount": 1, "loop": False}
 write("worldmap", world)
 
+
+# ---- worldmapchapter1..3.swf and the table "stagelevelconfig" ----
+# Chapter c has STAGES[c] stage clips along a 1920-wide map; stage n's hero and path frames end at
+# STEP * n (its herostopfps) and start at STEP * (n - 1) (its herostartfps, 1 for stage 1).
+STAGES = {1: 18, 2: 17, 3: 17}
+STEP = 10
+MAP_WIDTH = 1920
+STAGE_COLOURS = {1: "#50a050", 2: "#a05050", 3: "#5060b0"}
+
+
+def stage_place(chapter, n):
+    count = STAGES[chapter]
+    x = 100 + (n - 1) * (MAP_WIDTH - 260) / (count - 1)
+    y = 230 if n % 2 else 400
+    return round(x, 2), y
+
+
+def hero_frames_place(chapter, frame):
+    """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise."""
+    n, rest = divmod(frame, STEP)
+    if n < 1:
+        x0, y0 = stage_place(chapter, 1)
+        return x0 - 40 + 4 * frame, y0 - 50
+    if n >= STAGES[chapter]:
+        x, y = stage_place(chapter, STAGES[chapter])
+        return x + 20 + 2 * (frame - STEP * STAGES[chapter]), y - 50
+    (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
+    t = rest / STEP
+    return round(x0 + 20 + (x1 - x0) * t, 2), round(y0 - 50 + (y1 - y0) * t, 2)
+
+
+def chapter_library(chapter):
+    lib = {"linkage": {"vux.game.view.story.ChapterView%d" % chapter: "mc_chapter"}, "img": {}, "spr": {}, "btn": {},
+           "mc": {}}
+    im = lib["img"]
+    im["img_stage_bg"] = pic(80, 80, STAGE_COLOURS[chapter], "")
+    im["img_stage_boss"] = pic(36, 24, "#ff3030", "BOSS")
+    im["img_star_empty"] = pic(22, 22, "#505050", "")
+    im["img_star_full"] = pic(22, 22, "#ffd020", "")
+    im["img_path"] = pic(1, 8, "#f0e0a0", "")
+    im["img_chapter_hero"] = pic(32, 44, "#ff2020", "H")
+    im["img_towerBtn"] = pic(90, 70, "#8040c0", "TOWER")
+    im["img_digBtn"] = pic(90, 70, "#c08040", "DIG")
+    im["img_hitarea"] = pic(120, 100, "#ffffff", "", 0.01)
+    lib["spr"]["spr_empty"] = []
+    lib["mc"]["mc_star"] = {
+        "frames": [[frame_rec("img_star_empty", "img", 0, 0, "s")]] +
+                  [[["img_star_full", "img", 11 - 11 * f / 15, 11 - 11 * f / 15, f / 15, f / 15, 0, 0, 1, "s", 0, None]]
+                   for f in range(2, 16)],
+        "labels": [], "objCount": {"img_star_empty": ["img", 1], "img_star_full": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_stage"] = {"children": [
+        child("img_stage_bg", "img", 0, 0, "bg"),
+        child("spr_empty", "spr", -6, -100, "flagMC"),
+        text("levelNum", 0, 28, 80, 24, 16, 0xFFFFFF, ""),
+        child("img_stage_boss", "img", 22, -24, "bossFlag"),
+        child("mc_star", "mc", 2, 84, "star1"),
+        child("mc_star", "mc", 29, 84, "star2"),
+        child("mc_star", "mc", 56, 84, "star3"),
+    ], "frameCount": 1, "loop": False}
+    frames = STEP * STAGES[chapter] + STEP
+    lib["mc"]["mc_path"] = {
+        "frames": [[["img_path", "img", 100, 300, max(1, f * (MAP_WIDTH - 200) / frames), 1, 0, 0, 1, "line", 0, None]]
+                   for f in range(1, frames + 1)],
+        "labels": [], "objCount": {"img_path": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_moveHero"] = {
+        "frames": [[frame_rec("img_chapter_hero", "img", *hero_frames_place(chapter, f), "hero")]
+                   for f in range(1, frames + 1)],
+        "labels": [], "objCount": {"img_chapter_hero": ["img", 1]}, "loop": False}
+    layer = [child("spr_empty", "spr", 0, 0, "chapterMapImagePos"), child("mc_path", "mc", 0, 0, "pathLineMC")]
+    for n in range(1, STAGES[chapter] + 1):
+        layer.append(child("mc_stage", "mc", *stage_place(chapter, n), "stageonelevel%d" % n))
+    lib["mc"]["mc_map_layer"] = {"children": layer, "frameCount": 1, "loop": False}
+    lib["btn"]["btn_towerBtn"] = [child("img_towerBtn", "img", 0, 0, "")]
+    lib["spr"]["spr_towerContainer"] = [child("btn_towerBtn", "btn", 0, 0, "towerBtn")]
+    parts = [child("mc_map_layer", "mc", 0, 0, "map_bg_layer"),
+             child("mc_moveHero", "mc", 0, 0, "moveHero"),
+             child("spr_towerContainer", "spr", 700, 470, "towerBtnContainer")]
+    if chapter == 2:
+        # The dig button is a clip here, pressed through its larger hit area.
+        lib["mc"]["mc_digBtn"] = {"children": [child("img_digBtn", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+        lib["mc"]["mc_hitarea"] = {"children": [child("img_hitarea", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+        parts.append(child("mc_digBtn", "mc", 820, 470, "digBtn"))
+        parts.append(child("mc_hitarea", "mc", 805, 455, "hitareaMC"))
+    else:
+        lib["btn"]["btn_digBtn"] = [child("img_digBtn", "img", 0, 0, "")]
+        parts.append(child("btn_digBtn", "btn", 820, 470, "digBtn"))
+    lib["mc"]["mc_chapter"] = {"children": parts, "frameCount": 1, "loop": False}
+    lib["linkage"] = {"vux.game.view.story.ChapterView%d" % chapter: "mc_chapter"}
+    return lib
+
+
+for c in STAGES:
+    write("worldmapchapter%d" % c, chapter_library(c))
+
+levels = []
+for c, count in STAGES.items():
+    for n in range(1, count + 1):
+        levels.append({"currentstagelevelid": "STAGE_LEVEL_%d_%d" % (c, n), "herostartfps": max(1, STEP * (n - 1)),
+                       "herostopfps": STEP * n})
+with open("content/json/stagelevelconfig.json", "w") as out:
+    out.write("[\n" + ",\n".join("  " + json.dumps(r) for r in levels) + "\n]\n")

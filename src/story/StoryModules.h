@@ -5,12 +5,7 @@
 #include "kernel/CModuleBase.h"
 #include "startup/FeatureServices.h"
 #include "story/CModuleWorldMap.h"
-
-class CModuleWorldMapChapter : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldMapChapter() : CModuleBase("CModuleWorldMapChapter") {}
-};
+#include "story/CModuleWorldMapChapter.h"
 
 class CModuleHardChoose : public CModuleBase {
   KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "startup/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
@@ -58,10 +60,22 @@ class StoryTest : public LogCaptureTest {
     for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup"}) loadContentTable(name);
     CToolLanguage::o()->init();
     bundle.emplace();
-    for (const char* f : {"worldmap.swf", "msgbox.swf", "guidepig.swf"}) bundle->copySample(f);
+    for (const char* f : {"worldmap.swf", "msgbox.swf", "guidepig.swf", "worldmapchapter1.swf", "worldmapchapter2.swf",
+                          "worldmapchapter3.swf"})
+      bundle->copySample(f);
+    // The story's pictures: chapter backgrounds and head pictures.
+    std::filesystem::create_directories(bundle->root() / "asset" / "media");
+    for (const auto& e : std::filesystem::directory_iterator(LibraryBundle::builtBundle() / "asset" / "media")) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("chapterBG", 0) == 0 || name.rfind("card_head_", 0) == 0)
+        std::filesystem::copy_file(e.path(), bundle->root() / "asset" / "media" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     forgetLoadedLibraries();
     fl::Stage::main()->addChild(VFlashRootNode::o());
     CSystemEvent::init(VFlashRootNode::o());
+    starling = makeGpuEngine();
+    advance(1000.0 / 60);
     bool done = false;
     CClass::loadSwf({"msgbox.swf", "guidepig.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     advance(10);
@@ -79,6 +93,7 @@ class StoryTest : public LogCaptureTest {
     fl::Stage::main()->removeChildren();
     forgetLoadedLibraries();
     bundle.reset();
+    starling.reset();
     LogCaptureTest::TearDown();
   }
 
@@ -163,4 +178,5 @@ class StoryTest : public LogCaptureTest {
   std::shared_ptr<FakeSessionClient> session;
   std::optional<LibraryBundle> bundle;
   std::shared_ptr<VFlashLayerScene> base;
+  std::shared_ptr<gpu::Starling> starling;
 };
