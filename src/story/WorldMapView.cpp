@@ -22,12 +22,6 @@
 
 namespace {
 
-// A progress cell as a whole number (parseInt of its text; anything else counts 0).
-int cellInt(const rt::Value& v) {
-  double d = v.isNumber() ? std::trunc(v.toNumber()) : rt::parseInt(v.toString());
-  return std::isfinite(d) ? static_cast<int>(d) : 0;
-}
-
 void mouse(const std::shared_ptr<fl::InteractiveObject>& o, bool on) {
   if (o) o->setMouseEnabled(on);
 }
@@ -156,7 +150,7 @@ int WorldMapView::getNewestStageId() const {
   if (!groups.isArray() || groups.size() == 0) return 0;
   rt::Value last = groups[groups.size() - 1];
   if (!last.isArray() || last.size() == 0) return 0;
-  return cellInt(last[0].get("mapStageId"));
+  return story::cellInt(last[0].get("mapStageId"));
 }
 
 bool WorldMapView::isChapterInvalid(int chapter) const {
@@ -195,7 +189,7 @@ void WorldMapView::refleshMap() {
   rt::Value groups = CEngine::getData(CModules::D_STORY_PROGRESS);
   if (!groups.isArray() || groups.size() == 0) return;
   rt::Value last = groups[groups.size() - 1];
-  int newestStage = last.isArray() && last.size() > 0 ? cellInt(last[last.size() - 1].get("stageLevelId")) : 0;
+  int newestStage = last.isArray() && last.size() > 0 ? story::cellInt(last[last.size() - 1].get("stageLevelId")) : 0;
   if (_guideBtn) {
     _guideBtn->setVisible(newestStage >= 5);
     CInteractiveObjUtils::setGreyAndDisable(_guideBtn, true);
@@ -215,7 +209,7 @@ void WorldMapView::refleshMap() {
     int stars = 0;
     rt::Value group = static_cast<size_t>(n - 1) < groups.size() ? groups[n - 1] : rt::Value();
     if (group.isArray())
-      for (const auto& row : group.items()) stars += cellInt(row.get("passHardType"));
+      for (const auto& row : group.items()) stars += story::cellInt(row.get("passHardType"));
     int p = percentOf(stars, stages);
     bool closed = isChapterClose(std::to_string(n));
     colourText(_progressTxtArr[n - 1], std::to_string(p) + "%", p == 0 && !closed ? RED : WHITE);

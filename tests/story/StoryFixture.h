@@ -57,7 +57,7 @@ class StoryTest : public LogCaptureTest {
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();
-    for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup"}) loadContentTable(name);
+    for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig"}) loadContentTable(name);
     CToolLanguage::o()->init();
     bundle.emplace();
     for (const char* f : {"worldmap.swf", "msgbox.swf", "guidepig.swf", "worldmapchapter1.swf", "worldmapchapter2.swf",
