@@ -7,7 +7,7 @@ A player's "story" entry: {"progress": [{"mapStageId", "stageLevelId", "passHard
 Session routes (answered when no script answers them; the player is the one whose token the connection
 entered with; a refusal is {"errcode", "errmsg"}):
   main.storyHandler.getProgress     {"errcode": 0, "progress"}: the rows in chapter order, then stage order
-  main.storyHandler.firstLoadOver   {mapStageId, stageLevelId}: the stage's first visit is over
+  main.storyHandler.firstLoadOver   {chapterId, levelId}: the stage's first visit is over
                                     (isFirstLoad 1); {"errcode": 0}; a stage the player has not reached
                                     is refused (errcode 1)
 
@@ -100,7 +100,7 @@ class StoryService:
                 rows = sorted(story["progress"], key=lambda r: (_whole(r.get("mapStageId")) or 0,
                                                                  _whole(r.get("stageLevelId")) or 0))
                 return {"errcode": 0, "progress": json.loads(json.dumps(rows))}
-            chapter, stage = _whole(body.get("mapStageId")), _whole(body.get("stageLevelId"))
+            chapter, stage = _whole(body.get("chapterId")), _whole(body.get("levelId"))
             row = self._row(story, chapter, stage)
             if row is None:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}

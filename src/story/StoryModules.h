@@ -2,7 +2,10 @@
 // steps and does nothing else until its feature is built.
 #pragma once
 
+#include <vector>
+
 #include "kernel/CModuleBase.h"
+#include "rt/Loop.h"
 #include "startup/FeatureServices.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
@@ -25,10 +28,21 @@ class CDataPrelude : public CDataModuleBase {
   CDataPrelude() : CDataModuleBase("CDataPrelude") {}
 };
 
+// The dialogue cut-scene, not built yet: each entry is recorded as {dramaID}, and its callback runs
+// once, drama.standInMs (1000 by default) of loop time later.
 class CModuleDrama : public CModuleBase {
   KESTROVE_CLASS(CModuleDrama, CModuleBase, "kestrove.story")
  public:
   CModuleDrama() : CModuleBase("CModuleDRAMA") {}
+  const std::vector<rt::Value>& entries() const { return _entries; }
+  static double standInMs();
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+
+ private:
+  std::vector<rt::Value> _entries;
+  std::vector<rt::TimerHandle> _timers;
 };
 
 class CModuleFirstGuide : public CModuleBase {

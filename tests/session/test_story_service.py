@@ -33,9 +33,9 @@ class StoryServiceTest(unittest.TestCase):
         got = service.handle("7", PROGRESS, {})["progress"]
         self.assertEqual([(r["mapStageId"], r["stageLevelId"]) for r in got], [(1, 2), (1, 10), (2, 1)])
         cases = [  # (body, reply)
-            ({"mapStageId": 1, "stageLevelId": 2}, {"errcode": 0}),
-            ({"mapStageId": "1", "stageLevelId": "10"}, {"errcode": 0}),
-            ({"mapStageId": 3, "stageLevelId": 1}, {"errcode": 1, "errmsg": "关卡尚未开放"}),
+            ({"chapterId": 1, "levelId": 2}, {"errcode": 0}),
+            ({"chapterId": "1", "levelId": "10"}, {"errcode": 0}),
+            ({"chapterId": 3, "levelId": 1}, {"errcode": 1, "errmsg": "关卡尚未开放"}),
             ({}, {"errcode": 1, "errmsg": "关卡尚未开放"}),
         ]
         for body, reply in cases:
