@@ -195,3 +195,55 @@ for c, count in STAGES.items():
                        "herostopfps": STEP * n})
 with open("content/json/stagelevelconfig.json", "w") as out:
     out.write("[\n" + ",\n".join("  " + json.dumps(r) for r in levels) + "\n]\n")
+
+
+# ---- chapterFront.swf ----
+# "game.vux.story.view.Froground": the panel over the chapter map: the energy read-out "actionPanel"
+# ("actionTxt", the bar "actionImg" > "maskMC" 220 wide, "addEnergyBtn"), "progressTxt", "comeinTxt",
+# "closeBtn", "chapterNameMC" (frame c names chapter c, each its own colour), the shop corner
+# "myShopContainer" ("container", "shopBtn", the badges "payBackTip" and "discountTip") and the card corner
+# "myCardContainer" ("container", "cardBtn").
+NAME_COLOURS = ["#c04040", "#c08040", "#a0a040", "#40a040", "#40a0a0", "#4060c0", "#8040c0", "#c040a0"]
+front = {"linkage": {"game.vux.story.view.Froground": "mc_front"}, "img": {}, "spr": {}, "btn": {}, "mc": {}}
+fi = front["img"]
+fi["img_front_actionBg"] = pic(240, 44, "#202020", "", 0.8)
+fi["img_front_bar"] = pic(220, 14, "#40c0f0", "")
+fi["img_front_addEnergy"] = pic(36, 36, "#40c040", "+")
+fi["img_front_close"] = pic(60, 48, "#c03030", "X")
+fi["img_front_shop"] = pic(90, 70, "#e0a020", "SHOP")
+fi["img_front_card"] = pic(90, 70, "#2080e0", "CARD")
+fi["img_front_payback"] = pic(26, 26, "#ff4080", "!")
+fi["img_front_discount"] = pic(26, 26, "#80ff40", "%")
+for n, colour in enumerate(NAME_COLOURS, start=1):
+    fi["img_front_name%d" % n] = pic(200, 40, colour, "CHAPTER %d" % n)
+front["spr"]["spr_empty"] = []
+for b in ("addEnergy", "close", "shop", "card"):
+    front["btn"]["btn_front_" + b] = [child("img_front_" + b, "img", 0, 0, "")]
+front["mc"]["mc_front_bar"] = {"children": [child("img_front_bar", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+front["spr"]["spr_front_actionImg"] = [child("mc_front_bar", "mc", 0, 0, "maskMC")]
+front["spr"]["spr_front_action"] = [child("img_front_actionBg", "img", 0, 0, "bg"),
+                                    child("spr_front_actionImg", "spr", 10, 26, "actionImg"),
+                                    text("actionTxt", 10, 2, 160, 22, 16, 0xFFFFFF, "", "left"),
+                                    child("btn_front_addEnergy", "btn", 200, 4, "addEnergyBtn")]
+for badge in ("payback", "discount"):
+    front["mc"]["mc_front_" + badge] = {"children": [child("img_front_" + badge, "img", 0, 0, "")], "frameCount": 1,
+                                        "loop": False}
+front["spr"]["spr_front_shop"] = [child("spr_empty", "spr", 0, 0, "container"),
+                                  child("btn_front_shop", "btn", 0, 0, "shopBtn"),
+                                  child("mc_front_payback", "mc", 70, -6, "payBackTip"),
+                                  child("mc_front_discount", "mc", 70, -6, "discountTip")]
+front["spr"]["spr_front_card"] = [child("spr_empty", "spr", 0, 0, "container"),
+                                  child("btn_front_card", "btn", 0, 0, "cardBtn")]
+front["mc"]["mc_front_name"] = {
+    "frames": [[frame_rec("img_front_name%d" % n, "img", 0, 0, "name")] for n in range(1, 9)],
+    "labels": [], "objCount": {"img_front_name%d" % n: ["img", 1] for n in range(1, 9)}, "loop": False}
+front["mc"]["mc_front"] = {"children": [
+    child("spr_front_action", "spr", 10, 10, "actionPanel"),
+    child("mc_front_name", "mc", 380, 8, "chapterNameMC"),
+    text("progressTxt", 10, 590, 140, 26, 18, 0xFFFFFF, "", "left"),
+    text("comeinTxt", 160, 590, 160, 26, 18, 0xF0D040, "", "left"),
+    child("btn_front_close", "btn", 890, 8, "closeBtn"),
+    child("spr_front_shop", "spr", 860, 560, "myShopContainer"),
+    child("spr_front_card", "spr", 760, 560, "myCardContainer"),
+], "frameCount": 1, "loop": False}
+write("chapterFront", front)

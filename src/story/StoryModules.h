@@ -57,10 +57,11 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-class CModuleTower : public CModuleBase {
+// Not built yet: entries are recorded ({towerId}).
+class CModuleTower : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story")
  public:
-  CModuleTower() : CModuleBase("CModuleTower") {}
+  CModuleTower() : CModuleRecordingPlaceholder("CModuleTower") {}
 };
 
 class CModuleTowerReset : public CModuleBase {
@@ -76,10 +77,11 @@ class CModuleGetCard : public CModuleRecordingPlaceholder {
   CModuleGetCard() : CModuleRecordingPlaceholder("CModuleGetCard") {}
 };
 
-class CModuleDig : public CModuleBase {
+// Not built yet: entries are recorded ({chapter}).
+class CModuleDig : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")
  public:
-  CModuleDig() : CModuleBase("CModuleDig") {}
+  CModuleDig() : CModuleRecordingPlaceholder("CModuleDig") {}
 };
 
 class CModuleBoss : public CModuleBase {

@@ -1,6 +1,17 @@
 // The screen of one story chapter over its art "vux.game.view.story.ChapterView" c: a transparent
 // full-stage catcher first, then the art with the background picture placed at
-// "map_bg_layer"."chapterMapImagePos".
+// "map_bg_layer"."chapterMapImagePos", the stage nodes (records map to nodes by position), the hero on
+// the newest stage (shown from the newest chapter on), the tower button (newest stage above 9), the dig
+// button (above 6; pressed through "hitareaMC" when the art has one) and the front panel with the stars
+// and income. A chapter without progress records shows no node and no hero and starts no guide (logged).
+//
+// Stage updates. "storyNewLevel" pushes only queue their record (and update the figures). On
+// "back_to_map" (not after a fight-again choice) the first record plays its new star; a second one is the
+// stage it opened: a share prompt for a passed chapter, the tower and dig openings, then either
+// "worldmap_move_hero" (another chapter) or the walk: the map centres the new node, the node fades in
+// while the path draws, and the hero walks there; the map is locked throughout. A record naming a stage
+// without a node is kept but not animated; a walk to a stage without a hero row is skipped (logged) and
+// the refresh ends unlocked.
 //
 // Scrolling. The map is kept twice: the display-list art (its x is the map position, 0 at the left end)
 // and a GPU snapshot of it in a MapScrollContainer on the current GPU scene. A drag hides the art and
@@ -24,8 +35,10 @@
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
+class LevelItem;
 class MapScrollContainer;
 class VFlashImageLoader;
+class WorldMapChapterFrontView;
 namespace fl {
 class MovieClip;
 class InteractiveObject;
@@ -38,6 +51,10 @@ class WorldMapChapterView : public VFlashLayer {
   static constexpr int HERO_FPS = 30;
   static constexpr int PATH_FPS = 45;
   static constexpr const char* PATH_COMPLETE = "path_complete";
+  static constexpr const char* BACK_TO_MAP = "vuxt.game.ui.storyMode.back_to_map";
+  static constexpr const char* CLOSE_FREE_BATTLE = "onCloseFreeBattle:qzn";
+  static constexpr const char* NEW_LEVEL_PUSH = "storyNewLevel";
+  static constexpr const char* MOVE_HERO_EVENT = "worldmap_move_hero";
 
   WorldMapChapterView(std::shared_ptr<fl::MovieClip> ui = nullptr, int currentChapterID = 0,
                       std::shared_ptr<VFlashImageLoader> bgMC = nullptr);
@@ -69,7 +86,32 @@ class WorldMapChapterView : public VFlashLayer {
   void moveHeroMC(int start, int stop, std::function<void()> cb = nullptr);
   // Runs the chapter's guide script when no refresh, star animation or walk is under way.
   void checkToStartGuide();
+
+  // Building the map and its figures.
+  void initLevels();
+  void showBossLevels();
+  void updatelevels(const rt::Value& progessData);
+  void updateProgress();
+  void updateTotalComein();
+  double calCrtChapterIncome() const;
+  // Stage updates.
+  void refreshUI();
+  void onUpdatedStoryData(const rt::Value& storyData);
+  const rt::Value& updatedLevels() const { return _updatedLevelArr; }
+  const std::shared_ptr<WorldMapChapterFrontView>& getFronterView() const { return _frontView; }
+  const std::vector<std::shared_ptr<LevelItem>>& levels() const { return _levelsArr; }
+  std::shared_ptr<LevelItem> level(int stage) const;
+  const std::shared_ptr<fl::InteractiveObject>& towerBtn() const { return _towerBtn; }
+  const std::shared_ptr<fl::InteractiveObject>& digBtn() const { return _digBtn; }
+  std::shared_ptr<fl::DisplayObject> hitareaMC() const;
+
+  // Tutorial hooks (the chapter's guides fill them).
   virtual void startGuide() {}
+  virtual void removeGUDIEMC() {}
+  virtual void guideFreeFight2() {}
+  virtual void startTowerGuide_1() {}
+  virtual void overTowerGuide_2() {}
+  virtual bool unlockEightCardGuide() { return false; }
 
  protected:
   void onInitialize() override;
@@ -86,8 +128,9 @@ class WorldMapChapterView : public VFlashLayer {
   bool _isHeroMove = false;
   bool _isUpLevelItem = false;
   rt::Value _updatedLevelArr = rt::Value::array();
-  std::vector<std::shared_ptr<fl::InteractiveObject>> _levelsArr;
-  std::shared_ptr<fl::InteractiveObject> _towerBtn, _digBtn, _frontView;
+  std::vector<std::shared_ptr<LevelItem>> _levelsArr;
+  std::shared_ptr<fl::InteractiveObject> _towerBtn, _digBtn;
+  std::shared_ptr<WorldMapChapterFrontView> _frontView;
 
   std::shared_ptr<MapScrollContainer> _mapScroller;
   double _mapBgWidth = MAP_BG_WIDTH;
@@ -100,10 +143,23 @@ class WorldMapChapterView : public VFlashLayer {
   bool _disposed = false;
 
  private:
+  void initUI();
+  void initListeners();
+  void afterStars();
+  void walkTo(const rt::Value& record);
+  void endRefresh();
+  void onChooseHard(gpu::Event& e);
+  void readyRefreshUI(gpu::Event&);
+  void onCloseFreeBattle(gpu::Event&);
+  void onTowerBtnClicked(rt::Event&);
+  void onDigBtnClicked(rt::Event&);
+  void onViewClick(rt::Event&);
   void _onScrollStart(gpu::Event&);
   void _onScrollComplete(gpu::Event&);
   void onPathMCEnterFrame(rt::Event&);
   void onHeroMCEnterFrame(rt::Event&);
-  gpu::EventListener _scrollStart, _scrollComplete;
-  rt::EventListener _pathStep, _heroStep;
+  gpu::EventListener _scrollStart, _scrollComplete, _backToMap, _closeFreeBattle, _chooseHard, _pathDone;
+  rt::EventListener _pathStep, _heroStep, _towerClick, _digClick, _viewClick;
+  rt::Fn<void(const rt::Value&)> _newLevel;
+  bool _listening = false;
 };

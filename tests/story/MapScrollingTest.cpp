@@ -11,6 +11,7 @@
 #include "kernel/CEventBus.h"
 #include "rt/Error.h"
 #include "story/CModuleWorldMapChapter.h"
+#include "story/LevelItem.h"
 #include "story/MapScrollContainer.h"
 #include "story/WorldMapChapterView.h"
 
@@ -46,10 +47,7 @@ class MapScrollingTest : public StoryTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) advance(kFrame);
   }
-  static std::shared_ptr<fl::DisplayObject> stageClip(int n) {
-    return view()->ui()->getChild<fl::DisplayObjectContainer>("map_bg_layer")->getChildByName("stageonelevel" +
-                                                                                                std::to_string(n));
-  }
+  static std::shared_ptr<fl::DisplayObject> stageClip(int n) { return view()->level(n)->getLevelIconDisplayObject(); }
 
   int pathCompletes = 0;
   gpu::EventListener onPath;

@@ -61,7 +61,7 @@ class StoryTest : public LogCaptureTest {
     CToolLanguage::o()->init();
     bundle.emplace();
     for (const char* f : {"worldmap.swf", "msgbox.swf", "guidepig.swf", "worldmapchapter1.swf", "worldmapchapter2.swf",
-                          "worldmapchapter3.swf"})
+                          "worldmapchapter3.swf", "chapterFront.swf"})
       bundle->copySample(f);
     // The story's pictures: chapter backgrounds and head pictures.
     std::filesystem::create_directories(bundle->root() / "asset" / "media");
