@@ -70,7 +70,8 @@ void Tween::advanceTime(double seconds) {
   }
   double reached = std::max(0.0, currentTime_ + seconds);
   double carry = reached > totalTime_ ? reached - totalTime_ : 0;
-  currentTime_ = std::min(totalTime_, reached);
+  // Within a nanosecond of the end counts as the end, so that whole frames add up to the time.
+  currentTime_ = reached >= totalTime_ - 1e-9 ? totalTime_ : reached;
   double ratio = currentTime_ / totalTime_;
   bool backwards = reverse && cycle_ % 2 == 1;
   double eased = backwards ? ease(1 - ratio) : ease(ratio);

@@ -7,7 +7,7 @@
 //   starling->juggler().add(t);
 //
 // Transitions: "linear" and "easeIn" (t cubed); another name is taken as linear. Once its time is
-// reached the tween sets the end values, calls onComplete once and leaves its juggler; its nextTween,
+// reached (within a nanosecond, so that whole frames add up to it) the tween sets the end values, calls onComplete once and leaves its juggler; its nextTween,
 // when set, then joins that juggler.
 //
 // A delay (seconds) comes before the start: nothing is set until the advances have passed it; the
