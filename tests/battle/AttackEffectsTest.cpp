@@ -583,3 +583,74 @@ TEST_F(AttackTest, ABattleLeftMidEffectRunsItOutWithoutTouchingWhatWent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbol record of a GPU art library set aside for a test (null meanwhile) and put back after.
+class SetAside {
+ public:
+  SetAside(const std::string& library, const char* kind, const std::string& name)
+      : table_(StarlingSwfManager::o()->getSwf(library)->swfData()[kind]), name_(name), saved_(table_[name]) {
+    table_.set(name_, rt::Value(nullptr));
+  }
+  ~SetAside() { table_.set(name_, saved_); }
+
+ private:
+  rt::Value table_;
+  std::string name_;
+  rt::Value saved_;
+};
+
+TEST_F(AttackTest, MissingArtSkipsItsPartAndEveryEffectStillEnds) {
+  {
+    // A piece without its fan is skipped; the others still show the card.
+    rt::Value piece = rt::JSON::parse("[]");
+    rt::Value sprites = StarlingSwfManager::o()->getSwf("battle_normal")->swfData()["spr"];
+    rt::Value saved = sprites["spr_cardpiece_2"];
+    sprites.set("spr_cardpiece_2", piece);
+    auto view = card("card2_0");
+    auto parent = view->sBattleCardView()->parent();
+    int before = parent->numChildren();
+    int done = 0;
+    SBombCard().bomb(view, [&] { ++done; });
+    sprites.set("spr_cardpiece_2", saved);
+    ASSERT_EQ(parent->numChildren(), before + 1);
+    auto clip = std::dynamic_pointer_cast<SwfMovieClip>(parent->getChildAt(before));
+    int textured = 0;
+    for (int i = 0; i < clip->numChildren(); ++i) {
+      auto spr = std::dynamic_pointer_cast<SwfMovieClip>(clip->getChildAt(i))->getSprite("piecespr");
+      auto fan = spr && spr->numChildren() ? std::dynamic_pointer_cast<VUXTriangleFan>(spr->getChildAt(0)) : nullptr;
+      textured += fan && fan->texture();
+    }
+    EXPECT_EQ(textured, 3);
+    frames(20);
+    EXPECT_EQ(done, 1);
+  }
+  {
+    // No shatter clip: the card moves out and the callback comes on the next frame.
+    SetAside split("battle_normal", "mc", "mc_cardsplit");
+    auto view = card("card2_1");
+    int done = 0;
+    SBombCard().bomb(view, [&] { ++done; });
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(view->visible());
+    EXPECT_EQ(view->y(), BattleCardView::kOppoOutY);
+    frame();
+    EXPECT_EQ(done, 1);
+  }
+  {
+    // Thunder without its flying clip: the strike comes as if it had arrived.
+    SetAside lei("smallcard", "mc", "mc_hitcard_lei");
+    auto target = card("card2_2");
+    target->setVisible(true);
+    int done = 0;
+    makeHitEffect(3, table, card("card1_2"), target, [&] { ++done; })->showEffect();
+    for (int i = 0; i < 120 && !done; ++i) frame();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(target->visible());
+  }
+  frames(30);
+  EXPECT_EQ(juggler().numObjects(), 0u);
+}
+
+}  // namespace
