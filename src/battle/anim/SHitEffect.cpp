@@ -75,7 +75,8 @@ double SHitEffectBase::targetX() const { return _targetCardView->sBattleCardView
 double SHitEffectBase::targetY() const { return _targetCardView->sBattleCardView()->y(); }
 
 std::shared_ptr<SwfMovieClip> SHitEffectBase::overlayClip(const std::string& name, double x, double y, double scale) {
-  if (!_starlingSwf || !effectart::holdsClip(*_starlingSwf, name) || !_battleStarlingView) {
+  auto overlay = _battleStarlingView.lock();
+  if (!_starlingSwf || !effectart::holdsClip(*_starlingSwf, name) || !overlay) {
     hitWarn("no " + name + " in " + _swfName + ": its flight is skipped");
     return nullptr;
   }
@@ -84,7 +85,7 @@ std::shared_ptr<SwfMovieClip> SHitEffectBase::overlayClip(const std::string& nam
   clip->setY(y);
   clip->setScaleX(scale);
   clip->setScaleY(scale);
-  _battleStarlingView->addChild(clip);
+  overlay->addChild(clip);
   return clip;
 }
 
@@ -201,7 +202,8 @@ double SHitEffectShui::throwAngle(double fx, double fy, double tx, double ty) {
 }
 
 void SHitEffectShui::_throwShui() {
-  if (!_starlingSwf || !effectart::holdsImage(*_starlingSwf, "img_hitcard_shui") || !_battleStarlingView) {
+  auto overlay = _battleStarlingView.lock();
+  if (!_starlingSwf || !effectart::holdsImage(*_starlingSwf, "img_hitcard_shui") || !overlay) {
     hitWarn("no img_hitcard_shui in " + _swfName + ": its flight is skipped");
     _showEndAnim();
     return;
@@ -214,7 +216,7 @@ void SHitEffectShui::_throwShui() {
   image->setX(fx);
   image->setY(fy);
   image->setRotation(throwAngle(fx, fy, tx, ty));
-  _battleStarlingView->addChild(image);
+  overlay->addChild(image);
   auto fly = std::make_shared<gpu::Tween>(image, 0.3, gpu::Transitions::LINEAR);
   fly->scaleTo(0.836);
   fly->moveTo(tx, ty);

@@ -13,7 +13,8 @@
 // arrived; a null clip is neither scaled nor moved. Each element's sound is a delayed call from
 // showEffect (a delay at or below 0 plays on the next GPU frame).
 //
-// An effect holds itself through its callbacks and holds the two card views; the table weakly.
+// An effect holds itself through its callbacks and holds the two card views; the table and the overlay
+// weakly (a battle left mid-hit frees its clips and the effect with them).
 #pragma once
 
 #include <functional>
@@ -77,7 +78,8 @@ class SHitEffectBase : public std::enable_shared_from_this<SHitEffectBase> {
   std::shared_ptr<Swf> _starlingSwf;
   double _oldFps = 0;
   double _soundOffset = -11.0 / 30;
-  std::shared_ptr<BattleStarlingView> _battleStarlingView;
+  // Weakly: the overlay holds the shatter clip whose end calls the effect back.
+  std::weak_ptr<BattleStarlingView> _battleStarlingView;
   bool _completed = false;
 };
 
