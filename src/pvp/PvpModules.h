@@ -1,19 +1,14 @@
-// The pvp subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The pvp subsystem's modules, registered by name; those not built yet log their lifecycle steps and
+// do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "pvp/CModuleHall.h"
 
 class CModuleBattleDouble : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp")
  public:
   CModuleBattleDouble() : CModuleBase("CModuleBattleDouble") {}
-};
-
-class CModuleHall : public CModuleBase {
-  KESTROVE_CLASS(CModuleHall, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHall() : CModuleBase("CModuleHall") {}
 };
 
 class CModuleHallFree : public CModuleBase {
