@@ -3,13 +3,8 @@
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "pvp/CModuleBattleDouble.h"
 #include "pvp/CModuleHall.h"
-
-class CModuleBattleDouble : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp")
- public:
-  CModuleBattleDouble() : CModuleBase("CModuleBattleDouble") {}
-};
 
 class CModuleHallFree : public CModuleBase {
   KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp")

@@ -1,0 +1,152 @@
+"""The PvP hall's routes: the queues of the three modes and the free-battle counts, and the seeded PvP
+players.
+
+Session routes (answered when no script answers them; the player is the one whose token the connection
+entered with):
+  hall.hallHandler.joinFreeBattle, joinLadderBattle, joinArenaBattle
+        {} -> {"errcode": 0}; the player waits in that mode's queue, and the next outcome set for it
+        (below; "found" when none is set) decides what follows
+  hall.hallHandler.leaveFreeBattle, leaveLadderBattle, leaveArenaBattle
+        {} -> {"errcode": 0}; the player leaves the queue
+  main.battleHandler.getFreeBattleTimes
+        {} -> {"errcode": 0, "num", "total"} from the record's "free" entry ({"num": 0, "total": 5}
+        without one)
+
+Outcomes of a join:
+  "found"         the reply, then "onOpponentFound" {} 1500 ms later; the battle side is armed (the next
+                  getDuel makes the built-in duel, won in four rounds); a free match counts one more
+                  free battle and pushes "hall.freeIntroChange" {"times": {"num", "total"}} 1000 ms after
+                  the opponent
+  "found-before"  the same, but "onOpponentFound" goes out before the reply (the reply waits 300 ms)
+  "timeout"       the reply, then "onHallTimeout" {} 2000 ms later
+  "never"         the reply only
+  "refused"       {"errcode": 500, "errmsg"} (the text given, else "匹配服务繁忙"), the queue unchanged
+
+Control route (HTTP side):
+  GET  /__hall              {"queues": {uid: mode}, "outcomes": {uid: outcome}}
+  POST /__hall {"uid", "outcome", "errmsg"}   sets the outcome of that player's next join (once)
+
+Seeded players: "pvp-veteran" (uid 2441, level 30, every mode and its home pointer done, ladder score
+200 at rank 3, arena month wins 7, 1500 coins, 20 diamonds, free battles 3 of 5) and "pvp-novice"
+(uid 2442, level 5: only the free battle open).
+"""
+
+import copy
+import json
+import threading
+import urllib.parse
+
+MODES = {"Free": 1, "Ladder": 2, "Arena": 3}
+JOIN = {"hall.hallHandler.join%sBattle" % name: mode for name, mode in MODES.items()}
+LEAVE = {"hall.hallHandler.leave%sBattle" % name: mode for name, mode in MODES.items()}
+FREE_TIMES = "main.battleHandler.getFreeBattleTimes"
+ROUTES = tuple(JOIN) + tuple(LEAVE) + (FREE_TIMES,)
+OUTCOMES = ("found", "found-before", "timeout", "never", "refused")
+FOUND_DELAY_MS = 1500
+TIMEOUT_DELAY_MS = 2000
+FREE_PUSH_DELAY_MS = 1000
+
+
+def seed_pvp_players():
+    """The records of the seeded PvP players (uid -> record)."""
+    done = {name: 9 for name in ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5",
+                                 "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn",
+                                 "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop", "guide_ladder_fight",
+                                 "guide_arena_fight", "guide_fragment", "guide_free_fight", "gcard_deck_edit",
+                                 "gcard_upgrade")}
+    return {
+        "2441": {"uid": "2441", "keys": ["mobile:pvp-veteran"], "tokens": [],
+                 "role": {"nickname": "竞技老手", "gender": 0, "signature": "", "code": ""}, "guides": done,
+                 "home": {"level": 30}, "level": 30, "coin": 1500, "diamond": 20,
+                 "free": {"num": 3, "total": 5}, "ladder": {"score": 200, "rank": 3},
+                 "arena": {"monthwin": 7}},
+        "2442": {"uid": "2442", "keys": ["mobile:pvp-novice"], "tokens": [],
+                 "role": {"nickname": "竞技新手", "gender": 1, "signature": "", "code": ""},
+                 "guides": {"first_in": 1, "guide0": 1}, "home": {"level": 5}, "level": 5},
+    }
+
+
+class HallService:
+    def __init__(self, players, battle=None, session_state=None):
+        # players: get_player(uid) -> the record; battle: the battle side armed on a found match (its
+        # "single" set); session_state: the open connections, for a push ahead of a reply.
+        self.players = players
+        self.battle = battle
+        self.session_state = session_state
+        self.lock = threading.Lock()
+        self.queues = {}
+        self.outcomes = {}
+
+    def _arm_battle(self, uid):
+        if self.battle is not None:
+            with self.battle.lock:
+                self.battle.single.add(str(uid))
+
+    def _push_now(self, uid, route, body):
+        if self.session_state is None:
+            return
+        for c in self.session_state.open_connections():
+            if c.uid == uid:
+                c.push(route, body)
+
+    def _count_free(self, uid):
+        player = self.players.get_player(uid)
+        free = player.setdefault("free", {"num": 0, "total": 5})
+        free["num"] = int(free.get("num", 0)) + 1
+        if hasattr(self.players, "save"):
+            self.players.save()
+        return {"num": free["num"], "total": free.get("total", 5)}
+
+    def handle(self, uid, route, body):
+        if route not in ROUTES:
+            return None
+        if uid is None:
+            return {"errcode": 1, "errmsg": "not entered"}
+        key = str(uid)
+        if route == FREE_TIMES:
+            free = self.players.get_player(uid).get("free") or {"num": 0, "total": 5}
+            return {"errcode": 0, "num": free.get("num", 0), "total": free.get("total", 5)}
+        with self.lock:
+            if route in LEAVE:
+                self.queues.pop(key, None)
+                return {"errcode": 0}
+            mode = JOIN[route]
+            outcome = self.outcomes.pop(key, None) or {"outcome": "found"}
+            if outcome["outcome"] == "refused":
+                return {"errcode": 500, "errmsg": outcome.get("errmsg") or "匹配服务繁忙"}
+            self.queues[key] = mode
+            if outcome["outcome"] == "never":
+                return {"errcode": 0}
+            if outcome["outcome"] == "timeout":
+                self.queues.pop(key, None)
+                return {"errcode": 0, "__push": [{"route": "onHallTimeout", "body": {}, "delay": TIMEOUT_DELAY_MS}]}
+            self.queues.pop(key, None)
+        self._arm_battle(key)
+        pushes = []
+        if mode == MODES["Free"]:
+            times = self._count_free(uid)
+            pushes.append({"route": "hall.freeIntroChange", "body": {"times": times},
+                           "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
+        if outcome["outcome"] == "found-before":
+            self._push_now(uid, "onOpponentFound", {})
+            return {"errcode": 0, "__delay": 300, "__push": pushes}
+        return {"errcode": 0, "__push": [{"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS}] + pushes}
+
+    def control(self, method, url, raw):
+        """Answers (status, value) for /__hall, or None when the path is another."""
+        if url.path != "/__hall":
+            return None
+        if method == "GET":
+            with self.lock:
+                return 200, {"queues": dict(self.queues), "outcomes": {k: v["outcome"] for k, v in self.outcomes.items()}}
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        try:
+            body = json.loads(raw.decode("utf-8")) if raw else None
+        except ValueError:
+            return 400, {"error": "a JSON body needed"}
+        if not isinstance(body, dict) or body.get("outcome") not in OUTCOMES or body.get("uid") is None:
+            return 400, {"error": "uid and an outcome of %s needed" % ", ".join(OUTCOMES)}
+        with self.lock:
+            self.outcomes[str(body["uid"])] = {"outcome": body["outcome"], "errmsg": body.get("errmsg")}
+        return 200, {"ok": True}
