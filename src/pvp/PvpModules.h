@@ -1,16 +1,11 @@
-// The pvp subsystem's modules, registered by name; those not built yet log their lifecycle steps and
-// do nothing else.
+// The pvp subsystem's modules, registered by name: the hall, matchmaking and the free lobby, and the
+// modules not built yet, which log their lifecycle steps and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
 #include "pvp/CModuleBattleDouble.h"
 #include "pvp/CModuleHall.h"
-
-class CModuleHallFree : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallFree() : CModuleBase("CModuleHallFree") {}
-};
+#include "pvp/CModuleHallFree.h"
 
 class CModuleHallLadder : public CModuleBase {
   KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp")
