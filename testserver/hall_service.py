@@ -22,6 +22,19 @@ Outcomes of a join:
   "never"         the reply only
   "refused"       {"errcode": 500, "errmsg"} (the text given, else "匹配服务繁忙"), the queue unchanged
 
+Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text, claimed reward ids):
+  main.ladderHandler.getTopPlayers       {"num"} -> the board's first num rows (20 without num), best first:
+                                         {uid, rank, score, nickname, headpic, viplevel}; the player holds
+                                         its own rank on the board
+  main.ladderHandler.getMyScore          {"errcode": 0, "score", "rank", "times", "ladderBadge"}
+  main.ladderHandler.getDenyGroup        {"errcode": 0, "groupid"} with "dayText" when the record has one
+  main.ladderHandler.getUserScoreReward  {"errcode": 0, "rewardList": entries 100/300/600/1000 with "id",
+                                         "score", "accepted", "tips": the intro picture and two card spots}
+  main.ladderHandler.acceptUserScoreReward {"rewardid"} -> a reached, unclaimed entry: {"errcode": 0,
+                                         "rewardList", "rewardPopInfo"}; else {"errcode": 1, "errmsg"}
+A ladder match found adds 20 to the score and pushes "hall.ladderIntroChange" {"score", "rank"} 1000 ms
+after the opponent.
+
 Control route (HTTP side):
   GET  /__hall              {"queues": {uid: mode}, "outcomes": {uid: outcome}}
   POST /__hall {"uid", "outcome", "errmsg"}   sets the outcome of that player's next join (once)
@@ -40,7 +53,16 @@ MODES = {"Free": 1, "Ladder": 2, "Arena": 3}
 JOIN = {"hall.hallHandler.join%sBattle" % name: mode for name, mode in MODES.items()}
 LEAVE = {"hall.hallHandler.leave%sBattle" % name: mode for name, mode in MODES.items()}
 FREE_TIMES = "main.battleHandler.getFreeBattleTimes"
-ROUTES = tuple(JOIN) + tuple(LEAVE) + (FREE_TIMES,)
+LADDER = ("main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore", "main.ladderHandler.getDenyGroup",
+          "main.ladderHandler.getUserScoreReward", "main.ladderHandler.acceptUserScoreReward")
+ROUTES = tuple(JOIN) + tuple(LEAVE) + (FREE_TIMES,) + LADDER
+SCORE_REWARDS = ((1, 100, [{"name": "coin", "value": 100}]), (2, 300, [{"name": "diamond", "value": 5}]),
+                 (3, 600, [{"name": "coin", "value": 300}, {"name": "diamond", "value": 10}]),
+                 (4, 1000, [{"name": "cardid", "value": 1012}]))
+REWARD_TIPS = {"pic": "score_reward_intro.png", "x": 180, "y": 140,
+               "cardTips": [{"x": 40, "y": 60, "weight": 120, "height": 160, "cardid": 1012},
+                            {"x": 200, "y": 60, "weight": 120, "height": 160, "cardid": 1013}]}
+BOARD_SIZE = 120
 OUTCOMES = ("found", "found-before", "timeout", "never", "refused")
 FOUND_DELAY_MS = 1500
 TIMEOUT_DELAY_MS = 2000
@@ -58,7 +80,9 @@ def seed_pvp_players():
         "2441": {"uid": "2441", "keys": ["mobile:pvp-veteran"], "tokens": [],
                  "role": {"nickname": "竞技老手", "gender": 0, "signature": "", "code": ""}, "guides": done,
                  "home": {"level": 30}, "level": 30, "coin": 1500, "diamond": 20,
-                 "free": {"num": 3, "total": 5}, "ladder": {"score": 200, "rank": 3},
+                 "free": {"num": 3, "total": 5},
+                 "ladder": {"score": 200, "rank": 3, "times": {"num": 2, "total": 10}, "ladderBadge": 43,
+                            "dayText": "今日禁用兽族"},
                  "arena": {"monthwin": 7}},
         "2442": {"uid": "2442", "keys": ["mobile:pvp-novice"], "tokens": [],
                  "role": {"nickname": "竞技新手", "gender": 1, "signature": "", "code": ""},
@@ -97,12 +121,64 @@ class HallService:
             self.players.save()
         return {"num": free["num"], "total": free.get("total", 5)}
 
+    def _ladder(self, uid):
+        return self.players.get_player(uid).setdefault("ladder", {"score": 0, "rank": 0})
+
+    def _board(self, uid):
+        """The ladder board: BOARD_SIZE rows, the player at its own rank (when it has one)."""
+        mine = self._ladder(uid)
+        rows = []
+        for i in range(BOARD_SIZE):
+            rows.append({"uid": str(5000 + i), "score": 2000 - 10 * i, "nickname": "天梯%d" % (i + 1),
+                         "headpic": "h1.png", "viplevel": i % 4})
+        rank = int(mine.get("rank") or 0)
+        if 1 <= rank <= BOARD_SIZE:
+            player = self.players.get_player(uid)
+            rows.insert(rank - 1, {"uid": str(uid), "score": mine.get("score", 0),
+                                   "nickname": (player.get("role") or {}).get("nickname", ""), "headpic": "h1.png",
+                                   "viplevel": 0})
+        for i, row in enumerate(rows):
+            row["rank"] = i + 1
+        return rows[:BOARD_SIZE]
+
+    def _reward_list(self, uid):
+        claimed = self._ladder(uid).get("claimed") or []
+        return [{"id": rid, "score": score, "accepted": 1 if rid in claimed else 0} for rid, score, _ in SCORE_REWARDS]
+
+    def _handle_ladder(self, uid, route, body):
+        mine = self._ladder(uid)
+        if route == "main.ladderHandler.getTopPlayers":
+            num = body.get("num") if isinstance(body, dict) else None
+            num = num if isinstance(num, int) and not isinstance(num, bool) and num > 0 else 20
+            return self._board(uid)[:num]
+        if route == "main.ladderHandler.getMyScore":
+            return {"errcode": 0, "score": mine.get("score", 0), "rank": mine.get("rank", 0),
+                    "times": mine.get("times", {"num": 0, "total": 10}), "ladderBadge": mine.get("ladderBadge", 11)}
+        if route == "main.ladderHandler.getDenyGroup":
+            reply = {"errcode": 0, "groupid": 2}
+            if mine.get("dayText"):
+                reply["dayText"] = mine["dayText"]
+            return reply
+        if route == "main.ladderHandler.getUserScoreReward":
+            return {"errcode": 0, "rewardList": self._reward_list(uid), "tips": copy.deepcopy(REWARD_TIPS)}
+        rid = body.get("rewardid") if isinstance(body, dict) else None
+        entry = next((e for e in SCORE_REWARDS if e[0] == rid), None)
+        claimed = mine.setdefault("claimed", [])
+        if entry is None or rid in claimed or int(mine.get("score", 0)) < entry[1]:
+            return {"errcode": 1, "errmsg": "这个宝箱还不能领取" if rid not in claimed else "已经领取过了"}
+        claimed.append(rid)
+        if hasattr(self.players, "save"):
+            self.players.save()
+        return {"errcode": 0, "rewardList": self._reward_list(uid), "rewardPopInfo": copy.deepcopy(entry[2])}
+
     def handle(self, uid, route, body):
         if route not in ROUTES:
             return None
         if uid is None:
             return {"errcode": 1, "errmsg": "not entered"}
         key = str(uid)
+        if route in LADDER:
+            return self._handle_ladder(uid, route, body)
         if route == FREE_TIMES:
             free = self.players.get_player(uid).get("free") or {"num": 0, "total": 5}
             return {"errcode": 0, "num": free.get("num", 0), "total": free.get("total", 5)}
@@ -126,6 +202,11 @@ class HallService:
         if mode == MODES["Free"]:
             times = self._count_free(uid)
             pushes.append({"route": "hall.freeIntroChange", "body": {"times": times},
+                           "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
+        if mode == MODES["Ladder"]:
+            mine = self._ladder(uid)
+            mine["score"] = int(mine.get("score", 0)) + 20
+            pushes.append({"route": "hall.ladderIntroChange", "body": {"score": mine["score"], "rank": mine.get("rank", 0)},
                            "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
         if outcome["outcome"] == "found-before":
             self._push_now(uid, "onOpponentFound", {})

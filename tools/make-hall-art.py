@@ -38,4 +38,70 @@ M["mc_free_intro"]={"children":[ch("shape_free_panel","shape",130,80),ch("btn_ha
     txt("introText",170,120,620,200,20,0xFFFFFF,"left"),txt("tipText",170,340,620,60,18,0xC0E0FF,"left"),
     txt("progressText",170,420,200,40,28,0xFFD040,"left"),ch("btn_hall_start","btn",560,460,"startButton"),
     ch("btn_hall_deck","btn",360,460,"deckButton")]}
+def frec(child, idx):
+    """The frame record of a child record (as kestrove-pack expands the shorthand)."""
+    c = list(child) + [None] * 21
+    tail = [10, 11, 12, 13, 14, 15, 16, 17, 18, 20] if child[1] == "text" else [11]
+    return c[:10] + [idx] + [c[i] for i in tail]
+
+
+def button(name, w, h, color, label):
+    I["img_hall_" + name] = img(w, h, color, label)
+    B["btn_hall_" + name] = [ch("img_hall_" + name, "img", 0, 0)]
+    return "btn_hall_" + name
+
+
+# The ladder lobby.
+L["hall.ladderIntro"] = "mc_ladder_intro"
+S["shape_ladder_bg"] = [["rect", 0, 0, 960, 640, 0x1E2838, 1]]
+S["shape_item_bg"] = [["roundRect", 0, 0, 180, 110, 12, 12, 0x34465E, 1]]
+S["shape_day_panel"] = [["roundRect", 0, 0, 260, 40, 10, 10, 0x5A3020, 0.9]]
+S["shape_bar_track"] = [["rect", 0, 0, 610, 20, 0x202020, 1]]
+S["shape_bar_fill"] = [["rect", 0, 0, 610, 20, 0xF0B020, 1]]
+S["shape_bar_circle"] = [["circle", 0, 10, 16, 0xFFFFFF, 1]]
+S["shape_tip_bg"] = [["roundRect", 0, 0, 240, 44, 10, 10, 0x000000, 0.85]]
+for f, color in enumerate((0xC04040, 0xE06030, 0xE0A030, 0xE0E040)):
+    S["shape_boxmc%d" % f] = [["rect", 0, 0, 60, 50, color, 1]]
+S["shape_box_closed"] = [["rect", 0, 0, 70, 60, 0x704020, 1]]
+S["shape_box_open"] = [["rect", 0, 0, 70, 60, 0x40A040, 1]]
+button("rank", 140, 50, "#3070C0", "排行")
+button("reward", 140, 50, "#9050C0", "奖励")
+button("rule", 140, 50, "#508080", "规则")
+M["mc_empty"] = {"children": []}
+M["mc_day_panel"] = {"children": [ch("shape_day_panel", "shape", 0, 0), txt("dayText", 0, 8, 260, 28, 18, 0xFFE0A0)]}
+M["mc_ladder_item"] = {"children": [ch("shape_item_bg", "shape", 0, 0), ch("mc_empty", "mc", 4, 9, "rankHeadPos"),
+                                    txt("rankNameText", 100, 20, 80, 30, 18),
+                                    txt("rankScoreText", 100, 60, 80, 30, 18, 0xFFD040)]}
+M["mc_box_anim"] = {"frames": [[frec(ch("shape_boxmc%d" % f, "shape", 5, 5), 0)] for f in range(4)], "labels": [],
+                    "objCount": {"shape_boxmc%d" % f: ["shape", 1] for f in range(4)}, "loop": True}
+box_name = txt("boxName", 0, 62, 70, 24, 14)
+M["mc_reward_box"] = {"frames": [[frec(ch(shape, "shape", 0, 0), 0), frec(ch("mc_box_anim", "mc", 0, 0, "boxMC"), 0),
+                                  frec(box_name, 0)] for shape in ("shape_box_closed", "shape_box_open")],
+                      "labels": [], "objCount": {"shape_box_closed": ["shape", 1], "shape_box_open": ["shape", 1],
+                                                 "mc_box_anim": ["mc", 1], "boxName": ["text", 1]}, "loop": False}
+M["mc_progress"] = {"children": [ch("shape_bar_fill", "shape", 0, 0, "mask")]}
+M["mc_bar_circle"] = {"children": [ch("shape_bar_circle", "shape", 0, 0), txt("scoreText", -40, 28, 80, 24, 14)]}
+M["mc_open_tip"] = {"children": [ch("shape_tip_bg", "shape", 0, 0), txt("tipText", 0, 10, 240, 28, 16)]}
+M["mc_score_bar"] = {"children": [ch("shape_bar_track", "shape", 0, 70), ch("mc_progress", "mc", 0, 70, "progressBar")]
+                     + [ch("mc_reward_box", "mc", i * 165 + 70, 0, "box%d" % (i + 1)) for i in range(4)]
+                     + [ch("mc_bar_circle", "mc", 0, 70, "barCircle"), ch("mc_open_tip", "mc", 0, -50, "openBoxTip"),
+                        ch(button("intro", 40, 40, "#C0C0C0", "?"), "btn", 640, 60, "introButton")]}
+M["mc_ladder_intro"] = {"children": [
+    ch("shape_ladder_bg", "shape", 0, 0), ch("btn_hall_close", "btn", 880, 20, "closeButton"),
+    txt("introText", 40, 20, 420, 50, 18, 0xFFFFFF, "left"), txt("timeText", 40, 70, 420, 30, 16, 0xC0E0FF, "left"),
+    txt("rateText", 560, 30, 140, 30, 20), txt("myScoreText", 560, 70, 140, 30, 20, 0xFFD040),
+    txt("myRankText", 560, 110, 200, 30, 18), txt("progressText", 560, 150, 140, 30, 18),
+    ch("mc_empty", "mc", 780, 40, "ladderBadgePos"), txt("denyGroupText", 40, 120, 120, 30, 18, 0xFF8080, "left"),
+    ch("mc_empty", "mc", 170, 120, "denyGroupPos"), ch("mc_day_panel", "mc", 40, 160, "dayPanel"),
+    ch("mc_ladder_item", "mc", 40, 220, "item1"), ch("mc_ladder_item", "mc", 240, 220, "item2"),
+    ch("mc_ladder_item", "mc", 440, 220, "item3"), ch("mc_score_bar", "mc", 120, 400, "scoreRewardBar"),
+    ch("btn_hall_start", "btn", 740, 560, "startButton"), ch("btn_hall_rank", "btn", 40, 570, "rankButton"),
+    ch("btn_hall_reward", "btn", 200, 570, "rewardButton"), ch("btn_hall_deck", "btn", 360, 570, "cardBtn"),
+    ch("btn_hall_rule", "btn", 540, 570, "ruleBtn")]}
+
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
+
+# The score-reward intro picture of the test server's tips (the group pictures are the card faces').
+json.dump({"width": 600, "height": 360, "color": "#28405a", "alpha": 1, "label": "score rewards"},
+          open("content/media/score_reward_intro.json", "w"), indent=1)
+

@@ -1,17 +1,12 @@
-// The pvp subsystem's modules, registered by name: the hall, matchmaking and the free lobby, and the
-// modules not built yet, which log their lifecycle steps and do nothing else.
+// The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
+// and the modules not built yet, which log their lifecycle steps and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
 #include "pvp/CModuleBattleDouble.h"
 #include "pvp/CModuleHall.h"
 #include "pvp/CModuleHallFree.h"
-
-class CModuleHallLadder : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadder() : CModuleBase("CModuleHallLadder") {}
-};
+#include "pvp/CModuleHallLadder.h"
 
 class CModuleHallLadderRank : public CModuleBase {
   KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp")

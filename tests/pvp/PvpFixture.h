@@ -40,7 +40,6 @@ PVP_STAND_IN(BattleStandIn, "CModuleBattle")
 PVP_STAND_IN(LadderStandIn, "CModuleHallLadder")
 PVP_STAND_IN(ArenaStandIn, "CModuleHallArena")
 PVP_STAND_IN(CardGroupStandIn, "CModuleCardGroup")
-#undef PVP_STAND_IN
 
 class PvpTest : public LogCaptureTest {
  protected:

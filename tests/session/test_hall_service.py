@@ -46,7 +46,7 @@ class HallServiceTest(unittest.TestCase):
 
     def test_each_outcome_of_a_join(self):
         found = self.hall.handle("7", "hall.hallHandler.joinLadderBattle", {})
-        self.assertEqual(found["__push"], [{"route": "onOpponentFound", "body": {}, "delay": 1500}])
+        self.assertEqual(found["__push"][0], {"route": "onOpponentFound", "body": {}, "delay": 1500})
         self.assertIn("duel", self.battle.handle("7", "battle.battleHandler.getDuel", {}), "the battle is armed")
         self.set_outcome("found-before")
         early = self.hall.handle("7", "hall.hallHandler.joinArenaBattle", {})
@@ -72,6 +72,27 @@ class HallServiceTest(unittest.TestCase):
         self.assertEqual([p["route"] for p in reply["__push"]], ["onOpponentFound", "hall.freeIntroChange"])
         self.assertEqual(reply["__push"][1]["body"], {"times": {"num": 4, "total": 5}})
         self.assertEqual(self.hall.handle("8", hs.FREE_TIMES, {}), {"errcode": 0, "num": 0, "total": 5})
+
+    def test_ladder_board_record_and_score_rewards(self):
+        self.players.get_player("7")["ladder"] = {"score": 200, "rank": 3}
+        top = self.hall.handle("7", "main.ladderHandler.getTopPlayers", {"num": 3})
+        self.assertEqual([r["rank"] for r in top], [1, 2, 3])
+        self.assertEqual(top[2]["uid"], "7")
+        self.assertEqual(len(self.hall.handle("7", "main.ladderHandler.getTopPlayers", {})), 20)
+        self.assertEqual(len(self.hall.handle("7", "main.ladderHandler.getTopPlayers", {"num": 100})), 100)
+        self.assertEqual(self.hall.handle("7", "main.ladderHandler.getMyScore", {})["score"], 200)
+        self.assertNotIn("dayText", self.hall.handle("7", "main.ladderHandler.getDenyGroup", {}))
+        rewards = self.hall.handle("7", "main.ladderHandler.getUserScoreReward", {})["rewardList"]
+        self.assertEqual([e["score"] for e in rewards], [100, 300, 600, 1000])
+        claim = "main.ladderHandler.acceptUserScoreReward"
+        self.assertEqual(self.hall.handle("7", claim, {"rewardid": 2})["errcode"], 1, "not reached")
+        first = self.hall.handle("7", claim, {"rewardid": 1})
+        self.assertEqual(first["rewardList"][0]["accepted"], 1)
+        self.assertEqual(first["rewardPopInfo"], [{"name": "coin", "value": 100}])
+        self.assertEqual(self.hall.handle("7", claim, {"rewardid": 1})["errcode"], 1, "claimed once")
+        found = self.hall.handle("7", "hall.hallHandler.joinLadderBattle", {})
+        self.assertEqual(found["__push"][1], {"route": "hall.ladderIntroChange", "body": {"score": 220, "rank": 3},
+                                              "delay": 2500})
 
     def test_seeded_players(self):
         players = hs.seed_pvp_players()
