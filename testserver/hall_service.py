@@ -26,6 +26,8 @@ Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text,
   main.ladderHandler.getTopPlayers       {"num"} -> the board's first num rows (20 without num), best first:
                                          {uid, rank, score, nickname, headpic, viplevel}; the player holds
                                          its own rank on the board
+  main.ladderHandler.getMyNeighbours     {} -> the board's rows from 10 above the player's rank to 10 below;
+                                         {"errcode": 1, "errmsg"} without a rank
   main.ladderHandler.getMyScore          {"errcode": 0, "score", "rank", "times", "ladderBadge"}
   main.ladderHandler.getDenyGroup        {"errcode": 0, "groupid"} with "dayText" when the record has one
   main.ladderHandler.getUserScoreReward  {"errcode": 0, "rewardList": entries 100/300/600/1000 with "id",
@@ -54,7 +56,8 @@ JOIN = {"hall.hallHandler.join%sBattle" % name: mode for name, mode in MODES.ite
 LEAVE = {"hall.hallHandler.leave%sBattle" % name: mode for name, mode in MODES.items()}
 FREE_TIMES = "main.battleHandler.getFreeBattleTimes"
 LADDER = ("main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore", "main.ladderHandler.getDenyGroup",
-          "main.ladderHandler.getUserScoreReward", "main.ladderHandler.acceptUserScoreReward")
+          "main.ladderHandler.getUserScoreReward", "main.ladderHandler.acceptUserScoreReward",
+          "main.ladderHandler.getMyNeighbours")
 ROUTES = tuple(JOIN) + tuple(LEAVE) + (FREE_TIMES,) + LADDER
 SCORE_REWARDS = ((1, 100, [{"name": "coin", "value": 100}]), (2, 300, [{"name": "diamond", "value": 5}]),
                  (3, 600, [{"name": "coin", "value": 300}, {"name": "diamond", "value": 10}]),
@@ -151,6 +154,11 @@ class HallService:
             num = body.get("num") if isinstance(body, dict) else None
             num = num if isinstance(num, int) and not isinstance(num, bool) and num > 0 else 20
             return self._board(uid)[:num]
+        if route == "main.ladderHandler.getMyNeighbours":
+            rank = int(mine.get("rank") or 0)
+            if rank <= 0:
+                return {"errcode": 1, "errmsg": "你还没有排名"}
+            return self._board(uid)[max(0, rank - 11):rank + 10]
         if route == "main.ladderHandler.getMyScore":
             return {"errcode": 0, "score": mine.get("score", 0), "rank": mine.get("rank", 0),
                     "times": mine.get("times", {"num": 0, "total": 10}), "ladderBadge": mine.get("ladderBadge", 11)}

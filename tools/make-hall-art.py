@@ -2,7 +2,9 @@
 """Writes the hall's sample symbol library content/swf/hall.json: the mode chooser "hall.chooseMode"
 (close, free, the ladder and arena pictures with their buttons, two lock badges with "ladderLockText"),
 the waiting dialog "hall.waitPair" (two frames of different colours, "cancelButton") and the free lobby
-"hall.freeIntro" (close, start and deck buttons, rule, tip and count texts). Run from the checkout."""
+"hall.freeIntro" (close, start and deck buttons, rule, tip and count texts), the ladder lobby
+"hall.ladderIntro" (every part, with the four-box score-reward bar) and the ranking "hall.laddertop" with its
+row "hall.laddertop.item"; and the score-reward intro picture. Run from the checkout."""
 import json
 
 
@@ -98,6 +100,28 @@ M["mc_ladder_intro"] = {"children": [
     ch("btn_hall_start", "btn", 740, 560, "startButton"), ch("btn_hall_rank", "btn", 40, 570, "rankButton"),
     ch("btn_hall_reward", "btn", 200, 570, "rewardButton"), ch("btn_hall_deck", "btn", 360, 570, "cardBtn"),
     ch("btn_hall_rule", "btn", 540, 570, "ruleBtn")]}
+
+# The ladder ranking and its row (433 x 78).
+L["hall.laddertop"] = "mc_ladder_top"
+L["hall.laddertop.item"] = "mc_ladder_top_item"
+S["shape_rank_bg"] = [["rect", 0, 0, 960, 640, 0x182030, 1]]
+for f, color in enumerate((0xD4AF37, 0xC0C0C0, 0xCD7F32)):
+    S["shape_medal%d" % f] = [["circle", 25, 25, 22, color, 1]]
+for f, color in enumerate((0x5A4A20, 0x4A4A50, 0x5A3A20, 0x2A3A50)):
+    S["shape_rowbg%d" % f] = [["rect", 0, 0, 433, 78, color, 1]]
+M["mc_rank_medal"] = {"frames": [[frec(ch("shape_medal%d" % f, "shape", 0, 0), 0)] for f in range(3)], "labels": [],
+                      "objCount": {"shape_medal%d" % f: ["shape", 1] for f in range(3)}, "loop": False}
+M["mc_rank_rowbg"] = {"frames": [[frec(ch("shape_rowbg%d" % f, "shape", 0, 0), 0)] for f in range(4)], "labels": [],
+                      "objCount": {"shape_rowbg%d" % f: ["shape", 1] for f in range(4)}, "loop": False}
+M["mc_ladder_top_item"] = {"children": [
+    ch("mc_rank_rowbg", "mc", 0, 0, "bgMC"), ch("mc_rank_medal", "mc", 10, 14, "rankMC"),
+    txt("rankText", 0, 24, 80, 30, 18), ch("mc_empty", "mc", 90, 7, "headPos"),
+    txt("nameText", 170, 24, 150, 30, 20, 0xFFFFFF, "left"), txt("scoreText", 330, 24, 100, 30, 20, 0xFFD040)]}
+M["mc_ladder_top"] = {"children": [
+    ch("shape_rank_bg", "shape", 0, 0), ch("btn_hall_close", "btn", 880, 20, "closeButton"),
+    ch(button("myrank", 160, 50, "#3080A0", "我的排名"), "btn", 740, 200, "myRankButton"),
+    ch(button("toprank", 160, 50, "#A08030", "排行榜"), "btn", 740, 120, "topRankButton"),
+    ch("mc_empty", "mc", 100, 80, "listPos")]}
 
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 

@@ -1,5 +1,5 @@
 // The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
-// and the modules not built yet, which log their lifecycle steps and do nothing else.
+// the ladder ranking, and the modules not built yet, which log their lifecycle steps and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
@@ -7,12 +7,7 @@
 #include "pvp/CModuleHall.h"
 #include "pvp/CModuleHallFree.h"
 #include "pvp/CModuleHallLadder.h"
-
-class CModuleHallLadderRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadderRank() : CModuleBase("CModuleHallLadderRank") {}
-};
+#include "pvp/CModuleHallLadderRank.h"
 
 class CModuleHallLadderReward : public CModuleBase {
   KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp")

@@ -81,6 +81,9 @@ class HallServiceTest(unittest.TestCase):
         self.assertEqual(len(self.hall.handle("7", "main.ladderHandler.getTopPlayers", {})), 20)
         self.assertEqual(len(self.hall.handle("7", "main.ladderHandler.getTopPlayers", {"num": 100})), 100)
         self.assertEqual(self.hall.handle("7", "main.ladderHandler.getMyScore", {})["score"], 200)
+        near = self.hall.handle("7", "main.ladderHandler.getMyNeighbours", {})
+        self.assertIn("7", [r["uid"] for r in near])
+        self.assertEqual(self.hall.handle("8", "main.ladderHandler.getMyNeighbours", {})["errcode"], 1)
         self.assertNotIn("dayText", self.hall.handle("7", "main.ladderHandler.getDenyGroup", {}))
         rewards = self.hall.handle("7", "main.ladderHandler.getUserScoreReward", {})["rewardList"]
         self.assertEqual([e["score"] for e in rewards], [100, 300, 600, 1000])
