@@ -34,6 +34,8 @@ Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text,
                                          "score", "accepted", "tips": the intro picture and two card spots}
   main.ladderHandler.acceptUserScoreReward {"rewardid"} -> a reached, unclaimed entry: {"errcode": 0,
                                          "rewardList", "rewardPopInfo"}; else {"errcode": 1, "errmsg"}
+  main.ladderHandler.getSeasonRewards    {} -> the season's entries in the order ranks 2, 1, 3, 10, 9, 4, 5, 6
+                                         ({"rank", "diamond" or "coin"}, the first rank with "cardid")
 A ladder match found adds 20 to the score and pushes "hall.ladderIntroChange" {"score", "rank"} 1000 ms
 after the opponent.
 
@@ -57,7 +59,10 @@ LEAVE = {"hall.hallHandler.leave%sBattle" % name: mode for name, mode in MODES.i
 FREE_TIMES = "main.battleHandler.getFreeBattleTimes"
 LADDER = ("main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore", "main.ladderHandler.getDenyGroup",
           "main.ladderHandler.getUserScoreReward", "main.ladderHandler.acceptUserScoreReward",
-          "main.ladderHandler.getMyNeighbours")
+          "main.ladderHandler.getMyNeighbours", "main.ladderHandler.getSeasonRewards")
+SEASON_REWARDS = [{"rank": 2, "diamond": 200}, {"rank": 1, "diamond": 500, "cardid": 1012}, {"rank": 3, "diamond": 100},
+                  {"rank": 10, "coin": 1000}, {"rank": 9, "coin": 1200}, {"rank": 4, "coin": 3000},
+                  {"rank": 5, "coin": 2500}, {"rank": 6, "coin": 2000}]
 ROUTES = tuple(JOIN) + tuple(LEAVE) + (FREE_TIMES,) + LADDER
 SCORE_REWARDS = ((1, 100, [{"name": "coin", "value": 100}]), (2, 300, [{"name": "diamond", "value": 5}]),
                  (3, 600, [{"name": "coin", "value": 300}, {"name": "diamond", "value": 10}]),
@@ -154,6 +159,8 @@ class HallService:
             num = body.get("num") if isinstance(body, dict) else None
             num = num if isinstance(num, int) and not isinstance(num, bool) and num > 0 else 20
             return self._board(uid)[:num]
+        if route == "main.ladderHandler.getSeasonRewards":
+            return copy.deepcopy(SEASON_REWARDS)
         if route == "main.ladderHandler.getMyNeighbours":
             rank = int(mine.get("rank") or 0)
             if rank <= 0:

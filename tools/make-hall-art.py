@@ -4,7 +4,8 @@
 the waiting dialog "hall.waitPair" (two frames of different colours, "cancelButton") and the free lobby
 "hall.freeIntro" (close, start and deck buttons, rule, tip and count texts), the ladder lobby
 "hall.ladderIntro" (every part, with the four-box score-reward bar) and the ranking "hall.laddertop" with its
-row "hall.laddertop.item"; and the score-reward intro picture. Run from the checkout."""
+row "hall.laddertop.item", the rank-reward table "hall.ladder.reward" with its row, the season
+pop-up "hall.ladder.season" and the rules "hall.ladder.rule"; and the score-reward intro picture. Run from the checkout."""
 import json
 
 
@@ -122,6 +123,51 @@ M["mc_ladder_top"] = {"children": [
     ch(button("myrank", 160, 50, "#3080A0", "我的排名"), "btn", 740, 200, "myRankButton"),
     ch(button("toprank", 160, 50, "#A08030", "排行榜"), "btn", 740, 120, "topRankButton"),
     ch("mc_empty", "mc", 100, 80, "listPos")]}
+
+# The ladder's rank-reward table and row (497 x 83, the art at y 10), season pop-up and rules.
+L["hall.ladder.reward"] = "mc_ladder_reward"
+L["hall.ladder.reward.item"] = "mc_ladder_reward_item"
+L["hall.ladder.season"] = "mc_ladder_season"
+L["hall.ladder.rule"] = "mc_ladder_rule"
+S["shape_popup_bg"] = [["roundRect", 0, 0, 760, 520, 24, 24, 0x243248, 0.97]]
+for f, color in enumerate((0xD4AF37, 0xC0C0C0, 0xCD7F32, 0x80A0C0, 0x6080A0, 0x506070, 0x405060)):
+    S["shape_bracket%d" % f] = [["roundRect", 0, 0, 90, 50, 10, 10, color, 1]]
+for f, color in enumerate((0x5A4A20, 0x2A3A50)):
+    S["shape_rewardbg%d" % f] = [["rect", 0, 0, 497, 73, color, 1]]
+for f, color in enumerate((0x40A0E0, 0xD0B020)):
+    S["shape_icon%d" % f] = [["circle", 18, 18, 16, color, 1]]
+S["shape_coin"] = [["circle", 14, 14, 12, 0xE0C020, 1]]
+S["shape_diamond"] = [["rect", 2, 2, 24, 24, 0x40A0E0, 1]]
+S["shape_cardicon"] = [["rect", 2, 0, 20, 28, 0xC06040, 1]]
+S["shape_slot"] = [["roundRect", 0, 0, 110, 130, 10, 10, 0x34465E, 1]]
+M["mc_bracket_rank"] = {"frames": [[frec(ch("shape_bracket%d" % f, "shape", 0, 0), 0)] for f in range(7)],
+                        "labels": [], "objCount": {"shape_bracket%d" % f: ["shape", 1] for f in range(7)}, "loop": False}
+M["mc_reward_rowbg"] = {"frames": [[frec(ch("shape_rewardbg%d" % f, "shape", 0, 0), 0)] for f in range(2)],
+                        "labels": [], "objCount": {"shape_rewardbg%d" % f: ["shape", 1] for f in range(2)}, "loop": False}
+M["mc_reward_icon"] = {"frames": [[frec(ch("shape_icon%d" % f, "shape", 0, 0), 0)] for f in range(2)],
+                       "labels": [], "objCount": {"shape_icon%d" % f: ["shape", 1] for f in range(2)}, "loop": False}
+M["mc_coin_icon"] = {"children": [ch("shape_coin", "shape", 0, 0)]}
+M["mc_diamond_icon"] = {"children": [ch("shape_diamond", "shape", 0, 0)]}
+M["mc_card_icon"] = {"children": [ch("shape_cardicon", "shape", 0, 0)]}
+M["mc_ladder_reward_item"] = {"children": [
+    ch("mc_reward_rowbg", "mc", 0, 0, "bgMC"), ch("mc_bracket_rank", "mc", 10, 11, "rankMC"),
+    ch("mc_reward_icon", "mc", 200, 18, "iconMC"), ch("mc_coin_icon", "mc", 260, 22, "coinIcon"),
+    ch("mc_diamond_icon", "mc", 260, 22, "diamondIcon"), txt("rewardText", 300, 20, 150, 32, 22, 0xFFFFFF, "left")]}
+M["mc_ladder_reward"] = {"children": [
+    ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 870, 40, "closeButton"),
+    ch(button("season", 160, 50, "#A06030", "赛季奖励"), "btn", 690, 560, "seasonButton"),
+    txt("myRankText", 120, 570, 300, 36, 22, 0xFFD040, "left", "未上榜"), ch("mc_empty", "mc", 110, 20, "listPos")]}
+M["mc_season_slot"] = {"children": [
+    ch("shape_slot", "shape", 0, 0), ch("mc_diamond_icon", "mc", 10, 90, "diamondIcon"),
+    ch("mc_card_icon", "mc", 10, 90, "cardIcon"), ch("mc_coin_icon", "mc", 10, 90, "coinIcon"),
+    txt("rewardText", 40, 92, 70, 28, 18, 0xFFFFFF, "left")]}
+M["mc_ladder_season"] = {"children": [
+    ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
+    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 140, 150, "reward1CardPos")]
+    + [ch("mc_season_slot", "mc", 300 + (i % 3) * 130, 150 + (i // 3) * 150, "reward%d" % (i + 1)) for i in range(6)]}
+M["mc_ladder_rule"] = {"children": [
+    ch("shape_popup_bg", "shape", 100, 60), txt("ruleText", 140, 100, 680, 380, 20, 0xFFFFFF, "left"),
+    ch(button("confirm", 160, 50, "#30A060", "确定"), "btn", 400, 500, "confirmButton")]}
 
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 

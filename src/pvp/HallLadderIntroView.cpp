@@ -15,6 +15,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "pvp/CHallConsts.h"
+#include "pvp/HallLadderRewardView.h"
 #include "pvp/ScoreRewardBar.h"
 #include "rt/Json.h"
 #include "rt/ToFixed.h"
@@ -68,6 +69,7 @@ void HallLadderIntroView::_initView() {
   listen("rankButton", &HallLadderIntroView::_onClickRank);
   listen("rewardButton", &HallLadderIntroView::_onClickReward);
   listen("cardBtn", &HallLadderIntroView::_onClickCard);
+  listen("ruleBtn", &HallLadderIntroView::_onClickRule);
   writeLobbyText(art.getChild<fl::TextField>("introText"), CToolLanguage::o()->getLanguageString("HALL_LADDER_TIP"));
   writeLobbyText(art.getChild<fl::TextField>("timeText"), CToolLanguage::o()->getLanguageString("HALL_LADDER_TIME"));
   if (auto rate = art.getChild<fl::TextField>("rateText")) CFontUtils::setEmbeddedFonts(rate);
@@ -209,6 +211,8 @@ void HallLadderIntroView::_onClickRank(rt::Event&) { CEngine::enterModule("CModu
 void HallLadderIntroView::_onClickReward(rt::Event&) { CEngine::enterModule("CModuleHallLadderReward"); }
 
 void HallLadderIntroView::_onClickCard(rt::Event&) { CEngine::enterModule("CModuleCardGroup"); }
+
+void HallLadderIntroView::_onClickRule(rt::Event&) { HallLadderRuleView::show(); }
 
 void HallLadderIntroView::_onClickItem(int i) {
   rt::Value info = _playerInfo[size_t(i)];

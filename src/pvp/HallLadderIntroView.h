@@ -49,6 +49,7 @@ class HallLadderIntroView : public VFlashLayer {
   virtual void _onClickRank(rt::Event& e);
   virtual void _onClickReward(rt::Event& e);
   virtual void _onClickCard(rt::Event& e);
+  virtual void _onClickRule(rt::Event& e);
   virtual void _onClickItem(int i);
 
  private:

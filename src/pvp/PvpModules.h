@@ -1,5 +1,6 @@
 // The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
-// the ladder ranking, and the modules not built yet, which log their lifecycle steps and do nothing else.
+// the ladder ranking and rewards, and the modules not built yet, which log their lifecycle steps and
+// do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
@@ -8,12 +9,7 @@
 #include "pvp/CModuleHallFree.h"
 #include "pvp/CModuleHallLadder.h"
 #include "pvp/CModuleHallLadderRank.h"
-
-class CModuleHallLadderReward : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadderReward() : CModuleBase("CModuleHallLadderReward") {}
-};
+#include "pvp/CModuleHallLadderReward.h"
 
 class CModuleHallArena : public CModuleBase {
   KESTROVE_CLASS(CModuleHallArena, CModuleBase, "kestrove.pvp")

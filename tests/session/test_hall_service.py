@@ -84,6 +84,8 @@ class HallServiceTest(unittest.TestCase):
         near = self.hall.handle("7", "main.ladderHandler.getMyNeighbours", {})
         self.assertIn("7", [r["uid"] for r in near])
         self.assertEqual(self.hall.handle("8", "main.ladderHandler.getMyNeighbours", {})["errcode"], 1)
+        season = self.hall.handle("7", "main.ladderHandler.getSeasonRewards", {})
+        self.assertEqual([e["rank"] for e in season], [2, 1, 3, 10, 9, 4, 5, 6])
         self.assertNotIn("dayText", self.hall.handle("7", "main.ladderHandler.getDenyGroup", {}))
         rewards = self.hall.handle("7", "main.ladderHandler.getUserScoreReward", {})["rewardList"]
         self.assertEqual([e["score"] for e in rewards], [100, 300, 600, 1000])
