@@ -39,9 +39,24 @@ Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text,
 A ladder match found adds 20 to the score and pushes "hall.ladderIntroChange" {"score", "rank"} 1000 ms
 after the opponent.
 
+Arena routes (the record's "arena" entry: state, pt, px, win, lose, type, drawlist, score, monthwin, claimed;
+a failure is a reply with "errcode"):
+  main.arenaHandler.queryUserState       {"info", "p1" 500, "p2" 20, "myScore" {score, monthwin, hiscore},
+                                         "topPlayerList" (3 rows), "scoreRewardList" (5/10/20/30 wins),
+                                         "rewardTips"}
+  main.arenaHandler.buyMortal, buyElite  in state 0 with 500 coins / 20 diamonds: pays, state -3, {"status": 200};
+                                         short of them {"errcode": 2002, "errmsg"}; another state {"errcode": 1}
+  main.arenaHandler.abort                in -3, -2 or -1: state 0 (1 when the day's entries are used) -> {"state"}
+  main.arenaHandler.acceptUserScoreReward {"rewardid"} -> a reached, unclaimed box: {"errcode": 0,
+                                         "rewardList", "rewardPopInfo"}; else {"errcode": 1, "errmsg"}
+  main.arenaHandler.getSeasonRewards     the season's rows (ranks 1 to 3 with diamonds, the first with a card)
+Every change pushes "onArenaUserDataChanged" {} 300 ms after its reply.
+
 Control route (HTTP side):
   GET  /__hall              {"queues": {uid: mode}, "outcomes": {uid: outcome}}
   POST /__hall {"uid", "outcome", "errmsg"}   sets the outcome of that player's next join (once)
+  POST /__arena {"uid", "state", "pt", "px", "monthwin", ...}   sets those keys of the player's arena entry
+        and pushes "onArenaUserDataChanged" to the player's connections
 
 Seeded players: "pvp-veteran" (uid 2441, level 30, every mode and its home pointer done, ladder score
 200 at rank 3, arena month wins 7, 1500 coins, 20 diamonds, free battles 3 of 5) and "pvp-novice"
@@ -71,6 +86,14 @@ REWARD_TIPS = {"pic": "score_reward_intro.png", "x": 180, "y": 140,
                "cardTips": [{"x": 40, "y": 60, "weight": 120, "height": 160, "cardid": 1012},
                             {"x": 200, "y": 60, "weight": 120, "height": 160, "cardid": 1013}]}
 BOARD_SIZE = 120
+ARENA = ("main.arenaHandler.queryUserState", "main.arenaHandler.buyMortal", "main.arenaHandler.buyElite",
+         "main.arenaHandler.abort", "main.arenaHandler.acceptUserScoreReward", "main.arenaHandler.getSeasonRewards")
+ROUTES += ARENA
+ARENA_PRICES = (500, 20)
+ARENA_REWARDS = ((1, 5, [{"name": "coin", "value": 200}]), (2, 10, [{"name": "diamond", "value": 5}]),
+                 (3, 20, [{"name": "coin", "value": 800}]), (4, 30, [{"name": "diamond", "value": 30}]))
+ARENA_SEASON = [{"rank": 1, "diamond": 300, "cardid": 1013}, {"rank": 2, "diamond": 200}, {"rank": 3, "diamond": 100}]
+ARENA_PUSH = {"route": "onArenaUserDataChanged", "body": {}, "delay": 300}
 OUTCOMES = ("found", "found-before", "timeout", "never", "refused")
 FOUND_DELAY_MS = 1500
 TIMEOUT_DELAY_MS = 2000
@@ -91,7 +114,8 @@ def seed_pvp_players():
                  "free": {"num": 3, "total": 5},
                  "ladder": {"score": 200, "rank": 3, "times": {"num": 2, "total": 10}, "ladderBadge": 43,
                             "dayText": "今日禁用兽族"},
-                 "arena": {"monthwin": 7}},
+                 "arena": {"state": 0, "pt": 0, "px": 5, "score": 120, "monthwin": 7,
+                           "hiscore": [{"win": 9, "lose": 2}]}},
         "2442": {"uid": "2442", "keys": ["mobile:pvp-novice"], "tokens": [],
                  "role": {"nickname": "竞技新手", "gender": 1, "signature": "", "code": ""},
                  "guides": {"first_in": 1, "guide0": 1}, "home": {"level": 5}, "level": 5},
@@ -186,6 +210,58 @@ class HallService:
             self.players.save()
         return {"errcode": 0, "rewardList": self._reward_list(uid), "rewardPopInfo": copy.deepcopy(entry[2])}
 
+    def _arena(self, uid):
+        return self.players.get_player(uid).setdefault("arena", {"state": 0, "pt": 0, "px": 5, "monthwin": 0})
+
+    def _arena_rewards(self, uid):
+        claimed = self._arena(uid).get("claimed") or []
+        return [{"id": rid, "score": wins, "accepted": 1 if rid in claimed else 0} for rid, wins, _ in ARENA_REWARDS]
+
+    def _changed(self):
+        if hasattr(self.players, "save"):
+            self.players.save()
+
+    def _handle_arena(self, uid, route, body):
+        player = self.players.get_player(uid)
+        arena = self._arena(uid)
+        if route == "main.arenaHandler.queryUserState":
+            info = {k: arena[k] for k in ("state", "pt", "px", "win", "lose", "type", "drawlist") if k in arena}
+            top = [{"uid": str(6000 + i), "score": 900 - 50 * i, "nickname": "竞技%d" % (i + 1), "headpic": "h1.png",
+                    "viplevel": i} for i in range(3)]
+            return {"info": info, "p1": ARENA_PRICES[0], "p2": ARENA_PRICES[1],
+                    "myScore": {"score": arena.get("score", 0), "monthwin": arena.get("monthwin", 0),
+                                "hiscore": copy.deepcopy(arena.get("hiscore", []))},
+                    "topPlayerList": top, "scoreRewardList": self._arena_rewards(uid),
+                    "rewardTips": copy.deepcopy(REWARD_TIPS)}
+        if route == "main.arenaHandler.getSeasonRewards":
+            return copy.deepcopy(ARENA_SEASON)
+        if route in ("main.arenaHandler.buyMortal", "main.arenaHandler.buyElite"):
+            elite = route.endswith("Elite")
+            if arena.get("state") != 0:
+                return {"errcode": 1, "errmsg": "现在不能参赛"}
+            purse, price = ("diamond", ARENA_PRICES[1]) if elite else ("coin", ARENA_PRICES[0])
+            if int(player.get(purse, 0)) < price:
+                return {"errcode": 2002, "errmsg": "余额不足"}
+            player[purse] = int(player.get(purse, 0)) - price
+            arena.update({"state": -3, "type": 1 if elite else 0, "win": 0, "lose": 0,
+                          "pt": int(arena.get("pt", 0)) + 1})
+            self._changed()
+            return {"status": 200, "__push": [dict(ARENA_PUSH)]}
+        if route == "main.arenaHandler.abort":
+            if arena.get("state") in (-3, -2, -1):
+                arena["state"] = 1 if int(arena.get("pt", 0)) >= int(arena.get("px", 5)) else 0
+                self._changed()
+            return {"state": arena.get("state", 0), "__push": [dict(ARENA_PUSH)]}
+        rid = body.get("rewardid") if isinstance(body, dict) else None
+        entry = next((e for e in ARENA_REWARDS if e[0] == rid), None)
+        claimed = arena.setdefault("claimed", [])
+        if entry is None or rid in claimed or int(arena.get("monthwin", 0)) < entry[1]:
+            return {"errcode": 1, "errmsg": "已经领取过了" if rid in claimed else "这个宝箱还不能领取"}
+        claimed.append(rid)
+        self._changed()
+        return {"errcode": 0, "rewardList": self._arena_rewards(uid), "rewardPopInfo": copy.deepcopy(entry[2]),
+                "__push": [dict(ARENA_PUSH)]}
+
     def handle(self, uid, route, body):
         if route not in ROUTES:
             return None
@@ -194,6 +270,8 @@ class HallService:
         key = str(uid)
         if route in LADDER:
             return self._handle_ladder(uid, route, body)
+        if route in ARENA:
+            return self._handle_arena(uid, route, body)
         if route == FREE_TIMES:
             free = self.players.get_player(uid).get("free") or {"num": 0, "total": 5}
             return {"errcode": 0, "num": free.get("num", 0), "total": free.get("total", 5)}
@@ -229,7 +307,20 @@ class HallService:
         return {"errcode": 0, "__push": [{"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS}] + pushes}
 
     def control(self, method, url, raw):
-        """Answers (status, value) for /__hall, or None when the path is another."""
+        """Answers (status, value) for /__hall and /__arena, or None when the path is another."""
+        if url.path == "/__arena" and method == "POST":
+            try:
+                body = json.loads(raw.decode("utf-8")) if raw else None
+            except ValueError:
+                return 400, {"error": "a JSON body needed"}
+            if not isinstance(body, dict) or body.get("uid") is None:
+                return 400, {"error": "uid needed"}
+            uid = str(body["uid"])
+            arena = self._arena(uid)
+            arena.update({k: v for k, v in body.items() if k != "uid"})
+            self._changed()
+            self._push_now(uid, "onArenaUserDataChanged", {})
+            return 200, {"ok": True}
         if url.path != "/__hall":
             return None
         if method == "GET":

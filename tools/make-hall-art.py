@@ -5,7 +5,8 @@ the waiting dialog "hall.waitPair" (two frames of different colours, "cancelButt
 "hall.freeIntro" (close, start and deck buttons, rule, tip and count texts), the ladder lobby
 "hall.ladderIntro" (every part, with the four-box score-reward bar) and the ranking "hall.laddertop" with its
 row "hall.laddertop.item", the rank-reward table "hall.ladder.reward" with its row, the season
-pop-up "hall.ladder.season" and the rules "hall.ladder.rule"; and the score-reward intro picture. Run from the checkout."""
+pop-up "hall.ladder.season" and the rules "hall.ladder.rule", the arena lobby "hall.arenaIntro" and its chooser "hall.arena.mode";
+and the score-reward intro picture. Run from the checkout."""
 import json
 
 
@@ -168,6 +169,37 @@ M["mc_ladder_season"] = {"children": [
 M["mc_ladder_rule"] = {"children": [
     ch("shape_popup_bg", "shape", 100, 60), txt("ruleText", 140, 100, 680, 380, 20, 0xFFFFFF, "left"),
     ch(button("confirm", 160, 50, "#30A060", "确定"), "btn", 400, 500, "confirmButton")]}
+
+# The arena lobby (its bar is the ladder's) and its mode chooser.
+L["hall.arenaIntro"] = "mc_arena_intro"
+L["hall.arena.mode"] = "mc_arena_mode"
+S["shape_arena_bg"] = [["rect", 0, 0, 960, 640, 0x2A1E30, 1]]
+for f, color in enumerate((0xE04040, 0x505050)):
+    S["shape_losemark%d" % f] = [["circle", 14, 14, 12, color, 1]]
+M["mc_lose_mark"] = {"frames": [[frec(ch("shape_losemark%d" % f, "shape", 0, 0), 0)] for f in range(2)], "labels": [],
+                     "objCount": {"shape_losemark%d" % f: ["shape", 1] for f in range(2)}, "loop": False}
+arena_buttons = [("enter", "#30A060", "参赛", 560, 520, "enterBtn"), ("draw", "#3070C0", "抽卡", 560, 520, "drawBtn"),
+                 ("astart", "#30A060", "开始", 560, 520, "startBtn"), ("abort", "#A03030", "放弃", 40, 520, "abortBtn"),
+                 ("areward", "#C08020", "领奖", 560, 520, "rewardBtn"), ("mycard", "#7050A0", "卡组", 380, 520, "myCardBtn"),
+                 ("arule", "#508080", "规则", 40, 580, "ruleBtn"), ("aseason", "#A06030", "赛季", 200, 580, "seasonBtn")]
+M["mc_arena_intro"] = {"children": [
+    ch("shape_arena_bg", "shape", 0, 0), ch("btn_hall_close", "btn", 880, 20, "closeBtn"),
+    txt("winTF", 40, 40, 200, 30, 18, 0xFFFFFF, "left"), txt("loseTF", 40, 80, 200, 30, 18, 0xFFFFFF, "left"),
+    txt("cwinTF", 300, 40, 120, 30, 22, 0xFFD040, "left"), txt("progressTF", 300, 80, 140, 30, 18),
+    txt("myScoreText", 560, 40, 140, 30, 20, 0xFFD040), txt("monthwinTF", 560, 80, 140, 30, 20),
+    ch("mc_lose_mark", "mc", 440, 40, "lose1MC"), ch("mc_lose_mark", "mc", 470, 40, "lose2MC"),
+    ch("mc_lose_mark", "mc", 500, 40, "lose3MC"),
+    ch("mc_ladder_item", "mc", 40, 140, "item1"), ch("mc_ladder_item", "mc", 240, 140, "item2"),
+    ch("mc_ladder_item", "mc", 440, 140, "item3"), ch("mc_score_bar", "mc", 120, 330, "scoreRewardBar")]
+    + [ch(button(n, 140, 50, c, label), "btn", x, y, name) for n, c, label, x, y, name in arena_buttons]}
+S["shape_mode_bg"] = [["roundRect", 0, 0, 600, 360, 24, 24, 0x302840, 0.97]]
+M["mc_arena_mode"] = {"children": [
+    ch("shape_mode_bg", "shape", 180, 140), ch("btn_hall_close", "btn", 720, 150, "closeBtn"),
+    ch(button("mortal", 200, 160, "#60A060", "普通"), "btn", 220, 200, "mortal"),
+    ch(button("elite", 200, 160, "#A060C0", "精英"), "btn", 540, 200, "elite"),
+    ch(button("q1", 40, 40, "#C0C0C0", "?"), "btn", 380, 200, "qBtn1"),
+    ch(button("q2", 40, 40, "#C0C0C0", "?"), "btn", 700, 200, "qBtn2"),
+    txt("p1", 220, 380, 200, 30, 20, 0xFFD040), txt("p2", 540, 380, 200, 30, 20, 0x80D0FF)]}
 
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 

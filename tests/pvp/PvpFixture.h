@@ -122,6 +122,13 @@ class PvpTest : public LogCaptureTest {
         if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
     return out;
   }
+  static std::vector<std::shared_ptr<MessageBox>> boxesOpen() {
+    std::vector<std::shared_ptr<MessageBox>> out;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed()) out.push_back(m);
+    return out;
+  }
   static std::string text(const std::string& key, const rt::Value& params = nullptr) {
     return CToolLanguage::o()->getLanguageString(key, params);
   }

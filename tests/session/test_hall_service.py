@@ -99,6 +99,25 @@ class HallServiceTest(unittest.TestCase):
         self.assertEqual(found["__push"][1], {"route": "hall.ladderIntroChange", "body": {"score": 220, "rank": 3},
                                               "delay": 2500})
 
+    def test_an_arena_run_buy_abort_and_claims(self):
+        player = self.players.get_player("7")
+        player.update({"coin": 600, "diamond": 5})
+        q = "main.arenaHandler.queryUserState"
+        self.assertEqual(self.hall.handle("7", q, {})["info"]["state"], 0)
+        self.assertEqual(self.hall.handle("7", "main.arenaHandler.buyElite", {})["errcode"], 2002)
+        bought = self.hall.handle("7", "main.arenaHandler.buyMortal", {})
+        self.assertEqual((bought["status"], bought["__push"][0]["route"]), (200, "onArenaUserDataChanged"))
+        self.assertEqual((player["coin"], self.hall.handle("7", q, {})["info"]["state"]), (100, -3))
+        self.assertEqual(self.hall.handle("7", "main.arenaHandler.buyMortal", {})["errcode"], 1)
+        self.assertEqual(self.hall.handle("7", "main.arenaHandler.abort", {})["state"], 0)
+        raw = json.dumps({"uid": "7", "state": -1, "monthwin": 12}).encode()
+        self.assertEqual(self.hall.control("POST", urllib.parse.urlparse("/__arena"), raw)[0], 200)
+        self.assertIn("onArenaUserDataChanged", self.conn.pushes)
+        claim = "main.arenaHandler.acceptUserScoreReward"
+        self.assertEqual(self.hall.handle("7", claim, {"rewardid": 2})["errcode"], 0)
+        self.assertEqual(self.hall.handle("7", claim, {"rewardid": 2})["errcode"], 1)
+        self.assertEqual(self.hall.handle("7", claim, {"rewardid": 3})["errcode"], 1)
+
     def test_seeded_players(self):
         players = hs.seed_pvp_players()
         self.assertEqual(players["2441"]["keys"], ["mobile:pvp-veteran"])
