@@ -273,3 +273,53 @@ TEST_F(ArenaLobbyTest, AFailedLoadLeavesTheModuleAndTheHallScene) {
   EXPECT_EQ(VUXDirector::o()->runningScene(), base);
 }
 }  // namespace
+
+namespace {
+class ArenaBarTest : public ArenaLobbyTest {
+ protected:
+  static std::shared_ptr<fl::MovieClip> bar() { return view()->content()->getChild<fl::MovieClip>("scoreRewardBar"); }
+  static std::shared_ptr<fl::MovieClip> box(int i) { return bar()->getChild<fl::MovieClip>("box" + std::to_string(i)); }
+  static int status(int i) { return view()->bar()->boxes()[size_t(i - 1)].status; }
+};
+
+TEST_F(ArenaBarTest, TheBarCountsTheMonthsWinsAndClaimsOnTheArenaRoute) {
+  open(lobbyReply(R"({"state":0,"px":5})"));
+  EXPECT_TRUE(bar()->visible());
+  EXPECT_NEAR(bar()->getChild<fl::MovieClip>("progressBar")->getChild<fl::DisplayObject>("mask")->width(), 213.15, 1e-9);
+  EXPECT_EQ((std::vector<int>{status(1), status(2), status(3), status(4)}), (std::vector<int>{3, 1, 1, 1}));
+  click(box(3));
+  EXPECT_EQ(bar()->getChild<fl::MovieClip>("openBoxTip")->getChild<fl::TextField>("tipText")->text(),
+            "开启" + text("HALL_LADDER_REWARD_BOX3") + "只差13场胜利");
+  // A push that raises the month's wins redraws the bar from the list it has.
+  session->push(HallArenaIntroView::PUSH, rt::Value::object());
+  rt::Value next = lobbyReply(R"({"state":0,"px":5})", R"({"score":130,"monthwin":10})");
+  next.set("scoreRewardList", rt::Value());
+  ASSERT_TRUE(session->replyLast(next));
+  EXPECT_EQ(status(2), 2);
+  session->sent.clear();
+  click(box(2));
+  ASSERT_EQ(sentTo("main.arenaHandler.acceptUserScoreReward").size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"rewardid":2})");
+  // An errcode of 0 is no failure here (the claim tests a truthy errcode).
+  ASSERT_TRUE(session->replyLast(rt::Value::object(
+      {{"errcode", 0},
+       {"rewardList", rt::JSON::parse(R"([{"id":1,"score":5,"accepted":1},{"id":2,"score":10,"accepted":1},)"
+                                      R"({"id":3,"score":20},{"id":4,"score":30}])")},
+       {"rewardPopInfo", rt::JSON::parse(R"([{"name":"diamond","value":5}])")}})));
+  EXPECT_EQ(status(2), 3);
+  EXPECT_EQ(box(2)->currentFrame(), 2);
+  CEngine::exitModule("CModuleHallArena");
+}
+
+TEST_F(ArenaBarTest, WithoutEntriesTheBarIsHidden) {
+  for (const char* list : {"null", "[]"}) {
+    rt::Value reply = lobbyReply(R"({"state":0,"px":5})");
+    reply.set("scoreRewardList", rt::JSON::parse(list));
+    open(reply);
+    EXPECT_FALSE(bar()->visible()) << list;
+    click(box(1));  // no entry: nothing
+    EXPECT_FALSE(bar()->getChild<fl::DisplayObject>("openBoxTip")->visible());
+    CEngine::exitModule("CModuleHallArena");
+  }
+}
+}  // namespace
