@@ -5,7 +5,8 @@ the waiting dialog "hall.waitPair" (two frames of different colours, "cancelButt
 "hall.freeIntro" (close, start and deck buttons, rule, tip and count texts), the ladder lobby
 "hall.ladderIntro" (every part, with the four-box score-reward bar) and the ranking "hall.laddertop" with its
 row "hall.laddertop.item", the rank-reward table "hall.ladder.reward" with its row, the season
-pop-up "hall.ladder.season" and the rules "hall.ladder.rule", the arena lobby "hall.arenaIntro" and its chooser "hall.arena.mode";
+pop-up "hall.ladder.season" and the rules "hall.ladder.rule", the arena lobby "hall.arenaIntro", its chooser "hall.arena.mode", rules
+"hall.arena.rule" with their row "hall.arena.rule.item" and season rewards "hall.arena.season";
 and the score-reward intro picture. Run from the checkout."""
 import json
 
@@ -200,6 +201,39 @@ M["mc_arena_mode"] = {"children": [
     ch(button("q1", 40, 40, "#C0C0C0", "?"), "btn", 380, 200, "qBtn1"),
     ch(button("q2", 40, 40, "#C0C0C0", "?"), "btn", 700, 200, "qBtn2"),
     txt("p1", 220, 380, 200, 30, 20, 0xFFD040), txt("p2", 540, 380, 200, 30, 20, 0x80D0FF)]}
+
+# The arena rules (three tabs, table rows 42 apart) and season rewards.
+L["hall.arena.rule"] = "mc_arena_rule"
+L["hall.arena.rule.item"] = "mc_arena_rule_item"
+L["hall.arena.season"] = "mc_arena_season"
+S["shape_rule_page"] = [["rect", 0, 0, 760, 420, 0x2A2440, 1]]
+for f, color in enumerate((0xE08040, 0x40C0A0, 0xC040C0)):
+    S["shape_prize%d" % f] = [["rect", 0, 0, 30, 30, color, 1]]
+S["shape_secret"] = [["circle", 14, 14, 12, 0xFF40FF, 1]]
+prize_value = txt("valueTF", 32, 2, 50, 26, 16)
+M["mc_prize_icon"] = {"frames": [[frec(ch("shape_prize%d" % f, "shape", 0, 0), 0), frec(prize_value, 0)] for f in range(3)],
+                      "labels": [], "objCount": dict({"shape_prize%d" % f: ["shape", 1] for f in range(3)},
+                                                     valueTF=["text", 1]), "loop": False}
+M["mc_secret"] = {"children": [ch("shape_secret", "shape", 0, 0)]}
+M["mc_arena_rule_item"] = {"children": [
+    txt("winTF", 0, 4, 60, 30, 18), txt("packTF", 70, 4, 200, 30, 18, 0xFFFFFF, "left"),
+    ch("mc_prize_icon", "mc", 280, 2, "item1MC"), ch("mc_prize_icon", "mc", 380, 2, "item2MC"),
+    ch("mc_secret", "mc", 480, 4, "secret"), txt("scoreTF", 540, 4, 80, 30, 18, 0xFFD040)]}
+M["mc_rule_page1"] = {"children": [ch("shape_rule_page", "shape", 0, 0),
+                                   txt("ruleTF", 40, 40, 680, 340, 18, 0xFFFFFF, "left")]}
+M["mc_rule_page"] = {"children": [ch("shape_rule_page", "shape", 0, 0)]}
+M["mc_arena_rule"] = {"children": [
+    ch("mc_rule_page1", "mc", 100, 140, "tabCover1"), ch("mc_rule_page", "mc", 0, 0, "tabCover2"),
+    ch("mc_rule_page", "mc", 0, 0, "tabCover3"),
+    ch(button("tab1", 160, 46, "#806030", "规则"), "btn", 100, 90, "tab1"),
+    ch(button("tab2", 160, 46, "#408040", "普通奖励"), "btn", 270, 90, "tab2"),
+    ch(button("tab3", 160, 46, "#804080", "精英奖励"), "btn", 440, 90, "tab3"),
+    ch("btn_hall_close", "btn", 860, 80, "closeBtn")]}
+M["mc_arena_season"] = {"children": [
+    ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
+    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 140, 150, "reward1CardPos"),
+    txt("value1", 400, 200, 160, 30, 22, 0x80D0FF, "left"), txt("value2", 400, 260, 160, 30, 22, 0x80D0FF, "left"),
+    txt("value3", 400, 320, 160, 30, 22, 0x80D0FF, "left")]}
 
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 

@@ -16,6 +16,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "pvp/CHallConsts.h"
+#include "pvp/HallArenaRuleView.h"
 #include "pvp/ScoreRewardBar.h"
 #include "rt/Json.h"
 
@@ -265,8 +266,22 @@ void HallArenaIntroView::onButton(const char* name) {
     CEngine::enterModule("CModuleArenaReward", rt::Value::object({{"info", info}}));
   } else if (button == "myCardBtn") {
     CEngine::enterModule("CModuleArenaCardGroup");
-  } else if (button == "ruleBtn" || button == "seasonBtn") {
-    CToolLog::o()->debug("HallArenaIntroView: " + button + " opens nothing yet");
+  } else if (button == "ruleBtn") {
+    addChild(std::make_shared<HallArenaRuleView>(0));
+  } else if (button == "seasonBtn") {
+    CEngine::enterModule("CModuleNetworkLoading");
+    CRemoteCall::o()->request("main.arenaHandler.getSeasonRewards", rt::Value::object(),
+                              CRemoteCall::Action([me](const rt::Value& reply) {
+                                CEngine::exitModule("CModuleNetworkLoading");
+                                auto self = me.lock();
+                                if (!self || self->_disposed) return;
+                                if (reply.isObject() && reply.has("errcode")) {
+                                  CToolLog::o()->warn("HallArenaIntroView: the season rewards failed: " +
+                                                      rt::JSON::stringify(reply));
+                                  return;
+                                }
+                                self->addChild(std::make_shared<HallArenaSeasonReward>(reply));
+                              }));
   }
 }
 
@@ -304,8 +319,11 @@ void HallArenaIntroView::_showModeChooseView() {
   };
   wire("mortal", [ask](HallArenaIntroView& v) { ask(v, false); });
   wire("elite", [ask](HallArenaIntroView& v) { ask(v, true); });
-  for (const char* name : {"qBtn1", "qBtn2"})
-    wire(name, [](HallArenaIntroView&) { CSoundManager::getInstance()->playClickSound(); });
+  for (unsigned tab : {1u, 2u})
+    wire(tab == 1 ? "qBtn1" : "qBtn2", [tab](HallArenaIntroView& v) {
+      CSoundManager::getInstance()->playClickSound();
+      v.addChild(std::make_shared<HallArenaRuleView>(tab));
+    });
   for (auto [field, price] : {std::pair{"p1", _mortalPrice}, std::pair{"p2", _elitePrice}})
     if (auto text = _modeViewMC->getChild<fl::TextField>(field)) {
       writeArenaText(text, std::to_string(price));
