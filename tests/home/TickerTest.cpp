@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "HomeFixture.h"
+#include "assets/CClass.h"
+#include "fl/TextField.h"
+#include "ui/common/MessageBox.h"
 #include "cards/detail/CModuleCardShow.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
@@ -236,6 +239,33 @@ TEST_F(TickerTest, DisposalMidTextStopsTheTimelineAndTheHideDelay) {
   session->push(RemoteMSGView::BROADCAST_PUSH, broadcast("Bo", 0, 0));  // no longer heard
   EXPECT_EQ(ticker->queued(), 0u);
   ticker.reset();
+}
+
+TEST_F(TickerTest, CommonMessagesShowAsPlainCappedTextInAMessageBox) {
+  bool loaded = false;
+  CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+  for (int i = 0; i < 50 && !loaded; ++i) frame();
+  ASSERT_TRUE(loaded);
+  auto boxes = [] {
+    std::vector<std::string> texts;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto box = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) {
+        auto field = std::dynamic_pointer_cast<fl::TextField>(box->content()->getChildByName("msg"));
+        texts.push_back(field ? field->text() : "?");
+      }
+    return texts;
+  };
+  for (const rt::Value& ignored : {rt::Value::object(), rt::Value::object({{"msg", nullptr}}), rt::Value(5)})
+    session->push(RemoteMSGView::COMMON_PUSH, ignored);
+  EXPECT_TRUE(boxes().empty());
+  session->push(RemoteMSGView::COMMON_PUSH, rt::Value::object({{"msg", "<b>维护</b>"}}));
+  session->push(RemoteMSGView::COMMON_PUSH, rt::Value::object({{"msg", std::string(600, 'x')}}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"<b>维护</b>", std::string(RemoteMSGView::COMMON_MAX, 'x')}));
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  for (int i = layer->numChildren() - 1; i >= 0; --i)
+    if (auto box = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) box->close();
+  EXPECT_TRUE(boxes().empty());
 }
 
 }  // namespace
