@@ -28,9 +28,9 @@ std::string lang(const std::string& key, const rt::Value& params = nullptr) {
 
 RemoteMSGView::RemoteMSGView() = default;
 
+// The hide delay holds the view weakly: a pending one finds nothing to do.
 RemoteMSGView::~RemoteMSGView() {
   stopListening();
-  cancelHideDelay();
   stopTimeline();
 }
 
