@@ -150,7 +150,8 @@ bool isAction(const std::string& action) {
     return action.rfind(prefix, 0) == 0 && action.size() > n;
   };
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
-         with("tap:") || with("enter:") || with("type:") || with("press:") || with("move:") || with("release:");
+         with("tap:") || with("enter:") || with("type:") || with("press:") || with("move:") ||
+         with("release:");
 }
 
 bool present(const std::string& name) {

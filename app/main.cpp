@@ -237,7 +237,9 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
           }
           return;
         }
-      } else if (step.at.after ? !frame || loop.getTimer() - waitingSince < step.at.ms : step.at.ms > loop.getTimer()) {
+      } else if (step.at.after) {
+        if (!frame || loop.getTimer() - waitingSince < step.at.ms) return;
+      } else if (step.at.ms > loop.getTimer()) {
         return;
       }
       ++nextStep;

@@ -23,7 +23,8 @@ void CModuleChat::onEnter(const rt::Value& params) {
   closeWindow();
   _entered = true;
   const unsigned entry = ++_entry;
-  const std::string channel = params.isObject() && !params["channel"].isUndefined() ? params["channel"].toString() : "";
+  const std::string channel =
+      params.isObject() && !params["channel"].isUndefined() ? params["channel"].toString() : "";
   std::weak_ptr<CModuleChat> me = std::static_pointer_cast<CModuleChat>(shared_from_this());
   CClass::getClassAsync(WINDOW_SYMBOL, LIBRARY, nullptr, [me, entry, channel](const rt::ValueList& args) {
     auto self = me.lock();

@@ -9,8 +9,8 @@
 #include "data/DataManagers.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
-#include "home/ChatText.h"
 #include "home/CModuleChat.h"
+#include "home/ChatText.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
@@ -45,7 +45,8 @@ void ChatItemRenderer::onInitialize() {
 void ChatItemRenderer::_init() {
   if (_built) return;
   _built = true;
-  if (auto cls = CClass::getClassDirect(ITEM_SYMBOL, CModuleChat::LIBRARY)) _itemMC = cls->createAs<fl::MovieClip>();
+  if (auto cls = CClass::getClassDirect(ITEM_SYMBOL, CModuleChat::LIBRARY))
+    _itemMC = cls->createAs<fl::MovieClip>();
   if (!_itemMC) {
     CToolLog::o()->error(std::string("chat line: no symbol ") + ITEM_SYMBOL + " in " + CModuleChat::LIBRARY);
     _itemMC = std::make_shared<fl::MovieClip>();
@@ -90,14 +91,17 @@ void ChatItemRenderer::refreshData() {
   _init();
   const rt::Value& m = _data;
   auto& art = *_itemMC;
-  // 1. The head picture, by a content key only.
+  // 1. The head picture, by a content key only; a line without one (also a recycled line) shows none.
   const std::string headpic = lineField(m, "headpic");
-  if (FPathUtils::isValidKey(CApplicationConfig::o()->RESOURCE_PATH_MEDIA + headpic)) {
+  const bool picture =
+      !headpic.empty() && FPathUtils::isValidKey(CApplicationConfig::o()->RESOURCE_PATH_MEDIA + headpic);
+  if (picture) {
     _imageLoader->setImageSource(headpic);
   } else if (!headpic.empty()) {
     CToolLog::o()->warn("chat line: a head picture that is no content key is refused: " +
                         chattext::cap(headpic, TEXT_MAX, "chat line: headpic"));
   }
+  _imageLoader->setVisible(picture);
   // 2. The badge of the sender's side.
   const bool mine = lineField(m, "from") == "me";
   auto avatar = art.getChild<fl::DisplayObjectContainer>("avatar");
@@ -113,7 +117,8 @@ void ChatItemRenderer::refreshData() {
       const int level = m["viplevel"].toInt();
       if (vipMC) {
         const int frame = std::clamp(level + 1, 1, std::max(1, vipMC->totalFrames()));
-        if (frame != level + 1) CToolLog::o()->warn("chat line: VIP level " + std::to_string(level) + " out of the badge's frames");
+        if (frame != level + 1)
+          CToolLog::o()->warn("chat line: VIP level " + std::to_string(level) + " out of the badge's frames");
         vipMC->gotoAndStop(rt::Value(frame));
         vipMC->setVisible(true);
       }

@@ -33,7 +33,8 @@ constexpr int kIntervalRowId = 7;
 
 // Blank after trimming white space at both ends: only such characters, or none.
 bool blankText(const std::string& s) {
-  static const char* const kSpaces[] = {" ", "\t", "\r", "\n", "\f", "\v", "\u00A0", "\u2028", "\u2029", "\u3000"};
+  static const char* const kSpaces[] = {" ",  "\t",     "\r",     "\n",     "\f",
+                                        "\v", "\u00A0", "\u2028", "\u2029", "\u3000"};
   for (size_t i = 0; i < s.size();) {
     bool space = false;
     for (const char* w : kSpaces) {
@@ -206,7 +207,8 @@ void ChatView::showTip(const std::string& text) {
     return;
   }
   _tip->setVisible(true);
-  if (auto label = _tip->getChild<fl::TextField>("label")) CFontUtils::setEmbeddedFonts(label, rt::Value(text));
+  if (auto label = _tip->getChild<fl::TextField>("label"))
+    CFontUtils::setEmbeddedFonts(label, rt::Value(text));
   addChild(_tip);
   if (_tipTimerId) rt::clearTimeout(_tipTimerId);
   std::weak_ptr<ChatView> me = std::static_pointer_cast<ChatView>(shared_from_this());
@@ -227,7 +229,8 @@ void ChatView::_onSendMsgButtonClicked() {
   bool refused = false;
   if (!ButtonService::inst()->cardUpUnlocked()) refused = true, tip = LOCKED_TEXT;
   if (chattext::units(text) > MAX_CHAT_CHAR_LENGTH)
-    refused = true, tip = language("CHAT_TOO_LONG", rt::Value::object({{"value1", int(MAX_CHAT_CHAR_LENGTH)}}));
+    refused = true,
+    tip = language("CHAT_TOO_LONG", rt::Value::object({{"value1", int(MAX_CHAT_CHAR_LENGTH)}}));
   if (blankText(text)) refused = true, tip = language("CHAT_EMPTY");
   if (!_canSendChatMsg) refused = true, tip = language("CHAT_TOO_BUSY");
   if (refused) {
@@ -237,19 +240,18 @@ void ChatView::_onSendMsgButtonClicked() {
   if (_tip) _tip->setVisible(false);
   const std::string headpic = accountText(user, "headpic"), nickname = accountText(user, "nickname");
   std::weak_ptr<ChatView> me = std::static_pointer_cast<ChatView>(shared_from_this());
-  CRemoteCall::o()->request(SEND_ROUTE,
-                            rt::Value::object({{"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}}),
-                            CRemoteCall::Action([me](const rt::Value& reply) {
-                              auto self = me.lock();
-                              if (!reply.isObject() || !reply.has("errcode") ||
-                                  rt::Value::looseEquals(reply["errcode"], rt::Value(0)))
-                                return;
-                              const std::string errmsg = reply["errmsg"].isString() ? reply["errmsg"].asString() : "";
-                              CToolLog::o()->warn("ChatView: the message was refused (errcode " +
-                                                  reply["errcode"].toString() + "): " +
-                                                  chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
-                              if (self) self->onSendReply(reply);
-                            }));
+  CRemoteCall::o()->request(
+      SEND_ROUTE, rt::Value::object({{"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}}),
+      CRemoteCall::Action([me](const rt::Value& reply) {
+        auto self = me.lock();
+        if (!reply.isObject() || !reply.has("errcode") ||
+            rt::Value::looseEquals(reply["errcode"], rt::Value(0)))
+          return;
+        const std::string errmsg = reply["errmsg"].isString() ? reply["errmsg"].asString() : "";
+        CToolLog::o()->warn("ChatView: the message was refused (errcode " + reply["errcode"].toString() +
+                            "): " + chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
+        if (self) self->onSendReply(reply);
+      }));
   CEventBus::sharedBus()->dispatchEventWith(
       CEventConsts::KEvent_NewChatMessage, false,
       rt::Value::object({{"from", "me"}, {"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}}));
@@ -270,5 +272,6 @@ void ChatView::onSendReply(const rt::Value& reply) {
   // Shown only while the window is open (on the stage).
   if (!stage()) return;
   const std::string errmsg = reply["errmsg"].isString() ? reply["errmsg"].asString() : "";
-  showTip(errmsg.empty() ? language("LOGIN_CONNECT_FAIL") : chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
+  showTip(errmsg.empty() ? language("LOGIN_CONNECT_FAIL")
+                         : chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
 }

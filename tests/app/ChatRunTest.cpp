@@ -23,9 +23,10 @@ class ChatRunTest : public ClientRunTest {
   int run(const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=home-full --set clock.start=10:00 --run-for 60000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
-                     args);
+    return runClient(
+        "--set deviceId=home-full --set clock.start=10:00 --run-for 60000"
+        " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
+        args);
   }
   // Pixels of exactly that colour in the rectangle [x0, x1) x [y0, y1).
   static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
@@ -82,8 +83,8 @@ TEST_F(ChatRunTest, TheStripOpensTheWindowAndASentLineComesBackFiltered) {
 
 TEST_F(ChatRunTest, ASystemMessageShowsItsAlertStrip) {
   startServer("chatalert", "chat-pushes.json");
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --screenshot on:text@msg:" + shot("first") +
-                " --screenshot +1200:" + shot("alert") + " --at +100:close"),
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --screenshot on:text@msg:" +
+                shot("first") + " --screenshot +1200:" + shot("alert") + " --at +100:close"),
             0)
       << err << out;
   auto home = fl::BitmapData::loadPng(shot("home")), alert = fl::BitmapData::loadPng(shot("alert"));

@@ -17,8 +17,8 @@
 #include "home/ChatView.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
-#include "kernel/ChatUtil.h"
 #include "kernel/CToolDataStore.h"
+#include "kernel/ChatUtil.h"
 #include "ui/CReuseVerticalList.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -59,7 +59,8 @@ class ChatWindowTest : public HomeTest {
     HomeTest::TearDown();
   }
   static std::shared_ptr<CModuleChat> chat() {
-    return std::dynamic_pointer_cast<CModuleChat>(CEngine::sharedEngine()->moduleManager()->getModule("CModuleChat"));
+    return std::dynamic_pointer_cast<CModuleChat>(
+        CEngine::sharedEngine()->moduleManager()->getModule("CModuleChat"));
   }
   static std::shared_ptr<CModuleChatListener> listener() {
     return std::dynamic_pointer_cast<CModuleChatListener>(
@@ -129,7 +130,8 @@ TEST_F(ChatWindowTest, SendChecksTheFilteredTextAndTheLastFailingCheckWins) {
     std::string tip;  // empty: sent
   } cases[] = {
       {"40 units", std::string(38, 'a') + emoji, true, false, ""},
-      {"41 units", std::string(39, 'a') + emoji, true, false, text("CHAT_TOO_LONG", rt::Value::object({{"value1", 40}}))},
+      {"41 units", std::string(39, 'a') + emoji, true, false,
+       text("CHAT_TOO_LONG", rt::Value::object({{"value1", 40}}))},
       {"a filter that lengthens", std::string(39, 'a') + "坏", true, false,
        text("CHAT_TOO_LONG", rt::Value::object({{"value1", 40}}))},
       {"a filter that shortens", std::string(37, 'x') + "abcd", true, false, ""},
@@ -256,7 +258,8 @@ std::string textOfLines(const std::shared_ptr<fl::Stage>& stage, const char* fro
   for (size_t k = 1; k < 300; k += 2) {
     const std::string t(k, 'w');
     auto r = shownLine(stage, rt::Value::object({{"from", from}, {"nickname", "Ann"}, {"msgTxt", t}}));
-    auto field = r->itemMC()->getChild<fl::TextField>(std::string(from) == "me" ? "messageMeTxt" : "messageTxt");
+    auto field =
+        r->itemMC()->getChild<fl::TextField>(std::string(from) == "me" ? "messageMeTxt" : "messageTxt");
     const int lines = field->numLines();
     r->removeFromParent(true);
     if (lines == n) return t;
@@ -271,7 +274,8 @@ TEST_F(ChatWindowTest, LinesSitByTheirRowsAndAlignTheOwnText) {
     const char* from;
     int lines;
     double y;
-  } cases[] = {{"other", 1, 20}, {"other", 2, 6}, {"other", 3, -8}, {"me", 1, 20}, {"me", 2, 6}, {"me", 3, -8}};
+  } cases[] = {{"other", 1, 20}, {"other", 2, 6}, {"other", 3, -8},
+               {"me", 1, 20},    {"me", 2, 6},    {"me", 3, -8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.lines));
     const std::string text = textOfLines(stage, c.from, c.lines);
@@ -308,7 +312,7 @@ TEST_F(ChatWindowTest, VipBadgesAndHeadPictures) {
     rt::Value viplevel;  // undefined: no key
     bool shown;
     int frame;
-  } cases[] = {{rt::Value(), false, 0}, {rt::Value(0), true, 1},  {rt::Value(3), true, 4},
+  } cases[] = {{rt::Value(), false, 0},     {rt::Value(0), true, 1},   {rt::Value(3), true, 4},
                {rt::Value("abc"), true, 1}, {rt::Value(99), true, 16}, {rt::Value(-5), true, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.viplevel));
@@ -333,6 +337,7 @@ TEST_F(ChatWindowTest, VipBadgesAndHeadPictures) {
   bad.set("headpic", rt::Value("../../secret.png"));
   auto r = shownLine(stage, bad);
   EXPECT_EQ(r->imageLoader()->source(), "");
+  EXPECT_FALSE(r->imageLoader()->visible());
   EXPECT_TRUE(loggedWith("no content key"));
   r->removeFromParent(true);
 }
