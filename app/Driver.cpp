@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ctl/TextInput.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "gpu/Starling.h"
@@ -133,12 +134,14 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
     if (colon == std::string::npos || colon == 3 || colon + 1 >= text.size()) return std::nullopt;
     return TimedStep{0, text.substr(3, colon - 3), text.substr(colon + 1)};
   }
-  auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
+  const bool after = text.rfind("+", 0) == 0;
+  const std::string rest = after ? text.substr(1) : text;
+  auto colon = rest.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= rest.size()) return std::nullopt;
   for (size_t i = 0; i < colon; ++i)
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
   if (colon > 9) return std::nullopt;  // more than a week of milliseconds: a mistake
-  return TimedStep{std::strtod(text.substr(0, colon).c_str(), nullptr), "", text.substr(colon + 1)};
+  return TimedStep{std::strtod(rest.substr(0, colon).c_str(), nullptr), "", rest.substr(colon + 1), after};
 }
 
 bool isAction(const std::string& action) {
@@ -147,7 +150,8 @@ bool isAction(const std::string& action) {
     return action.rfind(prefix, 0) == 0 && action.size() > n;
   };
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
-         with("tap:") || with("enter:") || with("press:") || with("move:") || with("release:");
+         with("tap:") || with("enter:") || with("type:") || with("press:") || with("move:") ||
+         with("release:");
 }
 
 bool present(const std::string& name) {
@@ -174,6 +178,11 @@ bool present(const std::string& name) {
     if (node && visibleOnStage(node.get(), gpuStage.get())) return true;
   }
   return false;
+}
+
+void typeText(const std::string& text) {
+  fl::Stage::main()->typeText(text);
+  ctl::TextInput::typeIntoFocus(text);
 }
 
 void compose(cairo_t* cr) {
@@ -211,6 +220,8 @@ void perform(const std::string& action, const std::function<void()>& close) {
     tap(action.substr(4));
   } else if (action.rfind("enter:", 0) == 0) {
     enter(action.substr(6));
+  } else if (action.rfind("type:", 0) == 0) {
+    typeText(action.substr(5));
   } else {
     for (const char* kind : {"press", "move", "release"}) {
       std::string prefix = std::string(kind) + ":";

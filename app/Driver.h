@@ -7,12 +7,14 @@
 // display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage),
 // "press:X,Y", "move:X,Y", "release:X,Y" (one finger event at that point; the release goes to what lies
 // under the finger), "enter:NAME" or "enter:NAME:JSON" (the module NAME entered, with the JSON
-// parameters; parameters that are no JSON enter nothing).
+// parameters; parameters that are no JSON enter nothing), "type:TEXT" (TEXT typed into the focused
+// field: the display list's, then the GPU toolkit's).
 //
 // Steps run one after another in the order given. A step's time is either MS, a whole number of
-// milliseconds of the run, or "on:NAME": the first drawn frame, after the step before it ran, at which
-// an object NAME is visible on the stage (either tree) or a module or state NAME is entered. A step
-// that waits for its NAME longer than kMaxWaitMs fails the run.
+// milliseconds of the run, "+MS", the first drawn frame at least MS milliseconds after the step before it
+// ran, or "on:NAME": the first drawn frame, after the step before it ran, at which an object NAME is
+// visible on the stage (either tree) or a module or state NAME is entered. A step that waits for its
+// NAME longer than kMaxWaitMs fails the run.
 #pragma once
 
 #include <cairo.h>
@@ -29,15 +31,19 @@ struct TimedStep {
   double ms = 0;
   std::string on;    // when not empty: the name the step waits for (and ms is not used)
   std::string what;  // a file (screenshot) or an action
+  bool after = false;  // ms counts from the step before it
 };
 
-// "MS:REST" with MS a whole number of milliseconds, or "on:NAME:REST", and REST not empty; nullopt
-// otherwise.
+// "MS:REST" or "+MS:REST" with MS a whole number of milliseconds, or "on:NAME:REST", and REST not
+// empty; nullopt otherwise.
 std::optional<TimedStep> parseTimedStep(const std::string& text);
 bool isAction(const std::string& action);
 
 // Whether an object of that name is visible on the stage, or a module or state of that name entered.
 bool present(const std::string& name);
+// Types text (UTF-8, "\b" rubs out a character) into the focused field: the display list's, then the
+// GPU toolkit's.
+void typeText(const std::string& text);
 // Draws the current frame of both trees (the display list alone before the GPU engine exists).
 void compose(cairo_t* cr);
 // Writes the composed frame as a PNG of the stage's size; false (logged) when it cannot.

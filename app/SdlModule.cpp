@@ -52,28 +52,37 @@ void* openWindow(int width, int height, char* error, size_t errorSize) {
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer) return fail(w);
   resizeFrame(w, width, height);
+  SDL_StartTextInput();  // typed text arrives as SDL_TEXTINPUT
   return w;
 }
 
 int nextEvent(KestroveSdlEvent* out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    *out = {0, 0, 0};
+    *out = {0, 0, 0, {0}};
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) break;
         *out = {e.type == SDL_MOUSEBUTTONDOWN ? KESTROVE_SDL_MOUSE_DOWN : KESTROVE_SDL_MOUSE_UP, e.button.x,
-                e.button.y};
+                e.button.y, {0}};
         return 1;
       case SDL_MOUSEMOTION:
-        *out = {KESTROVE_SDL_MOUSE_MOVE, e.motion.x, e.motion.y};
+        *out = {KESTROVE_SDL_MOUSE_MOVE, e.motion.x, e.motion.y, {0}};
         return 1;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE) out->type = KESTROVE_SDL_KEY_ESCAPE;
         if (e.key.keysym.sym == SDLK_AC_BACK) out->type = KESTROVE_SDL_KEY_DEVICE_BACK;
+        if (e.key.keysym.sym == SDLK_BACKSPACE) {
+          out->type = KESTROVE_SDL_TEXT;
+          out->text[0] = '\b';
+        }
         if (out->type) return 1;
         break;
+      case SDL_TEXTINPUT:
+        out->type = KESTROVE_SDL_TEXT;
+        std::snprintf(out->text, sizeof out->text, "%s", e.text.text);
+        return 1;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -83,7 +92,7 @@ int nextEvent(KestroveSdlEvent* out) {
             out->type = KESTROVE_SDL_FOCUS_GAINED;
             return 1;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            *out = {KESTROVE_SDL_SIZE_CHANGED, e.window.data1, e.window.data2};
+            *out = {KESTROVE_SDL_SIZE_CHANGED, e.window.data1, e.window.data2, {0}};
             return 1;
           case SDL_WINDOWEVENT_CLOSE:
             out->type = KESTROVE_SDL_CLOSE;

@@ -21,12 +21,14 @@ enum KestroveSdlEventType {
   KESTROVE_SDL_SIZE_CHANGED,  // the new size in x, y
   KESTROVE_SDL_CLOSE,         // the window closed
   KESTROVE_SDL_QUIT,
+  KESTROVE_SDL_TEXT,  // typed text (UTF-8) in text; "\b" for the backspace key
 };
 
 struct KestroveSdlEvent {
   int type;
   int x;
   int y;
+  char text[32];  // KESTROVE_SDL_TEXT only: NUL-terminated
 };
 
 struct KestroveSdlApi {

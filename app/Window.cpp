@@ -91,6 +91,14 @@ void Window::pump() {
       case KESTROVE_SDL_SIZE_CHANGED:
         if (e.x != width_ || e.y != height_) resize(e.x, e.y);
         break;
+      case KESTROVE_SDL_TEXT:
+        e.text[sizeof e.text - 1] = 0;
+        if (onText) {
+          onText(e.text);
+        } else {
+          stage->typeText(e.text);
+        }
+        break;
       case KESTROVE_SDL_CLOSE:
       case KESTROVE_SDL_QUIT:
         close();

@@ -35,6 +35,9 @@ class Window {
   // Handles the window's pending events. onClose runs once, when the window is closed.
   void pump();
   std::function<void()> onClose;
+  // Typed text (UTF-8; "\b" for the backspace key) goes here, or, without it, to the display list's
+  // focused field.
+  std::function<void(const std::string&)> onText;
 
   // Shows a frame: composed by render when the application is active, else the last one again.
   void present(const Render& render);

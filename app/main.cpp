@@ -40,8 +40,10 @@ int usage() {
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
+      "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
-      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y\n");
+      "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
+      "               enter:NAME[:JSON], type:TEXT\n");
   return 2;
 }
 
@@ -210,7 +212,10 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   auto& application = rt::NativeApplication::nativeApplication();
   // Closing the window (or "close") ends the run as a confirmed exit does, without the question.
   auto close = [] { CEngine::sharedEngine()->onSureExit(); };
-  if (window) window->onClose = close;
+  if (window) {
+    window->onClose = close;
+    window->onText = app::typeText;
+  }
 
   auto kestrove = Kestrove::launch();
 
@@ -232,6 +237,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
           }
           return;
         }
+      } else if (step.at.after) {
+        if (!frame || loop.getTimer() - waitingSince < step.at.ms) return;
       } else if (step.at.ms > loop.getTimer()) {
         return;
       }
@@ -245,7 +252,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     }
   };
   for (const auto& step : steps)
-    if (step.at.on.empty() && step.at.ms > loop.getTimer())
+    if (step.at.on.empty() && !step.at.after && step.at.ms > loop.getTimer())
       loop.setTimeout([&runSteps] { runSteps(false); }, step.at.ms - loop.getTimer());
   runSteps(false);
   uint64_t stepFrames = loop.addFrameHandler([&] { runSteps(true); });

@@ -38,6 +38,7 @@ from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
 from story_service import seed_story_players
+from hall_service import seed_pvp_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -67,6 +68,7 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **seed_handbook_players(),
             **seed_story_players(),
+            **seed_pvp_players(),
         },
     }
 

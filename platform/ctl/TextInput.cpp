@@ -15,10 +15,11 @@ struct Focus : rt::Runtime::Service {
 Focus& focus() { return rt::Runtime::current().service<Focus>(rt::Runtime::Rank::Stage); }
 
 // UTF-8 characters of a text.
+// UTF-16 code units (a character beyond the BMP counts 2).
 size_t charCount(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
   return n;
 }
 
@@ -110,7 +111,7 @@ void TextInput::typeText(const std::string& chars) {
       continue;
     }
     if (static_cast<unsigned char>(ch[0]) < 0x20) continue;
-    if (maxChars_ > 0 && charCount(t) >= static_cast<size_t>(maxChars_)) continue;
+    if (maxChars_ > 0 && charCount(t) + charCount(ch) > static_cast<size_t>(maxChars_)) continue;
     t += ch;
   }
   setText(t);

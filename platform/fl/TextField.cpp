@@ -69,6 +69,16 @@ size_t countChars(const std::string& s) {
   return n;
 }
 
+// UTF-16 code units of the character led by c: 2 beyond the BMP (a 4-byte sequence), else 1.
+size_t unitsOfLead(unsigned char c) { return c >= 0xF0 ? 2 : 1; }
+
+size_t countUnits(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) n += unitsOfLead(c);
+  return n;
+}
+
 std::string hex6(uint32_t c) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%06X", c & 0xFFFFFF);
@@ -329,14 +339,26 @@ void TextField::appendText(const std::string& t) {
 }
 
 void TextField::typeText(const std::string& t) {
+  // The backspace key rubs out the last character.
+  if (t == "\b") {
+    if (text_.empty()) return;
+    size_t end = text_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+    setText(text_.substr(0, end));
+    rt::Event e(rt::Event::CHANGE, true);
+    dispatchEvent(e);
+    return;
+  }
   std::string add = normaliseBreaks(t);
   if (maxChars_ > 0) {
+    // maxChars counts UTF-16 code units; a character never goes in halfway.
     size_t room = size_t(std::max(0, maxChars_ - length()));
-    size_t chars = 0, i = 0;
+    size_t units = 0, i = 0;
     for (; i < add.size(); ++i) {
-      if ((static_cast<unsigned char>(add[i]) & 0xC0) != 0x80) {
-        if (chars == room) break;
-        ++chars;
+      unsigned char c = static_cast<unsigned char>(add[i]);
+      if ((c & 0xC0) != 0x80) {
+        if (units + unitsOfLead(c) > room) break;
+        units += unitsOfLead(c);
       }
     }
     add.resize(i);
@@ -347,15 +369,16 @@ void TextField::typeText(const std::string& t) {
   dispatchEvent(e);
 }
 
-int TextField::length() const { return int(countChars(text_)); }
+int TextField::length() const { return int(countUnits(text_)); }
 
-size_t TextField::byteOffset(int chars) const {
+size_t TextField::byteOffset(int chars) const {  // chars: UTF-16 code units
   if (chars <= 0) return 0;
   int n = 0;
   for (size_t i = 0; i < text_.size(); ++i) {
-    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
-      if (n == chars) return i;
-      ++n;
+    unsigned char c = static_cast<unsigned char>(text_[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (n >= chars) return i;  // an index inside a pair of units stands after its character
+      n += int(unitsOfLead(c));
     }
   }
   return text_.size();

@@ -186,7 +186,8 @@ TEST_F(RunTest, FingerEventsAndModuleEntriesRunInTurnAndParametersThatAreNoJsonE
 
 TEST_F(RunTest, MalformedTimedStepsAndScreensAreRefused) {
   for (const char* args : {"--at 5:jump", "--at 100:tap:", "--screenshot 5:", "--screen 960x640x2",
-                           "--at on::back", "--at on:x", "--screenshot on:x:"}) {
+                           "--at on::back", "--at on:x", "--screenshot on:x:", "--at +:back",
+                           "--at +5x:back"}) {
     EXPECT_EQ(run(std::string(args) + " --run-for 0"), 2) << args;
     EXPECT_EQ(out.find("kestrove starting"), std::string::npos) << args;
   }

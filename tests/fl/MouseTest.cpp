@@ -297,6 +297,27 @@ TEST_F(MouseTest, InputFieldsTakeTheFocusOnAPress) {
   EXPECT_EQ(log, (std::vector<std::string>{"in", "out"}));
 }
 
+// Lengths and maxChars count UTF-16 code units: a character beyond the BMP counts 2 and never goes in
+// halfway; the backspace key rubs out a whole character.
+TEST_F(MouseTest, TypedTextCountsUtf16UnitsAndBackspaceRubsOutACharacter) {
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  auto input = std::make_shared<TextField>();
+  input->setType("input");
+  input->setMaxChars(4);
+  input->typeText("a" + emoji + "b" + emoji);
+  EXPECT_EQ(input->text(), "a" + emoji + "b");
+  EXPECT_EQ(input->length(), 4);
+  input->typeText("\b");
+  EXPECT_EQ(input->text(), "a" + emoji);
+  EXPECT_EQ(input->length(), 3);
+  input->typeText("\b");
+  EXPECT_EQ(input->text(), "a");
+  input->setText("x" + emoji + "y");
+  input->setTextFormat(TextFormat(std::nullopt, std::nullopt, std::nullopt, true), 3, 4);  // "y" bold
+  EXPECT_FALSE(*input->getTextFormat(0, 3).bold);
+  EXPECT_TRUE(*input->getTextFormat(3, 4).bold);
+}
+
 TEST_F(MouseTest, InteractiveObjectsHearOfTheMouseThroughTheirHooks) {
   std::vector<std::string> log;
   auto pad = std::make_shared<Pad>();

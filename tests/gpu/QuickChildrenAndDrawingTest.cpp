@@ -306,6 +306,9 @@ TEST_F(QuickChildrenTest, TextInputTypingRules) {
   EXPECT_EQ(input->text(), "abcd");
   input->typeText("\b\bé");
   EXPECT_EQ(input->text(), "abé");
+  // maxChars counts UTF-16 code units: a character beyond the BMP (2 units) does not fit in 1.
+  input->typeText("\xF0\x9F\x98\x80");
+  EXPECT_EQ(input->text(), "abé");
   input->setIsEditable(false);
   input->typeText("z");
   EXPECT_EQ(input->text(), "abé");

@@ -28,7 +28,7 @@ class EntryTestChatWindow : public CModuleChat {
  protected:
   void onEnter(const rt::Value& params) override {
     entered = params;
-    CModuleChat::onEnter(params);
+    CModuleBase::onEnter(params);  // no window: the test opens and closes it
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Sdl.h"
 #include "fl/Display.h"
 #include "fl/Stage.h"
+#include "fl/TextField.h"
 #include "rt/NativeApplication.h"
 #include "support/ManualLoop.h"
 
@@ -128,6 +130,30 @@ TEST_P(WindowTest, TheDevicesBackKeyCountsUnderAndroidOnly) {
   preventKeys = true;
   key(SDLK_AC_BACK);
   EXPECT_EQ(seen, (std::vector<std::string>{"keyDown 16777238"}));
+}
+
+// Typed text (and the backspace key) reaches the display list's focused input field, or onText when set.
+TEST_P(WindowTest, TypedTextGoesToTheFocusedField) {
+  auto input = std::make_shared<fl::TextField>();
+  input->setType("input");
+  input->setWidth(200);
+  input->setHeight(30);
+  stage->addChild(input);
+  button(SDL_MOUSEBUTTONDOWN, 10, 10);
+  button(SDL_MOUSEBUTTONUP, 10, 10);
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "你好");
+  push(typed);
+  key(SDLK_BACKSPACE);
+  EXPECT_EQ(input->text(), "你");
+  std::vector<std::string> texts;
+  window->onText = [&](const std::string& t) { texts.push_back(t); };
+  push(typed);
+  key(SDLK_BACKSPACE);
+  EXPECT_EQ(texts, (std::vector<std::string>{"你好", "\b"}));
+  EXPECT_EQ(input->text(), "你");
+  window->onText = nullptr;
 }
 
 TEST_P(WindowTest, FocusLostAndGainedDeactivateAndActivateOnce) {
