@@ -60,7 +60,8 @@ Control route (HTTP side):
 
 Seeded players: "pvp-veteran" (uid 2441, level 30, every mode and its home pointer done, ladder score
 200 at rank 3, arena month wins 7, 1500 coins, 20 diamonds, free battles 3 of 5) and "pvp-novice"
-(uid 2442, level 5: only the free battle open).
+(uid 2442, level 5: only the free battle open, by its guide flag; the home's fight button leads to the
+hall).
 """
 
 import copy
@@ -118,7 +119,7 @@ def seed_pvp_players():
                            "hiscore": [{"win": 9, "lose": 2}]}},
         "2442": {"uid": "2442", "keys": ["mobile:pvp-novice"], "tokens": [],
                  "role": {"nickname": "竞技新手", "gender": 1, "signature": "", "code": ""},
-                 "guides": {"first_in": 1, "guide0": 1}, "home": {"level": 5}, "level": 5},
+                 "guides": {"first_in": 1, "guide0": 1, "guide_free_fight": 1}, "home": {"level": 5}, "level": 5},
     }
 
 
@@ -290,7 +291,6 @@ class HallService:
                 self.queues.pop(key, None)
                 return {"errcode": 0, "__push": [{"route": "onHallTimeout", "body": {}, "delay": TIMEOUT_DELAY_MS}]}
             self.queues.pop(key, None)
-        self._arm_battle(key)
         pushes = []
         if mode == MODES["Free"]:
             times = self._count_free(uid)
@@ -302,9 +302,14 @@ class HallService:
             pushes.append({"route": "hall.ladderIntroChange", "body": {"score": mine["score"], "rank": mine.get("rank", 0)},
                            "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
         if outcome["outcome"] == "found-before":
+            self._arm_battle(key)
             self._push_now(uid, "onOpponentFound", {})
             return {"errcode": 0, "__delay": 300, "__push": pushes}
-        return {"errcode": 0, "__push": [{"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS}] + pushes}
+        # The duel exists from the opponent on: a getDuel while the player still waits (the home's
+        # recovery check) finds none.
+        found = {"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS,
+                 "__before": lambda: self._arm_battle(key)}
+        return {"errcode": 0, "__push": [found] + pushes}
 
     def control(self, method, url, raw):
         """Answers (status, value) for /__hall and /__arena, or None when the path is another."""

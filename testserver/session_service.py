@@ -591,7 +591,7 @@ class Connection:
         if "close" in step or "kick" in step:
             return
         for p in script.get("push") or []:
-            self.later(p.get("delay", 0), lambda p=p: self.push(p.get("route", ""), p.get("body", {})))
+            self.later(p.get("delay", 0), lambda p=p: self.push_after_hook(p))
         for p in script.get("pushAll") or []:
             for c in self.state.open_connections():
                 c.push(p.get("route", ""), p.get("body", {}))
@@ -620,6 +620,12 @@ class Connection:
         if route in ROAD_REPLIES:
             return json.loads(json.dumps(ROAD_REPLIES[route]))
         return None
+
+    def push_after_hook(self, p):
+        """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it."""
+        if callable(p.get("__before")):
+            p["__before"]()
+        self.push(p.get("route", ""), p.get("body", {}))
 
     def push(self, route, body):
         self.send_message(sc.PUSH, 0, route, body)

@@ -46,7 +46,12 @@ class HallServiceTest(unittest.TestCase):
 
     def test_each_outcome_of_a_join(self):
         found = self.hall.handle("7", "hall.hallHandler.joinLadderBattle", {})
-        self.assertEqual(found["__push"][0], {"route": "onOpponentFound", "body": {}, "delay": 1500})
+        opponent = found["__push"][0]
+        self.assertEqual({k: opponent[k] for k in ("route", "body", "delay")},
+                         {"route": "onOpponentFound", "body": {}, "delay": 1500})
+        # The duel comes with the opponent: a getDuel while the player waits finds none.
+        self.assertEqual(self.battle.handle("7", "battle.battleHandler.getDuel", {}), {})
+        opponent["__before"]()
         self.assertIn("duel", self.battle.handle("7", "battle.battleHandler.getDuel", {}), "the battle is armed")
         self.set_outcome("found-before")
         early = self.hall.handle("7", "hall.hallHandler.joinArenaBattle", {})
@@ -122,6 +127,7 @@ class HallServiceTest(unittest.TestCase):
         players = hs.seed_pvp_players()
         self.assertEqual(players["2441"]["keys"], ["mobile:pvp-veteran"])
         self.assertEqual(players["2442"]["level"], 5)
+        self.assertEqual(players["2442"]["guides"]["guide_free_fight"], 1, "the free battle open below its level")
 
 
 if __name__ == "__main__":
