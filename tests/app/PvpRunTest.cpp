@@ -80,14 +80,15 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
   const std::string sent = routes();
   EXPECT_NE(sent.find("main.battleHandler.getFreeBattleTimes"), std::string::npos) << sent;
   EXPECT_NE(sent.find("hall.hallHandler.joinFreeBattle"), std::string::npos) << sent;
-  EXPECT_NE(out.find("进入模块 CModuleBattle"), std::string::npos) << out;
+  EXPECT_NE(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
 }
 
 // The ladder lobby's score bar (at 120 + progressBar 0, 470 on the stage) for the score 200 between the
-// entries 100 and 300: the fill, and the white circle centred on its end, reach 222.625.
+// entries 100 and 300: the fill, and the white circle centred on its end, reach 222.625; a tap on the
+// first box claims it.
 TEST_F(PvpRunTest, TheLadderLobbyFillsItsBarUpToTheScore) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:ladderButton --screenshot on:text@myScoreText:" + shot("shown") +
-                                   " --screenshot +500:" + shot("ladder") + " --at +100:close"),
+                                   " --screenshot +500:" + shot("ladder") + " --at +100:tap:box1 --at +1500:close"),
             0)
       << err << out;
   auto ladder = fl::BitmapData::loadPng(shot("ladder"));
@@ -105,6 +106,16 @@ TEST_F(PvpRunTest, TheLadderLobbyFillsItsBarUpToTheScore) {
   for (const char* route : {"main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore",
                             "main.ladderHandler.getDenyGroup", "main.ladderHandler.getUserScoreReward"})
     EXPECT_NE(sent.find(route), std::string::npos) << route;
+  // The first box (100, reached) claimed.
+  int claims = 0;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items())
+    if (p["route"].toString() == "main.ladderHandler.acceptUserScoreReward") {
+      ++claims;
+      EXPECT_EQ(p["msg"]["rewardid"].toInt(), 1);
+    }
+  EXPECT_EQ(claims, 1);
+  EXPECT_EQ(out.find("the claim failed"), std::string::npos) << out;
 }
 
 TEST_F(PvpRunTest, TheNovicesLadderAndArenaAreGrey) {
