@@ -6,13 +6,9 @@
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
 #include "rt/Loop.h"
+#include "shop/CModuleEnergy.h"
 #include "startup/FeatureServices.h"
 
-class CModuleEnergy : public CModuleBase {
-  KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop")
- public:
-  CModuleEnergy() : CModuleBase("CModuleEnergy") {}
-};
 
 class CModuleShop : public CModuleBase {
   KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop")
