@@ -30,6 +30,7 @@
 #include "rt/Runtime.h"
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
+#include "shop/EnergyPurchase.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
@@ -66,6 +67,7 @@ void onRegisterDataModule(CEngine& engine) {
 void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
+  installEnergyPurchase();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&
