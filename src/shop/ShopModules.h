@@ -7,6 +7,7 @@
 #include "kernel/CRemoteCall.h"
 #include "rt/Loop.h"
 #include "shop/CModuleEnergy.h"
+#include "shop/CModuleIAP.h"
 #include "startup/FeatureServices.h"
 
 
@@ -56,8 +57,3 @@ class CModuleVipListener : public CModuleBase {
   gpu::EventListener _onReconnected;
 };
 
-class CModuleIAP : public CModuleBase {
-  KESTROVE_CLASS(CModuleIAP, CModuleBase, "kestrove.shop")
- public:
-  CModuleIAP() : CModuleBase("CModuleIAP") {}
-};
