@@ -36,6 +36,7 @@ from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards,
 from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
+from shop_service import seed_shop_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -64,6 +65,7 @@ def _seed():
                          diamond=150),
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **seed_handbook_players(),
+            **seed_shop_players(),
         },
     }
 
