@@ -6,8 +6,8 @@ when absent). Energy regenerates one point every 600000 ms of the server's clock
 
 Session routes (answered for players with a "shop" entry when no script answers them):
   main.userAccountHandler.getMyAccountAndEx  {"accountInfo": {..., "energy", "diamond", "nextEnergyTime"}}
-  main.energyHandler.rechargeEnergy3         diamonds >= 50: -50 diamonds, +20 energy, the account
-                                             pushed ("onRemoteUserAccountChanged"), {}; else
+  main.energyHandler.rechargeEnergy3         diamonds >= 50: -50 diamonds, +20 energy, energy counted
+                                             as bought once ("firstBuyEnergy"), the account pushed ("onRemoteUserAccountChanged"), {}; else
                                              {"errcode": 2002, "errmsg"}
 
 HTTP route "/iap/buyIAP" (form: receipt, token, channel, version, productid): the token names the
@@ -121,6 +121,7 @@ class ShopService:
             record["diamond"] = diamond - ENERGY_PRICE
             self._energy(record["shop"])
             record["shop"]["energy"] += ENERGY_AMOUNT
+            record["shop"]["firstBuyEnergy"] = True
         self.players.save()
         return {"__push": [{"route": "onRemoteUserAccountChanged", "body": self.account(uid, record)}]}
 

@@ -1,6 +1,6 @@
 // Store purchases end to end over real sockets: the stand-in store, the receipt posted to the test
 // server's gate, the credit and its account push, busy answers kept for the next connection, and an
-// unfinished transaction reported again after a restart.
+// unfinished transaction reported again after a restart; and energy bought for diamonds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "session/CDataAuth.h"
 #include "shop/CModuleIAP.h"
+#include "ui/ShopServices.h"
 #include "support/ServerEndToEnd.h"
 
 namespace {
@@ -93,6 +94,19 @@ TEST_F(StoreEndToEndTest, AnUnfinishedTransactionIsReportedAgainAfterARestartAnd
   connect();  // posted after the connector entry
   ASSERT_TRUE(until([] { return ext::unfinishedStoreTransactions().empty(); }));
   EXPECT_EQ(credits(), 1u);
+}
+
+TEST_F(StoreEndToEndTest, BuyingEnergyIsChargedByTheServerAndPushed) {
+  if (HasFatalFailure()) return;
+  connect();
+  CEnergyManager::_request_recharge_energy();
+  ASSERT_TRUE(until([] { return CEngine::getData("CDataUserInfo").get("energy").toNumber() == 67; }));
+  EXPECT_EQ(diamonds(), 0);
+  EXPECT_TRUE(CEngine::getData("CDataUserInfo").get("firstBuyEnergy").asBool());
+  EXPECT_EQ(CEngine::getData("CDataUserInfo").get("nextEnergyTime").toNumber(), 0);  // 67: no point pending
+  CEnergyManager::_request_recharge_energy();  // too few diamonds: asks for a recharge, sends nothing
+  settle();
+  EXPECT_EQ(requests("main.energyHandler.rechargeEnergy3").size(), 1u);
 }
 
 }  // namespace
