@@ -1,9 +1,11 @@
 // The sample home screen, 960 x 640: the home view built by the home module over the packed sample
 // libraries (background, clouds, mountain layer, globe with its buttons, header, ticker, chat entry,
-// top row, menu), the globe turned each frame and the ticker's strip moving 80 units a second. 1,000
-// frames drawn as the client draws them; the same primitives (the turned squares of the two layers as
+// top row, menu), the globe turned each frame and the real ticker playing long broadcasts (out, in,
+// scrolling at 80 units a second, one after another) on a manual clock, 1/30 s a frame. 1,000 frames
+// drawn as the client draws them; the same primitives (the turned squares of the two layers as
 // stretched pictures, the other areas as rectangles) drawn with plain cairo in the same run, a frame of
-// each in turn; and an idle frame (nothing changed) of the client, which leaves its surface as it is.
+// each in turn; and idle frames of the client: frames during a short broadcast's 6 s hold (the clock
+// moves, nothing changes), which leave its surface as it is.
 // Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain cairo (goal:
 // at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
 //
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -30,18 +33,23 @@
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
 #include "home/MainSceneStarling.h"
+#include "home/RemoteMSGView.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
+#include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "rt/Value.h"
+#include "tw/TimelineLite.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXNode.h"
 
 namespace {
 
 constexpr int kWidth = 960, kHeight = 640, kFrames = 1000;
+constexpr double kFrameMs = 1000.0 / 30;
 
 struct Stats {
   double median = 0, p99 = 0, mean = 0;
@@ -81,7 +89,12 @@ struct Box {
 
 int main() {
   namespace fs = std::filesystem;
-  auto runtime = std::make_unique<rt::Runtime>();
+  auto clock = std::make_shared<rt::ManualClock>();
+  auto runtime = std::make_unique<rt::Runtime>(clock);
+  auto& loop = rt::Loop::main();
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) loop.advance(5);
+  };
   const char* dir = std::getenv("KESTROVE_BUNDLE_DIR");
   fs::path bundle =
       dir && *dir ? fs::path(dir) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bundle";
@@ -105,14 +118,22 @@ int main() {
   Swf::init(VUXRootNode::o());
   rt::setWallClock([] { return rt::localTimeMs(2026, 4, 11, 10, 0, 0); });
 
+  // The ticker's texts (the sample text table's rows; the bench loads no tables).
+  CEngine::assetManager()->addObject(
+      "lang_cn", rt::Value::array({rt::Value::object({{"langid", "MAINSCENE_WELCOM_MSG"}, {"lang_cn", "欢迎来到{productName}！"}}),
+                                   rt::Value::object({{"langid", "NON_SYS_MSG_TYPE0"},
+                                                      {"lang_cn", "恭喜玩家{name}获得了{rarity}级卡牌【{cardname}】！"}}),
+                                   rt::Value::object({{"langid", "NON_SYS_MSG_TYPE1"},
+                                                      {"lang_cn", "玩家{name}将{rarity}级卡牌【{cardname}】觉醒成功！"}})}));
+  CToolLanguage::o()->init();
   bool loaded = false;
   StarlingSwfManager::o()->loadStarlingSwf(CModuleMainSceneStarling::COMMON_LIBRARY, [&] { loaded = true; });
-  rt::Loop::main().runUntil([&] { return loaded; }, 10000);
+  runUntil([&] { return loaded; });
   auto home = std::dynamic_pointer_cast<CModuleMainSceneStarling>(
       CEngine::sharedEngine()->moduleManager()->getModule(CModuleMainSceneStarling::NAME));
   bool built = false;
   home->showDayOrNight([&] { built = true; });
-  rt::Loop::main().runUntil([&] { return built; }, 10000);
+  runUntil([&] { return built; });
   auto view = home->starlingView();
   if (!loaded || !view) {
     std::fprintf(stderr, "bench_home: the sample home libraries did not load from %s\n", bundle.c_str());
@@ -121,17 +142,29 @@ int main() {
   view->removeFromParent();
   VUXRootNode::o()->addChild(view);
   view->setVisible(true);
-  auto ticker = view->standIn("ticker");
+  auto ticker = std::dynamic_pointer_cast<RemoteMSGView>(view->standIn("ticker"));
+  if (!ticker) {
+    std::fprintf(stderr, "bench_home: the home view has no ticker\n");
+    return 1;
+  }
+  // A broadcast too long for the strip: it scrolls.
+  std::string longName;
+  for (int k = 0; k < 32; ++k) longName += "星";
+  const rt::Value longNews = rt::Value::object({{"playername", longName}, {"type", 1}, {"cardid", 0}});
+  const rt::Value shortNews = rt::Value::object({{"playername", "A"}, {"type", 0}, {"cardid", 0}});
+  auto busy = [&] { return ticker->timeline() && ticker->timeline()->active(); };
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
   engine->stage()->validateTree();
   engine->render(cr);
 
-  // The client: the globe turned by the scroll position, the ticker moving, each frame.
+  // The client: the globe turned by the scroll position and a frame's time passed, the ticker playing
+  // long broadcasts one after another, each frame.
   auto client = [&](int i) {
     view->setHorizontalScrollPosition(300 + 60 * std::sin(i / 40.0));
-    if (ticker) ticker->setX(140 - std::fmod(i * 80.0 / 60, 200));
+    if (ticker->queued() == 0) ticker->_onRemoteNonSystemMessage(longNews);
+    loop.advance(kFrameMs);
     engine->stage()->validateTree();
     engine->render(cr);
   };
@@ -172,6 +205,7 @@ int main() {
                                     {870, 17, 78, 83, 0.88, 0.5, 0.25},    {777, 17, 78, 83, 0.25, 0.75, 0.25},
                                     {684, 17, 78, 83, 0.25, 0.5, 0.88},    {591, 17, 78, 83, 0.75, 0.25, 0.75},
                                     {498, 17, 78, 83, 0.88, 0.88, 0.25},   {854, 536, 78, 83, 0.8, 0.8, 0.8}};
+  const std::string plainText = longName + longName + longName + longName;
   auto plain = [&](int i) {
     const double pos = 300 + 60 * std::sin(i / 40.0);
     cairo_set_source_rgb(cr, 0.47, 0.75, 0.94);
@@ -192,7 +226,17 @@ int main() {
       cairo_restore(cr);
     }
     for (const auto& b : widgets) fill(b);
-    fill({140 - std::fmod(i * 80.0 / 60, 200), 500, 600, 34, 0, 0, 0});
+    fill({140, 500, 600, 34, 0, 0, 0});
+    // The ticker's text, clipped to its band, moving as a scroll does.
+    cairo_save(cr);
+    cairo_rectangle(cr, 140, 504, 664, 28);
+    cairo_clip(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 18);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 150 - std::fmod(i * 80.0 / 30, 400), 524);
+    cairo_show_text(cr, plainText.c_str());
+    cairo_restore(cr);
   };
 
   // The client's and plain cairo's frames taken in turn, so that both meet the same load of the machine.
@@ -203,10 +247,16 @@ int main() {
   }
   const Stats full = statsOf(clientMs);
   const Stats reference = statsOf(plainMs);
-  // Idle: nothing changes between frames.
+  // Idle: a short broadcast held for 6 s; the clock moves, nothing changes between frames.
+  for (int i = 0; i < 10000 && (busy() || ticker->queued() > 0); ++i) loop.advance(kFrameMs);
+  ticker->_onRemoteNonSystemMessage(shortNews);
+  for (double t = 0; t < 3100; t += kFrameMs) loop.advance(kFrameMs);
+  engine->stage()->validateTree();
+  engine->render(cr);
   const Stats idle = statsOf(timeFrames(
-      kFrames,
+      150,  // 5 s of the hold
       [&](int) {
+        loop.advance(kFrameMs);
         engine->stage()->validateTree();
         engine->render(cr);
       },
@@ -218,6 +268,7 @@ int main() {
   cairo_surface_destroy(square);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+  ticker.reset();
   view.reset();
   engine.reset();
   runtime.reset();

@@ -175,9 +175,10 @@ def common():
                                       for i, (x, y) in enumerate([(0, 0), (60, -40), (130, 10), (-80, 30),
                                                                   (-150, -60), (200, -80), (-220, 0)])]
     lib["img"][p + "_ticker"] = img(600, 34, "#000000", "", 0.5)
-    lib["spr"][p + "_ticker_content"] = [text("remoteMessageLabel", 10, 4, 580, 26, 18, 0xFFFFFF, "")]
+    # The label rests at y 0 of "content", whose band (664 x 28 from its origin) the ticker clips to.
+    lib["spr"][p + "_ticker_content"] = [text("remoteMessageLabel", 10, 0, 580, 26, 18, 0xFFFFFF, "")]
     lib["spr"]["spr_ms_remoteMSG"] = [child(p + "_ticker", "img", 0, 0, "bg"),
-                                      child(p + "_ticker_content", "spr", 0, 0, "content")]
+                                      child(p + "_ticker_content", "spr", 0, 4, "content")]
     lib["img"][p + "_chat"] = img(420, 76, "#203040", "CHAT", 0.8)
     add_chat_entry(lib, p)
     colours = ["#e08040", "#40c040", "#4080e0", "#c040c0", "#e0e040"]

@@ -41,7 +41,7 @@ void Label::draw() {
   renderer_->setColor(format_.color.value_or(0));
   renderer_->setBold(format_.bold.value_or(false));
   renderer_->setText(text_);
-  renderer_->setAutoSize(true);
+  renderer_->setAutoSize("bothDirections");
   setSizeInternal(renderer_->width(), renderer_->height());
 }
 

@@ -107,10 +107,15 @@ void TextField::relayout() {
   field_->setDefaultTextFormat(f);
   field_->setText(text_);
   field_->setTextFormat(f);
-  if (autoSize_) {
+  if (autoSize_ == "bothDirections") {
     field_->setAutoSize("left");
     boxW_ = field_->width();
     boxH_ = field_->height();
+  } else if (autoSize_ == "horizontal") {
+    field_->setAutoSize("left");
+    boxW_ = field_->width();
+    field_->setAutoSize("none");
+    field_->setHeight(boxH_);
   } else {
     field_->setWidth(boxW_);
     field_->setHeight(boxH_);
@@ -157,9 +162,10 @@ void TextField::setHAlign(const std::string& a) {
   hAlign_ = a;
   relayout();
 }
-void TextField::setAutoSize(bool v) {
-  if (autoSize_ == (v)) return;
-  autoSize_ = v;
+void TextField::setAutoSize(const std::string& v) {
+  const std::string kind = v == "horizontal" || v == "bothDirections" ? v : "none";
+  if (autoSize_ == kind) return;
+  autoSize_ = kind;
   relayout();
 }
 void TextField::setWidth(double w) {

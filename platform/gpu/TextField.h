@@ -61,9 +61,10 @@ class TextField : public DisplayObject {
   void setHAlign(const std::string& a);
   const std::string& vAlign() const { return vAlign_; }
   void setVAlign(const std::string& a) { changePicture(vAlign_, a); }
-  // Whether the box follows the text's size.
-  bool autoSize() const { return autoSize_; }
-  void setAutoSize(bool v);
+  // How the box follows the laid-out text: "none" (the box stays), "horizontal" (the width follows the
+  // text on one line, the height stays) or "bothDirections"; any other value counts as "none".
+  const std::string& autoSize() const { return autoSize_; }
+  void setAutoSize(const std::string& v);
 
   // The box; setting width or height resizes it (no scale).
   double width() const override { return boxW_ * scaleX(); }
@@ -91,7 +92,7 @@ class TextField : public DisplayObject {
   uint32_t tint_ = 0xFFFFFF;
   std::vector<std::shared_ptr<fl::BitmapFilter>> nativeFilters_;
   std::string hAlign_ = "center", vAlign_ = "center";
-  bool autoSize_ = false;
+  std::string autoSize_ = "none";
   double boxW_, boxH_;
   std::shared_ptr<fl::TextField> field_;  // lays out and draws the text
 };

@@ -233,7 +233,7 @@ void CardViewStarling::refreshWithAwardData(const std::string& awardData) {
   }
   if (_awrdValueTF) {
     _awrdValueTF->setVisible(!award.hideBadge);
-    _awrdValueTF->setAutoSize(true);
+    _awrdValueTF->setAutoSize("bothDirections");
     setText(_awrdValueTF, "× " + std::to_string(award.count) + " ");
   }
   if (_awardSprite)

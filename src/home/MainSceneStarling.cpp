@@ -16,6 +16,7 @@
 #include "home/MainSceneUserInfo.h"
 #include "home/MenuButtons.h"
 #include "home/MenuContainer.h"
+#include "home/RemoteMSGView.h"
 #include "home/TopButtonContainer.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
@@ -64,6 +65,7 @@ std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const st
   if (name == "menu") return std::make_shared<MenuContainer>();
   if (name == "top") return std::make_shared<TopButtonContainer>();
   if (name == "chat") return std::make_shared<ChatEntery>();
+  if (name == "ticker") return std::make_shared<RemoteMSGView>();
   return art;
 }
 
