@@ -8,7 +8,8 @@
 //
 //   taskset -c 1 build/release/bench/bench_battle [--log FILE]
 //
-// FILE: a battle log or a recording (by default the replay scenario of testserver/scenarios/battles).
+// FILE: a battle log or a recording (by default the replay scenario of testserver/scenarios/battles, then
+// "fights", with the attack effects).
 // Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle. Needs python3 for the test server.
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@
 #include "battle/replay/BattleReplay.h"
 #include "fl/FrameRecord.h"
 #include "support/TestServer.h"
+#include "flow/CModuleBattleReady.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "views/BattleStarlingView.h"
+#include "views/BattleView.h"
 
 namespace {
 
@@ -53,10 +59,8 @@ double timed(cairo_surface_t* surface, Draw draw) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-TEST(BenchBattle, Frames) {
-  std::string log = logPath.empty() ? TestServer::sourceDir() + "/testserver/scenarios/battles/" +
-                                          KESTROVE_REPLAY_SCENARIO + ".json"
-                                    : logPath;
+void benchLog(const std::string& log) {
+  std::printf("battle log %s\n", log.c_str());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
   // Each timed frame is drawn once more, untimed, into a surface of its own that the record follows
@@ -71,7 +75,18 @@ TEST(BenchBattle, Frames) {
   bool ended = replay.run(1000.0 / 30, [&](int, double) {
     auto& trace = replay.battleTrace();
     if (gate || trace.count("event", "KBattlePlayerStartChoose") == 0) return;
-    gate = trace.count("event", "KBattleHideFlashLayer") > 0;
+    // The end gate hides the display-list table for good; a screen shake hides it while the overlay
+    // has its frame listener.
+    auto ready = std::dynamic_pointer_cast<CModuleBattleReady>(
+        CEngine::sharedEngine()->moduleManager()->getModule("CModuleBattleReady"));
+    auto view = ready ? ready->currentView() : nullptr;
+    auto overlay = view ? view->battleStarlingView() : nullptr;
+    bool shaking = overlay && overlay->hasEventListener(gpu::Event::ENTER_FRAME);
+    auto events = trace.texts("event");
+    auto last = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
+      return e == "KBattleHideFlashLayer" || e == "KBattleShowFlashLayer";
+    });
+    gate = !shaking && last != events.rend() && *last == "KBattleHideFlashLayer";
     if (!gate) {
       frames.push_back(timed(surface, [&] { replay.engine().render(cr); }));
       record.clear();
@@ -113,6 +128,18 @@ TEST(BenchBattle, Frames) {
               pictures, paths, texts, frames.back(), plain.median, kRepeats);
   if (plain.median > 0)
     std::printf("client median / plain cairo: %.2fx (goal: at most 1.5x)\n", all.median / plain.median);
+}
+
+std::string battleLog(const std::string& name) {
+  return TestServer::sourceDir() + "/testserver/scenarios/battles/" + name + ".json";
+}
+
+TEST(BenchBattle, Frames) { benchLog(logPath.empty() ? battleLog(KESTROVE_REPLAY_SCENARIO) : logPath); }
+
+// The attack effects running: hits, crashes and shakes.
+TEST(BenchBattle, FightsFrames) {
+  if (!logPath.empty()) GTEST_SKIP() << "a log was given";
+  benchLog(battleLog("fights"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ Control routes (used by the tests, never by the client):
   /__session/...    the session side's control routes (session_service.py)
   /__guides         the guide progress per player (guide_service.py)
   /__iap, /__account  the store credits and the account controls (shop_service.py)
+  /__story          the story progress and energy per player (story_service.py)
 
 Reply object (every key but "path" is optional):
   path         the request path it answers (without the query), e.g. "/clientError"

@@ -39,6 +39,8 @@ from shop_service import DEFAULT_STORE_KEY, ShopService  # noqa: E402
 from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
+from story_service import StoryService  # noqa: E402
+from hall_service import HallService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -118,9 +120,15 @@ def main():
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
     session_state.services.append(HandbookService(players=state.store))
+    story = StoryService(players=state.store)
+    session_state.services.append(story)
+    battle = next(s for s in session_state.services if isinstance(s, BattleService))
+    hall = HallService(players=state.store, battle=battle, session_state=session_state)
+    session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
     session_state.services.append(shop)
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, shop], routes=[shop])
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
+                           routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

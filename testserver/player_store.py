@@ -9,7 +9,8 @@ A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>"
 a "viplevel" and a "level". The library players "library-over" (uid "2431": 205 cards, capacity 200,
 150 diamonds, VIP 2, the card guides past) and "deck-guides" (uid "2432": the deck guide at 0, card 50111)
 keep the cards and decks of card_service.py. The seeded home players "home-full" (uid "2004") and "home-low" (uid "2005")
-come from home_service.py.
+come from home_service.py. The story players "story-mid", "story-ch2" and "story-ch3" (uids 2433 to
+2435) come from story_service.py.
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -37,6 +38,8 @@ from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
 from shop_service import seed_shop_players
+from story_service import seed_story_players
+from hall_service import seed_pvp_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -66,6 +69,8 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **seed_handbook_players(),
             **seed_shop_players(),
+            **seed_story_players(),
+            **seed_pvp_players(),
         },
     }
 

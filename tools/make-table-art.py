@@ -405,3 +405,67 @@ for name, notes in TONES.items():
     with open("content/tones/%s.json" % name, "w") as out:
         json.dump({"notes": notes}, out)
         out.write("\n")
+
+# Attack effects. Display list ("battle_skill.swf"): the elemental hit clips "battle.skill_hitcard_*", a
+# colour and a frame count (6 to 12) each. GPU ("smallcard"): the flying water image and the thunder,
+# wind and dark clips. GPU ("battle_normal"): the shatter "mc_cardsplit", four quarter pieces of the card
+# (each a clip whose sprite "piecespr" holds a triangle fan first) flying apart over 10 frames. Sounds of
+# the hits, the crash and the shatter.
+hit_skills = {"linkage": {}, "img": {}, "mc": {}}
+HIT_CLIPS = [("shui_1", "#2060ff", 8), ("shui_2", "#40c0ff", 10), ("huo", "#ff4010", 9), ("lei", "#f0f020", 6),
+             ("feng", "#60ff90", 7), ("tu", "#a06020", 12), ("guang_1", "#fff0b0", 6), ("guang_2", "#ffffff", 8),
+             ("an", "#6010a0", 11)]
+for name, colour, count in HIT_CLIPS:
+    frames, objects = [], {}
+    for f in range(count):
+        img = "img_hitcard_%s_%d" % (name, f)
+        hit_skills["img"][img] = pic(100 + 6 * f, 100 + 6 * f, colour, name, alpha=0.85)
+        objects[img] = ["img", 1]
+        frames.append([[img, "img", -3 * f, -3 * f, 1, 1, 0, 0, 1, "", 0, None]])
+    hit_skills["mc"]["mc_hitcard_" + name] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
+    hit_skills["linkage"]["battle.skill_hitcard_" + name] = "mc_hitcard_" + name
+merge("content/swf/battle_skill.json", hit_skills, False)
+
+hit_gpu = {"img": {}, "mc": {}}
+hit_gpu["img"]["img_hitcard_shui"] = pic(80, 30, "#3090ff", "~~")
+for name, colour in (("lei", "#ffff40"), ("feng", "#80ffb0"), ("an", "#400080")):
+    frames, objects = [], {}
+    for f in range(6):
+        img = "img_hitcard_fly_%s_%d" % (name, f)
+        hit_gpu["img"][img] = pic(60, 60, colour, name, alpha=0.6 + 0.06 * f)
+        objects[img] = ["img", 1]
+        frames.append([frame_rec(img, "img", -30, -30, "")])
+    hit_gpu["mc"]["mc_hitcard_" + name] = clip(frames, objects, loop=True)
+merge("content/starlingswf/smallcard.json", hit_gpu, False)
+
+split = {"img": {}, "spr": {}, "mc": {}, "comp": {}}
+split["img"]["img_cardpiece_tex"] = pic(4, 4, "#ffffff", "")
+split["comp"]["comp_trifan_cardpiece"] = [["img_cardpiece_tex", "img", 0, 0, 1, 1, 0, 0, 1, "piece", None, None]]
+PIECES = [(0, 0, -1, -1), (96, 0, 1, -1), (0, 104.5, -1, 1), (96, 104.5, 1, 1)]  # corner, direction
+split_frames, split_objects = [], {}
+for n, (px, py, _, _) in enumerate(PIECES):
+    x1, y1 = px + 96, py + 104.5
+    points = [px + 48, py + 52.25, px, py, x1, py, x1, y1, px, y1, px, py]
+    split["spr"]["spr_cardpiece_%d" % n] = [["comp_trifan_cardpiece", "comp", 0, 0, 1, 1, 0, 0, 1, "fan",
+                                             {"pointList": ",".join("%g" % v for v in points)}, None, None]]
+    split["mc"]["mc_cardpiece_%d" % n] = clip([[frame_rec("spr_cardpiece_%d" % n, "spr", 0, 0, "piecespr")]],
+                                              {"spr_cardpiece_%d" % n: ["spr", 1]})
+    split_objects["mc_cardpiece_%d" % n] = ["mc", 1]
+for f in range(10):
+    split_frames.append([["mc_cardpiece_%d" % n, "mc", dx * 7 * f, dy * 9 * f, 1, 1, 0, 0, 1 - 0.08 * f, "", 0, None]
+                         for n, (_, _, dx, dy) in enumerate(PIECES)])
+split["mc"]["mc_cardsplit"] = clip(split_frames, split_objects)
+merge("content/art/battle_normal.json", split, True)
+
+HIT_TONES = {"hitcard_shui": [[520, 80, 0.5], [390, 120, 0.5]], "hitcard_huo": [[200, 140, 0.6]],
+             "hitcard_lei": [[1200, 40, 0.5], [90, 120, 0.6]], "hitcard_feng": [[700, 60, 0.4], [760, 60, 0.4]],
+             "hitcard_tu": [[80, 180, 0.7]], "hitcard_guang": [[1000, 90, 0.4], [1300, 90, 0.4]],
+             "hitcard_an": [[60, 200, 0.6]], "hitcard_sui": [[1500, 30, 0.4], [1100, 30, 0.4], [800, 40, 0.4]],
+             "hitcard_over6": [[70, 220, 0.8]], "hitcard_qiangli": [[140, 160, 0.7], [100, 160, 0.7]],
+             "s_skill_28": [[120, 100, 0.7], [95, 150, 0.6]]}
+for name, notes in HIT_TONES.items():
+    if os.path.exists("content/tones/%s.json" % name):
+        continue
+    with open("content/tones/%s.json" % name, "w") as out:
+        json.dump({"notes": notes}, out)
+        out.write("\n")

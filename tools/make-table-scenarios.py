@@ -187,3 +187,62 @@ write("rounds", "choose with the round playback's steps: round 1 starts with con
       "(11) and a local critical hit (40), end steps with and without a time (and without source), value "
       "changes on cards and panels, continuous effects on and off, experience (needexp 5 and -1) and an "
       "unknown step.", rounds_steps)
+
+# fights: choose with attack steps. The player's cards are of elements 1, 5, 6 and 7, the opponent's of
+# 2, 3, 4 and 9. Rounds 1, 2 and 4 end with attacks on cards from every element (each with its "end"
+# step) and attacks on the players, with and without bigShake, from both sides; round 3 has a copy move
+# (16), an elemental buff (39) from two sources, and a critical hit followed by two steps, an attack on
+# a card, its "end" step and one more step; round 4 ends on an attack on a card and its "end" step.
+FIGHT_ELEMENTS = {"player1": [1, 5, 6, 7], "player2": [2, 3, 4, 9]}
+
+
+def attack_card(source, target):
+    return [{"step": "trigger", "type": 37, "source": source, "target": target},
+            {"step": "end", "type": 37, "source": source}]
+
+
+def attack_player(source, target, big):
+    return [{"step": "trigger", "type": 28, "source": source, "target": target, "bigShake": big},
+            {"step": "end", "type": 28, "source": source}]
+
+
+def fight_ops(r):
+    if r == 1:
+        return ([{"step": "calStrength"}] + attack_card("card1_0", "card2_0") + attack_card("card2_1", "card1_1") +
+                attack_player("card1_2", "player2", False) + attack_player("card2_2", "player1", True))
+    if r == 2:
+        return (attack_card("card1_1", "card2_1") + attack_card("card2_0", "card1_0") +
+                attack_player("card1_3", "player2", True) + attack_player("card2_3", "player1", False))
+    if r == 3:
+        return [{"step": "trigger", "type": 16, "copyMove": True, "source": "card1_0", "target": "card2_0"},
+                {"step": "end", "type": 16, "source": "card1_0"},
+                {"step": "trigger", "type": 39, "source": ["card1_1", "card1_2"], "target": ["card2_1"]},
+                {"step": "end", "type": 39, "source": ["card1_1", "card1_2"]},
+                {"step": "trigger", "type": 40, "source": "card1_3", "target": "global"},
+                {"step": "resolve", "type": 1, "target": {"name": "card1_3", "power": 150, "dir": 1}},
+                {"step": "resolve", "type": 1, "target": {"name": "player2", "life": 80, "dir": 0}},
+                {"step": "trigger", "type": 37, "source": "card1_3", "target": "card2_3"},
+                {"step": "end", "type": 37, "source": "card1_3"},
+                {"step": "resolve", "type": 1, "target": {"name": "player2", "soldier": 5, "dir": 0}}]
+    return (attack_card("card1_2", "card2_2") + attack_card("card2_2", "card1_2") +
+            attack_card("card1_3", "card2_3") + attack_card("card2_3", "card1_3"))
+
+
+fights_steps = timed(30000, 30000)
+for step in fights_steps:
+    reply = step.get("reply")
+    duels = [reply["duel"]] if isinstance(reply, dict) and isinstance(reply.get("duel"), dict) else []
+    for body in bodies(step):
+        if isinstance(body.get("duel"), dict) and "player1" in body["duel"]:
+            duels.append(body["duel"])
+        r = body.get("round")
+        if isinstance(r, dict) and body.get("subroute") == "onRoundEnd":
+            r["operations"] = fight_ops(r["roundNum"])
+    for duel in duels:
+        for player, elements in FIGHT_ELEMENTS.items():
+            for card, element in zip(duel[player]["cardList"], elements):
+                card["elementalid"] = element
+write("fights", "choose with attack steps: attacks on cards from elements 1 to 7 and 9 with their end steps, "
+      "attacks on the players with and without bigShake from both sides, a copy move (16), an elemental buff "
+      "(39) from two sources, a critical hit with two steps, an attack on a card, its end step and one more "
+      "step, and a round ending on an attack on a card and its end step.", fights_steps)

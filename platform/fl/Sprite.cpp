@@ -331,4 +331,17 @@ void Sprite::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double alph
   graphics_.draw(cr, m, alpha);
 }
 
+bool Sprite::hitArea(double x, double y) const {
+  auto area = hitArea_.lock();
+  if (!area) return hitOwn(x, y);
+  Point l = area->globalToLocal(concatenatedMatrix().apply(x, y));
+  if (area->hitOwn(l.x, l.y)) return true;
+  if (auto kids = area->childList())
+    for (const auto& c : *kids) {
+      Point cl = c->matrix().inverted().apply(l.x, l.y);
+      if (c->hitShape(cl.x, cl.y)) return true;
+    }
+  return false;
+}
+
 }  // namespace fl

@@ -100,6 +100,13 @@ class Sprite : public DisplayObjectContainer {
   bool useHandCursor() const { return useHandCursor_; }
   void setUseHandCursor(bool v) { useHandCursor_ = v; }
 
+  // Another object whose shape takes the presses for this sprite (visible or not; held weakly); the
+  // caller keeps that object from taking presses itself (mouseEnabled false).
+  void setHitArea(const std::shared_ptr<DisplayObject>& area) { hitArea_ = area; }
+  std::shared_ptr<DisplayObject> hitAreaObject() const { return hitArea_.lock(); }
+  // With a hit area: whether the point (in this sprite's space) falls on the area's shape.
+  bool hitArea(double x, double y) const override;
+
   Rectangle ownBounds() const override { return graphics_.bounds(); }
   bool hitOwn(double x, double y) const override { return graphics_.hit(x, y); }
   void drawContent(RenderState& rs, cairo_t* cr, const Matrix& m, double alpha) const override;
@@ -107,6 +114,7 @@ class Sprite : public DisplayObjectContainer {
 
  private:
   Graphics graphics_{this};
+  std::weak_ptr<DisplayObject> hitArea_;
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
 };

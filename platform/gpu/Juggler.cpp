@@ -43,7 +43,9 @@ void Juggler::advanceTime(double seconds) {
   for (const auto& o : snapshot) {
     if (!contains(o.get())) continue;
     o->advanceTime(seconds);
-    if (o->finished()) remove(o.get());
+    if (!o->finished()) continue;
+    remove(o.get());
+    if (auto next = o->takeSuccessor()) add(next);
   }
 }
 

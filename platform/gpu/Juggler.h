@@ -1,6 +1,7 @@
 // The juggler: advances every animatable object added to it by the time that passed. Objects added
 // while it advances wait for the next call; one removed meanwhile is not advanced after its removal.
-// An object that reports itself finished after an advance (a completed tween) is removed.
+// An object that reports itself finished after an advance (a completed tween) is removed, and its
+// successor (a tween's next tween) is added.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,8 @@ class IAnimatable {
   virtual void advanceTime(double seconds) = 0;
   // True once the object is done and wants to leave its juggler.
   virtual bool finished() const { return false; }
+  // Asked once the object has finished: what joins the juggler in its place (null: nothing).
+  virtual std::shared_ptr<IAnimatable> takeSuccessor() { return nullptr; }
 };
 
 // A call made once its delay has passed (at least 0.0001 s, so a delay of 0 or less waits for the

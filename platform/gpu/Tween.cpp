@@ -1,6 +1,7 @@
 #include "gpu/Tween.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gpu {
 
@@ -17,10 +18,40 @@ void Tween::animate(const std::string& property, double endValue) {
   properties_.push_back({property, 0, endValue});
 }
 
+void Tween::moveTo(double x, double y) {
+  animate("x", x);
+  animate("y", y);
+}
+
+void Tween::scaleTo(double factor) {
+  animate("scaleX", factor);
+  animate("scaleY", factor);
+}
+
+void Tween::fadeTo(double alpha) { animate("alpha", alpha); }
+
+double Tween::endValue(const std::string& property) const {
+  for (const auto& p : properties_)
+    if (p.name == property) return p.end;
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
 void Tween::setDelay(double seconds) {
   if (started_ || !(seconds == seconds)) return;
   currentTime_ += delay_ - seconds;
   delay_ = seconds;
+}
+
+double Tween::ease(double ratio) const {
+  if (transition_ == Transitions::EASE_IN) return ratio * ratio * ratio;
+  return ratio;
+}
+
+std::shared_ptr<IAnimatable> Tween::takeSuccessor() {
+  if (!completed_) return nullptr;
+  auto next = std::move(nextTween);
+  nextTween = nullptr;
+  return next;
 }
 
 void Tween::advanceTime(double seconds) {
@@ -35,14 +66,27 @@ void Tween::advanceTime(double seconds) {
       auto v = target_->getProperty(p.name);
       p.start = v ? v->toNumber() : 0;
     }
+    if (auto start = onStart) start();
   }
-  currentTime_ = std::min(totalTime_, std::max(0.0, currentTime_ + seconds));
+  double reached = std::max(0.0, currentTime_ + seconds);
+  double carry = reached > totalTime_ ? reached - totalTime_ : 0;
+  // Within a nanosecond of the end counts as the end, so that whole frames add up to the time.
+  currentTime_ = reached >= totalTime_ - 1e-9 ? totalTime_ : reached;
   double ratio = currentTime_ / totalTime_;
-  for (const auto& p : properties_) target_->setProperty(p.name, p.start + (p.end - p.start) * ratio);
-  if (currentTime_ >= totalTime_) {
-    completed_ = true;
-    if (auto done = onComplete) done();
+  bool backwards = reverse && cycle_ % 2 == 1;
+  double eased = backwards ? ease(1 - ratio) : ease(ratio);
+  for (const auto& p : properties_) target_->setProperty(p.name, p.start + (p.end - p.start) * eased);
+  if (auto update = onUpdate) update();
+  if (currentTime_ < totalTime_) return;
+  if (repeatCount == 0 || repeatCount > 1) {
+    if (repeatCount > 1) --repeatCount;
+    ++cycle_;
+    currentTime_ = std::min(carry, totalTime_ * 0.999999);
+    if (auto turn = onRepeat) turn();
+    return;
   }
+  completed_ = true;
+  if (auto done = onComplete) done();
 }
 
 }  // namespace gpu

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "rt/Error.h"
+#include "rt/ToFixed.h"
 #include "rt/Object.h"
 
 namespace rt {
@@ -650,6 +653,28 @@ std::string numberToText(double n) {
     out += std::to_string(std::abs(pos - 1));
   }
   return out;
+}
+
+std::string toFixed(double n, int digits) {
+  digits = std::clamp(digits, 0, 100);
+  if (std::isnan(n) || std::fabs(n) >= 1e21) return numberToText(n);
+  // The exact expansion, far enough to tell a tie from a value just beside it.
+  std::vector<char> buf(static_cast<size_t>(digits) + 160);
+  int len = std::snprintf(buf.data(), buf.size(), "%.*f", digits + 40, std::fabs(n));
+  std::string exact(buf.data(), static_cast<size_t>(std::max(len, 0)));
+  size_t point = exact.find('.');
+  std::string kept = exact.substr(0, point) + exact.substr(point + 1, static_cast<size_t>(digits));
+  std::string rest = exact.substr(point + 1 + static_cast<size_t>(digits));
+  if (!rest.empty() && rest[0] >= '5') {
+    // Round up in magnitude (a tie goes up too, as the larger n wins).
+    int i = static_cast<int>(kept.size()) - 1;
+    for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
+    if (i < 0) kept.insert(kept.begin(), '1');
+    else ++kept[static_cast<size_t>(i)];
+  }
+  std::string out = kept.substr(0, kept.size() - static_cast<size_t>(digits));
+  if (digits > 0) out += "." + kept.substr(kept.size() - static_cast<size_t>(digits));
+  return (n < 0 ? "-" : "") + out;
 }
 
 double parseInt(std::string_view s, int radix) {

@@ -36,8 +36,22 @@ class CModuleChooseHero : public CModuleBase {
   CModuleChooseHero() : CModuleBase("CModuleChooseHero") {}
 };
 
+// Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of
+// loop time after entry, leaves itself and calls the entry's callback once. Leaving it earlier cancels
+// the call.
 class CModuleBattleMovie : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleMovie, CModuleBase, "kestrove.battle")
  public:
   CModuleBattleMovie() : CModuleBase("CModuleBattleMovie") {}
+  ~CModuleBattleMovie() override;
+  const rt::Value& params() const { return _params; }
+  int entries() const { return _entries; }
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+
+  rt::Value _params;
+  int _entries = 0;
+  uint32_t _timer = 0;
 };

@@ -43,6 +43,9 @@ class ButtonService {
   bool ladderFightUnlocked() const { return _ladderFightUnlocked; }
   bool arenaFightUnlocked() const { return _arenaFightUnlocked; }
   bool freeFightUnlocked() const { return _freeFightUnlocked; }
+  void ladderFightUnlocked(bool v) { _ladderFightUnlocked = v; }
+  void arenaFightUnlocked(bool v) { _arenaFightUnlocked = v; }
+  void freeFightUnlocked(bool v) { _freeFightUnlocked = v; }
   bool roleTrainUnlocked() const { return _roleTrainUnlocked; }
   bool crazyUnlocked() const { return _crazyUnlocked; }
   bool shieldUnlocked() const { return _shieldUnlocked; }

@@ -8,6 +8,7 @@
 #include "cards/CardsModules.h"
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
+#include "upgrade/CModuleCardUpgraderStarling.h"
 #include "handbook/CModuleHandbook.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"

@@ -1,8 +1,11 @@
 #include "kernel/CUpdateManager.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "kernel/CEngine.h"
 #include "kernel/CPublicConfig.h"
@@ -62,6 +65,24 @@ CUpdateManager* CUpdateManager::o() {
 
 std::string CUpdateManager::getApplicationVersionNumber() {
   return rt::Settings::o().get("app.version", "1.0.0");
+}
+
+double CUpdateManager::getVersionInt(const std::string& version) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t dot; (dot = version.find('.', start)) != std::string::npos; start = dot + 1)
+    parts.push_back(version.substr(start, dot - start));
+  parts.push_back(version.substr(start));
+  double total = 0, weight = 1;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it, weight *= 10) {
+    double part = rt::parseInt(*it, 10);
+    if (std::isfinite(part)) total += part * weight;
+  }
+  return total;
+}
+
+bool CUpdateManager::compareVersion(const std::string& v1, const std::string& v2) {
+  return getVersionInt(v1) >= getVersionInt(v2);
 }
 
 size_t CUpdateManager::downloadMaxBytes() {

@@ -35,6 +35,11 @@ class CUpdateManager {
   static CUpdateManager* o();
   // The version number of the application (setting "app.version", "1.0.0" by default).
   static std::string getApplicationVersionNumber();
+  // A version's number: the dot-separated parts, read as decimal whole numbers (anything else 0), each
+  // weighted by ten to the power of its place from the right ("2.2.0" gives 220, "2.10.0" gives 300).
+  static double getVersionInt(const std::string& version);
+  // Whether version v1 is v2 or later, by their numbers.
+  static bool compareVersion(const std::string& v1, const std::string& v2);
 
   // The bundle and storage manifests, read synchronously (missing or unreadable: an empty object).
   void loadAppCheckFile();

@@ -1,71 +1,38 @@
-// The pvp subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
+// the ladder ranking and rewards, the arena lobby, and the modules not built yet, which record their
+// entries and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "pvp/CModuleBattleDouble.h"
+#include "pvp/CModuleHall.h"
+#include "pvp/CModuleHallArena.h"
+#include "pvp/CModuleHallFree.h"
+#include "pvp/CModuleHallLadder.h"
+#include "pvp/CModuleHallLadderRank.h"
+#include "pvp/CModuleHallLadderReward.h"
+#include "startup/FeatureServices.h"
 
-class CModuleBattleDouble : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleDouble, CModuleBase, "kestrove.pvp")
- public:
-  CModuleBattleDouble() : CModuleBase("CModuleBattleDouble") {}
-};
-
-class CModuleHall : public CModuleBase {
-  KESTROVE_CLASS(CModuleHall, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHall() : CModuleBase("CModuleHall") {}
-};
-
-class CModuleHallFree : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallFree, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallFree() : CModuleBase("CModuleHallFree") {}
-};
-
-class CModuleHallLadder : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadder, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadder() : CModuleBase("CModuleHallLadder") {}
-};
-
-class CModuleHallLadderRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderRank, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadderRank() : CModuleBase("CModuleHallLadderRank") {}
-};
-
-class CModuleHallLadderReward : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallLadderReward, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallLadderReward() : CModuleBase("CModuleHallLadderReward") {}
-};
-
-class CModuleHallArena : public CModuleBase {
-  KESTROVE_CLASS(CModuleHallArena, CModuleBase, "kestrove.pvp")
- public:
-  CModuleHallArena() : CModuleBase("CModuleHallArena") {}
-};
-
-class CModuleArenaDraw : public CModuleBase {
+class CModuleArenaDraw : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaDraw, CModuleBase, "kestrove.pvp")
  public:
-  CModuleArenaDraw() : CModuleBase("CModuleArenaDraw") {}
+  CModuleArenaDraw() : CModuleRecordingPlaceholder("CModuleArenaDraw") {}
 };
 
-class CModuleArenaCardEdit : public CModuleBase {
+class CModuleArenaCardEdit : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp")
  public:
-  CModuleArenaCardEdit() : CModuleBase("CModuleArenaCardEdit") {}
+  CModuleArenaCardEdit() : CModuleRecordingPlaceholder("CModuleArenaCardEdit") {}
 };
 
-class CModuleArenaCardGroup : public CModuleBase {
+class CModuleArenaCardGroup : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp")
  public:
-  CModuleArenaCardGroup() : CModuleBase("CModuleArenaCardGroup") {}
+  CModuleArenaCardGroup() : CModuleRecordingPlaceholder("CModuleArenaCardGroup") {}
 };
 
-class CModuleArenaReward : public CModuleBase {
+class CModuleArenaReward : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaReward, CModuleBase, "kestrove.pvp")
  public:
-  CModuleArenaReward() : CModuleBase("CModuleArenaReward") {}
+  CModuleArenaReward() : CModuleRecordingPlaceholder("CModuleArenaReward") {}
 };

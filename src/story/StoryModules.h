@@ -2,20 +2,13 @@
 // steps and does nothing else until its feature is built.
 #pragma once
 
+#include <vector>
+
 #include "kernel/CModuleBase.h"
+#include "rt/Loop.h"
 #include "startup/FeatureServices.h"
-
-class CModuleWorldMap : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldMap() : CModuleBase("CModuleWorldMap") {}
-};
-
-class CModuleWorldMapChapter : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldMapChapter() : CModuleBase("CModuleWorldMapChapter") {}
-};
+#include "story/CModuleWorldMap.h"
+#include "story/CModuleWorldMapChapter.h"
 
 class CModuleHardChoose : public CModuleBase {
   KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story")
@@ -35,10 +28,21 @@ class CDataPrelude : public CDataModuleBase {
   CDataPrelude() : CDataModuleBase("CDataPrelude") {}
 };
 
+// The dialogue cut-scene, not built yet: each entry is recorded as {dramaID}, and its callback runs
+// once, drama.standInMs (1000 by default) of loop time later.
 class CModuleDrama : public CModuleBase {
   KESTROVE_CLASS(CModuleDrama, CModuleBase, "kestrove.story")
  public:
   CModuleDrama() : CModuleBase("CModuleDRAMA") {}
+  const std::vector<rt::Value>& entries() const { return _entries; }
+  static double standInMs();
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+
+ private:
+  std::vector<rt::Value> _entries;
+  std::vector<rt::TimerHandle> _timers;
 };
 
 class CModuleFirstGuide : public CModuleBase {
@@ -53,10 +57,11 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-class CModuleTower : public CModuleBase {
+// Not built yet: entries are recorded ({towerId}).
+class CModuleTower : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story")
  public:
-  CModuleTower() : CModuleBase("CModuleTower") {}
+  CModuleTower() : CModuleRecordingPlaceholder("CModuleTower") {}
 };
 
 class CModuleTowerReset : public CModuleBase {
@@ -72,10 +77,11 @@ class CModuleGetCard : public CModuleRecordingPlaceholder {
   CModuleGetCard() : CModuleRecordingPlaceholder("CModuleGetCard") {}
 };
 
-class CModuleDig : public CModuleBase {
+// Not built yet: entries are recorded ({chapter}).
+class CModuleDig : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")
  public:
-  CModuleDig() : CModuleBase("CModuleDig") {}
+  CModuleDig() : CModuleRecordingPlaceholder("CModuleDig") {}
 };
 
 class CModuleBoss : public CModuleBase {

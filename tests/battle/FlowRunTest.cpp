@@ -23,6 +23,7 @@
 #include "fl/Stage.h"
 #include "views/BattleCardView.h"
 #include "views/BattleTableRows.h"
+#include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
 #include "views/SpriteController.h"
 #include "flow/CModuleBattleRecovery.h"
@@ -420,6 +421,47 @@ TEST_F(FlowRunTest, TheRoundsLogPlaysEveryStepOnTheTableToTheResultModule) {
   EXPECT_EQ(fl::Stage::main()->frameRate(), 30);
   account->release();
   leaveResult();
+}
+
+// The attack effects on the screen: during a shake the display-list table is off and the overlay
+// displaced; with the battle movie on, the frame is white while the stand-in runs and the table is
+// back after it.
+TEST_F(FlowRunTest, FightsShakeTheOverlayAndTheMovieStandInShowsWhite) {
+  struct Case {
+    bool movie;
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.movie);
+    if (c.movie) {
+      TearDown();
+      SetUp();
+    }
+    script("fights");
+    CEngine::enterDataModule("CSystemSetting");
+    rt::Value settings = CEngine::getData("CSystemSetting");
+    settings.set("animation", c.movie);
+    CEngine::setData("CSystemSetting", settings);
+    play(rt::Value::object({{"battleType", 2}, {"bgid", 3}}));
+    auto table = [] { return std::dynamic_pointer_cast<BattleView>(ready()->currentView()); };
+    if (!c.movie) {
+      ASSERT_TRUE(until([&] {
+        auto t = table();
+        auto overlay = t ? t->battleStarlingView() : nullptr;
+        return overlay && (overlay->x() != 0 || overlay->y() != 0);
+      }));
+      EXPECT_FALSE(table()->visible()) << "the display-list table is off during a shake";
+    } else {
+      ASSERT_TRUE(until([&] { return entered("CModuleBattleMovie"); }));
+      for (auto [x, y] : {std::pair{100, 100}, std::pair{860, 560}})
+        EXPECT_TRUE(near(pixel(x, y), 0xFFFFFF, 2)) << x << "," << y << " " << hex(pixel(x, y));
+      EXPECT_FALSE(table()->visible());
+      ASSERT_TRUE(until([&] { return !entered("CModuleBattleMovie"); }));
+      lockstep->advance(100);
+      EXPECT_TRUE(table()->visible()) << "the table back after the stand-in";
+      EXPECT_FALSE(near(pixel(100, 100), 0xFFFFFF, 2));
+    }
+    ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  }
 }
 
 }  // namespace

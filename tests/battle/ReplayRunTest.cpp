@@ -42,8 +42,43 @@ class ReplayRunTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
     return out;
   }
+  // Records the battle log (extra: the client's options) and plays the recording twice: the two runs
+  // write the same files, and the same trace as the recording run.
+  void recordAndPlayTwice(const std::string& log, const std::string& extra) {
+    std::string scenario = TestServer::sourceDir() + "/testserver/scenarios/battles/" + log + ".json";
+    fs::path recording = dir / "recording.json";
+    ASSERT_EQ(replay("record", "--log '" + scenario + "' --out '" + (dir / "record").string() +
+                                   "' --every 0 --record '" + recording.string() + "'" + extra),
+              0)
+        << read(dir / "record.out");
+    for (const char* run : {"first", "second"})
+      ASSERT_EQ(replay(run, "--log '" + recording.string() + "' --out '" + (dir / run).string() + "' --every 250" +
+                                extra),
+                0)
+          << read(dir / (std::string(run) + ".out"));
+    auto first = files(dir / "first"), second = files(dir / "second");
+    EXPECT_EQ(first, second);
+    for (const auto& name : first)
+      EXPECT_TRUE(read(dir / "first" / name) == read(dir / "second" / name)) << name << " differs";
+    EXPECT_EQ(read(dir / "first" / "trace.txt"), read(dir / "record" / "trace.txt"));
+  }
   fs::path dir;
 };
+
+TEST_F(ReplayRunTest, AttackEffectsAndTheMovieStandInReplayTheSame) {
+  struct Case {
+    const char* name;
+    const char* extra;
+  } cases[] = {{"fights", ""}, {"fights", " --animation"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + c.extra);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    recordAndPlayTwice(c.name, c.extra);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(read(dir / "first" / "trace.txt").find("enter CModuleBattleAccount"), std::string::npos);
+  }
+}
 
 TEST_F(ReplayRunTest, ARecordedBattlePlayedInTwoProcessesWritesTheSameFiles) {
   std::string scenario = TestServer::sourceDir() + "/testserver/scenarios/battles/" KESTROVE_REPLAY_SCENARIO ".json";

@@ -118,8 +118,8 @@ class StoryTest : public DataTest {
 TEST_F(StoryTest, LevelsAndTowerLevelsPerChapter) {
   CEngine::enterDataModule("CDataStory");
   EXPECT_EQ(story()->getNumOfTowerLevel(1), 1);
-  EXPECT_EQ(story()->getNumOfChaptLevel(1), 10);
-  EXPECT_EQ(story()->getNumOfChaptLevel(2), 3);
+  EXPECT_EQ(story()->getNumOfChaptLevel(1), 18);
+  EXPECT_EQ(story()->getNumOfChaptLevel(2), 17);
   // Rows the test adds: 11_0_1 counts for chapter 1 too; 1_123_1 and 1_2_10 are no levels of it.
   rt::Value rows = CEngine::assetManager()->getObject("story").clone();
   for (const char* id : {"11_0_1", "1_123_1", "1_2_10"}) rows.push(rt::Value::object({{"id", id}, {"conditions", "-1"}}));
@@ -127,7 +127,7 @@ TEST_F(StoryTest, LevelsAndTowerLevelsPerChapter) {
   CEngine::exitDataModule("CDataStory");
   CEngine::enterDataModule("CDataStory");
   EXPECT_EQ(story()->getNumOfTowerLevel(1), 2);
-  EXPECT_EQ(story()->getNumOfChaptLevel(1), 10);  // ceil((31 - 2) / 3)
+  EXPECT_EQ(story()->getNumOfChaptLevel(1), 18);  // ceil((55 - 2) / 3)
 }
 
 TEST_F(StoryTest, ClearConditionsAreTextsOfTheirTypeWithTheirValues) {
@@ -160,7 +160,7 @@ TEST_F(StoryTest, ClearConditionsAreTextsOfTheirTypeWithTheirValues) {
   EXPECT_FALSE(story()->isChapterValid(9));
   // The rows stay readable after leaving.
   CEngine::exitDataModule("CDataStory");
-  EXPECT_EQ(story()->getNumOfChaptLevel(1), 10);
+  EXPECT_EQ(story()->getNumOfChaptLevel(1), 18);
 }
 
 TEST_F(StoryTest, ProgressRowsAreGroupedByConsecutiveChapters) {

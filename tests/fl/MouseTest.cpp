@@ -375,3 +375,30 @@ TEST_F(MouseTest, CoordinatesUnderAScrollRectangleAreTheContents) {
   stage->mouseDown(20, 60);
   EXPECT_EQ(localY, 5);
 }
+
+TEST_F(MouseTest, PressesOnASpritesHitAreaGoToTheSpriteAndTheAreaTakesNone) {
+  auto button = box("button", 0, 0, 50, 50);
+  auto area = box("area", 100, 0, 80, 80);  // drawn apart from the button, above it
+  area->setMouseEnabled(false);
+  stage->addChild(button);
+  stage->addChild(area);
+  int clicks = 0, areaClicks = 0;
+  button->addEventListener(MouseEvent::CLICK, [&](rt::Event&) { ++clicks; });
+  area->addEventListener(MouseEvent::CLICK, [&](rt::Event&) { ++areaClicks; });
+  stage->click(150, 40);
+  EXPECT_EQ(clicks, 0);  // no hit area yet
+  button->setHitArea(area);
+  struct Case {
+    double x, y;
+    bool visible;
+    int clicks;
+  } cases[] = {{150, 40, true, 1}, {150, 40, false, 1}, {20, 20, true, 0}, {300, 300, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + (c.visible ? " shown" : " hidden"));
+    area->setVisible(c.visible);
+    clicks = 0;
+    stage->click(c.x, c.y);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+  EXPECT_EQ(areaClicks, 0);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "gpu/DisplayObject.h"
 #include "gpu/Juggler.h"
@@ -36,6 +37,73 @@ TEST_F(GpuTweenTest, MovesFromTheValuesAtTheFirstAdvanceLinearlyThenCompletesOnc
     EXPECT_EQ(completions, s.completions);
     EXPECT_EQ(juggler.contains(tween.get()), s.inJuggler);
   }
+}
+
+TEST_F(GpuTweenTest, EaseInIsTCubedAndScaleToMoveToFadeToNameTheirProperties) {
+  auto sprite = std::make_shared<gpu::Sprite>();
+  auto tween = std::make_shared<gpu::Tween>(sprite, 1, gpu::Transitions::EASE_IN);
+  tween->moveTo(100, 200);
+  tween->scaleTo(3);
+  tween->fadeTo(0);
+  tween->advanceTime(0.5);
+  EXPECT_DOUBLE_EQ(sprite->x(), 12.5);
+  EXPECT_DOUBLE_EQ(sprite->y(), 25);
+  EXPECT_DOUBLE_EQ(sprite->scaleX(), 1.25);
+  EXPECT_DOUBLE_EQ(sprite->scaleY(), 1.25);
+  EXPECT_DOUBLE_EQ(sprite->alpha(), 0.875);
+}
+
+TEST_F(GpuTweenTest, StartUpdateRepeatAndCompleteCallbacksAndAReversedRepeatGoesThereAndBack) {
+  auto sprite = std::make_shared<gpu::Sprite>();
+  auto tween = std::make_shared<gpu::Tween>(sprite, 0.5);
+  tween->animate("x", 100);
+  tween->setDelay(0.25);
+  tween->reverse = true;
+  tween->repeatCount = 2;
+  std::string log;
+  tween->onStart = [&] { log += "s"; };
+  tween->onUpdate = [&] { log += "u"; };
+  tween->onRepeat = [&] { log += "r"; };
+  tween->onComplete = [&] { log += "c"; };
+  gpu::Juggler juggler;
+  juggler.add(tween);
+  struct Step {
+    double seconds, x;
+    const char* log;
+  } steps[] = {
+      {0.2, 0, ""},            // in the delay
+      {0.05, 0, "su"},         // the delay's end: the start values are read
+      {0.25, 50, "suu"},       // half-way out
+      {0.25, 100, "suuur"},    // the turn
+      {0.25, 50, "suuuru"},    // half-way back
+      {0.25, 0, "suuuruuc"},   // home
+      {0.25, 0, "suuuruuc"},
+  };
+  for (const auto& s : steps) {
+    juggler.advanceTime(s.seconds);
+    EXPECT_NEAR(sprite->x(), s.x, 1e-9);
+    EXPECT_EQ(log, s.log);
+  }
+  EXPECT_EQ(juggler.numObjects(), 0u);
+}
+
+TEST_F(GpuTweenTest, TheNextTweenJoinsTheJugglerWhenItsPredecessorCompletes) {
+  auto sprite = std::make_shared<gpu::Sprite>();
+  auto first = std::make_shared<gpu::Tween>(sprite, 0.5);
+  first->animate("x", 10);
+  auto second = std::make_shared<gpu::Tween>(sprite, 0.5);
+  second->animate("x", 30);
+  first->nextTween = second;
+  gpu::Juggler juggler;
+  juggler.add(first);
+  juggler.advanceTime(0.5);
+  EXPECT_TRUE(juggler.contains(second.get()));
+  EXPECT_FALSE(juggler.contains(first.get()));
+  EXPECT_DOUBLE_EQ(sprite->x(), 10);  // the follower waits for the next advance
+  juggler.advanceTime(0.25);
+  EXPECT_DOUBLE_EQ(sprite->x(), 20);
+  juggler.advanceTime(0.25);
+  EXPECT_EQ(juggler.numObjects(), 0u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "kernel/CToolLanguage.h"
 #include "rt/Json.h"
 #include "rt/System.h"
+#include "startup/FeatureServices.h"
 #include "startup/HomeNeighbours.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
@@ -41,6 +42,10 @@ class HomeTest : public LogCaptureTest {
     rt::setWallClock([this] { return base + rt::Loop::main().now(); });
     setLocalTime(10, 0);
     CEngine::sharedEngine();
+    // The story map stands in: the home screen only enters it (its overlay would hold the touches).
+    CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldMap"));
+    CEngine::sharedEngine()->moduleManager()->register_(
+        rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleWorldMap")));
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "rt/Json.h"
+#include "rt/ToFixed.h"
 #include "rt/Value.h"
 
 using rt::Value;
@@ -74,6 +75,19 @@ TEST(Value, NumberToTextAndBack) {
   }
   EXPECT_EQ(Value(std::nan("")).toString(), "NaN");
   EXPECT_EQ(Value(HUGE_VAL).toString(), "Infinity");
+}
+
+TEST(Value, ToFixedRoundsAsTheRuntimeDoes) {
+  struct Case {
+    double n;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {77.77777777777777, 1, "77.8"}, {0, 1, "0.0"},   {2.5, 0, "3"},        {0.5, 0, "1"},
+      {1.005, 2, "1.00"},             {1.45, 1, "1.4"}, {-1.25, 1, "-1.3"},  {-0.04, 1, "-0.0"},
+      {-0.0, 1, "0.0"},               {99.96, 1, "100.0"}, {1e21, 2, "1e+21"}, {123.456, 5, "123.45600"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::toFixed(c.n, c.digits), c.text) << c.n << " " << c.digits;
 }
 
 TEST(Value, Conversions) {

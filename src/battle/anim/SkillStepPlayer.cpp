@@ -2,7 +2,16 @@
 
 #include <cmath>
 
+#include "anim/SBombCard.h"
+#include "anim/SCrashCard.h"
+#include "anim/SHitEffect.h"
+#include "assets/CClass.h"
+#include "fl/MovieClip.h"
+#include "gpu/Image.h"
+#include "gpu/Starling.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
+#include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "model/BattleConsts.h"
 #include "model/CDataModuleDuel.h"
@@ -10,16 +19,20 @@
 #include "model/Round.h"
 #include "model/SkillConsts.h"
 #include "rt/Loop.h"
+#include "tw/TweenLite.h"
 #include "ui/VFlashNode.h"
 #include "views/BattleCardView.h"
+#include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
 #include "views/PlayerPanel.h"
+#include "views/SBattleCardView.h"
 #include "views/SpriteController.h"
 #include "views/TableArt.h"
 
 namespace {
 
 constexpr int kAttack = 28, kAttackCard = 37, kElementalBuff = 39, kCrit = 40;
+constexpr double kCopyWaitMs = 266.6666666666667, kCopyMoveSeconds = 0.5666666666666667;
 constexpr int kValueChange = 1, kContEffect = 2, kContEffectEnd = 3, kAddExp = 4;
 
 double speed() { return BattleParams::battleSpeed(); }
@@ -323,26 +336,158 @@ void SkillStepPlayer::_showTriggerAnimation(const rt::Value& opp) {
 }
 
 void SkillStepPlayer::_showAttackCard(const rt::Value& opp, std::function<void()> callback) {
-  warn("attack on a card (" + opp["type"].toString() + ") is not played yet: the step ends");
-  callback();
+  auto sources = listOf(opp["source"]), targets = listOf(opp["target"]);
+  auto attacker = sources.empty() ? nullptr : spriteByName(sources[0]).as<BattleCardView>();
+  auto defender = targets.empty() ? nullptr : spriteByName(targets[0]).as<BattleCardView>();
+  if (!attacker || !defender) {
+    warn("attack on a card without its attacker's or target's view: the step ends");
+    callback();
+    return;
+  }
+  auto record = attacker->cardRecord();
+  auto element = record ? tableart::wholeNumber(record->get("elementalid")) : std::nullopt;
+  int id = element && *element >= 1 && *element <= 7 ? static_cast<int>(*element) : 1;
+  makeHitEffect(id, table(), attacker, defender, std::move(callback))->showEffect();
 }
 
 void SkillStepPlayer::_showAttackPlayer(const rt::Value& opp, std::function<void()> callback) {
-  warn("attack on a player (" + opp["type"].toString() + ") is not played yet: the step ends");
-  callback();
+  auto sources = listOf(opp["source"]);
+  auto attacker = sources.empty() || !opp["target"].truthy() ? nullptr : spriteByName(sources[0]).as<BattleCardView>();
+  if (!attacker) {
+    warn("attack on a player without its attacker's view or a target: the step ends");
+    callback();
+    return;
+  }
+  bool bigShake = opp["bigShake"].truthy();
+  std::shared_ptr<SCrashCardBase> crash;
+  if (attacker->isMyCard())
+    crash = std::make_shared<SCrashCardMine>(table(), attacker, std::move(callback), bigShake);
+  else
+    crash = std::make_shared<SCrashCardOppo>(table(), attacker, std::move(callback), bigShake);
+  crash->showEffect();
 }
 
 void SkillStepPlayer::_showCopyMove(const rt::Value& opp, std::function<void()> callback) {
-  warn("copy move (" + opp["type"].toString() + ") is not played yet: the step ends");
-  callback();
+  auto type = typeByValue(opp["type"]);
+  auto cls = type ? CClass::getClassDirect("battle.skill_" + std::to_string(*type), "battle_skill.swf") : nullptr;
+  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(cls ? cls->create() : nullptr);
+  auto sources = listOf(opp["source"]), targets = listOf(opp["target"]);
+  auto source = sources.size() == 1 ? spriteByName(sources[0]).as<BattleCardView>() : nullptr;
+  auto target = targets.empty() ? nullptr : spriteByName(targets[0]).as<BattleCardView>();
+  auto t = table();
+  if (!clip || !source || !target || !t) {
+    warn("copy move (" + opp["type"].toString() + ") without its clip, source, target or table: the step ends");
+    callback();
+    return;
+  }
+  source->_showUnselectedCard();
+  target->_showUnselectedCard();
+  clip->setX(target->x() + target->cardContainer()->x());
+  clip->setY(target->y() + target->cardContainer()->y());
+  t->addChild(clip);
+  rt::Value sound = BattleManager::getSkillSoundName(std::to_string(*type));
+  if (sound.isString() && !sound.asString().empty())
+    CSoundManager::getInstance()->playSoundByName(sound.asString(), 1, 1, 0);
+  auto finish = [source, target, clip, callback](SkillStepPlayer&) {
+    source->_hideUnselectedCard();
+    target->_hideUnselectedCard();
+    clip->stop();
+    if (auto* parent = clip->parent()) parent->removeChild(clip);
+    callback();
+  };
+  after(kCopyWaitMs / speed(), [source, clip, finish](SkillStepPlayer& p) {
+    double x = source->x() + source->cardContainer()->x(), y = source->y() + source->cardContainer()->y();
+    auto arrived = p.stepCallback([finish](SkillStepPlayer& q) { q.after(kCopyWaitMs / speed(), finish); });
+    tw::TweenLite::to(clip, kCopyMoveSeconds / speed(), tw::Vars{{"x", x}, {"y", y}}.setOnComplete(arrived));
+  });
 }
 
 void SkillStepPlayer::_enterBattleMovie(const rt::Value& opp) {
-  warn("battle movie (" + opp["type"].toString() + ") is not played yet: the step ends");
-  _onBattleSkillPlayEnd();
+  auto t = table();
+  auto overlay = t ? t->battleStarlingView() : nullptr;
+  if (!overlay) {
+    warn("battle movie without the table's overlay: the step ends");
+    _onBattleSkillPlayEnd();
+    return;
+  }
+  auto& config = *CApplicationConfig::o();
+  auto quad = std::make_shared<gpu::Quad>(config.STAGE_WIDTH, config.STAGE_HEIGHT, 0xffffff);
+  overlay->addChild(quad);
+  t->setVisible(false);
+  quad->setAlpha(0);
+  rt::Value params = rt::Value::object();
+  int before = _oppIndex;
+  std::weak_ptr<BattleView> weakTable = t;
+  // A movie that cannot be played: everything back as it was, the passed steps play.
+  auto giveUp = [before, quad, weakTable](SkillStepPlayer& p, const std::string& why) {
+    warn("battle movie " + why + ": the step ends");
+    p._oppIndex = before;
+    quad->removeFromParent(true);
+    if (auto table = weakTable.lock()) table->setVisible(true);
+    p._onBattleSkillPlayEnd();
+  };
+  rt::Value attack = opp;
+  if (typeByValue(opp["type"]) == kCrit) {
+    auto sources = listOf(opp["source"]);
+    auto critCard = sources.empty() ? nullptr : spriteByName(sources[0]).as<BattleCardView>();
+    if (!critCard) {
+      giveUp(*this, "without the crit card's view");
+      return;
+    }
+    params.set("hasCrit", critCard->isMyCard() ? 1 : 2);
+    int count = static_cast<int>(_operations.size());
+    int i = _oppIndex + 1;
+    while (i < count && !(_operations[i].isObject() && typeByValue(_operations[i]["type"]) == kAttackCard)) ++i;
+    if (i >= count) {
+      giveUp(*this, "after a crit without a later attack on a card");
+      return;
+    }
+    _oppIndex = i;
+    attack = _operations[i];
+    for (const char* key : {"source", "target"}) {
+      rt::Value v = attack[key];
+      if (v.truthy() && !v.isArray()) attack.set(key, rt::Value::array({v}));
+    }
+  }
+  auto shown = stepCallback([attack, params, quad, weakTable, giveUp](SkillStepPlayer& p) {
+    auto duel = CDataModuleDuel::current();
+    auto round = duel ? duel->getCurrentRound() : nullptr;
+    auto sources = listOf(attack["source"]);
+    auto attacker = sources.empty() ? nullptr : spriteByName(sources[0]).as<BattleCardView>();
+    if (!round || !attacker) {
+      giveUp(p, "without a duel, its current round or the attacker's view");
+      return;
+    }
+    params.set("round", rt::Value(std::static_pointer_cast<rt::Object>(round)));
+    params.set("win", attacker->isMyCard());
+    auto done = p.stepCallback([attack, quad, weakTable](SkillStepPlayer& q) {
+      quad->removeFromParent(true);
+      if (auto table = weakTable.lock()) table->setVisible(true);
+      q._onMovieEnd(attack);
+    });
+    auto once = std::make_shared<bool>(false);
+    CEngine::enterModule("CModuleBattleMovie",
+                         rt::Value::object({{"params", params}, {"callback", rt::Value::function([done, once](const rt::ValueList&) {
+                                                                    if (*once) return rt::Value();
+                                                                    *once = true;
+                                                                    done();
+                                                                    return rt::Value();
+                                                                  })}}));
+  });
+  tw::TweenLite::to(quad, 1 / speed(), tw::Vars{{"alpha", 1}}.setOnComplete(shown));
 }
 
-void SkillStepPlayer::_onMovieEnd(const rt::Value&) { _onBattleSkillPlayEnd(); }
+void SkillStepPlayer::_onMovieEnd(const rt::Value& opp) {
+  auto targets = listOf(opp["target"]);
+  auto loser = targets.empty() ? nullptr : spriteByName(targets[0]).as<BattleCardView>();
+  ++_oppIndex;
+  auto end = stepCallback([](SkillStepPlayer& p) { p._onBattleSkillPlayEnd(); });
+  auto shatter = [loser, end] { SBombCard().bomb(loser, end); };
+  if (auto* engine = gpu::Starling::current())
+    engine->juggler().delayCall(shatter, 0.3);
+  else
+    shatter();
+}
 
 // ---------------------------------------------------------------- resolve steps
 

@@ -12,8 +12,14 @@
 //
 // Records come from the server: one that is no object plays as an unknown step; a missing `source`,
 // `target` or `operations` counts as empty; every step that would reach no view ends at once (logged).
-// Trigger kinds that play the battle movie, a copy or an attack effect end their step at once for now
-// (logged). A type is read as an integer before it names anything.
+// Attacks on a card play the attacker's elemental hit, attacks on a player its crash, copies fly a
+// skill clip from the target to the source; each ends the step through its callback, at once (logged)
+// without the views or the clip it needs. With the "animation" setting on, attacks on a card and crits
+// play the battle movie behind a white quad (a crit takes the next attack on a card with it and skips
+// what lies between); then the beaten card shatters and the attack's own end step is passed. A movie
+// that lacks its crit card, a later attack, the duel, its round or the attacker puts everything back
+// and ends the step (logged), so the passed steps play. A type is read as an integer before it names
+// anything.
 //
 // The player holds itself only through its pending callbacks and listeners, and the table and views
 // weakly: a table gone ends nothing and touches nothing; end() (also from the table set-up's exit)

@@ -31,6 +31,7 @@ class BattleReplay : public FlowRun {
   bool run(double step, const Stop& stop, double tail = 1000, double maxMs = 600000) {
     BattleRun::SetUpTestSuite();
     SetUp();
+    if (beforeEntry && !::testing::Test::HasFatalFailure()) beforeEntry();
     bool ended = false;
     if (!::testing::Test::HasFatalFailure()) {
       play(rt::Value::object({{"battleType", 2}, {"bgid", 3}}));
@@ -51,6 +52,8 @@ class BattleReplay : public FlowRun {
     return ended;
   }
   gpu::Starling& engine() { return *starling; }
+  // Runs after the set-up, before the battle is entered (client settings).
+  std::function<void()> beforeEntry;
   BattleTrace& battleTrace() { return *trace; }
   // The trace of the last run (kept past its tear-down).
   const std::string& traceText() const { return trace_; }

@@ -26,12 +26,14 @@
 #include <vector>
 
 #include "BattleReplay.h"
+#include "kernel/CEngine.h"
 
 namespace {
 
 struct Options {
   std::string log, out, record;
   double every = 250;
+  bool animation = false;  // the battle movie setting on
 } options;
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -48,6 +50,13 @@ TEST(Replay, Battle) {
   std::vector<std::string> args = {"--scenario", options.log};
   if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
   BattleReplay replay(args);
+  if (options.animation)
+    replay.beforeEntry = [] {
+      CEngine::enterDataModule("CSystemSetting");
+      rt::Value settings = CEngine::getData("CSystemSetting");
+      settings.set("animation", true);
+      CEngine::setData("CSystemSetting", settings);
+    };
   double step = options.every > 0 ? options.every : 1000;
   bool ended = replay.run(step, [&](int n, double ms) {
     if (options.every <= 0) return;
@@ -89,6 +98,8 @@ int main(int argc, char** argv) {
       options.out = argv[++i];
     else if (a == "--record" && more)
       options.record = argv[++i];
+    else if (a == "--animation")
+      options.animation = true;
     else if (a == "--every" && more)
       options.every = std::atof(argv[++i]);
     else {

@@ -1,0 +1,63 @@
+#include "pvp/CModuleHallFree.h"
+
+#include "assets/CClass.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "pvp/HallFreeIntroView.h"
+#include "rt/Json.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+void CModuleHallFree::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  ++_entry;
+  if (_view) _view->removeFromParent(true);
+  _view = nullptr;
+  CEngine::enterModule("CModuleNetworkLoading");
+  _overlayUp = true;
+  _requestgetFreeTimes();
+}
+
+void CModuleHallFree::_requestgetFreeTimes() {
+  std::weak_ptr<CModuleHallFree> me = std::static_pointer_cast<CModuleHallFree>(shared_from_this());
+  unsigned entry = _entry;
+  CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& reply) {
+                              auto self = me.lock();
+                              if (self && entry == self->_entry) self->onTimes(reply);
+                            }));
+}
+
+void CModuleHallFree::onTimes(const rt::Value& reply) {
+  if (_overlayUp) {
+    _overlayUp = false;
+    CEngine::exitModule("CModuleNetworkLoading");
+  }
+  if (!reply.isObject() || reply.get("errcode").truthy()) {
+    CToolLog::o()->warn("CModuleHallFree: the free-battle counts failed: " + rt::JSON::stringify(reply));
+    CEngine::exitModule("CModuleHallFree");
+    return;
+  }
+  auto scene = VUXDirector::o()->currentFlashScene();
+  auto cls = CClass::getClassDirect(HallFreeIntroView::SYMBOL, "hall.swf");
+  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  if (!clip || !scene) {
+    CToolLog::o()->error("CModuleHallFree: no hall.freeIntro in hall.swf or no scene to show it on; no lobby");
+    return;
+  }
+  _view = std::make_shared<HallFreeIntroView>(clip);
+  scene->normalLayer()->addChild(_view);
+  _view->refreshTimes(reply);
+}
+
+void CModuleHallFree::onExit(const rt::Value& params) {
+  if (!isEnter()) return;
+  ++_entry;
+  if (_overlayUp) {
+    _overlayUp = false;
+    CEngine::exitModule("CModuleNetworkLoading");
+  }
+  if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
+  CModuleBase::onExit(params);
+}

@@ -1,0 +1,109 @@
+#include "story/CModuleWorldMap.h"
+
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
+#include "data/GuideService.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "startup/HomeNeighbours.h"
+#include "story/StoryData.h"
+#include "story/WorldMapView.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+
+bool CModuleWorldMap::isEntering() { return WorldMapEntry::isEntering(); }
+void CModuleWorldMap::isEntering(bool value) { WorldMapEntry::isEntering(value); }
+
+void CModuleWorldMap::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  _enterParam = params;
+  unsigned entry = ++_entry;
+  _inEntry = true;
+  CEngine::enterModule(story::OVERLAY);
+  moduleUI(entry);
+}
+
+void CModuleWorldMap::moduleUI(unsigned entry) {
+  std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
+  CClass::loadSwf({LIBRARY}, nullptr, [me, entry](const rt::ValueList&) {
+    if (auto self = me.lock()) self->onModuleUILoaded(entry);
+  });
+}
+
+void CModuleWorldMap::onModuleUILoaded(unsigned entry) {
+  if (!current(entry)) return;
+  auto cls = CClass::getClassDirect(SYMBOL, "world.swf");
+  auto mc = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  if (!mc) {
+    CToolLog::o()->error(std::string("CModuleWorldMap: no symbol ") + SYMBOL + " after loading " + LIBRARY +
+                         "; the map is left");
+    CEngine::exitModule(story::OVERLAY);
+    CEngine::exitModule(NAME);
+    return;
+  }
+  _mainView = std::make_shared<WorldMapView>(mc);
+  _mainScence = std::make_shared<VFlashLayerScene>();
+  _mainScence->normalLayer()->addChild(_mainView);
+  moduleRequest(entry);
+}
+
+void CModuleWorldMap::moduleRequest(unsigned entry) {
+  std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
+  CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& reply) {
+                              if (auto self = me.lock()) self->onModuleRequestComplete(reply, entry);
+                            }));
+}
+
+void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned entry) {
+  if (!current(entry)) return;
+  CEngine::exitModule(story::OVERLAY);
+  if (_mainView) _mainView->setVisible(GuideService::inst()->isGuide("guide3", 1));
+  if (reply.isObject() && reply.get("errcode").truthy()) {
+    rt::Value msg = reply.get("errmsg");
+    CEngine::exitModule(NAME);
+    MessageBox::popWithData(msg.isNullish() ? rt::Value("") : rt::Value(msg.toString()), nullptr, false);
+    return;
+  }
+  rt::Value progress = reply.isObject() ? reply.get("progress") : rt::Value();
+  if (!progress.isArray() || progress.size() == 0)
+    CToolLog::o()->warn("CModuleWorldMap: the progress reply holds no rows; the map is drawn locked");
+  std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
+  _pushed = true;
+  VUXDirector::o()->pushScene(_mainScence, [me, entry, progress] {
+    auto self = me.lock();
+    if (!self || !self->current(entry)) return;
+    CEngine::setData(CModules::D_STORY_PROGRESS, progress.isArray() ? progress : rt::Value::array());
+    isEntering(false);
+    if (self->_mainView) self->_mainView->refreshUI();
+    rt::Value cb = self->_enterParam.isObject() ? self->_enterParam.get("cb") : rt::Value();
+    if (cb.isFunction()) cb.call();
+  });
+}
+
+void CModuleWorldMap::onExit(const rt::Value& params) {
+  if (!_inEntry) return;
+  CModuleBase::onExit(params);
+  _inEntry = false;
+  ++_entry;
+  CEngine::exitModule(story::OVERLAY);
+  if (!_pushed) {
+    _mainView = nullptr;
+    _mainScence = nullptr;
+    return;
+  }
+  _pushed = false;
+  auto view = _mainView;
+  std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
+  unsigned entry = _entry;
+  VUXDirector::o()->popScene([me, view, entry] {
+    if (view) view->removeFromParent(false);
+    auto self = me.lock();
+    if (!self || self->_entry != entry) return;
+    self->_mainView = nullptr;
+    self->_mainScence = nullptr;
+  });
+}

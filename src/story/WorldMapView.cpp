@@ -1,0 +1,274 @@
+#include "story/WorldMapView.h"
+
+#include <cmath>
+
+#include "assets/CFontUtils.h"
+#include "assets/CImageUtils.h"
+#include "assets/JsonManager.h"
+#include "common/MessageBox.h"
+#include "data/CDataStory.h"
+#include "data/GuideService.h"
+#include "fl/MovieClip.h"
+#include "fl/TextField.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CToolLog.h"
+#include "startup/TipEffectManager.h"
+#include "story/StoryData.h"
+#include "ui/CInteractiveObjUtils.h"
+#include "ui/CToolMovieClip.h"
+
+namespace {
+
+void mouse(const std::shared_ptr<fl::InteractiveObject>& o, bool on) {
+  if (o) o->setMouseEnabled(on);
+}
+
+void greyAndDisable(const std::shared_ptr<fl::InteractiveObject>& o, bool enable) {
+  if (o) CInteractiveObjUtils::setGreyAndDisable(o, enable);
+}
+
+void colourText(const std::shared_ptr<fl::TextField>& t, const std::string& text, uint32_t colour) {
+  if (!t) return;
+  t->setText(text);
+  fl::TextFormat f;
+  f.color = colour;
+  t->setTextFormat(f);
+}
+
+}  // namespace
+
+WorldMapView::WorldMapView(std::shared_ptr<fl::MovieClip> ui) : VFlashLayer("WorldMapView"), _ui(std::move(ui)) {
+  if (_ui) addChild(_ui);
+  initUI();
+}
+
+void WorldMapView::initUI() {
+  if (!_ui) return;
+  _guideBtn = _ui->getChild<fl::InteractiveObject>("guideBtn");
+  _closeBtn = _ui->getChild<fl::InteractiveObject>("closeBtn");
+  if (_closeBtn) addCloseSound(_closeBtn);
+  for (int n = 1; n <= NUM_STAGE; ++n) {
+    std::string i = std::to_string(n);
+    _chapterMCArr[n - 1] = _ui->getChild<fl::InteractiveObject>("stageMC" + i);
+    _chapterTxtArr[n - 1] = _ui->getChild<fl::TextField>("stageTxt" + i);
+    _progressTxtArr[n - 1] = _ui->getChild<fl::TextField>("progressTxt" + i);
+    if (_progressTxtArr[n - 1]) CFontUtils::setEmbeddedFonts(_progressTxtArr[n - 1]);
+  }
+  _heroMC = _ui->getChild<fl::MovieClip>("heroMC");
+  if (_heroMC) {
+    _heroMC->setMouseEnabled(false);
+    _heroMC->setMouseChildren(false);
+    _heroMC->gotoAndStop(1);
+  }
+  _guideLayerMC = _ui->getChild<fl::InteractiveObject>("guideLayerMC");
+  if (_guideLayerMC) {
+    _guideLayerMC->setMouseEnabled(false);
+    if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(_guideLayerMC)) c->setMouseChildren(false);
+  }
+}
+
+void WorldMapView::onInitialize() {
+  if (_ui) {
+    _ui->setX(_ui->x() + 480);
+    _ui->setY(_ui->y() + 320);
+  }
+  initListeners();
+}
+
+void WorldMapView::initListeners() {
+  std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
+  if (_guideBtn) _guideBtn->addEventListener(fl::MouseEvent::CLICK, _onGuide);
+  if (_closeBtn) _closeBtn->addEventListener(fl::MouseEvent::CLICK, _onClose);
+  addEventListener(rt::Event::ADDED_TO_STAGE, _onAdded);
+  auto tap = [me](std::weak_ptr<fl::DisplayObject> target, size_t prefix, bool guideStep) {
+    return rt::EventListener([me, target, prefix, guideStep](rt::Event&) {
+      auto self = me.lock();
+      auto t = target.lock();
+      if (self && t) self->onChapterTap(t, prefix, guideStep);
+    });
+  };
+  for (int i = 0; i < NUM_STAGE; ++i) {
+    std::shared_ptr<fl::InteractiveObject> objs[] = {_chapterMCArr[i], _chapterTxtArr[i], _progressTxtArr[i]};
+    const size_t prefixes[] = {7, 8, 11};
+    for (int k = 0; k < 3; ++k) {
+      if (!objs[k]) continue;
+      objs[k]->addEventListener(fl::MouseEvent::MOUSE_UP, tap(objs[k], prefixes[k], k == 0));
+      addClickSound(objs[k]);
+    }
+  }
+  _onMoveHero = gpu::EventListener::bindWeak(me, &WorldMapView::needMovehero);
+  CEventBus::sharedBus()->addEventListener(MOVE_HERO_EVENT, _onMoveHero);
+  _listening = true;
+}
+
+void WorldMapView::addButtonSound(const std::shared_ptr<fl::DisplayObject>& displayObject) {
+  if (!displayObject || displayObject == _closeBtn) return;
+  addClickSound(displayObject);
+}
+
+void WorldMapView::onDispose() {
+  removeEventListener(rt::Event::ADDED_TO_STAGE, _onAdded);
+  if (_listening) CEventBus::sharedBus()->removeEventListener(MOVE_HERO_EVENT, _onMoveHero);
+  _listening = false;
+}
+
+void WorldMapView::resumeToStageHandler(rt::Event&) {
+  if (!_isBackFromBattle) refreshUI();
+}
+
+void WorldMapView::refreshUI() {
+  startGuide();
+  rt::Value dic = JsonManager::o()->getJson("xdataDic", false);
+  bool prelude = dic.isObject() && dic.get("guidetype").toNumber() == 1;
+  bool open = prelude ? GuideService::inst()->isGuide("guide_prelude_7_0", 1) : GuideService::inst()->isGuide("guide2", 5);
+  rt::Value groups = CEngine::getData(CModules::D_STORY_PROGRESS);
+  if (open && !(groups.isArray() && groups.size() > 0)) {
+    CToolLog::o()->warn("WorldMapView: no story progress to draw from; the map stays locked");
+    open = false;
+  }
+  if (open)
+    refleshMap();
+  else
+    showLocked();
+}
+
+void WorldMapView::showLocked() {
+  if (_heroMC) _heroMC->setVisible(false);
+  for (int i = 0; i < NUM_STAGE; ++i) {
+    greyAndDisable(_chapterMCArr[i], false);
+    greyAndDisable(_chapterTxtArr[i], false);
+    mouse(_progressTxtArr[i], false);
+  }
+  greyAndDisable(_guideBtn, false);
+}
+
+int WorldMapView::getNewestStageId() const {
+  rt::Value groups = CEngine::getData(CModules::D_STORY_PROGRESS);
+  if (!groups.isArray() || groups.size() == 0) return 0;
+  rt::Value last = groups[groups.size() - 1];
+  if (!last.isArray() || last.size() == 0) return 0;
+  return story::cellInt(last[0].get("mapStageId"));
+}
+
+bool WorldMapView::isChapterInvalid(int chapter) const {
+  auto data = story::storyData();
+  return data ? !data->isChapterValid(chapter) : !(chapter >= 1 && chapter <= 8);
+}
+
+bool WorldMapView::isChapterClose(const std::string& chapter) const {
+  auto data = story::storyData();
+  if (!data) return true;
+  try {
+    data->getConfig(chapter + "_1_1");
+  } catch (const std::exception&) {
+    return true;
+  }
+  return false;
+}
+
+int WorldMapView::percentOf(int stars, int stages) {
+  int total = stages * 3;
+  if (total == 0) return 0;
+  return static_cast<int>(std::floor(static_cast<double>(stars) / total * 100 + 0.5));
+}
+
+int WorldMapView::heroFrameFor(int chapter) {
+  switch (chapter) {
+    case 1: return 1;
+    case 2: return 28;
+    case 3: return 56;
+    case 4: return 96;
+    default: return 133;
+  }
+}
+
+void WorldMapView::refleshMap() {
+  rt::Value groups = CEngine::getData(CModules::D_STORY_PROGRESS);
+  if (!groups.isArray() || groups.size() == 0) return;
+  rt::Value last = groups[groups.size() - 1];
+  int newestStage = last.isArray() && last.size() > 0 ? story::cellInt(last[last.size() - 1].get("stageLevelId")) : 0;
+  if (_guideBtn) {
+    _guideBtn->setVisible(newestStage >= 5);
+    CInteractiveObjUtils::setGreyAndDisable(_guideBtn, true);
+  }
+  if (_heroMC) _heroMC->setVisible(true);
+  int newest = getNewestStageId();
+  if (isChapterInvalid(newest)) {
+    MessageBox::popWithData("恭喜你已经通关");
+    return;
+  }
+  auto data = story::storyData();
+  for (int n = 1; n <= newest; ++n) {
+    greyAndDisable(_chapterMCArr[n - 1], true);
+    greyAndDisable(_chapterTxtArr[n - 1], true);
+    mouse(_progressTxtArr[n - 1], true);
+    int stages = data ? data->getNumOfChaptLevel(n) : 0;
+    int stars = 0;
+    rt::Value group = static_cast<size_t>(n - 1) < groups.size() ? groups[n - 1] : rt::Value();
+    if (group.isArray())
+      for (const auto& row : group.items()) stars += story::cellInt(row.get("passHardType"));
+    int p = percentOf(stars, stages);
+    bool closed = isChapterClose(std::to_string(n));
+    colourText(_progressTxtArr[n - 1], std::to_string(p) + "%", p == 0 && !closed ? RED : WHITE);
+    if (closed) {
+      if (_chapterMCArr[n - 1]) _chapterMCArr[n - 1]->setFilters(CImageUtils::GetGreyFilter(0));
+      if (_chapterTxtArr[n - 1]) _chapterTxtArr[n - 1]->setFilters(CImageUtils::GetGreyFilter(0));
+    }
+  }
+  for (int n = newest + 1; n <= NUM_STAGE; ++n) {
+    greyAndDisable(_chapterMCArr[n - 1], false);
+    greyAndDisable(_chapterTxtArr[n - 1], false);
+    mouse(_progressTxtArr[n - 1], false);
+    colourText(_progressTxtArr[n - 1], "0%", WHITE);
+  }
+  if (_needMoveHero) {
+    _needMoveHero = false;
+    moveHero(newest - 1, newest);
+  } else if (_heroMC) {
+    _heroMC->gotoAndStop(heroFrameFor(newest));
+  }
+}
+
+void WorldMapView::moveHero(int, int next) {
+  int first = 0, lastFrame = 0;
+  switch (next) {
+    case 2: first = 1, lastFrame = 13; break;
+    case 3: first = 14, lastFrame = 47; break;
+    case 4: first = 48, lastFrame = 101; break;
+    default: return;
+  }
+  if (!_heroMC) return;
+  CToolMovieClip::o()->playToFrame(_heroMC, lastFrame, true);
+  _heroMC->gotoAndPlay(first);
+}
+
+void WorldMapView::onChapterTap(const std::shared_ptr<fl::DisplayObject>& target, size_t prefix, bool guideStep) {
+  if (guideStep && !GuideService::inst()->isGuide("guide2", 2)) overGuide2_6();
+  const std::string& name = target->name();
+  double n = rt::parseInt(name.size() > prefix ? std::string_view(name).substr(prefix) : std::string_view());
+  if (!std::isfinite(n)) {
+    CToolLog::o()->warn("WorldMapView: no chapter number in the name " + name);
+    return;
+  }
+  int chapter = static_cast<int>(n);
+  if (isChapterClose(std::to_string(chapter))) {
+    MessageBox::popWithData("本章尚未开放！");
+    return;
+  }
+  CEngine::enterModule(CModules::STORY_CHAPTER, rt::Value::object({{"chapterId", chapter}}));
+}
+
+void WorldMapView::onCloseBtnClicked(rt::Event&) {
+  TipEffectManager::removeAllTipEffects();
+  CEngine::exitModule(CModules::WORLD_MAP);
+}
+
+void WorldMapView::onGuideBtnClicked(rt::Event&) { CEngine::enterModule(CModules::PRELUDE); }
+
+void WorldMapView::needMovehero(gpu::Event&) {
+  _needMoveHero = true;
+  CEngine::exitModule(CModules::STORY_CHAPTER);
+}

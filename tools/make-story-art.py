@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Writes the story mode's sample display-list libraries under content/swf/.
+
+worldmap.json: "vux.game.view.story.WorldMap", drawn around its centre (the view moves it by half the
+960 x 640 stage): a background, eight chapter markers "stageMC1".."stageMC8" (each its own colour) with
+their names "stageTxt1".."8" and percentage texts "progressTxt1".."8" below them, the prologue button
+"guideBtn", the close button "closeBtn", a decoration layer "guideLayerMC" and the hero "heroMC": 140
+frames, the figure at chapter n's marker on frames 1, 28, 56, 96 and 133 (chapters 1..5) and moving
+between them, so that every frame puts it somewhere else.
+
+worldmapchapter1.json .. 3: "vux.game.view.story.ChapterView" c, a 1920-wide map of 18, 17 and 17 stages:
+"map_bg_layer" (the background's place "chapterMapImagePos", the path "pathLineMC" drawn further frame by
+frame, the stage clips "stageonelevel" n with "levelNum", "flagMC", "bossFlag" and "star1".."star3" of 15
+frames, 15 full), the hero "moveHero" standing at stage n on frame 10 n, "towerBtnContainer" with
+"towerBtn", and "digBtn" (in chapter 2 a clip pressed through "hitareaMC"). Also writes
+content/json/stagelevelconfig.json: stage n's herostartfps 10 (n - 1) (1 for stage 1) and herostopfps 10 n.
+
+Run from the repository root: python3 tools/make-story-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="center"):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, align, False, True, value,
+            None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def write(name, lib):
+    with open("content/swf/%s.json" % name, "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+# ---- worldmap.swf ----
+MARKERS = [(-420, -250), (-200, -250), (20, -250), (240, -250), (-420, 30), (-200, 30), (20, 30), (240, 30)]
+MARKER_COLOURS = ["#e05040", "#e0a040", "#c0d040", "#40c060", "#40c0c0", "#4070e0", "#8050e0", "#d050b0"]
+HERO_KEYS = [(1, 0), (28, 1), (56, 2), (96, 3), (133, 4)]
+HERO_FRAMES = 140
+
+
+def hero_place(frame):
+    """Where the hero stands on a frame (1-based): at marker k on its key frame, in between otherwise."""
+    def spot(k):
+        x, y = MARKERS[k]
+        return x + 30, y - 42
+    for (f0, k0), (f1, k1) in zip(HERO_KEYS, HERO_KEYS[1:]):
+        if f0 <= frame <= f1:
+            (x0, y0), (x1, y1) = spot(k0), spot(k1)
+            t = (frame - f0) / (f1 - f0)
+            return round(x0 + (x1 - x0) * t, 2), round(y0 + (y1 - y0) * t, 2)
+    x, y = spot(4)
+    return x + 4 * (frame - 133), y
+
+
+world = {"linkage": {"vux.game.view.story.WorldMap": "mc_worldmap"}, "img": {}, "btn": {}, "mc": {}}
+wi = world["img"]
+wi["img_world_bg"] = pic(960, 640, "#203048", "")
+wi["img_world_hero"] = pic(30, 40, "#ff2020", "H")
+wi["img_world_guideBtn"] = pic(130, 50, "#30a0e0", "序章")
+wi["img_world_closeBtn"] = pic(60, 48, "#c03030", "X")
+wi["img_world_deco"] = pic(200, 30, "#ffffff", "", 0.2)
+world["btn"]["btn_world_guideBtn"] = [child("img_world_guideBtn", "img", 0, 0, "")]
+world["btn"]["btn_world_closeBtn"] = [child("img_world_closeBtn", "img", 0, 0, "")]
+for n, colour in enumerate(MARKER_COLOURS, start=1):
+    wi["img_world_stage%d" % n] = pic(90, 60, colour, "C%d" % n)
+    world["mc"]["mc_world_stage%d" % n] = {"children": [child("img_world_stage%d" % n, "img", 0, 0, "")],
+                                           "frameCount": 1, "loop": False}
+world["mc"]["mc_world_hero"] = {
+    "frames": [[frame_rec("img_world_hero", "img", *hero_place(f), "hero")] for f in range(1, HERO_FRAMES + 1)],
+    "labels": [], "objCount": {"img_world_hero": ["img", 1]}, "loop": False}
+world["mc"]["mc_world_deco"] = {"children": [child("img_world_deco", "img", -100, 280, "")], "frameCount": 1,
+                                "loop": False}
+parts = [child("img_world_bg", "img", -480, -320, "bg")]
+for n, (x, y) in enumerate(MARKERS, start=1):
+    parts.append(child("mc_world_stage%d" % n, "mc", x, y, "stageMC%d" % n))
+    parts.append(text("stageTxt%d" % n, x - 10, y + 64, 110, 24, 16, 0xFFFFFF, "第%d章" % n))
+    parts.append(text("progressTxt%d" % n, x - 10, y + 92, 110, 26, 18, 0xFFFFFF, "0%"))
+parts.append(child("mc_world_deco", "mc", 0, 0, "guideLayerMC"))
+parts.append(child("mc_world_hero", "mc", 0, 0, "heroMC"))
+parts.append(child("btn_world_guideBtn", "btn", -460, 250, "guideBtn"))
+parts.append(child("btn_world_closeBtn", "btn", 410, -310, "closeBtn"))
+world["mc"]["mc_worldmap"] = {"children": parts, "frameCount": 1, "loop": False}
+write("worldmap", world)
+
+
+# ---- worldmapchapter1..3.swf and the table "stagelevelconfig" ----
+# Chapter c has STAGES[c] stage clips along a 1920-wide map; stage n's hero and path frames end at
+# STEP * n (its herostopfps) and start at STEP * (n - 1) (its herostartfps, 1 for stage 1).
+STAGES = {1: 18, 2: 17, 3: 17}
+STEP = 10
+MAP_WIDTH = 1920
+STAGE_COLOURS = {1: "#50a050", 2: "#a05050", 3: "#5060b0"}
+
+
+def stage_place(chapter, n):
+    count = STAGES[chapter]
+    x = 100 + (n - 1) * (MAP_WIDTH - 260) / (count - 1)
+    y = 230 if n % 2 else 400
+    return round(x, 2), y
+
+
+def hero_frames_place(chapter, frame):
+    """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise."""
+    n, rest = divmod(frame, STEP)
+    if n < 1:
+        x0, y0 = stage_place(chapter, 1)
+        return x0 - 40 + 4 * frame, y0 - 50
+    if n >= STAGES[chapter]:
+        x, y = stage_place(chapter, STAGES[chapter])
+        return x + 20 + 2 * (frame - STEP * STAGES[chapter]), y - 50
+    (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
+    t = rest / STEP
+    return round(x0 + 20 + (x1 - x0) * t, 2), round(y0 - 50 + (y1 - y0) * t, 2)
+
+
+def chapter_library(chapter):
+    lib = {"linkage": {"vux.game.view.story.ChapterView%d" % chapter: "mc_chapter"}, "img": {}, "spr": {}, "btn": {},
+           "mc": {}}
+    im = lib["img"]
+    im["img_stage_bg"] = pic(80, 80, STAGE_COLOURS[chapter], "")
+    im["img_stage_boss"] = pic(36, 24, "#ff3030", "BOSS")
+    im["img_star_empty"] = pic(22, 22, "#505050", "")
+    im["img_star_full"] = pic(22, 22, "#ffd020", "")
+    im["img_path"] = pic(1, 8, "#f0e0a0", "")
+    im["img_chapter_hero"] = pic(32, 44, "#ff2020", "H")
+    im["img_towerBtn"] = pic(90, 70, "#8040c0", "TOWER")
+    im["img_digBtn"] = pic(90, 70, "#c08040", "DIG")
+    im["img_hitarea"] = pic(120, 100, "#ffffff", "", 0.01)
+    lib["spr"]["spr_empty"] = []
+    lib["mc"]["mc_star"] = {
+        "frames": [[frame_rec("img_star_empty", "img", 0, 0, "s")]] +
+                  [[["img_star_full", "img", 11 - 11 * f / 15, 11 - 11 * f / 15, f / 15, f / 15, 0, 0, 1, "s", 0, None]]
+                   for f in range(2, 16)],
+        "labels": [], "objCount": {"img_star_empty": ["img", 1], "img_star_full": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_stage"] = {"children": [
+        child("img_stage_bg", "img", 0, 0, "bg"),
+        child("spr_empty", "spr", -6, -100, "flagMC"),
+        text("levelNum", 0, 28, 80, 24, 16, 0xFFFFFF, ""),
+        child("img_stage_boss", "img", 22, -24, "bossFlag"),
+        child("mc_star", "mc", 2, 84, "star1"),
+        child("mc_star", "mc", 29, 84, "star2"),
+        child("mc_star", "mc", 56, 84, "star3"),
+    ], "frameCount": 1, "loop": False}
+    frames = STEP * STAGES[chapter] + STEP
+    lib["mc"]["mc_path"] = {
+        "frames": [[["img_path", "img", 100, 300, max(1, f * (MAP_WIDTH - 200) / frames), 1, 0, 0, 1, "line", 0, None]]
+                   for f in range(1, frames + 1)],
+        "labels": [], "objCount": {"img_path": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_moveHero"] = {
+        "frames": [[frame_rec("img_chapter_hero", "img", *hero_frames_place(chapter, f), "hero")]
+                   for f in range(1, frames + 1)],
+        "labels": [], "objCount": {"img_chapter_hero": ["img", 1]}, "loop": False}
+    layer = [child("spr_empty", "spr", 0, 0, "chapterMapImagePos"), child("mc_path", "mc", 0, 0, "pathLineMC")]
+    for n in range(1, STAGES[chapter] + 1):
+        layer.append(child("mc_stage", "mc", *stage_place(chapter, n), "stageonelevel%d" % n))
+    lib["mc"]["mc_map_layer"] = {"children": layer, "frameCount": 1, "loop": False}
+    lib["btn"]["btn_towerBtn"] = [child("img_towerBtn", "img", 0, 0, "")]
+    lib["spr"]["spr_towerContainer"] = [child("btn_towerBtn", "btn", 0, 0, "towerBtn")]
+    parts = [child("mc_map_layer", "mc", 0, 0, "map_bg_layer"),
+             child("mc_moveHero", "mc", 0, 0, "moveHero"),
+             child("spr_towerContainer", "spr", 700, 470, "towerBtnContainer")]
+    if chapter == 2:
+        # The dig button is a clip here, pressed through its larger hit area.
+        lib["mc"]["mc_digBtn"] = {"children": [child("img_digBtn", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+        lib["mc"]["mc_hitarea"] = {"children": [child("img_hitarea", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+        parts.append(child("mc_digBtn", "mc", 820, 470, "digBtn"))
+        parts.append(child("mc_hitarea", "mc", 805, 455, "hitareaMC"))
+    else:
+        lib["btn"]["btn_digBtn"] = [child("img_digBtn", "img", 0, 0, "")]
+        parts.append(child("btn_digBtn", "btn", 820, 470, "digBtn"))
+    lib["mc"]["mc_chapter"] = {"children": parts, "frameCount": 1, "loop": False}
+    lib["linkage"] = {"vux.game.view.story.ChapterView%d" % chapter: "mc_chapter"}
+    return lib
+
+
+for c in STAGES:
+    write("worldmapchapter%d" % c, chapter_library(c))
+
+levels = []
+for c, count in STAGES.items():
+    for n in range(1, count + 1):
+        levels.append({"currentstagelevelid": "STAGE_LEVEL_%d_%d" % (c, n), "herostartfps": max(1, STEP * (n - 1)),
+                       "herostopfps": STEP * n})
+with open("content/json/stagelevelconfig.json", "w") as out:
+    out.write("[\n" + ",\n".join("  " + json.dumps(r) for r in levels) + "\n]\n")
+
+
+# ---- chapterFront.swf ----
+# "game.vux.story.view.Froground": the panel over the chapter map: the energy read-out "actionPanel"
+# ("actionTxt", the bar "actionImg" > "maskMC" 220 wide, "addEnergyBtn"), "progressTxt", "comeinTxt",
+# "closeBtn", "chapterNameMC" (frame c names chapter c, each its own colour), the shop corner
+# "myShopContainer" ("container", "shopBtn", the badges "payBackTip" and "discountTip") and the card corner
+# "myCardContainer" ("container", "cardBtn").
+NAME_COLOURS = ["#c04040", "#c08040", "#a0a040", "#40a040", "#40a0a0", "#4060c0", "#8040c0", "#c040a0"]
+front = {"linkage": {"game.vux.story.view.Froground": "mc_front"}, "img": {}, "spr": {}, "btn": {}, "mc": {}}
+fi = front["img"]
+fi["img_front_actionBg"] = pic(240, 44, "#202020", "", 0.8)
+fi["img_front_bar"] = pic(220, 14, "#40c0f0", "")
+fi["img_front_addEnergy"] = pic(36, 36, "#40c040", "+")
+fi["img_front_close"] = pic(60, 48, "#c03030", "X")
+fi["img_front_shop"] = pic(90, 70, "#e0a020", "SHOP")
+fi["img_front_card"] = pic(90, 70, "#2080e0", "CARD")
+fi["img_front_payback"] = pic(26, 26, "#ff4080", "!")
+fi["img_front_discount"] = pic(26, 26, "#80ff40", "%")
+for n, colour in enumerate(NAME_COLOURS, start=1):
+    fi["img_front_name%d" % n] = pic(200, 40, colour, "CHAPTER %d" % n)
+front["spr"]["spr_empty"] = []
+for b in ("addEnergy", "close", "shop", "card"):
+    front["btn"]["btn_front_" + b] = [child("img_front_" + b, "img", 0, 0, "")]
+front["mc"]["mc_front_bar"] = {"children": [child("img_front_bar", "img", 0, 0, "")], "frameCount": 1, "loop": False}
+front["spr"]["spr_front_actionImg"] = [child("mc_front_bar", "mc", 0, 0, "maskMC")]
+front["spr"]["spr_front_action"] = [child("img_front_actionBg", "img", 0, 0, "bg"),
+                                    child("spr_front_actionImg", "spr", 10, 26, "actionImg"),
+                                    text("actionTxt", 10, 2, 160, 22, 16, 0xFFFFFF, "", "left"),
+                                    child("btn_front_addEnergy", "btn", 200, 4, "addEnergyBtn")]
+for badge in ("payback", "discount"):
+    front["mc"]["mc_front_" + badge] = {"children": [child("img_front_" + badge, "img", 0, 0, "")], "frameCount": 1,
+                                        "loop": False}
+front["spr"]["spr_front_shop"] = [child("spr_empty", "spr", 0, 0, "container"),
+                                  child("btn_front_shop", "btn", 0, 0, "shopBtn"),
+                                  child("mc_front_payback", "mc", 70, -6, "payBackTip"),
+                                  child("mc_front_discount", "mc", 70, -6, "discountTip")]
+front["spr"]["spr_front_card"] = [child("spr_empty", "spr", 0, 0, "container"),
+                                  child("btn_front_card", "btn", 0, 0, "cardBtn")]
+front["mc"]["mc_front_name"] = {
+    "frames": [[frame_rec("img_front_name%d" % n, "img", 0, 0, "name")] for n in range(1, 9)],
+    "labels": [], "objCount": {"img_front_name%d" % n: ["img", 1] for n in range(1, 9)}, "loop": False}
+front["mc"]["mc_front"] = {"children": [
+    child("spr_front_action", "spr", 10, 10, "actionPanel"),
+    child("mc_front_name", "mc", 380, 8, "chapterNameMC"),
+    text("progressTxt", 10, 590, 140, 26, 18, 0xFFFFFF, "", "left"),
+    text("comeinTxt", 160, 590, 160, 26, 18, 0xF0D040, "", "left"),
+    child("btn_front_close", "btn", 890, 8, "closeBtn"),
+    child("spr_front_shop", "spr", 860, 560, "myShopContainer"),
+    child("spr_front_card", "spr", 760, 560, "myCardContainer"),
+], "frameCount": 1, "loop": False}
+write("chapterFront", front)
