@@ -11,6 +11,7 @@ Control routes (used by the tests, never by the client):
   GET  /__health    {"ok": true}
   /__session/...    the session side's control routes (session_service.py)
   /__guides         the guide progress per player (guide_service.py)
+  /__iap, /__account  the store credits and the account controls (shop_service.py)
   /__story          the story progress and energy per player (story_service.py)
 
 Reply object (every key but "path" is optional):
@@ -28,7 +29,8 @@ Built-in routes besides "/clientError" (when no script answers the path): "/gate
 {"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
 "MD5_REMOTE"}} naming the resource server of the side asked (http or https) and its published version;
 GET "/res/asset/..." is the resource server (resource_service.py, controlled by POST /__resources);
-the token routes "/auth/..." are served by the player store (player_store.py).
+the token routes "/auth/..." are served by the player store (player_store.py); "/iap/buyIAP" by the
+shop service (shop_service.py).
 The version check's "data" also carries the version rules of the version scenario in force (POST
 /__version {"scenario"}, or --version-scenario): none (the default) lets every version play on;
 "force" demands an update (its "min-version" is above every version); "offer" offers one
@@ -131,7 +133,7 @@ def _decode_pairs(text):
     return dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
 
 
-def make_handler(state, verbose=False, session_state=None, resource_state=None, controls=()):
+def make_handler(state, verbose=False, session_state=None, resource_state=None, controls=(), routes=()):
     resources = resource_state or resource_service.ResourceState()
 
     class Handler(BaseHTTPRequestHandler):
@@ -194,6 +196,10 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                 return
             if reply is None and state.store is not None and url.path in player_store.TOKEN_ROUTES:
                 reply = {"json": state.store.token_reply(url.path, entry.get("form"))}
+            # Built-in routes of further services (http_reply(path, entry) -> a reply object, or None).
+            for r in routes:
+                if reply is None:
+                    reply = r.http_reply(url.path, entry)
             if reply is None:
                 reply = self._builtin(url.path)
             self._reply(reply)

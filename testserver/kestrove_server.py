@@ -35,6 +35,7 @@ from battle_log import Recorder  # noqa: E402
 from battle_service import BattleService  # noqa: E402
 from card_service import CardService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
+from shop_service import DEFAULT_STORE_KEY, ShopService  # noqa: E402
 from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
@@ -82,6 +83,7 @@ def main():
     parser.add_argument("--record")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--store-key", default=DEFAULT_STORE_KEY, help="the key store receipts are signed with")
     args = parser.parse_args()
 
     state = HttpState()
@@ -110,6 +112,8 @@ def main():
             session_state.play_log({"steps": steps})
 
     guides = GuideService(players=state.store)
+    shop = ShopService(players=state.store, session_state=session_state, clock=session_state.clock.now_ms,
+                       store_key=args.store_key)
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
     session_state.services.append(cards)
@@ -122,7 +126,9 @@ def main():
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall])
+    session_state.services.append(shop)
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
+                           routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

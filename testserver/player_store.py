@@ -37,6 +37,7 @@ from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards,
 from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
+from shop_service import seed_shop_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
 
@@ -67,6 +68,7 @@ def _seed():
                          diamond=150),
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **seed_handbook_players(),
+            **seed_shop_players(),
             **seed_story_players(),
             **seed_pvp_players(),
         },

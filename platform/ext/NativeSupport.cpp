@@ -11,6 +11,7 @@
 #include "ext/LocalNotificationExtension.h"
 #include "ext/MACAddressExtension.h"
 #include "ext/MemwarnExtension.h"
+#include "ext/ProductStoreExtension.h"
 #include "ext/UmengameExtension.h"
 #include "rt/Error.h"
 #include "rt/ExtensionContext.h"
@@ -24,6 +25,7 @@ void registerNativeExtensions() {
   getuiExtInitializer();
   memwarnExtInitializer();
   MACAddressExtInitializer();
+  productStoreExtInitializer();
 }
 
 void appendStorageLine(const std::string& fileName, const std::string& line) {

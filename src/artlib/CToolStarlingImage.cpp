@@ -1,6 +1,7 @@
 #include "artlib/CToolStarlingImage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
@@ -9,7 +10,8 @@
 void CToolStarlingImage::cutImageWidth(const std::shared_ptr<gpu::Image>& image, double percent,
                                        double originWidth) {
   if (!image) return;
-  double p = std::clamp(percent, 0.0, 1.0);
+  // A fraction that is no number (0 / 0) shows nothing of the bar.
+  double p = std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 1.0);
   image->setTexCoords(1, {p, 0});
   image->setTexCoords(3, {p, 1});
   image->setWidth(p * originWidth);

@@ -18,7 +18,7 @@
 
 class CToolStarlingImage {
  public:
-  // Shows the left part percent (clamped to 0..1) of the texture at p x originWidth.
+  // Shows the left part percent (clamped to 0..1; NaN reads as 0) of the texture at p x originWidth.
   static void cutImageWidth(const std::shared_ptr<gpu::Image>& image, double percent, double originWidth);
   // Shows the band from startPercent to endPercent (each clamped to 0..1) at (e - s) x originWidth; the
   // position stays.

@@ -1,8 +1,8 @@
 // The cards subsystem's modules and data modules, registered by name. Each one logs its lifecycle
 // steps and does nothing else until its feature is built; the card-capacity check
 // (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h), the deck overview (CModuleCardGroup.h)
-// and the card library (CModuleCardLib.h) are built. The upgrade screen and the hero-card editor keep the
-// parameters of each entry.
+// and the card library (CModuleCardLib.h) are built; the upgrade host is in
+// upgrade/CModuleCardUpgraderStarling.h. The hero-card editor keeps the parameters of each entry.
 #pragma once
 
 #include <vector>
@@ -13,23 +13,6 @@
 #include "cards/CModuleCardLib.h"
 #include "kernel/CModuleBase.h"
 #include "rt/Value.h"
-
-class CModuleCardUpgraderStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleCardUpgraderStarling, CModuleBase, "kestrove.cards")
- public:
-  CModuleCardUpgraderStarling() : CModuleBase("CModuleCardUpgraderStarling") {}
-  // The parameters of each entry, oldest first.
-  const std::vector<rt::Value>& entries() const { return _entries; }
-
- protected:
-  void onEnter(const rt::Value& params) override {
-    CModuleBase::onEnter(params);
-    _entries.push_back(params);
-  }
-
- private:
-  std::vector<rt::Value> _entries;
-};
 
 class CModuleFragment : public CModuleBase {
   KESTROVE_CLASS(CModuleFragment, CModuleBase, "kestrove.cards")

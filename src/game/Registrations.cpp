@@ -8,6 +8,7 @@
 #include "cards/CardsModules.h"
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
+#include "upgrade/CModuleCardUpgraderStarling.h"
 #include "handbook/CModuleHandbook.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"
@@ -30,6 +31,7 @@
 #include "rt/Runtime.h"
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
+#include "shop/EnergyPurchase.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
@@ -66,6 +68,7 @@ void onRegisterDataModule(CEngine& engine) {
 void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
+  installEnergyPurchase();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

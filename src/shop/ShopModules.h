@@ -6,13 +6,10 @@
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
 #include "rt/Loop.h"
+#include "shop/CModuleEnergy.h"
+#include "shop/CModuleIAP.h"
 #include "startup/FeatureServices.h"
 
-class CModuleEnergy : public CModuleBase {
-  KESTROVE_CLASS(CModuleEnergy, CModuleBase, "kestrove.shop")
- public:
-  CModuleEnergy() : CModuleBase("CModuleEnergy") {}
-};
 
 class CModuleShop : public CModuleBase {
   KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop")
@@ -60,8 +57,3 @@ class CModuleVipListener : public CModuleBase {
   gpu::EventListener _onReconnected;
 };
 
-class CModuleIAP : public CModuleBase {
-  KESTROVE_CLASS(CModuleIAP, CModuleBase, "kestrove.shop")
- public:
-  CModuleIAP() : CModuleBase("CModuleIAP") {}
-};

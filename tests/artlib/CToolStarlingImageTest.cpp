@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <memory>
 
 #include "artlib/CToolStarlingImage.h"
@@ -36,7 +37,7 @@ uint32_t rgb(const std::shared_ptr<fl::BitmapData>& bd, int x, int y) {
 TEST(CToolStarlingImageTest, CutImageWidthShowsTheLeftPartAtTheOriginalScale) {
   struct Case {
     double percent, width, u;
-  } cases[] = {{1.5, 200, 1}, {-0.2, 0, 0}, {0.5, 100, 0.5}};
+  } cases[] = {{1.5, 200, 1}, {-0.2, 0, 0}, {0.5, 100, 0.5}, {std::nan(""), 0, 0}};
   for (const auto& c : cases) {
     auto image = std::make_shared<gpu::Image>(halves(200, 10, 100));
     CToolStarlingImage::cutImageWidth(image, c.percent, 200);

@@ -5,6 +5,7 @@
 #include "DetailFixture.h"
 #include "cards/CardsModules.h"
 #include "cards/FlashCardView.h"
+#include "upgrade/CModuleCardUpgraderStarling.h"
 #include "data/UserCardData.h"
 #include "detail/CardShowSkillView.h"
 #include "fl/Bitmap.h"
@@ -48,10 +49,15 @@ TEST_F(DetailTest, TheUpgradeAndAwakenButtonsFollowTheCardAndTheFlags) {
 TEST_F(DetailTest, AButtonActsOnceHoweverOftenTheScreenIsRefreshedAndHandsTheCardOn) {
   auto upgrader = moduleOf<CModuleCardUpgraderStarling>("CModuleCardUpgraderStarling");
   auto heroEditor = moduleOf<CModuleHeroCardEdit>("CModuleHeroCardEdit");
+  auto upgraderEntries = [this] {
+    size_t n = 0;
+    for (const auto& m : messages()) n += m == "进入模块 CModuleCardUpgraderStarling";
+    return n;
+  };
   for (int i = 0; i < 3; ++i) open(card(10101), rt::Value::object({{"showUpgrade", true}}));
   tap(child("upgradeBtn"));
-  ASSERT_EQ(upgrader->entries().size(), 1u);
-  rt::Value entry = upgrader->entries()[0];
+  ASSERT_EQ(upgraderEntries(), 1u);
+  rt::Value entry = upgrader->entryParams();
   auto record = entry[0].as<UserCardData>();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->cardId(), 10101);
@@ -62,8 +68,8 @@ TEST_F(DetailTest, AButtonActsOnceHoweverOftenTheScreenIsRefreshedAndHandsTheCar
 
   open(card(10105), rt::Value::object({{"showUpgrade", true}}));
   tap(child("awakenBtn"));
-  ASSERT_EQ(upgrader->entries().size(), 2u);
-  EXPECT_EQ(upgrader->entries()[1][1], rt::Value(true));
+  ASSERT_EQ(upgraderEntries(), 2u);
+  EXPECT_EQ(upgrader->entryParams()[1], rt::Value(true));
   CEngine::exitModule("CModuleCardShow");
 
   // The hero card's upgrade opens the hero editor, once, however often refreshed.
@@ -71,7 +77,7 @@ TEST_F(DetailTest, AButtonActsOnceHoweverOftenTheScreenIsRefreshedAndHandsTheCar
   for (int i = 0; i < 2; ++i) open(card(1011), rt::Value::object({{"showUpgrade", true}}));
   tap(child("upgradeBtn"));
   EXPECT_EQ(heroEditor->entries().size(), 1u);
-  EXPECT_EQ(upgrader->entries().size(), 2u);
+  EXPECT_EQ(upgraderEntries(), 2u);
 }
 
 TEST_F(DetailTest, AClickClosesTheScreenUnlessItLandsOnTheFourActionButtons) {

@@ -72,6 +72,12 @@ class DetailTest : public GpuEngineTest {
   }
   void TearDown() override {
     if (module()->isEnter()) CEngine::exitModule("CModuleCardShow");
+    // An upgrade screen a button opened waits until its libraries (absent from this bundle) have failed.
+    auto upgrader = CEngine::sharedEngine()->moduleManager()->getModule("CModuleCardUpgraderStarling");
+    if (upgrader && upgrader->isEnter()) {
+      for (int i = 0; i < 20; ++i) advance(10);
+      CEngine::exitModule("CModuleCardUpgraderStarling");
+    }
     rt::setAudioSink(nullptr);
     CSystemEvent::reset();
     fl::Stage::main()->removeChildren();

@@ -112,6 +112,14 @@ class TestServer {
     if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad /__session/received reply: " << out;
     return v;
   }
+  // A control route's JSON answer to a GET, e.g. "/__iap".
+  rt::Value getJson(const std::string& path) {
+    std::string out;
+    call("GET", path, "", out);
+    rt::Value v;
+    if (!rt::JSON::tryParse(out, v)) ADD_FAILURE() << "bad " << path << " reply: " << out;
+    return v;
+  }
 
   // KESTROVE_SOURCE_DIR (set for every ctest test), else the tree this header lies in.
   static std::string sourceDir() {

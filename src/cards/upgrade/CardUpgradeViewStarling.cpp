@@ -1,0 +1,3 @@
+#include "upgrade/CardUpgradeViewStarling.h"
+
+CardUpgradeViewStarling::CardUpgradeViewStarling() : VUXSprite("CardUpgradeViewStarling") {}
