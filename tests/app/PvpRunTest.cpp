@@ -76,7 +76,7 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
   EXPECT_EQ(count(*free, kCancel, 420, 380, 540, 400), 0);
   EXPECT_EQ(count(*wait, kCancel, 420, 380, 540, 400), 120 * 20);
   EXPECT_EQ(battle->getPixel(305, 60), kOpponentPanel) << std::hex << battle->getPixel(305, 60);
-  EXPECT_EQ(battle->getPixel(480, 300), battle->getPixel(100, 400));  // the ground, no dialog over it
+  EXPECT_EQ(count(*battle, kCancel, 420, 380, 540, 400), 0);  // the waiting dialog is gone
   const std::string sent = routes();
   EXPECT_NE(sent.find("main.battleHandler.getFreeBattleTimes"), std::string::npos) << sent;
   EXPECT_NE(sent.find("hall.hallHandler.joinFreeBattle"), std::string::npos) << sent;
