@@ -119,9 +119,11 @@ TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
   EXPECT_EQ(shots["rewards"]->getPixel(165, 149), 0xC0C0C0u);
   // The season pop-up's slots sorted on the rank as text: rank 1's diamonds, then rank 10's coins, then
   // rank 2's diamonds.
-  EXPECT_EQ(shots["season"]->getPixel(324, 254), kDiamondIcon);
-  EXPECT_EQ(shots["season"]->getPixel(454, 254), kCoinIcon);
-  EXPECT_EQ(shots["season"]->getPixel(584, 254), kDiamondIcon);
+  EXPECT_EQ(shots["season"]->getPixel(484, 254), kDiamondIcon);
+  EXPECT_EQ(shots["season"]->getPixel(614, 254), kCoinIcon);
+  EXPECT_EQ(shots["season"]->getPixel(744, 254), kDiamondIcon);
+  // The first row's card, left of the slots (its face's dark ground).
+  EXPECT_EQ(shots["season"]->getPixel(400, 300), kCardGround) << std::hex << shots["season"]->getPixel(400, 300);
   // The rules with their confirm button; gone after it.
   EXPECT_EQ(shots["rules"]->getPixel(480, 525), kConfirm);
   EXPECT_NE(shots["lobby"]->getPixel(480, 525), kConfirm);

@@ -50,14 +50,14 @@ class PvpRun : public ClientRunTest {
   // The sample art: the mode pictures (free, ladder, arena; a corner away from their labels), the free
   // lobby's count text, the waiting dialog's cancel button, the battle's opponent panel, the bar's circle
   // and fill, a reward box closed and open, the ranking's gold and bronze medals (gold is also the first
-  // reward bracket), the season slots' diamond and coin icons, the ladder rules' confirm button, the
-  // arena lobby's ground and its deck and abort buttons.
+  // reward bracket), the season slots' diamond and coin icons and its card's ground, the ladder rules'
+  // confirm button, the arena lobby's ground and its deck and abort buttons.
   static constexpr uint32_t kFree = 0x3A9A50, kLadder = 0xC08020, kArena = 0x8040C0, kCountText = 0xFFD040,
                               kCancel = 0xC05030, kOpponentPanel = 0x482828,
                               kWhite = 0xFFFFFF, kBarFill = 0xF0B020, kBoxClosed = 0x704020,
                               kBoxOpen = 0x40A040, kGold = 0xD4AF37, kBronze = 0xCD7F32,
                               kDiamondIcon = 0x40A0E0, kCoinIcon = 0xE0C020, kConfirm = 0x30A060,
-                              kArenaGround = 0x2A1E30, kDeck = 0x7050A0, kAbort = 0xA03030;
+                              kArenaGround = 0x2A1E30, kDeck = 0x7050A0, kAbort = 0xA03030, kCardGround = 0x1E1A2E;
 
   // Whether the texts appear in the program's output in this order.
   ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
