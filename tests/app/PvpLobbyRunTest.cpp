@@ -20,10 +20,13 @@ namespace {
 
 class PvpLobbyRunTest : public PvpRun {};
 
+// The ladder lobby's score bar (at 120 + progressBar 0, 470 on the stage) for the score 200 between the
+// entries 100 and 300: the fill, and the white circle centred on its end, reach 222.625; a tap on the
+// first box claims it, and a tap on the third, out of reach, shows its tip.
 TEST_F(PvpLobbyRunTest, TheLadderLobbyFillsItsBarUpToTheScore) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:ladderButton --screenshot on:text@myScoreText:" + shot("shown") +
-                                   " --screenshot +500:" + shot("ladder") + " --at +100:tap:box1 --screenshot +800:" + shot("claimed") +
-                                   " --at +100:tap:item0 --at +1500:tap:box3 --screenshot +300:" +
+                                   " --screenshot +500:" + shot("ladder") + " --at +100:tap:box1 --screenshot on:item0:" +
+                                   shot("claimed") + " --at +1000:tap:item0 --at +1500:tap:box3 --screenshot +300:" +
                                    shot("tip") + " --at +100:close"),
             0)
       << err << out;
@@ -55,6 +58,8 @@ TEST_F(PvpLobbyRunTest, TheLadderLobbyFillsItsBarUpToTheScore) {
   EXPECT_GT(count(*tip, kWhite, 491, 360, 731, 388), 20) << "the tip's text";
 }
 
+// The ladder lobby's start finds a ladder match that reaches the battle; the server's push after it
+// reaches the lobby, still open below the battle.
 TEST_F(PvpLobbyRunTest, TheLadderLobbyStartsAMatchThatReachesTheBattle) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:ladderButton --at on:text@myScoreText:tap:startButton"
                                " --screenshot on:cancelButton:" + shot("wait") + " --screenshot on:CModuleBattle:" +
@@ -72,15 +77,20 @@ TEST_F(PvpLobbyRunTest, TheLadderLobbyStartsAMatchThatReachesTheBattle) {
                        "route: hall.ladderIntroChange body: {\"score\":220,\"rank\":3}"}));
 }
 
+// The ladder lobby's panels: the ranking (top list, the switch to the player's neighbourhood scrolled to
+// its own row at rank 3, back to the top hundred), the rewards table with the season pop-up, the rules.
 TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
+  // Each panel is waited for by a part of its own (the ranking's switch buttons, the rewards' season
+  // button, a season slot, the rules' text); the ranking's switches by time, as their lists replace rows.
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:ladderButton --at on:text@myScoreText:tap:rankButton"
-                               " --screenshot +800:" + shot("top") +
-                               " --at +100:tap:myRankButton --screenshot +800:" + shot("mine") +
+                               " --screenshot on:topRankButton:" + shot("top") +
+                               " --at +300:tap:myRankButton --screenshot +800:" + shot("mine") +
                                " --at +100:tap:topRankButton --screenshot +800:" + shot("top100") +
-                               " --at +100:tap:closeButton --at +300:tap:rewardButton --screenshot +800:" +
-                               shot("rewards") + " --at +100:tap:seasonButton --screenshot +800:" + shot("season") +
+                               " --at +100:tap:closeButton --at +300:tap:rewardButton --screenshot on:seasonButton:" +
+                               shot("rewards") + " --at +300:tap:seasonButton --screenshot on:reward1:" +
+                               shot("opened") + " --screenshot +500:" + shot("season") +
                                " --at +100:tap:closeButton --at +300:tap:closeButton --at +300:tap:ruleBtn"
-                               " --screenshot +800:" + shot("rules") + " --at +100:tap:confirmButton"
+                               " --screenshot on:ruleText:" + shot("rules") + " --at +300:tap:confirmButton"
                                " --screenshot +500:" + shot("lobby") + " --at +100:close"),
             0)
       << err << out;
@@ -130,6 +140,9 @@ TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
   EXPECT_NE(shots["lobby"]->getPixel(480, 525), kConfirm);
 }
 
+// The arena: a mortal run joined (chooser, price question, the draft entered); the server's arena control
+// then moves the run on to its matches, whose push refreshes the lobby (start and deck buttons), and
+// its start finds a match that reaches the battle.
 TEST_F(PvpLobbyRunTest, TheArenaJoinsARunAndStartsItsMatch) {
   int code = -2;
   std::atomic<bool> ended{false};

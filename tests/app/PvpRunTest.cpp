@@ -43,9 +43,7 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
 }
 
 // The free match played to its result (entrusted: the table plays the player's turns), then back to the
-
 // lobby, whose count the server's push has moved from "3/5" to "4/5".
-
 TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:freeButton --screenshot on:text@progressText:" + shot("free") +
                                    " --at +300:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
@@ -69,26 +67,6 @@ TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
   EXPECT_NE(out.find("route: hall.freeIntroChange body: {\"times\":{\"num\":4,\"total\":5}}"), std::string::npos);
   EXPECT_GT(count(*back, kCountText, 170, 420, 370, 460), 20);
 }
-
-// The ladder lobby's score bar (at 120 + progressBar 0, 470 on the stage) for the score 200 between the
-
-// entries 100 and 300: the fill, and the white circle centred on its end, reach 222.625; a tap on the
-
-// first box claims it.
-
-// The ladder lobby's start finds a ladder match that reaches the battle; the server's push after it
-
-// reaches the lobby, still open below the battle.
-
-// The ladder lobby's panels: the ranking (top list, the switch to the player's neighbourhood scrolled to
-
-// its own row at rank 3, back to the top hundred), the rewards table with the season pop-up, the rules.
-
-// The arena: a mortal run joined (chooser, price question, the draft entered); the server's arena control
-
-// then moves the run on to its matches, whose push refreshes the lobby (start and deck buttons), and
-
-// its start finds a match that reaches the battle.
 
 TEST_F(PvpRunTest, TheNovicesLadderAndArenaAreGrey) {
   ASSERT_EQ(run("pvp-novice", "--at +500:close"), 0) << err << out;
