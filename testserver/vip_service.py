@@ -40,11 +40,14 @@ HAMBURG_CARD = 2001
 
 def seed_vip_players():
     """The seeded VIP players: "vip-none" (uid 2502, not VIP, 100 diamonds) and "vip-2" (uid 2503, level
-    2 with 5 days 3 hours left, today's claims open, B cards at levels 1 and 3)."""
+    2 with 5 days 3 hours left, today's claims open, B cards at levels 1 and 3); both with full energy
+    (their accounts answered by the shop service) and past the home screen's pointer tutorials."""
     def player(uid, device, vip, **extra):
         p = {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
              "role": {"nickname": device, "gender": 0, "signature": "", "code": ""},
-             "guides": {"guide0": 1}, "diamond": 100, "vip": vip}
+             "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
+                        "guide_fragment": 1},
+             "diamond": 100, "shop": {"energy": 50}, "vip": vip}
         p.update(extra)
         return p
     return {
