@@ -6,6 +6,7 @@
 
 #include "VipFixture.h"
 #include "assets/VFlashImageLoader.h"
+#include "common/RewardBoxItem.h"
 #include "rewards/RewardBoxBigCard.h"
 #include "shop/CModuleVip.h"
 #include "shop/VipBriefView.h"
@@ -328,6 +329,26 @@ TEST_F(VipScreenTest, ClaimsAskTheServerAndShowTheirResultOrRefusal) {
     EXPECT_EQ(questions(), c.questions) << c.reply;
     VFlashRootNode::o()->aboveLayer()->removeChildren();
   }
+  // Diamonds: a reward box of the level's amount; the hamburg: its big card, then its message.
+  claim(rowNamed(rows(), "VIP_CONTENT_DIAMOND"));
+  ASSERT_TRUE(answer("main.vipHandler.getVipDiamond", R"({"status": 200})"));
+  advance(500);
+  auto reward = std::dynamic_pointer_cast<RewardBoxItem>(VUXDialogQueue::o()->currentDialog());
+  ASSERT_NE(reward, nullptr);
+  EXPECT_EQ(reward->msg(), text("CARD_VIP_GETREWARD_OK"));
+  EXPECT_EQ(rt::JSON::stringify(reward->firstItem()), R"({"name":"diamond","value":10})");
+  reward->close();
+  advance(1000);
+  claim(rowNamed(rows(), "VIP_CONTENT_HAMBURG2"));
+  ASSERT_TRUE(answer("main.vipHandler.getVipCardHamburg", R"({"status": 200})"));
+  advance(500);
+  auto hamburg = std::dynamic_pointer_cast<RewardBoxBigCard>(VUXDialogQueue::o()->currentDialog());
+  ASSERT_NE(hamburg, nullptr);
+  EXPECT_EQ(hamburg->cardId(), 2001u);
+  EXPECT_TRUE(boxes().empty());
+  hamburg->close();
+  EXPECT_EQ(boxes(), std::vector<std::string>{text("CARD_VIP_HAMBURG_OK", rt::JSON::parse(R"({"value1": 2})"))});
+  VFlashRootNode::o()->aboveLayer()->removeChildren();
   // Two cards: a big-card box each, each followed by its own name.
   claim(rowNamed(rows(), "VIP_CONTENT_BCARD2"));
   ASSERT_TRUE(answer("main.vipHandler.getVipCardB", R"({"status": 200, "cardlist": [10011, 10061]})"));
