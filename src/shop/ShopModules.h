@@ -8,21 +8,10 @@
 #include "rt/Loop.h"
 #include "shop/CModuleEnergy.h"
 #include "shop/CModuleIAP.h"
+#include "shop/CModuleShop.h"
 #include "shop/CModuleVip.h"
 #include "startup/FeatureServices.h"
 
-
-class CModuleShop : public CModuleBase {
-  KESTROVE_CLASS(CModuleShop, CModuleBase, "kestrove.shop")
- public:
-  CModuleShop() : CModuleBase("CModuleShop") {}
-};
-
-class CModuleShopB : public CModuleBase {
-  KESTROVE_CLASS(CModuleShopB, CModuleBase, "kestrove.shop")
- public:
-  CModuleShopB() : CModuleBase("CModuleShopB") {}
-};
 
 // Keeps the VIP level of "CDataUserVipInfo" current while the player is logged in: asks
 // "main.vipHandler.isUserVip" on entry, after every reconnection ("KReconnectedToServer", heard from

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// The shop's main view, as the dialogs see it.
-class ShopMainView {
+// The shop's main view as the dialogs see it: a page switch to the recharge offers.
+class ShopRechargePage {
  public:
-  virtual ~ShopMainView() = default;
+  virtual ~ShopRechargePage() = default;
   virtual void showRecharge() = 0;
 };
 

@@ -35,7 +35,7 @@ class CModuleShop : public CModuleBase {
 };
 
 // An open shop's main view.
-class ShopView : public fl::Sprite, public ShopMainView {
+class ShopView : public fl::Sprite, public ShopRechargePage {
  public:
   void showRecharge() override { journal.push_back("showRecharge"); }
 };

@@ -24,7 +24,7 @@ void NoMoneyDialog::goToRecharge() {
   if (auto scene = VUXDirector::o()->currentFlashScene()) {
     auto layer = scene->normalLayer();
     if (layer && layer->numChildren() > 0) {
-      if (auto* shop = dynamic_cast<ShopMainView*>(layer->getChildAt(0).get())) {
+      if (auto* shop = dynamic_cast<ShopRechargePage*>(layer->getChildAt(0).get())) {
         shop->showRecharge();
         return;
       }
