@@ -39,6 +39,7 @@ from home_service import seed_home_players
 from handbook_service import seed_handbook_players
 from shop_service import seed_shop_players
 from vip_service import seed_vip_players
+from shop_packages_service import seed_package_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
 
@@ -71,6 +72,7 @@ def _seed():
             **seed_handbook_players(),
             **seed_shop_players(),
             **seed_vip_players(),
+            **seed_package_players(),
             **seed_story_players(),
             **seed_pvp_players(),
         },

@@ -94,7 +94,8 @@ class ShopService:
         shop = record.get("shop") or {}
         with self.lock:
             energy, next_ms = self._energy(shop)
-        info = {"uid": str(uid), "nickname": (record.get("role") or {}).get("nickname", ""), "level": 30, "exp": 0,
+        info = {"uid": str(uid), "nickname": (record.get("role") or {}).get("nickname", ""),
+                "level": record.get("level", 30), "exp": 0,
                 "coin": record.get("coin", 5000), "diamond": record.get("diamond", 100), "energy": energy,
                 "nextEnergyTime": next_ms}
         if "firstBuyEnergy" in shop:
