@@ -35,7 +35,8 @@ constexpr const char* ART_LIBRARY = "smallcard";
 bool sameId(const rt::Value& id, double n) { return id.toString() == rt::Value(n).toString(); }
 
 void popMessage(const rt::Value& reply, const char* key) {
-  if (reply.isObject() && reply.has(key) && !reply.get(key).isNullish()) MessageBox::popWithData(reply.get(key));
+  if (reply.isObject() && reply.has(key) && !reply.get(key).isNullish())
+    MessageBox::popWithData(reply.get(key));
 }
 
 }  // namespace
@@ -120,7 +121,8 @@ void CModuleShop::onModuleUILoaded() {
 }
 
 void CModuleShop::moduleRequest(const rt::Value& params, Callback done) {
-  CRemoteCall::o()->request(_enterRequest, params, CRemoteCall::Action([done](const rt::Value& reply) { done(reply); }));
+  CRemoteCall::o()->request(_enterRequest, params,
+                            CRemoteCall::Action([done](const rt::Value& reply) { done(reply); }));
 }
 
 void CModuleShop::onModuleRequestComplete(const rt::Value& reply) {
@@ -260,7 +262,8 @@ void CModuleShop::openCardPackage(const rt::Value& packType, Callback callback, 
           GuideService::inst()->nextGuide("guide_first_buy_coin_package");
         const double coin = reply.get("coin").toNumber();
         if (coin > 0) {
-          RewardBox::popWithData("", rt::Value::array({rt::Value::object({{"name", "coin"}, {"value", coin}})}),
+          RewardBox::popWithData("",
+                                 rt::Value::array({rt::Value::object({{"name", "coin"}, {"value", coin}})}),
                                  [callback, reply] {
                                    if (callback) callback(reply);
                                  });
@@ -298,29 +301,32 @@ void CModuleShop::yesRecharge() {
   CEngine::enterModule(name(), rt::Value::object({{"showRecharge", true}}));
 }
 
-void CModuleShop::getRechargePackage(Callback callback) { fetchList(RECHARGE_ROUTE, true, std::move(callback)); }
+void CModuleShop::getRechargePackage(Callback callback) {
+  fetchList(RECHARGE_ROUTE, true, std::move(callback));
+}
 
 void CModuleShop::getVipPackage(Callback callback) { fetchList(VIP_ROUTE, false, std::move(callback)); }
 
 void CModuleShop::fetchList(const std::string& route, bool rebateTip, Callback callback) {
   CEngine::enterModule(LOADING);
   auto weak = weakSelf();
-  CRemoteCall::o()->request(route, rt::Value::object(),
-                            CRemoteCall::Action([weak, rebateTip, callback, route](const rt::Value& reply) {
-                              CEngine::exitModule(LOADING);
-                              auto self = weak.lock();
-                              if (!self) return;
-                              if (!reply.isObject() || reply.get("errcode").truthy()) {
-                                popMessage(reply, "errmsg");
-                                return;
-                              }
-                              // The page that asked is gone with its view: nothing to fill.
-                              if (!self->_mainView) {
-                                CToolLog::o()->warn(self->name() + ": " + route + " answered with no shop shown");
-                                return;
-                              }
-                              self->_mainView->enableAliPayInApp(reply.get("valid").truthy());
-                              if (rebateTip) self->_mainView->refreshRebateTip(reply);
-                              if (callback) callback(reply.get("data"));
-                            }));
+  CRemoteCall::o()->request(
+      route, rt::Value::object(),
+      CRemoteCall::Action([weak, rebateTip, callback, route](const rt::Value& reply) {
+        CEngine::exitModule(LOADING);
+        auto self = weak.lock();
+        if (!self) return;
+        if (!reply.isObject() || reply.get("errcode").truthy()) {
+          popMessage(reply, "errmsg");
+          return;
+        }
+        // The page that asked is gone with its view: nothing to fill.
+        if (!self->_mainView) {
+          CToolLog::o()->warn(self->name() + ": " + route + " answered with no shop shown");
+          return;
+        }
+        self->_mainView->enableAliPayInApp(reply.get("valid").truthy());
+        if (rebateTip) self->_mainView->refreshRebateTip(reply);
+        if (callback) callback(reply.get("data"));
+      }));
 }

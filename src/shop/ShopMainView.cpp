@@ -5,14 +5,18 @@
 #include "fl/MovieClip.h"
 #include "shop/ShopAfterBuyStaringView.h"
 
-ShopMainView::ShopMainView(std::shared_ptr<fl::MovieClip> ui, std::shared_ptr<ShopAfterBuyStaringView> staringAfterView,
-                           int viewState)
-    : VFlashLayer("ShopMainView"), _ui(std::move(ui)), _staringAfterView(std::move(staringAfterView)),
+ShopMainView::ShopMainView(std::shared_ptr<fl::MovieClip> ui,
+                           std::shared_ptr<ShopAfterBuyStaringView> staringAfterView, int viewState)
+    : VFlashLayer("ShopMainView"),
+      _ui(std::move(ui)),
+      _staringAfterView(std::move(staringAfterView)),
       _viewState(viewState) {
   if (_ui) addChild(_ui);
 }
 
-void ShopMainView::setSellData(const rt::Value& data) { _sellData = data.isArray() ? data : rt::Value::array(); }
+void ShopMainView::setSellData(const rt::Value& data) {
+  _sellData = data.isArray() ? data : rt::Value::array();
+}
 
 void ShopMainView::showAfterBuyView(const rt::Value& cards) {
   _page = AFTER_BUY;

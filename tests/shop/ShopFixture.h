@@ -112,7 +112,9 @@ class ShopTest : public GpuEngineTest {
   static bool overlayUp() { return module("CModuleNetworkLoading")->isEnter(); }
   static std::vector<bool> blocks() { return module<ShopCountsStandIn>("CModuleCardCountsCheck")->calls; }
   static int hiddenChargeButtons() { return module<ShopHomeStandIn>("CModuleMainSceneStarling")->hidden; }
-  static void level(int l) { CEngine::setData("CDataUserInfo", rt::Value::object({{"level", l}, {"uid", 2001}})); }
+  static void level(int l) {
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"level", l}, {"uid", 2001}}));
+  }
 
   std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
     std::vector<FakeSessionClient::Sent> out;

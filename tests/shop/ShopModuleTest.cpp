@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ShopFixture.h"
 #include "rewards/RewardBox.h"
 #include "shop/ShopAfterBuyStaringView.h"
-#include "ShopFixture.h"
 #include "ui/VUXScene.h"
 
 namespace {
@@ -77,8 +77,10 @@ TEST_F(ShopModuleTest, EntryParametersChooseTheRequestAndThePage) {
 
 TEST_F(ShopModuleTest, ShowBeforeRunsOncePerEntryBeforeThePush) {
   int called = 0;
-  rt::Value params = rt::Value::object(
-      {{"showBefore", rt::Value::function([&](const rt::ValueList&) { ++called; return rt::Value(); })}});
+  rt::Value params = rt::Value::object({{"showBefore", rt::Value::function([&](const rt::ValueList&) {
+                                           ++called;
+                                           return rt::Value();
+                                         })}});
   enter("CModuleShop", params);
   answer(CModuleShop::SELL_ROUTE, R"({"status": 200, "data": []})");
   EXPECT_EQ(called, 1);
@@ -131,7 +133,8 @@ TEST_F(ShopModuleTest, LevelFilterRemovesPackagesAboveThePlayersLevel) {
       {20, R"({"package_10131_level": 20, "package_10132_level": 25})", {"10131", "1001", "10133"}},
       {19, R"({"package_10131_level": 20, "package_10132_level": 25})", {"1001", "10133"}},
       {30, R"({"package_10131_level": 20, "package_10132_level": 25})", {"10131", "10132", "1001", "10133"}},
-      {1, R"({"other_10131_level": 20, "package_1001_level": 25, "package_10131_desc": 90})",
+      {1,
+       R"({"other_10131_level": 20, "package_1001_level": 25, "package_10131_desc": 90})",
        {"10131", "10132", "1001", "10133"}},
   };
   for (const auto& c : cases) {
@@ -178,7 +181,8 @@ TEST_F(ShopModuleTest, FailedOpeningsShowTheirBoxAndUnblock) {
     VFlashRootNode::o()->aboveLayer()->removeChildren();
     module<ShopCountsStandIn>("CModuleCardCountsCheck")->calls.clear();
     int called = 0;
-    shop(c.shop)->openCardPackage(c.packType, [&](const rt::Value&) { ++called; }, 10);
+    shop(c.shop)->openCardPackage(
+        c.packType, [&](const rt::Value&) { ++called; }, 10);
     EXPECT_TRUE(overlayUp());
     EXPECT_EQ(blocks(), std::vector<bool>{true});
     EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg),
@@ -222,7 +226,8 @@ TEST_F(ShopModuleTest, NoDiamondQuestionSwitchesAnOpenShopToRecharge) {
 TEST_F(ShopModuleTest, SuccessfulOpenings) {
   // coin 150: the coin box comes first, the callback when it is confirmed.
   std::vector<rt::Value> got;
-  shop()->openCardPackage(1001, [&](const rt::Value& r) { got.push_back(r); }, 1);
+  shop()->openCardPackage(
+      1001, [&](const rt::Value& r) { got.push_back(r); }, 1);
   answer(CModuleShop::OPEN_ROUTE, R"({"showLuck": true, "data": [3, 4], "coin": 150, "packtype": "1001"})");
   EXPECT_TRUE(CModuleShop::showLuck);
   EXPECT_TRUE(got.empty());
@@ -234,7 +239,8 @@ TEST_F(ShopModuleTest, SuccessfulOpenings) {
   EXPECT_EQ(got[0].get("coin").toNumber(), 150);
   EXPECT_EQ(blocks(), std::vector<bool>{true});  // the opening sequence unblocks later
   // coin 0: at once; no box.
-  shop()->openCardPackage(1002, [&](const rt::Value& r) { got.push_back(r); }, 10);
+  shop()->openCardPackage(
+      1002, [&](const rt::Value& r) { got.push_back(r); }, 10);
   answer(CModuleShop::OPEN_ROUTE, R"({"showLuck": false, "data": [5], "coin": 0, "packtype": "1002"})");
   EXPECT_EQ(got.size(), 2u);
   EXPECT_FALSE(CModuleShop::showLuck);
@@ -244,7 +250,8 @@ TEST_F(ShopModuleTest, SuccessfulOpenings) {
 TEST_F(ShopModuleTest, FirstRechargeGiftLeavesTheShopAndTheHomeButton) {
   // Not entered: only the home screen's button goes.
   int called = 0;
-  shop()->openCardPackage(1004, [&](const rt::Value&) { ++called; }, 1);
+  shop()->openCardPackage(
+      1004, [&](const rt::Value&) { ++called; }, 1);
   answer(CModuleShop::OPEN_ROUTE, R"({"data": [7], "packtype": "1004"})");
   EXPECT_EQ(called, 1);
   EXPECT_EQ(hiddenChargeButtons(), 1);
