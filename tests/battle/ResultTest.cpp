@@ -25,6 +25,7 @@
 #include "quests/QuestsModules.h"
 #include "social/SocialModules.h"
 #include "startup/GuideManager.h"
+#include "startup/StoryNeighbours.h"
 #include "story/StoryModules.h"
 #include "support/LibraryBundle.h"
 #include "ui/VFlashRootNode.h"
@@ -311,6 +312,27 @@ TEST_F(ResultTest, ChallengeAgainLeavesTheScreenFirstThenRetriesOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(order, Strings{"retry, account entered: no"});
   EXPECT_EQ(storyEvents(), (Strings{CModuleBattleAccount::BACK_TO_MAP, CModuleBattleAccount::BACK_TO_TOWER}));
+}
+
+TEST_F(ResultTest, TheFightAgainFlagIsSetBeforeLeavingAndClearedByTheNextResultScreen) {
+  BattleAccountFlags::isChallengeAgine(false);
+  std::vector<bool> atBackToMap;
+  gpu::EventListener onBack([&](gpu::Event&) { atBackToMap.push_back(BattleAccountFlags::isChallengeAgine()); });
+  CEventBus::sharedBus()->addEventListener(CModuleBattleAccount::BACK_TO_MAP, onBack);
+  int calls = 0;
+  auto view = open(result(false, rt::Value::object({{"battleType", 1}, {"onRetry", retryCounter(calls)}})));
+  ASSERT_TRUE(view);
+  click(view->child("challengeAgainBtn"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(BattleAccountFlags::isChallengeAgine());
+  drain();
+  // The retried battle's result screen clears it; leaving by the back button keeps it clear.
+  view = open(result(true, rt::Value::object({{"battleType", 1}})));
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(BattleAccountFlags::isChallengeAgine());
+  click(view->child("backToHallBtn"));
+  EXPECT_EQ(atBackToMap, (std::vector<bool>{true, false}));
+  CEventBus::sharedBus()->removeEventListener(CModuleBattleAccount::BACK_TO_MAP, onBack);
 }
 
 TEST_F(ResultTest, AddFriendGoesGreyAfterEitherAnswerAndAsksOnce) {
