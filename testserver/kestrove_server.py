@@ -120,9 +120,9 @@ def main():
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
     session_state.services.append(HandbookService(players=state.store))
-    story = StoryService(players=state.store)
-    session_state.services.append(story)
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
+    story = StoryService(players=state.store, battle=battle)
+    session_state.services.append(story)
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
