@@ -143,6 +143,13 @@ std::shared_ptr<fl::DisplayObject> ChooseHardView::lockMark(int difficulty) cons
 }
 
 void ChooseHardView::initListeners() {
+  std::weak_ptr<ChooseHardView> me = std::static_pointer_cast<ChooseHardView>(shared_from_this());
+  _onClose = rt::EventListener::bindWeak(me, &ChooseHardView::onCloseClick);
+  _onShop = rt::EventListener::bindWeak(me, &ChooseHardView::onShopClick);
+  _onCard = rt::EventListener::bindWeak(me, &ChooseHardView::onCardClick);
+  _onDrama = rt::EventListener::bindWeak(me, &ChooseHardView::onDramaClick);
+  _onAddEnergy = rt::EventListener::bindWeak(me, &ChooseHardView::_onClickAddEnergy);
+  _onUser = gpu::EventListener::bindWeak(me, &ChooseHardView::_onUserInfoChanged);
   if (_addEnergyBtn) _addEnergyBtn->addEventListener(fl::MouseEvent::CLICK, _onAddEnergy);
   if (_closeBtn) _closeBtn->addEventListener(fl::MouseEvent::CLICK, _onClose);
   if (_shopBtn) _shopBtn->addEventListener(fl::MouseEvent::CLICK, _onShop);

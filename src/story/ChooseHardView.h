@@ -82,10 +82,10 @@ class ChooseHardView : public VFlashLayer {
   std::shared_ptr<DifficultyLevelItem> _easyBtn, _normalBtn, _hardBtn;
   std::shared_ptr<fl::MovieClip> _hideMsgMC;
   std::shared_ptr<fl::DisplayObject> _paybackTip, _discountTip, _energyBar;
-  rt::EventListener _onClose = [this](rt::Event& e) { onClosedBtnClicked(&e); };
-  rt::EventListener _onShop = [this](rt::Event& e) { onClickGoShopBtn(&e); };
-  rt::EventListener _onCard = [this](rt::Event& e) { onClickMyCardGroupBtn(&e); };
-  rt::EventListener _onDrama = [this](rt::Event& e) { showDrama(&e); };
-  rt::EventListener _onAddEnergy = rt::EventListener::bind(this, &ChooseHardView::_onClickAddEnergy);
-  gpu::EventListener _onUser = gpu::EventListener::bind(this, &ChooseHardView::_onUserInfoChanged);
+  void onCloseClick(rt::Event& e) { onClosedBtnClicked(&e); }
+  void onShopClick(rt::Event& e) { onClickGoShopBtn(&e); }
+  void onCardClick(rt::Event& e) { onClickMyCardGroupBtn(&e); }
+  void onDramaClick(rt::Event& e) { showDrama(&e); }
+  rt::EventListener _onClose, _onShop, _onCard, _onDrama, _onAddEnergy;
+  gpu::EventListener _onUser;
 };

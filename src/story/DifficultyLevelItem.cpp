@@ -109,6 +109,8 @@ void DifficultyLevelItem::initUI() {
 }
 
 void DifficultyLevelItem::initListeners() {
+  std::weak_ptr<DifficultyLevelItem> me = std::static_pointer_cast<DifficultyLevelItem>(shared_from_this());
+  _onChallenge = rt::EventListener::bindWeak(me, &DifficultyLevelItem::onChallenge);
   if (_challengeBtn) _challengeBtn->addEventListener(fl::MouseEvent::CLICK, _onChallenge);
   if (_main) _main->addEventListener(fl::MouseEvent::CLICK, _onChallenge);
 }

@@ -58,5 +58,5 @@ class DifficultyLevelItem : public VFlashNode {
   rt::Value _data;
   std::shared_ptr<fl::InteractiveObject> _challengeBtn;
   std::shared_ptr<fl::TextField> _descTxt;
-  rt::EventListener _onChallenge = rt::EventListener::bind(this, &DifficultyLevelItem::onChallenge);
+  rt::EventListener _onChallenge;
 };
