@@ -40,6 +40,7 @@ from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
+from upgrade_service import UpgradeService  # noqa: E402
 from hall_service import HallService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
@@ -116,6 +117,7 @@ def main():
                        store_key=args.store_key)
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
+    session_state.services.append(UpgradeService(players=state.store))  # before the card service: its scenarios
     session_state.services.append(cards)
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
