@@ -36,6 +36,7 @@ from battle_service import BattleService  # noqa: E402
 from card_service import CardService  # noqa: E402
 from guide_service import GuideService  # noqa: E402
 from shop_service import DEFAULT_STORE_KEY, ShopService  # noqa: E402
+from vip_service import VipService  # noqa: E402
 from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
@@ -129,6 +130,8 @@ def main():
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
     session_state.services.append(shop)
+    session_state.services.append(VipService(players=state.store, session_state=session_state,
+                                              clock=session_state.clock.now_ms, shop=shop))
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
                            routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
