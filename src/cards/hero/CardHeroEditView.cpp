@@ -435,6 +435,3 @@ void CardHeroEditView::_onFreeRestButtonClick() {}
 void CardHeroEditView::_onResetExpBtnClick() {}
 void CardHeroEditView::_onGroupNameBtnClick() {}
 void CardHeroEditView::_onSkillNameBtnClick() {}
-void CardHeroEditView::_onUpgradeLevelBtnClick() {}
-void CardHeroEditView::_onUpgradeLeadershipBtnClick() {}
-void CardHeroEditView::_onUpgradePowerBtnClick() {}

@@ -5,7 +5,8 @@
 // wrapped amount. Built by CModuleHeroCardEdit with its art, the account record, the hero record and the
 // free resets left. "KDataHeroCard" redraws everything that depends on the hero card, "KDataUserInfo" the
 // account copy and the diamonds. A first visit (guide "gcard_hero_upgrade" below step 1) locks everything
-// but the skill-tree button until it is tapped. Closing copies the hero into the owned card 1011 of
+// but the skill-tree button until it is tapped. Star cut, power and leadership are in
+// CardHeroAttributes.cpp. Closing copies the hero into the owned card 1011 of
 // "CDataCards" (announced) and leaves the module; disposing destroys the module.
 #pragma once
 
@@ -36,6 +37,9 @@ class CardHeroEditView : public VFlashLayer {
   static constexpr const char* GUIDE_NAME = "gcard_hero_upgrade";
   static constexpr double BAR_WIDTH = 382;
   static constexpr double SKILL_NAME_FIT_SIZE = 18;
+  static constexpr const char* STAR_ROUTE = "main.heroCardHandler.subHeroCardMaxStar";
+  static constexpr const char* POWER_ROUTE = "main.heroCardHandler.upgradeHeroCardPower";
+  static constexpr const char* LEADERSHIP_ROUTE = "main.heroCardHandler.upgradeHeroCardLeaderShip";
 
   CardHeroEditView(std::shared_ptr<fl::MovieClip> mc, std::shared_ptr<CAccountInfo> playerInfo,
                    std::shared_ptr<CHeroCardInfo> heroCard, int freeResetTimes);
@@ -64,6 +68,15 @@ class CardHeroEditView : public VFlashLayer {
   // Which reset the reset button leads to now (true: the free one).
   bool resetIsFree() const { return _resetFree; }
   bool skillButtonWired() const { return _skillWired; }
+
+  // Attribute upgrades: the question's confirmations and their experience checks (the spendable
+  // experience as a 32-bit integer against the cost of the next step).
+  void onConfirmUpgradeLevel();
+  void onConfirmUpgradePower();
+  void onConfirmUpgradeLeadership();
+  bool _checkNextLevelExpIsEnough();
+  bool _checkNextPowerExpIsEnough();
+  bool _checkNextLeadshipExpIsEnough();
 
   // Race and skill lists.
   rt::Value _initGroupListContent() const;
@@ -96,6 +109,13 @@ class CardHeroEditView : public VFlashLayer {
   void _onUpgradeLeadershipBtnClick();
   void _onUpgradePowerBtnClick();
   static std::shared_ptr<Card> hero();
+  enum class Attribute { Star, Power, Leadership };
+  static double _attributeCost(Attribute which);
+  static bool _atLimit(Attribute which);
+  bool _expIsEnough(Attribute which);
+  void _askAttribute(Attribute which);
+  void _sendAttribute(Attribute which);
+  void _onAttributeReply(Attribute which, const rt::Value& reply);
 
   std::shared_ptr<fl::MovieClip> _contentMC;
   std::shared_ptr<CAccountInfo> _playerInfo;
