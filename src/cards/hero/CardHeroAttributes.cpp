@@ -11,6 +11,7 @@
 #include "data/HeroCardDataManager.h"
 #include "data/CAccountInfo.h"
 #include "hero/CardHeroEditView.h"
+#include "hero/HeroEditCommon.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
@@ -19,22 +20,8 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 
-namespace {
-
-std::string text(const std::string& key, const rt::Value& params = nullptr) {
-  return CToolLanguage::o()->getLanguageString(key, params);
-}
-
-// The error text of a reply: the server's errmsg, or the connection-failure text for a client-side
-// error that carries none.
-std::string errorText(const rt::Value& reply) {
-  const rt::Value msg = reply.isObject() ? reply["errmsg"] : rt::Value();
-  return msg.isNullish() ? text("LOGIN_CONNECT_FAIL") : msg.toString();
-}
-
-bool isOk(const rt::Value& reply) { return reply.isObject() && reply["status"].isString() && reply["status"].toString() == "ok"; }
-
-}  // namespace
+using heroedit::errorText;
+using heroedit::isOk;
 
 double CardHeroEditView::_attributeCost(Attribute which) {
   auto card = hero();
@@ -78,12 +65,12 @@ void CardHeroEditView::_askAttribute(Attribute which) {
   static const char* const kQuestions[] = {"HEROCARD_MSG_QUEST_SUB_STAR", "HEROCARD_MSG_QUEST_LVUP_POWER",
                                            "HEROCARD_MSG_QUEST_LVUP_LEAD"};
   if (_atLimit(which)) {
-    MessageBox::popWithData(text("HEROCARD_MSG_IS_MAX"));
+    MessageBox::popWithData(heroedit::lang("HEROCARD_MSG_IS_MAX"));
     return;
   }
   const std::string cost = CToolNumberChange::numberToString(_attributeCost(which), 10000000);
   std::weak_ptr<CardHeroEditView> me = std::static_pointer_cast<CardHeroEditView>(shared_from_this());
-  QuestionBox::popWithData(text(kQuestions[static_cast<int>(which)], rt::Value::object({{"value1", cost}})), [me, which] {
+  QuestionBox::popWithData(heroedit::lang(kQuestions[static_cast<int>(which)], rt::Value::object({{"value1", cost}})), [me, which] {
     auto self = me.lock();
     if (!self) return;
     if (which == Attribute::Star) self->onConfirmUpgradeLevel();
@@ -98,7 +85,7 @@ void CardHeroEditView::_onUpgradeLeadershipBtnClick() { _askAttribute(Attribute:
 
 void CardHeroEditView::onConfirmUpgradeLevel() {
   if (!_checkNextLevelExpIsEnough()) {
-    MessageBox::popWithData(text("HEROCARD_MSG_NOT_ENOUGH_EXP"));
+    MessageBox::popWithData(heroedit::lang("HEROCARD_MSG_NOT_ENOUGH_EXP"));
     return;
   }
   _sendAttribute(Attribute::Star);
@@ -106,7 +93,7 @@ void CardHeroEditView::onConfirmUpgradeLevel() {
 
 void CardHeroEditView::onConfirmUpgradePower() {
   if (!_checkNextPowerExpIsEnough()) {
-    MessageBox::popWithData(text("HEROCARD_MSG_NOT_ENOUGH_EXP"));
+    MessageBox::popWithData(heroedit::lang("HEROCARD_MSG_NOT_ENOUGH_EXP"));
     return;
   }
   _sendAttribute(Attribute::Power);
@@ -114,7 +101,7 @@ void CardHeroEditView::onConfirmUpgradePower() {
 
 void CardHeroEditView::onConfirmUpgradeLeadership() {
   if (!_checkNextLeadshipExpIsEnough()) {
-    MessageBox::popWithData(text("HEROCARD_MSG_NOT_ENOUGH_EXP"));
+    MessageBox::popWithData(heroedit::lang("HEROCARD_MSG_NOT_ENOUGH_EXP"));
     return;
   }
   _sendAttribute(Attribute::Leadership);
@@ -138,7 +125,7 @@ void CardHeroEditView::_onAttributeReply(Attribute which, const rt::Value& reply
     return;
   }
   if (!isOk(reply)) {
-    if (which == Attribute::Star) MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
+    if (which == Attribute::Star) MessageBox::popWithData(heroedit::lang("CARD_UPGRADE_ERR"));
     if (which == Attribute::Power) MessageBox::popWithData(rt::Value("fail!"));
     return;
   }

@@ -18,6 +18,7 @@
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "hero/CHeroCardInfo.h"
+#include "hero/HeroEditCommon.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -33,11 +34,8 @@ namespace {
 constexpr const char* LIBRARY = "card_hero_edit.swf";
 constexpr const char* LIGHT_STAR = "hero.card.lightStar";
 constexpr const char* EMPTY_STAR = "hero.card.emptyStar";
-constexpr int RACE_SKILL_INDEX = 15;
-
-std::string lang(const std::string& key, const rt::Value& params = nullptr) {
-  return CToolLanguage::o()->getLanguageString(key, params);
-}
+using heroedit::lang;
+using heroedit::RACE_SKILL_INDEX;
 
 // A star bitmap of the art, snapped and unsmoothed; null (logged) when the library lacks it.
 std::shared_ptr<fl::Bitmap> starBitmap(const char* symbol) {
@@ -433,5 +431,3 @@ void CardHeroEditView::dispose() {
 // The actions of the buttons.
 void CardHeroEditView::_onFreeRestButtonClick() {}
 void CardHeroEditView::_onResetExpBtnClick() {}
-void CardHeroEditView::_onGroupNameBtnClick() {}
-void CardHeroEditView::_onSkillNameBtnClick() {}

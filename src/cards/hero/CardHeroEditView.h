@@ -6,7 +6,7 @@
 // free resets left. "KDataHeroCard" redraws everything that depends on the hero card, "KDataUserInfo" the
 // account copy and the diamonds. A first visit (guide "gcard_hero_upgrade" below step 1) locks everything
 // but the skill-tree button until it is tapped. Star cut, power and leadership are in
-// CardHeroAttributes.cpp. Closing copies the hero into the owned card 1011 of
+// CardHeroAttributes.cpp, race and skill in CardHeroRaceSkill.cpp. Closing copies the hero into the owned card 1011 of
 // "CDataCards" (announced) and leaves the module; disposing destroys the module.
 #pragma once
 
@@ -40,6 +40,9 @@ class CardHeroEditView : public VFlashLayer {
   static constexpr const char* STAR_ROUTE = "main.heroCardHandler.subHeroCardMaxStar";
   static constexpr const char* POWER_ROUTE = "main.heroCardHandler.upgradeHeroCardPower";
   static constexpr const char* LEADERSHIP_ROUTE = "main.heroCardHandler.upgradeHeroCardLeaderShip";
+  static constexpr const char* SKILL_TREE_ROUTE = "main.heroCardHandler.upgradeHeroCardSkillTree";
+  static constexpr const char* GROUP_ROUTE = "main.heroCardHandler.updateHeroCardGroupId";
+  static constexpr const char* SKILL_ROUTE = "main.heroCardHandler.updateHeroCardSkillData";
 
   CardHeroEditView(std::shared_ptr<fl::MovieClip> mc, std::shared_ptr<CAccountInfo> playerInfo,
                    std::shared_ptr<CHeroCardInfo> heroCard, int freeResetTimes);
@@ -82,6 +85,12 @@ class CardHeroEditView : public VFlashLayer {
   rt::Value _initGroupListContent() const;
   std::string _getRaceTextByGroupid(double id) const;
   void _setGroupListDefaultSelect(double id);
+  // The race button (the race list once the race skill is open, else the question to open it), the
+  // race skill's purchase, the skill button and the selector's choice of either list.
+  void _onGroupNameBtnClick();
+  void _onUnlockGruopSKill();
+  void _onSkillNameBtnClick();
+  void _onUserScrollListSelectHandler(const rt::Value& item);
 
  protected:
   void onInitialize() override;
@@ -103,8 +112,6 @@ class CardHeroEditView : public VFlashLayer {
   void _openCardShow();
   void _onFreeRestButtonClick();
   void _onResetExpBtnClick();
-  void _onGroupNameBtnClick();
-  void _onSkillNameBtnClick();
   void _onUpgradeLevelBtnClick();
   void _onUpgradeLeadershipBtnClick();
   void _onUpgradePowerBtnClick();
@@ -116,6 +123,9 @@ class CardHeroEditView : public VFlashLayer {
   void _askAttribute(Attribute which);
   void _sendAttribute(Attribute which);
   void _onAttributeReply(Attribute which, const rt::Value& reply);
+  rt::Value _selectorCallback();
+  void _onRaceReply(const rt::Value& item, double value, const rt::Value& reply);
+  void _onSkillReply(const rt::Value& item, const rt::Value& reply);
 
   std::shared_ptr<fl::MovieClip> _contentMC;
   std::shared_ptr<CAccountInfo> _playerInfo;
