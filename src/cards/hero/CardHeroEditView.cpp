@@ -428,6 +428,3 @@ void CardHeroEditView::dispose() {
   VFlashLayer::dispose();
 }
 
-// The actions of the buttons.
-void CardHeroEditView::_onFreeRestButtonClick() {}
-void CardHeroEditView::_onResetExpBtnClick() {}

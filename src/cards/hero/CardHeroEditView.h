@@ -6,7 +6,8 @@
 // free resets left. "KDataHeroCard" redraws everything that depends on the hero card, "KDataUserInfo" the
 // account copy and the diamonds. A first visit (guide "gcard_hero_upgrade" below step 1) locks everything
 // but the skill-tree button until it is tapped. Star cut, power and leadership are in
-// CardHeroAttributes.cpp, race and skill in CardHeroRaceSkill.cpp. Closing copies the hero into the owned card 1011 of
+// CardHeroAttributes.cpp, race and skill in CardHeroRaceSkill.cpp, the resets in
+// CardHeroReset.cpp. Closing copies the hero into the owned card 1011 of
 // "CDataCards" (announced) and leaves the module; disposing destroys the module.
 #pragma once
 
@@ -43,6 +44,8 @@ class CardHeroEditView : public VFlashLayer {
   static constexpr const char* SKILL_TREE_ROUTE = "main.heroCardHandler.upgradeHeroCardSkillTree";
   static constexpr const char* GROUP_ROUTE = "main.heroCardHandler.updateHeroCardGroupId";
   static constexpr const char* SKILL_ROUTE = "main.heroCardHandler.updateHeroCardSkillData";
+  static constexpr const char* FREE_RESET_ROUTE = "main.heroCardHandler.resetHeroCardVIP";
+  static constexpr const char* RESET_ROUTE = "main.heroCardHandler.resetHeroCard";
 
   CardHeroEditView(std::shared_ptr<fl::MovieClip> mc, std::shared_ptr<CAccountInfo> playerInfo,
                    std::shared_ptr<CHeroCardInfo> heroCard, int freeResetTimes);
@@ -80,6 +83,11 @@ class CardHeroEditView : public VFlashLayer {
   bool _checkNextLevelExpIsEnough();
   bool _checkNextPowerExpIsEnough();
   bool _checkNextLeadshipExpIsEnough();
+
+  // Resets: the confirmations of the free and the paid reset, and the hero rebuilt after either.
+  void toResetCostDiamondFree();
+  void toResetCostDiamond();
+  void reInitHeroCard();
 
   // Race and skill lists.
   rt::Value _initGroupListContent() const;
