@@ -18,6 +18,7 @@
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "hero/CHeroCardInfo.h"
+#include "hero/CardHeroPhotoEditView.h"
 #include "hero/HeroEditCommon.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -145,7 +146,7 @@ void CardHeroEditView::_initView() {
     _wireReset(false);
   }
   _editImageBtn = button("editImageBtn");
-  listen(_editImageBtn, rt::EventListener([](rt::Event&) {}));
+  listen(_editImageBtn, rt::EventListener([this](rt::Event&) { CardHeroPhotoEditView::show(_heroCard, _playerInfo); }));
   _upgradeBtn = button("upgradeBtn");
   listen(_upgradeBtn, rt::EventListener([this](rt::Event&) {
            CEngine::enterModule("CModuleHeroCardUpgrade",
