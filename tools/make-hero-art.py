@@ -14,6 +14,16 @@ content/swf/card_hero_photo_edit.json: "herocard.photo.editview" (the chooser's 
 "closeBtn", "left_btn" and "right_btn") and "herocard.photo.lock" (the lock bar with
 "unlockleveltext").
 
+content/swf/card_hero_upgrade.json: "card.hero.upgrade.view" (960 x 640: "close_btn", "buyBtn", "diamondText",
+"exp_pool_text", "all_exp_value_text", the pool bar "expbar" with its 382-wide "barMask", and "skill_view"
+with "_SomeTF", the branch bars "redbar", "bluebar" and "purplebar" (each a 640-wide "barMask") and one
+node "skill" + id per sample skill (name "_SkillNameTF", star clip "_StarLvMC" with the labels
+"lv{max}{level}" and "lvMAX{max}{level}" for maxima 3 and 5)), "heroskill.intro.dialog" ("confirm_btn",
+"skill_name", "skill_effect", the state block "indlg_curstate" with "desp", the condition block
+"indlg_activecond" with "cond_1" .. "cond_3", and "bg" and "nextLabel" of two frames each) and
+"heroskill.upgrade.dialog" ("confirm_btn", "cancel_btn", "skill_name", "need_exp", "next_effect" and
+"costLabel").
+
 content/swf/guidepig.json: "guide.card.herocard", the hero editor's first-visit picture (its asset
 "cardheroupgrade").
 
@@ -151,6 +161,93 @@ ph["mc"]["mc_photo_lock"] = {"children": [
     text("unlockleveltext", 170, 10, 80, 30, 20, 0xFFD000, "", "left"),
 ]}
 write("content/swf/card_hero_photo_edit.json", ph)
+
+# ---- card_hero_upgrade.swf
+up = {"linkage": {"card.hero.upgrade.view": "mc_upgrade_view", "heroskill.intro.dialog": "mc_intro",
+                  "heroskill.upgrade.dialog": "mc_question"},
+      "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+ui, us, um = up["img"], up["shape"], up["mc"]
+us["shape_bg"] = rect(960, 640, 0x1C2228)
+us["shape_expbg"] = rect(382, 18, 0x303840, 1, 6)
+us["shape_expfill"] = rect(382, 18, 0x40C0E0, 1, 6)
+us["shape_branchbg"] = rect(640, 10, 0x303840, 1, 4)
+us["shape_node"] = rect(64, 64, 0x485868, 1, 10)
+us["shape_dialog"] = rect(420, 300, 0x283848, 1, 14)
+for colour, name in ((0xD04040, "red"), (0x4070E0, "blue"), (0xA050D0, "purple")):
+    us["shape_%sfill" % name] = rect(640, 10, colour, 1, 4)
+    um["mc_%sfill" % name] = {"children": [child("shape_%sfill" % name, "shape", 0, 0, "")]}
+    um["mc_%sbar" % name] = {"children": [child("shape_branchbg", "shape", 0, 0, ""),
+                                          child("mc_%sfill" % name, "mc", 0, 0, "barMask")]}
+um["mc_expfill"] = {"children": [child("shape_expfill", "shape", 0, 0, "")]}
+um["mc_expbar"] = {"children": [child("shape_expbg", "shape", 0, 0, ""), child("mc_expfill", "mc", 0, 0, "barMask")]}
+# The star clip: one frame per prefix, maximum and level, a bar of level x 10 points (at least 2).
+star_frames, star_labels = [], []
+for prefix in ("lv", "lvMAX"):
+    for top in (3, 5):
+        for level in range(top + 1):
+            sym = "img_star_%s_%d_%d" % (prefix, top, level)
+            ui[sym] = pic(max(2, level * 10), 8, "#ffd000" if prefix == "lv" else "#ff8000", "")
+            star_labels.append(["%s%d%d" % (prefix, top, level), len(star_frames), len(star_frames)])
+            star_frames.append([[sym, "img", 0, 0, 1, 1, 0, 0, 1, "", 0, None]])
+um["mc_star"] = {"frames": star_frames, "labels": star_labels,
+                 "objCount": {f[0][0]: ["img", 1] for f in star_frames}, "loop": False}
+um["mc_node"] = {"children": [child("shape_node", "shape", 0, 0, ""),
+                              text("_SkillNameTF", -8, 66, 80, 22, 14, W, "", "center"),
+                              child("mc_star", "mc", 6, 52, "_StarLvMC")]}
+with open("content/json/heroCardSkillActive.json") as f:
+    skill_ids = sorted((row["id"] for row in json.load(f)), key=str)
+tree = [child("mc_%sbar" % name, "mc", 40, 60 + 120 * i, "%sbar" % name)
+        for i, name in enumerate(("red", "blue", "purple"))]
+for i, sid in enumerate(skill_ids):
+    branch, place = divmod(i, 5)
+    x, y = (40 + 150 * place, 80 + 120 * branch) if branch < 3 else (780, 440)
+    tree.append(child("mc_node", "mc", x, y, "skill%d" % sid))
+tree.append(text("_SomeTF", 40, 20, 300, 28, 18, W, "技能树", "left"))
+um["mc_skill_view"] = {"children": tree}
+uclose = button(up, "close", 60, 48, "#a03030", "X")
+ubuy = button(up, "buy", 44, 36, "#d0a020", "+")
+um["mc_upgrade_view"] = {"children": [
+    child("shape_bg", "shape", 0, 0, "background"),
+    child(uclose, "btn", 884, 12, "close_btn"),
+    text("diamondText", 700, 20, 120, 30, 20, W, "0", "right"),
+    child(ubuy, "btn", 826, 16, "buyBtn"),
+    child("mc_expbar", "mc", 40, 30, "expbar"),
+    text("exp_pool_text", 430, 24, 120, 28, 20, W, "", "right"),
+    text("all_exp_value_text", 552, 24, 140, 28, 20, 0xB0B0B0, "", "left"),
+    child("mc_skill_view", "mc", 0, 60, "skill_view"),
+]}
+for name, colour in (("bg", "#34485c"), ("next", "#506070")):
+    ui["img_%s1" % name] = pic(420 if name == "bg" else 120, 300 if name == "bg" else 24, colour, "")
+    ui["img_%s2" % name] = pic(420 if name == "bg" else 120, 300 if name == "bg" else 24, "#3c6048", "")
+um["mc_dlgbg"] = frames(["img_bg1", "img_bg2"])
+um["mc_nextlabel"] = frames(["img_next1", "img_next2"])
+um["mc_curstate"] = {"children": [text("desp", 0, 0, 300, 26, 18, W, "", "left")]}
+um["mc_activecond"] = {"children": [text("cond_%d" % n, 0, 30 * (n - 1), 360, 26, 16, 0xC0C0C0, "", "left")
+                                    for n in (1, 2, 3)]}
+intro_ok = button(up, "introok", 120, 44, "#40a050", "确定")
+um["mc_intro"] = {"children": [
+    child("mc_dlgbg", "mc", 270, 140, "bg"),
+    text("skill_name", 290, 150, 380, 30, 22, W, "", "left"),
+    text("skill_effect", 290, 186, 380, 26, 16, 0xE0E0E0, "", "left"),
+    child("mc_nextlabel", "mc", 290, 220, "nextLabel"),
+    child("mc_curstate", "mc", 290, 250, "indlg_curstate"),
+    child("mc_activecond", "mc", 290, 290, "indlg_activecond"),
+    child(intro_ok, "btn", 420, 390, "confirm_btn"),
+]}
+q_ok = button(up, "qok", 120, 44, "#40a050", "升级")
+q_cancel = button(up, "qcancel", 120, 44, "#a04040", "取消")
+us["shape_costlabel"] = rect(60, 24, 0x605040, 1, 4)
+um["mc_costlabel"] = {"children": [child("shape_costlabel", "shape", 0, 0, "")]}
+um["mc_question"] = {"children": [
+    child("shape_dialog", "shape", 270, 170, ""),
+    text("skill_name", 290, 180, 380, 30, 22, W, "", "left"),
+    text("next_effect", 290, 220, 380, 26, 16, 0xE0E0E0, "", "left"),
+    child("mc_costlabel", "mc", 290, 300, "costLabel"),
+    text("need_exp", 360, 300, 200, 26, 18, 0xFFD000, "", "left"),
+    child(q_ok, "btn", 300, 400, "confirm_btn"),
+    child(q_cancel, "btn", 520, 400, "cancel_btn"),
+]}
+write("content/swf/card_hero_upgrade.json", up)
 
 # ---- guidepig.swf: the hero editor's first-visit picture
 path = "content/swf/guidepig.json"

@@ -72,7 +72,7 @@ class HeroTest : public GpuEngineTest {
     session->handshake();
     bundle.emplace();
     for (const char* f : {"card.swf", "cardshow.swf", "msgbox.swf", "guidepig.swf", "card_hero_edit.swf",
-                          "card_hero_photo_edit.swf", "card_selector.swf"})
+                          "card_hero_photo_edit.swf", "card_hero_upgrade.swf", "card_selector.swf"})
       bundle->copySample(f);
     forgetLoadedLibraries();
     for (const char* name : {"cardbase", "cardLevelup", "group", "elemental", "lang_cn", "heroCardSkillActive",
