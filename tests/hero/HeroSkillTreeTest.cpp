@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HeroFixture.h"
+#include "data/CardDataManager.h"
 #include "hero/CModuleHeroCardUpgrade.h"
 #include "hero/CardHeroSkillDialogs.h"
 #include "hero/CardHeroUpgradeView.h"
