@@ -36,13 +36,15 @@ class HeroEndToEndTest : public ServerEndToEndTest {
  protected:
   HeroEndToEndTest()
       : ServerEndToEndTest("hero", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json"}) {}
+  // The seeded player of the test: hero-fresh, or hero-guide for the first-visit suite.
+  virtual std::string uid() const { return "2451"; }
   void SetUp() override {
     ServerEndToEndTest::SetUp();
     startEngine(true);
     if (HasFatalFailure()) return;
     startWithoutLoginScreen();
-    server.session("tokens", rt::Value::object({{"tok-2451", "2451"}}));
-    AuthManager::setUidAndToken("2451", "tok-2451");
+    server.session("tokens", rt::Value::object({{"tok-" + uid(), uid()}}));
+    AuthManager::setUidAndToken(uid(), "tok-" + uid());
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([] { return CRemoteCall::o()->isConnected(); }));
     ASSERT_TRUE(until([] { return state() == "CStateGaming"; }));
@@ -57,7 +59,7 @@ class HeroEndToEndTest : public ServerEndToEndTest {
     ASSERT_TRUE(until([&] { return loaded; }));
     CEngine::exitModule("CModuleNetworkLoading");
     // The start-up scenario scripts a generic account; the hero service keeps hero-fresh's own.
-    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", "2451"}, {"level", 35}, {"exp", 5000}, {"diamond", 300}}));
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", uid()}, {"level", 35}, {"exp", 5000}, {"diamond", 300}}));
   }
   void TearDown() override {
     CSystemEvent::reset();
@@ -97,7 +99,34 @@ class HeroEndToEndTest : public ServerEndToEndTest {
   }
 };
 
+class HeroGuideEndToEndTest : public HeroEndToEndTest {
+ protected:
+  std::string uid() const override { return "2452"; }
+};
+
 }  // namespace
+
+TEST_F(HeroGuideEndToEndTest, OnAFirstVisitOnlyTheSkillTreeButtonTakesTheTapAndTheServerHearsOfIt) {
+  if (HasFatalFailure()) return;
+  CEngine::enterModule("CModuleHeroCardEdit");
+  ASSERT_TRUE(until([] { return editor() != nullptr; }));
+  settle();
+  ASSERT_NE(editor()->guideMC(), nullptr);
+  EXPECT_FALSE(part("closeBtn")->visible());
+  // The reset button is held by the lock: no question comes.
+  tapOn(part("resetBtn"));
+  int questions = 0;
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  for (int i = 0; i < layer->numChildren(); ++i)
+    if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) ++questions;
+  EXPECT_EQ(questions, 0);
+  tapOn(part("upgradeBtn"));
+  ASSERT_TRUE(until([] { return skillTree() != nullptr; }));
+  ASSERT_TRUE(until([&] { return !requests("main.guideHandler.overGuide").empty(); }));
+  EXPECT_EQ(requests("main.guideHandler.overGuide").back()["guide"], rt::Value("gcard_hero_upgrade"));
+  EXPECT_EQ(editor()->guideMC(), nullptr);
+  EXPECT_TRUE(part("closeBtn")->visible());
+}
 
 TEST_F(HeroEndToEndTest, HeroFreshEditsItsHeroAgainstTheServer) {
   if (HasFatalFailure()) return;
