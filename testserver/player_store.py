@@ -42,6 +42,7 @@ from vip_service import seed_vip_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
+from hero_service import seed_hero_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -75,6 +76,7 @@ def _seed():
             **seed_story_players(),
             **seed_pvp_players(),
             **seed_workshop_players(),
+            **seed_hero_players(),
         },
     }
 

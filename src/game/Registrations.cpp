@@ -9,6 +9,8 @@
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "hero/CModuleHeroCardEdit.h"
+#include "hero/CModuleHeroCardUpgrade.h"
 #include "handbook/CModuleHandbook.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"
