@@ -3,9 +3,14 @@
 
 content/swf/friend.json: "vux.game.view.friend.FriendContainer" (960 x 640: the three panels
 "FriendListPanel", "friendRequestPanel" and "addFriendPanel", each 960 x 640 with its title and
-"closeBtn").
+"closeBtn"; the list panel with "listContainer" 916 x 470, "friendNum", "addFriendBtn",
+"requestFriendBtn", "newRequestMC" and "noFriendTxt") and the red-packet controls
+"vux.game.view.friend.SendHongBaoBtn" (red), "SendHongBaoBtn2" (grey), "GetHongBaoBtn" (yellow),
+"GetHongBaoBtn2" (dark grey) and "HongBaoGetted" (teal).
 
-content/swf/friendItemBase.json: "vux.game.view.friend.FriendItemBase", the player row (916 x 128).
+content/swf/friendItemBase.json: "vux.game.view.friend.FriendItemBase", the player row (916 x 128:
+"headMC" 107 x 107, "onlineMC" 3 frames, "sexMC" and "sexBG" 2 frames, distinct colours, "nameTxt",
+"levelTxt", "forceTxt", "winRateTxt", "flagContainer").
 
 Run from the repository root: python3 tools/make-friend-art.py
 """
@@ -47,10 +52,37 @@ def new_lib(linkage):
 
 W = 0xFFFFFF
 
+
+def frames(syms, kind="shape"):
+    """A stopped clip showing one symbol per frame."""
+    return {"frames": [[[sym, kind, 0, 0, 1, 1, 0, 0, 1, "", 0, None]] for sym in syms], "labels": [],
+            "objCount": {sym: [kind, 1] for sym in syms}, "loop": False}
+
+
 # ---- friend.swf
-lib = new_lib({"vux.game.view.friend.FriendContainer": "mc_container"})
+lib = new_lib({"vux.game.view.friend.FriendContainer": "mc_container",
+               "vux.game.view.friend.SendHongBaoBtn": "btn_sendhb",
+               "vux.game.view.friend.SendHongBaoBtn2": "btn_sendhb2",
+               "vux.game.view.friend.GetHongBaoBtn": "btn_gethb",
+               "vux.game.view.friend.GetHongBaoBtn2": "btn_gethb2",
+               "vux.game.view.friend.HongBaoGetted": "mc_hbgetted"})
 shape, mc = lib["shape"], lib["mc"]
 close = button(lib, "close", 64, 64, "#a04040", "X")
+# The red-packet controls: distinct colours, so a picture tells them apart.
+button(lib, "sendhb", 110, 60, "#e03030", "送红包")
+button(lib, "sendhb2", 110, 60, "#808080", "已赠送")
+button(lib, "gethb", 110, 60, "#f0c020", "领红包")
+button(lib, "gethb2", 110, 60, "#606060", "无红包")
+shape["shape_hbgetted"] = rect(110, 40, 0x30A0A0, 1, 8)
+mc["mc_hbgetted"] = {"children": [child("shape_hbgetted", "shape", 0, 0, ""),
+                                  text("gettedTxt", 0, 6, 110, 30, 18, W, "已领取", "center")]}
+add = button(lib, "addfriend", 150, 56, "#3080d0", "添加好友")
+requests = button(lib, "requests", 150, 56, "#8050c0", "好友请求")
+shape["shape_newflag"] = rect(24, 24, 0xFF2020, 1, 12)
+mc["mc_newflag"] = {"children": [child("shape_newflag", "shape", 0, 0, "")]}
+shape["shape_listcontainer"] = rect(916, 470, 0x142028)
+mc["mc_listcontainer"] = {"children": [child("shape_listcontainer", "shape", 0, 0, "")]}
+mc["mc_nofriend"] = {"children": [text("noFriendLabel", 0, 0, 400, 40, 24, 0xC0C0C0, "你还没有好友，快去添加吧", "center")]}
 panels = [("FriendListPanel", "mc_listpanel", 0x1E3040, "好友"),
           ("friendRequestPanel", "mc_requestpanel", 0x2A2440, "好友请求"),
           ("addFriendPanel", "mc_addpanel", 0x1E4030, "添加好友")]
@@ -59,12 +91,40 @@ for name, sym, colour, title in panels:
     mc[sym] = {"children": [child("shape_" + sym, "shape", 0, 0, "background"),
                             text("titleTxt", 20, 14, 400, 44, 30, W, title),
                             child(close, "btn", 886, 10, "closeBtn")]}
+mc["mc_listpanel"]["children"] += [
+    child("mc_listcontainer", "mc", 22, 80, "listContainer"),
+    text("friendNum", 420, 20, 200, 36, 24, W, "0/0"),
+    child(add, "btn", 640, 12, "addFriendBtn"),
+    child(requests, "btn", 260, 572, "requestFriendBtn"),
+    child("mc_newflag", "mc", 398, 566, "newRequestMC"),
+    child("mc_nofriend", "mc", 280, 290, "noFriendTxt"),
+]
 mc["mc_container"] = {"children": [child(sym, "mc", 0, 0, name) for name, sym, _, _ in panels]}
 write("content/swf/friend.json", lib)
 
 # ---- friendItemBase.swf
 lib = new_lib({"vux.game.view.friend.FriendItemBase": "mc_item"})
-lib["shape"]["shape_item"] = rect(916, 128, 0x283848, 1, 10)
-lib["mc"]["mc_item"] = {"children": [child("shape_item", "shape", 0, 0, "background"),
-                                     text("nameTxt", 150, 16, 260, 36, 24, W, "")]}
+shape, mc = lib["shape"], lib["mc"]
+shape["shape_item"] = rect(916, 128, 0x283848, 1, 10)
+shape["shape_head"] = rect(107, 107, 0x101820)
+for i, colour in enumerate([0x707070, 0x30D030, 0xE08020]):
+    shape["shape_online%d" % i] = rect(20, 20, colour, 1, 10)
+for i, colour in enumerate([0x3070E0, 0xE050A0]):
+    shape["shape_sex%d" % i] = rect(24, 24, colour, 1, 12)
+    shape["shape_sexbg%d" % i] = rect(40, 40, colour, 0.4, 8)
+mc["mc_online"] = frames(["shape_online%d" % i for i in range(3)])
+mc["mc_sex"] = frames(["shape_sex%d" % i for i in range(2)])
+mc["mc_sexbg"] = frames(["shape_sexbg%d" % i for i in range(2)])
+mc["mc_head"] = {"children": [child("shape_head", "shape", 0, 0, "")]}
+mc["mc_flag"] = {"children": []}
+mc["mc_item"] = {"children": [child("shape_item", "shape", 0, 0, "background"),
+                              child("mc_head", "mc", 10, 10, "headMC"),
+                              child("mc_online", "mc", 124, 22, "onlineMC"),
+                              child("mc_sexbg", "mc", 150, 12, "sexBG"),
+                              child("mc_sex", "mc", 158, 20, "sexMC"),
+                              text("nameTxt", 200, 16, 220, 36, 24, W, ""),
+                              text("levelTxt", 200, 60, 80, 30, 20, 0xC0D0FF, ""),
+                              text("forceTxt", 290, 60, 140, 30, 20, 0xFFD080, ""),
+                              text("winRateTxt", 430, 60, 70, 30, 20, 0xA0FFA0, ""),
+                              child("mc_flag", "mc", 800, 30, "flagContainer")]}
 write("content/swf/friendItemBase.json", lib)

@@ -26,7 +26,10 @@ std::string FriendItemBaseData::signatureTxt() const {
 }
 
 std::string FriendItemBaseData::titleName() const {
-  return CToolLanguage::o()->getLanguageString("TITLE_" + get("titleid").toString());
+  std::string key = "TITLE_" + std::to_string(get("titleid").toInt());
+  // A title the text table does not know (or none) shows nothing.
+  if (!CToolLanguage::o()->hasLanguageString(key)) return "";
+  return CToolLanguage::o()->getLanguageString(key);
 }
 
 int FriendItemBaseData::battleWinRate() const {

@@ -21,7 +21,7 @@ class FriendItemBaseData : public rt::DynamicObject {
 
   // The signature as text, or the default line when it is empty or missing.
   std::string signatureTxt() const;
-  // The text of "TITLE_" + titleid.
+  // The text of "TITLE_" + titleid (as int); "" for a title the text table lacks.
   std::string titleName() const;
   // battlewin / battletotal in percent, rounded; 0 without battles.
   int battleWinRate() const;

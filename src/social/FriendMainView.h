@@ -1,16 +1,21 @@
 // The friends screen: the container art with its three panels (the friend list, the requests and the
-// player search), one of them shown at a time, and the new-request mark of the list.
+// player search), one of them shown at a time. The panels' close events and the bus events of the list's
+// buttons and of the player card switch between them; closing the list (or the search of a search-only
+// entry) leaves the module. Disposing the screen takes its bus listeners off.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "gpu/Event.h"
 #include "ui/VFlashLayer.h"
 
 namespace fl {
 class MovieClip;
 }
+class FriendBaseView;
 class FriendItemBaseData;
+class FriendListView;
 
 class FriendMainView : public VFlashLayer {
   KESTROVE_CLASS(FriendMainView, VFlashLayer, "kestrove.social")
@@ -19,6 +24,9 @@ class FriendMainView : public VFlashLayer {
   static constexpr const char* LIST_PANEL = "FriendListPanel";
   static constexpr const char* REQUEST_PANEL = "friendRequestPanel";
   static constexpr const char* ADD_PANEL = "addFriendPanel";
+  static constexpr const char* SHOW_FREIND_REQUEST = "vuxt.game.ui.friend.show_freind_request";
+  static constexpr const char* SHOW_FREIND_INFO = "vuxt.game.ui.friend.show_freind_info";
+  static constexpr const char* SHOW_FREIND_ADD = "vuxt.game.ui.friend.show_freind_add";
 
   explicit FriendMainView(std::shared_ptr<fl::MovieClip> content);
 
@@ -30,18 +38,23 @@ class FriendMainView : public VFlashLayer {
   // Opens the waiting dialog of a challenge of that friend.
   virtual void showFightWaitView(const std::shared_ptr<FriendItemBaseData>& record);
 
-  const std::shared_ptr<fl::MovieClip>& content() const { return _content; }
+  const std::shared_ptr<fl::MovieClip>& content() const { return _ui; }
+  const std::shared_ptr<FriendListView>& friendListView() const { return _friendListView; }
+  const std::shared_ptr<FriendBaseView>& friendRequestView() const { return _friendRequestView; }
+  const std::shared_ptr<FriendBaseView>& friendAddView() const { return _friendAddView; }
   // The name of the panel shown, or "" while none is.
   std::string shownPanel() const;
-  bool newRequestFlag() const { return _newRequestFlag; }
   bool isDisposed() const { return _disposed; }
 
  protected:
+  void onInitialize() override;
   void onDispose() override;
-  virtual void _showOnly(const char* panel);
 
  private:
-  std::shared_ptr<fl::MovieClip> _content;
-  bool _newRequestFlag = false;
+  std::shared_ptr<fl::MovieClip> _ui;
+  std::shared_ptr<FriendListView> _friendListView;
+  std::shared_ptr<FriendBaseView> _friendRequestView;
+  std::shared_ptr<FriendBaseView> _friendAddView;
+  gpu::EventListener _onBusClose, _onBusRequest, _onBusAdd;
   bool _disposed = false;
 };

@@ -1,5 +1,6 @@
 #include "social/FriendFightDialogs.h"
 #include "social/FriendMainView.h"
+#include "social/FriendViews.h"
 #include "SocialFixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(FriendModuleTest, EntryShowsTheListOnItsOwnSceneAndExitPopsIt) {
   ASSERT_NE(view(), nullptr);
   EXPECT_NE(VUXDirector::o()->runningScene(), base);
   EXPECT_EQ(view()->shownPanel(), FriendMainView::LIST_PANEL);
-  EXPECT_TRUE(view()->newRequestFlag());
+  EXPECT_TRUE(view()->friendListView()->ui()->getChild<fl::DisplayObject>("newRequestMC")->visible());
   auto shown = view();
 
   CEngine::exitModule(CModuleFriend::NAME);
@@ -52,7 +53,7 @@ TEST_F(FriendModuleTest, EntryShowsTheListOnItsOwnSceneAndExitPopsIt) {
   advance(1000);
   ASSERT_NE(view(), nullptr);
   EXPECT_NE(view(), shown);
-  EXPECT_FALSE(view()->newRequestFlag());
+  EXPECT_FALSE(view()->friendListView()->ui()->getChild<fl::DisplayObject>("newRequestMC")->visible());
 }
 
 TEST_F(FriendModuleTest, SendsLeftDecideTheSpentMark) {
