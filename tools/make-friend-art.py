@@ -6,7 +6,10 @@ content/swf/friend.json: "vux.game.view.friend.FriendContainer" (960 x 640: the 
 "closeBtn"; the list panel with "listContainer" 916 x 470, "friendNum", "addFriendBtn",
 "requestFriendBtn", "newRequestMC" and "noFriendTxt") and the red-packet controls
 "vux.game.view.friend.SendHongBaoBtn" (red), "SendHongBaoBtn2" (grey), "GetHongBaoBtn" (yellow),
-"GetHongBaoBtn2" (dark grey) and "HongBaoGetted" (teal).
+"GetHongBaoBtn2" (dark grey) and "HongBaoGetted" (teal); the search panel's "listContainer",
+"searchTxt", "searchBtn", "reflashBtn" and "tipTxt" (with "contentTxt"), the request panel's
+"listContainer", "noTxt" and "addFriendBtn"; the row buttons "vux.game.view.friend.FriendRequestBtn",
+"FriendRequestAgreeBtn" and "FriendRequestRefuseBtn".
 
 content/swf/friendItemBase.json: "vux.game.view.friend.FriendItemBase", the player row (916 x 128:
 "headMC" 107 x 107, "onlineMC" 3 frames, "sexMC" and "sexBG" 2 frames, distinct colours, "nameTxt",
@@ -98,6 +101,30 @@ mc["mc_listpanel"]["children"] += [
     child(requests, "btn", 260, 572, "requestFriendBtn"),
     child("mc_newflag", "mc", 398, 566, "newRequestMC"),
     child("mc_nofriend", "mc", 280, 290, "noFriendTxt"),
+]
+search = button(lib, "search", 120, 56, "#3080d0", "搜索")
+refresh = button(lib, "refresh", 120, 56, "#30a060", "换一批")
+button(lib, "friendrequest", 150, 60, "#3090e0", "加为好友")
+button(lib, "agree", 110, 60, "#30b050", "同意")
+button(lib, "refuse", 110, 60, "#c04040", "拒绝")
+lib["linkage"].update({"vux.game.view.friend.FriendRequestBtn": "btn_friendrequest",
+                       "vux.game.view.friend.FriendRequestAgreeBtn": "btn_agree",
+                       "vux.game.view.friend.FriendRequestRefuseBtn": "btn_refuse"})
+shape["shape_searchbg"] = rect(420, 50, 0xF0F0F0, 1, 6)
+mc["mc_tip"] = {"children": [text("contentTxt", 0, 0, 600, 40, 24, 0xFFE080, "", "center")]}
+mc["mc_norequest"] = {"children": [text("noLabel", 0, 0, 400, 40, 24, 0xC0C0C0, "暂时没有好友请求", "center")]}
+mc["mc_addpanel"]["children"] += [
+    child("mc_listcontainer", "mc", 22, 140, "listContainer"),
+    child("shape_searchbg", "shape", 180, 74, "searchBg"),
+    text("searchTxt", 190, 80, 400, 40, 24, 0x202020, ""),
+    child(search, "btn", 610, 70, "searchBtn"),
+    child(refresh, "btn", 740, 70, "reflashBtn"),
+    child("mc_tip", "mc", 180, 300, "tipTxt"),
+]
+mc["mc_requestpanel"]["children"] += [
+    child("mc_listcontainer", "mc", 22, 80, "listContainer"),
+    child("mc_norequest", "mc", 280, 260, "noTxt"),
+    child(add, "btn", 405, 330, "addFriendBtn"),
 ]
 mc["mc_container"] = {"children": [child(sym, "mc", 0, 0, name) for name, sym, _, _ in panels]}
 write("content/swf/friend.json", lib)

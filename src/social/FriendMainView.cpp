@@ -5,6 +5,7 @@
 #include "kernel/CEventBus.h"
 #include "social/CModuleFriend.h"
 #include "social/FriendFightDialogs.h"
+#include "social/FriendPanels.h"
 #include "social/FriendViews.h"
 
 namespace {
@@ -17,9 +18,11 @@ FriendMainView::FriendMainView(std::shared_ptr<fl::MovieClip> content)
     : VFlashLayer("CFriendView"), _ui(std::move(content)) {
   if (_ui) addChild(_ui);
   _friendListView = std::make_shared<FriendListView>(panelArt(_ui, LIST_PANEL));
-  _friendRequestView = std::make_shared<FriendBaseView>(panelArt(_ui, REQUEST_PANEL));
-  _friendAddView = std::make_shared<FriendBaseView>(panelArt(_ui, ADD_PANEL));
-  for (const auto& panel : {std::static_pointer_cast<FriendBaseView>(_friendListView), _friendRequestView, _friendAddView})
+  _friendRequestView = std::make_shared<FriendRequestView>(panelArt(_ui, REQUEST_PANEL));
+  _friendAddView = std::make_shared<FriendAddView>(panelArt(_ui, ADD_PANEL));
+  for (const auto& panel : {std::static_pointer_cast<FriendBaseView>(_friendListView),
+                            std::static_pointer_cast<FriendBaseView>(_friendRequestView),
+                            std::static_pointer_cast<FriendBaseView>(_friendAddView)})
     addChild(panel);
 }
 

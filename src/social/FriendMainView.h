@@ -13,9 +13,10 @@
 namespace fl {
 class MovieClip;
 }
-class FriendBaseView;
+class FriendAddView;
 class FriendItemBaseData;
 class FriendListView;
+class FriendRequestView;
 
 class FriendMainView : public VFlashLayer {
   KESTROVE_CLASS(FriendMainView, VFlashLayer, "kestrove.social")
@@ -40,8 +41,8 @@ class FriendMainView : public VFlashLayer {
 
   const std::shared_ptr<fl::MovieClip>& content() const { return _ui; }
   const std::shared_ptr<FriendListView>& friendListView() const { return _friendListView; }
-  const std::shared_ptr<FriendBaseView>& friendRequestView() const { return _friendRequestView; }
-  const std::shared_ptr<FriendBaseView>& friendAddView() const { return _friendAddView; }
+  const std::shared_ptr<FriendRequestView>& friendRequestView() const { return _friendRequestView; }
+  const std::shared_ptr<FriendAddView>& friendAddView() const { return _friendAddView; }
   // The name of the panel shown, or "" while none is.
   std::string shownPanel() const;
   bool isDisposed() const { return _disposed; }
@@ -53,8 +54,8 @@ class FriendMainView : public VFlashLayer {
  private:
   std::shared_ptr<fl::MovieClip> _ui;
   std::shared_ptr<FriendListView> _friendListView;
-  std::shared_ptr<FriendBaseView> _friendRequestView;
-  std::shared_ptr<FriendBaseView> _friendAddView;
+  std::shared_ptr<FriendRequestView> _friendRequestView;
+  std::shared_ptr<FriendAddView> _friendAddView;
   gpu::EventListener _onBusClose, _onBusRequest, _onBusAdd;
   bool _disposed = false;
 };

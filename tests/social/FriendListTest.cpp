@@ -4,6 +4,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/GameSlot.h"
 #include "social/FriendMainView.h"
+#include "social/FriendPanels.h"
 #include "social/FriendViews.h"
 #include "startup/FeatureServices.h"
 #include "ui/CReuseScrollGrid.h"

@@ -27,9 +27,12 @@ TEST_F(FriendModuleTest, EntryShowsTheListOnItsOwnSceneAndExitPopsIt) {
   EXPECT_TRUE(overlay());
   ASSERT_EQ(sentTo(CModuleFriend::LIST_ROUTE).size(), 1u);
   ASSERT_TRUE(reply(kList));
-  EXPECT_FALSE(overlay());
   EXPECT_EQ(uids(friends()->friendCachedList()), (std::vector<std::string>{"31", "12", "40"}));
   advance(1000);
+  // The search panel asks for recommendations on every entry, whichever panel shows.
+  ASSERT_EQ(session->sent.back().route, CModuleFriend::RECOMMEND_ROUTE);
+  ASSERT_TRUE(reply(R"({"errcode": 0})"));
+  EXPECT_FALSE(overlay());
   ASSERT_NE(view(), nullptr);
   EXPECT_NE(VUXDirector::o()->runningScene(), base);
   EXPECT_EQ(view()->shownPanel(), FriendMainView::LIST_PANEL);
