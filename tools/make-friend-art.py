@@ -9,7 +9,18 @@ content/swf/friend.json: "vux.game.view.friend.FriendContainer" (960 x 640: the 
 "GetHongBaoBtn2" (dark grey) and "HongBaoGetted" (teal); the search panel's "listContainer",
 "searchTxt", "searchBtn", "reflashBtn" and "tipTxt" (with "contentTxt"), the request panel's
 "listContainer", "noTxt" and "addFriendBtn"; the row buttons "vux.game.view.friend.FriendRequestBtn",
-"FriendRequestAgreeBtn" and "FriendRequestRefuseBtn".
+"FriendRequestAgreeBtn" and "FriendRequestRefuseBtn"; the player card
+"vux.game.view.friend.FriendInfoView" (760 x 560 at (100, 40): "headMC" 118 x 118, "sexMC" and
+"sexBG" 2 frames, "statusMc" 3 frames, "stateLabelMC", the texts "nameTxt", "levelTxt", "forceTxt",
+"winRateTxt", "serverName", "heroExpText", "rankTxt", "scoreTxt", "signatureTxt", "exeBar" with its
+204-wide "maskMC", "flagContainer", "favoritePos" 191 x 289, "fightBtn", "mailBtn", "deleteBtn",
+"addFriendBtn" and "closeBtn").
+
+The friends library also holds the waiting dialog "vux.game.view.friend.FightComfirm" ("cancelBtn").
+
+content/swf/fight_request.json: "vux.game.view.friend.RequestFightUI" (the challenger's "headMC",
+"sexMC" 2 frames, "nameTxt", "levelTxt", "forceTxt", "winRateTxt", "rankTxt", "scoreTxt",
+"flagContainer", "okBtn" and "cancelBtn").
 
 content/swf/friendItemBase.json: "vux.game.view.friend.FriendItemBase", the player row (916 x 128:
 "headMC" 107 x 107, "onlineMC" 3 frames, "sexMC" and "sexBG" 2 frames, distinct colours, "nameTxt",
@@ -126,6 +137,63 @@ mc["mc_requestpanel"]["children"] += [
     child("mc_norequest", "mc", 280, 260, "noTxt"),
     child(add, "btn", 405, 330, "addFriendBtn"),
 ]
+# The player card.
+lib["linkage"]["vux.game.view.friend.FriendInfoView"] = "mc_info"
+fight = button(lib, "fight", 120, 56, "#d06020", "切磋")
+mail = button(lib, "mail", 120, 56, "#3080d0", "邮件")
+delete = button(lib, "delete", 120, 56, "#a03030", "删除")
+addfriend2 = button(lib, "addfriend2", 150, 56, "#30a060", "加为好友")
+shape["shape_info"] = rect(760, 560, 0x202838, 1, 16)
+shape["shape_infohead"] = rect(118, 118, 0x101820)
+shape["shape_favorite"] = rect(191, 289, 0x303848)
+shape["shape_expbg"] = rect(204, 16, 0x303030, 1, 6)
+shape["shape_expfill"] = rect(204, 16, 0x40C060, 1, 6)
+for i, colour in enumerate([0x707070, 0x30D030, 0xE08020]):
+    shape["shape_state%d" % i] = rect(28, 28, colour, 1, 14)
+for i, colour in enumerate([0x3070E0, 0xE050A0]):
+    shape["shape_isex%d" % i] = rect(24, 24, colour, 1, 12)
+    shape["shape_isexbg%d" % i] = rect(40, 40, colour, 0.4, 8)
+mc["mc_state"] = frames(["shape_state%d" % i for i in range(3)])
+mc["mc_isex"] = frames(["shape_isex%d" % i for i in range(2)])
+mc["mc_isexbg"] = frames(["shape_isexbg%d" % i for i in range(2)])
+mc["mc_infohead"] = {"children": [child("shape_infohead", "shape", 0, 0, "")]}
+mc["mc_favorite"] = {"children": [child("shape_favorite", "shape", 0, 0, "")]}
+mc["mc_expfill"] = {"children": [child("shape_expfill", "shape", 0, 0, "")]}
+mc["mc_expbar"] = {"children": [child("shape_expbg", "shape", 0, 0, ""), child("mc_expfill", "mc", 0, 0, "maskMC")]}
+mc["mc_statelabel"] = {"children": [text("stateLabel", 0, 0, 60, 28, 18, 0xC0C0C0, "状态")]}
+mc["mc_infoflag"] = {"children": []}
+mc["mc_info"] = {"children": [
+    child("shape_info", "shape", 100, 40, "background"),
+    child(close, "btn", 796, 50, "closeBtn"),
+    child("mc_infohead", "mc", 130, 70, "headMC"),
+    child("mc_isexbg", "mc", 260, 70, "sexBG"),
+    child("mc_isex", "mc", 268, 78, "sexMC"),
+    text("nameTxt", 310, 70, 260, 36, 26, W, ""),
+    text("levelTxt", 310, 112, 100, 30, 20, 0xC0D0FF, ""),
+    text("forceTxt", 420, 112, 160, 30, 20, 0xFFD080, ""),
+    text("winRateTxt", 310, 146, 120, 30, 20, 0xA0FFA0, ""),
+    child("mc_statelabel", "mc", 440, 146, "stateLabelMC"),
+    child("mc_state", "mc", 500, 146, "statusMc"),
+    text("serverName", 130, 200, 440, 30, 20, W, ""),
+    text("heroExpText", 130, 236, 300, 30, 20, W, ""),
+    child("mc_expbar", "mc", 130, 272, "exeBar"),
+    text("rankTxt", 130, 300, 440, 30, 20, W, ""),
+    text("scoreTxt", 130, 336, 200, 30, 20, W, ""),
+    text("signatureTxt", 130, 372, 440, 60, 18, 0xD0D0D0, ""),
+    child("mc_infoflag", "mc", 480, 300, "flagContainer"),
+    child("mc_favorite", "mc", 620, 110, "favoritePos"),
+    child(fight, "btn", 130, 500, "fightBtn"),
+    child(mail, "btn", 270, 500, "mailBtn"),
+    child(delete, "btn", 410, 500, "deleteBtn"),
+    child(addfriend2, "btn", 130, 500, "addFriendBtn"),
+]}
+# The challenger's waiting dialog.
+lib["linkage"]["vux.game.view.friend.FightComfirm"] = "mc_fightwait"
+cancel = button(lib, "fightcancel", 140, 56, "#a04040", "取消")
+shape["shape_fightwait"] = rect(480, 240, 0x283040, 0.95, 16)
+mc["mc_fightwait"] = {"children": [child("shape_fightwait", "shape", 240, 200, "background"),
+                                   text("waitTxt", 260, 240, 440, 40, 24, W, "等待对方回应切磋请求…", "center"),
+                                   child(cancel, "btn", 410, 350, "cancelBtn")]}
 mc["mc_container"] = {"children": [child(sym, "mc", 0, 0, name) for name, sym, _, _ in panels]}
 write("content/swf/friend.json", lib)
 
@@ -155,3 +223,32 @@ mc["mc_item"] = {"children": [child("shape_item", "shape", 0, 0, "background"),
                               text("winRateTxt", 430, 60, 70, 30, 20, 0xA0FFA0, ""),
                               child("mc_flag", "mc", 800, 30, "flagContainer")]}
 write("content/swf/friendItemBase.json", lib)
+
+# ---- fight_request.swf
+lib = new_lib({"vux.game.view.friend.RequestFightUI": "mc_request"})
+shape, mc = lib["shape"], lib["mc"]
+ok = button(lib, "ok", 140, 56, "#30b050", "接受")
+refuse = button(lib, "refuse", 140, 56, "#c04040", "拒绝")
+shape["shape_request"] = rect(560, 320, 0x302838, 0.95, 16)
+shape["shape_rhead"] = rect(118, 118, 0x101820)
+for i, colour in enumerate([0x3070E0, 0xE050A0]):
+    shape["shape_rsex%d" % i] = rect(24, 24, colour, 1, 12)
+mc["mc_rsex"] = frames(["shape_rsex%d" % i for i in range(2)])
+mc["mc_rhead"] = {"children": [child("shape_rhead", "shape", 0, 0, "")]}
+mc["mc_rflag"] = {"children": []}
+mc["mc_request"] = {"children": [
+    child("shape_request", "shape", 200, 160, "background"),
+    text("titleTxt", 220, 170, 520, 36, 24, 0xFFE080, "好友向你发起切磋", "center"),
+    child("mc_rhead", "mc", 230, 220, "headMC"),
+    child("mc_rsex", "mc", 360, 220, "sexMC"),
+    text("nameTxt", 392, 216, 240, 34, 24, W, ""),
+    text("levelTxt", 360, 254, 100, 30, 20, 0xC0D0FF, ""),
+    text("forceTxt", 470, 254, 180, 30, 20, 0xFFD080, ""),
+    text("winRateTxt", 360, 288, 120, 30, 20, 0xA0FFA0, ""),
+    text("rankTxt", 360, 320, 300, 30, 20, W, ""),
+    text("scoreTxt", 660, 320, 80, 30, 20, W, ""),
+    child("mc_rflag", "mc", 660, 220, "flagContainer"),
+    child(ok, "btn", 290, 400, "okBtn"),
+    child(refuse, "btn", 530, 400, "cancelBtn"),
+]}
+write("content/swf/fight_request.json", lib)

@@ -86,7 +86,7 @@ void FriendMainView::showNewRequestFlag() { _friendListView->showNewRequestMc();
 void FriendMainView::hideNewRequestFlag() { _friendListView->hideNewRequestMc(); }
 
 void FriendMainView::showFightWaitView(const std::shared_ptr<FriendItemBaseData>& record) {
-  CXXXFightWait::inst()->show(record);
+  CXXXFightWait::inst()->enter(record);
 }
 
 std::string FriendMainView::shownPanel() const {

@@ -1,20 +1,15 @@
-// The social subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The social subsystem's modules, registered by name: the friends module, the player card and the
+// mailbox (a recording placeholder until it is built).
 #pragma once
 
 #include "kernel/CModuleBase.h"
 #include "social/CModuleFriend.h"
+#include "social/CModuleUserInfo.h"
 #include "startup/FeatureServices.h"
 
-class CModuleMail : public CModuleBase {
+// The mailbox, not built yet: entries are recorded (the player card's {route: "write", data}).
+class CModuleMail : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleMail, CModuleBase, "kestrove.social")
  public:
-  CModuleMail() : CModuleBase("CModuleMail") {}
-};
-
-// Another player's profile, not built yet: entries are recorded ({uid}).
-class CModuleUserInfo : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleUserInfo, CModuleBase, "kestrove.social")
- public:
-  CModuleUserInfo() : CModuleRecordingPlaceholder("CModuleUserInfo") {}
+  CModuleMail() : CModuleRecordingPlaceholder("CModuleMail") {}
 };

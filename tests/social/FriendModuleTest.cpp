@@ -236,7 +236,8 @@ TEST_F(FriendModuleTest, FightRoutesAndAnswers) {
   auto pal = record(R"({"uid": "2602", "status": 1})");
 
   // A failed challenge hides the waiting dialog, then shows the server's text.
-  wait->show(pal);
+  wait->enter(pal);
+  advance(10);
   ASSERT_EQ(session->sent.back().route, CModuleFriend::FIGHT_ROUTE);
   EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"fuid":"2602"})");
   EXPECT_TRUE(overlay());
@@ -248,7 +249,8 @@ TEST_F(FriendModuleTest, FightRoutesAndAnswers) {
 
   // A cancel closes the dialog after any reply, with no overlay.
   for (const char* answer : {R"({"status": 200})", R"({"status": 404, "err_msg": "gone"})"}) {
-    wait->show(pal);
+    wait->enter(pal);
+    advance(10);
     ASSERT_TRUE(reply(R"({"status": 200})"));
     int called = 0;
     f->cancelFight(pal, [&] { ++called; });
@@ -263,12 +265,16 @@ TEST_F(FriendModuleTest, FightRoutesAndAnswers) {
 
   // A refused answer to the friend's challenge logs and closes the request dialog.
   request->enter(rt::JSON::parse(R"({"uid": 2603})"));
+  advance(10);
+  ASSERT_TRUE(request->isShow());
   f->agreeFight(2603, nullptr);
   EXPECT_FALSE(overlay());
   ASSERT_TRUE(reply(R"({"status": 500, "err_msg": "过期"})"));
   EXPECT_FALSE(request->isShow());
   EXPECT_TRUE(logged("过期"));
   request->enter(rt::JSON::parse(R"({"uid": 2603})"));
+  advance(10);
+  ASSERT_TRUE(request->isShow());
   f->refuseFight(2603, nullptr);
   EXPECT_TRUE(overlay());
   ASSERT_TRUE(reply(R"({"status": 500})"));
@@ -281,7 +287,8 @@ TEST_F(FriendModuleTest, AFriendsAnswerActsOnlyWhileEnteredAndWaiting) {
   auto f = friends();
   auto wait = CXXXFightWait::inst();
   auto pal = record(R"({"uid": "2602"})");
-  wait->show(pal);
+  wait->enter(pal);
+  advance(10);
   ASSERT_TRUE(reply(R"({"status": 200})"));
   f->onGetRefuseRequest();
   f->onGetAgreeRequest();
@@ -297,7 +304,8 @@ TEST_F(FriendModuleTest, AFriendsAnswerActsOnlyWhileEnteredAndWaiting) {
   closeBoxes();
   f->onGetRefuseRequest();  // no dialog: nothing
   EXPECT_TRUE(boxes().empty());
-  wait->show(pal);
+  wait->enter(pal);
+  advance(10);
   ASSERT_TRUE(reply(R"({"status": 200})"));
   f->onGetAgreeRequest();
   EXPECT_FALSE(wait->isShow());

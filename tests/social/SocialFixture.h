@@ -40,7 +40,8 @@ class SocialTest : public LogCaptureTest {
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();
     bundle.emplace();
-    for (const char* f : {"friend.swf", "friendItemBase.swf", "cardshow.swf", "card.swf", "msgbox.swf"})
+    for (const char* f : {"friend.swf", "friendItemBase.swf", "cardshow.swf", "card.swf", "msgbox.swf",
+                          "fight_request.swf"})
       bundle->copySample(f);
     forgetLoadedLibraries();
     for (const char* name : {"lang_cn", "xdata"}) loadContentTable(name);
