@@ -41,6 +41,7 @@ from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
 from hall_service import HallService  # noqa: E402
+from friend_service import FriendService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -127,7 +128,10 @@ def main():
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
     session_state.services.append(shop)
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
+    friends = FriendService(players=state.store, battle=battle, session_state=session_state)
+    session_state.services.append(friends)
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
+                                                                               friends],
                            routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

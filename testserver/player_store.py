@@ -40,6 +40,7 @@ from handbook_service import seed_handbook_players
 from shop_service import seed_shop_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
+from friend_service import seed_friend_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -71,6 +72,7 @@ def _seed():
             **seed_shop_players(),
             **seed_story_players(),
             **seed_pvp_players(),
+            **seed_friend_players(),
         },
     }
 
