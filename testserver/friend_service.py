@@ -44,7 +44,8 @@ Control route (HTTP side):
 
 Seeded players: "friends-main" (uid 2601, level 12: five friends — 2602 "friend-bot" free with an
 uncollected packet, 2605 free, 2606 offline with a packet, 2607 busy, 2608 whose packet was collected —
-a pending request from 2604, 2 sends left, hero favourite 1011), "friend-bot" (2602) and the strangers
+a pending request from 2604, so the home's friend button holds the new-request mark, 2 sends left, hero
+favourite 1011), "friend-bot" (2602) and the strangers
 2603 "星河旅人" and 2604 "星河过客".
 """
 
@@ -80,7 +81,7 @@ def seed_friend_players():
                    friends=["2602", "2605", "2606", "2607", "2608"], friendRequests=["2604"], hongbaoSends=2,
                    hongbaoSent=[], hongbaoFrom={"2602": "hb-2602-1", "2606": "hb-2606-1", "2608": None},
                    ladder={"score": 320, "rank": 15, "ladderBadge": 3}, battlewin=3, battletotal=7)
-    main["home"]["level"] = 12
+    main["home"].update(level=12, friendRequest=True)
     return {
         "2601": main,
         "2602": _player("2602", "friend-bot", 1, level=14, state=1, friends=["2601"], titleid=1,
