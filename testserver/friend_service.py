@@ -13,11 +13,15 @@ need a friendship, agree and refuse a pending request, a collection an order in 
 an answer to a challenge a pending challenge between the two. A keyword is matched as a literal
 substring of the nickname (at most 32 characters).
 
-Session routes ("main.friendHandler." unless given whole):
+Session routes, answered ahead of the battle and home services ("main.friendHandler." unless given whole):
   getFriends2                 {"errcode": 0, "hongbao": sends left, "list": {uid: player}}
   getStrongerListByKeyWord    {"keyword"} -> {"list": {uid: player}} (not the caller)
   getRecommendFriend          {"errcode": 0, uid: player, ...} strangers of the caller
   getRequestList              {"status": 200, "list": {uid: player}}
+  requestBeFriend             {"targetId"} -> {"status": 200} and "requestFriend" pushed to the target, whose
+                              pending requests hold the caller; a friend, oneself or a second request is
+                              refused
+  checkHaveUnhandleRequest    {"status": 200, "res"}: pending requests (or the home entry's "friendRequest")
   agreeAddFriend / refuseAddFriend {"targetId"}: a pending request -> {"errcode": 0} / {"status": 200}
   deleteFriend                {"fuid"} -> {"status": 200, "uid"}
   requestRankAndScore         {"uid" or null} -> {"errcode": 0, "rank", "score"}
@@ -53,7 +57,8 @@ import json
 import threading
 
 FRIEND_ROUTES = tuple("main.friendHandler." + m for m in (
-    "getFriends2", "getStrongerListByKeyWord", "getRecommendFriend", "getRequestList", "agreeAddFriend",
+    "getFriends2", "getStrongerListByKeyWord", "getRecommendFriend", "getRequestList", "requestBeFriend",
+    "checkHaveUnhandleRequest", "agreeAddFriend",
     "refuseAddFriend", "deleteFriend", "requestRankAndScore", "checkIsFriend", "requestFight",
     "cancelaRequestFight", "refuseaRequestFight", "agreeReuqestFight"))
 ROUTES = FRIEND_ROUTES + ("main.userAccountHandler.getUserInfo", "main.hongbaoHandler.sendHongbao",
@@ -196,6 +201,22 @@ class FriendService:
             return reply
         if method == "getRequestList":
             return {"status": 200, "list": {r: self._public(r) for r in me.setdefault("friendRequests", [])}}
+        if method == "requestBeFriend":
+            peer = str(body.get("targetId", ""))
+            if not peer or peer == uid:
+                return self._fail("不能添加自己为好友")
+            if peer in self._friends(uid):
+                return self._fail("对方已经是你的好友")
+            pending = self._rec(peer).setdefault("friendRequests", [])
+            if uid in pending:
+                return self._fail("已经向对方发送过好友申请")
+            pending.append(uid)
+            self._push(peer, "requestFriend", {})
+            self._save()
+            return {"status": 200}
+        if method == "checkHaveUnhandleRequest":
+            home = me.get("home") or {}
+            return {"status": 200, "res": bool(me.get("friendRequests")) or bool(home.get("friendRequest"))}
         if method in ("agreeAddFriend", "refuseAddFriend"):
             peer = str(body.get("targetId", ""))
             pending = me.setdefault("friendRequests", [])

@@ -129,7 +129,7 @@ def main():
     session_state.services.append(ChatService(players=state.store))
     session_state.services.append(shop)
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
-    session_state.services.append(friends)
+    session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
                                                                                friends],
                            routes=[shop])

@@ -86,6 +86,17 @@ class FriendServiceTest(unittest.TestCase):
         self.assertEqual(self.call("2601", F + "deleteFriend", {"fuid": "2605"}), {"status": 200, "uid": "2605"})
         self.assertFalse(self.call("2605", F + "checkIsFriend", {"fuid": "2601"})["isFriend"])
 
+    def test_friend_requests_reach_their_target(self):
+        ask = F + "requestBeFriend"
+        self.assertEqual(self.call("2603", ask, {"targetId": "2601"}), {"status": 200})
+        self.assertEqual(self.main.pushes[-1], ("requestFriend", {}))
+        self.assertEqual(self.call("2603", ask, {"targetId": "2601"})["status"], 500)
+        self.assertEqual(self.call("2601", ask, {"targetId": "2602"})["status"], 500)  # a friend
+        self.assertEqual(self.call("2601", ask, {"targetId": "2601"})["status"], 500)
+        self.assertEqual(set(self.call("2601", F + "getRequestList")["list"]), {"2604", "2603"})
+        self.assertTrue(self.call("2601", F + "checkHaveUnhandleRequest")["res"])
+        self.assertFalse(self.call("2605", F + "checkHaveUnhandleRequest")["res"])
+
     def test_red_packets(self):
         send = "main.hongbaoHandler.sendHongbao"
         self.assertEqual(self.call("2601", send, {"reciver_uid": "2603"})["status"], 500)
