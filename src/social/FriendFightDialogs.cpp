@@ -1,6 +1,7 @@
 #include "social/FriendFightDialogs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
@@ -179,9 +180,11 @@ void CXXXFightWait::enter(const std::shared_ptr<FriendItemBaseData>& record) {
   _enterParam = record;
   unsigned entry = ++_entry;
   CEngine::enterModule(kFightOverlay);
+  _loading = true;
   CClass::loadSwf({"friend.swf"}, nullptr, [entry](const rt::ValueList&) {
     auto self = CXXXFightWait::inst();
     if (entry != self->_entry) return;
+    self->_loading = false;
     CEngine::exitModule(kFightOverlay);
     auto art = fightArt(FriendFightConfirmView::SYMBOL, "friend.swf");
     if (!art) return;
@@ -202,6 +205,8 @@ void CXXXFightWait::hide() {
 }
 
 void CXXXFightWait::exit() {
+  ++_entry;
+  if (std::exchange(_loading, false)) CEngine::exitModule(kFightOverlay);
   if (_requestScence) _requestScence->removeFromParent();
 }
 
@@ -218,9 +223,11 @@ void CXXXFightRequest::enter(const rt::Value& friendInfo) {
   _enterParam = friendInfo;
   unsigned entry = ++_entry;
   CEngine::enterModule(kFightOverlay);
+  _loading = true;
   CClass::loadSwf({"fight_request.swf"}, nullptr, [entry](const rt::ValueList&) {
     auto self = CXXXFightRequest::inst();
     if (entry != self->_entry) return;
+    self->_loading = false;
     CEngine::exitModule(kFightOverlay);
     auto art = fightArt(FightRequestView::SYMBOL, "fight_request.swf");
     if (!art) return;
@@ -236,6 +243,9 @@ void CXXXFightRequest::enter(const rt::Value& friendInfo) {
 }
 
 void CXXXFightRequest::exit() {
+  // A withdrawal while the art loads: the dialog is never shown.
+  ++_entry;
+  if (std::exchange(_loading, false)) CEngine::exitModule(kFightOverlay);
   if (_requestFightView) _requestFightView->hide();
   if (_requestScence) _requestScence->removeFromParent();
 }

@@ -2,7 +2,8 @@
 // the challenger's waiting dialog (it sends the challenge, and its cancel withdraws it) and the
 // challenged player's request dialog (accept closes it at once and answers; refuse answers and closes
 // after the reply). Each enter loads the art again and builds a new dialog in a new container scene,
-// keeping only the newest; a request dialog still up when another challenge comes is closed first.
+// keeping only the newest; a request dialog still up when another challenge comes is closed first, and
+// closing a dialog whose art still loads means it never shows.
 #pragma once
 
 #include <memory>
@@ -92,6 +93,7 @@ class CXXXFightWait {
   std::shared_ptr<VFlashLayerScene> _requestScence;
   std::shared_ptr<FriendItemBaseData> _enterParam;
   unsigned _entry = 0;
+  bool _loading = false;
 };
 
 class CXXXFightRequest {
@@ -117,6 +119,7 @@ class CXXXFightRequest {
   std::shared_ptr<VFlashLayerScene> _requestScence;
   rt::Value _enterParam;
   unsigned _entry = 0;
+  bool _loading = false;
 };
 
 // The home screen's fight routing for this game: the request dialog and the friends module's answers

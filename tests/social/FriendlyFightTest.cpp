@@ -51,6 +51,16 @@ TEST_F(FriendlyFightTest, AChallengeShowsTheChallengerAndWaitsForAnAnswer) {
   EXPECT_EQ(base->normalLayer()->numChildren(), 0);
 }
 
+TEST_F(FriendlyFightTest, AWithdrawalWhileTheArtLoadsShowsNothing) {
+  HomeNeighbours::service().fightRequestEnter(rt::JSON::parse(R"({"uid": "2602"})"));
+  EXPECT_TRUE(overlay());
+  HomeNeighbours::service().fightRequestExit();
+  EXPECT_FALSE(overlay());
+  advance(1000);
+  EXPECT_FALSE(request()->isShow());
+  EXPECT_EQ(base->normalLayer()->numChildren(), 0);
+}
+
 TEST_F(FriendlyFightTest, AcceptClosesAtOnceAndRefuseWaitsForItsReply) {
   challenged(R"({"uid": "2602"})");
   tapRequest("okBtn");
