@@ -44,6 +44,7 @@ from story_service import StoryService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from hall_service import HallService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
+from friend_service import FriendService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -134,7 +135,10 @@ def main():
     session_state.services.append(VipService(players=state.store, session_state=session_state,
                                               clock=session_state.clock.now_ms, shop=shop))
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
+    friends = FriendService(players=state.store, battle=battle, session_state=session_state)
+    session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
+                                                                               friends],
                            routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -43,6 +43,7 @@ from story_service import seed_story_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
+from friend_service import seed_friend_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -77,6 +78,7 @@ def _seed():
             **seed_pvp_players(),
             **seed_workshop_players(),
             **seed_hero_players(),
+            **seed_friend_players(),
         },
     }
 

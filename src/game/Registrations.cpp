@@ -34,6 +34,7 @@
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "shop/EnergyPurchase.h"
+#include "social/FriendFightDialogs.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
@@ -71,6 +72,7 @@ void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
   installEnergyPurchase();
+  installFriendFights();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&
