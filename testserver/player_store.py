@@ -38,8 +38,12 @@ from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
 from shop_service import seed_shop_players
+from vip_service import seed_vip_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
+from upgrade_service import seed_workshop_players
+from hero_service import seed_hero_players
+from friend_service import seed_friend_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -69,8 +73,12 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **seed_handbook_players(),
             **seed_shop_players(),
+            **seed_vip_players(),
             **seed_story_players(),
             **seed_pvp_players(),
+            **seed_workshop_players(),
+            **seed_hero_players(),
+            **seed_friend_players(),
         },
     }
 

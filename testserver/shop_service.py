@@ -46,11 +46,13 @@ ROUTES = ("main.userAccountHandler.getMyAccountAndEx", "main.energyHandler.recha
 
 def seed_shop_players():
     """The seeded shop players: "energy-47" (energy 47, next point in 200000 ms, 50 diamonds, no energy
-    bought yet)."""
+    bought yet, past the home screen's pointer tutorials)."""
     return {
         "2501": {"uid": "2501", "keys": ["mobile:energy-47"], "tokens": [],
                  "role": {"nickname": "energy-47", "gender": 0, "signature": "", "code": ""},
-                 "guides": {"guide0": 1}, "diamond": 50,
+                 "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
+                            "guide_fragment": 1},
+                 "diamond": 50,
                  "shop": {"energy": 47, "nextIn": 200000, "firstBuyEnergy": False}},
     }
 

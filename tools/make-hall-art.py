@@ -165,8 +165,8 @@ M["mc_season_slot"] = {"children": [
     txt("rewardText", 40, 92, 70, 28, 18, 0xFFFFFF, "left")]}
 M["mc_ladder_season"] = {"children": [
     ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
-    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 140, 150, "reward1CardPos")]
-    + [ch("mc_season_slot", "mc", 300 + (i % 3) * 130, 150 + (i // 3) * 150, "reward%d" % (i + 1)) for i in range(6)]}
+    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 120, 120, "reward1CardPos")]
+    + [ch("mc_season_slot", "mc", 460 + (i % 3) * 130, 150 + (i // 3) * 150, "reward%d" % (i + 1)) for i in range(6)]}
 M["mc_ladder_rule"] = {"children": [
     ch("shape_popup_bg", "shape", 100, 60), txt("ruleText", 140, 100, 680, 380, 20, 0xFFFFFF, "left"),
     ch(button("confirm", 160, 50, "#30A060", "确定"), "btn", 400, 500, "confirmButton")]}
@@ -231,9 +231,9 @@ M["mc_arena_rule"] = {"children": [
     ch("btn_hall_close", "btn", 860, 80, "closeBtn")]}
 M["mc_arena_season"] = {"children": [
     ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
-    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 140, 150, "reward1CardPos"),
-    txt("value1", 400, 200, 160, 30, 22, 0x80D0FF, "left"), txt("value2", 400, 260, 160, 30, 22, 0x80D0FF, "left"),
-    txt("value3", 400, 320, 160, 30, 22, 0x80D0FF, "left")]}
+    txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 120, 120, "reward1CardPos"),
+    txt("value1", 470, 200, 160, 30, 22, 0x80D0FF, "left"), txt("value2", 470, 260, 160, 30, 22, 0x80D0FF, "left"),
+    txt("value3", 470, 320, 160, 30, 22, 0x80D0FF, "left")]}
 
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 

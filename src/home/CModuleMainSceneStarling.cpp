@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "artlib/StarlingSwfManager.h"
+#include "artlib/Swf.h"
+#include "artlib/SwfSprite.h"
 #include "home/MainSceneStarling.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
@@ -30,6 +32,22 @@ struct Look {
 Look& look() { return GameSlot::current().single<Look>([] { return std::make_shared<Look>(); }); }
 
 }  // namespace
+
+std::shared_ptr<SwfSprite> CModuleMainSceneStarling::commonSprite(const std::string& symbol, const std::string& who) {
+  std::shared_ptr<SwfSprite> out;
+  if (auto swf = StarlingSwfManager::o()->getSwf(COMMON_LIBRARY)) {
+    try {
+      out = swf->createSprite(symbol);
+    } catch (const std::exception&) {
+      out = nullptr;
+    }
+  }
+  if (!out) {
+    CToolLog::o()->error(who + ": the symbol " + symbol + " is missing from " + COMMON_LIBRARY);
+    out = std::make_shared<SwfSprite>();
+  }
+  return out;
+}
 
 std::string CModuleMainSceneStarling::crtStarlingAsset() { return look().library; }
 std::string CModuleMainSceneStarling::crtTime() { return look().time; }

@@ -19,6 +19,7 @@
 #include "startup/HomeNeighbours.h"
 
 class MainSceneStarling;
+class SwfSprite;
 class VFlashStarlingScene;
 namespace tw {
 class TweenLite;
@@ -40,6 +41,9 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   ~CModuleMainSceneStarling() override;
 
   static std::string commonAsset() { return COMMON_LIBRARY; }
+  // A new sprite of the common library's symbol, or (logged as "<who>: the symbol ... is missing from ...")
+  // an empty one, so a widget always has something to build on.
+  static std::shared_ptr<SwfSprite> commonSprite(const std::string& symbol, const std::string& who = "home");
   // "" until the first check.
   static std::string crtStarlingAsset();
   // "day", "night" or "".

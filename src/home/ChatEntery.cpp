@@ -1,7 +1,5 @@
 #include "home/ChatEntery.h"
 
-#include "artlib/StarlingSwfManager.h"
-#include "artlib/Swf.h"
 #include "artlib/SwfMovieClip.h"
 #include "artlib/SwfSprite.h"
 #include "assets/CFontUtils.h"
@@ -45,18 +43,7 @@ void ChatEntery::initialize() {
 }
 
 void ChatEntery::_initView() {
-  const std::string library = CModuleMainSceneStarling::commonAsset();
-  if (auto swf = StarlingSwfManager::o()->getSwf(library)) {
-    try {
-      _ui = std::dynamic_pointer_cast<SwfSprite>(swf->createSprite(SYMBOL));
-    } catch (const std::exception&) {
-      _ui = nullptr;
-    }
-  }
-  if (!_ui) {
-    CToolLog::o()->error(std::string("chat entry: the symbol ") + SYMBOL + " is missing from " + library);
-    _ui = std::make_shared<SwfSprite>();
-  }
+  _ui = CModuleMainSceneStarling::commonSprite(SYMBOL, "chat entry");
   addChild(_ui);
   setY(Y);
   _btn = std::make_shared<TransparentButton>(TAP_WIDTH, _ui->height());

@@ -41,19 +41,7 @@ bool registered(const char* module) {
 
 // A symbol of the common home library for a widget still to be built, or (logged) an empty sprite.
 std::shared_ptr<gpu::DisplayObject> commonSprite(const std::string& symbol) {
-  std::shared_ptr<gpu::DisplayObject> out;
-  if (auto swf = StarlingSwfManager::o()->getSwf(CModuleMainSceneStarling::commonAsset())) {
-    try {
-      out = swf->createSprite(symbol);
-    } catch (const std::exception&) {
-      out = nullptr;
-    }
-  }
-  if (!out) {
-    CToolLog::o()->error("home: the symbol " + symbol + " is missing from " + CModuleMainSceneStarling::commonAsset());
-    out = std::make_shared<SwfSprite>();
-  }
-  return out;
+  return CModuleMainSceneStarling::commonSprite(symbol);
 }
 
 // The built widget over its art, or the art itself while the widget is still to come.

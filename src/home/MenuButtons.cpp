@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numbers>
 
-#include "artlib/StarlingSwfManager.h"
-#include "artlib/Swf.h"
 #include "artlib/SwfSprite.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "kernel/CSoundManager.h"
@@ -144,18 +142,7 @@ void BtnGroup::back() {
 
 std::shared_ptr<MenuBtn> MenuBtn::make() {
   auto b = std::make_shared<MenuBtn>();
-  if (auto swf = StarlingSwfManager::o()->getSwf(CModuleMainSceneStarling::commonAsset())) {
-    try {
-      b->_ui = swf->createSprite(SYMBOL);
-    } catch (const std::exception&) {
-      b->_ui = nullptr;
-    }
-  }
-  if (!b->_ui) {
-    CToolLog::o()->error(std::string("home: the symbol ") + SYMBOL + " is missing from " +
-                         CModuleMainSceneStarling::commonAsset());
-    b->_ui = std::make_shared<SwfSprite>();
-  }
+  b->_ui = CModuleMainSceneStarling::commonSprite(SYMBOL);
   b->_ui->setName(SKIN_NAME);
   b->build(b->_ui, nullptr, 1);
   b->_icon = b->_ui->getChildByName(SKIN_NAME);

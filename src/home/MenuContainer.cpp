@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "artlib/StarlingSwfManager.h"
-#include "artlib/Swf.h"
 #include "artlib/SwfMovieClip.h"
 #include "artlib/SwfSprite.h"
 #include "assets/JsonManager.h"
@@ -30,21 +28,7 @@ namespace {
 constexpr const char* kHideNewAcTask = "hide_new_actask";
 constexpr const char* kCheckAwardMail = "check_award_mail";
 
-std::shared_ptr<SwfSprite> menuSprite(const std::string& symbol) {
-  std::shared_ptr<SwfSprite> out;
-  if (auto swf = StarlingSwfManager::o()->getSwf(CModuleMainSceneStarling::commonAsset())) {
-    try {
-      out = swf->createSprite(symbol);
-    } catch (const std::exception&) {
-      out = nullptr;
-    }
-  }
-  if (!out) {
-    CToolLog::o()->error("home: the symbol " + symbol + " is missing from " + CModuleMainSceneStarling::commonAsset());
-    out = std::make_shared<SwfSprite>();
-  }
-  return out;
-}
+std::shared_ptr<SwfSprite> menuSprite(const std::string& symbol) { return CModuleMainSceneStarling::commonSprite(symbol); }
 
 bool truthy(const rt::Value& v) { return v.truthy(); }
 

@@ -1,7 +1,5 @@
 #include "home/RemoteMSGView.h"
 
-#include "artlib/StarlingSwfManager.h"
-#include "artlib/Swf.h"
 #include "artlib/SwfSprite.h"
 #include "assets/CFontUtils.h"
 #include "data/Card.h"
@@ -40,18 +38,7 @@ void RemoteMSGView::initialize() {
 }
 
 void RemoteMSGView::initUI() {
-  const std::string library = CModuleMainSceneStarling::commonAsset();
-  if (auto swf = StarlingSwfManager::o()->getSwf(library)) {
-    try {
-      _ui = std::dynamic_pointer_cast<SwfSprite>(swf->createSprite(SYMBOL));
-    } catch (const std::exception&) {
-      _ui = nullptr;
-    }
-  }
-  if (!_ui) {
-    CToolLog::o()->error(std::string("ticker: the symbol ") + SYMBOL + " is missing from " + library);
-    _ui = std::make_shared<SwfSprite>();
-  }
+  _ui = CModuleMainSceneStarling::commonSprite(SYMBOL, "ticker");
   addChild(_ui);
   _btn = std::make_shared<TransparentButton>(_ui->width(), _ui->height());
   addChild(_btn);

@@ -1,10 +1,13 @@
 #include "shop/ShopModules.h"
 
+#include <cmath>
 #include <memory>
 
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "kernel/CToolLog.h"
+#include "rt/Json.h"
 
 void CModuleVipListener::onInit(const rt::Value& params) {
   CModuleBase::onInit(params);
@@ -40,14 +43,25 @@ void CModuleVipListener::_checkIsUserVIP() {
         if (!self || (reply.isObject() && reply.has("errcode"))) return;
         self->_onUserBuyVipSuccess(reply);
         if (rt::Value::looseEquals(reply.get("status"), 200)) {
+          self->_timerId.cancel();
           self->_timerId = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(weak,
                                                                                 [weak] {
                                                                                   if (auto me = weak.lock())
                                                                                     me->_checkIsUserVIP();
                                                                                 }),
-                                                    reply.get("deltaNext").toNumber());
+                                                    requeryDelay(reply.get("deltaNext")));
         }
       }));
+}
+
+double CModuleVipListener::requeryDelay(const rt::Value& deltaNext) {
+  double ms = deltaNext.isNullish() ? 0 : deltaNext.toNumber();
+  if (std::isnan(ms)) ms = 0;
+  if (ms >= MIN_REQUERY_MS) return ms;
+  // A short or missing delay would ask again at once, answer after answer.
+  CToolLog::o()->warn("CModuleVipListener: deltaNext " + rt::JSON::stringify(deltaNext) + " raised to " +
+                      rt::Value(MIN_REQUERY_MS).toString() + " ms");
+  return MIN_REQUERY_MS;
 }
 
 void CModuleVipListener::_onUserBuyVipSuccess(const rt::Value& data) {

@@ -8,6 +8,7 @@
 #include "rt/Loop.h"
 #include "shop/CModuleEnergy.h"
 #include "shop/CModuleIAP.h"
+#include "shop/CModuleVip.h"
 #include "startup/FeatureServices.h"
 
 
@@ -23,21 +24,18 @@ class CModuleShopB : public CModuleBase {
   CModuleShopB() : CModuleBase("CModuleShopB") {}
 };
 
-// The VIP screen, not built yet: entries are recorded.
-class CModuleVip : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleVip, CModuleBase, "kestrove.shop")
- public:
-  CModuleVip() : CModuleRecordingPlaceholder("CModuleVip") {}
-};
-
 // Keeps the VIP level of "CDataUserVipInfo" current while the player is logged in: asks
 // "main.vipHandler.isUserVip" on entry, after every reconnection ("KReconnectedToServer", heard from
-// init to destroy) and again after the delay a VIP answer names (one re-query pending at most); takes
-// the push "onUserBuyVipSuccess" while entered. A reply with an errcode changes nothing.
+// init to destroy) and again after the delay a VIP answer names (one re-query pending at most; the
+// delay is at least MIN_REQUERY_MS, a missing or non-numeric one counting as 0); takes the push
+// "onUserBuyVipSuccess" while entered. A reply with an errcode changes nothing.
 class CModuleVipListener : public CModuleBase {
   KESTROVE_CLASS(CModuleVipListener, CModuleBase, "kestrove.shop")
  public:
+  static constexpr double MIN_REQUERY_MS = 5000;
   CModuleVipListener() : CModuleBase("CModuleVipListener") {}
+  // The re-query delay armed for a status-200 answer's deltaNext.
+  static double requeryDelay(const rt::Value& deltaNext);
 
   void _checkIsUserVIP();
   // Writes the record's level (0 for status -1) into the VIP data record, when there is one.

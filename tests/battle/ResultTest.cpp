@@ -364,10 +364,20 @@ TEST_F(ResultTest, AddFriendGoesGreyAfterEitherAnswerAndAsksOnce) {
   }
 }
 
+// The player card, recording how it is entered.
+class ResultUserCardStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(ResultUserCardStandIn, CModuleBase, "kestrove.tests")
+ public:
+  ResultUserCardStandIn() : CModuleRecordingPlaceholder("CModuleUserInfo") {}
+};
+
 TEST_F(ResultTest, PanelTapsOpenTheProfilesButNotForTheComputer) {
+  auto modules = CEngine::sharedEngine()->moduleManager();
+  modules->unregister(rt::Value("CModuleUserInfo"));
+  modules->register_<ResultUserCardStandIn>();
   for (int uid : {3001, 0, 10000}) {
     SCOPED_TRACE(uid);
-    auto users = moduleAs<CModuleUserInfo>("CModuleUserInfo");
+    auto users = moduleAs<ResultUserCardStandIn>("CModuleUserInfo");
     size_t before = users->entries().size();
     auto view = open(result(true, rt::Value::object({{"battleType", 2}}), rt::Value::object(),
                             duelOf(rt::JSON::parse(R"({"player2": {"uid": )" + std::to_string(uid) + "}}"))));

@@ -9,10 +9,18 @@
 #include "data/CDataCards.h"
 #include "startup/FeatureServices.h"
 #include "kernel/CEventBus.h"
+#include "kernel/CModuleManager.h"
+#include "shop/CModuleVip.h"
 #include "startup/LockButtonView.h"
 #include "assets/CImageUtils.h"
 
 namespace {
+
+class CardGroupVipStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(CardGroupVipStandIn, CModuleBase, "kestrove.tests")
+ public:
+  CardGroupVipStandIn() : CModuleRecordingPlaceholder("CModuleVip") {}
+};
 
 class CardGroupTest : public CardScreensTest {
  protected:
@@ -63,11 +71,15 @@ TEST_F(CardGroupTest, TheDefaultDeckIsShownPaddedToTheMinimum) {
   EXPECT_TRUE(cardShow()->entered[0].get("showGuide").asBool());
   EXPECT_EQ(cardShow()->entered[0].get("card").as<Card>()->get("cardorderid").toNumber(), 1);
   // The VIP badge leads to the VIP screen.
+  auto manager = CEngine::sharedEngine()->moduleManager();
+  manager->unregister(rt::Value("CModuleVip"));
+  manager->register_<CardGroupVipStandIn>();
   tapOn(group()->button("vipMC"));
-  auto vip = std::dynamic_pointer_cast<CModuleRecordingPlaceholder>(
-      CEngine::sharedEngine()->moduleManager()->getModule("CModuleVip"));
+  auto vip = std::dynamic_pointer_cast<CModuleRecordingPlaceholder>(manager->getModule("CModuleVip"));
   ASSERT_TRUE(vip);
   EXPECT_EQ(vip->entries().size(), 1u);
+  manager->unregister(rt::Value("CModuleVip"));
+  manager->register_<CModuleVip>();
 }
 
 TEST_F(CardGroupTest, WithoutADefaultDeckSlotOneShowsAndEditingLockedHidesTheEditButton) {

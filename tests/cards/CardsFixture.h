@@ -18,6 +18,7 @@
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedSession.h"
 
 class CardsTest : public LogCaptureTest {
  protected:
@@ -25,9 +26,7 @@ class CardsTest : public LogCaptureTest {
   void SetUp() override {
     LogCaptureTest::SetUp();
     CEngine::sharedEngine();
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
+    session = connectScriptedSession();
     for (const char* name : {"cardbase", "cardLevelup", "group", "elemental", "playerLevelup", "vip", "lang_cn"})
       loadContentTable(name);
     CToolLanguage::o()->init();
@@ -40,10 +39,7 @@ class CardsTest : public LogCaptureTest {
   }
   // The requests of a route, oldest first.
   std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
-    std::vector<FakeSessionClient::Sent> out;
-    for (const auto& s : session->sent)
-      if (s.route == route) out.push_back(s);
-    return out;
+    return requestsTo(*session, route);
   }
 
   std::shared_ptr<FakeSessionClient> session;

@@ -4,7 +4,6 @@
 // the upgrade feature unlocked. The detail module is left after each test.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -25,7 +24,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLanguage.h"
 #include "rt/Http.h"
-#include "rt/Sound.h"
+#include "support/RecordedSounds.h"
 #include "support/ContentTables.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
@@ -34,20 +33,9 @@
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
-// The interface sounds, as silent sounds in the engine's asset manager, and the names of those started.
-struct DetailSounds : rt::AudioSink {
-  std::vector<std::string> played;
-  std::map<const rt::Sound*, std::string> names;
-  DetailSounds() {
-    for (const char* n : {"s_click", "s_close", "s_open"}) {
-      auto s = rt::Sound::fromSamples(std::vector<int16_t>(200, 0));
-      names[s.get()] = n;
-      CEngine::assetManager()->addSound(n, s);
-    }
-  }
-  void start(const rt::SoundChannel& c) override { played.push_back(names[c.sound().get()]); }
-  void setVolume(uint64_t, double) override {}
-  void stop(uint64_t) override {}
+// The interface sounds.
+struct DetailSounds : RecordedSounds {
+  DetailSounds() : RecordedSounds({"s_click", "s_close", "s_open"}) {}
 };
 
 class DetailTest : public GpuEngineTest {

@@ -31,6 +31,7 @@
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
+#include "support/ScriptedSession.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -41,9 +42,7 @@ class HandbookTest : public GpuEngineTest {
   void SetUp() override {
     CEngine::sharedEngine();
     GpuEngineTest::SetUp();
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
+    session = connectScriptedSession();
     bundle.emplace();
     for (const char* f : {"card.swf", "cardshow.swf", "handbook.swf", "msgbox.swf", "card_selector.swf"})
       bundle->copySample(f);
@@ -78,10 +77,7 @@ class HandbookTest : public GpuEngineTest {
   }
   std::shared_ptr<HandBookMainView> view() const { return module()->mainView(); }
   std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
-    std::vector<FakeSessionClient::Sent> out;
-    for (const auto& s : session->sent)
-      if (s.route == route) out.push_back(s);
-    return out;
+    return requestsTo(*session, route);
   }
   // Enters the handbook, lets the art load and answers the request with the reply given.
   void openWith(const rt::Value& reply) {

@@ -150,6 +150,8 @@ TEST_F(HeaderTest, ButtonsEnterTheirScreens) {
   auto h = header();
   h->vipContainer()->getChildAt(1)->dispatchEventWith(gpu::Event::TRIGGERED, true);
   EXPECT_EQ(entries("CModuleVip"), 1u);
+  CEngine::exitModule("CModuleVip");
+  advance(50);  // the screen's art load ends
   h->addDiamondBtn()->dispatchEventWith(gpu::Event::TRIGGERED, true);
   EXPECT_EQ(entries("CModuleShop"), 1u);
   CEnergyManager::install(nullptr);

@@ -1,7 +1,5 @@
 // The bottom menu: start, which buttons show, the card guides, the mail and achievement badges, and
 // the free-energy time-outs of the task badge (zone fixed by the test main: UTC+8).
-#include <algorithm>
-#include <map>
 
 #include "HomeFixture.h"
 #include "artlib/SwfMovieClip.h"
@@ -13,25 +11,13 @@
 #include "assets/JsonManager.h"
 #include "gpu/AssetManager.h"
 #include "kernel/GameSlot.h"
-#include "rt/Sound.h"
+#include "support/RecordedSounds.h"
 
 namespace {
 
-// Silent sounds in the engine asset manager, and the names of those started.
-struct MenuSounds : rt::AudioSink {
-  std::vector<std::string> played;
-  std::map<const rt::Sound*, std::string> names;
-  MenuSounds() {
-    for (const char* n : {"s_click", "s_open", "s_newmail"}) {
-      auto s = rt::Sound::fromSamples(std::vector<int16_t>(200, 0));
-      names[s.get()] = n;
-      CEngine::assetManager()->addSound(n, s);
-    }
-  }
-  void start(const rt::SoundChannel& c) override { played.push_back(names[c.sound().get()]); }
-  void setVolume(uint64_t, double) override {}
-  void stop(uint64_t) override {}
-  size_t count(const std::string& n) const { return std::count(played.begin(), played.end(), n); }
+// The menu's sounds.
+struct MenuSounds : RecordedSounds {
+  MenuSounds() : RecordedSounds({"s_click", "s_open", "s_newmail"}) {}
 };
 
 class MenuTest : public HomeTest {

@@ -25,6 +25,7 @@
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedSession.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -48,9 +49,7 @@ class PvpTest : public LogCaptureTest {
     LogCaptureTest::SetUp();
     CEngine::sharedEngine();
     fl::Stage::main()->addChild(VFlashRootNode::o());
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
+    session = connectScriptedSession();
     bundle.emplace();
     for (const char* f : {"hall.swf", "msgbox.swf"}) bundle->copySample(f);
     forgetLoadedLibraries();
@@ -104,10 +103,7 @@ class PvpTest : public LogCaptureTest {
     ASSERT_TRUE(done);
   }
   std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
-    std::vector<FakeSessionClient::Sent> out;
-    for (const auto& s : session->sent)
-      if (s.route == route) out.push_back(s);
-    return out;
+    return requestsTo(*session, route);
   }
   static void tap(const std::shared_ptr<fl::DisplayObject>& o) {
     auto b = o->getBounds(fl::Stage::main().get());

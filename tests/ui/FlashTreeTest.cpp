@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Error.h"
-#include "rt/Sound.h"
+#include "support/RecordedSounds.h"
 #include "support/ManualLoop.h"
 #include "ui/VFlashEventDispatcher.h"
 #include "ui/VFlashLayer.h"
@@ -57,20 +56,9 @@ std::shared_ptr<fl::Sprite> button(const std::string& name) {
   return b;
 }
 
-// The button sounds, as silent sounds in the engine asset manager, and the names of those started.
-struct ButtonSounds : rt::AudioSink {
-  std::vector<std::string> played;
-  std::map<const rt::Sound*, std::string> names;
-  ButtonSounds() {
-    for (const char* n : {"s_click", "s_close", "s_open"}) {
-      auto s = rt::Sound::fromSamples(std::vector<int16_t>(200, 0));
-      names[s.get()] = n;
-      CEngine::assetManager()->addSound(n, s);
-    }
-  }
-  void start(const rt::SoundChannel& c) override { played.push_back(names[c.sound().get()]); }
-  void setVolume(uint64_t, double) override {}
-  void stop(uint64_t) override {}
+// The button sounds.
+struct ButtonSounds : RecordedSounds {
+  ButtonSounds() : RecordedSounds({"s_click", "s_close", "s_open"}) {}
 };
 
 }  // namespace

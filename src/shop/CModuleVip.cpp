@@ -1,0 +1,71 @@
+#include "shop/CModuleVip.h"
+
+#include <utility>
+#include <vector>
+
+#include "assets/CClass.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolAsync.h"
+#include "kernel/CToolLog.h"
+#include "shop/VipMainView.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+void CModuleVip::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  CEngine::enterModule("CModuleNetworkLoading");
+  const uint64_t entry = ++_entry;
+  std::weak_ptr<CModuleVip> weak = std::static_pointer_cast<CModuleVip>(shared_from_this());
+  std::vector<CToolAsync::Task> tasks{
+      [](CToolAsync::Done done) {
+        CClass::getClassAsync(VipMainView::SYMBOL, "vip.swf", nullptr, [done](const rt::ValueList& args) {
+          rt::Value cls = args.empty() ? rt::Value() : args[0];
+          if (!cls.as<fl::SymbolClass>()) {
+            done({rt::Value("no symbol game.vip.main in vip.swf")});
+            return;
+          }
+          done({rt::Value(nullptr), cls});
+        });
+      },
+      [](CToolAsync::Done done) {
+        CRemoteCall::o()->request(QUERY, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
+                                    if (!reply.isObject() || reply.has("errcode")) {
+                                      done({rt::Value("the VIP info query failed")});
+                                      return;
+                                    }
+                                    done({rt::Value(nullptr), reply});
+                                  }));
+      }};
+  CToolAsync::parallel(tasks, [weak, entry, params](const CToolAsync::Args& args) {
+    auto self = weak.lock();
+    CEngine::exitModule("CModuleNetworkLoading");
+    // An answer to an earlier entry, or one that comes after the exit, builds nothing.
+    if (!self || entry != self->_entry || !self->isEnter()) return;
+    if (!args.empty() && args[0].truthy()) {
+      CToolLog::o()->warn("CModuleVip: " + args[0].toString() + "; nothing shown");
+      return;
+    }
+    rt::Value results = args.size() > 1 ? args[1] : rt::Value();
+    if (!results.isArray() || results.size() != 2) return;
+    auto cls = results[0].as<fl::SymbolClass>();
+    auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+    auto scene = VUXDirector::o()->currentFlashScene();
+    if (!clip || !scene) {
+      CToolLog::o()->error("CModuleVip: no VIP art or no display-list scene; nothing shown");
+      return;
+    }
+    const bool showBrief = params.isObject() && params.has("showBrief") && params.get("showBrief").truthy();
+    if (auto old = std::exchange(self->_view, nullptr)) old->removeFromParent(true);
+    self->_view = std::make_shared<VipMainView>(clip, results[1], showBrief);
+    scene->aboveLayer()->addChild(self->_view);
+  });
+}
+
+void CModuleVip::onExit(const rt::Value& params) {
+  if (!isEnter()) return;
+  ++_entry;
+  if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
+  CModuleBase::onExit(params);
+}

@@ -1,0 +1,52 @@
+// Buying energy end to end: the kestrove program run headless against the local test server over real
+// sockets. As "energy-47" the header's add-energy button opens the first-purchase box; buying it sends
+// the purchase once and the server's account push fills the header's energy bar (67 of 50). The second
+// time the price question comes, and with the diamonds spent its confirm leads to the no-diamond
+// question, whose confirm opens the shop's recharge page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EnergyRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("energy", "home.json"); }
+  // The header's energy bar (sample art): from x 125, 198 px for 50 points, at y 83. The add-energy
+  // button is tapped at 338,98, its lower left: its centre lies within the add-diamond button's
+  // widened touch area.
+  static constexpr uint32_t kBar = 0x40E040;
+  static constexpr int kBarY = 83, kPast47 = 125 + 192;
+};
+
+TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
+  fs::remove_all(dir / "storage");
+  fs::create_directories(dir / "storage");
+  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --screenshot on:MainSceneStarling:" + shot("home") + " --screenshot +2000:" + shot("before") +
+                      " --at +100:tap:338,98 --at +1000:tap:buyBtn --screenshot +2000:" + shot("after") +
+                      " --at +100:tap:480,320 --at +800:tap:338,98 --at +1000:tap:confirmBtn" +
+                      " --at +1000:tap:confirmBtn --at on:CModuleShop:close"),
+            0)
+      << err << out;
+  auto before = fl::BitmapData::loadPng(shot("before")), after = fl::BitmapData::loadPng(shot("after"));
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(before->getPixel(130, kBarY), kBar) << std::hex << before->getPixel(130, kBarY);
+  EXPECT_NE(before->getPixel(kPast47, kBarY), kBar) << std::hex << before->getPixel(kPast47, kBarY);
+  EXPECT_EQ(after->getPixel(kPast47, kBarY), kBar) << std::hex << after->getPixel(kPast47, kBarY);
+  int purchases = 0;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items()) purchases += p["route"].toString() == "main.energyHandler.rechargeEnergy3";
+  EXPECT_EQ(purchases, 1) << out;
+  EXPECT_NE(out.find("进入模块 CModuleShop\n"), std::string::npos) << out;
+}
+
+}  // namespace
