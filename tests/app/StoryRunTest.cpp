@@ -112,4 +112,19 @@ TEST_F(StoryRunTest, WithoutEnergyThePurchaseIsAskedAndTheChooserStays) {
   EXPECT_EQ(server->getJson("/__story?uid=2433")["energy"].toInt(), 0);
 }
 
+TEST_F(StoryRunTest, AFingerDragScrollsTheChapterMap) {
+  // The map opens at its right end; a drag to the right brings the earlier stages in.
+  ASSERT_EQ(run("--at +100:press:300,300 --at +33:move:340,300 --at +33:move:400,300 --at +33:move:500,300"
+                " --at +33:move:600,300 --at +33:move:700,300 --at +33:release:700,300 --screenshot +2000:" +
+                shot("dragged") + " --at +100:close"),
+            0)
+      << err << out;
+  auto chapter = fl::BitmapData::loadPng(shot("chapter")), dragged = fl::BitmapData::loadPng(shot("dragged"));
+  ASSERT_TRUE(chapter && dragged);
+  EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
+  EXPECT_NE(chapter->getPixel(500, 290), kStoryNode);
+  // Stage 9's node has followed the finger (about 400 to the right).
+  EXPECT_EQ(dragged->getPixel(500, 290), kStoryNode) << std::hex << dragged->getPixel(500, 290);
+}
+
 }  // namespace
