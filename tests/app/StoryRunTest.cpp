@@ -2,7 +2,8 @@
 // over real sockets, checked on its screenshots and the server's records. The world map shows the
 // chapters' percentages; chapter 1's map opens at the newest stage; stage 9's first visit plays its drama
 // and tells the server; the difficulty chooser shows the lock marks, chests and energy; easy asks the server to open
-// the stage and the battle starts. Without energy the purchase is asked and the chooser stays.
+// the stage, the battle is played (entrusted) to its win and the map shows the star, the next stage and the hero
+// walked to it. Without energy the purchase is asked and the chooser stays. A finger drag scrolls the map.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,7 +49,8 @@ class StoryRunTest : public ClientRunTest {
 // The sample art's colours: chapter 1's marker, stage nodes of chapter 1, the easy entry's open chest
 // (the row's box frame 2), the energy bar, the drama button.
 constexpr uint32_t kStoryChapter1 = 0xE05040, kStoryNode = 0x50A050, kStoryBox2 = 0xC07030, kStoryBar = 0x40C0F0, kStoryDrama = 0x6060C0,
-                   kStoryWhite = 0xFFFFFF;
+                   kStoryWhite = 0xFFFFFF, kStoryStarLit = 0xFFD020, kStoryStarDark = 0x505050,
+                   kStoryHero = 0xFF2020;
 
 bool storyGrey(uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -58,7 +60,9 @@ bool storyGrey(uint32_t p) {
 TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   ASSERT_EQ(run("--at +100:tap:stageonelevel9" 
                 " --screenshot on:dramaBtn:" + shot("chooser0") + " --screenshot +1000:" + shot("chooser") +
-                " --at +100:tap:250,422 --at +4000:close"),
+                " --at +100:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
+                " --screenshot +5000:" + shot("back") + " --at +100:close"),
             0)
       << err << out;
   auto world = fl::BitmapData::loadPng(shot("world")), chapter = fl::BitmapData::loadPng(shot("chapter")),
@@ -93,6 +97,19 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   EXPECT_GE(received("battle.battleHandler.getDuel"), 1);
   const rt::Value story = server->getJson("/__story?uid=2433");
   EXPECT_EQ(story["energy"].toInt(), 24) << rt::JSON::stringify(story);
+  // The battle, entrusted, is won; back on the map: stage 9's first star lit, stage 10 opened (the server's
+  // progress holds it) and shown, with the hero walked to it.
+  EXPECT_NE(out.find("route: storyNewLevel"), std::string::npos) << out;
+  const rt::Value progress = story["progress"];
+  ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
+  EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
+  EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
+  auto back = fl::BitmapData::loadPng(shot("back"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
+  EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
+  EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
+  EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
 }
 
 TEST_F(StoryRunTest, WithoutEnergyThePurchaseIsAskedAndTheChooserStays) {
