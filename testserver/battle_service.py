@@ -25,6 +25,8 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
+When a duel ends (its last round or an escape) each of end_hooks (uid, win) may add pushes after onDuelEnd.
+
 A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay"}]); the session side
 sends them after the reply as it does a script's "push".
 """
@@ -135,9 +137,17 @@ class BattleService:
         self.clock = clock
         self.single = set()  # players whose next getDuel makes a duel (createSingleDuel)
         self.friend_requests = set()  # (uid, targetId) asked already
+        # Called as hook(uid, win) when a duel ends; each answers pushes sent after onDuelEnd.
+        self.end_hooks = []
 
     def _now_ms(self):
         return int(self.clock())
+
+    def _ended(self, key, win):
+        pushes = []
+        for hook in self.end_hooks:
+            pushes.extend(hook(key, win) or [])
+        return pushes
 
     def handle(self, uid, route, body):
         """The reply to a battle route (pushes under "__push"), or None when the route is not one of them."""
@@ -185,9 +195,11 @@ class BattleService:
                 if "player2" not in duel.chosen:
                     pushes.append(duel.opponent_choice())
                 pushes.extend(duel.end_round())
+                if duel.over:
+                    pushes.extend(self._ended(key, True))
                 return {"__push": pushes}
             if route == "battle.battleHandler.escapeDuel":
-                return {} if duel.over else {"__push": [duel.end(False)]}
+                return {} if duel.over else {"__push": [duel.end(False)] + self._ended(key, False)}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
                 return {}

@@ -42,7 +42,10 @@ from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
+from upgrade_service import UpgradeService  # noqa: E402
 from hall_service import HallService  # noqa: E402
+from hero_service import HeroService  # noqa: E402
+from friend_service import FriendService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -118,13 +121,14 @@ def main():
                        store_key=args.store_key)
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
+    session_state.services.append(UpgradeService(players=state.store))  # before the card service: its scenarios
     session_state.services.append(cards)
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
     session_state.services.append(HandbookService(players=state.store))
-    story = StoryService(players=state.store)
-    session_state.services.append(story)
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
+    story = StoryService(players=state.store, battle=battle)
+    session_state.services.append(story)
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))
@@ -132,7 +136,11 @@ def main():
     session_state.services.append(VipService(players=state.store, session_state=session_state,
                                               clock=session_state.clock.now_ms, shop=shop))
     session_state.services.append(ShopPackagesService(players=state.store, shop=shop))
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop],
+    session_state.services.append(HeroService(players=state.store, push=shop.push_to))
+    friends = FriendService(players=state.store, battle=battle, session_state=session_state)
+    session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
+    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
+                                                                               friends],
                            routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -42,6 +42,9 @@ from vip_service import seed_vip_players
 from shop_packages_service import seed_package_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
+from upgrade_service import seed_workshop_players
+from hero_service import seed_hero_players
+from friend_service import seed_friend_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -69,14 +72,22 @@ def _seed():
                                       {"gcard_deck_edit": 3, "gcard_upgrade": 1, "guide5": 2, "guide6": 1}, 2, 15),
                          diamond=150),
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
-            **seed_handbook_players(),
-            **seed_shop_players(),
-            **seed_vip_players(),
-            **seed_package_players(),
-            **seed_story_players(),
-            **seed_pvp_players(),
+            **_disjoint(seed_handbook_players(), seed_shop_players(), seed_vip_players(), seed_package_players(),
+                        seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
+                        seed_friend_players()),
         },
     }
+
+
+def _disjoint(*groups):
+    """The seeded groups as one map; a uid seeded twice would silently replace a player, so it is refused."""
+    out = {}
+    for group in groups:
+        twice = sorted(set(out) & set(group))
+        if twice:
+            raise ValueError("players seeded twice: " + ", ".join(twice))
+        out.update(group)
+    return out
 
 
 def _deck_player(uid, device, make, guides, viplevel, level):

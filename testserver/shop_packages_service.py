@@ -51,9 +51,9 @@ MAX_OPEN = 10
 
 
 def seed_package_players():
-    """The seeded shop players: "shopper" (uid 2511, level 20, 20000 coins, 500 diamonds, 3 tickets,
-    luck 25, recharged, guides past), "shop-tutorial" (2512, the shop tutorial not begun) and "shop-new"
-    (2513, never recharged, level 12)."""
+    """The seeded shop players: "shopper" (uid 2521, level 20, 20000 coins, 500 diamonds, 3 tickets,
+    luck 25, recharged, guides past), "shop-tutorial" (2522, the shop tutorial not begun) and "shop-new"
+    (2523, never recharged, level 12)."""
     past = {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1, "guide_fragment": 1,
             "guide_first_in_shop": 3, "guide_first_buy_coin_package": 1}
 
@@ -65,10 +65,10 @@ def seed_package_players():
         return p
     tutorial = dict(past, guide_first_in_shop=0, guide_first_buy_coin_package=0)
     return {
-        "2511": player("2511", "shopper", 20, past, {"luck": 25, "recharged": True},
+        "2521": player("2521", "shopper", 20, past, {"luck": 25, "recharged": True},
                        coin=20000, diamond=500, ticket=3),
-        "2512": player("2512", "shop-tutorial", 20, tutorial, {"luck": 0, "recharged": False}, coin=20000),
-        "2513": player("2513", "shop-new", 12, past, {"luck": 0, "recharged": False}),
+        "2522": player("2522", "shop-tutorial", 20, tutorial, {"luck": 0, "recharged": False}, coin=20000),
+        "2523": player("2523", "shop-new", 12, past, {"luck": 0, "recharged": False}),
     }
 
 

@@ -10,6 +10,16 @@ entered with; a refusal is {"errcode", "errmsg"}):
   main.storyHandler.firstLoadOver   {chapterId, levelId}: the stage's first visit is over
                                     (isFirstLoad 1); {"errcode": 0}; a stage the player has not reached
                                     is refused (errcode 1)
+  main.storyHandler.challenge       {chapterId, levelId, hardType}: a stage the player has reached, at a
+                                    difficulty 1..3 no higher than its passHardType + 1 (else errcode 1),
+                                    with at least 6 energy (else {"errcode": 2003, "errmsg"}): takes the 6,
+                                    pushes "onRemoteUserAccountChanged" {"accountInfo": {"energy"}}, arms
+                                    the battle side (the next getDuel makes the built-in duel, won in four
+                                    rounds) and answers {"errcode": 0}. When that duel ends won, the stage's
+                                    passHardType rises to the difficulty, the next stage (or the next
+                                    chapter's first) is opened when it had no row, and "storyNewLevel"
+                                    {"data": row} goes out after onDuelEnd for the passed stage, then for
+                                    the opened one (isNew "1")
 
 Control (HTTP side, JSON bodies):
   GET  /__story?uid=U               the player's {"progress", "energy"}
@@ -24,8 +34,11 @@ import json
 import threading
 import urllib.parse
 
-ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver")
+ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge")
 DEFAULT_ENERGY = 30
+CHALLENGE_ENERGY = 6
+NO_ENERGY = 2003
+NEW_LEVEL_PUSH = "storyNewLevel"
 CHAPTER_STAGES = {1: 18, 2: 17, 3: 17}
 GUIDES_DONE = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide6",
                "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn",
@@ -71,10 +84,15 @@ def _whole(value):
 
 
 class StoryService:
-    def __init__(self, players):
-        # players: get_player(uid) -> the record (player_store.PlayerStore or guide_service.MemoryPlayers).
+    def __init__(self, players, battle=None):
+        # players: get_player(uid) -> the record (player_store.PlayerStore or guide_service.MemoryPlayers);
+        # battle: the battle side armed by a challenge (its "single" set and "end_hooks").
         self.players = players
         self.lock = threading.Lock()
+        self.battle = battle
+        self.pending = {}  # uid -> (chapter, stage, hardType) of the armed story battle
+        if battle is not None:
+            battle.end_hooks.append(self._duel_ended)
 
     def story(self, uid):
         player = self.players.get_player(uid)
@@ -95,6 +113,8 @@ class StoryService:
             return {"errcode": 1, "errmsg": "not entered"}
         story = self.story(uid)
         body = body if isinstance(body, dict) else {}
+        if route == "main.storyHandler.challenge":
+            return self._challenge(str(uid), story, body)
         with self.lock:
             if route == "main.storyHandler.getProgress":
                 rows = sorted(story["progress"], key=lambda r: (_whole(r.get("mapStageId")) or 0,
@@ -107,6 +127,48 @@ class StoryService:
             row["isFirstLoad"] = 1
         self._saved()
         return {"errcode": 0}
+
+    def _challenge(self, uid, story, body):
+        chapter, stage, hard = (_whole(body.get(k)) for k in ("chapterId", "levelId", "hardType"))
+        with self.lock:
+            row = self._row(story, chapter, stage)
+            if row is None:
+                return {"errcode": 1, "errmsg": "关卡尚未开放"}
+            if hard is None or not 1 <= hard <= 3 or hard > (_whole(row.get("passHardType")) or 0) + 1:
+                return {"errcode": 1, "errmsg": "难度尚未开放"}
+            if story["energy"] < CHALLENGE_ENERGY:
+                return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
+            story["energy"] -= CHALLENGE_ENERGY
+            energy = story["energy"]
+            self.pending[uid] = (chapter, stage, hard)
+        # The battle's lock is taken after the story's is let go (a duel's end takes them the other way).
+        if self.battle is not None:
+            with self.battle.lock:
+                self.battle.single.add(uid)
+        self._saved()
+        return {"errcode": 0, "__push": [{"route": "onRemoteUserAccountChanged",
+                                          "body": {"accountInfo": {"uid": uid, "energy": energy}}, "delay": 0}]}
+
+    def _duel_ended(self, uid, win):
+        """The pushes after a story duel's end: the passed stage's row, then the opened one's."""
+        with self.lock:
+            armed = self.pending.pop(str(uid), None)
+            if armed is None or not win:
+                return []
+            chapter, stage, hard = armed
+            story = self.players.get_player(uid).get("story") or {}
+            row = self._row(story, chapter, stage)
+            if row is None:
+                return []
+            row["passHardType"] = max(_whole(row.get("passHardType")) or 0, hard)
+            out = [json.loads(json.dumps(row))]
+            following = (chapter, stage + 1) if stage < CHAPTER_STAGES.get(chapter, 0) else (chapter + 1, 1)
+            if following[0] in CHAPTER_STAGES and self._row(story, *following) is None:
+                opened = _row(following[0], following[1], 0, 0)
+                story["progress"].append(opened)
+                out.append(dict(opened, isNew="1"))
+        self._saved()
+        return [{"route": NEW_LEVEL_PUSH, "body": {"data": r}, "delay": 0} for r in out]
 
     @staticmethod
     def _row(story, chapter, stage):

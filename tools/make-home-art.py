@@ -252,7 +252,7 @@ def add_header(lib, p):
         child(p + "_hd_energyBar", "spr", 125, 76, "energyBar"),
         text("energyTxt", 125, 92, 100, 22, 16, 0xFFFFFF, ""),
         child(p + "_hd_addEnergyBtn", "btn", 330, 72, "addEnergyBtn"),
-        child(p + "_hd_addDiamondBtn", "btn", 360, 38, "addDiamondBtn"),
+        child(p + "_hd_addDiamondBtn", "btn", 385, 30, "addDiamondBtn"),
         child(p + "_hd_vipMC", "mc", 10, 90, "vipMC"),
     ]
 

@@ -247,3 +247,89 @@ front["mc"]["mc_front"] = {"children": [
     child("spr_front_card", "spr", 760, 560, "myCardContainer"),
 ], "frameCount": 1, "loop": False}
 write("chapterFront", front)
+
+
+# ---- difficultChoosed.swf ----
+# "difficultChoose" and, for a boss stage, "difficultChoose2" (a red panel): the title "levelName", the
+# energy read-out "actionPanel" ("actionTxt", the bar "actionImg" > "maskMC" 220 wide, "addEnergyBtn"),
+# "myCardBtnContainer" > "myCardBtn", "goShopBtnContainer" > "goShopBtn" with the badges "payBackTip" and
+# "discountTip", the entries "easyMC", "normalMC", "hardMC" (each a "main" clip with "challengeBtn", the
+# chest "boxMC" of four frames, each its own colour, "descTxt" and the lock mark "lockMC"), "closeBtn",
+# "dramaBtn" and the hint "hideMsg" > "txt".
+BOX_COLOURS = ["#808080", "#c07030", "#c0c0d0", "#f0c020"]
+ENTRY_COLOURS = {"easy": "#3a8a3a", "normal": "#3a5a9a", "hard": "#8a3a8a"}
+PANEL_COLOURS = {"difficultChoose": "#283848", "difficultChoose2": "#682020"}
+choose = {"linkage": {s: "mc_" + s for s in PANEL_COLOURS}, "img": {}, "spr": {}, "btn": {}, "mc": {}}
+ci = choose["img"]
+ci["img_choose_shade"] = pic(960, 640, "#000000", "", 0.5)
+for sym, colour in PANEL_COLOURS.items():
+    ci["img_%s_panel" % sym] = pic(720, 500, colour, "")
+ci["img_choose_actionBg"] = pic(240, 44, "#202020", "", 0.8)
+ci["img_choose_bar"] = pic(220, 14, "#40c0f0", "")
+ci["img_choose_addEnergy"] = pic(36, 36, "#40c040", "+")
+ci["img_choose_close"] = pic(56, 48, "#c03030", "X")
+ci["img_choose_card"] = pic(80, 44, "#2080e0", "CARD")
+ci["img_choose_shop"] = pic(80, 44, "#e0a020", "SHOP")
+ci["img_choose_payback"] = pic(22, 22, "#ff4080", "!")
+ci["img_choose_discount"] = pic(22, 22, "#80ff40", "%")
+ci["img_choose_drama"] = pic(110, 40, "#6060c0", "DRAMA")
+ci["img_choose_hint"] = pic(420, 40, "#101010", "", 0.7)
+ci["img_choose_challenge"] = pic(150, 44, "#f08020", "GO")
+ci["img_choose_lock"] = pic(34, 34, "#a020f0", "L")
+for n, colour in enumerate(BOX_COLOURS, start=1):
+    ci["img_choose_box%d" % n] = pic(60, 48, colour, "")
+for d, colour in ENTRY_COLOURS.items():
+    ci["img_choose_entry_" + d] = pic(200, 280, colour, "")
+choose["spr"]["spr_empty"] = []
+for b in ("addEnergy", "close", "card", "shop", "drama", "challenge"):
+    choose["btn"]["btn_choose_" + b] = [child("img_choose_" + b, "img", 0, 0, "")]
+choose["mc"]["mc_choose_bar"] = {"children": [child("img_choose_bar", "img", 0, 0, "")], "frameCount": 1,
+                                 "loop": False}
+choose["spr"]["spr_choose_actionImg"] = [child("mc_choose_bar", "mc", 0, 0, "maskMC")]
+choose["spr"]["spr_choose_action"] = [child("img_choose_actionBg", "img", 0, 0, "bg"),
+                                      child("spr_choose_actionImg", "spr", 10, 26, "actionImg"),
+                                      text("actionTxt", 10, 2, 160, 22, 16, 0xFFFFFF, "", "left"),
+                                      child("btn_choose_addEnergy", "btn", 200, 4, "addEnergyBtn")]
+for badge in ("payback", "discount"):
+    choose["mc"]["mc_choose_" + badge] = {"children": [child("img_choose_" + badge, "img", 0, 0, "")],
+                                          "frameCount": 1, "loop": False}
+choose["spr"]["spr_choose_card"] = [child("btn_choose_card", "btn", 0, 0, "myCardBtn")]
+choose["spr"]["spr_choose_shop"] = [child("btn_choose_shop", "btn", 0, 0, "goShopBtn"),
+                                    child("mc_choose_payback", "mc", 62, -8, "payBackTip"),
+                                    child("mc_choose_discount", "mc", 62, -8, "discountTip")]
+choose["mc"]["mc_choose_box"] = {
+    "frames": [[frame_rec("img_choose_box%d" % n, "img", 0, 0, "box")] for n in range(1, len(BOX_COLOURS) + 1)],
+    "labels": [], "objCount": {"img_choose_box%d" % n: ["img", 1] for n in range(1, len(BOX_COLOURS) + 1)},
+    "loop": False}
+choose["mc"]["mc_choose_lock"] = {"children": [child("img_choose_lock", "img", 0, 0, "")], "frameCount": 1,
+                                  "loop": False}
+choose["mc"]["mc_choose_hint"] = {"children": [child("img_choose_hint", "img", 0, 0, "bg"),
+                                               text("txt", 10, 8, 400, 24, 16, 0xF0E0A0, "", "left")],
+                                  "frameCount": 1, "loop": False}
+for d in ENTRY_COLOURS:
+    choose["mc"]["mc_choose_main_" + d] = {"children": [
+        child("img_choose_entry_" + d, "img", 0, 0, "bg"),
+        child("mc_choose_box", "mc", 70, 30, "boxMC"),
+        text("descTxt", 10, 100, 180, 80, 14, 0xFFFFFF, ""),
+        child("btn_choose_challenge", "btn", 25, 220, "challengeBtn"),
+        # Easy is never locked: its mark is there but clear.
+        child("mc_choose_lock", "mc", 160, 6, "lockMC", 0 if d == "easy" else 1),
+    ], "frameCount": 1, "loop": False}
+    choose["mc"]["mc_choose_" + d] = {"children": [child("mc_choose_main_" + d, "mc", 0, 0, "main")],
+                                      "frameCount": 1, "loop": False}
+for sym in PANEL_COLOURS:
+    choose["mc"]["mc_" + sym] = {"children": [
+        child("img_choose_shade", "img", 0, 0, "shade"),
+        child("img_%s_panel" % sym, "img", 120, 70, "panel"),
+        text("levelName", 200, 80, 560, 34, 22, 0xFFFFFF, ""),
+        child("spr_choose_action", "spr", 140, 122, "actionPanel"),
+        child("spr_choose_shop", "spr", 600, 122, "goShopBtnContainer"),
+        child("spr_choose_card", "spr", 700, 122, "myCardBtnContainer"),
+        child("mc_choose_easy", "mc", 150, 180, "easyMC"),
+        child("mc_choose_normal", "mc", 380, 180, "normalMC"),
+        child("mc_choose_hard", "mc", 610, 180, "hardMC"),
+        child("btn_choose_close", "btn", 784, 74, "closeBtn"),
+        child("btn_choose_drama", "btn", 150, 500, "dramaBtn"),
+        child("mc_choose_hint", "mc", 290, 500, "hideMsg"),
+    ], "frameCount": 1, "loop": False}
+write("difficultChoosed", choose)

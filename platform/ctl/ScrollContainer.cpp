@@ -56,7 +56,8 @@ void ScrollContainer::draw() {
 }
 
 void ScrollContainer::refreshMinAndMaxScrollPositions() {
-  gpu::Rectangle content = viewPort_->boundsIn(gpu::Matrix{});
+  // The content's own bounds: the view port's clip (the part shown) must not narrow the range.
+  gpu::Rectangle content = viewPort_->gpu::DisplayObjectContainer::boundsIn(gpu::Matrix{});
   minH_ = minV_ = 0;
   maxH_ = std::max(0.0, content.x + content.width - actualWidth());
   maxV_ = std::max(0.0, content.y + content.height - actualHeight());

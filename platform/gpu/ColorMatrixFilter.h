@@ -20,6 +20,8 @@ class ColorMatrixFilter : public BlurFilter {
 
   const std::array<double, 20>& matrix() const { return matrix_.matrix(); }
   void setMatrix(std::vector<double> matrix) { matrix_.setMatrix(std::move(matrix)); }
+  // Brightens (value > 0) or darkens by value x 255 added to red, green and blue; alpha is left.
+  void adjustBrightness(double value);
   void transformPixels(fl::PixelBuffer& px) const override { matrix_.apply(px); }
 
  private:

@@ -34,6 +34,7 @@
 #include "rewards/RewardBoxCard.h"
 #include "rt/Json.h"
 #include "startup/GuideManager.h"
+#include "startup/StoryEvent.h"
 #include "ui/CReuseScrollGrid.h"
 
 using Codes = CSelectListItemTypeConsts;
@@ -448,7 +449,7 @@ void CardGroupMainView::afterClose() {
   auto* guides = GuideService::inst();
   auto* buttons = ButtonService::inst();
   if (!guides->isGuide("guide6", 1) || (guides->isGuide("guide5", 1) && !guides->isGuide("guide5", 2)))
-    CEventBus::sharedBus()->dispatchEventWith("vuxt.game.ui.storyMode.back_to_map", false,
+    CEventBus::sharedBus()->dispatchEventWith(StoryEvent::BACK_TO_MAP, false,
                                               rt::Value::object({{"flag", true}}));
   if (buttons->threeLoseUnlocked()) buttons->threeLoseUnlocked(false);
   if (buttons->cardEightUnlocked() && !guides->isGuide(kDeckGuide, 3)) {

@@ -9,6 +9,8 @@
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "hero/CModuleHeroCardEdit.h"
+#include "hero/CModuleHeroCardUpgrade.h"
 #include "handbook/CModuleHandbook.h"
 #include "common/LoadingModules.h"
 #include "common/ScrollSelector.h"
@@ -32,6 +34,7 @@
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "shop/EnergyPurchase.h"
+#include "social/FriendFightDialogs.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
@@ -69,6 +72,7 @@ void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
   installEnergyPurchase();
+  installFriendFights();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

@@ -88,6 +88,8 @@ MainSceneStarling::MainSceneStarling(const std::shared_ptr<VFlashStarlingScene>&
 }
 
 MainSceneStarling::~MainSceneStarling() {
+  // The pointer is the guides' shared clip and outlives the home.
+  if (_guidePointer) _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
   stopListening();
   if (_timeOutId) rt::clearTimeout(_timeOutId);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <numeric>
 
 #include "kernel/CToolClone.h"
@@ -24,6 +25,10 @@ std::string lower(std::string s) {
 int compareField(const rt::Value& a, const rt::Value& b, int options) {
   if (options & CToolArray::NUMERIC) {
     double x = a.toNumber(), y = b.toNumber();
+    // A key that is no number goes after every number and equals another such key, so the order
+    // stays a strict weak one.
+    const bool nx = std::isnan(x), ny = std::isnan(y);
+    if (nx || ny) return nx == ny ? 0 : (nx ? 1 : -1);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   std::string x = a.toString(), y = b.toString();
@@ -92,6 +97,32 @@ rt::Value CToolArray::convertObject2Array(const rt::Value& object, const rt::Val
   rt::ValueList out;
   for (size_t i : order) out.push_back((sortOptions & RETURNINDEXEDARRAY) ? rt::Value(i) : values[i]);
   return rt::Value::array(std::move(out));
+}
+
+rt::Value CToolArray::sortOn(const rt::Value& array, const rt::Value& names, const rt::Value& options) {
+  rt::ValueList values;
+  if (array.isArray())
+    for (const auto& v : array.items()) values.push_back(v);
+  std::vector<std::pair<std::string, int>> keys;
+  if (names.isArray()) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const rt::Value option = options.isArray() ? options[i] : options;
+      keys.emplace_back(names[i].toString(), option.isNumber() ? static_cast<int>(option.toNumber()) : 0);
+    }
+  } else if (!names.isNullish()) {
+    keys.emplace_back(names.toString(), options.isNumber() ? static_cast<int>(options.toNumber()) : 0);
+  }
+  auto before = [&](const rt::Value& a, const rt::Value& b) {
+    for (const auto& [name, option] : keys) {
+      const rt::Value x = a.isNullish() ? rt::Value() : a[name];
+      const rt::Value y = b.isNullish() ? rt::Value() : b[name];
+      int c = compareField(x, y, option);
+      if (c != 0) return (option & DESCENDING) ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  std::stable_sort(values.begin(), values.end(), before);
+  return rt::Value::array(std::move(values));
 }
 
 void CToolDic::merge2to1(const rt::Value& dic1, const rt::Value& dic2) {

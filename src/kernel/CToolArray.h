@@ -26,6 +26,10 @@ class CToolArray {
   // RETURNINDEXEDARRAY the sorted positions are answered instead.
   static rt::Value convertObject2Array(const rt::Value& object, const rt::Value& sortOn = nullptr,
                                        int sortOptions = 0);
+  // A new array of the elements sorted (stably) on several fields, each with its own options (an
+  // array beside names; a single number serves every field): NUMERIC compares as numbers (a key that
+  // is no number after every number), else as text ("10" before "9"); DESCENDING reverses that key.
+  static rt::Value sortOn(const rt::Value& array, const rt::Value& names, const rt::Value& options = nullptr);
 };
 
 class CToolDic {

@@ -1,29 +1,15 @@
-// The social subsystem's modules and data modules, registered by name. Each one logs its lifecycle
-// steps and does nothing else until its feature is built.
+// The social subsystem's modules, registered by name: the friends module, the player card and the
+// mailbox (a recording placeholder until it is built).
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "social/CModuleFriend.h"
+#include "social/CModuleUserInfo.h"
 #include "startup/FeatureServices.h"
 
-class CModuleMail : public CModuleBase {
+// The mailbox, not built yet: entries are recorded (the player card's {route: "write", data}).
+class CModuleMail : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleMail, CModuleBase, "kestrove.social")
  public:
-  CModuleMail() : CModuleBase("CModuleMail") {}
-};
-
-// The friends module (registered as "CModulFriend"): so far only the friend request that other screens
-// make. A reply's err_msg is shown as plain text; a reply without one shows the request's failure text.
-class CModuleFriend : public CModuleBase, public IFriendRequester {
-  KESTROVE_CLASS(CModuleFriend, CModuleBase, "kestrove.social")
- public:
-  static constexpr const char* REQUEST_ROUTE = "main.friendHandler.requestBeFriend";
-  CModuleFriend() : CModuleBase("CModulFriend") {}
-  void requestBeFriend(const std::string& targetId, std::function<void()> cb) override;
-};
-
-// Another player's profile, not built yet: entries are recorded ({uid}).
-class CModuleUserInfo : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleUserInfo, CModuleBase, "kestrove.social")
- public:
-  CModuleUserInfo() : CModuleRecordingPlaceholder("CModuleUserInfo") {}
+  CModuleMail() : CModuleRecordingPlaceholder("CModuleMail") {}
 };

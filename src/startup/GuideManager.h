@@ -4,8 +4,8 @@
 //
 // The input lock (LockButtonView) is made on its first use and added to the display root's above layer;
 // autoLock, manuLock and unlock forward to it. The other overlays (hands, bubble, introduction) come with
-// the tutorials that show them; until then autoPoint only records each call (the target and parent held
-// weakly).
+// the tutorials that show them; until then autoPoint and manuPoint only record each call (the target and
+// parent held weakly).
 #pragma once
 
 #include <functional>
@@ -47,6 +47,19 @@ class GuideManager {
   }
   const std::vector<AutoPoint>& autoPoints() const { return _autoPoints; }
 
+  struct ManuPoint {
+    double x = 0, y = 0, width = 0, height = 0;
+    int type = 0;
+    bool isPlay = false, hasCircle = true;
+    std::weak_ptr<fl::DisplayObject> parent;
+  };
+  // Points the guide hand at a rectangle in the parent's coordinates.
+  void manuPoint(double x, double y, double width, double height, int type, bool isPlay = false,
+                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr) {
+    _manuPoints.push_back({x, y, width, height, type, isPlay, hasCircle, parent});
+  }
+  const std::vector<ManuPoint>& manuPoints() const { return _manuPoints; }
+
   void unlock();
   void autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture = 1, const std::string& text = "",
                 double posX = 0, double posY = 0, double offsetX = 0, double offsetY = 0,
@@ -60,6 +73,7 @@ class GuideManager {
   GuideManager() = default;
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
   std::vector<AutoPoint> _autoPoints;
+  std::vector<ManuPoint> _manuPoints;
 
   std::shared_ptr<LockButtonView> _lockButtonView;
   int _hideAutoPointCalls = 0;

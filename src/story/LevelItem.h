@@ -16,6 +16,7 @@
 
 #include "rt/Event.h"
 #include "rt/Value.h"
+#include "startup/StoryEvent.h"
 #include "ui/VFlashNode.h"
 
 class HeadImageLoader;
@@ -27,7 +28,7 @@ class TextField;
 class LevelItem : public VFlashNode {
   KESTROVE_CLASS(LevelItem, VFlashNode, "vux.game.view.story")
  public:
-  static constexpr const char* CHOOSE_HARD_EVENT = "vuxt.game.ui.storyMode.choose_hard";
+  static constexpr const char* CHOOSE_HARD_EVENT = StoryEvent::CHOOSE_HARD;
   static constexpr const char* FIRST_LOAD_ROUTE = "main.storyHandler.firstLoadOver";
   static constexpr double HEAD_SIZE = 93;
 

@@ -7,14 +7,9 @@
 #include "kernel/CModuleBase.h"
 #include "rt/Loop.h"
 #include "startup/FeatureServices.h"
+#include "story/CModuleHardChoose.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-class CModuleHardChoose : public CModuleBase {
-  KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story")
- public:
-  CModuleHardChoose() : CModuleBase("CModuleDifficultChoose") {}
-};
 
 class CModulePrelude : public CModuleBase {
   KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story")

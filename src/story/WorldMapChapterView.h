@@ -33,6 +33,7 @@
 #include "gpu/Event.h"
 #include "rt/Event.h"
 #include "rt/Value.h"
+#include "startup/StoryEvent.h"
 #include "ui/VFlashLayer.h"
 
 class LevelItem;
@@ -51,7 +52,7 @@ class WorldMapChapterView : public VFlashLayer {
   static constexpr int HERO_FPS = 30;
   static constexpr int PATH_FPS = 45;
   static constexpr const char* PATH_COMPLETE = "path_complete";
-  static constexpr const char* BACK_TO_MAP = "vuxt.game.ui.storyMode.back_to_map";
+  static constexpr const char* BACK_TO_MAP = StoryEvent::BACK_TO_MAP;
   static constexpr const char* CLOSE_FREE_BATTLE = "onCloseFreeBattle:qzn";
   static constexpr const char* NEW_LEVEL_PUSH = "storyNewLevel";
   static constexpr const char* MOVE_HERO_EVENT = "worldmap_move_hero";

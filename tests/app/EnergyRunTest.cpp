@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 class EnergyRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("energy", "home.json"); }
-  // The header's energy bar (sample art): from x 125, 198 px for 50 points, at y 83. The add-energy
-  // button is tapped at 338,98, its lower left: its centre lies within the add-diamond button's
-  // widened touch area.
+  // The header's energy bar (sample art): from x 125, 198 px for 50 points, at y 83.
   static constexpr uint32_t kBar = 0x40E040;
   static constexpr int kBarY = 83, kPast47 = 125 + 192;
 };
@@ -32,8 +30,8 @@ TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
   ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --screenshot on:MainSceneStarling:" + shot("home") + " --screenshot +2000:" + shot("before") +
-                      " --at +100:tap:338,98 --at +1000:tap:buyBtn --screenshot +2000:" + shot("after") +
-                      " --at +100:tap:480,320 --at +800:tap:338,98 --at +1000:tap:confirmBtn" +
+                      " --at +100:tap:addEnergyBtn --at +1000:tap:buyBtn --screenshot +2000:" + shot("after") +
+                      " --at +100:tap:480,320 --at +800:tap:addEnergyBtn --at +1000:tap:confirmBtn" +
                       " --at +1000:tap:confirmBtn --at on:CModuleShop:close"),
             0)
       << err << out;

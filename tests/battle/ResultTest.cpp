@@ -25,6 +25,7 @@
 #include "quests/QuestsModules.h"
 #include "social/SocialModules.h"
 #include "startup/GuideManager.h"
+#include "startup/StoryNeighbours.h"
 #include "story/StoryModules.h"
 #include "support/LibraryBundle.h"
 #include "ui/VFlashRootNode.h"
@@ -313,6 +314,27 @@ TEST_F(ResultTest, ChallengeAgainLeavesTheScreenFirstThenRetriesOnce) {
   EXPECT_EQ(storyEvents(), (Strings{CModuleBattleAccount::BACK_TO_MAP, CModuleBattleAccount::BACK_TO_TOWER}));
 }
 
+TEST_F(ResultTest, TheFightAgainFlagIsSetBeforeLeavingAndClearedByTheNextResultScreen) {
+  BattleAccountFlags::isChallengeAgine(false);
+  std::vector<bool> atBackToMap;
+  gpu::EventListener onBack([&](gpu::Event&) { atBackToMap.push_back(BattleAccountFlags::isChallengeAgine()); });
+  CEventBus::sharedBus()->addEventListener(CModuleBattleAccount::BACK_TO_MAP, onBack);
+  int calls = 0;
+  auto view = open(result(false, rt::Value::object({{"battleType", 1}, {"onRetry", retryCounter(calls)}})));
+  ASSERT_TRUE(view);
+  click(view->child("challengeAgainBtn"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(BattleAccountFlags::isChallengeAgine());
+  drain();
+  // The retried battle's result screen clears it; leaving by the back button keeps it clear.
+  view = open(result(true, rt::Value::object({{"battleType", 1}})));
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(BattleAccountFlags::isChallengeAgine());
+  click(view->child("backToHallBtn"));
+  EXPECT_EQ(atBackToMap, (std::vector<bool>{true, false}));
+  CEventBus::sharedBus()->removeEventListener(CModuleBattleAccount::BACK_TO_MAP, onBack);
+}
+
 TEST_F(ResultTest, AddFriendGoesGreyAfterEitherAnswerAndAsksOnce) {
   for (const char* reply : {R"({"status": 200})", R"({"status": 500, "err_msg": "<i>already</i>"})"}) {
     SCOPED_TRACE(reply);
@@ -342,10 +364,20 @@ TEST_F(ResultTest, AddFriendGoesGreyAfterEitherAnswerAndAsksOnce) {
   }
 }
 
+// The player card, recording how it is entered.
+class ResultUserCardStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(ResultUserCardStandIn, CModuleBase, "kestrove.tests")
+ public:
+  ResultUserCardStandIn() : CModuleRecordingPlaceholder("CModuleUserInfo") {}
+};
+
 TEST_F(ResultTest, PanelTapsOpenTheProfilesButNotForTheComputer) {
+  auto modules = CEngine::sharedEngine()->moduleManager();
+  modules->unregister(rt::Value("CModuleUserInfo"));
+  modules->register_<ResultUserCardStandIn>();
   for (int uid : {3001, 0, 10000}) {
     SCOPED_TRACE(uid);
-    auto users = moduleAs<CModuleUserInfo>("CModuleUserInfo");
+    auto users = moduleAs<ResultUserCardStandIn>("CModuleUserInfo");
     size_t before = users->entries().size();
     auto view = open(result(true, rt::Value::object({{"battleType", 2}}), rt::Value::object(),
                             duelOf(rt::JSON::parse(R"({"player2": {"uid": )" + std::to_string(uid) + "}}"))));

@@ -48,7 +48,11 @@ TEST_F(DetailTest, TheUpgradeAndAwakenButtonsFollowTheCardAndTheFlags) {
 
 TEST_F(DetailTest, AButtonActsOnceHoweverOftenTheScreenIsRefreshedAndHandsTheCardOn) {
   auto upgrader = moduleOf<CModuleCardUpgraderStarling>("CModuleCardUpgraderStarling");
-  auto heroEditor = moduleOf<CModuleHeroCardEdit>("CModuleHeroCardEdit");
+  auto heroEntries = [this] {
+    size_t n = 0;
+    for (const auto& m : messages()) n += m == "进入模块 CModuleHeroCardEdit";
+    return n;
+  };
   auto upgraderEntries = [this] {
     size_t n = 0;
     for (const auto& m : messages()) n += m == "进入模块 CModuleCardUpgraderStarling";
@@ -76,7 +80,7 @@ TEST_F(DetailTest, AButtonActsOnceHoweverOftenTheScreenIsRefreshedAndHandsTheCar
   open(card(10101), rt::Value::object({{"showUpgrade", true}}));
   for (int i = 0; i < 2; ++i) open(card(1011), rt::Value::object({{"showUpgrade", true}}));
   tap(child("upgradeBtn"));
-  EXPECT_EQ(heroEditor->entries().size(), 1u);
+  EXPECT_EQ(heroEntries(), 1u);
   EXPECT_EQ(upgraderEntries(), 2u);
 }
 

@@ -97,6 +97,23 @@ TEST_F(ControlsScrollTest, ScrollToPositionKeepsItsTargetInRangeAndPassesTheSett
   EXPECT_EQ(box->viewPort()->clipRect()->x, 600);
 }
 
+TEST_F(ControlsScrollTest, TheRangeIsTheContentsWhereverTheViewStands) {
+  // Each new position validates the container again, with the view's clip already set.
+  for (double at : {0.0, 100.0, 600.0, 250.0}) {
+    box->setHorizontalScrollPosition(at);
+    frame();
+    EXPECT_EQ(box->maxHorizontalScrollPosition(), 600) << at;
+  }
+  // A drag from there still moves the view.
+  stage->mouseDown(300, 50);
+  frame();
+  stage->mouseMove(200, 50);
+  frame();
+  EXPECT_NEAR(box->horizontalScrollPosition(), 350, 1e-9);
+  stage->mouseUp(200, 50);
+  frames(30);
+}
+
 TEST_F(ControlsScrollTest, AClaimedTouchTriggersNoButton) {
   auto button = std::make_shared<ctl::Button>();
   button->setDefaultSkin(std::make_shared<gpu::Quad>(80, 80, 0xFF0000));

@@ -8,6 +8,7 @@
 
 #include "fl/Bitmap.h"
 #include "fl/Sprite.h"
+#include "gpu/ColorMatrixFilter.h"
 #include "gpu/Image.h"
 #include "gpu/Juggler.h"
 #include "gpu/Log.h"
@@ -204,6 +205,26 @@ TEST_F(SceneGraphTest, QuadsDrawWithTheirAlpha) {
   q.setAlpha(0.5);
   uint32_t p = pixelAfterDrawing(q, 1, 1);
   EXPECT_NEAR(double(p & 0xFF), 128, 2);
+}
+
+TEST_F(SceneGraphTest, BrightnessAddsToRedGreenAndBlueAndAnEmptySlotShowsThePlainQuad) {
+  Sprite holder;  // filters apply as the parent draws its children
+  auto quad = std::make_shared<Quad>(4, 4, 0x204060);
+  holder.addChild(quad);
+  Quad& q = *quad;
+  struct Case {
+    double brightness;
+    uint32_t pixel;
+  } cases[] = {{0.2, 0x537393}, {0.8, 0xECFFFF}, {-0.2, 0x000D2D}};
+  for (const auto& c : cases) {
+    auto filter = std::make_shared<ColorMatrixFilter>();
+    filter->adjustBrightness(c.brightness);
+    EXPECT_EQ(filter->matrix()[19], 0) << c.brightness;  // alpha offset untouched
+    q.setFilter(filter);
+    EXPECT_EQ(pixelAfterDrawing(holder, 1, 1), c.pixel) << c.brightness;
+  }
+  q.setFilter(nullptr);
+  EXPECT_EQ(pixelAfterDrawing(holder, 1, 1), 0x204060u);
 }
 
 TEST_F(SceneGraphTest, TheJugglerAdvancesWhatItHoldsAndNotWhatLeftDuringTheStep) {

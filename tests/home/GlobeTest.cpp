@@ -7,6 +7,8 @@
 #include "artlib/SwfSprite.h"
 #include "home/BgButton.h"
 #include "home/MainSceneBg.h"
+#include "kernel/CModuleManager.h"
+#include "startup/FeatureServices.h"
 #include "tw/TweenLite.h"
 
 namespace {
@@ -161,7 +163,17 @@ TEST_F(GlobeTest, StarsOnlyAtNightAboveTheClouds) {
   }
 }
 
+// The friends module, recording how it is entered (the globe's button is what this test checks).
+class GlobeFriendsStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(GlobeFriendsStandIn, CModuleBase, "kestrove.tests")
+ public:
+  GlobeFriendsStandIn() : CModuleRecordingPlaceholder("CModulFriend") {}
+};
+
 TEST_F(GlobeTest, UnlockFlagsChooseTheButtonsAndClicksTheirModules) {
+  auto modules = CEngine::sharedEngine()->moduleManager();
+  modules->unregister(rt::Value("CModulFriend"));
+  modules->register_<GlobeFriendsStandIn>();
   auto bg = background();
   auto earth = bg->bgEarth();
   earth->setButtonVisible();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "kernel/CToolArray.h"
 #include "rt/Json.h"
 
@@ -53,6 +56,38 @@ TEST(CToolArrayTest, ConvertObjectToArrayWithSortOptions) {
   EXPECT_EQ(
       json(CToolArray::convertObject2Array(obj, "k", CToolArray::NUMERIC | CToolArray::RETURNINDEXEDARRAY)),
       "[1,0,2]");
+}
+
+TEST(CToolArrayTest, SortOnSeveralFieldsEachWithItsOwnOptions) {
+  auto ids = [](const rt::Value& rows) {
+    std::string out;
+    for (const auto& r : rows.items()) out += r["id"].toString() + " ";
+    return out;
+  };
+  const rt::Value rows = rt::JSON::parse(R"([{"id": 1, "r": 2, "lv": "9", "o": 30}, {"id": 2, "r": 1, "lv": "10", "o": 4},
+      {"id": 3, "r": 2, "lv": "10", "o": 100}, {"id": 4, "r": 1, "lv": "10", "o": 12}, {"id": 5, "r": "x", "lv": "1", "o": 7}])");
+  const int N = CToolArray::NUMERIC, D = CToolArray::DESCENDING;
+  struct Case {
+    const char* what;
+    rt::Value names, options;
+    const char* order;
+  } cases[] = {
+      {"text: \"10\" before \"9\"", "lv", 0, "5 2 3 4 1 "},
+      {"numbers, no number last", "r", N, "2 4 1 3 5 "},
+      {"numbers descending", "o", N | D, "3 1 4 5 2 "},
+      {"a key per option", rt::Value::array({"r", "o"}), rt::Value::array({N, N | D}), "4 2 3 1 5 "},
+      {"one option for every key", rt::Value::array({"lv", "o"}), N, "5 1 2 4 3 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(CToolArray::sortOn(rows, c.names, c.options)), c.order) << c.what;
+  EXPECT_EQ(ids(rows), "1 2 3 4 5 ");  // the input is left as it was
+  // Many keys that are no number among numbers keep the sort well defined.
+  rt::Value mixed = rt::Value::array();
+  for (int i = 0; i < 200; ++i) mixed.push(rt::Value::object({{"id", i}, {"r", i % 3 == 0 ? rt::Value("x") : rt::Value(i % 7)}}));
+  const rt::Value sorted = CToolArray::sortOn(mixed, "r", N);
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const double a = sorted[i - 1]["r"].toNumber(), b = sorted[i]["r"].toNumber();
+    EXPECT_TRUE(std::isnan(b) || (!std::isnan(a) && a <= b)) << i;
+  }
 }
 
 TEST(CToolDicTest, MergeShallowAndMergeIntoACopy) {

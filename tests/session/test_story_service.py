@@ -9,11 +9,13 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
 
+import battle_service as bs  # noqa: E402
 import guide_service as gs  # noqa: E402
 import story_service as st  # noqa: E402
 
 PROGRESS = "main.storyHandler.getProgress"
 FIRST = "main.storyHandler.firstLoadOver"
+CHALLENGE = "main.storyHandler.challenge"
 
 
 def control(service, method, path, body=None):
@@ -66,6 +68,75 @@ class StoryServiceTest(unittest.TestCase):
         ch2, ch3 = seeded["2434"]["story"]["progress"], seeded["2435"]["story"]["progress"]
         self.assertEqual((ch2[-1]["mapStageId"], ch2[-1]["stageLevelId"]), (2, 9))
         self.assertEqual((ch3[-1]["mapStageId"], ch3[-1]["stageLevelId"]), (3, 17))
+
+    def test_challenges_check_the_stage_the_difficulty_and_the_energy(self):
+        battle = bs.BattleService(clock=lambda: 0)
+        service = st.StoryService(gs.MemoryPlayers(), battle=battle)
+        rows = [st._row(1, 1, 3), st._row(1, 2, 1), st._row(1, 3, 0, 0)]
+        control(service, "POST", "/__story", {"uid": "7", "progress": rows, "energy": 13})
+        refused = [  # (body, errcode)
+            ({"chapterId": 1, "levelId": 4, "hardType": 1}, 1),
+            ({"chapterId": 1, "levelId": 2, "hardType": 3}, 1),
+            ({"chapterId": 1, "levelId": 3, "hardType": 2}, 1),
+            ({"chapterId": 1, "levelId": 1, "hardType": 4}, 1),
+            ({"chapterId": 1, "levelId": 1, "hardType": 0}, 1),
+            ({"chapterId": 1, "levelId": 1}, 1),
+        ]
+        for body, code in refused:
+            self.assertEqual(service.handle("7", CHALLENGE, body)["errcode"], code, body)
+        self.assertEqual(battle.single, set())
+        self.assertEqual(service.handle(None, CHALLENGE, {})["errcode"], 1)
+        reply = service.handle("7", CHALLENGE, {"chapterId": 1, "levelId": 2, "hardType": "2"})
+        self.assertEqual(reply["errcode"], 0)
+        self.assertEqual(reply["__push"], [{"route": "onRemoteUserAccountChanged",
+                                            "body": {"accountInfo": {"uid": "7", "energy": 7}}, "delay": 0}])
+        self.assertEqual(battle.single, {"7"})
+        self.assertEqual(service.handle("7", CHALLENGE, {"chapterId": 1, "levelId": 3, "hardType": 1})["errcode"], 0)
+        self.assertEqual(service.handle("7", CHALLENGE, {"chapterId": 1, "levelId": 1, "hardType": 1}),
+                         {"errcode": 2003, "errmsg": "体力不足"})
+        self.assertEqual(control(service, "GET", "/__story?uid=7")[1]["energy"], 1)
+
+    def play_duel(self, battle, uid, escape=False):
+        """Plays the armed duel to its end; answers the pushes after onDuelEnd."""
+        self.assertEqual(battle.handle(uid, "battle.battleHandler.getDuel", {})["duel"]["player1"]["uid"], uid)
+        battle.handle(uid, "battle.battleHandler.readyDuel", {})
+        pushes = []
+        if escape:
+            pushes = battle.handle(uid, "battle.battleHandler.escapeDuel", {})["__push"]
+        else:
+            for _ in range(bs.ROUNDS):
+                pushes = battle.handle(uid, "battle.battleHandler.chooseCardFight", {"cardIndex": 0, "soldierNum": 1})
+                pushes = pushes["__push"]
+        ends = [i for i, p in enumerate(pushes) if p["body"].get("subroute") == "onDuelEnd"]
+        self.assertEqual(len(ends), 1)
+        return pushes[ends[0] + 1:]
+
+    def test_a_won_story_duel_passes_the_stage_and_opens_the_next(self):
+        battle = bs.BattleService(clock=lambda: 0)
+        service = st.StoryService(gs.MemoryPlayers(), battle=battle)
+        cases = [  # (rows, challenge (chapter, stage, hard), escape, pushed rows, progress after)
+            ([st._row(1, 8, 3), st._row(1, 9, 0)], (1, 9, 1), False,
+             [st._row(1, 9, 1), dict(st._row(1, 10, 0, 0), isNew="1")],
+             [(1, 8, 3), (1, 9, 1), (1, 10, 0)]),
+            # A stage passed again at a lower difficulty keeps its stars; nothing new opens.
+            ([st._row(1, 9, 2), st._row(1, 10, 0)], (1, 9, 1), False, [st._row(1, 9, 2)], [(1, 9, 2), (1, 10, 0)]),
+            # The chapter's last stage opens the next chapter.
+            ([st._row(1, 18, 0)], (1, 18, 1), False, [st._row(1, 18, 1), dict(st._row(2, 1, 0, 0), isNew="1")],
+             [(1, 18, 1), (2, 1, 0)]),
+            ([st._row(3, 17, 0)], (3, 17, 1), False, [st._row(3, 17, 1)], [(3, 17, 1)]),
+            ([st._row(1, 9, 0)], (1, 9, 1), True, [], [(1, 9, 0)]),
+        ]
+        for rows, (chapter, stage, hard), escape, pushed, after in cases:
+            control(service, "POST", "/__story", {"uid": "7", "progress": rows, "energy": 30})
+            reply = service.handle("7", CHALLENGE, {"chapterId": chapter, "levelId": stage, "hardType": hard})
+            self.assertEqual(reply["errcode"], 0)
+            got = self.play_duel(battle, "7", escape)
+            self.assertEqual(got, [{"route": "storyNewLevel", "body": {"data": r}, "delay": 0} for r in pushed])
+            progress = control(service, "GET", "/__story?uid=7")[1]["progress"]
+            self.assertEqual([(r["mapStageId"], r["stageLevelId"], r["passHardType"]) for r in progress], after)
+        # A duel that no challenge armed pushes nothing of the story.
+        battle.single.add("7")
+        self.assertEqual(self.play_duel(battle, "7"), [])
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "flow/BattleModuleBase.h"
+#include "startup/StoryEvent.h"
 
 class BattleAccountView;
 class IScene;
@@ -24,8 +25,8 @@ class SymbolClass;
 class CModuleBattleAccount : public BattleModuleBase {
   KESTROVE_CLASS(CModuleBattleAccount, CModuleBase, "kestrove.battle")
  public:
-  static constexpr const char* BACK_TO_MAP = "vuxt.game.ui.storyMode.back_to_map";
-  static constexpr const char* BACK_TO_TOWER = "vuxt.game.ui.storyMode.back_to_tower";
+  static constexpr const char* BACK_TO_MAP = StoryEvent::BACK_TO_MAP;
+  static constexpr const char* BACK_TO_TOWER = StoryEvent::BACK_TO_TOWER;
   CModuleBattleAccount() : BattleModuleBase("CModuleBattleAccount") {}
   // The result screen of the current entry (null before the class arrives and after the exit).
   std::shared_ptr<BattleAccountView> view() const { return _view.lock(); }

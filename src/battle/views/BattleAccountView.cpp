@@ -27,6 +27,7 @@
 #include "rt/System.h"
 #include "startup/FeatureServices.h"
 #include "startup/GuideManager.h"
+#include "startup/StoryNeighbours.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
 #include "ui/common/HeadImageLoader.h"
@@ -53,7 +54,10 @@ bool isOneOf(const std::string& v, std::initializer_list<const char*> list) {
 }  // namespace
 
 BattleAccountView::BattleAccountView(std::shared_ptr<fl::MovieClip> content, const std::string&, rt::Value)
-    : VFlashLayer("CBattleAccountView"), _contentMovie(std::move(content)) {}
+    : VFlashLayer("CBattleAccountView"), _contentMovie(std::move(content)) {
+  // A new result screen ends an earlier fight-again choice.
+  BattleAccountFlags::isChallengeAgine(false);
+}
 
 BattleAccountView::~BattleAccountView() = default;
 
@@ -454,6 +458,8 @@ void BattleAccountView::onBackToHallBtnClick(rt::Event&) {
 void BattleAccountView::onChallengeAgainBtnClick(rt::Event&) {
   rt::Value battleParam = _resultParams["battleParam"];
   rt::Value retry = battleParam.isObject() ? battleParam["onRetry"] : rt::Value();
+  // Set before the result module leaves, so that the story map ignores the "back_to_map" of this exit.
+  BattleAccountFlags::isChallengeAgine(true);
   CEngine::exitModule("CModuleBattleAccount");
   if (retry.isFunction()) retry.call({});
 }

@@ -12,7 +12,8 @@
 // "bar" and "mask": the mask becomes the bar's mask and is cut to the ratio (clamped to 0..1, NaN as 0).
 //
 // The add-friend button turns grey and stops reacting once the friends module has answered. Back and
-// challenge again leave "CModuleBattleAccount" (challenge again then calls onRetry once). Operations
+// challenge again leave "CModuleBattleAccount" (challenge again then calls onRetry once). Challenge again
+// sets the fight-again flag (BattleAccountFlags) before leaving; building a result screen clears it. Operations
 // stay virtual in their order.
 #pragma once
 

@@ -1,0 +1,105 @@
+#include "hero/CModuleHeroCardEdit.h"
+
+#include <vector>
+
+#include "assets/CClass.h"
+#include "data/CAccountInfo.h"
+#include "data/CDataCards.h"
+#include "fl/MovieClip.h"
+#include "hero/CHeroCardInfo.h"
+#include "hero/CardHeroEditView.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolAsync.h"
+#include "kernel/CToolLog.h"
+#include "rt/Json.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+namespace {
+
+// A task that loads a symbol class; its result is the class (null when it cannot be had).
+CToolAsync::Task classTask(const char* symbol, const char* library) {
+  return [symbol, library](CToolAsync::Done done) {
+    CClass::getClassAsync(symbol, library, nullptr, [done](const rt::ValueList& args) {
+      done({nullptr, args.empty() ? rt::Value(nullptr) : args[0]});
+    });
+  };
+}
+
+// A task that sends one request; an "errcode" key of any value fails it.
+CToolAsync::Task requestTask(const char* route) {
+  return [route](CToolAsync::Done done) {
+    CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([done, route](const rt::Value& reply) {
+                                if (!reply.isObject() || reply.has("errcode")) {
+                                  CToolLog::o()->warn(std::string("CModuleHeroCardEdit: ") + route +
+                                                      " failed: " + rt::JSON::stringify(reply));
+                                  done({rt::Value(true), reply});
+                                  return;
+                                }
+                                done({nullptr, reply});
+                              }));
+  };
+}
+
+}  // namespace
+
+void CModuleHeroCardEdit::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  if (params.isArray() && params.size() == 1 && params[0].isFunction()) _afterEnterCallBack = params[0];
+  _userData = std::make_shared<CAccountInfo>();
+  _userData->initWithData(CEngine::getData("CDataUserInfo"));
+  CEngine::enterModule("CModuleNetworkLoading");
+  std::weak_ptr<CModuleHeroCardEdit> me = std::static_pointer_cast<CModuleHeroCardEdit>(shared_from_this());
+  CToolAsync::parallel(std::vector<CToolAsync::Task>{classTask(SYMBOL, LIBRARY), classTask(PHOTO_SYMBOL, PHOTO_LIBRARY),
+                                                     requestTask(FREE_RESET_ROUTE), requestTask(COST_EXP_ROUTE),
+                                                     requestTask(HERO_ROUTE)},
+                       [me](const CToolAsync::Args& args) {
+                         CEngine::exitModule("CModuleNetworkLoading");
+                         if (auto self = me.lock()) self->loaded(args);
+                       });
+}
+
+void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
+  if (!args.empty() && args[0].truthy()) return;
+  const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);
+  if (!results.isArray() || results.size() != 5) {
+    CToolLog::o()->warn("CModuleHeroCardEdit: not five results; nothing shown");
+    return;
+  }
+  auto cls = results[0].as<fl::SymbolClass>();
+  _mc = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  if (!_mc) {
+    CToolLog::o()->error(std::string("CModuleHeroCardEdit: ") + SYMBOL + " of " + LIBRARY + " cannot be had; nothing shown");
+    return;
+  }
+  const rt::Value freeReset = results[2];
+  const double status = freeReset["status"].toNumber();
+  if (status == -1)
+    _freeResetTimes = 0;
+  else if (status == 200)
+    _freeResetTimes = freeReset["leftTimes"].toInt();
+  const rt::Value costExp = results[3]["costExp"];
+  CHeroCard::attriCostExp = costExp["attrcostexp"].toUint();
+  CHeroCard::skillCostExp = costExp["skillcostexp"].toUint();
+  _heroCard = std::make_shared<CHeroCardInfo>();
+  _heroCard->initWithData(results[4]["heroCard"]);
+  CEngine::setData("CHeroCard", rt::Value(std::static_pointer_cast<rt::Object>(_heroCard->convertToCard())), nullptr);
+  _view = std::make_shared<CardHeroEditView>(_mc, _userData, _heroCard, _freeResetTimes);
+  auto scene = std::make_shared<VFlashLayerScene>();
+  scene->normalLayer()->addChild(_view);
+  VUXDirector::o()->pushScene(scene, nullptr, true);
+  if (_afterEnterCallBack.isFunction()) _afterEnterCallBack.call();
+}
+
+void CModuleHeroCardEdit::onExit(const rt::Value& params) {
+  CModuleBase::onExit(params);
+  VUXDirector::o()->popScene();
+}
+
+void CModuleHeroCardEdit::onDestroy(const rt::Value& params) {
+  _mc = nullptr;
+  _userData = nullptr;
+  _view = nullptr;
+  CModuleBase::onDestroy(params);
+}

@@ -1,0 +1,29 @@
+// What the hero editor's parts share: the texts of the text table, the test of a confirmed edit
+// ({status: "ok"}), the error text of a failed request, and the skill tree's race-skill position.
+#pragma once
+
+#include <string>
+
+#include "kernel/CToolLanguage.h"
+#include "rt/Value.h"
+
+namespace heroedit {
+
+inline constexpr int RACE_SKILL_INDEX = 15;
+
+inline std::string lang(const std::string& key, const rt::Value& params = nullptr) {
+  return CToolLanguage::o()->getLanguageString(key, params);
+}
+
+// A confirmed edit: no error and the status text "ok".
+inline bool isOk(const rt::Value& reply) {
+  return reply.isObject() && reply["status"].isString() && reply["status"].toString() == "ok";
+}
+
+// The server's errmsg; the connection-failure text for a client-side error that carries none.
+inline std::string errorText(const rt::Value& reply) {
+  const rt::Value msg = reply.isObject() ? reply["errmsg"] : rt::Value();
+  return msg.isNullish() ? lang("LOGIN_CONNECT_FAIL") : msg.toString();
+}
+
+}  // namespace heroedit

@@ -1,0 +1,147 @@
+// Story mode end to end: the kestrove program run headless as "story-mid" against the local test server
+// over real sockets, checked on its screenshots and the server's records. The world map shows the
+// chapters' percentages; chapter 1's map opens at the newest stage; stage 9's first visit plays its drama
+// and tells the server; the difficulty chooser shows the lock marks, chests and energy; easy asks the server to open
+// the stage, the battle is played (entrusted) to its win and the map shows the star, the next stage and the hero
+// walked to it. Without energy the purchase is asked and the chooser stays. A finger drag scrolls the map.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoryRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("story", "home.json"); }
+  // Runs the program as "story-mid" from start-up into chapter 1's map, then args.
+  int run(const std::string& args) {
+    fs::remove_all(dir / "storage");
+    fs::create_directories(dir / "storage");
+    return runClient("--set deviceId=story-mid --set clock.start=10:00 --run-for 60000"
+                     " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                     " --at on:MainSceneStarling:enter:CModuleWorldMap --screenshot on:stageMC1:" + shot("world0") +
+                     " --screenshot +1500:" + shot("world") + " --at +100:tap:stageMC1 --screenshot on:stageonelevel9:" +
+                     shot("chapter0") + " --screenshot +1500:" + shot("chapter") + " " + args);
+  }
+  // Pixels of exactly that colour in the rectangle [x0, x1) x [y0, y1).
+  static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += shot.getPixel(x, y) == colour;
+    return n;
+  }
+  int received(const std::string& route) const {
+    int n = 0;
+    const rt::Value all = server->sessionReceived();
+    for (const auto& p : all.items()) n += p["route"].toString() == route;
+    return n;
+  }
+};
+
+// The sample art's colours: chapter 1's marker, stage nodes of chapter 1, the easy entry's open chest
+// (the row's box frame 2), the energy bar, the drama button.
+constexpr uint32_t kStoryChapter1 = 0xE05040, kStoryNode = 0x50A050, kStoryBox2 = 0xC07030, kStoryBar = 0x40C0F0, kStoryDrama = 0x6060C0,
+                   kStoryWhite = 0xFFFFFF, kStoryStarLit = 0xFFD020, kStoryStarDark = 0x505050,
+                   kStoryHero = 0xFF2020;
+
+bool storyGrey(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
+}
+
+TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
+  ASSERT_EQ(run("--at +100:tap:stageonelevel9" 
+                " --screenshot on:dramaBtn:" + shot("chooser0") + " --screenshot +1000:" + shot("chooser") +
+                " --at +100:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
+                " --screenshot +5000:" + shot("back") + " --at +100:close"),
+            0)
+      << err << out;
+  auto world = fl::BitmapData::loadPng(shot("world")), chapter = fl::BitmapData::loadPng(shot("chapter")),
+       chooser = fl::BitmapData::loadPng(shot("chooser"));
+  ASSERT_TRUE(world && chapter && chooser);
+  // World map: chapter 1 open in its colour with "30%" (16 of 54 stars) in white; chapter 2 closed, grey.
+  EXPECT_EQ(world->getPixel(100, 110), kStoryChapter1) << std::hex << world->getPixel(100, 110);
+  EXPECT_GT(count(*world, kStoryWhite, 80, 165, 130, 188), 20);
+  EXPECT_TRUE(storyGrey(world->getPixel(320, 110))) << std::hex << world->getPixel(320, 110);
+  // Chapter 1 opens near its right end, the newest stage (9) on the left.
+  EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
+  // Stage 9's first visit: the drama (its stand-in), then the server told, then the chooser.
+  EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos) << out;
+  EXPECT_EQ(received("main.storyHandler.firstLoadOver"), 1);
+  // The chooser at level 10: no lock marks; easy open with its row's chest (frame 2), normal and hard
+  // grey; the energy bar 30 / 50 of 220 wide.
+  EXPECT_EQ(chooser->getPixel(250, 233), kStoryBox2) << std::hex << chooser->getPixel(250, 233);
+  EXPECT_TRUE(storyGrey(chooser->getPixel(480, 233))) << std::hex << chooser->getPixel(480, 233);
+  EXPECT_TRUE(storyGrey(chooser->getPixel(710, 233))) << std::hex << chooser->getPixel(710, 233);
+  EXPECT_EQ(count(*chooser, 0xA020F0, 380, 180, 840, 230), 0);
+  int first = -1, last = -1;
+  for (int x = 140; x < 380; ++x)
+    if (chooser->getPixel(x, 155) == kStoryBar) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  EXPECT_NEAR(last - first + 1, 132 - 2, 1) << first << " " << last;  // inside the bar's frame
+  EXPECT_EQ(chooser->getPixel(200, 520), kStoryDrama) << std::hex << chooser->getPixel(200, 520);
+  // Easy: the challenge, the energy taken, the battle entered.
+  EXPECT_EQ(received("main.storyHandler.challenge"), 1);
+  EXPECT_NE(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
+  EXPECT_GE(received("battle.battleHandler.getDuel"), 1);
+  const rt::Value story = server->getJson("/__story?uid=2433");
+  EXPECT_EQ(story["energy"].toInt(), 24) << rt::JSON::stringify(story);
+  // The battle, entrusted, is won; back on the map: stage 9's first star lit, stage 10 opened (the server's
+  // progress holds it) and shown, with the hero walked to it.
+  EXPECT_NE(out.find("route: storyNewLevel"), std::string::npos) << out;
+  const rt::Value progress = story["progress"];
+  ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
+  EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
+  EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
+  auto back = fl::BitmapData::loadPng(shot("back"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
+  EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
+  EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
+  EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+}
+
+TEST_F(StoryRunTest, WithoutEnergyThePurchaseIsAskedAndTheChooserStays) {
+  server->control("/__story", rt::JSON::parse(R"({"uid": "2433", "energy": 0})"));
+  ASSERT_EQ(run("--at +100:tap:stageonelevel9 --screenshot on:dramaBtn:" + shot("chooser0") +
+                " --at +1000:tap:250,422 --screenshot on:cancelBtn:" + shot("asked") +
+                " --at +500:tap:cancelBtn --screenshot +1000:" + shot("after") + " --at +100:close"),
+            0)
+      << err << out;
+  auto after = fl::BitmapData::loadPng(shot("after"));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(received("main.storyHandler.challenge"), 1);
+  // The purchase asked once (its box), no battle, the chooser still up once the box is gone.
+  EXPECT_EQ(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("退出模块 CModuleDifficultChoose"), std::string::npos) << out;
+  EXPECT_EQ(after->getPixel(200, 520), kStoryDrama) << std::hex << after->getPixel(200, 520);
+  EXPECT_EQ(server->getJson("/__story?uid=2433")["energy"].toInt(), 0);
+}
+
+TEST_F(StoryRunTest, AFingerDragScrollsTheChapterMap) {
+  // The map opens at its right end; a drag to the right brings the earlier stages in.
+  ASSERT_EQ(run("--at +100:press:300,300 --at +33:move:340,300 --at +33:move:400,300 --at +33:move:500,300"
+                " --at +33:move:600,300 --at +33:move:700,300 --at +33:release:700,300 --screenshot +2000:" +
+                shot("dragged") + " --at +100:close"),
+            0)
+      << err << out;
+  auto chapter = fl::BitmapData::loadPng(shot("chapter")), dragged = fl::BitmapData::loadPng(shot("dragged"));
+  ASSERT_TRUE(chapter && dragged);
+  EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
+  EXPECT_NE(chapter->getPixel(500, 290), kStoryNode);
+  // Stage 9's node has followed the finger (about 400 to the right).
+  EXPECT_EQ(dragged->getPixel(500, 290), kStoryNode) << std::hex << dragged->getPixel(500, 290);
+}
+
+}  // namespace
