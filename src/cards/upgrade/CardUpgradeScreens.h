@@ -2,24 +2,87 @@
 // an array of them) and the GPU half it drives.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
+class Card;
 class CardUpgradeViewStarling;
+namespace fl {
+class TextField;
+}
 
-// The card upgrade screen.
+// The card upgrade screen: the player picks owned cards to consume into the target. Every pick adds its
+// experience to a preview of the level the target would reach and to the coin cost (experience times the
+// coin coefficient of the target's rarity, truncated, counted over the whole selection).
+//
+// A target already at its top level, and a level table that stops short of the type's top level, preview
+// as a full bar at the level reached.
 class CardUpgradeViewAlt : public VFlashLayer {
   KESTROVE_CLASS(CardUpgradeViewAlt, VFlashLayer, "kestrove.cards.upgrade")
  public:
+  // A cost card above this rarity counts as rare.
+  static constexpr uint32_t RARITY_CARD_LEVEL = 3;
+
   CardUpgradeViewAlt(rt::Value cardData = nullptr, std::shared_ptr<CardUpgradeViewStarling> listView = nullptr);
   const rt::Value& cardData() const { return _cardData; }
   const std::shared_ptr<CardUpgradeViewStarling>& listView() const { return _listView; }
 
+  // The experience a list entry gives when consumed: a race-less card (groupid 0) the "xdata" expAdd of its
+  // card id; any other its exp, plus the requirement of every level it passed, plus its rarity's gain.
+  static uint32_t _expValueOf(const rt::Value& entry);
+  // A list entry for a candidate: a Card of its card id carrying exp, cardorderid, isSelected and onSelect.
+  rt::Value _makeEntry(const rt::Value& candidate);
+
+  // A list entry was tapped; the cell has already set its isSelected.
+  void _onSelect(bool selected, const rt::Value& cardData);
+  void _onAllButtonClicked();
+  void _clearAllSelectedCards();
+  // The preview of the target with the selected experience; trueUpdate shows it as the confirmed state.
+  void _refreshExpText(bool trueUpdate = false);
+  // Whether the selected experience already takes the target to its top level.
+  bool _isExpFull() const;
+
+  const rt::Value& otherCardsData() const { return _otherCardsData; }
+  const rt::Value& dataProvider() const { return _dataProvider; }
+  void dataProvider(rt::Value v) { _dataProvider = std::move(v); }
+  const rt::Value& selectedItems() const { return _selectedItems; }
+  uint32_t selectCount() const { return _selectCount; }
+  uint32_t expAdd() const { return _expAdd; }
+  uint32_t coinCost() const { return _coinCost; }
+  double coinCoeff() const { return _coinCoeff; }
+  const rt::Value& overUpgrade() const { return _overUpgrade; }
+  const std::shared_ptr<Card>& orginCardInfo() const { return _orginCardInfo; }
+  const std::shared_ptr<Card>& previewCardInfo() const { return _previewCardInfo; }
+  // What the preview last showed: experience, requirement and the level reached.
+  double previewExp() const { return _previewExp; }
+  double previewNeed() const { return _previewNeed; }
+  int32_t previewLevel() const { return _previewLevel; }
+
  protected:
+  void _refreshCoinCost();
+  void _refreshCoinText();
+  void _refreshSelectCardText();
+  void _select(const rt::Value& entry);
+
   rt::Value _cardData;
   std::shared_ptr<CardUpgradeViewStarling> _listView;
+  rt::Value _target = nullptr;
+  rt::Value _otherCardsData = rt::Value::object();
+  std::shared_ptr<Card> _orginCardInfo;
+  std::shared_ptr<Card> _previewCardInfo;
+  rt::Value _dataProvider = rt::Value::array();
+  rt::Value _selectedItems = rt::Value::object();
+  uint32_t _selectCount = 0;
+  uint32_t _expAdd = 0;
+  double _coinCoeff = 0;
+  uint32_t _coinCost = 0;
+  rt::Value _overUpgrade = rt::Value::array();
+  std::shared_ptr<fl::TextField> _selectTxt, _coinField;
+  double _previewExp = 0, _previewNeed = 0;
+  int32_t _previewLevel = 0;
 };
 
 // The card awakening screen.

@@ -1,0 +1,260 @@
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "assets/JsonManager.h"
+#include "data/Card.h"
+#include "data/CardDataManager.h"
+#include "fl/TextField.h"
+#include "kernel/CToolLanguage.h"
+#include "kernel/CToolLog.h"
+#include "upgrade/CardUpgradeScreens.h"
+#include "upgrade/CardUpgradeViewStarling.h"
+
+namespace {
+
+// A key of a plain object or of an open record (a list entry is a Card).
+rt::Value field(const rt::Value& record, std::string_view key) {
+  if (auto open = record.as<rt::DynamicObject>()) return open->get(key);
+  return record.get(key);
+}
+
+void setField(const rt::Value& record, std::string_view key, const rt::Value& value) {
+  if (auto open = record.as<rt::DynamicObject>())
+    open->set(key, value);
+  else
+    record.set(key, value);
+}
+
+// A table cell read by its leading integer ("150" and 150 alike; anything else 0).
+int64_t cellInt(const rt::Value& v) {
+  if (v.isNumber()) return std::isfinite(v.asNumber()) ? static_cast<int64_t>(std::trunc(v.asNumber())) : 0;
+  const double n = rt::parseInt(v.toString(), 10);
+  return std::isfinite(n) ? static_cast<int64_t>(n) : 0;
+}
+
+int64_t levelColumn(const rt::Value& levelRow, int64_t level) {
+  return levelRow.isNullish() ? 0 : cellInt(levelRow.get("level" + std::to_string(level)));
+}
+
+// The level-up row of the card's rarity; null (logged by the tables) for an unknown card or rarity.
+rt::Value levelRowOf(uint32_t cardId) {
+  if (CardDataManager::getCardBaseInfoByCardID(cardId).isNullish()) return nullptr;
+  return CardDataManager::getSingleCardLevelInfo(cardId);
+}
+
+std::string orderKey(const rt::Value& orderId) {
+  return rt::Value(orderId.toNumber()).toString();
+}
+
+std::shared_ptr<Card> cardOf(uint32_t cardId) {
+  auto card = std::make_shared<Card>();
+  if (!card->initWithCardid(static_cast<int32_t>(cardId)))
+    CToolLog::o()->warn("CardUpgradeViewAlt: no card " + std::to_string(cardId) + " in the tables");
+  return card;
+}
+
+// The card id one level above, or nothing (logged) where the table stops short.
+bool nextLevelId(uint32_t& cardId) {
+  rt::Value next = CardDataManager::getCardInfoWithNextLevel(cardId);
+  if (next.isNullish()) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no level above card " + std::to_string(cardId) +
+                        "; the level reached counts as the top");
+    return false;
+  }
+  cardId = field(next, "cardid").toUint();
+  return true;
+}
+
+}  // namespace
+
+CardUpgradeViewAlt::CardUpgradeViewAlt(rt::Value cardData, std::shared_ptr<CardUpgradeViewStarling> listView)
+    : VFlashLayer("CardUpgradeViewAlt"), _cardData(std::move(cardData)), _listView(std::move(listView)) {
+  if (!_cardData.isArray() || _cardData.size() < 1 || _cardData[0].isNullish()) {
+    CToolLog::o()->error("CardUpgradeViewAlt: built without a target card");
+    return;
+  }
+  _target = _cardData[0];
+  const rt::Value candidates = _cardData.size() > 1 ? _cardData[1] : rt::Value(nullptr);
+  if (candidates.isArray())
+    for (const auto& c : candidates.items()) _otherCardsData.set(orderKey(c.get("cardOrderId")), c);
+  _orginCardInfo = cardOf(static_cast<uint32_t>(cellInt(field(_target, "cardId"))));
+  _orginCardInfo->set("exp", field(_target, "exp"));
+  const rt::Value levelRow = levelRowOf(field(_target, "cardId").toUint());
+  _coinCoeff = levelRow.isNullish() ? 0 : levelRow.get("coincoeff").toNumber();
+  if (std::isnan(_coinCoeff)) _coinCoeff = 0;
+}
+
+uint32_t CardUpgradeViewAlt::_expValueOf(const rt::Value& entry) {
+  const rt::Value cardId = field(entry, "cardid");
+  if (field(entry, "groupid").toNumber() == 0) {
+    int64_t sum = 0;
+    rt::Value rows = JsonManager::o()->getJson("xdata", false);
+    if (rows.isArray())
+      for (const auto& row : rows.items())
+        if (row.isObject() && field(row, "id").toNumber() == cardId.toNumber()) sum += cellInt(field(row, "expAdd"));
+    return static_cast<uint32_t>(std::max<int64_t>(0, sum));
+  }
+  const rt::Value levelRow = levelRowOf(cardId.toUint());
+  const rt::Value base = CardDataManager::getCardBaseInfoByCardID(cardId.toUint());
+  const int64_t level = base.isNullish() ? 1 : cellInt(base.get("level"));
+  int64_t value = cellInt(field(entry, "exp"));
+  for (int64_t i = 1; i < level; ++i) value += levelColumn(levelRow, i);
+  if (!levelRow.isNullish()) value += cellInt(levelRow.get("gain"));
+  return static_cast<uint32_t>(std::max<int64_t>(0, value));
+}
+
+rt::Value CardUpgradeViewAlt::_makeEntry(const rt::Value& candidate) {
+  auto card = cardOf(field(candidate, "cardId").toUint());
+  card->set("exp", field(candidate, "exp"));
+  card->set("cardorderid", field(candidate, "cardOrderId"));
+  card->set("isSelected", _selectedItems.has(orderKey(field(candidate, "cardOrderId"))));
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  card->set("onSelect", rt::Value::function([weak](const rt::ValueList& args) {
+              if (auto self = weak.lock())
+                self->_onSelect(!args.empty() && args[0].truthy(), args.size() > 1 ? args[1] : rt::Value(nullptr));
+              return rt::Value();
+            }));
+  return rt::Value(card);
+}
+
+void CardUpgradeViewAlt::_select(const rt::Value& entry) {
+  _selectedItems.set(orderKey(field(entry, "cardorderid")), field(entry, "cardid"));
+  ++_selectCount;
+  _expAdd += _expValueOf(entry);
+}
+
+void CardUpgradeViewAlt::_onSelect(bool selected, const rt::Value& cardData) {
+  if (cardData.isNullish()) return;
+  if (selected) {
+    _selectedItems.set(orderKey(field(cardData, "cardorderid")), field(cardData, "cardid"));
+    ++_selectCount;
+    if (_listView) _listView->ScrollToNextItem();
+  } else {
+    _selectedItems.remove(orderKey(field(cardData, "cardorderid")));
+    if (_selectCount > 0) --_selectCount;
+  }
+  _refreshSelectCardText();
+  const uint32_t value = _expValueOf(cardData);
+  if (selected)
+    _expAdd += value;
+  else
+    _expAdd = value > _expAdd ? 0 : _expAdd - value;
+  _refreshExpText(false);
+  _refreshCoinCost();
+  _refreshCoinText();
+}
+
+void CardUpgradeViewAlt::_onAllButtonClicked() {
+  if (_dataProvider.size() == _selectCount) {
+    _clearAllSelectedCards();
+    return;
+  }
+  for (const auto& entry : _dataProvider.items()) {
+    if (_selectedItems.has(orderKey(field(entry, "cardorderid")))) continue;
+    _select(entry);
+    setField(entry, "isSelected", true);
+  }
+  _refreshExpText(false);
+  _refreshCoinCost();
+  _refreshCoinText();
+  if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
+  _refreshSelectCardText();
+}
+
+void CardUpgradeViewAlt::_clearAllSelectedCards() {
+  _expAdd = 0;
+  _selectCount = 0;
+  _selectedItems = rt::Value::object();
+  for (const auto& entry : _dataProvider.items()) setField(entry, "isSelected", false);
+  _refreshExpText(false);
+  _refreshCoinCost();
+  _refreshCoinText();
+  if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
+  _refreshSelectCardText();
+}
+
+void CardUpgradeViewAlt::_refreshExpText(bool trueUpdate) {
+  if (!_orginCardInfo || _target.isNullish()) return;
+  const int64_t level0 = cellInt(field(_target, "level"));
+  int64_t exp = static_cast<uint32_t>(cellInt(field(_target, "exp")) + _expAdd);
+  uint32_t cardId = field(_target, "cardId").toUint();
+  int64_t need = cardOf(cardId)->get("needexp").toUint();
+  const double cap = _orginCardInfo->get("cardmaxlevel").toNumber();
+  _overUpgrade = rt::Value::array();
+  int64_t level = level0;
+  if (exp >= need) {
+    level = level0 + 1;
+    while (true) {
+      if (!nextLevelId(cardId)) {
+        --level;
+        exp = need;
+        break;
+      }
+      if (cap < static_cast<double>(level + 1)) {
+        exp = need;
+        break;
+      }
+      _overUpgrade.push(rt::Value::object({{"needexp", static_cast<double>(need)}, {"cardid", cardId}}));
+      exp -= need;
+      need = levelColumn(levelRowOf(cardId), level);
+      if (exp < need) break;
+      ++level;
+    }
+  }
+  _previewCardInfo = cardOf(cardId);
+  _previewCardInfo->set("exp", static_cast<double>(exp));
+  if (_listView) _listView->RefreshCardViewWithCardInfo(_previewCardInfo);
+  // A card at its top level reads as a full bar, in the preview as well as in the confirmed state.
+  const rt::Value previewLevel = _previewCardInfo->get("level");
+  if (_previewCardInfo->get("needexp").toNumber() == -1 &&
+      previewLevel.toNumber() == _previewCardInfo->get("cardmaxlevel").toNumber()) {
+    exp = need = levelColumn(levelRowOf(cardId), cellInt(previewLevel) - 1);
+  }
+  _previewExp = static_cast<double>(exp);
+  _previewNeed = static_cast<double>(need);
+  _previewLevel = static_cast<int32_t>(level);
+  if (_listView) {
+    _listView->RefreshExpBarText(_previewExp, _previewNeed);
+    _listView->RefreshExpBar(_previewExp / _previewNeed, trueUpdate, static_cast<unsigned>(_overUpgrade.size()));
+    const bool gained = field(_target, "level").toNumber() < static_cast<double>(level);
+    if (gained) {
+      _listView->RefreshNewLeadership(std::to_string(_previewCardInfo->leadership()));
+      _listView->RefreshNewPower(std::to_string(_previewCardInfo->power()));
+    } else {
+      _listView->RefreshNewLeadership(field(_target, "leadership").toString());
+      _listView->RefreshNewPower(field(_target, "power").toString());
+    }
+  }
+}
+
+bool CardUpgradeViewAlt::_isExpFull() const {
+  if (!_orginCardInfo || _target.isNullish()) return true;
+  if (_orginCardInfo->get("needexp").toNumber() == -1) return true;
+  uint32_t cardId = field(_target, "cardId").toUint();
+  const double cap = _orginCardInfo->get("cardmaxlevel").toNumber();
+  int64_t total = cellInt(field(_target, "exp")) + _expAdd;
+  int64_t need = cellInt(_orginCardInfo->get("needexp"));
+  for (int64_t i = cellInt(field(_target, "level")) + 1; total >= need; ++i) {
+    if (!nextLevelId(cardId)) return true;
+    if (cap < static_cast<double>(i + 1)) return true;
+    total -= need;
+    need = levelColumn(levelRowOf(cardId), i);
+  }
+  return false;
+}
+
+void CardUpgradeViewAlt::_refreshCoinCost() {
+  _coinCost = static_cast<uint32_t>(std::trunc(static_cast<double>(_expAdd) * _coinCoeff));
+}
+
+void CardUpgradeViewAlt::_refreshCoinText() {
+  if (_coinField) _coinField->setText(std::to_string(_coinCost));
+}
+
+void CardUpgradeViewAlt::_refreshSelectCardText() {
+  if (!_selectTxt) return;
+  _selectTxt->setText(std::to_string(_selectCount) + CToolLanguage::o()->getLanguageString("CARD_UNIT"));
+  _selectTxt->setAutoSize("left");
+}

@@ -1,0 +1,182 @@
+// The upgrade screen's rules: what a consumed card gives, what the selection costs, the level the target
+// would reach, and the selection buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Card.h"
+#include "data/CardDataManager.h"
+#include "data/UserCardData.h"
+#include "kernel/CEngine.h"
+#include "kernel/CToolLanguage.h"
+#include "support/LogCapture.h"
+#include "upgrade/CardUpgradeScreens.h"
+
+namespace {
+
+rt::Value row(int id, int type, int level, int rarity, int group) {
+  return rt::Value::object({{"cardid", id},      {"cardtype", type}, {"level", level},  {"awaken", 0},
+                            {"rarity", rarity},  {"groupid", group}, {"groupid2", 0},   {"elementalid", 1},
+                            {"leadership", level * 2}, {"power", level * 100}});
+}
+
+// Type 900: levels 1-4 of rarity 2. Type 910: race-less. Type 920: level 2 missing below its top (3).
+void loadTables() {
+  auto* assets = CEngine::assetManager();
+  assets->addObject("cardbase", rt::Value::array({row(9001, 900, 1, 2, 1), row(9002, 900, 2, 2, 1),
+                                                  row(9003, 900, 3, 2, 1), row(9004, 900, 4, 2, 1),
+                                                  row(9101, 910, 1, 2, 0), row(9102, 910, 2, 2, 0),
+                                                  row(9201, 920, 1, 2, 1), row(9203, 920, 3, 2, 1),
+                                                  row(9301, 930, 1, 4, 1)}));
+  assets->addObject("cardLevelup",
+                    rt::Value::array({rt::Value::object({{"rarity", 2},
+                                                         {"level1", "100"},
+                                                         {"level2", 150},
+                                                         {"level3", 200},
+                                                         {"gain", 30},
+                                                         {"coincoeff", 1.5},
+                                                         {"awakencoin", 1000}}),
+                                      rt::Value::object({{"rarity", 4},
+                                                         {"level1", 300},
+                                                         {"gain", 50},
+                                                         {"coincoeff", 2},
+                                                         {"awakencoin", 1000}})}));
+  assets->addObject("xdata", rt::Value::array({rt::Value::object({{"id", 1}, {"value", 5}}),
+                                               rt::Value::object({{"id", 9101}, {"expAdd", 25}}),
+                                               rt::Value::object({{"id", 9101}, {"expAdd", "5"}}),
+                                               rt::Value::object({{"id", 9102}, {"expAdd", 7}})}));
+  rt::Value lang = rt::Value::array();
+  for (const char* key : {"CARD_NAME_900", "CARD_NAME_910", "CARD_NAME_920", "CARD_NAME_930", "CARD_UNIT"})
+    lang.push(rt::Value::object({{"langid", key}, {"lang_cn", key}}));
+  assets->addObject("lang_cn", lang);
+}
+
+rt::Value owned(double orderId, double cardId, double level, double exp = 0) {
+  auto base = CardDataManager::getCardBaseInfoByCardID(static_cast<uint32_t>(cardId));
+  return rt::Value(std::make_shared<UserCardData>(rt::Value::object(
+      {{"cardorderid", orderId}, {"cardid", cardId}, {"level", level}, {"exp", exp},
+       {"rarity", base.get("rarity")}, {"groupid", base.get("groupid")}, {"cardtype", base.get("cardtype")}})));
+}
+
+}  // namespace
+
+class UpgradeRulesTest : public LogCaptureTest {
+ protected:
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    CEngine::sharedEngine();
+    loadTables();
+    CardDataManager::_reset();
+    CToolLanguage::resetInstance();
+    CToolLanguage::o()->init();
+  }
+  void TearDown() override {
+    CardDataManager::_reset();
+    CToolLanguage::resetInstance();
+    LogCaptureTest::TearDown();
+  }
+  // The screen over the target with the candidates listed in their order.
+  std::shared_ptr<CardUpgradeViewAlt> screen(const rt::Value& target, std::vector<rt::Value> candidates) {
+    rt::Value list = rt::Value::array();
+    for (auto& c : candidates) list.push(c);
+    auto view = std::make_shared<CardUpgradeViewAlt>(rt::Value::array({target, list}));
+    rt::Value provider = rt::Value::array();
+    for (auto& c : candidates) provider.push(view->_makeEntry(c));
+    view->dataProvider(provider);
+    return view;
+  }
+  static rt::Value field(const rt::Value& entry, const std::string& key) {
+    return entry.as<Card>()->get(key);
+  }
+  static void tap(const rt::Value& entry, bool selected) {
+    entry.as<Card>()->set("isSelected", selected);
+    field(entry, "onSelect").call({selected, entry});
+  }
+};
+
+TEST_F(UpgradeRulesTest, ExpValueOfAConsumedCard) {
+  struct Case {
+    const char* what;
+    double cardId, level, exp;
+    uint32_t value;
+  } cases[] = {
+      {"level 3 with 40: its exp, levels 1 and 2, the gain", 9003, 3, 40, 320},
+      {"level 1: its exp and the gain", 9001, 1, 12, 42},
+      {"race-less: the sum of its expAdd rows only", 9101, 1, 99, 30},
+      {"race-less at level 2: its own rows, level ignored", 9102, 2, 500, 7},
+  };
+  auto view = screen(owned(1, 9001, 1), {});
+  for (const auto& c : cases)
+    EXPECT_EQ(CardUpgradeViewAlt::_expValueOf(view->_makeEntry(owned(5, c.cardId, c.level, c.exp))), c.value)
+        << c.what;
+}
+
+TEST_F(UpgradeRulesTest, CostTruncatesTheCoefficientTimesTheWholeSelection) {
+  auto view = screen(owned(1, 9001, 1), {owned(2, 9102, 2), owned(3, 9003, 3, 40)});
+  EXPECT_EQ(view->coinCoeff(), 1.5);
+  tap(view->dataProvider()[0], true);
+  EXPECT_EQ(view->expAdd(), 7u);
+  EXPECT_EQ(view->coinCost(), 10u);  // 10.5
+  tap(view->dataProvider()[1], true);
+  EXPECT_EQ(view->coinCost(), 490u);  // 327 x 1.5, past the top level too
+  tap(view->dataProvider()[0], false);
+  EXPECT_EQ(view->expAdd(), 320u);
+  EXPECT_EQ(view->coinCost(), 480u);
+  EXPECT_EQ(view->selectCount(), 1u);
+  EXPECT_EQ(view->selectedItems().keys(), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(UpgradeRulesTest, PreviewWalksTheLevelsTheSelectionReaches) {
+  struct Case {
+    const char* what;
+    rt::Value target;
+    std::vector<rt::Value> picks;
+    int32_t level;
+    double exp, need, cardId;
+    std::vector<double> passed;  // the requirement of every level gained below the top
+    bool full;
+  } cases[] = {
+      {"within the level", owned(1, 9001, 1, 10), {owned(2, 9001, 1)}, 1, 40, 100, 9001, {}, false},
+      {"two levels", owned(1, 9001, 1, 90), {owned(2, 9003, 3, 40)}, 3, 160, 200, 9003, {100, 150}, false},
+      {"past the top: full, no entry for the last level",
+       owned(1, 9001, 1, 90), {owned(2, 9003, 3, 40), owned(3, 9003, 3, 40)}, 4, 200, 200, 9004, {100, 150},
+       true},
+      {"a target at its top reads full", owned(1, 9004, 4), {}, 4, 200, 200, 9004, {}, true},
+      {"a table gap below the top counts as the top", owned(1, 9201, 1, 90), {owned(2, 9001, 1)}, 1, 100, 100,
+       9201, {}, true},
+  };
+  for (auto& c : cases) {
+    auto view = screen(c.target, c.picks);
+    for (const auto& e : view->dataProvider().items()) tap(e, true);
+    view->_refreshExpText(false);
+    EXPECT_EQ(view->previewLevel(), c.level) << c.what;
+    EXPECT_EQ(view->previewExp(), c.exp) << c.what;
+    EXPECT_EQ(view->previewNeed(), c.need) << c.what;
+    EXPECT_EQ(view->previewCardInfo()->get("cardid").toNumber(), c.cardId) << c.what;
+    std::vector<double> passed;
+    for (const auto& o : view->overUpgrade().items()) passed.push_back(o.get("needexp").toNumber());
+    EXPECT_EQ(passed, c.passed) << c.what;
+    EXPECT_EQ(view->_isExpFull(), c.full) << c.what;
+  }
+  EXPECT_TRUE(logged("CardUpgradeViewAlt: no level above card 9201; the level reached counts as the top"));
+}
+
+TEST_F(UpgradeRulesTest, SelectAllTakesEveryEntryAndASecondPressClears) {
+  auto view = screen(owned(1, 9001, 1), {owned(2, 9001, 1), owned(3, 9301, 1), owned(4, 9102, 2, 9)});
+  tap(view->dataProvider()[1], true);
+  view->_onAllButtonClicked();
+  EXPECT_EQ(view->selectCount(), 3u);
+  EXPECT_EQ(view->expAdd(), 30u + 50u + 7u);
+  EXPECT_EQ(view->coinCost(), 130u);
+  for (const auto& e : view->dataProvider().items()) EXPECT_TRUE(field(e, "isSelected").truthy());
+  EXPECT_EQ(view->selectedItems().size(), 3u);
+
+  view->_onAllButtonClicked();
+  EXPECT_EQ(view->selectCount(), 0u);
+  EXPECT_EQ(view->expAdd(), 0u);
+  EXPECT_EQ(view->coinCost(), 0u);
+  EXPECT_TRUE(view->selectedItems().empty());
+  for (const auto& e : view->dataProvider().items()) EXPECT_FALSE(field(e, "isSelected").truthy());
+}
