@@ -48,7 +48,8 @@ void loadTables() {
                                                rt::Value::object({{"id", 9101}, {"expAdd", "5"}}),
                                                rt::Value::object({{"id", 9102}, {"expAdd", 7}})}));
   rt::Value lang = rt::Value::array();
-  for (const char* key : {"CARD_NAME_900", "CARD_NAME_910", "CARD_NAME_920", "CARD_NAME_930", "CARD_UNIT"})
+  for (const char* key : {"CARD_NAME_900", "CARD_NAME_910", "CARD_NAME_920", "CARD_NAME_930", "CARD_UNIT",
+                          "CARD_UPGRADE_LAZY_MSG1", "CARD_UPGRADE_LAZY_MSG2"})
     lang.push(rt::Value::object({{"langid", key}, {"lang_cn", key}}));
   assets->addObject("lang_cn", lang);
 }
@@ -179,4 +180,38 @@ TEST_F(UpgradeRulesTest, SelectAllTakesEveryEntryAndASecondPressClears) {
   EXPECT_EQ(view->coinCost(), 0u);
   EXPECT_TRUE(view->selectedItems().empty());
   for (const auto& e : view->dataProvider().items()) EXPECT_FALSE(field(e, "isSelected").truthy());
+}
+
+TEST_F(UpgradeRulesTest, AutomaticPickTakesSpareCopiesUntilFull) {
+  struct Case {
+    const char* what;
+    rt::Value target;
+    std::vector<rt::Value> candidates;
+    std::vector<double> picked;  // order ids, in list order after the pick
+  } cases[] = {
+      {"the best copy of a type stays; levelled, experienced, race-less and rare copies stay",
+       owned(1, 9001, 1),
+       {owned(2, 9001, 1), owned(3, 9001, 1, 5), owned(4, 9002, 2), owned(5, 9101, 1), owned(6, 9101, 1),
+        owned(7, 9301, 1), owned(8, 9301, 1), owned(9, 9201, 1), owned(10, 9201, 1), owned(11, 9201, 1)},
+       {2, 10, 11}},
+      {"stops once full, the last pick may pass the top",
+       owned(1, 9003, 3, 150),
+       {owned(9, 9201, 1), owned(10, 9201, 1), owned(11, 9201, 1), owned(12, 9201, 1)},
+       {10, 11}},
+      {"no type with a spare copy", owned(1, 9001, 1), {owned(2, 9001, 1), owned(7, 9301, 1)}, {}},
+  };
+  for (auto& c : cases) {
+    auto view = screen(c.target, c.candidates);
+    tap(view->dataProvider()[0], true);
+    view->_onLazyButtonClick();
+    std::vector<double> picked;
+    for (const auto& e : view->dataProvider().items())
+      if (field(e, "isSelected").truthy()) picked.push_back(field(e, "cardorderid").toNumber());
+    EXPECT_EQ(picked, c.picked) << c.what;
+    EXPECT_EQ(view->selectCount(), c.picked.size()) << c.what;
+    EXPECT_EQ(view->expAdd(), 30u * c.picked.size()) << c.what;
+    for (size_t i = 0; i < c.picked.size(); ++i)
+      EXPECT_EQ(field(view->dataProvider()[static_cast<int>(i)], "cardorderid").toNumber(), c.picked[i])
+          << c.what << ": the picks come first";
+  }
 }

@@ -39,6 +39,9 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // A list entry was tapped; the cell has already set its isSelected.
   void _onSelect(bool selected, const rt::Value& cardData);
   void _onAllButtonClicked();
+  // Picks the spare copies: per card type every copy but the best, unlevelled, without experience, not
+  // rare, not awakened and with a race, until the selection fills the target; the picks go first.
+  void _onLazyButtonClick();
   void _clearAllSelectedCards();
   // The preview of the target with the selected experience; trueUpdate shows it as the confirmed state.
   void _refreshExpText(bool trueUpdate = false);
@@ -80,6 +83,8 @@ class CardUpgradeViewAlt : public VFlashLayer {
   double _coinCoeff = 0;
   uint32_t _coinCost = 0;
   rt::Value _overUpgrade = rt::Value::array();
+  // The list's current sort: its keys and their options.
+  rt::Value _prevSortKey = rt::Value::array({rt::Value::array({"rarity", "cardtype"}), rt::Value::array({0, 0})});
   std::shared_ptr<fl::TextField> _selectTxt, _coinField;
   double _previewExp = 0, _previewNeed = 0;
   int32_t _previewLevel = 0;

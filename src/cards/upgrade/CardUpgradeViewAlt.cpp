@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -6,7 +7,10 @@
 #include "assets/JsonManager.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
+#include "common/MessageBox.h"
 #include "fl/TextField.h"
+#include "kernel/CToolArray.h"
+#include "kernel/CToolClone.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "upgrade/CardUpgradeScreens.h"
@@ -65,6 +69,22 @@ bool nextLevelId(uint32_t& cardId) {
   }
   cardId = field(next, "cardid").toUint();
   return true;
+}
+
+// The entries sorted on their fields (a list entry keeps its fields in the open part of its Card).
+rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt::Value& options) {
+  rt::Value fields = rt::Value::array();
+  std::map<const void*, rt::Value> byFields;
+  for (const auto& e : entries.items()) {
+    rt::Value f = e;
+    if (auto open = e.as<rt::DynamicObject>()) f = open->dynamicValues();
+    byFields[f.identity()] = e;
+    fields.push(f);
+  }
+  rt::Value out = rt::Value::array();
+  const rt::Value sorted = CToolArray::sortOn(fields, names, options);
+  for (const auto& f : sorted.items()) out.push(byFields[f.identity()]);
+  return out;
 }
 
 }  // namespace
@@ -161,6 +181,54 @@ void CardUpgradeViewAlt::_onAllButtonClicked() {
   _refreshCoinText();
   if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
   _refreshSelectCardText();
+}
+
+void CardUpgradeViewAlt::_onLazyButtonClick() {
+  _clearAllSelectedCards();
+  rt::Value copy = rt::Value::array();
+  for (const auto& e : _dataProvider.items()) {
+    auto open = e.as<rt::DynamicObject>();
+    copy.push(CToolClone::clone(open ? open->dynamicValues() : e));
+  }
+  const int num = CToolArray::NUMERIC, desc = CToolArray::NUMERIC | CToolArray::DESCENDING;
+  copy = CToolArray::sortOn(copy, rt::Value::array({"rarity", "cardtype", "level", "exp", "cardorderid"}),
+                            rt::Value::array({num, num, desc, desc, num}));
+  std::string lastType;
+  bool first = true;
+  int picked = 0;
+  for (const auto& e : copy.items()) {
+    if (e.isNullish()) continue;
+    if (_isExpFull()) break;
+    const std::string type = e.get("cardtype").toString();
+    if (first || type != lastType) {
+      first = false;
+      lastType = type;
+      continue;
+    }
+    const std::string key = orderKey(e.get("cardorderid"));
+    if (e.get("exp").toNumber() > 0 || e.get("rarity").toNumber() > RARITY_CARD_LEVEL ||
+        e.get("level").toNumber() > 1 || e.get("awaken").toNumber() > 0 || e.get("groupid").toNumber() == 0 ||
+        _selectedItems.has(key))
+      continue;
+    _selectedItems.set(key, e.get("cardid"));
+    ++_selectCount;
+    for (const auto& entry : _dataProvider.items())
+      if (orderKey(field(entry, "cardorderid")) == key) setField(entry, "isSelected", true);
+    _expAdd += _expValueOf(e);
+    ++picked;
+  }
+  _refreshExpText(false);
+  _refreshCoinCost();
+  _refreshCoinText();
+  rt::Value names = rt::Value::array({"isSelected"});
+  rt::Value options = rt::Value::array({CToolArray::DESCENDING});
+  for (const auto& n : _prevSortKey[0].items()) names.push(n);
+  for (const auto& o : _prevSortKey[1].items()) options.push(o);
+  _dataProvider = sortEntries(_dataProvider, names, options);
+  if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
+  _refreshSelectCardText();
+  MessageBox::popWithData(
+      CToolLanguage::o()->getLanguageString(picked > 0 ? "CARD_UPGRADE_LAZY_MSG2" : "CARD_UPGRADE_LAZY_MSG1"));
 }
 
 void CardUpgradeViewAlt::_clearAllSelectedCards() {
