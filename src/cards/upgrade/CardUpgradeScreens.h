@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "rt/Value.h"
@@ -11,6 +12,7 @@
 class Card;
 class CardUpgradeViewStarling;
 namespace fl {
+class MovieClip;
 class TextField;
 }
 
@@ -43,11 +45,26 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // rare, not awakened and with a race, until the selection fills the target; the picks go first.
   void _onLazyButtonClick();
   void _clearAllSelectedCards();
+  // Coins first, then an empty selection, then a question when a levelled or rare card would be consumed.
+  // A target at its top level is refused before anything else: nothing would be gained.
+  void _onUpgradeButtonClicked();
+  // Fetches the owned cards again (stored only from a good reply) and leaves the host either way.
+  void _onCloseButtonClicked();
+  // The server's answer to the upgrade request.
+  void _onUpgradeReply(const rt::Value& reply);
+  // The result shown: the counters reset, the target moves to its new card, the message.
+  void _onUpgradeAnimationEnd(const rt::Value& reply);
   // The preview of the target with the selected experience; trueUpdate shows it as the confirmed state.
   void _refreshExpText(bool trueUpdate = false);
   // Whether the selected experience already takes the target to its top level.
   bool _isExpFull() const;
 
+  static constexpr const char* UPGRADE_ROUTE = "main.cardHandler.tryUpgradeCard";
+  static constexpr const char* CARDS_ROUTE = "main.cardHandler.getAllCards";
+
+  const rt::Value& target() const { return _target; }
+  const std::shared_ptr<fl::MovieClip>& nocardMC() const { return _nocardMC; }
+  int scrollIndex() const { return _scrollIndex; }
   const rt::Value& otherCardsData() const { return _otherCardsData; }
   const rt::Value& dataProvider() const { return _dataProvider; }
   void dataProvider(rt::Value v) { _dataProvider = std::move(v); }
@@ -69,6 +86,9 @@ class CardUpgradeViewAlt : public VFlashLayer {
   void _refreshCoinText();
   void _refreshSelectCardText();
   void _select(const rt::Value& entry);
+  void _doUpgrade();
+  // Plays the result and calls onEnd once it is dismissed; without the animation view, onEnd at once.
+  virtual void _playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd);
 
   rt::Value _cardData;
   std::shared_ptr<CardUpgradeViewStarling> _listView;
@@ -86,6 +106,8 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // The list's current sort: its keys and their options.
   rt::Value _prevSortKey = rt::Value::array({rt::Value::array({"rarity", "cardtype"}), rt::Value::array({0, 0})});
   std::shared_ptr<fl::TextField> _selectTxt, _coinField;
+  std::shared_ptr<fl::MovieClip> _nocardMC;
+  int _scrollIndex = 0;
   double _previewExp = 0, _previewNeed = 0;
   int32_t _previewLevel = 0;
 };

@@ -8,6 +8,14 @@
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "common/MessageBox.h"
+#include "common/NoMoneyDialog.h"
+#include "common/QuestionBox.h"
+#include "data/UserCardData.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "rewards/RewardBox.h"
+#include "rt/Error.h"
 #include "fl/TextField.h"
 #include "kernel/CToolArray.h"
 #include "kernel/CToolClone.h"
@@ -95,6 +103,7 @@ CardUpgradeViewAlt::CardUpgradeViewAlt(rt::Value cardData, std::shared_ptr<CardU
     CToolLog::o()->error("CardUpgradeViewAlt: built without a target card");
     return;
   }
+  _nocardMC = std::make_shared<fl::MovieClip>();
   _target = _cardData[0];
   const rt::Value candidates = _cardData.size() > 1 ? _cardData[1] : rt::Value(nullptr);
   if (candidates.isArray())
@@ -325,4 +334,162 @@ void CardUpgradeViewAlt::_refreshSelectCardText() {
   if (!_selectTxt) return;
   _selectTxt->setText(std::to_string(_selectCount) + CToolLanguage::o()->getLanguageString("CARD_UNIT"));
   _selectTxt->setAutoSize("left");
+}
+
+namespace {
+
+std::string text(const char* key, const rt::Value& params = nullptr) {
+  return CToolLanguage::o()->getLanguageString(key, params);
+}
+
+}  // namespace
+
+void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
+  if (_orginCardInfo && _orginCardInfo->get("needexp").toNumber() == -1) {
+    MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"));
+    return;
+  }
+  const rt::Value user = CEngine::getData("CDataUserInfo");
+  if (field(user, "coin").toNumber() < static_cast<double>(_coinCost) || user.isNullish()) {
+    NoMoneyDialog::popNoCoinDialog();
+    return;
+  }
+  if (_selectCount == 0) {
+    MessageBox::popWithData(text("CARD_UPGRADE_ERR_CARD"));
+    return;
+  }
+  const char* warning = nullptr;
+  for (const auto& key : _selectedItems.keys()) {
+    const rt::Value card = _otherCardsData.get(key);
+    if (card.isNullish()) continue;
+    if (field(card, "level").toNumber() > 1 || field(card, "exp").toNumber() > 0) {
+      warning = "CARD_UPGRADE_WARN2";
+      break;
+    }
+    if (field(card, "rarity").toNumber() > RARITY_CARD_LEVEL) {
+      warning = "CARD_UPGRAD_WARN1";
+      break;
+    }
+  }
+  if (!warning) {
+    _doUpgrade();
+    return;
+  }
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  QuestionBox::popWithData(text(warning) + text("CARD_UPGRADE_CONFIRM"), [weak] {
+    if (auto self = weak.lock()) self->_doUpgrade();
+  });
+}
+
+void CardUpgradeViewAlt::_doUpgrade() {
+  if (_listView && _orginCardInfo) {
+    const double exp = _orginCardInfo->get("exp").toNumber(), need = _orginCardInfo->get("needexp").toNumber();
+    _listView->RefreshCardViewWithCardInfo(_orginCardInfo);
+    _listView->RefreshExpBarText(exp, need);
+    _listView->RefreshExpBar(exp / need, true, 0);
+  }
+  rt::Value ids = rt::Value::array();
+  for (const auto& key : _selectedItems.keys()) ids.push(rt::Value(key).toNumber());
+  RewardBox::SetDoNotDisturbMode(true);
+  CEngine::enterModule("CModuleNetworkLoading");
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  CRemoteCall::o()->request(
+      UPGRADE_ROUTE, rt::Value::object({{"cardOid", field(_target, "cardOrderId")}, {"costCardsOid", ids}}),
+      CRemoteCall::Action([weak](const rt::Value& reply) {
+        if (auto self = weak.lock()) {
+          self->_onUpgradeReply(reply);
+          return;
+        }
+        CEngine::exitModule("CModuleNetworkLoading");
+        RewardBox::SetDoNotDisturbMode(false);
+      }));
+}
+
+void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
+  CEngine::exitModule("CModuleNetworkLoading");
+  if (!reply.isObject() || reply.has("errcode")) {
+    MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
+    RewardBox::SetDoNotDisturbMode(false);
+    return;
+  }
+  rt::Value kept = rt::Value::array();
+  int scroll = 0;
+  for (const auto& entry : _dataProvider.items()) {
+    if (!field(entry, "isSelected").truthy()) {
+      kept.push(entry);
+      continue;
+    }
+    _otherCardsData.remove(orderKey(field(entry, "cardorderid")));
+    const int j = static_cast<int>(kept.size());
+    scroll = j < 2 ? 0 : j - 2;
+  }
+  if (scroll == static_cast<int>(kept.size()) && scroll > 0) scroll -= 1;
+  _dataProvider = kept;
+  _scrollIndex = scroll;
+  if (_nocardMC) _nocardMC->setVisible(kept.empty());
+  _selectedItems = rt::Value::object();
+  if (_listView) {
+    _listView->ScrollToDisplayIndex(scroll);
+    _listView->RefreshListViewWithData(_dataProvider, true, true);
+  }
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  _playUpgradeAnimation(reply, [weak, reply] {
+    if (auto self = weak.lock()) self->_onUpgradeAnimationEnd(reply);
+  });
+}
+
+void CardUpgradeViewAlt::_playUpgradeAnimation(const rt::Value&, std::function<void()> onEnd) {
+  if (onEnd) onEnd();
+}
+
+void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
+  _coinCost = 0;
+  _refreshCoinText();
+  _selectCount = 0;
+  _refreshSelectCardText();
+  _expAdd = 0;
+  const uint32_t newId = reply.get("cardIdNew").toUint();
+  const double newLevel = reply.get("cardLevelNew").toNumber();
+  auto card = cardOf(newId);
+  card->set("cardOrderId", field(_target, "cardOrderId"));
+  card->set("cardId", static_cast<double>(newId));
+  card->set("exp", reply.get("expNew").toNumber());
+  card->set("level", newLevel);
+  _target = rt::Value(card);
+  if (_listView) {
+    _listView->RefreshOldLeadership(std::to_string(card->leadership()));
+    _listView->RefreshOldPower(std::to_string(card->power()));
+  }
+  _refreshExpText(true);
+  const double maxLevel = _orginCardInfo ? _orginCardInfo->get("cardmaxlevel").toNumber() : 0;
+  const double oldLevel = _orginCardInfo ? _orginCardInfo->get("level").toNumber() : 0;
+  if (newLevel >= maxLevel) {
+    std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+    MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"), [weak] {
+      if (auto self = weak.lock()) self->_onCloseButtonClicked();
+    });
+  } else if (oldLevel < newLevel) {
+    const std::string name = _orginCardInfo ? _orginCardInfo->get("cardname").toString() : "";
+    MessageBox::popWithData(
+        text("CARD_UPGRADE_MSG_SUCCESS2", rt::Value::object({{"value1", name}, {"value2", newLevel}})));
+  }
+  _orginCardInfo = card;
+  RewardBox::SetDoNotDisturbMode(false);
+}
+
+void CardUpgradeViewAlt::_onCloseButtonClicked() {
+  CEngine::enterModule("CModuleNetworkLoading");
+  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              if (reply.isObject() && !reply.has("errcode")) {
+                                try {
+                                  UserCardsParser parser;
+                                  CEngine::setData("CDataCards", parser.initWithData(reply, true), true);
+                                } catch (const rt::Error& e) {
+                                  CToolLog::o()->error(std::string("CardUpgradeViewAlt: the card list is unreadable: ") +
+                                                       e.what() + "; the stored list stays");
+                                }
+                              }
+                              CEngine::exitModule("CModuleCardUpgraderStarling");
+                            }));
 }
