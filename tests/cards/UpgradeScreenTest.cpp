@@ -13,6 +13,8 @@
 #include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "game/Registrations.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CModuleManager.h"
 #include "rt/Json.h"
 #include "support/LibraryBundle.h"
@@ -221,4 +223,45 @@ TEST_F(UpgradeScreenTest, CloseStoresTheCardsOnlyFromAGoodReply) {
     ASSERT_EQ(cards.size(), 1u) << c.what;
     EXPECT_EQ(cards[0].as<UserCardData>()->cardOrderId(), c.first) << c.what;
   }
+}
+
+TEST_F(UpgradeScreenTest, ScreenBuildsItsHalfWiresItsButtonsAndFollowsTheCoins) {
+  bundle->copySample("card_lib.swf");
+  bool done = false;
+  CClass::loadSwf({"card_lib.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+  advance(10);
+  ASSERT_TRUE(done);
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"coin", 12345}}));
+  auto view = screen(owned(1, 9001, 1), {owned(2, 9001, 1), owned(3, 9201, 1)});
+  fl::Stage::main()->addChild(view);
+  auto part = view->movieClip1();
+  ASSERT_TRUE(part->getChild<fl::DisplayObject>("closeButton"));
+  auto textOf = [&](const char* name) { return part->getChild<fl::TextField>(name)->text(); };
+  EXPECT_EQ(textOf("userCoin"), "12345");
+  EXPECT_EQ(textOf("selectTxt"), "0" + text("CARD_UNIT"));
+  EXPECT_EQ(textOf("coin"), "0");
+  EXPECT_EQ(view->dataProvider().size(), 2u);
+  EXPECT_FALSE(part->getChild<fl::MovieClip>("nocardMC")->visible());
+
+  auto click = [&](const char* name) {
+    fl::MouseEvent e(fl::MouseEvent::CLICK);
+    part->getChild<fl::DisplayObject>(name)->dispatchEvent(e);
+  };
+  click("allButton");
+  EXPECT_EQ(view->selectCount(), 2u);
+  EXPECT_EQ(textOf("selectTxt"), "2" + text("CARD_UNIT"));
+  EXPECT_EQ(textOf("coin"), "90");  // 60 x 1.5
+  click("upgradeButton");
+  EXPECT_EQ(upgrades(), (std::vector<std::string>{R"({"cardOid":1,"costCardsOid":[2,3]})"}));
+  session->replyLast(rt::Value::object({{"errcode", 3}}));
+  closeBoxes();
+
+  CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataUserInfo_RemoteData, false,
+                                            rt::Value::object({{"coin", 777}}));
+  EXPECT_EQ(textOf("userCoin"), "777");
+  fl::Stage::main()->removeChild(view);
+  view->dispose();
+  CEventBus::sharedBus()->dispatchEventWith(CDataEventConsts::KDataUserInfo_RemoteData, false,
+                                            rt::Value::object({{"coin", 5}}));
+  EXPECT_EQ(textOf("userCoin"), "777") << "a disposed screen no longer follows the account";
 }

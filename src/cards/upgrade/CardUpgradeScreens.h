@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "gpu/Event.h"
+#include "rt/Event.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
 class Card;
 class CardUpgradeViewStarling;
 namespace fl {
+class InteractiveObject;
 class MovieClip;
 class TextField;
 }
@@ -59,11 +64,14 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // Whether the selected experience already takes the target to its top level.
   bool _isExpFull() const;
 
+  static constexpr const char* FLASH_LIBRARY = "card_lib.swf";
+  static constexpr const char* PART1 = "card.lib.levelup.part1";
   static constexpr const char* UPGRADE_ROUTE = "main.cardHandler.tryUpgradeCard";
   static constexpr const char* CARDS_ROUTE = "main.cardHandler.getAllCards";
 
   const rt::Value& target() const { return _target; }
   const std::shared_ptr<fl::MovieClip>& nocardMC() const { return _nocardMC; }
+  const std::shared_ptr<fl::MovieClip>& movieClip1() const { return _movieClip1; }
   int scrollIndex() const { return _scrollIndex; }
   const rt::Value& otherCardsData() const { return _otherCardsData; }
   const rt::Value& dataProvider() const { return _dataProvider; }
@@ -85,6 +93,11 @@ class CardUpgradeViewAlt : public VFlashLayer {
   void _refreshCoinCost();
   void _refreshCoinText();
   void _refreshSelectCardText();
+  void onInitialize() override;
+  void onDispose() override;
+  // The display-list half, the target's state on both halves, the coins and the first list.
+  void _initView();
+  void _onRemoteDataChanged(gpu::Event& e);
   void _select(const rt::Value& entry);
   void _doUpgrade();
   // Plays the result and calls onEnd once it is dismissed; without the animation view, onEnd at once.
@@ -106,7 +119,10 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // The list's current sort: its keys and their options.
   rt::Value _prevSortKey = rt::Value::array({rt::Value::array({"rarity", "cardtype"}), rt::Value::array({0, 0})});
   std::shared_ptr<fl::TextField> _selectTxt, _coinField;
-  std::shared_ptr<fl::MovieClip> _nocardMC;
+  std::shared_ptr<fl::MovieClip> _nocardMC, _movieClip1;
+  std::shared_ptr<fl::TextField> _userCoinTF;
+  std::vector<std::pair<std::shared_ptr<fl::InteractiveObject>, rt::EventListener>> _clickListeners;
+  gpu::EventListener _onAccount;
   int _scrollIndex = 0;
   double _previewExp = 0, _previewNeed = 0;
   int32_t _previewLevel = 0;

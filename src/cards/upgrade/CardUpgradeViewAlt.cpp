@@ -4,7 +4,12 @@
 #include <string_view>
 #include <utility>
 
+#include "assets/CClass.h"
+#include "assets/CFontUtils.h"
 #include "assets/JsonManager.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CToolString.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "common/MessageBox.h"
@@ -332,7 +337,9 @@ void CardUpgradeViewAlt::_refreshCoinText() {
 
 void CardUpgradeViewAlt::_refreshSelectCardText() {
   if (!_selectTxt) return;
-  _selectTxt->setText(std::to_string(_selectCount) + CToolLanguage::o()->getLanguageString("CARD_UNIT"));
+  auto* language = CToolLanguage::o();
+  _selectTxt->setText(std::to_string(_selectCount) +
+                      (language->hasLanguageString("CARD_UNIT") ? language->getLanguageString("CARD_UNIT") : ""));
   _selectTxt->setAutoSize("left");
 }
 
@@ -492,4 +499,82 @@ void CardUpgradeViewAlt::_onCloseButtonClicked() {
                               }
                               CEngine::exitModule("CModuleCardUpgraderStarling");
                             }));
+}
+
+void CardUpgradeViewAlt::onInitialize() {
+  VFlashLayer::onInitialize();
+  _initView();
+}
+
+void CardUpgradeViewAlt::_initView() {
+  auto cls = CClass::getClassDirect(PART1, FLASH_LIBRARY);
+  _movieClip1 = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  if (!_movieClip1) {
+    CToolLog::o()->error(std::string("CardUpgradeViewAlt: ") + PART1 + " of " + FLASH_LIBRARY +
+                         " is missing; an empty clip stands in");
+    _movieClip1 = std::make_shared<fl::MovieClip>();
+  }
+  addChild(_movieClip1);
+  auto listen = [this](const char* name, rt::EventListener l) {
+    auto o = _movieClip1->getChild<fl::InteractiveObject>(name);
+    if (!o) {
+      CToolLog::o()->error(std::string("CardUpgradeViewAlt: the art has no ") + name);
+      return;
+    }
+    o->addEventListener(fl::MouseEvent::CLICK, l);
+    _clickListeners.emplace_back(o, std::move(l));
+  };
+  listen("closeButton", rt::EventListener([this](rt::Event&) { _onCloseButtonClicked(); }));
+  listen("upgradeButton", rt::EventListener([this](rt::Event&) { _onUpgradeButtonClicked(); }));
+  listen("allButton", rt::EventListener([this](rt::Event&) { _onAllButtonClicked(); }));
+  listen("lazyBtn", rt::EventListener([this](rt::Event&) { _onLazyButtonClick(); }));
+
+  auto textField = [this](const char* name) {
+    auto t = _movieClip1->getChild<fl::TextField>(name);
+    if (!t) t = std::make_shared<fl::TextField>();
+    CFontUtils::setEmbeddedFonts(t);
+    return t;
+  };
+  _selectTxt = textField("selectTxt");
+  _selectCount = 0;
+  _refreshSelectCardText();
+  if (auto mc = _movieClip1->getChild<fl::MovieClip>("nocardMC")) _nocardMC = mc;
+
+  if (_orginCardInfo && _listView) _listView->RefreshCardViewWithCardInfo(_orginCardInfo);
+  _refreshExpText(true);
+  if (_orginCardInfo && _listView) {
+    _listView->RefreshOldLeadership(std::to_string(_orginCardInfo->leadership()));
+    _listView->RefreshOldPower(std::to_string(_orginCardInfo->power()));
+  }
+
+  _userCoinTF = textField("userCoin");
+  _userCoinTF->setText(CToolNumberChange::numberToString(field(CEngine::getData("CDataUserInfo"), "coin"), 10000000));
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  _onAccount = gpu::EventListener::bindWeak(weak, &CardUpgradeViewAlt::_onRemoteDataChanged);
+  CEventBus::sharedBus()->addEventListener(CDataEventConsts::KDataUserInfo_RemoteData, _onAccount);
+
+  _coinField = textField("coin");
+  _coinCost = 0;
+  _refreshCoinText();
+
+  // The first list: every candidate in the host's order.
+  rt::Value provider = rt::Value::array();
+  const rt::Value candidates = _cardData.isArray() && _cardData.size() > 1 ? _cardData[1] : rt::Value(nullptr);
+  if (candidates.isArray())
+    for (const auto& c : candidates.items()) provider.push(_makeEntry(c));
+  _dataProvider = provider;
+  if (_nocardMC) _nocardMC->setVisible(_dataProvider.empty());
+  if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
+}
+
+void CardUpgradeViewAlt::_onRemoteDataChanged(gpu::Event& e) {
+  if (_userCoinTF)
+    _userCoinTF->setText(CToolNumberChange::numberToString(field(e.data(), "coin"), 10000000));
+}
+
+void CardUpgradeViewAlt::onDispose() {
+  if (_onAccount) CEventBus::sharedBus()->removeEventListener(CDataEventConsts::KDataUserInfo_RemoteData, _onAccount);
+  for (auto& [o, l] : _clickListeners) o->removeEventListener(fl::MouseEvent::CLICK, l);
+  _clickListeners.clear();
+  VFlashLayer::onDispose();
 }
