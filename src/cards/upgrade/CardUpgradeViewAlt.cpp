@@ -357,7 +357,7 @@ void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
     return;
   }
   const rt::Value user = CEngine::getData("CDataUserInfo");
-  if (field(user, "coin").toNumber() < static_cast<double>(_coinCost) || user.isNullish()) {
+  if (field(user, "coin").toNumber() < static_cast<double>(_coinCost)) {
     NoMoneyDialog::popNoCoinDialog();
     return;
   }
