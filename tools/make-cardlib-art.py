@@ -12,6 +12,11 @@ colour and label per VIP level 0 to 10), the gold frame "vipframe", the texts, t
 "card.lib.item" (960 x 137) and the two stars. Every child is placed in stage coordinates; the
 row's children are in row coordinates.
 
+"card.lib.levelup.part1" (960 x 640), the card upgrade screen's display-list half over its GPU half:
+only a top bar (close, select-all, automatic pick; the coins "userCoin") and a bottom bar (the count
+"selectTxt", the cost "coin", the upgrade button) are drawn, the list area (272, 88, 807 x 458) stays
+clear but for the empty-list note "nocardMC".
+
 Run from the repository root: python3 tools/make-cardlib-art.py
 """
 import json
@@ -98,7 +103,7 @@ write("content/swf/card_group.json", group)
 lib = {"linkage": {"card.lib": "mc_card_lib", "card.lib.sellbar": "mc_lib_sellbar",
                    "card.lib.filter.bar": "mc_lib_filter_bar", "card.lib.sell": "mc_lib_sell",
                    "card.lib.item": "mc_lib_item", "card.lib.item.lightstar": "mc_lib_lightstar",
-                   "card.lib.item.blackstar": "mc_lib_blackstar"},
+                   "card.lib.item.blackstar": "mc_lib_blackstar", "card.lib.levelup.part1": "mc_lib_levelup_part1"},
        "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
 lib["shape"]["shape_lib_bg"] = [["rect", 0, 0, 960, 640, 0x1C2430, 1]]
 lib["shape"]["shape_banner"] = [["rect", 0, 0, 960, 80, 0x2A3A50, 1]]
@@ -176,6 +181,23 @@ lib["mc"]["mc_lib_lightstar"] = {"children": [child("img_lightstar", "img", 0, 0
                                  "loop": False}
 lib["mc"]["mc_lib_blackstar"] = {"children": [child("img_blackstar", "img", 0, 0, "")], "frameCount": 1, "labels": [],
                                  "loop": False}
+# The upgrade screen's display-list half.
+lib["shape"]["shape_levelup_top"] = [["rect", 0, 0, 960, 80, 0x2A3A50, 0.9]]
+lib["shape"]["shape_levelup_bottom"] = [["rect", 272, 556, 688, 84, 0x2A3A50, 0.9]]
+lib["img"]["img_levelup_nocard"] = pic(360, 60, "#506070", "没有可以消耗的卡牌")
+lib["mc"]["mc_lib_levelup_nocard"] = {"children": [child("img_levelup_nocard", "img", 0, 0, "")], "frameCount": 1,
+                                      "labels": [], "loop": False}
+lib["mc"]["mc_lib_levelup_part1"] = {"children": [
+    child("shape_levelup_top", "shape", 0, 0, ""),
+    child("shape_levelup_bottom", "shape", 0, 0, ""),
+    child(button(lib, "levelup_close", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeButton"),
+    child(button(lib, "levelup_all", 120, 56, "#a0a030", "全选"), "btn", 320, 12, "allButton"),
+    child(button(lib, "levelup_lazy", 120, 56, "#30a0a0", "自动选择"), "btn", 450, 12, "lazyBtn"),
+    text("userCoin", 640, 24, 200, 32, 24, 0xF0C040, ""),
+    text("selectTxt", 290, 586, 160, 32, 24, WHITE, ""),
+    text("coin", 470, 586, 200, 32, 24, 0xF0C040, ""),
+    child(button(lib, "levelup_upgrade", 180, 64, "#30a050", "升级"), "btn", 760, 566, "upgradeButton"),
+    child("mc_lib_levelup_nocard", "mc", 495, 287, "nocardMC")], "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_lib.json", lib)
 
 # ---- guidepig.swf: the card-upgrade guide picture ------------------------------------------------------

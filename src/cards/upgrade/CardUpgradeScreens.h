@@ -2,24 +2,130 @@
 // an array of them) and the GPU half it drives.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "gpu/Event.h"
+#include "rt/Event.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
 
+class Card;
 class CardUpgradeViewStarling;
+namespace fl {
+class InteractiveObject;
+class MovieClip;
+class TextField;
+}
 
-// The card upgrade screen.
+// The card upgrade screen: the player picks owned cards to consume into the target. Every pick adds its
+// experience to a preview of the level the target would reach and to the coin cost (experience times the
+// coin coefficient of the target's rarity, truncated, counted over the whole selection).
+//
+// A target already at its top level, and a level table that stops short of the type's top level, preview
+// as a full bar at the level reached.
 class CardUpgradeViewAlt : public VFlashLayer {
   KESTROVE_CLASS(CardUpgradeViewAlt, VFlashLayer, "kestrove.cards.upgrade")
  public:
+  // A cost card above this rarity counts as rare.
+  static constexpr uint32_t RARITY_CARD_LEVEL = 3;
+
   CardUpgradeViewAlt(rt::Value cardData = nullptr, std::shared_ptr<CardUpgradeViewStarling> listView = nullptr);
   const rt::Value& cardData() const { return _cardData; }
   const std::shared_ptr<CardUpgradeViewStarling>& listView() const { return _listView; }
 
+  // The experience a list entry gives when consumed: a race-less card (groupid 0) the "xdata" expAdd of its
+  // card id; any other its exp, plus the requirement of every level it passed, plus its rarity's gain.
+  static uint32_t _expValueOf(const rt::Value& entry);
+  // A list entry for a candidate: a Card of its card id carrying exp, cardorderid, isSelected and onSelect.
+  rt::Value _makeEntry(const rt::Value& candidate);
+
+  // A list entry was tapped; the cell has already set its isSelected.
+  void _onSelect(bool selected, const rt::Value& cardData);
+  void _onAllButtonClicked();
+  // Picks the spare copies: per card type every copy but the best, unlevelled, without experience, not
+  // rare, not awakened and with a race, until the selection fills the target; the picks go first.
+  void _onLazyButtonClick();
+  void _clearAllSelectedCards();
+  // Coins first, then an empty selection, then a question when a levelled or rare card would be consumed.
+  // A target at its top level is refused before anything else: nothing would be gained.
+  void _onUpgradeButtonClicked();
+  // Fetches the owned cards again (stored only from a good reply) and leaves the host either way.
+  void _onCloseButtonClicked();
+  // The server's answer to the upgrade request.
+  void _onUpgradeReply(const rt::Value& reply);
+  // The result shown: the counters reset, the target moves to its new card, the message.
+  void _onUpgradeAnimationEnd(const rt::Value& reply);
+  // The preview of the target with the selected experience; trueUpdate shows it as the confirmed state.
+  void _refreshExpText(bool trueUpdate = false);
+  // Whether the selected experience already takes the target to its top level.
+  bool _isExpFull() const;
+
+  static constexpr const char* FLASH_LIBRARY = "card_lib.swf";
+  static constexpr const char* PART1 = "card.lib.levelup.part1";
+  static constexpr const char* UPGRADE_ROUTE = "main.cardHandler.tryUpgradeCard";
+  static constexpr const char* CARDS_ROUTE = "main.cardHandler.getAllCards";
+
+  const rt::Value& target() const { return _target; }
+  const std::shared_ptr<fl::MovieClip>& nocardMC() const { return _nocardMC; }
+  const std::shared_ptr<fl::MovieClip>& movieClip1() const { return _movieClip1; }
+  int scrollIndex() const { return _scrollIndex; }
+  const rt::Value& otherCardsData() const { return _otherCardsData; }
+  const rt::Value& dataProvider() const { return _dataProvider; }
+  void dataProvider(rt::Value v) { _dataProvider = std::move(v); }
+  const rt::Value& selectedItems() const { return _selectedItems; }
+  uint32_t selectCount() const { return _selectCount; }
+  uint32_t expAdd() const { return _expAdd; }
+  uint32_t coinCost() const { return _coinCost; }
+  double coinCoeff() const { return _coinCoeff; }
+  const rt::Value& overUpgrade() const { return _overUpgrade; }
+  const std::shared_ptr<Card>& orginCardInfo() const { return _orginCardInfo; }
+  const std::shared_ptr<Card>& previewCardInfo() const { return _previewCardInfo; }
+  // What the preview last showed: experience, requirement and the level reached.
+  double previewExp() const { return _previewExp; }
+  double previewNeed() const { return _previewNeed; }
+  int32_t previewLevel() const { return _previewLevel; }
+
  protected:
+  void _refreshCoinCost();
+  void _refreshCoinText();
+  void _refreshSelectCardText();
+  void onInitialize() override;
+  void onDispose() override;
+  // The display-list half, the target's state on both halves, the coins and the first list.
+  void _initView();
+  void _onRemoteDataChanged(gpu::Event& e);
+  void _select(const rt::Value& entry);
+  void _doUpgrade();
+  // Plays the result and calls onEnd once it is dismissed; without the animation view, onEnd at once.
+  virtual void _playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd);
+
   rt::Value _cardData;
   std::shared_ptr<CardUpgradeViewStarling> _listView;
+  rt::Value _target = nullptr;
+  rt::Value _otherCardsData = rt::Value::object();
+  std::shared_ptr<Card> _orginCardInfo;
+  std::shared_ptr<Card> _previewCardInfo;
+  rt::Value _dataProvider = rt::Value::array();
+  rt::Value _selectedItems = rt::Value::object();
+  uint32_t _selectCount = 0;
+  uint32_t _expAdd = 0;
+  double _coinCoeff = 0;
+  uint32_t _coinCost = 0;
+  rt::Value _overUpgrade = rt::Value::array();
+  // The list's current sort: its keys and their options.
+  rt::Value _prevSortKey = rt::Value::array({rt::Value::array({"rarity", "cardtype"}), rt::Value::array({0, 0})});
+  std::shared_ptr<fl::TextField> _selectTxt, _coinField;
+  std::shared_ptr<fl::MovieClip> _nocardMC, _movieClip1;
+  std::shared_ptr<fl::TextField> _userCoinTF;
+  std::vector<std::pair<std::shared_ptr<fl::InteractiveObject>, rt::EventListener>> _clickListeners;
+  gpu::EventListener _onAccount;
+  int _scrollIndex = 0;
+  double _previewExp = 0, _previewNeed = 0;
+  int32_t _previewLevel = 0;
 };
 
 // The card awakening screen.
