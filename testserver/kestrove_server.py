@@ -42,6 +42,7 @@ from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
+from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from hall_service import HallService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
@@ -137,6 +138,7 @@ def main():
                                               clock=session_state.clock.now_ms, shop=shop))
     session_state.services.append(ShopPackagesService(players=state.store, shop=shop))
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
+    session_state.services.append(TaskService(players=state.store))
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,

@@ -61,6 +61,71 @@ void CModuleTask::showNewTask(std::function<void()> cb) {
   if (cb) cb();
 }
 
+namespace {
+
+// Sends route behind the overlay; then takes the overlay down, gives the reply to onReply and calls cb,
+// once, whatever the reply is.
+void taskRequest(const char* route, std::function<void(const rt::Value&)> onReply, std::function<void()> cb) {
+  CEngine::enterModule("CModuleNetworkLoading");
+  CRemoteCall::o()->request(route, rt::Value::object(),
+                            CRemoteCall::Action([onReply = std::move(onReply), cb = std::move(cb)](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              if (onReply) onReply(reply);
+                              if (cb) cb();
+                            }));
+}
+
+}  // namespace
+
+void CModuleTask::giveFirstTask(std::function<void()> cb) {
+  taskRequest("main.dailyHandler.publishFirstTask", nullptr, std::move(cb));
+}
+
+void CModuleTask::giveQISHITask(std::function<void()> cb) {
+  std::weak_ptr<CModuleTask> weak = std::static_pointer_cast<CModuleTask>(shared_from_this());
+  taskRequest(
+      "main.dailyHandler.publishQISHITask",
+      [weak](const rt::Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (failed(reply)) {
+          CToolLog::o()->debug(reply.get("errmsg"), true);
+          return;
+        }
+        rt::Value task = reply.get("task");
+        if (task.isArray()) {
+          self->_currentTasks = task;
+        } else {
+          CToolLog::o()->warn("CModuleTask.giveQISHITask: task is no list; the current tasks stay");
+        }
+      },
+      std::move(cb));
+}
+
+void CModuleTask::requireTasks(std::function<void()> cb) {
+  std::weak_ptr<CModuleTask> weak = std::static_pointer_cast<CModuleTask>(shared_from_this());
+  taskRequest(
+      "main.dailyHandler.requireTasks",
+      [weak](const rt::Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!reply.isArray()) {
+          CToolLog::o()->warn("CModuleTask.requireTasks: the reply is no task list");
+          return;
+        }
+        for (const rt::Value& task : reply.items()) self->_newTasks.push(task);
+        self->showNewTask(nullptr);
+      },
+      std::move(cb));
+}
+
+void CModuleTask::showCurrentTaskFromLocal(std::function<void()> cb) {
+  if (!_currentTasks.empty())
+    CToolLog::o()->info("CModuleTask: current tasks (their panel is not built yet): " +
+                        rt::JSON::stringify(_currentTasks));
+  if (cb) cb();
+}
+
 void CModuleActiveTask::initActiveTask(std::function<void()> cb) {
   CEngine::enterModule("CModuleNetworkLoading");
   CRemoteCall::o()->request(

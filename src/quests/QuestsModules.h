@@ -41,6 +41,12 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   // are appended to the new and the current tasks; on failure errmsg goes to the debug log.
   void getDailyTask(std::function<void(const rt::Value& reply)> cb) override;
   void showNewTask(std::function<void()> cb) override;
+  // "main.dailyHandler.publishFirstTask", "publishQISHITask" and "requireTasks" behind the overlay.
+  void giveFirstTask(std::function<void()> cb) override;
+  void giveQISHITask(std::function<void()> cb) override;
+  void requireTasks(std::function<void()> cb) override;
+  // Logs the current tasks (their panel is not built yet), then cb.
+  void showCurrentTaskFromLocal(std::function<void()> cb) override;
 
   const rt::Value& newTasks() const { return _newTasks; }
   void newTasks(const rt::Value& list) { _newTasks = list; }

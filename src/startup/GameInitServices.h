@@ -18,6 +18,18 @@ class IDailyTaskStarter {
   virtual void showNewTask(std::function<void()> cb) = 0;
   // Whether a fetch has brought new tasks (the home screen's task badge).
   virtual bool mhasNewTask() const { return false; }
+
+  // The tutorial's task hand-outs. Each sends its request behind the wait overlay and calls cb (when
+  // given) once when the answer is in, also after a failure.
+  virtual void giveFirstTask(std::function<void()> cb) = 0;
+  // Keeps the reply's task as the current task list.
+  virtual void giveQISHITask(std::function<void()> cb) = 0;
+  // The reply is the task list itself; the new tasks are shown, then cb.
+  virtual void requireTasks(std::function<void()> cb) = 0;
+  // Shows the locally kept current tasks, then cb (at once when there is nothing to show).
+  virtual void showCurrentTaskFromLocal(std::function<void()> cb) = 0;
+  // Set by the story tutorial once the first task has been shown.
+  static inline bool isTaskShowed = false;
 };
 
 class IActiveTaskStarter {

@@ -11,10 +11,21 @@
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
 
+// The prologue chapter. So far it keeps its entry parameters ({} when none); its callback is called
+// when the prologue is left.
 class CModulePrelude : public CModuleBase {
   KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story")
  public:
   CModulePrelude() : CModuleBase("CModuleWorldPrelude") {}
+  // Replaces the callback of the current entry parameters.
+  void setCallback(const rt::Value& cb);
+  const rt::Value& params() const { return _params; }
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+
+ private:
+  rt::Value _params = rt::Value::object();
 };
 
 class CDataPrelude : public CDataModuleBase {

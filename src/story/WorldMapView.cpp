@@ -8,15 +8,20 @@
 #include "common/MessageBox.h"
 #include "data/CDataStory.h"
 #include "data/GuideService.h"
+#include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "kernel/CModuleManager.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CToolLog.h"
+#include "startup/GameInitServices.h"
+#include "startup/GuideManager.h"
 #include "startup/TipEffectManager.h"
 #include "story/StoryData.h"
+#include "story/StoryModules.h"
 #include "ui/CInteractiveObjUtils.h"
 #include "ui/CToolMovieClip.h"
 
@@ -117,6 +122,98 @@ void WorldMapView::onDispose() {
 
 void WorldMapView::resumeToStageHandler(rt::Event&) {
   if (!_isBackFromBattle) refreshUI();
+}
+
+namespace {
+
+std::shared_ptr<IDailyTaskStarter> taskModule() {
+  auto task = std::dynamic_pointer_cast<IDailyTaskStarter>(
+      CEngine::sharedEngine()->moduleManager()->getModule(CModules::TASK));
+  if (!task) CToolLog::o()->warn("WorldMapView: no task module registered");
+  return task;
+}
+
+}  // namespace
+
+void WorldMapView::startGuide() {
+  GuideService* guides = GuideService::inst();
+  setVisible(guides->isGuide("guide3", 1));
+  rt::Value dic = JsonManager::o()->getJson("xdataDic", false);
+  bool prelude = dic.isObject() && dic.get("guidetype").toNumber() == 1;
+  if (prelude) {
+    if (guides->isGuide("guide_prelude_7_0", 1)) {
+      if (!guides->isGuide("guide2", 1))
+        startGuide2_5();
+      else if (!guides->isGuide("guide2", 2))
+        startGuide2_6();
+      return;
+    }
+    _isBackFromBattle = true;
+    std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
+    rt::Value again = rt::Value::function([me](const rt::ValueList&) {
+      if (auto v = me.lock()) v->startGuide();
+      return rt::Value();
+    });
+    auto module = CEngine::sharedEngine()->moduleManager()->getModule(CModules::PRELUDE);
+    if (module && module->isEnter()) {
+      if (auto p = std::dynamic_pointer_cast<CModulePrelude>(module))
+        p->setCallback(again);
+      else
+        CToolLog::o()->warn("WorldMapView: the entered prologue takes no callback");
+      return;
+    }
+    CEngine::enterModule(CModules::PRELUDE, rt::Value::object({{"callback", again}}));
+    return;
+  }
+  for (int k = 1; k <= 4; ++k)
+    if (!guides->isGuide("guide2", k)) guides->nextGuide("guide2");
+  if (!guides->isGuide("guide2", 5)) {
+    guides->nextGuide("guide2");
+    if (auto task = taskModule()) task->giveQISHITask(nullptr);
+  }
+  if (guides->isGuide("guide2", 6)) {
+    if (guides->isGuide("guide3", 1)) return;
+  } else {
+    guides->nextGuide("guide2");
+  }
+  CEngine::enterModule(CModules::STORY_CHAPTER, rt::Value::object({{"chapterId", 1}}));
+}
+
+void WorldMapView::overGuide2_5() {
+  refleshMap();
+  auto task = taskModule();
+  if (!task) return;
+  std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
+  std::weak_ptr<IDailyTaskStarter> weakTask = task;
+  task->giveQISHITask([me, weakTask] {
+    auto t = weakTask.lock();
+    if (!t) return;
+    t->requireTasks([me, weakTask] {
+      auto t2 = weakTask.lock();
+      if (!t2) return;
+      t2->showCurrentTaskFromLocal([me] {
+        UmengameManager::Event("EVENT_MISSION0");
+        IDailyTaskStarter::isTaskShowed = true;
+        GuideService::inst()->nextGuide("guide2", [me] {
+          auto v = me.lock();
+          if (!v) return;
+          v->_isBackFromBattle = false;
+          v->startGuide2_6();
+        });
+      });
+    });
+  });
+}
+
+void WorldMapView::startGuide2_6() {
+  std::shared_ptr<fl::DisplayObject> parent = _ui && _ui->parent() ? _ui->parent()->self() : nullptr;
+  GuideManager::inst()->manuPoint(180, static_cast<double>(CApplicationConfig::o()->STAGE_HEIGHT) - 330, 60, 400, 2,
+                                  true, false, parent);
+}
+
+void WorldMapView::overGuide2_6() {
+  UmengameManager::Event("EVENT_BEGIN_YIZHANG");
+  GuideService::inst()->nextGuide("guide2", [] { GuideManager::inst()->hideAutoPoint(); });
 }
 
 void WorldMapView::refreshUI() {

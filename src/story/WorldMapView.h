@@ -47,9 +47,20 @@ class WorldMapView : public VFlashLayer {
   // The percentage shown for S stars out of a chapter of L stages.
   static int percentOf(int stars, int stages);
 
-  // Tutorial hooks (the world map's tutorial fills them).
-  virtual void startGuide() {}
-  virtual void overGuide2_6() {}
+  // The world map's stretch of the tutorial, run first in every redraw: shows the view from "guide3"
+  // step 1 on; with "xdataDic" guidetype 1 it sends a player who has not finished the prologue into it
+  // (the prologue calls startGuide again when left), else runs the task step or the pointing step of
+  // "guide2"; any other guidetype moves "guide2" to 6 (the bounty task on the way) and enters chapter 1
+  // until "guide3" has started.
+  virtual void startGuide();
+  // The task step: draws, hands out the first bounty task, fetches and shows the tasks, then the next
+  // "guide2" step and the pointing step.
+  void startGuide2_5() { overGuide2_5(); }
+  void overGuide2_5();
+  // Points the guide hand at chapter 1.
+  void startGuide2_6();
+  // A marker tap while "guide2" is below step 2.
+  virtual void overGuide2_6();
 
   bool isBackFromBattle() const { return _isBackFromBattle; }
   void isBackFromBattle(bool v) { _isBackFromBattle = v; }

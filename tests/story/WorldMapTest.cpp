@@ -224,6 +224,7 @@ class GuidedWorldMapView : public WorldMapView {
 };
 
 TEST_F(WorldMapTest, AMarkerTapEndsTheSecondGuidesStepOnlyWhileItIsBelowStepTwo) {
+  guideStep("guide3", 1);  // the view shows
   guideStep("guide_prelude_7_0", 1);  // the sample guidetype is 1
   guideStep("guide2", 1);
   // There is no "world.swf": the symbol is found by its name alone once "worldmap.swf" is in.
@@ -273,17 +274,33 @@ TEST_F(WorldMapTest, LockedBehindThePrologueGuideWhenTheGuideTypeIsOne) {
   EXPECT_TRUE(view()->heroMC()->visible());
 }
 
+// A view without the tutorial's redraw step, which would move "guide2" past the gate first.
+class QuietWorldMapView : public WorldMapView {
+ public:
+  using WorldMapView::WorldMapView;
+  void startGuide() override {}
+};
+
 TEST_F(WorldMapTest, LockedBelowTheSecondGuidesFifthStepOtherwise) {
   CEngine::assetManager()->addObject("xdataDic", rt::Value::object({{"guidetype", 2}}));
   guideStep("guide3", 1);
   guideStep("guide_prelude_7_0", 1);
   guideStep("guide2", 4);
-  open(progress(3), false);
-  expectLocked(view());
+  CClass::loadSwf({"worldmap.swf"}, nullptr, nullptr);
+  advance(10);
+  auto cls = CClass::getClassDirect(CModuleWorldMap::SYMBOL, "worldmap.swf");
+  ASSERT_TRUE(cls);
+  CEngine::setData("CDataStoryProgress", progress(3));
+  auto v = std::make_shared<QuietWorldMapView>(cls->createAs<fl::MovieClip>());
+  base->normalLayer()->addChild(v);
+  advance(1);
+  v->refreshUI();
+  expectLocked(v);
   guideStep("guide2", 1);
-  view()->refreshUI();
-  EXPECT_TRUE(view()->heroMC()->visible());
-  EXPECT_TRUE(view()->chapterMC(3)->mouseEnabled());
+  v->refreshUI();
+  EXPECT_TRUE(v->heroMC()->visible());
+  EXPECT_TRUE(v->chapterMC(3)->mouseEnabled());
+  v->removeFromParent(true);
 }
 
 TEST_F(WorldMapTest, AnErrorReplyLeavesTheModuleFirstAndPushesNothing) {

@@ -1,0 +1,219 @@
+// The world map's stretch of the tutorial: the direct variant's run to chapter 1, the prologue variant
+// sending an unfinished player into the prologue (or only replacing the callback of an entered one),
+// the task step's requests and the pointing rectangle, and the marker tap that ends the pointing step.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "StoryFixture.h"
+#include "extensions/Umengame.h"
+#include "extensions/UmengameManager.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEventConsts.h"
+#include "quests/QuestsModules.h"
+#include "startup/GameInitServices.h"
+#include "startup/GuideManager.h"
+#include "story/CModuleWorldMap.h"
+#include "story/StoryModules.h"
+#include "story/WorldMapView.h"
+
+namespace {
+
+constexpr const char* REPORT = "main.guideHandler.overGuide";
+
+class WorldMapGuideTest : public StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    storyTable({{1, 10}, {2, 10}});
+    IDailyTaskStarter::isTaskShowed = false;
+    rt::Settings::o().set("storage", bundle->root().string());
+    rt::Settings::o().set("platform", "Android");
+    UmengameManager::InitializeUmengame("0123456789abcdef01234567", ReportPolicy::SEND_ON_EXIT, "App Store");
+    CClass::loadSwf({"worldmap.swf"}, nullptr, nullptr);
+    advance(10);
+    CEngine::setData("CDataStoryProgress", rt::Value::array({row(1, 1, 0)}));
+  }
+  void TearDown() override {
+    if (view) view->removeFromParent(true);
+    view.reset();
+    IDailyTaskStarter::isTaskShowed = false;
+    StoryTest::TearDown();
+  }
+  static void guideType(int type) {
+    CEngine::assetManager()->addObject("xdataDic", rt::Value::object({{"guidetype", type}}));
+  }
+  // A world map view on the base scene, drawn once.
+  void makeView() {
+    auto cls = CClass::getClassDirect(CModuleWorldMap::SYMBOL, "worldmap.swf");
+    ASSERT_TRUE(cls);
+    view = std::make_shared<WorldMapView>(cls->createAs<fl::MovieClip>());
+    base->normalLayer()->addChild(view);
+    advance(1);
+  }
+  std::vector<std::string> routes() const {
+    std::vector<std::string> out;
+    for (const auto& s : session->sent) out.push_back(s.route);
+    return out;
+  }
+  std::vector<std::string> analytics() const {
+    std::ifstream in(bundle->root() / "analytics.jsonl");
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);)
+      if (rt::Value v = rt::JSON::parse(line); v["function"].toString() == "event") events.push_back(v["arguments"][0].toString());
+    return events;
+  }
+  static int step(const std::string& guide) {
+    int n = 0;
+    while (GuideService::inst()->isGuide(guide, n + 1)) ++n;
+    return n;
+  }
+  static std::shared_ptr<CModuleTask> tasks() { return module<CModuleTask>(CModules::TASK); }
+
+  std::shared_ptr<WorldMapView> view;
+};
+
+TEST_F(WorldMapGuideTest, DirectVariantTable) {
+  struct Case {
+    int guide2, guide3;
+    std::vector<std::string> routes;
+    size_t chapterEntries;
+  };
+  const std::string Q = "main.dailyHandler.publishQISHITask";
+  const Case cases[] = {
+      // From 0: five step reports, the bounty task, the sixth report, chapter 1.
+      {0, 0, {REPORT, REPORT, REPORT, REPORT, REPORT, Q, REPORT}, 1},
+      {5, 0, {REPORT}, 1},
+      {6, 0, {}, 1},
+      {6, 1, {}, 0},
+  };
+  guideType(0);
+  makeView();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.guide2) + "/" + std::to_string(c.guide3));
+    GuideService::inst()->getUserGuideInfo();
+    answer("main.guideHandler.getGuideInfo", rt::Value::object({{"errcode", 0}, {"guides", rt::Value::array()}}));
+    advance(1);
+    guideStep("guide2", c.guide2);
+    guideStep("guide3", c.guide3);
+    session->sent.clear();
+    auto chapter = recordModule("CModuleWorldMapChapter");
+    view->refreshUI();
+    EXPECT_EQ(routes(), c.routes);
+    EXPECT_EQ(step("guide2"), 6);
+    ASSERT_EQ(chapter->entered.size(), c.chapterEntries);
+    if (c.chapterEntries) {
+      EXPECT_EQ(rt::JSON::stringify(chapter->entered[0]), "{\"chapterId\":1}");
+    }
+    EXPECT_EQ(view->visible(), c.guide3 >= 1);
+    EXPECT_TRUE(recorded("CModuleWorldPrelude")->entered.empty());
+  }
+}
+
+TEST_F(WorldMapGuideTest, AnUnfinishedPrologueIsEnteredWithTheRedrawAsItsCallback) {
+  guideStep("guide3", 1);
+  makeView();
+  view->refreshUI();
+  auto prelude = recorded("CModuleWorldPrelude");
+  ASSERT_EQ(prelude->entered.size(), 1u);
+  EXPECT_TRUE(view->isBackFromBattle());
+  rt::Value cb = prelude->entered[0].get("callback");
+  ASSERT_TRUE(cb.isFunction());
+  // The prologue finished: its callback runs the task step.
+  guideStep("guide_prelude_7_0", 1);
+  cb.call();
+  EXPECT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
+}
+
+TEST_F(WorldMapGuideTest, AnEnteredPrologueOnlyGetsItsCallbackReplaced) {
+  auto manager = CEngine::sharedEngine()->moduleManager();
+  manager->unregister(rt::Value("CModuleWorldPrelude"));
+  auto prelude = std::make_shared<CModulePrelude>();
+  manager->register_(rt::Value(prelude));
+  int old = 0;
+  CEngine::enterModule(CModules::PRELUDE, rt::Value::object({{"callback", rt::Value::function([&](const rt::ValueList&) {
+                                                               ++old;
+                                                               return rt::Value();
+                                                             })},
+                                                            {"keep", 1}}));
+  ASSERT_TRUE(prelude->isEnter());
+  guideStep("guide3", 1);
+  makeView();
+  size_t points = GuideManager::inst()->manuPoints().size();
+  view->refreshUI();
+  EXPECT_EQ(prelude->params().get("keep").toNumber(), 1);
+  rt::Value cb = prelude->params().get("callback");
+  ASSERT_TRUE(cb.isFunction());
+  guideStep("guide_prelude_7_0", 1);
+  guideStep("guide2", 1);
+  cb.call();
+  EXPECT_EQ(old, 0);
+  EXPECT_EQ(GuideManager::inst()->manuPoints().size(), points + 1);  // the pointing step ran
+  CEngine::exitModule(CModules::PRELUDE);
+}
+
+TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    GuideService::inst()->getUserGuideInfo();
+    answer("main.guideHandler.getGuideInfo", rt::Value::object({{"errcode", 0}, {"guides", rt::Value::array()}}));
+    advance(1);
+    IDailyTaskStarter::isTaskShowed = false;
+    guideStep("guide3", 1);
+    guideStep("guide_prelude_7_0", 1);
+    tasks()->initData();
+    if (view) view->removeFromParent(true);
+    makeView();
+    view->isBackFromBattle(true);
+    session->sent.clear();
+    size_t points = GuideManager::inst()->manuPoints().size();
+    view->refreshUI();
+    ASSERT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
+    EXPECT_TRUE(overlayUp());
+    rt::Value task = rt::Value::array({rt::Value::object({{"id", 7}})});
+    answer("main.dailyHandler.publishQISHITask", refused ? rt::Value::object({{"errcode", 1}, {"errmsg", "no"}})
+                                                         : rt::Value::object({{"errcode", 0}, {"task", task}}));
+    advance(1);
+    EXPECT_EQ(tasks()->currentTasks().size(), refused ? 0u : 1u);
+    ASSERT_EQ(session->sent.back().route, "main.dailyHandler.requireTasks");
+    EXPECT_FALSE(IDailyTaskStarter::isTaskShowed);
+    EXPECT_EQ(step("guide2"), 0);
+    answer("main.dailyHandler.requireTasks", rt::Value::array({rt::Value::object({{"id", 8}})}));
+    advance(1);
+    EXPECT_FALSE(overlayUp());
+    EXPECT_TRUE(IDailyTaskStarter::isTaskShowed);
+    EXPECT_EQ(step("guide2"), 1);
+    EXPECT_EQ(session->sent.back().route, REPORT);
+    EXPECT_FALSE(view->isBackFromBattle());
+    ASSERT_EQ(GuideManager::inst()->manuPoints().size(), points + 1);
+    const auto& p = GuideManager::inst()->manuPoints().back();
+    EXPECT_EQ(std::vector<double>({p.x, p.y, p.width, p.height}), std::vector<double>({180, 640 - 330, 60, 400}));
+    EXPECT_EQ(p.type, 2);
+    EXPECT_TRUE(p.isPlay);
+    EXPECT_FALSE(p.hasCircle);
+    EXPECT_EQ(p.parent.lock(), view);  // the map art's parent
+  }
+  EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_MISSION0", "EVENT_MISSION0"}));
+}
+
+TEST_F(WorldMapGuideTest, AMarkerTapBelowStepTwoEndsThePointingStepOnce) {
+  guideStep("guide3", 1);
+  guideStep("guide_prelude_7_0", 1);
+  guideStep("guide2", 1);
+  makeView();
+  view->refreshUI();
+  advance(10);
+  int hidden = GuideManager::inst()->hideAutoPointCalls();
+  session->sent.clear();
+  tapOn(view->chapterMC(1));
+  EXPECT_EQ(step("guide2"), 2);
+  EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
+  tapOn(view->chapterMC(1));
+  EXPECT_EQ(step("guide2"), 2);
+  EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  EXPECT_EQ(analytics(), std::vector<std::string>{"EVENT_BEGIN_YIZHANG"});
+  EXPECT_EQ(recorded("CModuleWorldMapChapter")->entered.size(), 2u);
+}
+
+}  // namespace
