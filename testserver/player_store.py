@@ -44,6 +44,7 @@ from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
 from friend_service import seed_friend_players
+from mail_service import seed_mail_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -79,6 +80,7 @@ def _seed():
             **seed_workshop_players(),
             **seed_hero_players(),
             **seed_friend_players(),
+            **seed_mail_players(),
         },
     }
 
