@@ -47,6 +47,7 @@ from upgrade_service import UpgradeService  # noqa: E402
 from hall_service import HallService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
+from mail_service import MailService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -141,8 +142,10 @@ def main():
     session_state.services.append(TaskService(players=state.store))
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
+    mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
+    session_state.services.insert(0, mail)  # ahead of the friends' red-packet claims and the home's badges
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends],
+                                                                               friends, mail],
                            routes=[shop])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -45,6 +45,7 @@ from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
 from friend_service import seed_friend_players
+from mail_service import seed_mail_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -74,9 +75,15 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **_disjoint(seed_handbook_players(), seed_shop_players(), seed_vip_players(), seed_package_players(),
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
-                        seed_friend_players()),
+                        seed_friend_players(), _mail_players()),
+            # "friends-main" again, the friend service's player with its mailbox added.
+            "2601": seed_mail_players()["2601"],
         },
     }
+
+
+def _mail_players():
+    return {uid: p for uid, p in seed_mail_players().items() if uid != "2601"}
 
 
 def _disjoint(*groups):
