@@ -44,6 +44,7 @@ from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
 from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
+from workshop_service import WorkshopService  # noqa: E402
 from hall_service import HallService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
@@ -124,6 +125,7 @@ def main():
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
     session_state.services.append(UpgradeService(players=state.store))  # before the card service: its scenarios
+    session_state.services.append(WorkshopService(players=state.store))
     session_state.services.append(cards)
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))

@@ -198,6 +198,14 @@ lib["mc"]["mc_lib_levelup_part1"] = {"children": [
     text("coin", 470, 586, 200, 32, 24, 0xF0C040, ""),
     child(button(lib, "levelup_upgrade", 180, 64, "#30a050", "升级"), "btn", 760, 566, "upgradeButton"),
     child("mc_lib_levelup_nocard", "mc", 495, 287, "nocardMC")], "frameCount": 1, "labels": [], "loop": False}
+# The decomposition screen's first panel (stage coordinates).
+lib["linkage"]["card.lib.decompose.part1"] = "mc_lib_decompose_part1"
+lib["shape"]["shape_decompose_bg"] = [["rect", 0, 0, 960, 640, 0x20283A, 1]]
+lib["mc"]["mc_lib_decompose_part1"] = {"children": [
+    child("shape_decompose_bg", "shape", 0, 0, ""),
+    text("fragment", 700, 24, 120, 32, 24, 0x60D0F0, "0"),
+    child(button(lib, "decompose_closeBtn", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeBtn")],
+    "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_lib.json", lib)
 
 # ---- guidepig.swf: the card-upgrade guide picture ------------------------------------------------------

@@ -2,7 +2,8 @@
 // steps and does nothing else until its feature is built; the card-capacity check
 // (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h), the deck overview (CModuleCardGroup.h)
 // and the card library (CModuleCardLib.h) are built; the upgrade host is in
-// upgrade/CModuleCardUpgraderStarling.h; the hero card's modules are in hero/.
+// upgrade/CModuleCardUpgraderStarling.h; the hero card's modules are in hero/; the decomposition host
+// is in workshop/CModuleDecomposeStarling.h.
 #pragma once
 
 #include "cards/CModuleCardCountsCheck.h"
@@ -18,9 +19,4 @@ class CModuleFragment : public CModuleBase {
   CModuleFragment() : CModuleBase("CModuleFragment") {}
 };
 
-class CModuleDecomposeStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleDecomposeStarling, CModuleBase, "kestrove.cards")
- public:
-  CModuleDecomposeStarling() : CModuleBase("CModuleDecomposeStarling") {}
-};
 

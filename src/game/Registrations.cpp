@@ -9,6 +9,7 @@
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "workshop/CModuleDecomposeStarling.h"
 #include "hero/CModuleHeroCardEdit.h"
 #include "hero/CModuleHeroCardUpgrade.h"
 #include "handbook/CModuleHandbook.h"
