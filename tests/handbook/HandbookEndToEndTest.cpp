@@ -28,13 +28,14 @@
 #include "session/CDataAuth.h"
 #include "support/Pointer.h"
 #include "support/ServerEndToEnd.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
 namespace {
 
-class HandbookEndToEndTest : public ServerEndToEndTest {
+class HandbookEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
  protected:
   HandbookEndToEndTest()
       : ServerEndToEndTest("handbook",
@@ -61,10 +62,6 @@ class HandbookEndToEndTest : public ServerEndToEndTest {
   void TearDown() override {
     CSystemEvent::reset();
     ServerEndToEndTest::TearDown();
-  }
-  template <class M>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::shared_ptr<HandBookMainView> book() { return module<CModuleHandbook>("CModuleHandbook")->mainView(); }
   static std::shared_ptr<CModuleCardShow> detail() { return module<CModuleCardShow>("CModuleCardShow"); }

@@ -26,13 +26,14 @@
 #include "session/CDataAuth.h"
 #include "support/Pointer.h"
 #include "support/ServerEndToEnd.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
 namespace {
 
-class HeroEndToEndTest : public ServerEndToEndTest {
+class HeroEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
  protected:
   HeroEndToEndTest()
       : ServerEndToEndTest("hero", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json"}) {}
@@ -64,10 +65,6 @@ class HeroEndToEndTest : public ServerEndToEndTest {
   void TearDown() override {
     CSystemEvent::reset();
     ServerEndToEndTest::TearDown();
-  }
-  template <class M>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::shared_ptr<CardHeroEditView> editor() { return module<CModuleHeroCardEdit>("CModuleHeroCardEdit")->view(); }
   static std::shared_ptr<CardHeroUpgradeView> skillTree() {

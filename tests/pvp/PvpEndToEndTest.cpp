@@ -29,6 +29,7 @@
 #include "startup/FeatureServices.h"
 #include "support/Pointer.h"
 #include "support/ServerEndToEnd.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VUXDialogQueue.h"
 
@@ -40,7 +41,7 @@ class BattleEndToEndStandIn : public CModuleRecordingPlaceholder {
   BattleEndToEndStandIn() : CModuleRecordingPlaceholder("CModuleBattle") {}
 };
 
-class PvpEndToEndTest : public ServerEndToEndTest {
+class PvpEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
  protected:
   PvpEndToEndTest()
       : ServerEndToEndTest("pvp", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json"}) {}
@@ -69,10 +70,6 @@ class PvpEndToEndTest : public ServerEndToEndTest {
   void TearDown() override {
     CSystemEvent::reset();
     ServerEndToEndTest::TearDown();
-  }
-  template <class M>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::vector<rt::Value> battles() { return module<CModuleRecordingPlaceholder>("CModuleBattle")->entries(); }
   static bool overlayUp() {

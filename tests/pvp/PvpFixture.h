@@ -26,6 +26,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedSession.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -42,7 +43,7 @@ PVP_STAND_IN(LadderStandIn, "CModuleHallLadder")
 PVP_STAND_IN(ArenaStandIn, "CModuleHallArena")
 PVP_STAND_IN(CardGroupStandIn, "CModuleCardGroup")
 
-class PvpTest : public LogCaptureTest {
+class PvpTest : public LogCaptureTest, protected RegisteredModules {
  protected:
   static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
@@ -79,16 +80,6 @@ class PvpTest : public LogCaptureTest {
     bundle.reset();
     CToolLanguage::resetInstance();
     LogCaptureTest::TearDown();
-  }
-  template <class C>
-  static void install(const char* name) {
-    auto manager = CEngine::sharedEngine()->moduleManager();
-    manager->unregister(rt::Value(name));
-    manager->template register_<C>();
-  }
-  template <class M = CModuleBase>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static bool entered(const std::string& name) { return module(name) && module(name)->isEnter(); }
   static std::vector<rt::Value> entries(const std::string& name) {

@@ -32,6 +32,7 @@
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -55,7 +56,7 @@ class ShopHomeStandIn : public CModuleBase, public IHomeScreen {
   int hidden = 0;
 };
 
-class ShopTest : public GpuEngineTest {
+class ShopTest : public GpuEngineTest, protected RegisteredModules {
  protected:
   static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
@@ -95,16 +96,6 @@ class ShopTest : public GpuEngineTest {
     forgetLoadedLibraries();
     CToolLanguage::resetInstance();
     GpuEngineTest::TearDown();
-  }
-  template <class C>
-  static void install(const char* name) {
-    auto manager = CEngine::sharedEngine()->moduleManager();
-    manager->unregister(rt::Value(name));
-    manager->template register_<C>();
-  }
-  template <class M = CModuleBase>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::shared_ptr<CModuleShop> shop(const std::string& name = "CModuleShop") {
     return module<CModuleShop>(name);

@@ -28,6 +28,7 @@
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -43,7 +44,7 @@
 VIP_STAND_IN(VipShopStandIn, "CModuleShop")
 VIP_STAND_IN(VipCardShowStandIn, "CModuleCardShow")
 
-class VipTest : public LogCaptureTest {
+class VipTest : public LogCaptureTest, protected RegisteredModules {
  protected:
   static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
@@ -86,16 +87,6 @@ class VipTest : public LogCaptureTest {
     bundle.reset();
     CToolLanguage::resetInstance();
     LogCaptureTest::TearDown();
-  }
-  template <class C>
-  static void install(const char* name) {
-    auto manager = CEngine::sharedEngine()->moduleManager();
-    manager->unregister(rt::Value(name));
-    manager->template register_<C>();
-  }
-  template <class M = CModuleBase>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static bool entered(const std::string& name) { return module(name) && module(name)->isEnter(); }
   static std::vector<rt::Value> entries(const std::string& name) {

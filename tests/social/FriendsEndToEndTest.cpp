@@ -15,6 +15,7 @@
 #include "startup/HomeNeighbours.h"
 #include "support/Pointer.h"
 #include "support/ServerEndToEnd.h"
+#include "support/RegisteredModules.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VUXDialogQueue.h"
@@ -26,7 +27,7 @@ class FriendsBattleStandIn : public CModuleRecordingPlaceholder {
   FriendsBattleStandIn() : CModuleRecordingPlaceholder("CModuleBattle") {}
 };
 
-class FriendsEndToEndTest : public ServerEndToEndTest {
+class FriendsEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
  protected:
   FriendsEndToEndTest()
       : ServerEndToEndTest("friends", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json"}) {}
@@ -74,10 +75,6 @@ class FriendsEndToEndTest : public ServerEndToEndTest {
     if (_onFright) CRemoteCall::o()->removeEventListener("requestFright", _onFright);
     CSystemEvent::reset();
     ServerEndToEndTest::TearDown();
-  }
-  template <class M>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::shared_ptr<CModuleFriend> friends() { return module<CModuleFriend>(CModuleFriend::NAME); }
   static std::shared_ptr<FriendMainView> screen() { return friends()->friendMainView(); }

@@ -24,12 +24,13 @@
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
-class SocialTest : public LogCaptureTest {
+class SocialTest : public LogCaptureTest, protected RegisteredModules {
  protected:
   static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
@@ -65,10 +66,6 @@ class SocialTest : public LogCaptureTest {
     bundle.reset();
     CToolLanguage::resetInstance();
     LogCaptureTest::TearDown();
-  }
-  template <class M = CModuleBase>
-  static std::shared_ptr<M> module(const std::string& name) {
-    return std::dynamic_pointer_cast<M>(CEngine::sharedEngine()->moduleManager()->getModule(name));
   }
   static std::shared_ptr<CModuleFriend> friends() { return module<CModuleFriend>(CModuleFriend::NAME); }
   static bool entered(const std::string& name) { return module(name) && module(name)->isEnter(); }
