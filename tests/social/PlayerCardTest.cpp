@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "common/QuestionBox.h"
 #include "data/Card.h"
 #include "data/DataManagers.h"
@@ -135,7 +137,7 @@ TEST_F(PlayerCardTest, TheExperienceBar) {
   double eleven = LevelDataManager::GetLevelInfoByLevelID(11)["exptotal"].toNumber();
   const Case cases[] = {{1, 50, 102},     {1, 0, 0},           {1, 500, 204},
                         {12, 0, 0},       {12, 14400, 204},    {12, (eleven + 14400) / 2, 102},
-                        {31, 10, 204},    {0, 10, 204}};
+                        {31, 10, 204},    {0, 10, 204},        {1, NAN, 0}};
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(FriendInfoView::expBarWidth(c.level, c.exp), c.width) << c.level << " " << c.exp;
   // Equal totals (no span): full.
@@ -144,6 +146,12 @@ TEST_F(PlayerCardTest, TheExperienceBar) {
   EXPECT_DOUBLE_EQ(FriendInfoView::expBarWidth(2, 100), 204);
   open("2602", true, R"({"level": 1, "exp": 50})");
   EXPECT_DOUBLE_EQ(card()->ui()->getChild<fl::MovieClip>("exeBar")->getChild<fl::MovieClip>("maskMC")->width(), 102);
+  // A record without experience: 0 in the text and the bar (logged), not "NaN".
+  CEngine::exitModule(CModuleUserInfo::NAME);
+  open("2602", true, R"({"level": 1})");
+  EXPECT_EQ(field("heroExpText"), text("COMMON_EXP") + "0");
+  EXPECT_DOUBLE_EQ(card()->ui()->getChild<fl::MovieClip>("exeBar")->getChild<fl::MovieClip>("maskMC")->width(), 0);
+  EXPECT_TRUE(logged("FriendInfoView: the record of 2602 has no experience; 0 is shown"));
 }
 
 TEST_F(PlayerCardTest, AFailedOpeningLeavesNothingBehind) {
