@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "FrameRatio.h"
+#include "FrameTiming.h"
+#include "GameEngine.h"
 #include "assets/VFlashImageLoader.h"
 #include "artlib/Swf.h"
 #include "ctl/ScrollContainer.h"
@@ -55,41 +57,9 @@ namespace {
 constexpr int kWidth = 960, kHeight = 640, kFrames = 600, kStages = 18;
 constexpr double kFrameMs = 1000.0 / 60;
 
-struct Stats {
-  double median = 0, p99 = 0;
-};
-
-Stats statsOf(std::vector<double> ms) {
-  Stats s;
-  if (ms.empty()) return s;
-  std::sort(ms.begin(), ms.end());
-  s.median = ms[ms.size() / 2];
-  s.p99 = ms[std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1)];
-  return s;
-}
-
-template <class Draw>
-double timed(cairo_surface_t* surface, Draw draw) {
-  auto t0 = std::chrono::steady_clock::now();
-  draw();
-  cairo_surface_flush(surface);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The sample tables, from the bundle's table archive.
-void loadTables(const std::filesystem::path& bundle) {
-  std::ifstream in(bundle / "asset" / "media" / "alljson.zip", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<rt::ZipFile> members;
-  if (!rt::Zip::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), members)) return;
-  for (const auto& m : members) {
-    std::string name = std::filesystem::path(m.filename).stem().string();
-    m.content->setPosition(0);
-    rt::Value table;
-    if (rt::JSON::tryParse(m.content->readUTFBytes(m.content->length()), table))
-      CEngine::assetManager()->addObject(name, table);
-  }
-}
+using bench::Stats;
+using bench::statsOf;
+using bench::timed;
 
 // The map's position at frame i: across the whole width and back, 0 to 960.
 double positionAt(int i) { return 480 - 480 * std::cos(i * 2 * 3.141592653589793 / 300); }
@@ -108,24 +78,13 @@ int main() {
   CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
   installGameRegistrations();
   CEngine::sharedEngine();
-  loadTables(bundle);
+  bench::loadTables(bundle);
   CToolLanguage::o()->init();
 
   const auto& stage = fl::Stage::main();
   stage->setFrameRate(60);
   stage->addChild(VFlashRootNode::o());
-  auto engine = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, kWidth, kHeight});
-  engine->stage()->setStageWidth(kWidth);
-  engine->stage()->setStageHeight(kHeight);
-  CEngine::sharedEngine()->setStarling(engine);
-  engine->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
-    auto root = e.data().as<VUXRootNode>();
-    VUXRootNode::o(root);
-    CEngine::sharedEngine()->setRootStarlingNode(root);
-  });
-  engine->start();
-  engine->stepFrame();
-  Swf::init(VUXRootNode::o());
+  auto engine = bench::startGpuEngine(kWidth, kHeight);
   VUXDirector::o()->pushScene(std::make_shared<VFlashLayerScene>());
   loop.advance(10);
 
