@@ -277,7 +277,10 @@ struct Scene {
       for (int i = 0; i < c->numChildren(); ++i) collectGpu(*c->getChildAt(i), m);
   }
 
-  void drawClient() { engine->render(cr); }
+  void drawClient() {
+    engine->forgetLastFrame();
+    engine->render(cr);
+  }
 
   // A text with its glow: drawn alone into a surface with room for the glow, the glow routine run over
   // it, then put in place.
