@@ -1,5 +1,6 @@
 #include "social/MailController.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/CardDataManager.h"
@@ -168,13 +169,22 @@ rt::Value MailController::awardItems(const rt::Value& awards) {
     if (amount.toNumber() > 0) items.push(rt::Value::object({{"name", name}, {"value", amount}}));
   }
   rt::Value cards = awards.get("card");
-  if (cards.isObject()) {
-    for (const auto& [id, count] : cards.entries()) {
-      int copies = std::min(count.toInt(), MAX_CARD_COPIES);
-      for (int i = 0; i < copies; ++i)
-        items.push(rt::Value::object({{"name", "cardid"}, {"value", rt::Value(id).toInt()}}));
-    }
+  if (!cards.isObject()) return items;
+  long long wanted = 0;
+  bool cut = false;
+  for (const auto& [id, count] : cards.entries()) {
+    int copies = std::min(count.toInt(), MAX_CARD_COPIES);
+    if (copies < 1) continue;
+    wanted += copies;
+    int room = MAX_REWARD_ITEMS - static_cast<int>(items.size());
+    cut = cut || copies > room;
+    for (int i = 0; i < std::min(copies, room); ++i)
+      items.push(rt::Value::object({{"name", "cardid"}, {"value", rt::Value(id).toInt()}}));
   }
+  if (cut)
+    CToolLog::o()->error("MailController.awardItems: the award holds more than " + std::to_string(MAX_REWARD_ITEMS) +
+                         " reward items (" + std::to_string(wanted) + " card copies); only the first " +
+                         std::to_string(MAX_REWARD_ITEMS) + " are shown");
   return items;
 }
 

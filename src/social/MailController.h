@@ -58,6 +58,8 @@ class MailController {
   static constexpr const char* CHECK_AWARD_MAIL = "check_award_mail";
   // Copies of one card a claim shows at most.
   static constexpr int MAX_CARD_COPIES = 100;
+  // Reward items a claim shows at most, all kinds together; card copies past it are left out (logged).
+  static constexpr int MAX_REWARD_ITEMS = 500;
 
   // The one controller, made on first use.
   static MailController& inst();
@@ -82,7 +84,8 @@ class MailController {
 
   // The reading text of an award text; "" when it is not JSON.
   static std::string parseAwardStr(const std::string& awardStr);
-  // The reward items of a claim reply's awards, amounts as sent, one card item per copy.
+  // The reward items of a claim reply's awards, amounts as sent, one card item per copy, at most
+  // MAX_REWARD_ITEMS in all.
   static rt::Value awardItems(const rt::Value& awards);
   // Cuts the field's text, ending it in "...", until its text width is at most len.
   static void solidString(fl::TextField& target, double len);

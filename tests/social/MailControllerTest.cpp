@@ -228,6 +228,50 @@ TEST_F(MailControllerTest, AClaimMarksTheMailsAndShowsTheRewards) {
   CEventBus::sharedBus()->removeEventListener(MailController::CHECK_AWARD_MAIL, counter);
 }
 
+TEST_F(MailControllerTest, TheRewardItemsOfAClaimAreBoundedInTotal) {
+  const int bound = MailController::MAX_REWARD_ITEMS;
+  auto cardsOf = [](int ids, int copies) {
+    rt::Value card = rt::Value::object();
+    for (int i = 0; i < ids; ++i) card.set(std::to_string(1000 + i), copies);
+    return rt::Value::object({{"coin", 9}, {"card", card}});
+  };
+  auto errorCount = [this] {
+    size_t n = 0;
+    for (const auto& l : lines)
+      n += l.find("[ERROR]") != std::string::npos && l.find("reward items") != std::string::npos;
+    return n;
+  };
+  struct Case {
+    int ids, copies;
+    int items;  // coin included
+    bool logged;
+  };
+  const Case cases[] = {
+      {1, 3, 4, false},
+      {bound - 1, 1, bound, false},              // exactly the bound: nothing left out
+      {bound, 1, bound, true},                    // one copy too many
+      {2000, MailController::MAX_CARD_COPIES, bound, true},
+      {3, 1000000, 1 + 3 * MailController::MAX_CARD_COPIES, false},  // each card at its own bound
+  };
+  for (const auto& c : cases) {
+    size_t before = errorCount();
+    rt::Value items = MailController::awardItems(cardsOf(c.ids, c.copies));
+    EXPECT_EQ(static_cast<int>(items.size()), c.items) << c.ids << " x " << c.copies;
+    EXPECT_EQ(items.at(0).get("name").toString(), "coin");
+    EXPECT_EQ(errorCount() - before, c.logged ? 1u : 0u) << c.ids << " x " << c.copies;
+  }
+  // A claim of such an award still marks the mail and shows the bounded box.
+  fetch();
+  int calls = 0;
+  mail().getAwards(rt::JSON::parse("[2]"), [&](const rt::Value&, const rt::Value&) { ++calls; });
+  rt::Value reply = rt::Value::object({{"status", 200}, {"awards", cardsOf(2000, 50)}});
+  ASSERT_TRUE(session->replyLast(reply));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(states(mail().mailList()), "10 11 11 00 ");
+  advance(10);
+  EXPECT_NE(VUXDialogQueue::o()->currentDialog(), nullptr);
+}
+
 TEST_F(MailControllerTest, WriteHandsOnEveryReplyAndFeedbackShowsItsRefusal) {
   std::vector<std::string> got;
   mail().writeMail("2602", "  hello", [&](const rt::Value& r) { got.push_back(rt::JSON::stringify(r)); });
