@@ -89,11 +89,27 @@ MailController::~MailController() {
   if (gMailController == this) gMailController = nullptr;
 }
 
-void MailController::writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb) {
+namespace {
+// A refused send: the server's text (else the connection failure text) in a box, then onFail.
+void refusedSend(const char* what, const rt::Value& reply, const MailController::FailCallback& onFail) {
+  logRefusal(what, reply);
+  rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
+  MessageBox::popWithData(msg.isNullish() || msg.toString().empty() ? rt::Value(language("LOGIN_CONNECT_FAIL"))
+                                                                      : rt::Value(msg.toString()));
+  if (onFail) onFail();
+}
+}  // namespace
+
+void MailController::writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb,
+                               FailCallback onFail) {
   CEngine::enterModule(kMailOverlay);
   CRemoteCall::o()->request(WRITE_ROUTE, rt::Value::object({{"recieveerId", recieverId}, {"content", content}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
+                            CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
+                              if (!reply.isObject() || reply.get("errcode").truthy()) {
+                                refusedSend("writeMail", reply, onFail);
+                                return;
+                              }
                               if (cb) cb(reply);
                             }));
 }
@@ -223,17 +239,14 @@ void MailController::getFriendList(ReplyCallback cb) {
   friends->getAllFriends(cb);
 }
 
-void MailController::feedback(const std::string& name, const std::string& content, ReplyCallback cb) {
+void MailController::feedback(const std::string& name, const std::string& content, ReplyCallback cb,
+                              FailCallback onFail) {
   CEngine::enterModule(kMailOverlay);
   CRemoteCall::o()->request(FEEDBACK_ROUTE, rt::Value::object({{"name", name}, {"content", content}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
+                            CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
                               if (!reply.isObject() || reply.get("errcode").truthy()) {
-                                logRefusal("feedback", reply);
-                                rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                MessageBox::popWithData(msg.isNullish() || msg.toString().empty()
-                                                            ? rt::Value(language("LOGIN_CONNECT_FAIL"))
-                                                            : rt::Value(msg.toString()));
+                                refusedSend("feedback", reply, onFail);
                                 return;
                               }
                               if (cb) cb(reply);

@@ -75,12 +75,18 @@ class MailController {
   // The list of the last successful fetch (records by reference), null before one.
   const rt::Value& mailList() const { return _mailList; }
 
-  void writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb);
+  using FailCallback = std::function<void()>;
+
+  // A sent mail calls cb(reply). A refusal (a reply without errcode 0, the channel's own 201-203 among
+  // them) shows the server's errmsg (else the connection failure text) once and calls onFail instead.
+  void writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb,
+                 FailCallback onFail = nullptr);
   void getAllMails(ReplyCallback cb);
   void deleteMails(const rt::Value& orderLists, ReplyCallback cb);
   void getAwards(const rt::Value& orderLists, ClaimCallback cb);
   void getFriendList(ReplyCallback cb);
-  void feedback(const std::string& name, const std::string& content, ReplyCallback cb);
+  // As writeMail.
+  void feedback(const std::string& name, const std::string& content, ReplyCallback cb, FailCallback onFail = nullptr);
 
   // The reading text of an award text; "" when it is not JSON.
   static std::string parseAwardStr(const std::string& awardStr);
