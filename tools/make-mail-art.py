@@ -7,7 +7,8 @@ content/swf/mail.json:
   - "mailListView": "mailListContainer" (placeholder 950 x 455), "writeMailBtn", "selectAllBtn",
     "deleteBtn", "getAwardBtn" (yellow), "recieveGrey" (grey), "awardFlagMc" (2 frames: red dot, none),
     "noMailTxt", "shensuBtn";
-  - "mailContentView": "contentTxt", "contentMask" (760 x 415 at y 33.6), "fromerTxt", "fromerTxt2",
+  - "mailContentView": "contentTxt", "contentMask" (760 x 415 at y 33.6, over a light paper),
+    "fromerTxt", "fromerTxt2",
     "timeTxt", "awardBtn", "deleteBtn", "replyBtn", "recieveGrey";
   - "sendMailView": "writeNameTxt", "searchFriendBtn", "mailContentTxt", "sendBtn", "fromName",
     "noContentTxt";
@@ -98,13 +99,15 @@ reply = button(lib, "reply", 130, 56, "#3080d0", "回复")
 cdelete = button(lib, "cdelete", 130, 56, "#a03030", "删除")
 shape["shape_contentpanel"] = rect(960, 640, 0x22303E)
 shape["shape_mask"] = rect(760, 415, 0x182430)
+shape["shape_paper"] = rect(760, 415, 0xF0E8D0, 1, 6)
 mc["mc_mask"] = {"children": [child("shape_mask", "shape", 0, 0, "")]}
 mc["mc_contentpanel"] = {"children": [
     child("shape_contentpanel", "shape", 0, 0, "background"),
+    child("shape_paper", "shape", 20, 33.6, "paper"),
     child("mc_mask", "mc", 20, 33.6, "contentMask"),
     text("contentTxt", 20, 33.6, 740, 40, 20, 0x231700, ""),
-    text("fromerTxt", 0, 0, 360, 32, 20, 0xE0E0E0, ""),
-    text("timeTxt", 0, 0, 360, 32, 20, 0xC0C0C0, ""),
+    text("fromerTxt", 0, 0, 360, 32, 20, 0x604020, ""),
+    text("timeTxt", 0, 0, 360, 32, 20, 0x806040, ""),
     text("fromerTxt2", 790, 160, 160, 32, 22, W, ""),
     child(close, "btn", 886, 570, "closeBtn"),
     child(award, "btn", 20, 570, "awardBtn"),

@@ -36,17 +36,18 @@ void MailContentView::initUI() {
   auto artText = _ui->getChild<fl::TextField>("contentTxt");
   if (artText) artText->setText("");
   _contentTxt = std::make_shared<fl::TextField>();
-  if (artText) {
-    _contentTxt->setWidth(artText->width());
-    _contentTxt->setFilters(artText->filters());
-  }
   fl::TextFormat format;
   format.size = 20;
   format.color = 0x231700;
   format.leading = 10;
   _contentTxt->setDefaultTextFormat(format);
-  _contentTxt->setAutoSize("left");
+  // Wrapped first, so that sizing to the text keeps the width and grows the height.
   _contentTxt->setWordWrap(true);
+  if (artText) {
+    _contentTxt->setWidth(artText->width());
+    _contentTxt->setFilters(artText->filters());
+  }
+  _contentTxt->setAutoSize("left");
   _contentTxt->setSelectable(false);
   _contentTxt->setText("");
   CFontUtils::setEmbeddedFonts(_contentTxt);

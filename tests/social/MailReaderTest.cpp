@@ -29,10 +29,12 @@ class MailReaderTest : public MailboxFixture {
     auto until = rt::Loop::main().frameCount() + n;
     while (rt::Loop::main().frameCount() < until) advance(5);
   }
-  static void mouse(const char* type, double stageY) {
-    fl::Stage::main()->mouseMove(400, stageY);
-    fl::MouseEvent e(type);
-    reader()->contentContainer()->dispatchEvent(e);
+  // The finger at x 400 of the stage (over the text).
+  static void mouse(const std::string& type, double stageY) {
+    auto stage = fl::Stage::main();
+    if (type == "mouseDown") stage->mouseDown(400, stageY);
+    if (type == "mouseMove") stage->mouseMove(400, stageY);
+    if (type == "mouseUp") stage->mouseUp(400, stageY);
   }
   // A text of that height laid out as the reader lays out its text.
   static void textOfHeight(double h) {
@@ -82,6 +84,10 @@ TEST_F(MailReaderTest, HeadersButtonsAndTextsFollowTheRecord) {
   // Through a row: the date label, the sender line and the head picture's VIP level.
   read(1);
   EXPECT_EQ(reader()->dateTxt()->text(), "2015-3-3");
+  // The text takes the art field's width and grows downwards.
+  EXPECT_EQ(reader()->contentTxt()->width(), reader()->ui()->getChild<fl::TextField>("contentTxt")->width());
+  EXPECT_FALSE(reader()->needDrag());
+  EXPECT_EQ(reader()->dateTxt()->y(), 323);
   EXPECT_EQ(reader()->fromerTxt()->text(), "阿明");
   EXPECT_EQ(reader()->fromerHead()->vipLevel(), 1);
   EXPECT_EQ(reader()->contentTxt()->defaultTextFormat().size, 20);
@@ -140,12 +146,13 @@ TEST_F(MailReaderTest, DraggingMovesALongTextWithinItsBounds) {
   frames(200);
   EXPECT_DOUBLE_EQ(box->y(), lowest);
   // Upwards: never above the top.
-  mouse("mouseMove", 2000);
-  frames(3);
+  mouse("mouseMove", 60);
+  mouse("mouseMove", 300);
+  frames(200);
   EXPECT_DOUBLE_EQ(box->y(), MailContentView::TOP_Y);
   // Released: no more moves.
-  mouse("mouseMove", 1000);
-  mouse("mouseUp", 1000);
+  mouse("mouseMove", 100);
+  mouse("mouseUp", 100);
   double at = box->y();
   frames(3);
   EXPECT_EQ(box->y(), at);
