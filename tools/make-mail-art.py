@@ -2,8 +2,9 @@
 """Writes the mailbox art of the sample display-list libraries.
 
 content/swf/mail.json:
-- "vux.game.view.mail.MailContainer" (960 x 640): "girlMC" (a figure beside the list), "bottomBarMC"
-  (the writer's bottom bar) and the four panels, each with its "closeBtn":
+- "vux.game.view.mail.MailContainer" (960 x 640): "girlMC" (a figure in the bottom band), "bottomBarMC"
+  (the bottom band, 70 high) and the four panels (backgrounds 960 x 570, above the band; their buttons
+  stand in the band), each with its "closeBtn":
   - "mailListView": "mailListContainer" (placeholder 950 x 455), "writeMailBtn", "selectAllBtn",
     "deleteBtn", "getAwardBtn" (yellow), "recieveGrey" (grey), "awardFlagMc" (2 frames: red dot, none),
     "noMailTxt", "shensuBtn";
@@ -71,7 +72,7 @@ delete = button(lib, "delete", 130, 56, "#a03030", "删除")
 getaward = button(lib, "getaward", 150, 56, "#e0b020", "一键领取")
 grey = button(lib, "grey", 150, 56, "#707070", "已领取")
 shensu = button(lib, "shensu", 130, 56, "#30a080", "客服")
-shape["shape_listpanel"] = rect(960, 640, 0x1A2A3A)
+shape["shape_listpanel"] = rect(960, 570, 0x1A2A3A)
 shape["shape_listholder"] = rect(950, 455, 0x10202C)
 shape["shape_flag_on"] = rect(26, 26, 0xFF3030, 1, 13)
 shape["shape_flag_off"] = rect(26, 26, 0x000000, 0)
@@ -97,7 +98,7 @@ mc["mc_listpanel"] = {"children": [
 award = button(lib, "award", 150, 56, "#e0b020", "领取")
 reply = button(lib, "reply", 130, 56, "#3080d0", "回复")
 cdelete = button(lib, "cdelete", 130, 56, "#a03030", "删除")
-shape["shape_contentpanel"] = rect(960, 640, 0x22303E)
+shape["shape_contentpanel"] = rect(960, 570, 0x22303E)
 shape["shape_mask"] = rect(760, 415, 0x182430)
 shape["shape_paper"] = rect(760, 415, 0xF0E8D0, 1, 6)
 mc["mc_mask"] = {"children": [child("shape_mask", "shape", 0, 0, "")]}
@@ -119,7 +120,7 @@ mc["mc_contentpanel"] = {"children": [
 # ---- the writer panel and its bottom bar
 search = button(lib, "search", 130, 56, "#30a0d0", "选择好友")
 send = button(lib, "send", 130, 56, "#30b050", "发送")
-shape["shape_sendpanel"] = rect(960, 640, 0x243428)
+shape["shape_sendpanel"] = rect(960, 570, 0x243428)
 shape["shape_writebg"] = rect(700, 360, 0xF0ECD8, 1, 8)
 shape["shape_bottombar"] = rect(960, 70, 0x303A30)
 mc["mc_bottombar"] = {"children": [child("shape_bottombar", "shape", 0, 0, "")]}
@@ -139,7 +140,7 @@ mc["mc_sendpanel"] = {"children": [
 
 # ---- the friend picker
 addfriend = button(lib, "addfriend", 150, 56, "#3080d0", "添加好友")
-shape["shape_pickerpanel"] = rect(960, 640, 0x2A2640)
+shape["shape_pickerpanel"] = rect(960, 570, 0x2A2640)
 shape["shape_pickerholder"] = rect(920, 548, 0x181628)
 mc["mc_pickerholder"] = {"children": [child("shape_pickerholder", "shape", 0, 0, "")]}
 mc["mc_nofriend"] = {"children": [text("noFriendLabel", 0, 0, 400, 40, 24, 0xC0C0C0, "你还没有好友", "center")]}
@@ -153,7 +154,7 @@ mc["mc_pickerpanel"] = {"children": [
 ]}
 
 # ---- the figure and the container
-shape["shape_girl"] = rect(140, 300, 0xD070A0, 0.9, 20)
+shape["shape_girl"] = rect(60, 60, 0xD070A0, 1, 20)
 mc["mc_girl"] = {"children": [child("shape_girl", "shape", 0, 0, "")]}
 mc["mc_container"] = {"children": [
     child("mc_listpanel", "mc", 0, 0, "mailListView"),
@@ -161,7 +162,7 @@ mc["mc_container"] = {"children": [
     child("mc_sendpanel", "mc", 0, 0, "sendMailView"),
     child("mc_pickerpanel", "mc", 0, 0, "mailFriendList"),
     child("mc_bottombar", "mc", 0, 570, "bottomBarMC"),
-    child("mc_girl", "mc", 10, 200, "girlMC"),
+    child("mc_girl", "mc", 620, 575, "girlMC"),
 ]}
 
 # ---- the row

@@ -50,10 +50,11 @@ class MailRunTest : public ClientRunTest {
 
   // The sample art (tools/make-mail-art.py): rows 111 high from y 80 with gaps of 10, their two
   // backgrounds, the date text, the envelopes, the award mark, the claim and grey buttons, the reader's
-  // text, the writer's and the card's backgrounds and the no-mail text.
+  // text, the writer's and the card's backgrounds, the no-mail text, the figure and the bottom bar.
   static constexpr uint32_t kDark = 0x203448, kLight = 0x38587A, kDate = 0xE0E0A0, kUnread = 0xF08020,
                             kRead = 0xA0A0A0, kMark = 0xFF3030, kClaim = 0xE0B020, kGrey = 0x707070,
-                            kText = 0x231700, kWriter = 0x243428, kCard = 0x202838, kNoMail = 0xC0C0C0;
+                            kText = 0x231700, kWriter = 0x243428, kCard = 0x202838, kNoMail = 0xC0C0C0,
+                            kGirl = 0xD070A0, kBar = 0x303A30;
   static int rowY(int i) { return 80 + 121 * i; }
 };
 
@@ -100,6 +101,12 @@ TEST_F(MailRunTest, ListReaderClaimWritingAndFeedback) {
   // Back in the list the claimed mail's envelope shows it read, and the mark is gone.
   EXPECT_EQ(back->getPixel(100, rowY(1) + 60), kRead) << std::hex << back->getPixel(100, rowY(1) + 60);
   EXPECT_NE(back->getPixel(929, 573), kMark);
+  // The bottom band: the figure beside the list; the bar alone under the writer; neither under the picker.
+  EXPECT_EQ(list->getPixel(650, 605), kGirl) << std::hex << list->getPixel(650, 605);
+  EXPECT_EQ(typed->getPixel(100, 620), kBar) << std::hex << typed->getPixel(100, 620);
+  EXPECT_NE(typed->getPixel(650, 605), kGirl);
+  EXPECT_NE(picker->getPixel(650, 605), kGirl);
+  EXPECT_NE(picker->getPixel(100, 620), kBar);
   // The picked friend's name and the typed text in the writer.
   EXPECT_GT(count(*typed, 0xFFFFFF, 250, 280, 550, 316), 20);
   EXPECT_GT(count(*typed, kText, 210, 340, 890, 560), 10);
