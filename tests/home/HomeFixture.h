@@ -46,6 +46,10 @@ class HomeTest : public LogCaptureTest {
     CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldMap"));
     CEngine::sharedEngine()->moduleManager()->register_(
         rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleWorldMap")));
+    // So does the mailbox: the menu only enters it (its overlay would hold the touches).
+    CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleMail"));
+    CEngine::sharedEngine()->moduleManager()->register_(
+        rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleMail")));
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();

@@ -20,6 +20,12 @@ class CardShowStandIn : public CModuleRecordingPlaceholder {
   CardShowStandIn() : CModuleRecordingPlaceholder("CModuleCardShow") {}
 };
 
+class MailStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(MailStandIn, CModuleBase, "kestrove.tests")
+ public:
+  MailStandIn() : CModuleRecordingPlaceholder("CModuleMail") {}
+};
+
 constexpr const char* kPal = R"({"nickname": "阿明", "level": 12, "exp": 15000, "gender": 1, "status": 1,
     "favoritecard": 1011, "viplevel": 2, "headpic": "head/2602.png", "ladderBadge": 3, "titleid": 2,
     "battlewin": 1, "battletotal": 4, "signature": "切磋吗"})";
@@ -31,6 +37,7 @@ class PlayerCardTest : public SocialTest {
     auto manager = CEngine::sharedEngine()->moduleManager();
     manager->unregister(rt::Value("CModuleCardShow"));
     manager->register_<CardShowStandIn>();
+    install<MailStandIn>("CModuleMail");
     for (const char* t : {"playerLevelup", "servers", "cardbase"}) loadContentTable(t);
     CEngine::enterDataModule("CDataAuth");
     AuthManager::setUidAndToken("2601", "tok");
@@ -217,7 +224,7 @@ TEST_F(PlayerCardTest, DeletingAFriend) {
 TEST_F(PlayerCardTest, MailFightAndTheFavouriteFace) {
   open("2602", true);
   click("mailBtn");
-  auto mails = module<CModuleMail>("CModuleMail")->entries();
+  auto mails = module<MailStandIn>("CModuleMail")->entries();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(rt::JSON::stringify(mails[0]),
             R"({"route":"write","data":{"id":"2602","name":"阿明","noSerachBtn":true,"headpic":"head/2602.png"}})");
