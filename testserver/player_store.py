@@ -79,7 +79,7 @@ def _seed():
                         seed_friend_players(), _mail_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
-            # The fragment and decomposition players (2711-2715).
+            # The fragment and decomposition players (2711, 2712).
             **seed_fragment_players(),
         },
     }

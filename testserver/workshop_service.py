@@ -279,22 +279,17 @@ def fragment_cards(uid):
 
 
 def seed_fragment_players():
-    """uids 2711-2715: "fragments" (level 20: rarity 5 composing open), "fragments-s-locked" (level 12)
-    and the scenarios "fragment-expiring", "decompose-errcode0" and "bad-cardlist"."""
-    def player(uid, device, level, scenario=None):
+    """uids 2711 "fragments" (level 20: rarity 5 composing open) and 2712 "fragments-s-locked" (level 12):
+    30 fragments, 300 diamonds, 50000 coins and the cards of fragment_cards. The scenarios
+    "fragment-expiring", "decompose-errcode0" and "bad-cardlist" (scenarios/*.json) are set on 2711."""
+    def player(uid, device, level):
         cards, decks = fragment_cards(uid)
-        p = {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
-             "role": {"nickname": device, "gender": 0, "signature": "", "code": ""},
-             "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
-                        "guide_fragment": 1, "gcard_deck_edit": 3, "guide5": 2, "guide6": 1,
-                        "gudie_card_up_unlock": 1, "gcard_upgrade": 2},
-             "cards": cards, "cardcap": 200, "decks": decks, "viplevel": 0, "level": level, "coin": 50000,
-             "diamond": 300, "fragment": 30, "home": {"level": level}}
-        if scenario:
-            p["cardScenario"] = scenario
-        return p
+        return {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
+                "role": {"nickname": device, "gender": 0, "signature": "", "code": ""},
+                "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
+                           "guide_fragment": 1, "gcard_deck_edit": 3, "guide5": 2, "guide6": 1,
+                           "gudie_card_up_unlock": 1, "gcard_upgrade": 2},
+                "cards": cards, "cardcap": 200, "decks": decks, "viplevel": 0, "level": level, "coin": 50000,
+                "diamond": 300, "fragment": 30, "home": {"level": level}}
     return {"2711": player("2711", "fragments", 20),
-            "2712": player("2712", "fragments-s-locked", 12),
-            "2713": player("2713", "fragment-expiring", 20, "fragment-expiring"),
-            "2714": player("2714", "decompose-errcode0", 20, "decompose-errcode0"),
-            "2715": player("2715", "bad-cardlist", 20, "bad-cardlist")}
+            "2712": player("2712", "fragments-s-locked", 12)}

@@ -1,6 +1,7 @@
 // Test fixture for the workshop's display-list screens: small card tables (rarity 4 type 400 of race 1 at
 // levels 1, 2, 9 and 10; rarity 5 type 500 of race 2; rarity 5 type 510 of races 1 and 3; rarity 6 type
-// 600), a "decompose" table, the sample texts, the art libraries loaded, stand-ins for the modules the
+// 600), the "decompose" and "fragment" tables (fragment rows -1, -2, 4001, 5001, 5101, 4002 with ids 1 to
+// 6), "xdata" (S composing from level 20, renewal 50 diamonds), the sample texts, the art libraries loaded, stand-ins for the modules the
 // screens enter, and helpers for the boxes they open.
 #pragma once
 
@@ -71,6 +72,14 @@ class WorkshopScreenTest : public LogCaptureTest, protected RegisteredModules {
     assets->addObject("decompose", rt::Value::array({rt::Value::object({{"rarity", 4}, {"fragment", 7}, {"coin", 1}}),
                                                      rt::Value::object({{"rarity", 4}, {"fragment", 10}, {"coin", 100}}),
                                                      rt::Value::object({{"rarity", "5"}, {"fragment", "20"}, {"coin", 200}})}));
+    auto fragmentRow = [](int id, int cardid, int coin, int fragment) {
+      return rt::Value::object({{"id", id}, {"cardid", cardid}, {"coin", coin}, {"fragment", fragment}});
+    };
+    assets->addObject("fragment", rt::Value::array({fragmentRow(1, -1, 500, 30), fragmentRow(2, -2, 200, 15),
+                                                    fragmentRow(3, 4001, 300, 20), fragmentRow(4, 5001, 600, 40),
+                                                    fragmentRow(5, 5101, 600, 40), fragmentRow(6, 4002, 300, 20)}));
+    assets->addObject("xdata", rt::Value::array({rt::Value::object({{"id", "fragS"}, {"level", 20}}),
+                                                 rt::Value::object({{"id", "fragDiamond"}, {"cost", 50}})}));
     loadContentTable("lang_cn");
     rt::Value lang = JsonManager::o()->getJson("lang_cn", true);
     if (!lang.isArray()) lang = rt::Value::array();
@@ -83,10 +92,10 @@ class WorkshopScreenTest : public LogCaptureTest, protected RegisteredModules {
     fl::Stage::main()->addChild(VFlashRootNode::o());
     session = connectScriptedSession();
     bundle.emplace();
-    for (const char* f : {"msgbox.swf", "card_lib.swf"}) bundle->copySample(f);
+    for (const char* f : {"msgbox.swf", "card.swf", "card_lib.swf", "fragment.swf"}) bundle->copySample(f);
     forgetLoadedLibraries();
     bool done = false;
-    CClass::loadSwf({"msgbox.swf", "card_lib.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    CClass::loadSwf({"msgbox.swf", "card.swf", "card_lib.swf", "fragment.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     advance(10);
     ASSERT_TRUE(done);
     install<WorkshopShopStandIn>("CModuleShop");
