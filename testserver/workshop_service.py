@@ -17,6 +17,11 @@ next seeded offer: {"status": 200, "cardlist", "vip"} and the account push of th
 VIP rows only for a VIP), rarity 5 only from the player level of the "xdata" row "fragS"; coins and fragments
 are paid and a card joins the player: the row's card, or for -1 and -2 a card of rarity 5 or 4 drawn in
 turn. {"status": 200, "cardid"} and the account push of the coins; refusals {"status": 500, "err_msg"}.
+  main.cardHandler.tryAwakenCard {cardOid, costCardOid}: two distinct owned cards of the same race and
+rarity, the target not awakened and of a type with an awakened row, the cost card in no deck, coins at
+least the "cardLevelup" row's "awakencoin" of the target's rarity: the cost card leaves, the coins are
+paid and the target becomes the type's first awakened row (level, rarity, race and awaken copied): {} and
+the account push of the coins. Refusals {"errcode", "errmsg"}.
 """
 
 import json
@@ -29,7 +34,8 @@ DECOMPOSE = "main.cardHandler.decompose"
 COMBINE_INFO = "main.cardHandler.getUserFragmentAndCombineInfo"
 REFRESH = "main.cardHandler.refreshCombineInfo"
 COMBINE = "main.cardHandler.combineFragment"
-ROUTES = (FRAGMENT_INFO, DECOMPOSE, COMBINE_INFO, REFRESH, COMBINE)
+AWAKEN = "main.cardHandler.tryAwakenCard"
+ROUTES = (FRAGMENT_INFO, DECOMPOSE, COMBINE_INFO, REFRESH, COMBINE, AWAKEN)
 ACCOUNT_PUSH = "onRemoteUserAccountChanged"
 HERO_TYPE = 101
 OFFER_MS = 2 * 3600 * 1000
@@ -70,9 +76,16 @@ def _load(name):
 class Tables:
     """The tables these routes read: "cardbase", "decompose", "fragment" and "xdata"."""
 
-    def __init__(self, cardbase=None, decompose=None, fragment=None, xdata=None):
-        self.cards = {_int(r.get("cardid")): r for r in (cardbase if cardbase is not None else _load("cardbase"))
-                      if isinstance(r, dict)}
+    def __init__(self, cardbase=None, decompose=None, fragment=None, xdata=None, levelup=None):
+        rows = [r for r in (cardbase if cardbase is not None else _load("cardbase")) if isinstance(r, dict)]
+        self.cards = {_int(r.get("cardid")): r for r in rows}
+        # The first awakened row of each card type, in table order.
+        self.awakened = {}
+        for r in rows:
+            if _int(r.get("awaken")):
+                self.awakened.setdefault(_int(r.get("cardtype")), r)
+        self.levelup = {_int(r.get("rarity")): r for r in (levelup if levelup is not None else _load("cardLevelup"))
+                        if isinstance(r, dict)}
         self.decompose = {_int(r.get("rarity")): r for r in (decompose if decompose is not None
                                                              else _load("decompose")) if isinstance(r, dict)}
         self.fragment = {_int(r.get("id")): r for r in (fragment if fragment is not None else _load("fragment"))
@@ -131,10 +144,12 @@ class WorkshopService:
                 answer = self.combine_info(player)
             elif route == REFRESH:
                 answer = self.refresh(player)
+            elif route == AWAKEN:
+                answer = self.awaken(player, body)
             else:
                 answer = self.combine(player, body)
         save = getattr(self.players, "save", None)
-        if save and answer.get("status") == 200 and "errcode" not in answer:
+        if save and "errcode" not in answer and (route == AWAKEN or answer.get("status") == 200):
             save()
         return answer
 
@@ -253,6 +268,47 @@ class WorkshopService:
         player["fragment"] = fragment - _count(row.get("fragment"))
         return {"status": 200, "cardid": cardid,
                 "__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}
+
+
+    def awaken(self, player, body):
+        def fail(code, reason):
+            return {"errcode": code, "errmsg": reason}
+        if not isinstance(body, dict):
+            return fail(1, "no awakening")
+        target_id, cost_id = _int(body.get("cardOid")), _int(body.get("costCardOid"))
+        cards = player.get("cards") or []
+        owned = {}
+        for c in cards:
+            order = _int(c.get("cardorderid")) if isinstance(c, dict) else None
+            if order is not None:
+                owned.setdefault(order, c)
+        target, cost = owned.get(target_id), owned.get(cost_id)
+        if target is None or cost is None or target_id == cost_id:
+            return fail(2, "two distinct cards the player owns are needed")
+        tables = self._tables()
+        target_row = tables.cards.get(_int(target.get("cardid"))) or {}
+        cost_row = tables.cards.get(_int(cost.get("cardid"))) or {}
+        if not target_row or not cost_row:
+            return fail(3, "a card of no known type")
+        if (_int(target_row.get("groupid")) != _int(cost_row.get("groupid"))
+                or _int(target_row.get("rarity")) != _int(cost_row.get("rarity"))):
+            return fail(4, "the cost card differs in race or rarity")
+        awakened = tables.awakened.get(_int(target_row.get("cardtype")))
+        if _int(target_row.get("awaken")) or awakened is None:
+            return fail(5, "no awakened form")
+        if cost_id in self._deck_ids(player):
+            return fail(6, "the cost card stands in a deck")
+        price = _count((tables.levelup.get(_int(target_row.get("rarity"))) or {}).get("awakencoin"))
+        coin = _count(player.get("coin"))
+        if coin < price:
+            return fail(7, "not enough coins")
+        player["cards"] = [c for c in cards if c is not cost]
+        player["coin"] = coin - price
+        target["cardid"] = _int(awakened.get("cardid"))
+        for key in ("level", "rarity", "groupid", "awaken"):
+            if key in awakened:
+                target[key] = _int(awakened.get(key))
+        return {"__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}
 
 
 def fragment_cards(uid):

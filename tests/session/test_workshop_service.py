@@ -115,5 +115,42 @@ class FragmentComposeTest(unittest.TestCase):
         self.assertEqual([c["cardorderid"] for c in player["cards"]], [1, 2, 3])
         self.assertEqual(service.handle("1", ws.COMBINE, {"id": 1})["status"], 500)  # fragments spent
 
+
+class AwakenTest(unittest.TestCase):
+    def test_the_target_becomes_its_awakened_card_for_a_matching_cost_card_and_coins(self):
+        rows = [{"cardid": 4001, "cardtype": 400, "level": 1, "rarity": 4, "groupid": 1, "awaken": 0},
+                {"cardid": 4003, "cardtype": 400, "level": 3, "rarity": 4, "groupid": 1, "awaken": 0},
+                {"cardid": 4004, "cardtype": 400, "level": 3, "rarity": 4, "groupid": 1, "awaken": 1},
+                {"cardid": 4101, "cardtype": 410, "level": 1, "rarity": 4, "groupid": 2, "awaken": 0},
+                {"cardid": 5001, "cardtype": 500, "level": 1, "rarity": 5, "groupid": 1, "awaken": 0},
+                {"cardid": 6001, "cardtype": 600, "level": 1, "rarity": 4, "groupid": 1, "awaken": 0}]
+        tables = ws.Tables(cardbase=rows, decompose=[], fragment=[], xdata=[],
+                           levelup=[{"rarity": 4, "awakencoin": 4000}])
+
+        def player(coin=5000):
+            return {"coin": coin, "decks": [{"deckcontent": [6]}],
+                    "cards": [card(1, 4003), card(2, 4001), card(3, 4101), card(4, 5001), card(5, 4004),
+                              card(6, 4001), card(7, 6001)]}
+        cases = [({"cardOid": 1, "costCardOid": 1}, 5000, 2), ({"cardOid": 1, "costCardOid": 9}, 5000, 2),
+                 ({"cardOid": 1, "costCardOid": 3}, 5000, 4),   # another race
+                 ({"cardOid": 1, "costCardOid": 4}, 5000, 4),   # another rarity
+                 ({"cardOid": 5, "costCardOid": 2}, 5000, 5),   # already awakened
+                 ({"cardOid": 7, "costCardOid": 2}, 5000, 5),   # a type without an awakened row
+                 ({"cardOid": 1, "costCardOid": 6}, 5000, 6),   # the cost card in a deck
+                 ({"cardOid": 1, "costCardOid": 2}, 3999, 7)]
+        for body, coin, code in cases:
+            p = player(coin)
+            reply = ws.WorkshopService(Players({"1": p}), tables).handle("1", ws.AWAKEN, body)
+            self.assertEqual(reply.get("errcode"), code, body)
+            self.assertEqual(len(p["cards"]), 7)
+        p = player()
+        reply = ws.WorkshopService(Players({"1": p}), tables).handle("1", ws.AWAKEN, {"cardOid": 1, "costCardOid": 2})
+        self.assertNotIn("errcode", reply)
+        self.assertEqual(reply["__push"][0]["body"], {"accountInfo": {"coin": 1000}})
+        target = p["cards"][0]
+        self.assertEqual((target["cardid"], target["level"], target["awaken"]), (4004, 3, 1))
+        self.assertEqual([c["cardorderid"] for c in p["cards"]], [1, 3, 4, 5, 6, 7])
+
+
 if __name__ == "__main__":
     unittest.main()
