@@ -46,12 +46,6 @@ class HomeTest : public LogCaptureTest {
     CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldMap"));
     CEngine::sharedEngine()->moduleManager()->register_(
         rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleWorldMap")));
-    // So do the compose screens the globe's chooser enters (their start-up would outlive the test).
-    for (const char* name : {"CModuleFragment", "CModuleDecomposeStarling"}) {
-      CEngine::sharedEngine()->moduleManager()->unregister(rt::Value(name));
-      CEngine::sharedEngine()->moduleManager()->register_(
-          rt::Value(std::make_shared<CModuleRecordingPlaceholder>(name)));
-    }
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();
@@ -64,6 +58,12 @@ class HomeTest : public LogCaptureTest {
     Swf::init(VUXRootNode::o());
     BgEarth::resetLimits();
     HomeNeighbours::install(nullptr);
+    // The compose screens the globe's chooser enters stand in too (their start-up would outlive the test).
+    for (const char* name : {"CModuleFragment", "CModuleDecomposeStarling"}) {
+      CEngine::sharedEngine()->moduleManager()->unregister(rt::Value(name));
+      CEngine::sharedEngine()->moduleManager()->register_(
+          rt::Value(std::make_shared<CModuleRecordingPlaceholder>(name)));
+    }
   }
   void TearDown() override {
     if (holder) holder->removeFromParent(true);
