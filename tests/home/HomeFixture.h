@@ -62,6 +62,12 @@ class HomeTest : public LogCaptureTest {
     Swf::init(VUXRootNode::o());
     BgEarth::resetLimits();
     HomeNeighbours::install(nullptr);
+    // The compose screens the globe's chooser enters stand in too (their start-up would outlive the test).
+    for (const char* name : {"CModuleFragment", "CModuleDecomposeStarling"}) {
+      CEngine::sharedEngine()->moduleManager()->unregister(rt::Value(name));
+      CEngine::sharedEngine()->moduleManager()->register_(
+          rt::Value(std::make_shared<CModuleRecordingPlaceholder>(name)));
+    }
   }
   void TearDown() override {
     if (holder) holder->removeFromParent(true);
