@@ -134,7 +134,8 @@ class CardUpgradeViewAlt : public VFlashLayer {
   void _initSortAndFilter();
   void _openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&));
   void _hideFilterBar();
-  // Plays the result and calls onEnd once it is dismissed; without the animation view, onEnd at once.
+  // Plays the result over the running scene and calls onEnd once it is dismissed; without a combined
+  // scene running, onEnd at once.
   virtual void _playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd);
 
   rt::Value _cardData;

@@ -30,7 +30,10 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "upgrade/CardUpgradeScreens.h"
+#include "upgrade/CardUpgradeAnimationView.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
 
 namespace {
 
@@ -448,8 +451,20 @@ void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
   });
 }
 
-void CardUpgradeViewAlt::_playUpgradeAnimation(const rt::Value&, std::function<void()> onEnd) {
-  if (onEnd) onEnd();
+void CardUpgradeViewAlt::_playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd) {
+  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
+  if (!scene || !scene->starlingScene) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no combined scene running; the result is shown without its animation");
+    if (onEnd) onEnd();
+    return;
+  }
+  auto animation = std::make_shared<CardUpgradeAnimationView>();
+  scene->starlingScene->aboveLayer()->addChild(animation);
+  const double expNew = reply.get("expNew").toNumber();
+  const double expMax = _previewCardInfo ? _previewCardInfo->get("needexp").toNumber() : -1;
+  animation->PlayAnimation(_orginCardInfo, _previewCardInfo, field(_target, "exp").toNumber(),
+                           std::isfinite(expNew) ? expNew : 0, expMax, reply.get("cardIdNew").toUint(),
+                           _overUpgrade, _expAdd, std::move(onEnd));
 }
 
 void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
