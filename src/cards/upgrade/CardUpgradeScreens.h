@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,20 @@ class CardUpgradeViewAlt : public VFlashLayer {
 
   static constexpr const char* FILTER_BAR = "card.lib.filter.bar";
 
+  // The first-time tutorial: while the guide "gcard_upgrade" is below step 2 it points at the tutorial
+  // card (moved first), the upgrade button, and after the result at the top-level explanation, then
+  // rewards the card and closes the screen. An upgrade it cannot finish (coins short, a refusal, a
+  // cancelled question) ends it there with the screen restored; it runs again next time.
+  static constexpr const char* GUIDE = "gcard_upgrade";
+  static constexpr const char* GUIDE_ART = "cardupgrade";
+  static constexpr uint32_t GUIDE_CARD_ID = 2001;
+  static constexpr int GUIDE_BRIGHTNESS = -100;
+  static constexpr const char* CLOSE_PANEL_EVENT = "close_cardgroup_panel";
+  const std::shared_ptr<fl::MovieClip>& guideMC() const { return _guideMC; }
+  bool tutorialActive() const { return _tutorialActive; }
+  // Presses on the guide art stop there.
+  void _onGuideMCMouseDown(rt::Event& e);
+
   static constexpr const char* FLASH_LIBRARY = "card_lib.swf";
   static constexpr const char* PART1 = "card.lib.levelup.part1";
   static constexpr const char* UPGRADE_ROUTE = "main.cardHandler.tryUpgradeCard";
@@ -134,6 +149,14 @@ class CardUpgradeViewAlt : public VFlashLayer {
   void _initSortAndFilter();
   void _openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&));
   void _hideFilterBar();
+  void _startTutorial();
+  void _swallowGuidePresses(bool on);
+  // Buttons, close, input, list and art as they were before the tutorial.
+  void _restoreAfterTutorial();
+  // Ends the tutorial before its end, logged; its step stays.
+  void _abandonTutorial(const std::string& why);
+  // An upgrade that went no further: ends a tutorial that waited for it.
+  void _upgradeStopped(const char* why);
   // Plays the result over the running scene and calls onEnd once it is dismissed; without a combined
   // scene running, onEnd at once.
   virtual void _playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd);
@@ -169,6 +192,12 @@ class CardUpgradeViewAlt : public VFlashLayer {
   std::shared_ptr<fl::Sprite> _bitMapSprite;
   rt::EventListener _onBarMouseDown;
   rt::EventListener _onCatcherClick;
+  std::shared_ptr<fl::MovieClip> _guideMC;
+  // The tutorial's continuation while it waits for the upgrade's result.
+  std::function<void()> _guideCB;
+  std::shared_ptr<fl::Sprite> _guideClickLayer;
+  rt::EventListener _onGuideDown;
+  bool _tutorialActive = false, _guideSwallowing = false;
   gpu::EventListener _onAccount;
   int _scrollIndex = 0;
   double _previewExp = 0, _previewNeed = 0;

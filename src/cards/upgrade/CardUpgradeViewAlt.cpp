@@ -21,6 +21,15 @@
 #include "fl/Sprite.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
+#include "assets/CImageUtils.h"
+#include "common/RewardBoxMsg.h"
+#include "data/GuideService.h"
+#include "extensions/UmengameManager.h"
+#include "kernel/CToolAsync.h"
+#include "rewards/RewardBoxCard.h"
+#include "startup/GuideManager.h"
+#include "ui/VUXListItem.h"
+#include "upgrade/CardItemRendererStarling.h"
 #include "kernel/CRemoteCall.h"
 #include "rewards/RewardBox.h"
 #include "rt/Error.h"
@@ -360,15 +369,18 @@ std::string text(const char* key, const rt::Value& params = nullptr) {
 void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
   if (_orginCardInfo && _orginCardInfo->get("needexp").toNumber() == -1) {
     MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"));
+    _upgradeStopped("the target is at its top level");
     return;
   }
   const rt::Value user = CEngine::getData("CDataUserInfo");
   if (field(user, "coin").toNumber() < static_cast<double>(_coinCost)) {
     NoMoneyDialog::popNoCoinDialog();
+    _upgradeStopped("the coins are short");
     return;
   }
   if (_selectCount == 0) {
     MessageBox::popWithData(text("CARD_UPGRADE_ERR_CARD"));
+    _upgradeStopped("nothing is selected");
     return;
   }
   const char* warning = nullptr;
@@ -389,9 +401,14 @@ void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
     return;
   }
   std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
-  QuestionBox::popWithData(text(warning) + text("CARD_UPGRADE_CONFIRM"), [weak] {
-    if (auto self = weak.lock()) self->_doUpgrade();
-  });
+  QuestionBox::popWithData(
+      text(warning) + text("CARD_UPGRADE_CONFIRM"),
+      [weak] {
+        if (auto self = weak.lock()) self->_doUpgrade();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->_upgradeStopped("the question was declined");
+      });
 }
 
 void CardUpgradeViewAlt::_doUpgrade() {
@@ -423,6 +440,7 @@ void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
   if (!reply.isObject() || reply.has("errcode")) {
     MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
     RewardBox::SetDoNotDisturbMode(false);
+    _upgradeStopped("the upgrade was refused");
     return;
   }
   rt::Value kept = rt::Value::array();
@@ -488,7 +506,12 @@ void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
   _refreshExpText(true);
   const double maxLevel = _orginCardInfo ? _orginCardInfo->get("cardmaxlevel").toNumber() : 0;
   const double oldLevel = _orginCardInfo ? _orginCardInfo->get("level").toNumber() : 0;
-  if (newLevel >= maxLevel) {
+  if (_guideMC) {
+    // The tutorial goes on in place of any message.
+    auto next = std::move(_guideCB);
+    _guideCB = nullptr;
+    if (next) next();
+  } else if (newLevel >= maxLevel) {
     std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
     MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"), [weak] {
       if (auto self = weak.lock()) self->_onCloseButtonClicked();
@@ -576,6 +599,7 @@ void CardUpgradeViewAlt::_initView() {
   _refreshCoinText();
 
   _initSortAndFilter();
+  _startTutorial();
 }
 
 void CardUpgradeViewAlt::_onRemoteDataChanged(gpu::Event& e) {
@@ -590,6 +614,11 @@ void CardUpgradeViewAlt::onDispose() {
     _bitMapSprite->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
   }
   if (_filterBar) _filterBar->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
+  if (_tutorialActive) {
+    // Gone half-way: the lock and the shared guide art go with the screen.
+    _guideCB = nullptr;
+    _restoreAfterTutorial();
+  }
   for (auto& [o, l] : _clickListeners) o->removeEventListener(fl::MouseEvent::CLICK, l);
   _clickListeners.clear();
   VFlashLayer::onDispose();
@@ -840,4 +869,161 @@ void CardUpgradeViewAlt::_onFilterListChanged(const rt::Value& data) {
                                          : type == Codes::SSLIST_FILTER_ELEMENT ? _filterAttrBtnText
                                                                                 : _filterRarityBtnText;
   if (label) CFontUtils::setEmbeddedFonts(label, rt::Value(data.get("text").toString()));
+}
+
+// ---- the first-time tutorial -----------------------------------------------------------------------------
+
+void CardUpgradeViewAlt::_onGuideMCMouseDown(rt::Event& e) { e.stopImmediatePropagation(); }
+
+void CardUpgradeViewAlt::_swallowGuidePresses(bool on) {
+  if (!_guideMC || on == _guideSwallowing) return;
+  _guideSwallowing = on;
+  if (on)
+    _guideMC->addEventListener(fl::MouseEvent::MOUSE_DOWN, _onGuideDown);
+  else
+    _guideMC->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onGuideDown);
+}
+
+void CardUpgradeViewAlt::_startTutorial() {
+  if (GuideService::inst()->isGuide(GUIDE, 2)) return;
+  if (_dataProvider.empty()) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no candidate card to point at; the upgrade tutorial waits for one");
+    return;
+  }
+  UmengameManager::Event("EVENT_C1_CARDTUTORIAL2");
+  for (size_t i = 0; i < _dataProvider.size(); ++i)
+    if (field(_dataProvider[i], "cardid").toNumber() == GUIDE_CARD_ID) {
+      const rt::Value first = _dataProvider[0];
+      _dataProvider.setAt(0, _dataProvider[i]);
+      _dataProvider.setAt(i, first);
+      break;
+    }
+  if (_listView) {
+    _listView->RefreshListViewWithData(_dataProvider, true, true);
+    _listView->SetListScrollable(false);
+  }
+  _guideMC = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset(GUIDE_ART));
+  if (!_guideMC) {
+    CToolLog::o()->error("CardUpgradeViewAlt: no guide art cardupgrade; the upgrade tutorial cannot run");
+    if (_listView) _listView->SetListScrollable(true);
+    return;
+  }
+  _tutorialActive = true;
+  if (auto parent = _guideMC->parent()) parent->removeChild(_guideMC);
+  addChild(_guideMC);
+  _guideMC->setVisible(true);
+  _guideMC->gotoAndStop(3);
+  _onGuideDown = rt::EventListener([this](rt::Event& e) { _onGuideMCMouseDown(e); });
+  for (const char* name : {"filterButton", "sortButton", "allButton", "lazyBtn"})
+    if (auto b = _movieClip1->getChild<fl::DisplayObject>(name)) b->setFilters(CImageUtils::GetBrigtnessFilter(GUIDE_BRIGHTNESS));
+  if (auto close = _movieClip1->getChild<fl::DisplayObject>("closeButton")) close->setVisible(false);
+
+  std::weak_ptr<CardUpgradeViewAlt> me = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  auto lock = [](const std::shared_ptr<fl::DisplayObject>& target, CToolAsync::Done done) {
+    GuideManager::inst()->autoLock(target, 0, "", 0, 0, 0, 0, [done] { done({}); });
+  };
+  // Each step runs only while the tutorial it belongs to is still on.
+  auto live = [me]() -> std::shared_ptr<CardUpgradeViewAlt> {
+    auto self = me.lock();
+    return self && self->_tutorialActive ? self : nullptr;
+  };
+  std::vector<CToolAsync::Task> steps = {
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        lock(self->_guideMC, done);
+        self->_swallowGuidePresses(true);
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        self->_swallowGuidePresses(false);
+        self->_guideMC->gotoAndStop(4);
+        auto cell = self->_listView ? std::dynamic_pointer_cast<CardItemRendererStarling>(
+                                          self->_listView->GetItemRendererAtIndex(0))
+                                    : nullptr;
+        if (!cell) {
+          self->_abandonTutorial("the list shows no first row to point at");
+          return;
+        }
+        // A target for the lock only: the press goes on to the row beneath, which selects the card.
+        self->_guideClickLayer = cell->GetClickLayer();
+        self->addChild(self->_guideClickLayer);
+        lock(self->_guideClickLayer, done);
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        UmengameManager::Event("EVENT_C1_CARDTUTORIAL3");
+        self->_swallowGuidePresses(true);
+        self->_guideMC->gotoAndStop(5);
+        auto upgrade = self->_movieClip1->getChild<fl::DisplayObject>("upgradeButton");
+        if (!upgrade) {
+          self->_abandonTutorial("the screen has no upgrade button");
+          return;
+        }
+        lock(upgrade, done);
+      },
+      [live](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        self->_guideCB = [done] { done({}); };
+        GuideManager::inst()->unlock();
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        UmengameManager::Event("EVENT_C1_CARDTUTORIAL4");
+        GuideService::inst()->nextGuide(GUIDE);
+        self->_guideMC->setVisible(false);
+        std::weak_ptr<CardUpgradeViewAlt> weak = self;
+        RewardBoxMsg::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"), [weak, lock, done] {
+          auto view = weak.lock();
+          if (!view || !view->_tutorialActive) return;
+          view->_guideMC->setVisible(true);
+          view->_guideMC->gotoAndStop(7);
+          // The lock hears the press on the art before the art swallows it.
+          view->_swallowGuidePresses(false);
+          lock(view->_guideMC, done);
+          view->_swallowGuidePresses(true);
+        });
+      },
+  };
+  CToolAsync::series(steps, [live](const CToolAsync::Args&) {
+    auto self = live();
+    if (!self) return;
+    GuideService::inst()->nextGuide(GUIDE);
+    self->_restoreAfterTutorial();
+    std::weak_ptr<CardUpgradeViewAlt> weak = self;
+    RewardBoxCard::popWithData("完成卡牌升级引导，奖励：", GUIDE_CARD_ID, [weak] {
+      CEventBus::sharedBus()->dispatchEventWith(CLOSE_PANEL_EVENT);
+      if (auto view = weak.lock()) view->_onCloseButtonClicked();
+    });
+  });
+}
+
+void CardUpgradeViewAlt::_restoreAfterTutorial() {
+  _tutorialActive = false;
+  _swallowGuidePresses(false);
+  if (_movieClip1) {
+    for (const char* name : {"filterButton", "sortButton", "allButton", "lazyBtn"})
+      if (auto b = _movieClip1->getChild<fl::DisplayObject>(name)) b->setFilters({});
+    if (auto close = _movieClip1->getChild<fl::DisplayObject>("closeButton")) close->setVisible(true);
+  }
+  GuideManager::inst()->unlock();
+  if (_guideMC && _guideMC->parent()) _guideMC->parent()->removeChild(_guideMC);
+  if (_guideClickLayer && _guideClickLayer->parent()) _guideClickLayer->parent()->removeChild(_guideClickLayer);
+  _guideClickLayer.reset();
+  if (_listView) _listView->SetListScrollable(true);
+}
+
+void CardUpgradeViewAlt::_abandonTutorial(const std::string& why) {
+  CToolLog::o()->warn("CardUpgradeViewAlt: the upgrade tutorial ends here (" + why + "); it runs again next time");
+  _guideCB = nullptr;
+  _restoreAfterTutorial();
+  _guideMC.reset();
+}
+
+void CardUpgradeViewAlt::_upgradeStopped(const char* why) {
+  if (_tutorialActive && _guideCB) _abandonTutorial(why);
 }
