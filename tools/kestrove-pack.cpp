@@ -27,7 +27,8 @@
 //   shorthand; a "particle" entry {"pex": FILE, "texture": NAME} becomes [the text of
 //   CONTENT_DIR/art/NAME/FILE, NAME]; the other kind tables are copied)
 //   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
-//   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png.
+//   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png; its "sounds"
+//   ({SOUND: {"notes": ...}}, tone notes as below) become SOUND.mp3 in that folder, the library's sounds.
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - CONTENT_DIR/app/Default.json (a picture description) becomes the splash BUNDLE_DIR/Default.jpg,
 //   outside asset/ (the content update never replaces it).
@@ -377,7 +378,10 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
   return true;
 }
 
-// CONTENT_DIR/art/NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/NAME/ (description and atlas).
+bool encodeTones(const Value& notes, std::string& mp3Out, const std::string& where);
+
+// CONTENT_DIR/art/NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/NAME/ (description and atlas, and
+// one NAME.mp3 per entry of "sounds").
 bool packArtSource(const fs::path& source, const fs::path& bundle) {
   Value src;
   if (!readSource(source, src)) return false;
@@ -402,7 +406,7 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
   std::string atlasPng, regions;
   packer.draw(source.filename().string(), &atlasPng, &regions);
   for (const auto& [kind, table] : src.entries()) {
-    if (kind == "img" || kind == "s9" || kind == "shapeImg") continue;
+    if (kind == "img" || kind == "s9" || kind == "shapeImg" || kind == "sounds") continue;
     if (kind == "mc" || kind == "bdc") {
       Value clips = Value::object();
       for (const auto& [sym, rec] : table.entries()) clips.set(sym, expandClip(rec));
@@ -433,6 +437,18 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
     }
   }
   fs::path folder = bundle / "asset" / "media" / "starlingswf" / "png" / name;
+  // The library's sounds: tone notes by sound name, a plain file name each.
+  for (const auto& [sound, rec] : src["sounds"].entries()) {
+    fs::path file = sound + ".mp3";
+    std::string mp3;
+    if (sound.empty() || file != file.filename() || sound == "." || sound == ".." ||
+        sound.find_first_of("/\\") != std::string::npos) {
+      std::fprintf(stderr, "kestrove-pack: %s: sound %s: not a plain file name\n", source.c_str(), sound.c_str());
+      return false;
+    }
+    if (!encodeTones(rec["notes"], mp3, source.string() + ": " + sound)) return false;
+    if (!writeFile(folder / file, mp3)) return false;
+  }
   bool ok = writeFile(folder / (name + ".bytes"), compressedJson(description)) &&
             writeFile(folder / (name + "_atlas.xml"), atlasXml(name + "_atlas.png", regions)) &&
             writeFile(folder / (name + "_atlas.png"), atlasPng);
@@ -440,12 +456,12 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
   return ok;
 }
 
-// Encodes a tone description as MP3: sine notes one after another, each faded in and out over 5 ms.
-bool packTones(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
-  Value desc = rt::JSON::parse(readFile(source));
-  Value notes = desc["notes"];
-  if (!notes.isArray()) {
-    std::fprintf(stderr, "kestrove-pack: %s: no notes\n", source.string().c_str());
+// Encodes tone notes as MP3: sine notes one after another, each faded in and out over 5 ms. At most
+// kMaxNotes notes of at most a minute each.
+bool encodeTones(const Value& notes, std::string& mp3Out, const std::string& where) {
+  constexpr size_t kMaxNotes = 1000;
+  if (!notes.isArray() || notes.size() > kMaxNotes) {
+    std::fprintf(stderr, "kestrove-pack: %s: no notes, or more than %zu\n", where.c_str(), kMaxNotes);
     return false;
   }
   const int rate = 22050;
@@ -453,6 +469,10 @@ bool packTones(const fs::path& source, const fs::path& folder, const fs::path& b
   for (size_t i = 0; i < notes.size(); ++i) {
     Value n = notes[i];
     double hz = n[0].toNumber(), ms = n[1].toNumber(), amp = n[2].toNumber();
+    if (!std::isfinite(hz) || !std::isfinite(ms) || !std::isfinite(amp)) {
+      std::fprintf(stderr, "kestrove-pack: %s: note %zu is not three numbers\n", where.c_str(), i);
+      return false;
+    }
     size_t count = size_t(std::clamp(ms, 0.0, 60000.0) * rate / 1000);
     size_t ramp = rate / 200;
     for (size_t k = 0; k < count; ++k) {
@@ -477,12 +497,21 @@ bool packTones(const fs::path& source, const fs::path& folder, const fs::path& b
   int m = n >= 0 ? lame_encode_flush(lame, mp3.data() + n, int(mp3.size()) - n) : -1;
   lame_close(lame);
   if (n < 0 || m < 0) {
-    std::fprintf(stderr, "kestrove-pack: %s: encoding failed\n", source.string().c_str());
+    std::fprintf(stderr, "kestrove-pack: %s: encoding failed\n", where.c_str());
     return false;
   }
+  mp3Out.assign(reinterpret_cast<const char*>(mp3.data()), size_t(n + m));
+  return true;
+}
+
+// Encodes a tone description as MP3 (see encodeTones).
+bool packTones(const fs::path& source, const fs::path& folder, const fs::path& bundle) {
+  Value desc = rt::JSON::parse(readFile(source));
+  std::string mp3;
+  if (!encodeTones(desc["notes"], mp3, source.string())) return false;
   fs::path out = bundle / "asset" / "media" / folder / (source.stem().string() + ".mp3");
   fs::create_directories(out.parent_path());
-  return writeFile(out, std::string_view(reinterpret_cast<const char*>(mp3.data()), size_t(n + m)));
+  return writeFile(out, mp3);
 }
 
 // The files *.EXT of the folders (later folders replace earlier ones by name), as archive members named

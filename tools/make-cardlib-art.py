@@ -13,7 +13,7 @@ colour and label per VIP level 0 to 10), the gold frame "vipframe", the texts, t
 row's children are in row coordinates.
 
 "card.lib.levelup.part1" (960 x 640), the card upgrade screen's display-list half over its GPU half:
-only a top bar (close, select-all, automatic pick; the coins "userCoin") and a bottom bar (the count
+only a top bar (sort, filter, select-all, automatic pick, close; the coins "userCoin") and a bottom bar (the count
 "selectTxt", the cost "coin", the upgrade button) are drawn, the list area (272, 88, 807 x 458) stays
 clear but for the empty-list note "nocardMC".
 
@@ -199,6 +199,8 @@ lib["mc"]["mc_lib_levelup_part1"] = {"children": [
     child(button(lib, "levelup_close", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeButton"),
     child(button(lib, "levelup_all", 120, 56, "#a0a030", "全选"), "btn", 320, 12, "allButton"),
     child(button(lib, "levelup_lazy", 120, 56, "#30a0a0", "自动选择"), "btn", 450, 12, "lazyBtn"),
+    child(button(lib, "levelup_sort", 120, 56, "#3070b0", "排序"), "btn", 40, 12, "sortButton"),
+    child(button(lib, "levelup_filter", 120, 56, "#3090a0", "筛选"), "btn", 180, 12, "filterButton"),
     text("userCoin", 640, 24, 200, 32, 24, 0xF0C040, ""),
     text("selectTxt", 290, 586, 160, 32, 24, WHITE, ""),
     text("coin", 470, 586, 200, 32, 24, 0xF0C040, ""),

@@ -15,7 +15,8 @@ content/swf/handbook.json: "vux.game.view.handbook.Container" (progress text "pT
 each with "headContainer", "rarityMC" (five frames of distinct colours) and "cardName") and
 "vux.game.view.handbook.FilterBar" ("filterRaceBtn", "filterRarityBtn" and their labels).
 
-content/swf/guidepig.json: "guide.card.upgrade", the card-upgrade tutorial's picture (two frames).
+content/swf/guidepig.json: "guide.card.upgrade", the card-upgrade tutorial's picture (seven frames: 1 and 2
+for the card detail and the deck overview, 3 to 7 for the upgrade screen).
 
 Run from the repository root: python3 tools/make-cardshow-art.py
 """
@@ -199,5 +200,19 @@ with open(path) as f:
 gp["linkage"]["guide.card.upgrade"] = "mc_guide_card_upgrade"
 gp.setdefault("img", {})["img_guide_upgrade_1"] = pic(240, 80, "#e0e0a0", "点击升级")
 gp["img"]["img_guide_upgrade_2"] = pic(240, 80, "#f0d060", "点击升级卡牌")
-gp.setdefault("mc", {})["mc_guide_card_upgrade"] = frames(["img_guide_upgrade_1", "img_guide_upgrade_2"])
+# Frames 3 to 7 guide the upgrade screen: an introduction (3), the first candidate (4), the upgrade
+# button (5), a spare frame (6) and the closing explanation (7). Like frames 1 and 2 they lie at the
+# clip's origin, where the input lock looks for them; on the upgrade screen they stay above the list's
+# first row (y 88) and away from the upgrade button.
+steps = [("img_guide_upgrade_3", 380, 84, "#a0e0a0", "这是卡牌升级界面，点击继续"),
+         ("img_guide_upgrade_4", 380, 84, "#a0c0f0", "选择右边第一张卡牌"),
+         ("img_guide_upgrade_5", 380, 84, "#f0a0a0", "点击右下角的升级按钮"),
+         ("img_guide_upgrade_6", 240, 60, "#c0c0c0", ""),
+         ("img_guide_upgrade_7", 400, 84, "#e0a0f0", "卡牌满级后可以觉醒，点击完成")]
+upgrade_guide = frames(["img_guide_upgrade_1", "img_guide_upgrade_2"])
+for sym, w, h, colour, label in steps:
+    gp["img"][sym] = pic(w, h, colour, label)
+    upgrade_guide["frames"].append([[sym, "img", 0, 0, 1, 1, 0, 0, 1, "", 0, None]])
+    upgrade_guide["objCount"][sym] = ["img", 1]
+gp.setdefault("mc", {})["mc_guide_card_upgrade"] = upgrade_guide
 write(path, gp)

@@ -11,6 +11,13 @@
   the bars "bar" (confirmed) and "bar2" (preview) of 240 x 14, the texts "exp", "leader", "power",
   "newLeader", "newPower".
 - The element pictures "img_elemental_sx1".."3" and the rarity pictures "img_rarity_small_1".."5".
+- The upgrade result (stage coordinates): "spr_upgrade_animP1" with the clip "expbar_animation" (10
+  frames; its sprite "body" holds the bar "bar" of 496 x 20, the light "beamhead", the full-bar clip
+  "expfull" and the sprite "exp" with the counter text "exp"), the texts "hint" and "finalMsg", and the
+  card's entry clip "cardview_animation" (20 frames; the face goes into its sprite "cardviewpos");
+  "spr_upgrade_animP2" with the beam clip "beam" and a glow clip; the level label "mc_label_animation"
+  (12 frames) and the flying star "mc_star_animation" (10 frames); the sounds "upgrade_1" (a bar starts)
+  and "upgrade_2" (a level is reached).
 
 Every part has its own colour so that pictures of the screen can be checked by pixels.
 
@@ -36,6 +43,10 @@ def s9child(sym, x, y, w, h, name):
 
 def frame_rec(sym, kind, x, y, name):
     return [sym, kind, x, y, 1, 1, 0, 0, 1, name, 0, None]
+
+
+def frame_at(sym, kind, x, y, name, scale=1, alpha=1):
+    return [sym, kind, x, y, scale, scale, 0, 0, alpha, name, 0, None]
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):
@@ -118,6 +129,60 @@ def build():
         text("newLeader", 146, 520, 110, 26, 18, 0x80FF80, ""),
         text("newPower", 146, 556, 110, 26, 18, 0x80FF80, ""),
     ]
+
+    # The upgrade result.
+    img["img_anim_barbg"] = pic(500, 24, "#181828", "")
+    img["img_anim_bar"] = pic(496, 20, "#20f070", "")
+    img["img_anim_beamhead"] = pic(16, 40, "#ffffff", "", pivot=(8, 20))
+    img["img_anim_expfull"] = pic(500, 24, "#f0f0a0", "", alpha=0.8)
+    img["img_anim_card_glow"] = pic(260, 380, "#4060c0", "", alpha=0.5)
+    img["img_anim_beam"] = pic(120, 440, "#a0e0ff", "", alpha=0.6)
+    img["img_anim_beam_glow"] = pic(200, 40, "#80c0ff", "", alpha=0.6)
+    img["img_anim_levelup"] = pic(240, 60, "#ff9020", "LEVEL UP", pivot=(120, 30))
+    img["img_anim_star"] = pic(30, 30, "#fff060", "", pivot=(15, 15))
+    lib["spr"]["spr_anim_exp"] = [text("exp", 0, 0, 500, 26, 18, 0xFFFFFF, "", "center")]
+    lib["mc"]["mc_anim_expfull"] = {
+        "frames": [[frame_at("img_anim_expfull", "img", 0, 0, "", alpha=a)] for a in (1, 0.7, 0.4, 0.7, 1, 0.5)],
+        "labels": [], "objCount": {"img_anim_expfull": ["img", 1]}, "loop": False}
+    lib["spr"]["spr_anim_body"] = [
+        child("img_anim_barbg", "img", 0, 0, "barBg"),
+        child("img_anim_bar", "img", 2, 2, "bar"),
+        child("img_anim_beamhead", "img", 2, 12, "beamhead"),
+        child("mc_anim_expfull", "mc", 0, 0, "expfull"),
+        child("spr_anim_exp", "spr", 0, 28, "exp"),
+    ]
+    lib["mc"]["mc_anim_expbar"] = {
+        "frames": [[frame_at("spr_anim_body", "spr", 230, 530 - 2 * f, "body", alpha=0.1 + 0.1 * f)]
+                   for f in range(10)],
+        "labels": [], "objCount": {"spr_anim_body": ["spr", 1]}, "loop": False}
+    lib["mc"]["mc_anim_cardview"] = {
+        "frames": [[frame_at("img_anim_card_glow", "img", 340, 60, "", alpha=0.05 * (f + 1)),
+                    frame_at("spr_item_holder", "spr", 370, 80, "cardviewpos")] for f in range(20)],
+        "labels": [], "objCount": {"img_anim_card_glow": ["img", 1], "spr_item_holder": ["spr", 1]}, "loop": False}
+    lib["spr"]["spr_upgrade_animP1"] = [
+        child("mc_anim_cardview", "mc", 0, 0, "cardview_animation"),
+        child("mc_anim_expbar", "mc", 0, 0, "expbar_animation"),
+        text("hint", 330, 600, 300, 26, 18, 0xC0C0C0, "点击任意处继续", "center"),
+        text("finalMsg", 230, 460, 500, 30, 22, 0xFFE080, "", "center"),
+    ]
+    lib["mc"]["mc_anim_beam"] = {
+        "frames": [[frame_at("img_anim_beam", "img", 0, 0, "", alpha=a)] for a in (1, 0.6, 0.3, 0.6)],
+        "labels": [], "objCount": {"img_anim_beam": ["img", 1]}, "loop": True}
+    lib["mc"]["mc_anim_beam_glow"] = {
+        "frames": [[frame_at("img_anim_beam_glow", "img", 0, 0, "", scale=s)] for s in (1, 1.1, 1.2)],
+        "labels": [], "objCount": {"img_anim_beam_glow": ["img", 1]}, "loop": True}
+    lib["spr"]["spr_upgrade_animP2"] = [
+        child("mc_anim_beam", "mc", 440, 60, "beam"),
+        child("mc_anim_beam_glow", "mc", 400, 500, "glow"),
+    ]
+    lib["mc"]["mc_label_animation"] = {
+        "frames": [[frame_at("img_anim_levelup", "img", 480, 40, "", scale=0.5 + 0.05 * f)] for f in range(12)],
+        "labels": [], "objCount": {"img_anim_levelup": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_star_animation"] = {
+        "frames": [[frame_at("img_anim_star", "img", 0, 0, "", scale=2 - 0.1 * f)] for f in range(10)],
+        "labels": [], "objCount": {"img_anim_star": ["img", 1]}, "loop": False}
+    lib["sounds"] = {"upgrade_1": {"notes": [[660, 90, 0.5], [880, 90, 0.5]]},
+                     "upgrade_2": {"notes": [[880, 80, 0.6], [1100, 80, 0.6], [1320, 160, 0.6]]}}
     return lib
 
 

@@ -72,7 +72,6 @@ void List::setLayout(ListLayout l) {
 
 void List::setIsEnabled(bool v) {
   FeathersControl::setIsEnabled(v);
-  viewPort_->setTouchable(v);
   if (!v) scroller_.dropTouch();
 }
 

@@ -107,6 +107,7 @@ class List : public FeathersControl, private ScrollerHost {
   void setHorizontalScrollPolicy(const std::string& p) { hPolicy_ = p; }
   const std::string& verticalScrollPolicy() const { return vPolicy_; }
   void setVerticalScrollPolicy(const std::string& p) { vPolicy_ = p; }
+  // A disabled list takes no drag (a drag under way is dropped); its rows still take their own taps.
   void setIsEnabled(bool v) override;
 
   int selectedIndex() const { return selectedIndex_; }

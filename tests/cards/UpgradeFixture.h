@@ -11,6 +11,7 @@
 
 #include "data/Card.h"
 #include "data/CardDataManager.h"
+#include "data/GuideService.h"
 #include "data/UserCardData.h"
 #include "assets/JsonManager.h"
 #include "kernel/CEngine.h"
@@ -75,6 +76,8 @@ class UpgradeRulesTest : public LogCaptureTest {
     CardDataManager::_reset();
     CToolLanguage::resetInstance();
     CToolLanguage::o()->init();
+    // The first-time tutorial done (its own tests start below it).
+    for (int i = 0; i < 2; ++i) GuideService::inst()->updateGuide2(CardUpgradeViewAlt::GUIDE);
   }
   void TearDown() override {
     CardDataManager::_reset();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CardUpgradeViewStarling;
 namespace fl {
 class InteractiveObject;
 class MovieClip;
+class Sprite;
 class TextField;
 }
 
@@ -64,6 +66,40 @@ class CardUpgradeViewAlt : public VFlashLayer {
   // Whether the selected experience already takes the target to its top level.
   bool _isExpFull() const;
 
+  // Rebuilds the list from the candidates still held: the four remembered filters (the one being changed,
+  // type, reads value instead), then the current sort; scrolled to the top. type -1 changes none.
+  void _filterDataProviderAndRefreshView(int type = -1, uint32_t value = 0);
+  // The sort pop-up and its choice: the list sorted again, the selection kept.
+  void _onSortBtnClick();
+  void _onSortListChanged(const rt::Value& data);
+  // The filter bar shown or hidden together with the catcher behind it.
+  void _onFilterButtonClick();
+  void _onFilterRaceBtnClick();
+  void _onFilterLevelBtnClick();
+  void _onFilterAttrBtnClick();
+  void _onFilterRarityBtnClick();
+  // A filter choice: the selection cleared, the list rebuilt, the value remembered and shown on its label.
+  void _onFilterListChanged(const rt::Value& data);
+  void _onFilterBarBackgroundClicked();
+  // Presses on the bar or its catcher stop there, so they reach nothing beneath.
+  void _onFilterBarBackgroundMouseDown(rt::Event& e);
+
+  static constexpr const char* FILTER_BAR = "card.lib.filter.bar";
+
+  // The first-time tutorial: while the guide "gcard_upgrade" is below step 2 it points at the tutorial
+  // card (moved first), the upgrade button, and after the result at the top-level explanation, then
+  // rewards the card and closes the screen. An upgrade it cannot finish (coins short, a refusal, a
+  // cancelled question) ends it there with the screen restored; it runs again next time.
+  static constexpr const char* GUIDE = "gcard_upgrade";
+  static constexpr const char* GUIDE_ART = "cardupgrade";
+  static constexpr uint32_t GUIDE_CARD_ID = 2001;
+  static constexpr int GUIDE_BRIGHTNESS = -100;
+  static constexpr const char* CLOSE_PANEL_EVENT = "close_cardgroup_panel";
+  const std::shared_ptr<fl::MovieClip>& guideMC() const { return _guideMC; }
+  bool tutorialActive() const { return _tutorialActive; }
+  // Presses on the guide art stop there.
+  void _onGuideMCMouseDown(rt::Event& e);
+
   static constexpr const char* FLASH_LIBRARY = "card_lib.swf";
   static constexpr const char* PART1 = "card.lib.levelup.part1";
   static constexpr const char* UPGRADE_ROUTE = "main.cardHandler.tryUpgradeCard";
@@ -88,6 +124,15 @@ class CardUpgradeViewAlt : public VFlashLayer {
   double previewExp() const { return _previewExp; }
   double previewNeed() const { return _previewNeed; }
   int32_t previewLevel() const { return _previewLevel; }
+  const rt::Value& sortContentArray() const { return _sortContentArray; }
+  const rt::Value& filterRaceContentArray() const { return _filterRaceContentArray; }
+  const rt::Value& filterLevelContentArray() const { return _filterLevelContentArray; }
+  const rt::Value& filterAttrContentArray() const { return _filterAttrContentArray; }
+  const rt::Value& filterRarityContentArray() const { return _filterRarityContentArray; }
+  const rt::Value& prevFilterStatus() const { return _prevFilterStatus; }
+  const rt::Value& prevSortKey() const { return _prevSortKey; }
+  const std::shared_ptr<fl::MovieClip>& filterBar() const { return _filterBar; }
+  const std::shared_ptr<fl::Sprite>& bitMapSprite() const { return _bitMapSprite; }
 
  protected:
   void _refreshCoinCost();
@@ -100,7 +145,20 @@ class CardUpgradeViewAlt : public VFlashLayer {
   void _onRemoteDataChanged(gpu::Event& e);
   void _select(const rt::Value& entry);
   void _doUpgrade();
-  // Plays the result and calls onEnd once it is dismissed; without the animation view, onEnd at once.
+  // The sort and filter controls, then the first list.
+  void _initSortAndFilter();
+  void _openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&));
+  void _hideFilterBar();
+  void _startTutorial();
+  void _swallowGuidePresses(bool on);
+  // Buttons, close, input, list and art as they were before the tutorial.
+  void _restoreAfterTutorial();
+  // Ends the tutorial before its end, logged; its step stays.
+  void _abandonTutorial(const std::string& why);
+  // An upgrade that went no further: ends a tutorial that waited for it.
+  void _upgradeStopped(const char* why);
+  // Plays the result over the running scene and calls onEnd once it is dismissed; without a combined
+  // scene running, onEnd at once.
   virtual void _playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd);
 
   rt::Value _cardData;
@@ -116,12 +174,30 @@ class CardUpgradeViewAlt : public VFlashLayer {
   double _coinCoeff = 0;
   uint32_t _coinCost = 0;
   rt::Value _overUpgrade = rt::Value::array();
-  // The list's current sort: its keys and their options.
-  rt::Value _prevSortKey = rt::Value::array({rt::Value::array({"rarity", "cardtype"}), rt::Value::array({0, 0})});
+  // The list's current sort: {key: its fields, type: their options}; rarity then card type, ascending as text.
+  rt::Value _prevSortKey = rt::Value::object(
+      {{"key", rt::Value::array({"rarity", "cardtype"})}, {"type", rt::Value::array({0, 0})}});
   std::shared_ptr<fl::TextField> _selectTxt, _coinField;
   std::shared_ptr<fl::MovieClip> _nocardMC, _movieClip1;
   std::shared_ptr<fl::TextField> _userCoinTF;
   std::vector<std::pair<std::shared_ptr<fl::InteractiveObject>, rt::EventListener>> _clickListeners;
+  rt::Value _sortContentArray = rt::Value::array();
+  rt::Value _filterLevelContentArray = rt::Value::array(), _filterRaceContentArray = rt::Value::array();
+  rt::Value _filterAttrContentArray = rt::Value::array(), _filterRarityContentArray = rt::Value::array();
+  // The remembered filter values by filter type (race, level, element, rarity); 0 is no filter.
+  rt::Value _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
+  std::shared_ptr<fl::MovieClip> _filterBar;
+  std::shared_ptr<fl::InteractiveObject> _filterLevelBtn, _filterRaceBtn, _filterAttrBtn, _filterRarityBtn;
+  std::shared_ptr<fl::TextField> _filterLevelBtnText, _filterRaceBtnText, _filterAttrBtnText, _filterRarityBtnText;
+  std::shared_ptr<fl::Sprite> _bitMapSprite;
+  rt::EventListener _onBarMouseDown;
+  rt::EventListener _onCatcherClick;
+  std::shared_ptr<fl::MovieClip> _guideMC;
+  // The tutorial's continuation while it waits for the upgrade's result.
+  std::function<void()> _guideCB;
+  std::shared_ptr<fl::Sprite> _guideClickLayer;
+  rt::EventListener _onGuideDown;
+  bool _tutorialActive = false, _guideSwallowing = false;
   gpu::EventListener _onAccount;
   int _scrollIndex = 0;
   double _previewExp = 0, _previewNeed = 0;

@@ -16,8 +16,20 @@
 #include "common/NoMoneyDialog.h"
 #include "common/QuestionBox.h"
 #include "data/UserCardData.h"
+#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
+#include "fl/Sprite.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
+#include "assets/CImageUtils.h"
+#include "common/RewardBoxMsg.h"
+#include "data/GuideService.h"
+#include "extensions/UmengameManager.h"
+#include "kernel/CToolAsync.h"
+#include "rewards/RewardBoxCard.h"
+#include "startup/GuideManager.h"
+#include "ui/VUXListItem.h"
+#include "upgrade/CardItemRendererStarling.h"
 #include "kernel/CRemoteCall.h"
 #include "rewards/RewardBox.h"
 #include "rt/Error.h"
@@ -27,7 +39,10 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "upgrade/CardUpgradeScreens.h"
+#include "upgrade/CardUpgradeAnimationView.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
 
 namespace {
 
@@ -84,13 +99,13 @@ bool nextLevelId(uint32_t& cardId) {
   return true;
 }
 
-// The entries sorted on their fields (a list entry keeps its fields in the open part of its Card).
+// The entries sorted on their fields (a list entry is a Card: leadership and power are its own members).
 rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt::Value& options) {
   rt::Value fields = rt::Value::array();
   std::map<const void*, rt::Value> byFields;
   for (const auto& e : entries.items()) {
-    rt::Value f = e;
-    if (auto open = e.as<rt::DynamicObject>()) f = open->dynamicValues();
+    rt::Value f = rt::Value::object();
+    for (const auto& n : names.items()) f.set(n.toString(), field(e, n.toString()));
     byFields[f.identity()] = e;
     fields.push(f);
   }
@@ -236,8 +251,8 @@ void CardUpgradeViewAlt::_onLazyButtonClick() {
   _refreshCoinText();
   rt::Value names = rt::Value::array({"isSelected"});
   rt::Value options = rt::Value::array({CToolArray::DESCENDING});
-  for (const auto& n : _prevSortKey[0].items()) names.push(n);
-  for (const auto& o : _prevSortKey[1].items()) options.push(o);
+  for (const auto& n : _prevSortKey.get("key").items()) names.push(n);
+  for (const auto& o : _prevSortKey.get("type").items()) options.push(o);
   _dataProvider = sortEntries(_dataProvider, names, options);
   if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
   _refreshSelectCardText();
@@ -354,15 +369,18 @@ std::string text(const char* key, const rt::Value& params = nullptr) {
 void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
   if (_orginCardInfo && _orginCardInfo->get("needexp").toNumber() == -1) {
     MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"));
+    _upgradeStopped("the target is at its top level");
     return;
   }
   const rt::Value user = CEngine::getData("CDataUserInfo");
   if (field(user, "coin").toNumber() < static_cast<double>(_coinCost)) {
     NoMoneyDialog::popNoCoinDialog();
+    _upgradeStopped("the coins are short");
     return;
   }
   if (_selectCount == 0) {
     MessageBox::popWithData(text("CARD_UPGRADE_ERR_CARD"));
+    _upgradeStopped("nothing is selected");
     return;
   }
   const char* warning = nullptr;
@@ -383,9 +401,14 @@ void CardUpgradeViewAlt::_onUpgradeButtonClicked() {
     return;
   }
   std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
-  QuestionBox::popWithData(text(warning) + text("CARD_UPGRADE_CONFIRM"), [weak] {
-    if (auto self = weak.lock()) self->_doUpgrade();
-  });
+  QuestionBox::popWithData(
+      text(warning) + text("CARD_UPGRADE_CONFIRM"),
+      [weak] {
+        if (auto self = weak.lock()) self->_doUpgrade();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->_upgradeStopped("the question was declined");
+      });
 }
 
 void CardUpgradeViewAlt::_doUpgrade() {
@@ -417,6 +440,7 @@ void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
   if (!reply.isObject() || reply.has("errcode")) {
     MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
     RewardBox::SetDoNotDisturbMode(false);
+    _upgradeStopped("the upgrade was refused");
     return;
   }
   rt::Value kept = rt::Value::array();
@@ -445,8 +469,20 @@ void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
   });
 }
 
-void CardUpgradeViewAlt::_playUpgradeAnimation(const rt::Value&, std::function<void()> onEnd) {
-  if (onEnd) onEnd();
+void CardUpgradeViewAlt::_playUpgradeAnimation(const rt::Value& reply, std::function<void()> onEnd) {
+  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
+  if (!scene || !scene->starlingScene) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no combined scene running; the result is shown without its animation");
+    if (onEnd) onEnd();
+    return;
+  }
+  auto animation = std::make_shared<CardUpgradeAnimationView>();
+  scene->starlingScene->aboveLayer()->addChild(animation);
+  const double expNew = reply.get("expNew").toNumber();
+  const double expMax = _previewCardInfo ? _previewCardInfo->get("needexp").toNumber() : -1;
+  animation->PlayAnimation(_orginCardInfo, _previewCardInfo, field(_target, "exp").toNumber(),
+                           std::isfinite(expNew) ? expNew : 0, expMax, reply.get("cardIdNew").toUint(),
+                           _overUpgrade, _expAdd, std::move(onEnd));
 }
 
 void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
@@ -470,7 +506,12 @@ void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
   _refreshExpText(true);
   const double maxLevel = _orginCardInfo ? _orginCardInfo->get("cardmaxlevel").toNumber() : 0;
   const double oldLevel = _orginCardInfo ? _orginCardInfo->get("level").toNumber() : 0;
-  if (newLevel >= maxLevel) {
+  if (_guideMC) {
+    // The tutorial goes on in place of any message.
+    auto next = std::move(_guideCB);
+    _guideCB = nullptr;
+    if (next) next();
+  } else if (newLevel >= maxLevel) {
     std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
     MessageBox::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"), [weak] {
       if (auto self = weak.lock()) self->_onCloseButtonClicked();
@@ -557,14 +598,8 @@ void CardUpgradeViewAlt::_initView() {
   _coinCost = 0;
   _refreshCoinText();
 
-  // The first list: every candidate in the host's order.
-  rt::Value provider = rt::Value::array();
-  const rt::Value candidates = _cardData.isArray() && _cardData.size() > 1 ? _cardData[1] : rt::Value(nullptr);
-  if (candidates.isArray())
-    for (const auto& c : candidates.items()) provider.push(_makeEntry(c));
-  _dataProvider = provider;
-  if (_nocardMC) _nocardMC->setVisible(_dataProvider.empty());
-  if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, true);
+  _initSortAndFilter();
+  _startTutorial();
 }
 
 void CardUpgradeViewAlt::_onRemoteDataChanged(gpu::Event& e) {
@@ -574,7 +609,421 @@ void CardUpgradeViewAlt::_onRemoteDataChanged(gpu::Event& e) {
 
 void CardUpgradeViewAlt::onDispose() {
   if (_onAccount) CEventBus::sharedBus()->removeEventListener(CDataEventConsts::KDataUserInfo_RemoteData, _onAccount);
+  if (_bitMapSprite) {
+    _bitMapSprite->removeEventListener(fl::MouseEvent::CLICK, _onCatcherClick);
+    _bitMapSprite->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
+  }
+  if (_filterBar) _filterBar->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
+  if (_tutorialActive) {
+    // Gone half-way: the lock and the shared guide art go with the screen.
+    _guideCB = nullptr;
+    _restoreAfterTutorial();
+  }
   for (auto& [o, l] : _clickListeners) o->removeEventListener(fl::MouseEvent::CLICK, l);
   _clickListeners.clear();
   VFlashLayer::onDispose();
+}
+
+// ---- sorting and filtering ------------------------------------------------------------------------------
+
+namespace {
+
+using Codes = CSelectListItemTypeConsts;
+
+struct SortOption {
+  int32_t type;
+  const char* key;
+  const char* field;
+  int option;
+};
+
+// The sort menu in its order: the order id compares as numbers, every other key as text.
+constexpr SortOption kSortOptions[] = {
+    {Codes::SSLIST_SORT_ORDERID_HL, "SSLIST_SORT_ORDERID_HL", "cardorderid", CToolArray::NUMERIC | CToolArray::DESCENDING},
+    {Codes::SSLIST_SORT_LEVEL_HL, "SSLIST_SORT_LEVEL_HL", "level", CToolArray::DESCENDING},
+    {Codes::SSLIST_SORT_LEVEL_LH, "SSLIST_SORT_LEVEL_LH", "level", 0},
+    {Codes::SSLIST_SORT_RARITY_HL, "SSLIST_SORT_RARITY_HL", "rarity", CToolArray::DESCENDING},
+    {Codes::SSLIST_SORT_RARITY_LH, "SSLIST_SORT_RARITY_LH", "rarity", 0},
+    {Codes::SSLIST_SORT_LEADERSHIP_HL, "SSLIST_SORT_LEADERSHIP_HL", "leadership", CToolArray::DESCENDING},
+    {Codes::SSLIST_SORT_LEADERSHIP_LH, "SSLIST_SORT_LEADERSHIP_LH", "leadership", 0},
+    {Codes::SSLIST_SORT_POWER_HL, "SSLIST_SORT_POWER_HL", "power", CToolArray::DESCENDING},
+    {Codes::SSLIST_SORT_POWER_LH, "SSLIST_SORT_POWER_LH", "power", 0},
+};
+
+rt::Value item(int32_t type, const char* key, bool selected) {
+  return rt::Value::object(
+      {{"type", type}, {"text", CToolLanguage::o()->getLanguageString(key)}, {"isSelected", selected}});
+}
+
+// A filter list: the item for all cards (value 0, chosen) first, then the given items.
+rt::Value filterList(int32_t type, const char* allKey, const rt::Value& more) {
+  rt::Value all = item(type, allKey, true);
+  all.set("value", 0);
+  rt::Value list = rt::Value::array({all});
+  if (more.isArray())
+    for (const auto& m : more.items()) list.push(m);
+  return list;
+}
+
+// Items "<prefix>1" .. "<prefix>5" with the values 1 to 5.
+rt::Value numberedItems(int32_t type, const std::string& prefix) {
+  rt::Value items = rt::Value::array();
+  for (int v = 1; v <= 5; ++v) {
+    rt::Value i = item(type, (prefix + std::to_string(v)).c_str(), false);
+    i.set("value", v);
+    items.push(i);
+  }
+  return items;
+}
+
+// Whether the entry passes one filter (0 passes everything); the race filter takes either race.
+bool passes(const rt::Value& entry, int type, double value) {
+  if (value == 0) return true;
+  switch (type) {
+    case Codes::SSLIST_FILTER_RACE:
+      return field(entry, "groupid").toNumber() == value || field(entry, "groupid2").toNumber() == value;
+    case Codes::SSLIST_FILTER_LEVEL:
+      return field(entry, "level").toNumber() == value;
+    case Codes::SSLIST_FILTER_ELEMENT:
+      return field(entry, "elementalid").toNumber() == value;
+    case Codes::SSLIST_FILTER_RARITY:
+      return field(entry, "rarity").toNumber() == value;
+    default:
+      return true;
+  }
+}
+
+bool isFilterType(int type) { return type >= Codes::SSLIST_FILTER_RACE && type <= Codes::SSLIST_FILTER_RARITY; }
+
+}  // namespace
+
+void CardUpgradeViewAlt::_initSortAndFilter() {
+  auto clickTo = [this](const std::shared_ptr<fl::InteractiveObject>& o, const char* name, void (CardUpgradeViewAlt::*h)()) {
+    if (!o) {
+      CToolLog::o()->error(std::string("CardUpgradeViewAlt: the art has no ") + name);
+      return;
+    }
+    rt::EventListener l([this, h](rt::Event&) { (this->*h)(); });
+    o->addEventListener(fl::MouseEvent::CLICK, l);
+    _clickListeners.emplace_back(o, std::move(l));
+  };
+  clickTo(_movieClip1->getChild<fl::InteractiveObject>("sortButton"), "sortButton", &CardUpgradeViewAlt::_onSortBtnClick);
+  _sortContentArray = rt::Value::array();
+  for (const auto& o : kSortOptions)
+    _sortContentArray.push(item(o.type, o.key, o.type == Codes::SSLIST_SORT_RARITY_LH));
+
+  _filterRaceContentArray = filterList(Codes::SSLIST_FILTER_RACE, "SSLIST_RACE", CardDataManager::InitGroupListContent());
+  _filterLevelContentArray =
+      filterList(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL", numberedItems(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL_"));
+  _filterAttrContentArray =
+      filterList(Codes::SSLIST_FILTER_ELEMENT, "SSLIST_ATTR", CardDataManager::InitElementListContent());
+  _filterRarityContentArray = filterList(Codes::SSLIST_FILTER_RARITY, "SSLIST_RARITY",
+                                         numberedItems(Codes::SSLIST_FILTER_RARITY, "SSLIST_RARITY_"));
+
+  _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
+  auto* config = CApplicationConfig::o();
+  _bitMapSprite = std::make_shared<fl::Sprite>();
+  _bitMapSprite->addChild(std::make_shared<fl::Bitmap>(
+      std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x00000000), "auto"));
+  _onCatcherClick = rt::EventListener([this](rt::Event&) { _onFilterBarBackgroundClicked(); });
+  _onBarMouseDown = rt::EventListener([this](rt::Event& e) { _onFilterBarBackgroundMouseDown(e); });
+  _bitMapSprite->addEventListener(fl::MouseEvent::CLICK, _onCatcherClick);
+  _bitMapSprite->addEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
+  _bitMapSprite->setVisible(false);
+  addChild(_bitMapSprite);
+
+  auto cls = CClass::getClassDirect(FILTER_BAR, FLASH_LIBRARY);
+  _filterBar = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  if (!_filterBar) {
+    CToolLog::o()->error(std::string("CardUpgradeViewAlt: ") + FILTER_BAR + " of " + FLASH_LIBRARY +
+                         " is missing; an empty clip stands in");
+    _filterBar = std::make_shared<fl::MovieClip>();
+  }
+  _filterBar->setVisible(false);
+  addChild(_filterBar);
+  _filterBar->addEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
+  clickTo(_movieClip1->getChild<fl::InteractiveObject>("filterButton"), "filterButton",
+          &CardUpgradeViewAlt::_onFilterButtonClick);
+  auto barPart = [this, &clickTo](const char* name, std::shared_ptr<fl::InteractiveObject>& button,
+                                  std::shared_ptr<fl::TextField>& label, void (CardUpgradeViewAlt::*h)()) {
+    button = _filterBar->getChild<fl::InteractiveObject>(name);
+    clickTo(button, name, h);
+    label = _filterBar->getChild<fl::TextField>(std::string(name) + "Text");
+    if (!label) label = std::make_shared<fl::TextField>();
+    label->setMouseEnabled(false);
+    CFontUtils::setEmbeddedFonts(label);
+  };
+  barPart("filterLevelBtn", _filterLevelBtn, _filterLevelBtnText, &CardUpgradeViewAlt::_onFilterLevelBtnClick);
+  barPart("filterRaceBtn", _filterRaceBtn, _filterRaceBtnText, &CardUpgradeViewAlt::_onFilterRaceBtnClick);
+  barPart("filterAttrBtn", _filterAttrBtn, _filterAttrBtnText, &CardUpgradeViewAlt::_onFilterAttrBtnClick);
+  barPart("filterRarityBtn", _filterRarityBtn, _filterRarityBtnText, &CardUpgradeViewAlt::_onFilterRarityBtnClick);
+
+  _selectedItems = rt::Value::object();
+  _prevSortKey = rt::Value::object(
+      {{"key", rt::Value::array({"rarity", "cardtype"})}, {"type", rt::Value::array({0, 0})}});
+  _filterDataProviderAndRefreshView(Codes::SSLIST_FILTER_RACE, 0);
+}
+
+void CardUpgradeViewAlt::_filterDataProviderAndRefreshView(int type, uint32_t value) {
+  if (isFilterType(type)) _prevFilterStatus.setAt(static_cast<size_t>(type), 0);
+  rt::Value provider = rt::Value::array();
+  for (const auto& key : _otherCardsData.keys()) {
+    const rt::Value candidate = _otherCardsData.get(key);
+    const rt::Value entry = _makeEntry(candidate);
+    bool kept = true;
+    for (int t = Codes::SSLIST_FILTER_RACE; kept && t <= Codes::SSLIST_FILTER_RARITY; ++t)
+      kept = passes(entry, t, _prevFilterStatus[static_cast<size_t>(t)].toNumber());
+    if (kept && isFilterType(type)) kept = passes(entry, type, value);
+    if (kept) provider.push(entry);
+  }
+  _dataProvider = sortEntries(provider, _prevSortKey.get("key"), _prevSortKey.get("type"));
+  if (_listView) {
+    _listView->RefreshListViewWithData(_dataProvider, true, true);
+    _listView->ScrollToDisplayIndex(0);
+  }
+  if (_nocardMC) _nocardMC->setVisible(_dataProvider.empty());
+}
+
+void CardUpgradeViewAlt::_openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&)) {
+  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  CEngine::enterModule("CModuleScrollSelector",
+                       rt::Value::object({{"data", list},
+                                          {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
+                                             if (auto self = weak.lock())
+                                               ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
+                                             return rt::Value();
+                                           })}}));
+}
+
+void CardUpgradeViewAlt::_onSortBtnClick() { _openSelector(_sortContentArray, &CardUpgradeViewAlt::_onSortListChanged); }
+
+void CardUpgradeViewAlt::_onSortListChanged(const rt::Value& data) {
+  if (!data.isObject()) return;
+  const double type = data.get("type").toNumber();
+  const SortOption* chosen = nullptr;
+  for (const auto& o : kSortOptions)
+    if (o.type == type) chosen = &o;
+  if (!chosen) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no sort of type " + data.get("type").toString());
+    return;
+  }
+  const rt::Value names = rt::Value::array({chosen->field, "cardtype"});
+  const rt::Value options = rt::Value::array({chosen->option, 0});
+  _dataProvider = sortEntries(_dataProvider, names, options);
+  _prevSortKey = rt::Value::object({{"key", names}, {"type", options}});
+  if (_listView) {
+    _listView->RefreshListViewWithData(_dataProvider, true, true);
+    _listView->ScrollToDisplayIndex(0);
+  }
+}
+
+void CardUpgradeViewAlt::_onFilterButtonClick() {
+  if (!_filterBar) return;
+  const bool show = !_filterBar->visible();
+  _filterBar->setVisible(show);
+  if (_bitMapSprite) _bitMapSprite->setVisible(show);
+}
+
+void CardUpgradeViewAlt::_hideFilterBar() {
+  if (_bitMapSprite) _bitMapSprite->setVisible(false);
+  if (_filterBar) _filterBar->setVisible(false);
+}
+
+void CardUpgradeViewAlt::_onFilterBarBackgroundClicked() { _hideFilterBar(); }
+
+void CardUpgradeViewAlt::_onFilterBarBackgroundMouseDown(rt::Event& e) { e.stopImmediatePropagation(); }
+
+void CardUpgradeViewAlt::_onFilterRaceBtnClick() {
+  _hideFilterBar();
+  _openSelector(_filterRaceContentArray, &CardUpgradeViewAlt::_onFilterListChanged);
+}
+
+void CardUpgradeViewAlt::_onFilterLevelBtnClick() {
+  _hideFilterBar();
+  _openSelector(_filterLevelContentArray, &CardUpgradeViewAlt::_onFilterListChanged);
+}
+
+void CardUpgradeViewAlt::_onFilterAttrBtnClick() {
+  _hideFilterBar();
+  _openSelector(_filterAttrContentArray, &CardUpgradeViewAlt::_onFilterListChanged);
+}
+
+void CardUpgradeViewAlt::_onFilterRarityBtnClick() {
+  _hideFilterBar();
+  _openSelector(_filterRarityContentArray, &CardUpgradeViewAlt::_onFilterListChanged);
+}
+
+void CardUpgradeViewAlt::_onFilterListChanged(const rt::Value& data) {
+  if (!data.isObject()) return;
+  const double typeNumber = data.get("type").toNumber();
+  const int type = std::isfinite(typeNumber) ? static_cast<int>(typeNumber) : -1;
+  const double valueNumber = data.get("value").toNumber();
+  const uint32_t value = std::isfinite(valueNumber) && valueNumber > 0 ? static_cast<uint32_t>(valueNumber) : 0;
+  _clearAllSelectedCards();
+  _filterDataProviderAndRefreshView(isFilterType(type) ? type : -1, value);
+  if (_filterBar) _filterBar->setVisible(false);
+  if (!isFilterType(type)) return;
+  _prevFilterStatus.setAt(static_cast<size_t>(type), value);
+  std::shared_ptr<fl::TextField> label = type == Codes::SSLIST_FILTER_RACE    ? _filterRaceBtnText
+                                         : type == Codes::SSLIST_FILTER_LEVEL ? _filterLevelBtnText
+                                         : type == Codes::SSLIST_FILTER_ELEMENT ? _filterAttrBtnText
+                                                                                : _filterRarityBtnText;
+  if (label) CFontUtils::setEmbeddedFonts(label, rt::Value(data.get("text").toString()));
+}
+
+// ---- the first-time tutorial -----------------------------------------------------------------------------
+
+void CardUpgradeViewAlt::_onGuideMCMouseDown(rt::Event& e) { e.stopImmediatePropagation(); }
+
+void CardUpgradeViewAlt::_swallowGuidePresses(bool on) {
+  if (!_guideMC || on == _guideSwallowing) return;
+  _guideSwallowing = on;
+  if (on)
+    _guideMC->addEventListener(fl::MouseEvent::MOUSE_DOWN, _onGuideDown);
+  else
+    _guideMC->removeEventListener(fl::MouseEvent::MOUSE_DOWN, _onGuideDown);
+}
+
+void CardUpgradeViewAlt::_startTutorial() {
+  if (GuideService::inst()->isGuide(GUIDE, 2)) return;
+  if (_dataProvider.empty()) {
+    CToolLog::o()->warn("CardUpgradeViewAlt: no candidate card to point at; the upgrade tutorial waits for one");
+    return;
+  }
+  UmengameManager::Event("EVENT_C1_CARDTUTORIAL2");
+  for (size_t i = 0; i < _dataProvider.size(); ++i)
+    if (field(_dataProvider[i], "cardid").toNumber() == GUIDE_CARD_ID) {
+      const rt::Value first = _dataProvider[0];
+      _dataProvider.setAt(0, _dataProvider[i]);
+      _dataProvider.setAt(i, first);
+      break;
+    }
+  if (_listView) {
+    _listView->RefreshListViewWithData(_dataProvider, true, true);
+    _listView->SetListScrollable(false);
+  }
+  _guideMC = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset(GUIDE_ART));
+  if (!_guideMC) {
+    CToolLog::o()->error("CardUpgradeViewAlt: no guide art cardupgrade; the upgrade tutorial cannot run");
+    if (_listView) _listView->SetListScrollable(true);
+    return;
+  }
+  _tutorialActive = true;
+  if (auto parent = _guideMC->parent()) parent->removeChild(_guideMC);
+  addChild(_guideMC);
+  _guideMC->setVisible(true);
+  _guideMC->gotoAndStop(3);
+  _onGuideDown = rt::EventListener([this](rt::Event& e) { _onGuideMCMouseDown(e); });
+  for (const char* name : {"filterButton", "sortButton", "allButton", "lazyBtn"})
+    if (auto b = _movieClip1->getChild<fl::DisplayObject>(name)) b->setFilters(CImageUtils::GetBrigtnessFilter(GUIDE_BRIGHTNESS));
+  if (auto close = _movieClip1->getChild<fl::DisplayObject>("closeButton")) close->setVisible(false);
+
+  std::weak_ptr<CardUpgradeViewAlt> me = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
+  auto lock = [](const std::shared_ptr<fl::DisplayObject>& target, CToolAsync::Done done) {
+    GuideManager::inst()->autoLock(target, 0, "", 0, 0, 0, 0, [done] { done({}); });
+  };
+  // Each step runs only while the tutorial it belongs to is still on.
+  auto live = [me]() -> std::shared_ptr<CardUpgradeViewAlt> {
+    auto self = me.lock();
+    return self && self->_tutorialActive ? self : nullptr;
+  };
+  std::vector<CToolAsync::Task> steps = {
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        lock(self->_guideMC, done);
+        self->_swallowGuidePresses(true);
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        self->_swallowGuidePresses(false);
+        self->_guideMC->gotoAndStop(4);
+        auto cell = self->_listView ? std::dynamic_pointer_cast<CardItemRendererStarling>(
+                                          self->_listView->GetItemRendererAtIndex(0))
+                                    : nullptr;
+        if (!cell) {
+          self->_abandonTutorial("the list shows no first row to point at");
+          return;
+        }
+        // A target for the lock only: the press goes on to the row beneath, which selects the card.
+        self->_guideClickLayer = cell->GetClickLayer();
+        self->addChild(self->_guideClickLayer);
+        lock(self->_guideClickLayer, done);
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        UmengameManager::Event("EVENT_C1_CARDTUTORIAL3");
+        self->_swallowGuidePresses(true);
+        self->_guideMC->gotoAndStop(5);
+        auto upgrade = self->_movieClip1->getChild<fl::DisplayObject>("upgradeButton");
+        if (!upgrade) {
+          self->_abandonTutorial("the screen has no upgrade button");
+          return;
+        }
+        lock(upgrade, done);
+      },
+      [live](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        self->_guideCB = [done] { done({}); };
+        GuideManager::inst()->unlock();
+      },
+      [live, lock](CToolAsync::Done done) {
+        auto self = live();
+        if (!self) return;
+        UmengameManager::Event("EVENT_C1_CARDTUTORIAL4");
+        GuideService::inst()->nextGuide(GUIDE);
+        self->_guideMC->setVisible(false);
+        std::weak_ptr<CardUpgradeViewAlt> weak = self;
+        RewardBoxMsg::popWithData(text("CARD_UPGRADE_MSG_LEVEL_MAX"), [weak, lock, done] {
+          auto view = weak.lock();
+          if (!view || !view->_tutorialActive) return;
+          view->_guideMC->setVisible(true);
+          view->_guideMC->gotoAndStop(7);
+          // The lock hears the press on the art before the art swallows it.
+          view->_swallowGuidePresses(false);
+          lock(view->_guideMC, done);
+          view->_swallowGuidePresses(true);
+        });
+      },
+  };
+  CToolAsync::series(steps, [live](const CToolAsync::Args&) {
+    auto self = live();
+    if (!self) return;
+    GuideService::inst()->nextGuide(GUIDE);
+    self->_restoreAfterTutorial();
+    std::weak_ptr<CardUpgradeViewAlt> weak = self;
+    RewardBoxCard::popWithData("完成卡牌升级引导，奖励：", GUIDE_CARD_ID, [weak] {
+      CEventBus::sharedBus()->dispatchEventWith(CLOSE_PANEL_EVENT);
+      if (auto view = weak.lock()) view->_onCloseButtonClicked();
+    });
+  });
+}
+
+void CardUpgradeViewAlt::_restoreAfterTutorial() {
+  _tutorialActive = false;
+  _swallowGuidePresses(false);
+  if (_movieClip1) {
+    for (const char* name : {"filterButton", "sortButton", "allButton", "lazyBtn"})
+      if (auto b = _movieClip1->getChild<fl::DisplayObject>(name)) b->setFilters({});
+    if (auto close = _movieClip1->getChild<fl::DisplayObject>("closeButton")) close->setVisible(true);
+  }
+  GuideManager::inst()->unlock();
+  if (_guideMC && _guideMC->parent()) _guideMC->parent()->removeChild(_guideMC);
+  if (_guideClickLayer && _guideClickLayer->parent()) _guideClickLayer->parent()->removeChild(_guideClickLayer);
+  _guideClickLayer.reset();
+  if (_listView) _listView->SetListScrollable(true);
+}
+
+void CardUpgradeViewAlt::_abandonTutorial(const std::string& why) {
+  CToolLog::o()->warn("CardUpgradeViewAlt: the upgrade tutorial ends here (" + why + "); it runs again next time");
+  _guideCB = nullptr;
+  _restoreAfterTutorial();
+  _guideMC.reset();
+}
+
+void CardUpgradeViewAlt::_upgradeStopped(const char* why) {
+  if (_tutorialActive && _guideCB) _abandonTutorial(why);
 }
