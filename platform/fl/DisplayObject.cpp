@@ -314,6 +314,10 @@ const rt::ClassInfo& DisplayObjectContainer::cls() {
   return c;
 }
 
+DisplayObjectContainer::~DisplayObjectContainer() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
 std::shared_ptr<DisplayObject> DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
   int index = numChildren();
   if (child && child->parent_ == this) index--;

@@ -223,6 +223,8 @@ class DisplayObjectContainer : public InteractiveObject {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
+  // Children that live on (a shared clip kept by its owner) are left without a parent.
+  ~DisplayObjectContainer() override;
 
   // Adding a child that has a parent takes it from there first; adding one that is already a child
   // moves it on top (addChild) or to the index (addChildAt). Errors as the runtime raises them:

@@ -42,6 +42,13 @@ TEST_F(DisplayListTest, ChildOperationsFollowTheRuntimeRules) {
   EXPECT_THROW(box->addChild(nullptr), rt::Error);
   EXPECT_TRUE(box->contains(a.get()));
   EXPECT_FALSE(box->contains(b.get()));
+
+  // A child that outlives its container (a shared clip kept elsewhere) is left without a parent and can
+  // be added elsewhere.
+  other.reset();
+  EXPECT_EQ(b->parent(), nullptr);
+  box->addChild(b);
+  EXPECT_EQ(names(*box), (std::vector<std::string>{"a", "c", "b"}));
 }
 
 TEST_F(DisplayListTest, StageArrivalAndDepartureReachTheWholeSubtreeParentFirst) {
