@@ -10,6 +10,8 @@ class ShopAfterBuyStaringView : public VUXSprite {
   // Shows the cards (an array of card records).
   virtual void card(const rt::Value& cards) { _cards = cards; }
   const rt::Value& cards() const { return _cards; }
+  void show() { setVisible(true); }
+  void hide() { setVisible(false); }
 
  private:
   rt::Value _cards;
