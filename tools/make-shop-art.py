@@ -11,6 +11,9 @@ currency icon "moneyMC" of 3 frames (coin, diamond, ticket), price "moneyTxt", b
 "buyBtn2", "buyBtn3", multi-open "tenbtn", badge "discountMC" with "txt" and "txt2", picture holder
 "picContainer"), the free package's face "vux.game.view.shop.CardPackage2" ("getBtn", "buyBtn") and the
 entry row's "vux.game.view.shop.LockPanel" ("labelTxt"). Every part has its own colour. It also writes the
+recharge row "vux.game.view.shop.RechargePackage" ("diamandTxt", "diamondMC", "priceTxt", "moneyMC" of 3
+frames, "buyBtn", "freeBtn", badge "rebateMC" with "rebateTxt", "picContainer") and the VIP row
+"vux.game.view.shop.VIPPackage" (the same without the diamond parts). It also writes the
 shop's pictures under content/media: "shopbg.png" (the after-buy strip's background) and the package
 pictures "cardPackage1.png" to "cardPackage7.png". Run from the checkout: python3 tools/make-shop-art.py"""
 import json
@@ -151,12 +154,47 @@ S["shape_shop_lock"] = [["rect", 0, 0, 321, 400, 0x000000, 0.6]]
 M["mc_shop_lock"] = {"children": [ch("shape_shop_lock", "shape", 5, 0),
                                   txt("labelTxt", 20, 180, 291, 44, 30, 0xFFD040, "center", "")]}
 
+# The recharge and VIP rows.
+M["mc_shop_rmb"] = {"frames": [[frec(ch("img_shop_rmb%d" % f, "img", 0, 0), 0)] for f in range(3)],
+                    "labels": [], "objCount": {"img_shop_rmb%d" % f: ["img", 1] for f in range(3)}, "loop": False}
+for f, (color, label) in enumerate([(0xE0E040, "¥"), (0x40E0E0, "¥"), (0xE040E0, "¥")]):
+    I["img_shop_rmb%d" % f] = img(30, 36, "#%06x" % color, label)
+S["shape_shop_rebate_badge"] = [["rect", 0, 0, 150, 40, 0xD02050, 1]]
+M["mc_shop_rebate_badge"] = {"children": [ch("shape_shop_rebate_badge", "shape", 0, 0),
+                                          txt("rebateTxt", 0, 4, 150, 32, 20, 0xFFFFFF)]}
+I["img_shop_diamond_icon"] = img(40, 40, "#30A0F0", "钻")
+M["mc_shop_diamond_icon"] = {"children": [ch("img_shop_diamond_icon", "img", 0, 0)]}
+
+
+def offer_row(name, w, h, color, diamonds):
+    S["shape_shop_" + name] = [["roundRect", 0, 0, w - 10, h - 10, 20, 20, color, 1]]
+    kids = [ch("shape_shop_" + name, "shape", 5, 0), ch("mc_shop_empty", "mc", 30, 20, "picContainer")]
+    if diamonds:
+        kids += [ch("mc_shop_diamond_icon", "mc", 30, h - 130, "diamondMC"),
+                 txt("diamandTxt", 75, h - 130, 150, 40, 28, 0x80E0FF, "left", "")]
+    kids += [ch(button(name + "_buy", w - 90, 56, "#E08030", ""), "btn", 40, h - 80, "buyBtn"),
+             ch(button(name + "_free", w - 90, 56, "#40C080", "免费领取"), "btn", 40, h - 80, "freeBtn"),
+             ch("mc_shop_rmb", "mc", 60, h - 72, "moneyMC"),
+             txt("priceTxt", 90, h - 74, 100, 40, 28, 0xFFFFFF, "left", ""),
+             ch("mc_shop_rebate_badge", "mc", w - 160, 0, "rebateMC")]
+    M["mc_shop_" + name] = {"children": kids}
+
+
+L["vux.game.view.shop.RechargePackage"] = "mc_shop_recharge"
+offer_row("recharge", 274, 360, 0x3E5A2E, True)
+L["vux.game.view.shop.VIPPackage"] = "mc_shop_vippackage"
+offer_row("vippackage", 306, 417, 0x5A2E5A, False)
+
 # The pictures: descriptors that the packer draws (a coloured panel with its label).
 PICTURES = {"shopbg": (970, 500, 0x18283A, "")}
 for n, (color, label) in enumerate([(0xC08030, "金币包"), (0x3090E0, "钻石包"), (0x40B070, "点券包"),
                                     (0xA050C0, "势力包"), (0xE04060, "首充礼包"), (0x60A0A0, "势力包一"),
                                     (0x909040, "势力包二")], start=1):
     PICTURES["cardPackage%d" % n] = (240, 240, color, label)
+for n, color in enumerate([0x2070C0, 0x20A0C0, 0x20C0A0, 0x40C060], start=1):
+    PICTURES["rechargePackage%d" % n] = (200, 200, color, "钻石%d" % n)
+for n, color in enumerate([0xB06A30, 0xA8B8C8, 0xE8B020], start=1):
+    PICTURES["vipPackage%d" % n] = (220, 220, color, "VIP %d" % n)
 for name, (w, h, color, label) in PICTURES.items():
     with open("content/media/%s.json" % name, "w") as out:
         json.dump({"width": w, "height": h, "color": "#%06X" % color, "label": label}, out, ensure_ascii=False)

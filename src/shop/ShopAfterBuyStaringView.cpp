@@ -20,16 +20,16 @@ namespace {
 constexpr double FACE_WIDTH = 415, FACE_HEIGHT = 600;
 
 // A key of a card, or of a plain record.
-rt::Value field(const rt::Value& card, const char* key) {
+rt::Value cardField(const rt::Value& card, const char* key) {
   if (auto c = card.as<Card>()) return c->get(key);
   return card.get(key);
 }
 
-double rarityOf(const rt::Value& card) { return field(card, "rarity").toNumber(); }
+double rarityOf(const rt::Value& card) { return cardField(card, "rarity").toNumber(); }
 
 // parseInt of the card id's text: the leading whole number, NaN without one.
 double cardIdOf(const rt::Value& card) {
-  const std::string text = field(card, "cardid").toString();
+  const std::string text = cardField(card, "cardid").toString();
   const char* begin = text.c_str();
   while (*begin == ' ') ++begin;
   char* end = nullptr;
