@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr const char* GUIDE_ART = "guide5";
-constexpr const char* SECOND_SHOP = "CModuleShopB";
+constexpr const char* MAIN_VIEW_GUIDE_ART = "guide5";
+constexpr const char* MAIN_VIEW_SECOND_SHOP = "CModuleShopB";
 
 void show(const std::shared_ptr<fl::DisplayObject>& o, bool visible) {
   if (o) o->setVisible(visible);
@@ -45,7 +45,7 @@ void frame(const std::shared_ptr<fl::MovieClip>& clip, const char* child, int n)
 
 rt::Value account() { return CEngine::getData("CDataUserInfo"); }
 
-std::string plain(const rt::Value& v) { return v.isNullish() ? std::string("0") : v.toString(); }
+std::string balanceText(const rt::Value& v) { return v.isNullish() ? std::string("0") : v.toString(); }
 
 }  // namespace
 
@@ -189,14 +189,14 @@ void ShopMainView::setUserInfo(const rt::Value& r) {
   if (!r.isObject()) return;
   if (_goldTxt) _goldTxt->setText(CToolNumberChange::numberToString(r.get("coin"), 10000000));
   if (_diamondTxt) _diamondTxt->setText(CToolNumberChange::numberToString(r.get("diamond"), 100000));
-  if (_ticketTxt) _ticketTxt->setText(plain(r.get("ldticket")));
-  if (_luckTxt) _luckTxt->setText(plain(r.get(_moduleName == SECOND_SHOP ? "luck_in_shop2" : "luck_in_shop")));
+  if (_ticketTxt) _ticketTxt->setText(balanceText(r.get("ldticket")));
+  if (_luckTxt) _luckTxt->setText(balanceText(r.get(_moduleName == MAIN_VIEW_SECOND_SHOP ? "luck_in_shop2" : "luck_in_shop")));
   setLuckColor();
 }
 
 void ShopMainView::setLuckColor() {
   if (!_luckMC) return;
-  const bool second = _moduleName == SECOND_SHOP;
+  const bool second = _moduleName == MAIN_VIEW_SECOND_SHOP;
   show(_luckMC->getChildByName("infoBtn"), !second);
   show(_luckMC->getChildByName("bg1"), !second);
   show(_luckMC->getChildByName("infoBtn2"), second);
@@ -466,10 +466,10 @@ void ShopMainView::startGuide() {
     guideTipBuyDiamondPackage();
     return;
   }
-  auto art = GuideManager::inst()->getGuideAsset(GUIDE_ART);
+  auto art = GuideManager::inst()->getGuideAsset(MAIN_VIEW_GUIDE_ART);
   auto clip = std::dynamic_pointer_cast<fl::MovieClip>(art);
   if (!clip) {
-    CToolLog::o()->warn("ShopMainView: no guide picture " + std::string(GUIDE_ART));
+    CToolLog::o()->warn("ShopMainView: no guide picture " + std::string(MAIN_VIEW_GUIDE_ART));
     return;
   }
   if (_onGuideClick) clip->removeEventListener(fl::MouseEvent::CLICK, _onGuideClick);
@@ -498,7 +498,7 @@ void ShopMainView::startGuide() {
 void ShopMainView::guideTipBuyDiamondPackage() {
   auto* guides = GuideService::inst();
   if (!(guides->isGuide(GUIDE, 2) && guides->isGuide(COIN_GUIDE, 1) && !guides->isGuide(COIN_GUIDE, 2))) return;
-  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset(GUIDE_ART));
+  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset(MAIN_VIEW_GUIDE_ART));
   if (!clip) return;
   std::weak_ptr<ShopMainView> me = std::static_pointer_cast<ShopMainView>(shared_from_this());
   if (_onGuideClick) clip->removeEventListener(fl::MouseEvent::CLICK, _onGuideClick);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* SECOND_SHOP = "CModuleShopB";
+constexpr const char* PACKAGE_VIEW_SECOND_SHOP = "CModuleShopB";
 
 std::shared_ptr<Card> newCard(const rt::Value& cardid) {
   auto card = std::make_shared<Card>();
@@ -164,8 +164,8 @@ void ShopPackageView::onSkip(gpu::Event&) {
 }
 
 void ShopPackageView::showNextCard() {
-  if (_moduleName != SECOND_SHOP) {
-    auto second = CEngine::sharedEngine()->moduleManager()->getModule(SECOND_SHOP);
+  if (_moduleName != PACKAGE_VIEW_SECOND_SHOP) {
+    auto second = CEngine::sharedEngine()->moduleManager()->getModule(PACKAGE_VIEW_SECOND_SHOP);
     if (second && second->isEnter()) return;
   }
   if (_prevCardInfo && _prevCardInfo->get("rarity").toNumber() > 3 && !_hasShared) offerShare();
