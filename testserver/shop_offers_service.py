@@ -15,7 +15,7 @@ Session routes (answered for players with a "packages" entry):
 
 HTTP GET WEB_PAYMENT_PATH?eid=..&uid=..: what a browser fetches from the web-payment page: the offer
 of that eid is paid for that player (diamonds pushed with the account, or the VIP level pushed as
-"onUserBuyVipSuccess") and a short page answers; an unknown eid or player answers 400.
+"onUserBuyVipSuccess") and {"errcode": 0, "paid": eid} answers; an unknown eid or player answers 400.
 """
 
 import threading
@@ -115,5 +115,5 @@ class ShopOffersService:
         args = entry.get("args") or {}
         offer = self.pay(str(args.get("eid") or ""), str(args.get("uid") or "") or None)
         if offer is None:
-            return {"status": 400, "body": "unknown offer or player"}
-        return {"body": "<html><body>paid %s</body></html>" % offer["eid"]}
+            return {"status": 400, "json": {"errcode": 400, "errmsg": "unknown offer or player"}}
+        return {"json": {"errcode": 0, "paid": offer["eid"]}}

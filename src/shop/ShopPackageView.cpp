@@ -74,6 +74,7 @@ void ShopPackageView::onDispose() {
   bus->removeEventListener(SKIP, _onSkip);
   // A share offer still waiting would snapshot a view that is gone.
   _shareTimer.cancel();
+  _nextCard.cancel();
   _shareView = nullptr;
   VFlashNode::onDispose();
 }
@@ -174,10 +175,18 @@ void ShopPackageView::showNextCard() {
   if (!_tmpshowCardInfo.empty()) {
     _prevCardInfo = _tmpshowCardInfo.front();
     _tmpshowCardInfo.pop_front();
-    if (_skip)
+    if (_skip) {
       showNextCard();
-    else
-      showCard();
+    } else {
+      // On the next turn: the detail screen sends its exit while it is still leaving, and an entry
+      // made then would be undone by the end of that exit.
+      std::weak_ptr<ShopPackageView> me = std::static_pointer_cast<ShopPackageView>(shared_from_this());
+      _nextCard = rt::TimerHandle::timeout(
+          [me] {
+            if (auto self = me.lock(); self && self->_prevCardInfo) self->showCard();
+          },
+          0);
+    }
     return;
   }
   bus->removeEventListener(SKIP, _onSkip);

@@ -83,6 +83,6 @@ class ShopPackageView : public VFlashNode {
   bool _skip = false;
   double _timeout = 0;
   std::shared_ptr<CardShowView> _shareView;
-  rt::TimerHandle _shareTimer;
+  rt::TimerHandle _shareTimer, _nextCard;
   gpu::EventListener _onOpen, _onExit, _onSkip;
 };

@@ -88,7 +88,11 @@ class ShopOpeningTest : public ShopTest {
         rt::Value::object({{"data", rt::Value::object({{"id", id}, {"numOpen", 10}})}}));
     ASSERT_TRUE(answer(CModuleShop::OPEN_ROUTE, R"({"showLuck": true, "coin": 0, "data": )" + cards + "}"));
   }
-  static void leaveCard() { CEngine::exitModule("CModuleCardShow"); }
+  // Leaves the detail screen; the next card comes on the next turn.
+  void leaveCard() {
+    CEngine::exitModule("CModuleCardShow");
+    frame();
+  }
   static void skip() { CEventBus::sharedBus()->dispatchEventWith(ShopPackageView::SKIP); }
   Ids afterBuyIds() const {
     Ids out;
@@ -192,6 +196,7 @@ TEST_F(ShopOpeningTest, TheSecondShopHoldsTheMainShopsSequence) {
   CEngine::exitModule("CModuleShopB");
   for (int i = 0; i < 5; ++i) frame();
   CEventBus::sharedBus()->dispatchEventWith(ShopPackageView::CARD_SHOW_EXIT);
+  frame();
   EXPECT_EQ(shownIds(), (Ids{10011, 10021}));
 }
 
