@@ -478,10 +478,13 @@ void ShopMainView::startGuide() {
   clip->setMouseEnabled(true);
   clip->setMouseChildren(true);
   addChild(clip);
-  _onGuideClick = [me, clip](rt::Event&) {
-    GuideService::inst()->nextGuide(GUIDE, [me, clip] {
+  // The picture is held weakly by its own listeners.
+  std::weak_ptr<fl::MovieClip> weakClip = clip;
+  _onGuideClick = [me, weakClip](rt::Event&) {
+    GuideService::inst()->nextGuide(GUIDE, [me, weakClip] {
       auto self = me.lock();
-      if (!self) return;
+      auto clip = weakClip.lock();
+      if (!self || !clip) return;
       if (clip->parent()) clip->parent()->removeChild(clip);
       clip->removeEventListener(fl::MouseEvent::CLICK, self->_onGuideClick);
       RewardBox::popWithData("", rt::Value::array({rt::Value::object({{"name", "coin"}, {"value", 10000}})}),
@@ -507,10 +510,12 @@ void ShopMainView::guideTipBuyDiamondPackage() {
   clip->setMouseEnabled(true);
   clip->setMouseChildren(true);
   addChild(clip);
-  _onGuideClick = [me, clip](rt::Event&) {
-    GuideService::inst()->nextGuide(GUIDE, [me, clip] {
+  std::weak_ptr<fl::MovieClip> weakClip = clip;
+  _onGuideClick = [me, weakClip](rt::Event&) {
+    GuideService::inst()->nextGuide(GUIDE, [me, weakClip] {
       auto self = me.lock();
-      if (!self) return;
+      auto clip = weakClip.lock();
+      if (!self || !clip) return;
       if (clip->parent()) clip->parent()->removeChild(clip);
       GuideService::inst()->nextGuide(COIN_GUIDE);
       clip->removeEventListener(fl::MouseEvent::CLICK, self->_onGuideClick);
@@ -518,10 +523,11 @@ void ShopMainView::guideTipBuyDiamondPackage() {
       clip->gotoAndStop(23);
       auto hit = clip->getChildByName("hitAreaMC");
       if (hit) {
-        self->_onGuideHit = [me, clip, hit](rt::Event& e) {
+        std::weak_ptr<fl::DisplayObject> weakHit = hit;
+        self->_onGuideHit = [me, weakClip, weakHit](rt::Event& e) {
           auto s = me.lock();
-          hit->removeEventListener(fl::MouseEvent::CLICK, s ? s->_onGuideHit : rt::EventListener());
-          if (clip->parent()) clip->parent()->removeChild(clip);
+          if (auto h = weakHit.lock()) h->removeEventListener(fl::MouseEvent::CLICK, s ? s->_onGuideHit : rt::EventListener());
+          if (auto c = weakClip.lock(); c && c->parent()) c->parent()->removeChild(c);
           if (s) s->onCloseBtnClick(e);
         };
         hit->addEventListener(fl::MouseEvent::CLICK, self->_onGuideHit, false, 0, true);

@@ -9,6 +9,7 @@
 
 #include "artlib/Swf.h"
 #include "data/Card.h"
+#include "data/GuideService.h"
 #include "detail/CModuleCardShow.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
@@ -38,13 +39,15 @@ class ShopEndToEndTest : public ServerEndToEndTest, protected RegisteredModules 
  protected:
   ShopEndToEndTest()
       : ServerEndToEndTest("shop", {"--scenario", TestServer::sourceDir() + "/testserver/scenarios/game-init.json"}) {}
+  // The seeded player: shopper, or shop-tutorial for the tutorial's suite.
+  virtual std::string uid() const { return "2521"; }
   void SetUp() override {
     ServerEndToEndTest::SetUp();
     startEngine(true);
     if (HasFatalFailure()) return;
     startWithoutLoginScreen();
-    server.session("tokens", rt::Value::object({{"tok-2521", "2521"}}));
-    AuthManager::setUidAndToken("2521", "tok-2521");
+    server.session("tokens", rt::Value::object({{"tok-" + uid(), uid()}}));
+    AuthManager::setUidAndToken(uid(), "tok-" + uid());
     CEngine::enterModule("CModuleIAP");
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([] { return CRemoteCall::o()->isConnected(); }));
@@ -58,7 +61,7 @@ class ShopEndToEndTest : public ServerEndToEndTest, protected RegisteredModules 
     ASSERT_TRUE(until([&] { return loaded; }));
     CEngine::exitModule("CModuleNetworkLoading");
     // The start-up scenario scripts a generic account; the shop's services keep shopper's own.
-    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", "2521"}, {"level", 20}, {"coin", 20000},
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", uid()}, {"level", 20}, {"coin", 20000},
                                                          {"diamond", 500}, {"ldticket", 3}, {"luck_in_shop", 25}}));
     CPublicConfig::o()->set("PHP_SERVER_BASE", server.url("/"));
   }
@@ -90,6 +93,11 @@ class ShopEndToEndTest : public ServerEndToEndTest, protected RegisteredModules 
   static std::shared_ptr<fl::DisplayObject> button(const std::shared_ptr<ShopChargeItem>& r, const char* name) {
     return r ? r->ui()->getChildByName(name) : nullptr;
   }
+};
+
+class ShopTutorialEndToEndTest : public ShopEndToEndTest {
+ protected:
+  std::string uid() const override { return "2522"; }
 };
 
 TEST_F(ShopEndToEndTest, PackagesRechargesVipAndTheSecondShop) {
@@ -177,6 +185,32 @@ TEST_F(ShopEndToEndTest, TheFirstRechargeGiftIsClaimedOnce) {
   CEngine::enterModule("CModuleShop");
   ASSERT_TRUE(until([] { return view() && view()->page() == ShopMainView::PACKAGES; }));
   for (const auto& p : view()->getSellData().items()) EXPECT_NE(p.get("id").toString(), "1004");
+}
+
+TEST_F(ShopTutorialEndToEndTest, TheGuidePictureLeadsToTheCoinPackage) {
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(GuideService::inst()->isGuide(ShopMainView::GUIDE, 1));
+  CEngine::enterModule("CModuleShop");
+  ASSERT_TRUE(until([] { return view() && view()->page() == ShopMainView::PACKAGES; }));
+  // Every third drawn cell starts the tutorial: the picture on frame 7 over the screen.
+  for (int i = 0; i < 3 && !view()->guideArt(); ++i)
+    CEventBus::sharedBus()->dispatchEventWith(ShopPackageItem::DRAWN_EVENT);
+  auto art = std::dynamic_pointer_cast<fl::MovieClip>(view()->guideArt());
+  ASSERT_NE(art, nullptr);
+  EXPECT_EQ(art->currentFrame(), 7);
+  click(art);
+  ASSERT_TRUE(until([] { return VUXDialogQueue::o()->currentDialog() != nullptr; }));  // the 10000 coins
+  EXPECT_TRUE(GuideService::inst()->isGuide(ShopMainView::GUIDE, 1));
+  VUXDialogQueue::o()->currentDialog()->close();
+  // The gesture on the coin package; a tap there takes the step and buys it.
+  ASSERT_TRUE(until([&] { return art->parent() && art->parent() != view().get(); }));
+  auto cell = row<ShopPackageItem>(view()->packageView()->packageList(), "id", "1001");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(art->parent(), cell.get());
+  click(cell);
+  EXPECT_TRUE(GuideService::inst()->isGuide(ShopMainView::GUIDE, 2));
+  ASSERT_TRUE(until([this] { return requests(CModuleShop::OPEN_ROUTE).size() == 1; }));
+  EXPECT_EQ(requests(CModuleShop::OPEN_ROUTE)[0].get("packType").toNumber(), 1001);
 }
 
 }  // namespace
