@@ -42,7 +42,8 @@ def button(name, w, h, color, label):
 
 # The screen.
 L["vux.game.view.shop.Container"] = "mc_shop_container"
-S["shape_shop_panel"] = [["rect", 0, 0, 960, 640, 0x1E2A3C, 1]]
+# The top bar only: the after-buy page shows the GPU strip through the middle.
+S["shape_shop_panel"] = [["rect", 0, 0, 960, 70, 0x1E2A3C, 1]]
 TITLES = [(0xC89632, "充值"), (0x3C78C8, "卡包"), (0x3CA070, "开包结果"), (0xB43C8C, "VIP")]
 for f, (color, label) in enumerate(TITLES):
     I["img_shop_title%d" % f] = img(200, 50, "#%06x" % color, label)

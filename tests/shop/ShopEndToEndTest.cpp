@@ -12,6 +12,7 @@
 #include "data/GuideService.h"
 #include "detail/CModuleCardShow.h"
 #include "fl/MovieClip.h"
+#include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
@@ -74,6 +75,9 @@ class ShopEndToEndTest : public ServerEndToEndTest, protected RegisteredModules 
     auto s = shop(name);
     return s ? s->mainView() : nullptr;
   }
+  static uint32_t pixel(double x, double y) {
+    return fl::Stage::main()->snapshot()->getPixel(int(x), int(y)) & 0xFFFFFF;
+  }
   static std::string balance(const char* field) {
     return view()->ui()->getChild<fl::MovieClip>("bMC")->getChild<fl::TextField>(field)->text();
   }
@@ -106,6 +110,7 @@ TEST_F(ShopEndToEndTest, PackagesRechargesVipAndTheSecondShop) {
   ASSERT_TRUE(until([] { return view() && view()->page() == ShopMainView::PACKAGES; }));
   settle();
   EXPECT_EQ(balance("diamondTxt"), "500");
+  EXPECT_EQ(pixel(10, 300), 0x22344Eu);  // the package page's background
   std::vector<std::string> ids;
   for (const auto& p : view()->getSellData().items()) ids.push_back(p.get("id").toString());
   EXPECT_EQ(ids, (std::vector<std::string>{"1001", "1002", "1003", "1004", "1013"}));
@@ -133,6 +138,10 @@ TEST_F(ShopEndToEndTest, PackagesRechargesVipAndTheSecondShop) {
   for (size_t i = 1; i < cards.size(); ++i)
     EXPECT_LE(cards.at(i).as<Card>()->get("rarity").toNumber(), cards.at(i - 1).as<Card>()->get("rarity").toNumber());
   ASSERT_TRUE(until([] { return balance("diamondTxt") == "75"; }));  // 50 x 10 at 0.85
+  // The page's background is hidden: what lies beneath (the GPU strip's side) shows through.
+  settle();
+  EXPECT_NE(pixel(10, 300), 0x22344Eu);
+  EXPECT_NE(pixel(10, 300), 0x1E2A3Cu);  // nor the top bar's colour
 
   // A store recharge: the purchase module, the receipt at the gate, the diamonds pushed.
   click(view()->ui()->getChild<fl::MovieClip>("bMC")->getChildByName("rechargBtn"));
