@@ -63,7 +63,22 @@ class MixerSink : public rt::AudioSink {
   std::map<uint64_t, Playing> playing_;
 };
 
+// The system clipboard through the window module.
+class ClipboardOutput : public rt::ClipboardSink {
+ public:
+  explicit ClipboardOutput(const KestroveSdlApi* api) : api_(api) {}
+  void setText(const std::string& text) override { api_->setClipboardText(text.c_str()); }
+
+ private:
+  const KestroveSdlApi* api_;
+};
+
 }  // namespace
+
+std::shared_ptr<rt::ClipboardSink> openClipboard() {
+  const KestroveSdlApi* api = sdl();
+  return api ? std::make_shared<ClipboardOutput>(api) : nullptr;
+}
 
 std::shared_ptr<rt::AudioSink> openAudioOutput() {
   const KestroveSdlApi* api = sdl();

@@ -178,9 +178,11 @@ int playing(int channel, void* chunk) {
 
 void quit() { SDL_Quit(); }
 
+int setClipboardText(const char* text) { return SDL_SetClipboardText(text) == 0; }
+
 const KestroveSdlApi api = {openWindow, closeWindow, resizeFrame, nextEvent,  present,   setScreenSaver,
                             x11Window,  placement,   openAudio,   closeAudio, makeChunk, freeChunk,
-                            play,       setVolume,   halt,        playing,    quit};
+                            play,       setVolume,   halt,        playing,    quit,      setClipboardText};
 
 }  // namespace
 

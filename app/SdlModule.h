@@ -67,6 +67,9 @@ struct KestroveSdlApi {
 
   // SDL's own state goes (the program's end).
   void (*quit)(void);
+
+  // Puts UTF-8 text on the system clipboard; zero when it could not.
+  int (*setClipboardText)(const char* text);
 };
 
 const KestroveSdlApi* kestrove_sdl_api(void);

@@ -200,6 +200,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   }
   fl::Stage::main()->setFullScreenSize(screenWidth, screenHeight);
   fl::Stage::main()->setSize(screenWidth, screenHeight);
+  // A windowed run's clipboard is the system's.
+  if (window) rt::setClipboardSink(app::openClipboard());
   // Sound is heard in a windowed run on a machine with an audio device; else it is silent.
   if (window) {
     if (auto output = app::openAudioOutput()) {

@@ -38,6 +38,7 @@ from guide_service import GuideService  # noqa: E402
 from shop_service import DEFAULT_STORE_KEY, ShopService  # noqa: E402
 from vip_service import VipService  # noqa: E402
 from shop_packages_service import ShopPackagesService  # noqa: E402
+from shop_offers_service import ShopOffersService  # noqa: E402
 from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
@@ -140,6 +141,8 @@ def main():
     session_state.services.append(VipService(players=state.store, session_state=session_state,
                                               clock=session_state.clock.now_ms, shop=shop))
     session_state.services.append(ShopPackagesService(players=state.store, shop=shop))
+    offers = ShopOffersService(players=state.store, shop=shop, clock=session_state.clock.now_ms)
+    session_state.services.append(offers)
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
     session_state.services.append(TaskService(players=state.store))
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
@@ -148,7 +151,7 @@ def main():
     session_state.services.insert(0, mail)  # ahead of the friends' red-packet claims and the home's badges
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
                                                                                friends, mail],
-                           routes=[shop])
+                           routes=[shop, offers])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

@@ -125,7 +125,7 @@ void List::setScrollerPosition(int axis, double v) {
 double List::maxScrollPosition() const {
   const int n = dataProvider_ ? dataProvider_->length() : 0;
   if (n == 0 || !measured_) return 0;
-  const double content = n * itemLength_ + (n - 1) * layout_.gap;
+  const double content = leadPadding() + n * itemLength_ + (n - 1) * layout_.gap + trailPadding();
   return std::max(0.0, content - viewLength());
 }
 
@@ -142,7 +142,7 @@ void List::scrollToDisplayIndex(int index, double duration) {
     invalidate(INVALIDATION_FLAG_LAYOUT);
     return;
   }
-  const double target = std::clamp(index * pitch(), 0.0, maxScrollPosition());
+  const double target = std::clamp(index > 0 ? leadPadding() + index * pitch() : 0.0, 0.0, maxScrollPosition());
   if (vertical())
     scrollToPosition(hPos_, target, duration);
   else
@@ -222,8 +222,9 @@ void List::draw() {
   const double pos = position(), view = viewLength(), p = pitch();
   int first = 0, last = -1;
   if (n > 0 && measured_ && view > 0 && p > 0) {
-    first = std::max(0, static_cast<int>(std::floor(pos / p)));
-    last = std::min(n - 1, static_cast<int>(std::ceil((pos + view) / p)) - 1);
+    const double lead = leadPadding();
+    first = std::max(0, static_cast<int>(std::floor((pos - lead) / p)));
+    last = std::min(n - 1, static_cast<int>(std::ceil((pos - lead + view) / p)) - 1);
   }
   auto self = std::static_pointer_cast<List>(shared_from_this());
   auto old = std::move(viewPort_->rendererMap);
@@ -238,9 +239,14 @@ void List::draw() {
     syncing_ = true;
     c->setIsSelected(i == selectedIndex_);
     syncing_ = false;
-    const double at = i * p - pos;
-    r->setX(vertical() ? 0 : at);
-    r->setY(vertical() ? at : 0);
+    const double at = leadPadding() + i * p - pos;
+    if (vertical()) {
+      r->setX(layout_.paddingLeft);
+      r->setY(at);
+    } else {
+      r->setX(at);
+      r->setY(crossY(*r));
+    }
     r->setVisible(true);
     viewPort_->rendererMap.emplace(ListDataViewPort::keyOf(item), r);
     shown.push_back(r);
@@ -277,6 +283,18 @@ void List::draw() {
   }
   active_ = std::move(shown);
   for (const auto& r : active_) r->validate();
+}
+
+double List::crossY(FeathersControl& r) const {
+  const double room = actualHeight() - layout_.paddingTop - layout_.paddingBottom;
+  const std::string& align = layout_.verticalAlign;
+  if (align == "justify") {
+    if (room > 0) r.setHeight(room);
+    return layout_.paddingTop;
+  }
+  if (align == "middle") return layout_.paddingTop + (room - r.height()) / 2;
+  if (align == "bottom") return layout_.paddingTop + room - r.height();
+  return layout_.paddingTop;
 }
 
 gpu::DisplayObject* List::hitTest(const gpu::Point& local, bool forTouch) {

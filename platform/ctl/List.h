@@ -61,6 +61,12 @@ struct ListLayout {
   enum class Direction { Vertical, Horizontal };
   Direction direction = Direction::Vertical;
   double gap = 0;
+  // Room inside the list's edges: before the first item and after the last along the layout, and on
+  // both sides across it.
+  double paddingTop = 0, paddingRight = 0, paddingBottom = 0, paddingLeft = 0;
+  // Where a horizontal layout puts its items across: "top", "middle", "bottom", or "justify" (each
+  // item as tall as the list within its padding).
+  std::string verticalAlign = "top";
 };
 
 struct ScrollPolicy {
@@ -144,6 +150,11 @@ class List : public FeathersControl, private ScrollerHost {
   bool canScroll() const;
   // The item's extent along the layout, measured on the first renderer (0 before).
   double pitch() const { return itemLength_ + layout_.gap; }
+  // The padding before the first item and after the last, along the layout.
+  double leadPadding() const { return vertical() ? layout_.paddingTop : layout_.paddingLeft; }
+  double trailPadding() const { return vertical() ? layout_.paddingBottom : layout_.paddingRight; }
+  // The y of a horizontal layout's item by the vertical alignment (a justified item gets its height).
+  double crossY(FeathersControl& r) const;
   void measure();
   std::shared_ptr<FeathersControl> makeRenderer();
   void onRendererChange(gpu::Event& e);

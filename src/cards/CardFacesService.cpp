@@ -1,8 +1,23 @@
 #include "cards/CardFacesService.h"
 
+#include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
 
 namespace {
+
+// The face as a child: its size is the face's.
+class StarlingFace : public StarlingCardFace {
+ public:
+  StarlingFace() : _face(std::make_shared<CardViewStarling>()) { addChild(_face); }
+  void refreshWithData(const std::shared_ptr<Card>& cardInfo) override {
+    if (!cardInfo) return;
+    _cardinfo = cardInfo;
+    _face->refreshWithData(cardInfo);
+  }
+
+ private:
+  std::shared_ptr<CardViewStarling> _face;
+};
 
 struct Faces : CardFaces::Service {
   std::shared_ptr<CardView> newCardView(const rt::Value& params) override {
@@ -11,8 +26,11 @@ struct Faces : CardFaces::Service {
   std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
     return CardFaces::newPlainCardShowView(movieclip);
   }
+  std::shared_ptr<StarlingCardFace> newCardViewStarling() override { return newStarlingCardFace(); }
 };
 
 }  // namespace
+
+std::shared_ptr<StarlingCardFace> newStarlingCardFace() { return std::make_shared<StarlingFace>(); }
 
 void installCardFaces() { CardFaces::install(std::make_shared<Faces>()); }

@@ -36,6 +36,7 @@
 #include "session/SessionModules.h"
 #include "shop/ShopModules.h"
 #include "shop/EnergyPurchase.h"
+#include "shop/ShopGiftBoxes.h"
 #include "social/FriendFightDialogs.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
@@ -74,6 +75,7 @@ void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
   installEnergyPurchase();
+  installGiftBoxes();
   installFriendFights();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();

@@ -343,12 +343,12 @@ void TopButtonContainer::onNoticeBtnClick() {
 
 void TopButtonContainer::onFirstRecharageBtnClick() {
   _pressed(_firstChargeBtn, "firstChargeBtnClick");
-  FirstChargeBox::pop();
+  GiftBoxes::service().popFirstCharge();
 }
 
 void TopButtonContainer::onNewPlayerBtnClick() {
   _pressed(_newPlayerBtn, "newPlayerBtnClick");
-  NewerGiftBox::pop();
+  GiftBoxes::service().popNewerGift();
 }
 
 // ---- dig chest

@@ -18,6 +18,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
+#include "kernel/FPathUtils.h"
 #include "startup/GuideManager.h"
 
 namespace {
@@ -169,7 +170,10 @@ void ShopPackageItem::drawPriced(const rt::Value& r) {
   }
   const std::string pic = plainText(r.get("pic"));
   _packageImg->setY(pic == "cardPackage5.png" ? _packageImgY - FACE_Y : _packageImgY);
-  _packageImg->setImageSource(pic);
+  if (FPathUtils::isValidKey("media/" + pic))
+    _packageImg->setImageSource(pic);
+  else if (!pic.empty())
+    CToolLog::o()->warn("ShopPackageItem: refused picture \"" + pic + "\"");
   if (_discountMC) {
     const rt::Value discount = r.get("discount");
     const bool shown = discount.isNumber() || discount.isString() ? discount.toNumber() < 1 : false;

@@ -40,30 +40,27 @@ class CEnergyManager {
   static void _request_recharge_energy() { service()._request_recharge_energy(); }
 };
 
-// The shop's gift boxes (first recharge, new player). The shop fills them in when it registers; until
-// it does, a recording stand-in remembers each pop ("FirstChargeBox.pop", "NewerGiftBox.pop").
+// The shop's gift boxes (first recharge, new player, redeem code, issued code). The shop fills them in
+// when it registers; until it does, a recording stand-in remembers each pop ("FirstChargeBox.pop",
+// "NewerGiftBox.pop", "DHMBox.pop", "SBMBox.pop").
 class GiftBoxes {
  public:
   struct Service {
     virtual ~Service() = default;
     virtual void popFirstCharge() = 0;
     virtual void popNewerGift() = 0;
+    virtual void popDHM() = 0;
+    virtual void popSBM() = 0;
   };
   struct Recorder : Service {
     std::vector<std::string> calls;
     void popFirstCharge() override { calls.push_back("FirstChargeBox.pop"); }
     void popNewerGift() override { calls.push_back("NewerGiftBox.pop"); }
+    void popDHM() override { calls.push_back("DHMBox.pop"); }
+    void popSBM() override { calls.push_back("SBMBox.pop"); }
   };
   // null restores the stand-in.
   static void install(std::shared_ptr<Service> service);
   static Service& service();
   static Recorder* recorder();
-};
-
-struct FirstChargeBox {
-  static void pop() { GiftBoxes::service().popFirstCharge(); }
-};
-
-struct NewerGiftBox {
-  static void pop() { GiftBoxes::service().popNewerGift(); }
 };

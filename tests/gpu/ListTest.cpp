@@ -107,3 +107,31 @@ TEST_F(ListTest, NoDataOrNoFactoryShowsNothing) {
   frame();
   EXPECT_TRUE(list->activeRenderers().empty());
 }
+
+TEST_F(ListTest, PaddingAndVerticalAlignmentPlaceTheItems) {
+  list->setSize(250, 100);
+  list->setDataProvider(std::make_shared<ctl::ListCollection>(rt::Value::array({"a", "b", "c"})));
+  struct Case {
+    const char* align;
+    double y, height;
+  };
+  const Case cases[] = {{"top", 15, 40}, {"middle", 30, 40}, {"bottom", 45, 40}, {"justify", 15, 70}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.align);
+    ctl::ListLayout layout{ctl::ListLayout::Direction::Horizontal, 20};
+    layout.paddingTop = layout.paddingRight = layout.paddingBottom = layout.paddingLeft = 15;
+    layout.verticalAlign = c.align;
+    list->setLayout(layout);
+    list->setHorizontalScrollPosition(0);
+    frame();
+    const auto& map = list->dataViewPort()->rendererMap;
+    const auto& a = map.at(ctl::ListDataViewPort::keyOf(rt::Value("a")));
+    const auto& b = map.at(ctl::ListDataViewPort::keyOf(rt::Value("b")));
+    EXPECT_EQ(a->x(), 15);
+    EXPECT_EQ(b->x(), 135);
+    EXPECT_EQ(a->y(), c.y);
+    EXPECT_EQ(a->height(), c.height);
+    // The padding after the last item belongs to the scroll range: 15 + 3 x 100 + 2 x 20 + 15 - 250.
+    EXPECT_EQ(list->maxScrollPosition(), 120);
+  }
+}

@@ -24,6 +24,8 @@ class TopRowTest : public HomeTest {
  protected:
   void SetUp() override {
     HomeTest::SetUp();
+    // The boxes are the shop's; here only their pops are counted.
+    GiftBoxes::install(std::make_shared<GiftBoxes::Recorder>());
     loadContentTable("dig");
     loadLook();
     storage = std::filesystem::temp_directory_path() /

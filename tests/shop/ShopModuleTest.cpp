@@ -52,6 +52,12 @@ TEST_F(ShopModuleTest, EntryParametersChooseTheRequestAndThePage) {
     } else {
       for (int i = 0; i < 30; ++i) frame();
     }
+    // The recharge and VIP pages ask for their offers as they show.
+    if (c.state == ShopMainView::RECHARGE || c.state == ShopMainView::VIP) {
+      const char* route = c.state == ShopMainView::RECHARGE ? CModuleShop::RECHARGE_ROUTE : CModuleShop::VIP_ROUTE;
+      EXPECT_EQ(sentTo(route).size(), 1u);
+      EXPECT_TRUE(answer(route, R"({"errcode": 0, "data": []})"));
+    }
     EXPECT_FALSE(overlayUp());
     auto view = shop()->mainView();
     ASSERT_NE(view, nullptr);

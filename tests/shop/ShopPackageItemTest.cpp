@@ -87,6 +87,10 @@ TEST_F(ShopPackageItemTest, EachDrawingSetsThePartsFromItsRecord) {
   EXPECT_EQ(cell->ui()->getChild<fl::MovieClip>("moneyMC")->currentFrame(), 1);
   EXPECT_EQ(cell->packageImg()->source(), "media/cardPackage5.png");
   EXPECT_DOUBLE_EQ(cell->packageImg()->y(), picY - ShopPackageItem::FACE_Y);
+  // A picture name outside the media folder is refused.
+  draw(R"({"id": 1002, "price": 50, "cost": "diamond", "pic": "../../secret.png"})");
+  EXPECT_EQ(cell->packageImg()->source(), "media/cardPackage5.png");
+  EXPECT_TRUE(loggedWith("refused picture"));
   draw(R"({"id": 1003, "price": 1, "cost": "ticket", "discount": 1})");
   EXPECT_TRUE(shown("buyBtn3"));
   EXPECT_FALSE(cell->discountMC()->visible());

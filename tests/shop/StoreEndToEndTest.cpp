@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ext/ProductStoreExtension.h"
+#include "kernel/CEventBus.h"
 #include "kernel/CRemoteCall.h"
 #include "session/CDataAuth.h"
 #include "shop/CModuleIAP.h"

@@ -1,5 +1,6 @@
 #include "detail/CardDetailFaces.h"
 
+#include "cards/CardFacesService.h"
 #include "cards/FlashCardView.h"
 #include "detail/CardShowView.h"
 
@@ -12,6 +13,7 @@ struct Faces : CardFaces::Service {
   std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
     return std::make_shared<FlashCardShowView>(movieclip);
   }
+  std::shared_ptr<StarlingCardFace> newCardViewStarling() override { return newStarlingCardFace(); }
 };
 
 }  // namespace
