@@ -360,6 +360,19 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   return child;
 }
 
+DisplayObjectContainer::~DisplayObjectContainer() {
+  const bool isStage = stage_ == this;
+  for (auto& c : children_) {
+    if (c->parent_ == this) c->parent_ = nullptr;
+    if (isStage) {
+      std::vector<std::shared_ptr<DisplayObject>> subtree;
+      collect(c, subtree);
+      for (auto& o : subtree)
+        if (o->stage_ == this) o->stage_ = nullptr;
+    }
+  }
+}
+
 std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(std::shared_ptr<DisplayObject> child) {
   int index = child ? getChildIndex(child.get()) : -1;
   if (index < 0) rt::throwNotAChild();

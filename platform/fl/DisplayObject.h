@@ -221,6 +221,9 @@ class InteractiveObject : public DisplayObject {
 
 class DisplayObjectContainer : public InteractiveObject {
  public:
+  // Children that outlive their container (held elsewhere) are left without a parent (and, when the
+  // container was the stage, without a stage).
+  ~DisplayObjectContainer() override;
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
