@@ -1,17 +1,18 @@
 // The tutorials' overlays, one of each for the whole run: the input lock, the scrolling introduction,
-// the speech bubble (masked, hidden) and two pointing hands (hidden), added in that order to the display root's above layer when
-// the manager is first reached (after "guide.swf" and "guidepig.swf" are loaded). The operations
-// forward to them; autoPoint2 points the second hand (no parent, with a ring), which hideAutoPoint leaves
-// alone; autoPoint3 does nothing.
+// the speech bubble (masked, hidden) and two pointing hands (hidden), added in that order to the display
+// root's above layer when the manager is first reached (after "guide.swf" and "guidepig.swf" are
+// loaded). The operations forward to them; autoPoint2 points the second hand (no parent, with a ring),
+// which hideAutoPoint leaves alone; autoPoint3 does nothing.
 //
 // getGuideAsset(name) answers the one clip kept for a guide picture name (a symbol of "guidepig.swf"),
 // made on first request with a press that plays the click sound. The caller places it. An unknown name,
 // or a symbol that is not loaded, answers null (logged).
 //
-// The pointing calls are also kept as a short history (targets and parents held weakly) that tests and
-// diagnostics read.
+// The first hand's pointing calls are also kept as a history of at most HISTORY entries (targets and
+// parents held weakly) that tests and diagnostics read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ class TextIntroduceView;
 class GuideManager {
  public:
   static constexpr const char* LIBRARY = "guidepig.swf";
+  static constexpr size_t HISTORY = 256;
   static GuideManager* inst();
   // The symbol of a guide picture name ("" for none).
   static std::string symbolOf(const std::string& guideName);
