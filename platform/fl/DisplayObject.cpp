@@ -314,10 +314,6 @@ const rt::ClassInfo& DisplayObjectContainer::cls() {
   return c;
 }
 
-DisplayObjectContainer::~DisplayObjectContainer() {
-  for (auto& c : children_) c->parent_ = nullptr;
-}
-
 std::shared_ptr<DisplayObject> DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
   int index = numChildren();
   if (child && child->parent_ == this) index--;
@@ -362,6 +358,19 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
     }
   }
   return child;
+}
+
+DisplayObjectContainer::~DisplayObjectContainer() {
+  const bool isStage = stage_ == this;
+  for (auto& c : children_) {
+    if (c->parent_ == this) c->parent_ = nullptr;
+    if (isStage) {
+      std::vector<std::shared_ptr<DisplayObject>> subtree;
+      collect(c, subtree);
+      for (auto& o : subtree)
+        if (o->stage_ == this) o->stage_ = nullptr;
+    }
+  }
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(std::shared_ptr<DisplayObject> child) {

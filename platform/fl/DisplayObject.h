@@ -221,10 +221,11 @@ class InteractiveObject : public DisplayObject {
 
 class DisplayObjectContainer : public InteractiveObject {
  public:
+  // Children that outlive their container (held elsewhere) are left without a parent (and, when the
+  // container was the stage, without a stage).
+  ~DisplayObjectContainer() override;
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
-  // Children that live on (a shared clip kept by its owner) are left without a parent.
-  ~DisplayObjectContainer() override;
 
   // Adding a child that has a parent takes it from there first; adding one that is already a child
   // moves it on top (addChild) or to the index (addChildAt). Errors as the runtime raises them:

@@ -41,7 +41,7 @@ void Graphics::beginFill(uint32_t color, double alpha) {
   p.fill = Path::Fill::Solid;
   p.color = color & 0xFFFFFF;
   p.alpha = std::clamp(alpha, 0.0, 1.0);
-  p.lineWidth = lineWidth_, p.lineColor = lineColor_, p.lineAlpha = lineAlpha_;
+  takeLine(p);
   open_ = true;
 }
 
@@ -53,25 +53,36 @@ void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional
   p.bitmap = std::move(bitmap);
   p.bitmapMatrix = matrix.value_or(Matrix());
   p.repeat = repeat, p.smooth = smooth;
-  p.lineWidth = lineWidth_, p.lineColor = lineColor_, p.lineAlpha = lineAlpha_;
+  takeLine(p);
   open_ = true;
 }
 
 void Graphics::endFill() { open_ = false; }
 
-void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
+void Graphics::takeLine(Path& p) const {
+  p.lineWidth = lineWidth_, p.lineColor = lineColor_, p.lineAlpha = lineAlpha_;
+  p.caps = caps_, p.joints = joints_, p.miterLimit = miterLimit_;
+}
+
+void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pixelHinting,
+                         const std::string& scaleMode, const std::string& caps, const std::string& joints,
+                         double miterLimit) {
+  (void)pixelHinting;
+  (void)scaleMode;
   lineWidth_ = std::isfinite(thickness) ? thickness : -1;
   lineColor_ = color & 0xFFFFFF;
   lineAlpha_ = alpha;
+  caps_ = caps == "round" ? 1 : caps == "square" ? 2 : 0;
+  joints_ = joints == "round" ? 1 : joints == "bevel" ? 2 : joints == "miter" ? 3 : 0;
+  miterLimit_ = std::isfinite(miterLimit) ? std::clamp(miterLimit, 1.0, 255.0) : 3;
   // The new line applies to what is drawn from now on.
   if (open_ && !paths_.empty() && !paths_.back().segs.empty()) {
     Path copy = paths_.back();
     copy.segs.clear();
-    copy.lineWidth = lineWidth_, copy.lineColor = lineColor_, copy.lineAlpha = lineAlpha_;
+    takeLine(copy);
     paths_.push_back(std::move(copy));
   } else if (open_ && !paths_.empty()) {
-    paths_.back().lineWidth = lineWidth_, paths_.back().lineColor = lineColor_,
-    paths_.back().lineAlpha = lineAlpha_;
+    takeLine(paths_.back());
   }
 }
 
@@ -79,7 +90,7 @@ Graphics::Path& Graphics::current() {
   if (!open_ || paths_.empty()) {
     paths_.emplace_back();
     Path& p = paths_.back();
-    p.lineWidth = lineWidth_, p.lineColor = lineColor_, p.lineAlpha = lineAlpha_;
+    takeLine(p);
     open_ = true;
   }
   return paths_.back();
@@ -298,6 +309,11 @@ void Graphics::draw(cairo_t* cr, const Matrix& m, double alpha) const {
       } else {
         cairo_set_line_width(cr, p.lineWidth);
       }
+      cairo_set_line_cap(cr, p.caps == 1 ? CAIRO_LINE_CAP_ROUND : p.caps == 2 ? CAIRO_LINE_CAP_SQUARE
+                                                                              : CAIRO_LINE_CAP_BUTT);
+      cairo_set_line_join(cr, p.joints == 1 ? CAIRO_LINE_JOIN_ROUND : p.joints == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                                                                  : CAIRO_LINE_JOIN_MITER);
+      cairo_set_miter_limit(cr, p.joints == 3 ? p.miterLimit : 10);
       rgba(cr, p.lineColor, p.lineAlpha * alpha);
       FrameRecord::stroke(cr);
       cairo_stroke_preserve(cr);

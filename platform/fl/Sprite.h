@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fl/DisplayObject.h"
@@ -26,8 +27,12 @@ class Graphics {
   void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, std::optional<Matrix> matrix = std::nullopt,
                        bool repeat = true, bool smooth = false);
   void endFill();
-  // thickness NaN or negative: no line.
-  void lineStyle(double thickness = -1, uint32_t color = 0, double alpha = 1.0);
+  // thickness NaN or negative: no line. Lines are drawn without pixel hinting and scale with the object
+  // whatever the hinting and scale mode asked; caps are flat unless "round" or "square" is named, joints
+  // pointed (limit 10) unless "round" or "bevel" is named; an explicit "miter" takes miterLimit.
+  void lineStyle(double thickness = -1, uint32_t color = 0, double alpha = 1.0, bool pixelHinting = false,
+                 const std::string& scaleMode = "normal", const std::string& caps = "",
+                 const std::string& joints = "", double miterLimit = 3);
   void moveTo(double x, double y);
   void lineTo(double x, double y);
   void curveTo(double cx, double cy, double x, double y);
@@ -58,9 +63,12 @@ class Graphics {
     double lineWidth = -1;
     uint32_t lineColor = 0;
     double lineAlpha = 1;
+    uint8_t caps = 0, joints = 0;  // caps: 1 round, 2 square; joints: 1 round, 2 bevel, 3 miter
+    double miterLimit = 3;
     std::vector<Seg> segs;
   };
   Path& current();
+  void takeLine(Path& p) const;
   void add(Op op, std::initializer_list<double> v);
   static void trace(cairo_t* cr, const Path& p);
 
@@ -70,6 +78,8 @@ class Graphics {
   double lineWidth_ = -1;
   uint32_t lineColor_ = 0;
   double lineAlpha_ = 1;
+  uint8_t caps_ = 0, joints_ = 0;
+  double miterLimit_ = 3;
   mutable std::optional<Rectangle> bounds_;
 };
 

@@ -44,8 +44,9 @@ Pick hitOrPass(const InteractiveObject& o) {
 // is an interactive object that does not (mouseEnabled false), or plain drawing (a Shape, a Bitmap),
 // interactive objects below it in the same container may still take the press, and when none does the
 // container takes it (a container's own graphics lie below all its children). A container with
-// mouseChildren false takes the presses on its whole subtree. A container that does not take the
-// mouse hands the press on to its own container, up to the stage.
+// mouseChildren false takes the presses on its whole subtree; one that takes neither (mouseEnabled and
+// mouseChildren both false) is left out of the search, as if it were not there. A container that does
+// not take the mouse hands the press on to its own container, up to the stage.
 Pick pick(const DisplayObject& o, double x, double y) {
   if (!o.visible() || o.isMask()) return {};
   if (const auto& sr = o.scrollRect()) {
@@ -62,6 +63,7 @@ Pick pick(const DisplayObject& o, double x, double y) {
   const auto* cont = dynamic_cast<const DisplayObjectContainer*>(&o);
   if (!cont) return io->hitArea(x, y) ? hitOrPass(*io) : Pick{};
   if (!cont->mouseChildren()) {
+    if (!cont->mouseEnabled()) return {};
     // Scroll rectangle and mask are applied above; hitShape would apply them once more.
     bool hit = io->hitArea(x, y);
     for (auto it = cont->children().rbegin(); !hit && it != cont->children().rend(); ++it) {

@@ -74,7 +74,8 @@ class Stage : public DisplayObjectContainer {
   // it does not take the mouse (mouseEnabled false, a Shape or Bitmap, inside a container whose
   // mouseChildren is false) the nearest ancestor that takes it, the stage when none does. An object
   // with mouseEnabled false, and plain drawing, let what lies below them in the same container take
-  // the press first.
+  // the press first. A container with mouseEnabled and mouseChildren both false takes no part: the
+  // press goes to what lies below it.
   std::shared_ptr<InteractiveObject> hitTarget(double x, double y);
 
   // ---- drawing ----

@@ -5,11 +5,32 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "rt/Error.h"
+#include "startup/GestureView.h"
+#include "startup/GuideAlert.h"
 #include "startup/LockButtonView.h"
+#include "startup/TextIntroduceView.h"
 #include "ui/VFlashRootNode.h"
 
 GuideManager* GuideManager::inst() {
   return &GameSlot::current().single<GuideManager>([] { return std::shared_ptr<GuideManager>(new GuideManager()); });
+}
+
+GuideManager::GuideManager() {
+  if (GameSlot::current().find<GuideManager>()) throw rt::Error("sigleton error");
+  _lockButtonView = std::make_shared<LockButtonView>();
+  _textIntroduceView = std::make_shared<TextIntroduceView>();
+  _guideAlert = std::make_shared<GuideAlert>(true);
+  _gestureView = std::make_shared<GestureView>();
+  _gestureView2 = std::make_shared<GestureView>();
+  if (auto root = VFlashRootNode::o())
+    if (auto above = root->aboveLayer())
+      for (const std::shared_ptr<fl::DisplayObject>& o : std::initializer_list<std::shared_ptr<fl::DisplayObject>>{
+               _lockButtonView, _textIntroduceView, _guideAlert, _gestureView, _gestureView2})
+        above->addChild(o);
+  _guideAlert->hide();
+  _gestureView->hide();
+  _gestureView2->hide();
 }
 
 std::string GuideManager::symbolOf(const std::string& guideName) {
@@ -53,23 +74,61 @@ void GuideManager::onClickGuide() {
   if (auto sound = CSoundManager::getInstance()) sound->playClickSound();
 }
 
-const std::shared_ptr<LockButtonView>& GuideManager::lockButtonView() {
-  if (!_lockButtonView) {
-    _lockButtonView = std::make_shared<LockButtonView>();
-    if (auto root = VFlashRootNode::o())
-      if (auto above = root->aboveLayer()) above->addChild(_lockButtonView);
-  }
-  return _lockButtonView;
-}
-
-void GuideManager::unlock() { lockButtonView()->unlock(); }
+void GuideManager::unlock() { _lockButtonView->unlock(); }
 
 void GuideManager::autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture, const std::string& text,
                             double posX, double posY, double offsetX, double offsetY, std::function<void()> cb) {
-  lockButtonView()->autoLock(target, gesture, text, posX, posY, offsetX, offsetY, std::move(cb));
+  _lockButtonView->autoLock(target, gesture, text, posX, posY, offsetX, offsetY, std::move(cb));
 }
 
 void GuideManager::manuLock(double x, double y, double width, double height, int gesture, const std::string& text,
                             double posX, double posY, std::function<void()> cb) {
-  lockButtonView()->manualLock(x, y, width, height, gesture, text, posX, posY, std::move(cb));
+  _lockButtonView->manualLock(x, y, width, height, gesture, text, posX, posY, std::move(cb));
 }
+
+namespace {
+std::shared_ptr<fl::DisplayObjectContainer> asContainer(const std::shared_ptr<fl::DisplayObject>& o) {
+  return std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o);
+}
+}  // namespace
+
+void GuideManager::autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay,
+                             bool hasCircle, const std::shared_ptr<fl::DisplayObject>& parent) {
+  if (_autoPoints.size() >= HISTORY) _autoPoints.erase(_autoPoints.begin());
+  _autoPoints.push_back({target, type, isPlay, hasCircle, parent});
+  _gestureView->autoPoint(target, type, isPlay, hasCircle, asContainer(parent));
+}
+
+void GuideManager::autoPoint2(const std::shared_ptr<fl::DisplayObject>& target, int type) {
+  _gestureView2->autoPoint(target, type, false, true, nullptr);
+}
+
+void GuideManager::manuPoint(double x, double y, double width, double height, int type, bool isPlay,
+                             bool hasCircle, const std::shared_ptr<fl::DisplayObject>& parent) {
+  if (_manuPoints.size() >= HISTORY) _manuPoints.erase(_manuPoints.begin());
+  _manuPoints.push_back({x, y, width, height, type, isPlay, hasCircle, parent});
+  _gestureView->manuPoint(x, y, width, height, type, isPlay, hasCircle, asContainer(parent));
+}
+
+void GuideManager::manuPoint2(double x, double y, double width, double height, int type, bool isPlay,
+                              bool hasCircle) {
+  _gestureView2->manuPoint(x, y, width, height, type, isPlay, hasCircle, nullptr);
+}
+
+void GuideManager::hideAutoPoint() {
+  ++_hideAutoPointCalls;
+  _gestureView->hide();
+}
+
+void GuideManager::hideAutoPoint2() { _gestureView2->hide(); }
+
+void GuideManager::popGuideAlert(const std::string& infoStr, std::function<void()> cb, int x, int y) {
+  _guideAlert->showInfo(infoStr, std::move(cb), x, y);
+}
+
+void GuideManager::showIntroduce(const std::string& intro, std::function<void()> callback, bool useTween) {
+  _textIntroduceView->initIntroduce(intro, std::move(callback), useTween);
+  _textIntroduceView->start();
+}
+
+void GuideManager::stopIntroduce() { _textIntroduceView->stop(); }

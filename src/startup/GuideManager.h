@@ -1,13 +1,18 @@
-// The guide pictures of the tutorials: getGuideAsset(name) answers the one clip kept for a guide picture
-// name (a symbol of "guidepig.swf"), made on first request with a press that plays the click sound. The
-// caller places it. An unknown name, or a symbol that is not loaded, answers null (logged).
+// The tutorials' overlays, one of each for the whole run: the input lock, the scrolling introduction,
+// the speech bubble (masked, hidden) and two pointing hands (hidden), added in that order to the display
+// root's above layer when the manager is first reached (after "guide.swf" and "guidepig.swf" are
+// loaded). The operations forward to them; autoPoint2 points the second hand (no parent, with a ring),
+// which hideAutoPoint leaves alone; autoPoint3 does nothing.
 //
-// The input lock (LockButtonView) is made on its first use and added to the display root's above layer;
-// autoLock, manuLock and unlock forward to it. The other overlays (hands, bubble, introduction) come with
-// the tutorials that show them; until then autoPoint and manuPoint only record each call (the target and
-// parent held weakly).
+// getGuideAsset(name) answers the one clip kept for a guide picture name (a symbol of "guidepig.swf"),
+// made on first request with a press that plays the click sound. The caller places it. An unknown name,
+// or a symbol that is not loaded, answers null (logged).
+//
+// The first hand's pointing calls are also kept as a history of at most HISTORY entries (targets and
+// parents held weakly) that tests and diagnostics read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,19 +24,23 @@
 namespace fl {
 class DisplayObject;
 }
+class GestureView;
+class GuideAlert;
 class LockButtonView;
+class TextIntroduceView;
 
 class GuideManager {
  public:
   static constexpr const char* LIBRARY = "guidepig.swf";
+  static constexpr size_t HISTORY = 256;
   static GuideManager* inst();
   // The symbol of a guide picture name ("" for none).
   static std::string symbolOf(const std::string& guideName);
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
-  // Hides the guides' automatic pointing hand (the hand comes with the tutorials; until then this
-  // only counts the calls).
-  void hideAutoPoint() { ++_hideAutoPointCalls; }
+  // Hides the first hand (the second stays).
+  void hideAutoPoint();
+  void hideAutoPoint2();
   int hideAutoPointCalls() const { return _hideAutoPointCalls; }
 
   struct AutoPoint {
@@ -42,9 +51,9 @@ class GuideManager {
   };
   // Points the guide hand at target.
   void autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay = false,
-                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr) {
-    _autoPoints.push_back({target, type, isPlay, hasCircle, parent});
-  }
+                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
+  void autoPoint2(const std::shared_ptr<fl::DisplayObject>& target, int type);
+  void autoPoint3(const std::shared_ptr<fl::DisplayObject>&, int) {}
   const std::vector<AutoPoint>& autoPoints() const { return _autoPoints; }
 
   struct ManuPoint {
@@ -55,9 +64,9 @@ class GuideManager {
   };
   // Points the guide hand at a rectangle in the parent's coordinates.
   void manuPoint(double x, double y, double width, double height, int type, bool isPlay = false,
-                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr) {
-    _manuPoints.push_back({x, y, width, height, type, isPlay, hasCircle, parent});
-  }
+                 bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
+  void manuPoint2(double x, double y, double width, double height, int type, bool isPlay = false,
+                  bool hasCircle = true);
   const std::vector<ManuPoint>& manuPoints() const { return _manuPoints; }
 
   void unlock();
@@ -66,16 +75,27 @@ class GuideManager {
                 std::function<void()> cb = nullptr);
   void manuLock(double x, double y, double width, double height, int gesture = 1, const std::string& text = "",
                 double posX = 0, double posY = 0, std::function<void()> cb = nullptr);
-  // The lock view, made (and placed on the root's above layer) on first use.
-  const std::shared_ptr<LockButtonView>& lockButtonView();
+  void showIntroduce(const std::string& intro, std::function<void()> callback, bool useTween = false);
+  void stopIntroduce();
+  void popGuideAlert(const std::string& infoStr, std::function<void()> cb = nullptr, int x = 0, int y = 0);
+
+  const std::shared_ptr<LockButtonView>& lockButtonView() const { return _lockButtonView; }
+  const std::shared_ptr<TextIntroduceView>& textIntroduceView() const { return _textIntroduceView; }
+  const std::shared_ptr<GestureView>& gestureView() const { return _gestureView; }
+  const std::shared_ptr<GestureView>& gestureView2() const { return _gestureView2; }
+  const std::shared_ptr<GuideAlert>& guideAlert() const { return _guideAlert; }
 
  private:
-  GuideManager() = default;
+  GuideManager();
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
   std::vector<AutoPoint> _autoPoints;
   std::vector<ManuPoint> _manuPoints;
 
   std::shared_ptr<LockButtonView> _lockButtonView;
+  std::shared_ptr<TextIntroduceView> _textIntroduceView;
+  std::shared_ptr<GestureView> _gestureView;
+  std::shared_ptr<GestureView> _gestureView2;
+  std::shared_ptr<GuideAlert> _guideAlert;
   int _hideAutoPointCalls = 0;
   rt::EventListener _onClickGuide = [](rt::Event&) { onClickGuide(); };
   static void onClickGuide();

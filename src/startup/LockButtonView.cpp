@@ -3,6 +3,8 @@
 #include "fl/Display.h"
 #include "fl/Stage.h"
 #include "kernel/CToolLog.h"
+#include "startup/GestureView.h"
+#include "startup/GuideAlert.h"
 #include "ui/VFlashRootNode.h"
 
 fl::Point GuideUtils::getStagePos(const fl::DisplayObject& target) {
@@ -25,12 +27,28 @@ fl::Stage* lockStage() {
 
 LockButtonView::LockButtonView() : VFlashNode("LockButtonView"), _bg(std::make_shared<fl::Sprite>()) {
   addChild(_bg);
+  _gesture = std::make_shared<GestureView>();
+  addChild(_gesture);
+  _gesture->hide();
+  _guideAlert = std::make_shared<GuideAlert>(false);
+  addChild(_guideAlert);
+  _guideAlert->setMouseEnabled(false);
+  _guideAlert->setMouseChildren(false);
+  _guideAlert->hide();
 }
 
-void LockButtonView::askedForOverlays(int gestureType, const std::string& text) {
-  if (gestureType >= 1)
-    CToolLog::o()->info("LockButtonView: hand " + std::to_string(gestureType) + " asked for; locked without it");
-  if (!text.empty()) CToolLog::o()->info("LockButtonView: bubble \"" + text + "\" asked for; locked without it");
+void LockButtonView::showOverlays(const fl::Rectangle& handRect, int gestureType, const std::string& text,
+                                  double posX, double posY) {
+  if (gestureType >= 1) {
+    _gesture->manuPoint(handRect.x, handRect.y, handRect.width, handRect.height, gestureType, true, false);
+    _gesture->show();
+  } else {
+    _gesture->hide();
+  }
+  if (!text.empty()) {
+    _guideAlert->setVisible(true);
+    _guideAlert->showInfo(text, nullptr, static_cast<int>(posX), static_cast<int>(posY));
+  }
 }
 
 void LockButtonView::listenTarget(bool on) {
@@ -60,8 +78,6 @@ void LockButtonView::listenStage(bool on) {
 void LockButtonView::autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gestureType,
                               const std::string& text, double posX, double posY, double offsetWidth,
                               double offsetHeight, Callback cb) {
-  (void)posX;
-  (void)posY;
   if (!target) {
     CToolLog::o()->warn("LockButtonView.autoLock: no target; nothing locked");
     return;
@@ -75,21 +91,23 @@ void LockButtonView::autoLock(const std::shared_ptr<fl::DisplayObject>& target, 
   double w = target->width() * target->scaleX(), h = target->height() * target->scaleY();
   _targetRect = {p.x - offsetWidth / 2, p.y - offsetHeight / 2, w + offsetWidth, h + offsetHeight};
   drawMouseArea(_targetRect);
-  askedForOverlays(gestureType, text);
+  showOverlays({p.x, p.y, w, h}, gestureType, text, posX, posY);
 }
 
 void LockButtonView::manualLock(double x, double y, double width, double height, int gestureType,
                                 const std::string& text, double posX, double posY, Callback cb) {
-  (void)posX;
-  (void)posY;
   _cb = std::move(cb);
   if (_cb) listenStage(true);
   _targetRect = {x, y, width, height};
   drawMouseArea(_targetRect);
-  askedForOverlays(gestureType, text);
+  showOverlays(_targetRect, gestureType, text, posX, posY);
 }
 
-void LockButtonView::unlock() { clearBg(); }
+void LockButtonView::unlock() {
+  clearBg();
+  _gesture->hide();
+  _guideAlert->hide();
+}
 
 void LockButtonView::clearBg() { _bg->graphics().clear(); }
 

@@ -5,9 +5,10 @@
 // and a release on it call the callback once. A lock on a rectangle (manualLock) with a callback listens
 // on the stage and needs a press and a release inside the rectangle shrunk by 10 on each side.
 //
-// unlock clears the fills only: a callback that has not fired stays armed. The hand and the speech
-// bubble of the guide overlays are not built here: a lock that asks for one (gesture 1 or more, or a
-// text) logs it and locks without it.
+// The lock carries its own hand (gesture 1 or more points it at the rectangle, without the offsets and
+// without a ring; 0 or less hides it) and its own speech bubble (a non-empty text shows it at the given
+// place; the bubble never takes presses). unlock clears the fills and hides both: a callback that has
+// not fired stays armed.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,8 @@ namespace fl {
 class DisplayObject;
 class Sprite;
 }  // namespace fl
+class GestureView;
+class GuideAlert;
 
 class GuideUtils {
  public:
@@ -48,6 +51,8 @@ class LockButtonView : public VFlashNode {
   const fl::Rectangle& targetRect() const { return _targetRect; }
   const std::shared_ptr<fl::Sprite>& bg() const { return _bg; }
   bool armed() const { return static_cast<bool>(_cb); }
+  const std::shared_ptr<GestureView>& gesture() const { return _gesture; }
+  const std::shared_ptr<GuideAlert>& guideAlert() const { return _guideAlert; }
 
  private:
   void onMouseDown(rt::Event& e);
@@ -56,9 +61,12 @@ class LockButtonView : public VFlashNode {
   void clearBg();
   void listenTarget(bool on);
   void listenStage(bool on);
-  void askedForOverlays(int gestureType, const std::string& text);
+  void showOverlays(const fl::Rectangle& handRect, int gestureType, const std::string& text, double posX,
+                    double posY);
 
   std::shared_ptr<fl::Sprite> _bg;
+  std::shared_ptr<GestureView> _gesture;
+  std::shared_ptr<GuideAlert> _guideAlert;
   fl::Rectangle _targetRect;
   Callback _cb;
   std::shared_ptr<fl::DisplayObject> _target;

@@ -51,6 +51,20 @@ TEST_F(DisplayListTest, ChildOperationsFollowTheRuntimeRules) {
   EXPECT_EQ(names(*box), (std::vector<std::string>{"a", "c", "b"}));
 }
 
+TEST_F(DisplayListTest, AChildThatOutlivesItsContainerIsLeftWithoutAParent) {
+  auto kept = std::make_shared<Sprite>();
+  {
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(kept);
+    ASSERT_EQ(kept->parent(), holder.get());
+  }
+  EXPECT_EQ(kept->parent(), nullptr);
+  auto next = std::make_shared<Sprite>();
+  next->addChild(kept);
+  EXPECT_EQ(kept->parent(), next.get());
+  EXPECT_EQ(next->numChildren(), 1);
+}
+
 TEST_F(DisplayListTest, StageArrivalAndDepartureReachTheWholeSubtreeParentFirst) {
   auto top = named("top"), mid = named("mid"), leaf = named("leaf");
   top->addChild(mid);

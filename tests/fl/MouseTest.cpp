@@ -186,6 +186,34 @@ TEST_F(MouseTest, TargetingTable) {
   EXPECT_EQ(targetAt(900, 600), "stage");
 }
 
+TEST_F(MouseTest, AnOverlayThatTakesNoPressesInsideATakingContainerLetsTheButtonBelowHaveThem) {
+  auto scene = std::make_shared<Sprite>();
+  scene->setName("scene");
+  scene->addChild(box("sceneBtn", 100, 100, 200, 80));
+  stage->addChild(scene);
+  auto lock = std::make_shared<Sprite>();  // takes the mouse, no drawing of its own
+  lock->setName("lock");
+  auto fill = box("fill", 0, 0, 960, 100);
+  lock->addChild(fill);
+  auto hand = box("hand", 100, 130, 64, 64);
+  hand->addChild(box("finger", 0, 0, 10, 10));
+  hand->setMouseEnabled(false);
+  hand->setMouseChildren(false);
+  lock->addChild(hand);
+  stage->addChild(lock);
+  struct Case {
+    double x, y;
+    const char* target;
+  } cases[] = {
+      {105, 140, "sceneBtn"},  // under the hand
+      {50, 50, "fill"},
+      {500, 300, "stage"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(targetAt(c.x, c.y), c.target) << c.x << "," << c.y;
+  hand->setMouseEnabled(true);  // mouseChildren false alone: the hand takes its subtree's presses
+  EXPECT_EQ(targetAt(105, 140), "hand");
+}
+
 TEST_F(MouseTest, APressOnADialogTextThatIgnoresTheMouseStaysInsideTheModalLayer) {
   auto scene = box("scene", 0, 0, 960, 640);
   stage->addChild(scene);

@@ -8,6 +8,7 @@
 #include "fl/Stage.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
+#include "startup/GestureView.h"
 #include "startup/GuideManager.h"
 #include "startup/LockButtonView.h"
 #include "support/LogCapture.h"
@@ -72,7 +73,7 @@ TEST_F(LockButtonViewTest, AnObjectLockCallsBackOnceForAPressAndReleaseOnIt) {
   EXPECT_EQ(GuideUtils::getStagePos(*target), (fl::Point{310, 200}));
   int calls = 0;
   GuideManager::inst()->autoLock(target, 1, "", 0, 0, 0, 0, [&] { ++calls; });
-  EXPECT_TRUE(logged("LockButtonView: hand 1 asked for; locked without it"));
+  EXPECT_TRUE(GuideManager::inst()->lockButtonView()->gesture()->visible()) << "the lock's own hand";
   tapAt(100, 100);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(pressesBelow, 0);

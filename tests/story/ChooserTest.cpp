@@ -10,6 +10,7 @@
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
 #include "rt/Json.h"
+#include "startup/DramasHelper.h"
 #include "startup/GuideManager.h"
 #include "startup/StoryNeighbours.h"
 #include "startup/TipEffectManager.h"
@@ -28,6 +29,7 @@ class ChooserTest : public StoryTest {
     StoryTest::SetUp();
     bundle->copySample("difficultChoosed.swf");
     loadContentTable("drama");
+    loadContentTable("dramaMap");
     auto manager = CEngine::sharedEngine()->moduleManager();
     manager->unregister(rt::Value("CModuleBattle"));
     battle = std::make_shared<BattleRecorder>();
@@ -263,7 +265,8 @@ TEST_F(ChooserTest, TheDramaButtonClosesAndReopensWithTheSameValues) {
 
   // A stage without a drama reopens at once (logged).
   CEngine::exitModule(CModuleHardChoose::NAME);
-  CEngine::assetManager()->addObject("drama", rt::Value::array());
+  CEngine::assetManager()->addObject("dramaMap", rt::Value::array());
+  DramasHelper::_reset();
   open(3, 17, 0);
   view()->showDrama();
   advance(20);

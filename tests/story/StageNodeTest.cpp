@@ -28,6 +28,7 @@ class StageNodeTest : public StoryTest {
     StoryTest::SetUp();
     fl::Stage::main()->setFrameRate(60);
     loadContentTable("drama");
+    loadContentTable("dramaMap");
     CClass::loadSwf({"worldmapchapter1.swf"}, nullptr, nullptr);
     advance(20);
     auto cls = CClass::getClassDirect(CModuleWorldMapChapter::artSymbol(1), CModuleWorldMapChapter::artFile(1));
@@ -199,7 +200,8 @@ TEST_F(StageNodeTest, FirstVisitsOfChapterOneStagesSixToEightAreCounted) {
 }
 
 TEST_F(StageNodeTest, AStageWithoutADramaGoesOnAsAfterIt) {
-  CEngine::assetManager()->addObject("drama", rt::Value::array());
+  CEngine::assetManager()->addObject("dramaMap", rt::Value::array());
+  DramasHelper::_reset();
   auto n = node(2);
   n->update(row(1, 2, 0, 0));
   tapOn(n->getLevelIconDisplayObject());

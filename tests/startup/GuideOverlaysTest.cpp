@@ -1,0 +1,188 @@
+// The tutorial overlays: the input lock with its own hand and bubble, the two pointing hands, the
+// stage positions and the guide pictures.
+#include <string>
+#include <vector>
+
+#include "GuideFixture.h"
+#include "ui/VFlashScene.h"
+
+namespace {
+
+class GuideOverlaysTest : public GuideTest {};
+
+TEST_F(GuideOverlaysTest, TheOverlaysSitOnTheAboveLayerInOrderWithTheBubbleAndHandsHidden) {
+  auto& g = GuideProbe::guides();
+  auto above = VFlashRootNode::o()->aboveLayer();
+  std::vector<const fl::DisplayObject*> expected = {g.lockButtonView().get(), g.textIntroduceView().get(),
+                                                    g.guideAlert().get(),
+                                                    g.gestureView().get(), g.gestureView2().get()};
+  std::vector<const fl::DisplayObject*> children;
+  for (int i = 0; i < above->numChildren(); ++i) children.push_back(above->getChildAt(i).get());
+  EXPECT_EQ(children, expected);
+  EXPECT_FALSE(GuideProbe::bubbleShown(false));
+  EXPECT_FALSE(GuideProbe::handShown(1));
+  EXPECT_FALSE(GuideProbe::handShown(2));
+  EXPECT_FALSE(GuideProbe::handShown(0));
+  EXPECT_FALSE(GuideProbe::bubbleShown(true));
+}
+
+TEST_F(GuideOverlaysTest, ARectangleLockNeedsAPressAndReleaseWellInside) {
+  int calls = 0;
+  GuideProbe::guides().manuLock(100, 100, 200, 80, 1, "", 0, 0, [&] { ++calls; });
+  struct Step {
+    const char* what;
+    double downX, downY, upX, upY;
+    int calls, below;
+    bool armed;
+  };
+  const Step steps[] = {
+      {"outside: caught by the fills", 50, 50, 50, 50, 0, 0, true},
+      {"inside but within 10 of the edge", 105, 140, 105, 140, 0, 1, true},
+      {"pressed inside, released outside", 150, 140, 400, 400, 0, 2, true},
+      {"pressed and released well inside", 150, 140, 150, 140, 1, 3, false},
+      {"once only", 150, 140, 150, 140, 1, 4, false},
+  };
+  for (const auto& s : steps) {
+    press(s.downX, s.downY);
+    release(s.upX, s.upY);
+    EXPECT_EQ(calls, s.calls) << s.what;
+    EXPECT_EQ(pressesBelow, s.below) << s.what;
+    EXPECT_EQ(GuideProbe::lockArmed(), s.armed) << s.what;
+  }
+  EXPECT_TRUE(GuideProbe::lockDrawn()) << "the drawing stays after the call";
+}
+
+TEST_F(GuideOverlaysTest, ALockWithoutCallbackOnlyLetsPressesInsideThrough) {
+  GuideProbe::guides().manuLock(100, 100, 200, 80, 0);
+  tapAt(50, 50);
+  tapAt(900, 600);
+  EXPECT_EQ(pressesBelow, 0);
+  tapAt(150, 140);
+  EXPECT_EQ(pressesBelow, 1);
+  EXPECT_FALSE(GuideProbe::lockArmed());
+  EXPECT_FALSE(GuideProbe::handShown(0)) << "gesture 0: no hand";
+}
+
+TEST_F(GuideOverlaysTest, TheLocksHandTakesTheFrameAndAnchorOfItsType) {
+  struct Case {
+    int type;
+    int frame;
+    fl::Point place;
+  };
+  const Case cases[] = {
+      {1, 1, {100, 140}},
+      {2, 2, {300, 140}},
+      {3, 3, {200, 180}},
+      {4, 3, {300, 140}},  // like 2; the hand has three frames
+      {5, 3, {300, 140}},  // stays where it was
+      {GestureView::GESTURE_DOWN, 1, {100, 140}},
+  };
+  for (const auto& c : cases) {
+    GuideProbe::guides().manuLock(100, 100, 200, 80, c.type);
+    EXPECT_TRUE(GuideProbe::handShown(0)) << c.type;
+    EXPECT_EQ(GuideProbe::handFrame(0), c.frame) << c.type;
+    EXPECT_FALSE(GuideProbe::handPlaying(0)) << c.type;
+    EXPECT_EQ(GuideProbe::handPlace(0), c.place) << c.type;
+    EXPECT_FALSE(GuideProbe::ringDrawn(0)) << "the lock's hand has no ring";
+    EXPECT_EQ(GuideProbe::handParent(0), GuideProbe::guides().lockButtonView().get());
+  }
+}
+
+TEST_F(GuideOverlaysTest, AnObjectLockScalesTheSizeOnceMoreAndGrowsByTheOffsets) {
+  auto holder = box(VFlashRootNode::o()->normalLayer(), 280, 190, 1, 1);
+  auto target = box(holder, 20, 10, 50, 40);
+  target->setScaleX(2);
+  target->setScaleY(2);
+  int calls = 0;
+  GuideProbe::guides().autoLock(target, 1, "", 0, 0, 20, 10, [&] { ++calls; });
+  // shown 100 x 80, once more scaled: 200 x 160; half of each offset on every side.
+  EXPECT_EQ(GuideProbe::lockRect(), (fl::Rectangle{290, 195, 220, 170}));
+  EXPECT_EQ(GuideProbe::handPlace(0), (fl::Point{300, 280})) << "the hand points without the offsets";
+  tapAt(100, 100);
+  EXPECT_EQ(calls, 0);
+  tapAt(320, 220);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GuideOverlaysTest, UnlockClearsTheOverlaysButAnArmedCallbackStillFires) {
+  int calls = 0;
+  GuideProbe::guides().manuLock(100, 100, 200, 80, 2, "tap here", 0, 250, [&] { ++calls; });
+  EXPECT_TRUE(GuideProbe::bubbleShown(true));
+  EXPECT_EQ(GuideProbe::bubbleText(true), "tap here");
+  GuideProbe::guides().unlock();
+  EXPECT_FALSE(GuideProbe::lockDrawn());
+  EXPECT_FALSE(GuideProbe::handShown(0));
+  EXPECT_FALSE(GuideProbe::bubbleShown(true));
+  EXPECT_TRUE(GuideProbe::lockArmed());
+  tapAt(150, 140);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GuideOverlaysTest, TheLocksBubbleTakesNoPresses) {
+  GuideProbe::guides().manuLock(0, 0, 960, 640, 0, "a bubble over the open area", 300, 300);
+  ASSERT_TRUE(GuideProbe::bubbleShown(true));
+  tapAt(480, 330);  // on the bubble's window
+  EXPECT_EQ(pressesBelow, 1);
+  EXPECT_TRUE(GuideProbe::bubbleShown(true));
+}
+
+TEST_F(GuideOverlaysTest, AutoPointGoesIntoTheParentOrTheNearestScenesAboveLayer) {
+  auto scene = std::make_shared<VFlashLayerScene>();
+  VFlashRootNode::o()->normalLayer()->addChild(scene);
+  auto holder = box(scene->normalLayer(), 100, 50, 1, 1);
+  auto target = box(holder, 10, 20, 80, 40);
+  auto& g = GuideProbe::guides();
+
+  g.autoPoint(target, 2);
+  EXPECT_EQ(GuideProbe::handParent(1), scene->aboveLayer().get());
+  EXPECT_TRUE(GuideProbe::handShown(1));
+  EXPECT_EQ(GuideProbe::handFrame(1), 2);
+  EXPECT_EQ(GuideProbe::handPlace(1), (fl::Point{190, 90}));
+  EXPECT_EQ(GuideProbe::ringBounds(1), (fl::Rectangle{107.5, 67.5, 85, 45})) << "line 5 thick through the bounds";
+
+  auto parent = box(VFlashRootNode::o()->normalLayer(), 0, 0, 1, 1);
+  g.autoPoint(target, 3, true, false, parent);
+  EXPECT_EQ(GuideProbe::handParent(1), parent.get());
+  EXPECT_FALSE(GuideProbe::ringDrawn(1));
+
+  auto loose = box(VFlashRootNode::o()->normalLayer(), 5, 5, 10, 10);
+  g.autoPoint(loose, 1);
+  EXPECT_EQ(GuideProbe::handParent(1), VFlashRootNode::o()->aboveLayer().get());
+  EXPECT_TRUE(logged("GestureView.autoPoint: the target is in no scene; the hand goes on the root's above layer"));
+
+  g.hideAutoPoint();
+  EXPECT_FALSE(GuideProbe::handShown(1));
+  EXPECT_FALSE(GuideProbe::ringDrawn(1)) << "hide clears the ring";
+}
+
+TEST_F(GuideOverlaysTest, TheSecondHandHasItsOwnHide) {
+  auto target = box(VFlashRootNode::o()->normalLayer(), 100, 100, 40, 40);
+  auto& g = GuideProbe::guides();
+  g.autoPoint2(target, 1);
+  EXPECT_TRUE(GuideProbe::handShown(2));
+  EXPECT_TRUE(GuideProbe::ringDrawn(2));
+  g.hideAutoPoint();
+  EXPECT_TRUE(GuideProbe::handShown(2));
+  g.autoPoint3(target, 1);
+  EXPECT_FALSE(GuideProbe::handShown(1));
+  g.hideAutoPoint2();
+  EXPECT_FALSE(GuideProbe::handShown(2));
+}
+
+TEST_F(GuideOverlaysTest, AGuidePictureIsOneObjectThatClicksOncePerPress) {
+  auto& g = GuideProbe::guides();
+  auto pic = g.getGuideAsset("guide5");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(g.getGuideAsset("guide5"), pic);
+  EXPECT_EQ(GuideProbe::pictureParent("guide5"), nullptr) << "the caller places it";
+  VFlashRootNode::o()->topLayer()->addChild(pic);
+  tapAt(470, 300);
+  EXPECT_EQ(sounds->count("s_click"), 1u);
+  for (const char* name : {"guide1", "battleGuide_soldier", "battleGuide1", "battleGuide2", "battleGuide1_1",
+                           "battleGuideNew", "battleGuideBefore", "carddeckedit", "towerGuide", "cardupgrade",
+                           "cardheroupgrade", "cardshowview"})
+    EXPECT_TRUE(g.getGuideAsset(name)) << name;
+  EXPECT_FALSE(g.getGuideAsset("guide99"));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Writes the tutorial overlays' sample art.
+
+content/swf/guide.json: the pointing hand "vux.game.view.guide.gesture" (three frames, red, green and
+blue, the fingertip at the origin; frame 2 holds a child "g"), the speech bubble
+"vux.game.view.guide.alertWindow" (a background "bgMC" and a wrapping text "contentTxt" inside it), the
+skip button "vux.game.view.guide.SkipBtn" and the four highlights "vux.game.view.guide.TipEffect",
+"TipEffectButton", "TipEffectButton2", "TipEffectButton3" (each an outer clip whose child "effectMC" is a
+three-frame pulse of its own colour).
+
+content/swf/guidepig.json gains the tutorial pictures that other tools do not write: "guide1",
+"battleGuide_soldier", "battleGuide1" (frames 1-8), "battleGuide2" (1-7), "battleGuide_before" (frames
+1-5, 21, 22, 41-43, 51, 52 drawn), "battleGuide_new" (frames 1-7, 11, 13-15, 21-23, 31, 33-38 drawn),
+"TowerGuide" and "guide.card.showview". Each drawn frame shows its number on its own colour.
+
+content/swf/drama.json: the dialogue views "vux.game.view.drama.DramaType1" ... "DramaType6", "DramaType8",
+"DramaType9", "DramaType10", each a clip of one frame with the children its view fills: "titleMC" (a
+clip holding "speakNameTxt" in type 1, "title" in types 2, 3 and 5), "speakerNameTxt", "contentTxt",
+"topBar" and "bottomBar" (type 1 only), over a panel of the type's own colour. DramaType8 (the scrolling
+introduction's panel) has its text at (41, 190), 887.9 wide.
+
+The dialogue pictures: content/media/drama/boss.json, 101_3.json and 7.json (head pictures of distinct
+colours and heights), content/media/drama/bg.json (a 960 x 640 background) and content/atf/drama/bg.json
+(the same for the GPU).
+
+Run from the repository root: python3 tools/make-guide-art.py
+"""
+import colorsys
+import json
+
+
+def pic(w, h, colour, label, alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def frame_rec(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, 0, None]
+
+
+def frame_text(name, x, y, w, h, size, colour, value):
+    return ["text_" + name, "text", x, y, 1, 1, 0, 0, 1, name, 0, w, h, "fzltdhk", colour, size, "left", False,
+            False, value, None, None]
+
+
+def colour(i, n):
+    r, g, b = colorsys.hsv_to_rgb((i % n) / n, 0.65, 0.95)
+    return "#%02x%02x%02x" % (int(r * 255), int(g * 255), int(b * 255))
+
+
+def clip(frames, loop=True):
+    """A clip record: its frames, no labels, and the count of each symbol it places."""
+    counts = {}
+    for f in frames:
+        for rec in f:
+            kind, n = counts.get(rec[0], (rec[1], 0))
+            counts[rec[0]] = [kind, max(n, rec[10] + 1)]
+    return {"frames": frames, "labels": [], "objCount": counts, "loop": loop}
+
+
+def write(path, lib):
+    with open(path, "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+def merge(path, add):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    write(path, lib)
+
+
+# ---- guide.swf --------------------------------------------------------------------------------------
+guide = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+L, I, S, P, M = guide["linkage"], guide["img"], guide["shape"], guide["spr"], guide["mc"]
+
+# The hand: the fingertip at the origin, the picture to its right and below.
+hands = [("#e03030", "R"), ("#30c040", "L"), ("#3060e0", "U")]
+frames = []
+for n, (c, label) in enumerate(hands, 1):
+    I["img_gesture_%d" % n] = pic(64, 64, c, label)
+    frames.append([frame_rec("img_gesture_%d" % n, "img", 0, 0, "hand")])
+S["shape_gesture_g"] = [["circle", 8, 8, 8, 16777215, 1]]
+P["spr_gesture_g"] = [child("shape_gesture_g", "shape", 0, 0, "dot")]
+frames[1].append(frame_rec("spr_gesture_g", "spr", 20, 20, "g"))
+M["mc_gesture"] = clip(frames)
+L["vux.game.view.guide.gesture"] = "mc_gesture"
+
+# The bubble: 400 wide, the background 120 high; the text 360 x 40 as built.
+S["shape_alert_bg"] = [["roundRect", 0, 0, 400, 120, 24, 24, 0xFFF4D0, 1]]
+P["spr_alert_bg"] = [child("shape_alert_bg", "shape", 0, 0, "bg")]
+M["mc_alert_window"] = clip([[frame_rec("spr_alert_bg", "spr", 0, 0, "bgMC"),
+                              frame_text("contentTxt", 20, 40, 360, 40, 22, 0x402000, " ")]])
+L["vux.game.view.guide.alertWindow"] = "mc_alert_window"
+
+I["img_skip"] = pic(82, 40, "#f0f0f0", "SKIP")
+M["mc_skip"] = clip([[frame_rec("img_skip", "img", 0, 0, "skip")]])
+L["vux.game.view.guide.SkipBtn"] = "mc_skip"
+
+for n, (name, c) in enumerate([("TipEffect", 0xF0E040), ("TipEffectButton", 0x40E0F0),
+                                ("TipEffectButton2", 0xF060C0), ("TipEffectButton3", 0x60F060)]):
+    key = name.lower()
+    pulse = []
+    for f, r in enumerate([30, 36, 42]):
+        S["shape_%s_%d" % (key, f)] = [["circle", 0, 0, r, c, 0.8]]
+        pulse.append([frame_rec("shape_%s_%d" % (key, f), "shape", 40, 40, "ring")])
+    M["mc_%s_effect" % key] = clip(pulse)
+    M["mc_%s" % key] = clip([[frame_rec("mc_%s_effect" % key, "mc", 0, 0, "effectMC")]])
+    L["vux.game.view.guide." + name] = "mc_" + key
+
+write("content/swf/guide.json", guide)
+
+# ---- guidepig.swf -----------------------------------------------------------------------------------
+pig = {"linkage": {}, "img": {}, "mc": {}}
+
+
+def numbered(symbol, key, drawn, w=300, h=90):
+    total = max(drawn)
+    frames = []
+    for f in range(1, total + 1):
+        if f in drawn:
+            name = "img_%s_%d" % (key, f)
+            pig["img"][name] = pic(w, h, colour(f, 9), "%s %d" % (key, f))
+            frames.append([frame_rec(name, "img", 330, 275, "pic")])
+        else:
+            frames.append([])
+    pig["mc"]["mc_" + key] = clip(frames, False)
+    pig["linkage"][symbol] = "mc_" + key
+
+
+numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
+numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
+numbered("vux.game.view.guide.battleGuide1", "bg1", list(range(1, 9)))
+numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)))
+numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52])
+numbered("vux.game.view.guide.battleGuide_new", "bg_new",
+         [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38])
+numbered("vux.game.view.guide.TowerGuide", "tower", [1, 2])
+numbered("guide.card.showview", "card_showview", [1, 2, 3])
+merge("content/swf/guidepig.json", pig)
+
+# ---- drama.swf --------------------------------------------------------------------------------------
+drama = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+DS, DM = drama["shape"], drama["mc"]
+
+
+DS["shape_drama_topbar"] = [["rect", 0, 0, 960, 63, 0x000000, 1]]
+DS["shape_drama_bottombar"] = [["rect", 0, 0, 960, 80, 0x000000, 1]]
+DS["shape_drama_title"] = [["roundRect", -150, -30, 300, 60, 16, 16, 0x602020, 1]]
+# The title clips keep their text fields as direct children.
+for title_child in ("speakNameTxt", "title"):
+    DM["mc_drama_title_" + title_child] = clip([[
+        frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
+        frame_text(title_child, -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+
+views = {
+    1: (0x203050, ["titleMC:speakNameTxt", "contentTxt", "topBar", "bottomBar"]),
+    2: (0x305030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
+    3: (0x503030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
+    4: (0x404040, ["contentTxt"]),
+    5: (0x504020, ["titleMC:title", "contentTxt", "topBar"]),
+    6: (0x205050, ["contentTxt", "speakerNameTxt"]),
+    8: (0x302050, ["contentTxt"]),
+    9: (0x306060, ["speakerNameTxt", "contentTxt"]),
+    10: (0x603060, ["speakerNameTxt", "contentTxt"]),
+}
+for n, (bg, kids) in views.items():
+    DS["shape_drama_panel_%d" % n] = [["roundRect", 0, 0, 960, 200, 20, 20, bg, 0.9]]
+    recs = [frame_rec("shape_drama_panel_%d" % n, "shape", 0, 440, "panel")]
+    for k in kids:
+        if k.startswith("titleMC:"):
+            recs.append(frame_rec("mc_drama_title_" + k.split(":")[1], "mc", 480, 400, "titleMC"))
+        elif k == "topBar":
+            recs.append(frame_rec("shape_drama_topbar", "shape", 0, 0, "topBar"))
+        elif k == "bottomBar":
+            recs.append(frame_rec("shape_drama_bottombar", "shape", 0, 560, "bottomBar"))
+        elif k == "speakerNameTxt":
+            recs.append(frame_text("speakerNameTxt", 60, 450, 300, 36, 24, 0xFFD080, " "))
+        elif k == "contentTxt":
+            if n == 8:
+                recs.append(frame_text("contentTxt", 41, 190, 887.9, 246.35, 24, 0xFFFFFF, " "))
+            else:
+                recs.append(frame_text("contentTxt", 60, 490, 840, 120, 24, 0xFFFFFF, " "))
+    if n == 8:
+        recs[0] = frame_rec("shape_drama_panel_8", "shape", 0, 170, "panel")
+        DS["shape_drama_panel_8"] = [["roundRect", 0, 0, 960, 290, 20, 20, bg, 0.9]]
+    DM["mc_drama_type%d" % n] = clip([recs])
+    drama["linkage"]["vux.game.view.drama.DramaType%d" % n] = "mc_drama_type%d" % n
+
+write("content/swf/drama.json", drama)
+
+# ---- dialogue pictures ------------------------------------------------------------------------------
+import os
+
+for folder, name, picture in [
+        ("media/drama", "boss", pic(320, 420, "#802040", "BOSS")),
+        ("media/drama", "101_3", pic(300, 400, "#3070c0", "HERO 101")),
+        ("media/drama", "7", pic(260, 360, "#40a060", "CARD 7")),
+        ("media/drama", "bg", pic(960, 640, "#203040", "DRAMA BG")),
+        ("atf/drama", "bg", pic(960, 640, "#402030", "DRAMA GPU BG"))]:
+    os.makedirs("content/" + folder, exist_ok=True)
+    with open("content/%s/%s.json" % (folder, name), "w") as out:
+        json.dump(picture, out)
+        out.write("\n")
