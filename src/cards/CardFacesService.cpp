@@ -1,6 +1,8 @@
 #include "cards/CardFacesService.h"
 
+#include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
+#include "rewards/GpuCardFaces.h"
 
 namespace {
 
@@ -15,4 +17,13 @@ struct Faces : CardFaces::Service {
 
 }  // namespace
 
-void installCardFaces() { CardFaces::install(std::make_shared<Faces>()); }
+void installCardFaces() {
+  CardFaces::install(std::make_shared<Faces>());
+  GpuCardFaces::install(GpuCardFaces::Kind::Big, [] {
+    auto face = std::make_shared<CardViewStarling>();
+    std::weak_ptr<CardViewStarling> weak = face;
+    return std::make_shared<GpuCardFace>(face, face->clickLayer, [weak](const std::shared_ptr<Card>& card) {
+      if (auto f = weak.lock()) f->refreshWithData(card);
+    });
+  });
+}
