@@ -47,6 +47,7 @@ from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from workshop_service import WorkshopService  # noqa: E402
 from hall_service import HallService  # noqa: E402
+from arena_service import ArenaService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
 from mail_service import MailService  # noqa: E402
@@ -136,6 +137,7 @@ def main():
     session_state.services.append(story)
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
+    session_state.services.append(ArenaService(players=state.store))
     session_state.services.append(ChatService(players=state.store))
     session_state.services.append(shop)
     session_state.services.append(VipService(players=state.store, session_state=session_state,

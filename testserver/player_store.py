@@ -47,6 +47,7 @@ from hero_service import seed_hero_players
 from friend_service import seed_friend_players
 from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
+from arena_service import seed_arena_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -81,6 +82,8 @@ def _seed():
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).
             **seed_fragment_players(),
+            # The arena draft players (2791, 2792).
+            **seed_arena_players(),
         },
     }
 

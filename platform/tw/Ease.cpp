@@ -12,14 +12,17 @@ double Circ::easeOut(double t) {
   return std::sqrt(std::max(0.0, 1 - u * u));
 }
 
+double Circ::easeIn(double t) { return 1 - std::sqrt(std::max(0.0, 1 - t * t)); }
+
 double Circ::easeInOut(double t) {
   if (t < 0.5) return (1 - std::sqrt(std::max(0.0, 1 - 4 * t * t))) / 2;
   double u = 2 * t - 2;
   return (std::sqrt(std::max(0.0, 1 - u * u)) + 1) / 2;
 }
 
-double Back::easeOut(double t) {
-  constexpr double s = 1.70158;
+double Back::easeOut(double t) { return easeOutWith(t, 1.70158); }
+
+double Back::easeOutWith(double t, double s) {
   double u = t - 1;
   return u * u * ((s + 1) * u + s) + 1;
 }

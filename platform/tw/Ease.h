@@ -11,6 +11,8 @@ double easeNone(double t);
 }  // namespace Linear
 
 namespace Circ {
+// 1 - sqrt(1 - t^2): slow at first, fast into the end.
+double easeIn(double t);
 // sqrt(1 - (t - 1)^2): fast at first, easing into the end.
 double easeOut(double t);
 // Slow at both ends: (1 - sqrt(1 - 4t^2)) / 2 up to the middle, (sqrt(1 - (2t - 2)^2) + 1) / 2 after.
@@ -21,6 +23,9 @@ namespace Back {
 // Overshoots the end and comes back: (t - 1)^2 ((s + 1)(t - 1) + s) + 1 with s = 1.70158, which
 // peaks at about 1.1 near t = 0.58.
 double easeOut(double t);
+// The same with its own overshoot s (larger goes further past the end; 0 does not overshoot). As an
+// Ease: [](double t) { return tw::Back::easeOutWith(t, 3); }.
+double easeOutWith(double t, double overshoot);
 }  // namespace Back
 
 namespace Quad {

@@ -2,6 +2,7 @@
 
 #include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
+#include "rewards/GpuCardFaces.h"
 
 namespace {
 
@@ -33,4 +34,13 @@ struct Faces : CardFaces::Service {
 
 std::shared_ptr<StarlingCardFace> newStarlingCardFace() { return std::make_shared<StarlingFace>(); }
 
-void installCardFaces() { CardFaces::install(std::make_shared<Faces>()); }
+void installCardFaces() {
+  CardFaces::install(std::make_shared<Faces>());
+  GpuCardFaces::install(GpuCardFaces::Kind::Big, [] {
+    auto face = std::make_shared<CardViewStarling>();
+    std::weak_ptr<CardViewStarling> weak = face;
+    return std::make_shared<GpuCardFace>(face, face->clickLayer, [weak](const std::shared_ptr<Card>& card) {
+      if (auto f = weak.lock()) f->refreshWithData(card);
+    });
+  });
+}

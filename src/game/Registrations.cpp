@@ -2,6 +2,7 @@
 
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardFacesService.h"
@@ -74,6 +75,7 @@ void onRegisterDataModule(CEngine& engine) {
 void onRegisterModule(CEngine& engine) {
   installCardFaces();
   installCardDetailFaces();
+  installSmallCardFace();
   installEnergyPurchase();
   installGiftBoxes();
   installFriendFights();

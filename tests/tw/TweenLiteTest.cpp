@@ -41,6 +41,27 @@ TEST(EaseTest, BackOvershootsToAboutOnePointOneNearFiftyEightPercent) {
   EXPECT_NEAR(at, 0.58, 0.005);
 }
 
+TEST(EaseTest, CircInAndBackWithItsOwnOvershoot) {
+  EXPECT_NEAR(tw::Circ::easeIn(0.5), 1 - 0.8660254, 1e-6);
+  struct Case {
+    double overshoot, peak, at;
+  } cases[] = {{3, 1.25, 0.5}, {1.70158, 1.1, 0.58}, {0, 1, 1}};
+  for (const auto& c : cases) {
+    double peak = 0, at = 0;
+    for (int i = 0; i <= 10000; ++i) {
+      double t = i / 10000.0, v = tw::Back::easeOutWith(t, c.overshoot);
+      if (v > peak) peak = v, at = t;
+    }
+    EXPECT_NEAR(peak, c.peak, 1e-4) << c.overshoot;
+    EXPECT_NEAR(at, c.at, 0.005) << c.overshoot;
+  }
+  tw::Ease backOut3 = [](double t) { return tw::Back::easeOutWith(t, 3); };
+  for (tw::Ease e : {&tw::Circ::easeIn, backOut3}) {
+    EXPECT_NEAR(e(0), 0, 1e-12);
+    EXPECT_NEAR(e(1), 1, 1e-12);
+  }
+}
+
 TEST_F(TweenTest, NineFramesFinishAPointThreeSecondTween) {
   sprite->setX(960);
   int updates = 0, completes = 0;
