@@ -6,20 +6,6 @@
 
 namespace {
 
-// The face as a child: its size is the face's.
-class StarlingFace : public StarlingCardFace {
- public:
-  StarlingFace() : _face(std::make_shared<CardViewStarling>()) { addChild(_face); }
-  void refreshWithData(const std::shared_ptr<Card>& cardInfo) override {
-    if (!cardInfo) return;
-    _cardinfo = cardInfo;
-    _face->refreshWithData(cardInfo);
-  }
-
- private:
-  std::shared_ptr<CardViewStarling> _face;
-};
-
 struct Faces : CardFaces::Service {
   std::shared_ptr<CardView> newCardView(const rt::Value& params) override {
     return std::make_shared<FlashCardView>(params);
@@ -27,12 +13,9 @@ struct Faces : CardFaces::Service {
   std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
     return CardFaces::newPlainCardShowView(movieclip);
   }
-  std::shared_ptr<StarlingCardFace> newCardViewStarling() override { return newStarlingCardFace(); }
 };
 
 }  // namespace
-
-std::shared_ptr<StarlingCardFace> newStarlingCardFace() { return std::make_shared<StarlingFace>(); }
 
 void installCardFaces() {
   CardFaces::install(std::make_shared<Faces>());

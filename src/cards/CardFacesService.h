@@ -4,9 +4,5 @@
 
 #include <memory>
 
-class StarlingCardFace;
-
 void installCardFaces();
 
-// The big GPU face (CardViewStarling) behind the face service's GPU face.
-std::shared_ptr<StarlingCardFace> newStarlingCardFace();

@@ -11,7 +11,8 @@
 #include "gpu/Image.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
-#include "rewards/CardFaces.h"
+#include "gpu/Sprite.h"
+#include "rewards/GpuCardFaces.h"
 #include "ui/VUXList.h"
 
 namespace {
@@ -40,18 +41,19 @@ double cardIdOf(const rt::Value& card) {
 }  // namespace
 
 ShopAfterBuyStaringItem::ShopAfterBuyStaringItem() {
-  _cardView = CardFaces::newCardViewStarling();
-  double w = _cardView ? _cardView->width() : 0, h = _cardView ? _cardView->height() : 0;
+  _cardView = GpuCardFaces::newFace(GpuCardFaces::Kind::Big);
+  const auto& face = _cardView->view();
+  double w = face ? face->width() : 0, h = face ? face->height() : 0;
   if (w <= 0 || h <= 0) {
     w = FACE_WIDTH;
     h = FACE_HEIGHT;
   }
   w *= FACE_SCALE;
   h *= FACE_SCALE;
-  if (_cardView) {
-    _cardView->setScaleX(FACE_SCALE);
-    _cardView->setScaleY(FACE_SCALE);
-    addChild(_cardView);
+  if (face) {
+    face->setScaleX(FACE_SCALE);
+    face->setScaleY(FACE_SCALE);
+    addChild(face);
   }
   setItemWidth(w);
   setItemHeight(h);

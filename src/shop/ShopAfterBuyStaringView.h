@@ -10,7 +10,7 @@
 #include "ui/VUXListItem.h"
 #include "ui/VUXNode.h"
 
-class StarlingCardFace;
+class GpuCardFace;
 class VUXList;
 class VUXTextureImage;
 namespace tqv {
@@ -24,13 +24,13 @@ class ShopAfterBuyStaringItem : public VUXListItem {
   ShopAfterBuyStaringItem();
   ~ShopAfterBuyStaringItem() override;
   void refreshData() override;
-  const std::shared_ptr<StarlingCardFace>& cardView() const { return _cardView; }
+  const std::shared_ptr<GpuCardFace>& cardView() const { return _cardView; }
   const std::shared_ptr<tqv::Button>& button() const { return _button; }
 
  private:
   void onClicked(gpu::Event&);
 
-  std::shared_ptr<StarlingCardFace> _cardView;
+  std::shared_ptr<GpuCardFace> _cardView;
   std::shared_ptr<tqv::Button> _button;
   gpu::EventListener _onClick;
 };

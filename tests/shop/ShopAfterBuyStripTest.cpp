@@ -122,8 +122,8 @@ TEST_F(ShopAfterBuyStripTest, ListFacesAndBackground) {
   ASSERT_EQ(shownCells.size(), 2u);
   auto face = shownCells[0]->cardView();
   ASSERT_NE(face, nullptr);
-  EXPECT_EQ(face->scaleX(), ShopAfterBuyStaringItem::FACE_SCALE);
-  EXPECT_EQ(face->cardinfo()->get("cardid").toInt(), 10051);
+  EXPECT_EQ(face->view()->scaleX(), ShopAfterBuyStaringItem::FACE_SCALE);
+  EXPECT_EQ(face->card()->get("cardid").toInt(), 10051);
   EXPECT_EQ(shownCells[0]->x(), 15);
 }
 

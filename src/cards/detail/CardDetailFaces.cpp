@@ -13,7 +13,6 @@ struct Faces : CardFaces::Service {
   std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
     return std::make_shared<FlashCardShowView>(movieclip);
   }
-  std::shared_ptr<StarlingCardFace> newCardViewStarling() override { return newStarlingCardFace(); }
 };
 
 }  // namespace

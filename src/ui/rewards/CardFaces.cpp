@@ -50,13 +50,6 @@ class PlainCardShowView : public CardShowView {
   std::shared_ptr<fl::MovieClip> _clip;
 };
 
-class RecordingStarlingFace : public StarlingCardFace {
- public:
-  void refreshWithData(const std::shared_ptr<Card>& cardInfo) override {
-    if (cardInfo) _cardinfo = cardInfo;
-  }
-};
-
 struct Recording : CardFaces::Service {
   std::shared_ptr<CardView> newCardView(const rt::Value&) override {
     CToolLog::o()->warn("card face: no card faces installed; the face keeps its card and shows nothing");
@@ -75,11 +68,6 @@ Holder& holder() {
 }
 
 }  // namespace
-
-std::shared_ptr<StarlingCardFace> CardFaces::Service::newCardViewStarling() {
-  CToolLog::o()->warn("card face: no GPU card faces installed; the face keeps its card and shows nothing");
-  return std::make_shared<RecordingStarlingFace>();
-}
 
 namespace CardFaces {
 

@@ -1,10 +1,10 @@
-// The card faces the reward boxes and the lists of other features show: CardView, the big card face,
-// StarlingCardFace, its GPU twin, and CardShowView, the card detail
-// view built on the art "vuxt.cardShow" of "cardshow.swf" (drawn only into the snapshot that a rare card
-// shares). The game installs the real faces through CardFaces::install at registration; until it does,
-// a recording face keeps the card it is given and draws nothing (logged). The plain detail view fills
-// the art's "cardName" field with the card's name and its "img" holder with the card's picture
-// ("headpic", through the picture view's path rules).
+// The card faces the reward boxes and the lists of other features show: CardView, the big card face
+// (its GPU twin is in GpuCardFaces.h), and CardShowView, the card detail view built on the art
+// "vuxt.cardShow" of "cardshow.swf" (drawn only into the snapshot that a rare card shares). The game
+// installs the real faces through CardFaces::install at registration; until it does, a recording face
+// keeps the card it is given and draws nothing (logged). The plain detail view fills the art's
+// "cardName" field with the card's name and its "img" holder with the card's picture ("headpic",
+// through the picture view's path rules).
 #pragma once
 
 #include <memory>
@@ -44,27 +44,12 @@ class CardShowView : public VFlashLayer {
   virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
 };
 
-// The big card face on the GPU layer (CardViewStarling of the card features), as lists of other features
-// hold it: a sprite that draws the card it is given.
-class StarlingCardFace : public VUXSprite {
- public:
-  StarlingCardFace() : VUXSprite("StarlingCardFace") {}
-  // Draws the card (null: nothing changes).
-  virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo) = 0;
-  std::shared_ptr<Card> cardinfo() const { return _cardinfo; }
-
- protected:
-  std::shared_ptr<Card> _cardinfo;
-};
-
 namespace CardFaces {
 
 struct Service {
   virtual ~Service() = default;
   virtual std::shared_ptr<CardView> newCardView(const rt::Value& params) = 0;
   virtual std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) = 0;
-  // The GPU face; the default keeps its card and draws nothing (logged).
-  virtual std::shared_ptr<StarlingCardFace> newCardViewStarling();
 };
 
 // The faces of the current game; null puts the recording default back.
@@ -79,7 +64,6 @@ inline std::shared_ptr<CardView> newCardView(const rt::Value& params = nullptr) 
 inline std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) {
   return service().newCardShowView(movieclip);
 }
-inline std::shared_ptr<StarlingCardFace> newCardViewStarling() { return service().newCardViewStarling(); }
 
 // The card's name: the text "CARD_NAME_" + its cardtype ("" when the card has no type, logged).
 std::string cardName(const Card& card);
