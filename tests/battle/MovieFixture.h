@@ -24,6 +24,7 @@ class MovieTest : public FlowTest {
   struct Frames {
     std::string prefix;  // frames prefix0000, prefix0001, ...
     int count, width, height;
+    double pivotX = -1, pivotY = -1;  // the frames' pivot, when not negative
   };
   static constexpr const char* kSounds[] = {"sb_bomb", "sb_tower", "sb_wave", "sb_hit", "sb_arc", "sb_wind"};
 
@@ -39,7 +40,19 @@ class MovieTest : public FlowTest {
     }
     addAtlas("B_s_dead", {{"bubing_1", 4, 40, 60}, {"bubing_2", 4, 40, 60}, {"qibing_1", 4, 40, 60},
                           {"qibing_2", 4, 40, 60}, {"feibing_1", 4, 40, 60}, {"feibing_2", 4, 40, 60}});
-    addAtlas("B_others", {{"fashi2_dimianbaoz", 4, 50, 30}, {"fashi1_baoz", 4, 30, 30}});
+    addAtlas("B_others", {{"fashi2_dimianbaoz", 4, 50, 30},
+                          {"fashi1_baoz", 4, 30, 30},
+                          {"chengbao_1_full", 1, 160, 260},
+                          {"chengbao_1_gai", 1, 150, 80},
+                          {"chengbao_1_pole", 8, 160, 260},
+                          {"chengbao_2_flag", 1, 20, 30, 4, 28}});
+    for (const char* side : {"_1", "_2"}) {
+      for (const char* set : {"hero1", "hero2", "hero3", "hero4"}) {
+        std::string s = std::string(set) + side;
+        addAtlas("B_h_" + s, {{s + "_stand", 4, 50, 70}, {s + "_jujian", 4, 50, 70}, {s + "_lift", 4, 50, 70},
+                              {s + "_dead", 4, 50, 70}, {s + "qibing", 2, 50, 70}, {s + "bubing", 2, 50, 70}});
+      }
+    }
     for (const char* name : kSounds) {
       auto sound = rt::Sound::fromSamples(std::vector<int16_t>(64, 0));
       soundNames[sound.get()] = name;
@@ -72,7 +85,9 @@ class MovieTest : public FlowTest {
       for (int i = 0; i < f.count; ++i) {
         char index[16];
         std::snprintf(index, sizeof index, "%04d", i);
-        regions[f.prefix + index] = {fl::Rectangle(x, 0, f.width, f.height), std::nullopt, std::nullopt};
+        std::optional<fl::Point> pivot;
+        if (f.pivotX >= 0) pivot = fl::Point(f.pivotX, f.pivotY);
+        regions[f.prefix + index] = {fl::Rectangle(x, 0, f.width, f.height), std::nullopt, pivot};
         x += f.width;
       }
     }
