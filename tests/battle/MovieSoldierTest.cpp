@@ -5,9 +5,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MovieFixture.h"
+#include "data/Card.h"
+#include "model/Round.h"
+#include "movie/BattleHero.h"
 #include "movie/BattleSoldier.h"
 #include "movie/BattleSoldierLayer.h"
 #include "movie/BattleTower.h"
@@ -103,6 +107,34 @@ TEST_F(MovieSoldierTest, TheWinnersSideIsFilledLastAndFlyersStandHigher) {
   EXPECT_EQ(l->getLeftSoldiers().front()->look().animset, "qibing") << "the demonstration's ids";
   EXPECT_EQ(l->leftHeroID(), "1013");
   EXPECT_EQ(l->getChildIndex(l->getLeftSoldiers().front().get()), 7);
+}
+
+TEST_F(MovieSoldierTest, TheRoundsCardsGiveEachSidesSoldiersAndHeroes) {
+  auto round = std::make_shared<Round>();
+  round->myPlayerName("player1");
+  for (auto [mine, soldierId, heroId] : {std::tuple{true, rt::Value(13), rt::Value("1013")},
+                                         std::tuple{false, rt::Value("1"), rt::Value(0)}}) {
+    auto card = std::make_shared<Card>();
+    card->set("soldierid", soldierId);
+    card->set("heroid", heroId);
+    auto choose = std::make_shared<RoundChoose>();
+    choose->card(card);
+    if (mine)
+      round->myChoose(choose);
+    else
+      round->oppoChoose(choose);
+  }
+  root->leftWin(false);
+  auto l = std::make_shared<BattleSoldierLayer>(3, 1, "", rt::Value::object({{"round", rt::Value(round)}}));
+  root->addChild(l);
+  ASSERT_EQ(l->getLeftSoldiers().size(), 2u);
+  EXPECT_TRUE(l->getLeftSoldiers()[0]->look().isFlyer());
+  EXPECT_EQ(l->getLeftSoldiers()[0]->animSetName(), "feibing_1");
+  EXPECT_EQ(l->getRightSoldiers()[0]->animSetName(), "gongbing_2");
+  EXPECT_EQ(l->leftHeroID(), "1013");
+  EXPECT_EQ(l->rightHeroID(), "0");
+  EXPECT_EQ(l->rightTower()->hero()->animSetName(), "hero1_2");
+  EXPECT_EQ(l->leftTower()->hero()->animSetName(), "hero4_1");
 }
 
 TEST_F(MovieSoldierTest, FiveAgainstTwoMeetInTheMiddleLane) {

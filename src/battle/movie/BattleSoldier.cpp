@@ -10,7 +10,7 @@
 #include "ui/VUXAnimationSequence.h"
 
 namespace {
-tw::Vars to(const char* prop, double end) {
+tw::Vars tweenTo(const char* prop, double end) {
   tw::Vars vars;
   vars.props.push_back({prop, end});
   return vars;
@@ -22,7 +22,7 @@ void legs(const std::shared_ptr<rt::Object>& target, const char* prop, double a,
     if (done) done();
     return;
   }
-  tw::TweenLite::to(target, seconds, to(prop, b).setOnComplete([target, prop, a, b, seconds, count, done] {
+  tw::TweenLite::to(target, seconds, tweenTo(prop, b).setOnComplete([target, prop, a, b, seconds, count, done] {
     legs(target, prop, b, a, seconds, count - 1, done);
   }));
 }
@@ -105,7 +105,7 @@ void BattleSoldier::changeToBack(double distanceFactor, std::string completeStat
   _currentState = State_Back;
   double end = x() + (_isLeftSoldier ? -150 : 150) * distanceFactor;
   std::weak_ptr<BattleSoldier> weak = std::static_pointer_cast<BattleSoldier>(shared_from_this());
-  tw::TweenLite::to(shared_from_this(), 0.25, to("x", end).setEase(tw::Sine::easeOut).setOnComplete([weak, completeState] {
+  tw::TweenLite::to(shared_from_this(), 0.25, tweenTo("x", end).setEase(tw::Sine::easeOut).setOnComplete([weak, completeState] {
     auto self = weak.lock();
     if (!self) return;
     if (completeState == State_Stop)
@@ -123,12 +123,12 @@ void BattleSoldier::changeToDeadfly() {
   _isDead = true;
   auto self = shared_from_this();
   std::weak_ptr<BattleSoldier> weak = std::static_pointer_cast<BattleSoldier>(self);
-  tw::TweenLite::to(self, 0.25, to("x", x() + (_isLeftSoldier ? -150 : 150)).setEase(tw::Sine::easeOut));
+  tw::TweenLite::to(self, 0.25, tweenTo("x", x() + (_isLeftSoldier ? -150 : 150)).setEase(tw::Sine::easeOut));
   double ground = y();
-  tw::TweenLite::to(self, 0.125, to("y", ground - 75).setOnComplete([weak, ground] {
+  tw::TweenLite::to(self, 0.125, tweenTo("y", ground - 75).setOnComplete([weak, ground] {
     auto me = weak.lock();
     if (!me) return;
-    tw::TweenLite::to(me, 0.125, to("y", ground).setOnComplete([weak] {
+    tw::TweenLite::to(me, 0.125, tweenTo("y", ground).setOnComplete([weak] {
       auto me = weak.lock();
       if (!me) return;
       legs(me, "alpha", 1, 0, 0.06, 3, [weak] {
