@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "gpu/Starling.h"
 #include "gpu/TextureAtlas.h"
 #include "kernel/CSoundManager.h"
+#include "data/Card.h"
+#include "model/Round.h"
 #include "movie/BattleMovieRootView.h"
 #include "rt/Sound.h"
 
@@ -93,6 +96,31 @@ class MovieTest : public FlowTest {
     }
     CEngine::assetManager()->addTextureAtlas(name,
                                              std::make_shared<gpu::TextureAtlas>(gpu::Texture::fromBitmapData(bitmap), regions));
+  }
+  // An atlas of one region per name (w x h each), put in the engine asset manager.
+  static void addPictures(const std::string& atlasName, const std::vector<std::string>& names, int w, int h) {
+    auto bitmap = std::make_shared<fl::BitmapData>(std::max<int>(1, w * int(names.size())), h, true, 0xFFCC6633);
+    std::map<std::string, gpu::TextureAtlas::Region> regions;
+    for (size_t i = 0; i < names.size(); ++i)
+      regions[names[i]] = {fl::Rectangle(double(i) * w, 0, w, h), std::nullopt, std::nullopt};
+    CEngine::assetManager()->addTextureAtlas(
+        atlasName, std::make_shared<gpu::TextureAtlas>(gpu::Texture::fromBitmapData(bitmap), regions));
+  }
+  // A round of the player's card (left) against the opponent's, each a record copied key by key, with
+  // the soldier counts chosen.
+  static std::shared_ptr<Round> round(const char* mine, int myCount, const char* theirs, int theirCount) {
+    auto r = std::make_shared<Round>();
+    r->myPlayerName("player1");
+    for (auto [record, count, left] : {std::tuple{mine, myCount, true}, std::tuple{theirs, theirCount, false}}) {
+      auto card = std::make_shared<Card>();
+      rt::Value fields = rt::JSON::parse(record);
+      for (const auto& [key, value] : fields.entries()) card->set(key, value);
+      auto choose = std::make_shared<RoundChoose>();
+      choose->card(card);
+      choose->soldierNum(count);
+      left ? r->myChoose(choose) : r->oppoChoose(choose);
+    }
+    return r;
   }
   // The sound played last since the previous call ("" when none).
   std::string heard() {
