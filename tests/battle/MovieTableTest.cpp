@@ -9,7 +9,12 @@
 #include "assets/AssetGroupManager.h"
 #include "flow/CModuleBattleReady.h"
 #include "model/BattleMovieAssets.h"
+#include "gpu/TextureAtlas.h"
+#include "movie/BattleHero.h"
+#include "movie/BattleSoldier.h"
 #include "movie/SoldierLook.h"
+#include "ui/VUXAnimationSequence.h"
+#include "ui/VUXNode.h"
 
 namespace {
 
@@ -151,6 +156,45 @@ TEST_F(MovieTableTest, TheReadyListNamesEachSidesLooksThenTheBackground) {
             R"(["B_s_qibing_1.xml","B_h_hero1_1.xml","B_s_bubing_1.xml","B_h_hero2_1.xml",)"
             R"("B_s_qibing_2.xml","B_h_hero1_2.xml","B_s_bubing_2.xml","B_h_hero1_2.xml","B_bg_1.atf"])");
   CEngine::exitDataModule(CDataModuleDuel::NAME);
+}
+
+TEST_F(MovieTableTest, TheSampleAtlasesGiveTheDemonstrationItsLooks) {
+  auto* movie = BattleMovieLoadController::o();
+  movie->hasLoaded(false);
+  movie->assets(rt::JSON::parse(R"(["B_s_qibing_1.xml", "B_s_feibing_2.xml", "B_h_hero4_1.xml",
+                                    "B_s_dead.xml", "B_minusAtlas.xml"])"));
+  bool loaded = false;
+  movie->loadAssets([&] { loaded = true; });
+  until({&loaded});
+  ASSERT_TRUE(loaded);
+  auto minus = CEngine::assetManager()->getTextureAtlas("B_minusAtlas");
+  ASSERT_TRUE(minus);
+  EXPECT_EQ(minus->getNames("B_minus_").size(), 12u);
+  ASSERT_TRUE(minus->getPivot("B_minus_07"));
+  EXPECT_EQ(*minus->getPivot("B_minus_07"), (fl::Point{16, 16})) << "pivots packed into the regions";
+  auto ground = std::make_shared<BattleSoldier>(1, 2, "");
+  ground->look(SoldierLook::byId("2"));
+  auto flyer = std::make_shared<BattleSoldier>(0, 2, "");
+  flyer->look(SoldierLook::byId("13"));
+  auto hero = std::make_shared<BattleHero>(0, 0, "1013");
+  for (const auto& s : {ground, flyer}) VUXRootNode::o()->addChild(s);
+  VUXRootNode::o()->addChild(hero);
+  for (const auto& s : {ground, flyer}) {
+    ASSERT_TRUE(s->animSeq());
+    for (const char* ending : {"_stand", "_run", "_comein"})
+      EXPECT_TRUE(s->animSeq()->getAnimationMovieClip(s->animSetName() + ending)) << s->animSetName() << ending;
+    EXPECT_DOUBLE_EQ(s->pivotY(), s->animSeq()->height());
+  }
+  EXPECT_TRUE(ground->animSeq()->getAnimationMovieClip("qibing_1_arc"));
+  EXPECT_TRUE(ground->animSeq()->getAnimationMovieClip("qibing_1")) << "its death from B_s_dead";
+  EXPECT_TRUE(flyer->animSeq()->getAnimationMovieClip("feibing_2"));
+  ASSERT_TRUE(hero->heroAnim());
+  EXPECT_EQ(hero->heroAnim()->currentAnimation(), "hero4_1_stand");
+  EXPECT_TRUE(hero->heroAnim()->getAnimationMovieClip("hero4_1_lift"));
+  EXPECT_TRUE(hero->heroAnim()->getAnimationMovieClip("hero4_1_dead"));
+  for (const auto& s : {ground, flyer}) s->removeFromParent(true);
+  hero->removeFromParent(true);
+  movie->disposeAssets();
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Writes the battle movie's standalone atlas sources content/atlas/NAME.json, which kestrove-pack turns
+into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/NAME.json.
+
+- "B_s_SET_1" / "B_s_SET_2" for every soldier set of the sample "soldieranim" (bubing, gongbing, qibing,
+  feibing): 4 frames each of the endings _stand, _run, _comein and _arc (left side blue, right red).
+- "B_h_SET_1" / "B_h_SET_2" for every hero set (hero1 .. hero4): 4 frames each of _stand, _jujian, _lift
+  and _dead, the dead frames grey; and the rows' dead endings used as hero endings ("bubing", "qibing",
+  "feibing") with 2 frames.
+- "B_s_dead": the death animations "SET_1" / "SET_2" of the sets with one (bubing, qibing, feibing).
+- "B_minusAtlas": the stamina numbers "B_minus_01" .. "B_minus_12" (pivots in their middles).
+- Loose pictures: "B_soldierBg", the bar pieces "B_bloodBarBlueBar", "B_bloodBarRedBar",
+  "B_bloodBarBlueHead", "B_bloodBarRedHead", "B_Stamina", the banners "B_gameResultWin" and
+  "B_gameResultLose".
+
+Frames stay small (the bundle is built in CI). Run from the repository root: python3 tools/make-movie-atlas.py
+"""
+import json
+import os
+
+SIDES = {"_1": ["#3060d0", "#4070e0", "#5080f0", "#6090ff"], "_2": ["#d03030", "#e04040", "#f05050", "#ff6060"]}
+
+
+def pic(w, h, colour, label):
+    return {"width": w, "height": h, "color": colour, "alpha": 1, "label": label}
+
+
+def frames(out, prefix, count, w, h, colours, label):
+    for i in range(count):
+        out["%s%04d" % (prefix, i)] = pic(w, h, colours[i % len(colours)], label if i == 0 else "")
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+for side, colours in SIDES.items():
+    for soldier in ("bubing", "gongbing", "qibing", "feibing"):
+        name = soldier + side
+        out = {}
+        for ending in ("_stand", "_run", "_comein", "_arc"):
+            frames(out, name + ending, 4, 24, 36, colours, ending[1:2].upper())
+        write("content/atlas/B_s_%s.json" % name, {"frames": out})
+    for hero in ("hero1", "hero2", "hero3", "hero4"):
+        name = hero + side
+        out = {}
+        for ending in ("_stand", "_jujian", "_lift"):
+            frames(out, name + ending, 4, 32, 48, colours, ending[1:2].upper())
+        frames(out, name + "_dead", 4, 32, 48, ["#606060", "#505050"], "D")
+        for dead in ("bubing", "qibing", "feibing"):
+            frames(out, name + dead, 2, 32, 48, ["#606060"], "D")
+        write("content/atlas/B_h_%s.json" % name, {"frames": out})
+
+dead = {}
+for soldier in ("bubing", "qibing", "feibing"):
+    for side in ("_1", "_2"):
+        frames(dead, soldier + side, 4, 24, 36, ["#707070", "#606060", "#505050", "#404040"], "X")
+write("content/atlas/B_s_dead.json", {"frames": dead})
+
+write("content/atlas/B_minusAtlas.json",
+      {"frames": {"B_minus_%02d" % n: dict(pic(32, 32, "#c02020", "-%d" % n), pivotX=16, pivotY=16)
+                  for n in range(1, 13)}})
+
+for name, desc in (("B_soldierBg", pic(236, 44, "#283040", "")),
+                   ("B_bloodBarBlueBar", pic(200, 12, "#3070e0", "")),
+                   ("B_bloodBarRedBar", pic(200, 12, "#e03030", "")),
+                   ("B_bloodBarBlueHead", pic(48, 48, "#2050a0", "")),
+                   ("B_bloodBarRedHead", pic(48, 48, "#a02020", "")),
+                   ("B_Stamina", pic(60, 30, "#e0c040", "STA")),
+                   ("B_gameResultWin", pic(300, 100, "#e0b020", "WIN")),
+                   ("B_gameResultLose", pic(300, 100, "#505060", "LOSE"))):
+    write("content/media/%s.json" % name, desc)
