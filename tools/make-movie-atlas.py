@@ -8,6 +8,10 @@ into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/
   and _dead, the dead frames grey; and the rows' dead endings used as hero endings ("bubing", "qibing",
   "feibing") with 2 frames.
 - "B_s_dead": the death animations "SET_1" / "SET_2" of the sets with one (bubing, qibing, feibing).
+- "B_others": the blasts "fashi2_dimianbaoz" and "fashi1_baoz", the castle's "chengbao_1_full0000",
+  "chengbao_1_gai0000", the breaking clip "chengbao_1_pole" (8 frames) and the flag "chengbao_2_flag0000"
+  (with its pivot), and the finishers' "huoqiu", "shandonghuoqiu", "xiaohuoqiu", "zhanshi1", "zhanshi2".
+  No other name starts with an animation's name.
 - "B_minusAtlas": the stamina numbers "B_minus_01" .. "B_minus_12" (pivots in their middles).
 - Loose pictures: "B_soldierBg", the bar pieces "B_bloodBarBlueBar", "B_bloodBarRedBar",
   "B_bloodBarBlueHead", "B_bloodBarRedHead", "B_Stamina", the banners "B_gameResultWin" and
@@ -58,6 +62,20 @@ for soldier in ("bubing", "qibing", "feibing"):
     for side in ("_1", "_2"):
         frames(dead, soldier + side, 4, 24, 36, ["#707070", "#606060", "#505050", "#404040"], "X")
 write("content/atlas/B_s_dead.json", {"frames": dead})
+
+others = {}
+frames(others, "fashi2_dimianbaoz", 5, 48, 32, ["#f0a020", "#f08020", "#e06020", "#c04020", "#802010"], "B")
+frames(others, "fashi1_baoz", 5, 32, 32, ["#f0e040", "#f0c040", "#e0a040", "#c08040", "#806040"], "A")
+others["chengbao_1_full0000"] = pic(120, 200, "#8a7a60", "CASTLE")
+others["chengbao_1_gai0000"] = pic(110, 60, "#6a5a40", "")
+frames(others, "chengbao_1_pole", 8, 120, 200, ["#8a7a60", "#7a6a50", "#6a5a40", "#5a4a30"], "")
+others["chengbao_2_flag0000"] = dict(pic(20, 30, "#c02020", ""), pivotX=2, pivotY=28)
+frames(others, "huoqiu", 4, 24, 24, ["#ff6020", "#ff8020"], "")
+frames(others, "shandonghuoqiu", 4, 40, 40, ["#a040ff", "#c060ff"], "")
+frames(others, "xiaohuoqiu", 4, 12, 12, ["#ff8040", "#ffa040"], "")
+frames(others, "zhanshi1", 6, 60, 90, ["#4060a0", "#5070b0"], "W")
+frames(others, "zhanshi2", 6, 60, 90, ["#6080c0", "#7090d0"], "W")
+write("content/atlas/B_others.json", {"frames": others})
 
 write("content/atlas/B_minusAtlas.json",
       {"frames": {"B_minus_%02d" % n: dict(pic(32, 32, "#c02020", "-%d" % n), pivotX=16, pivotY=16)

@@ -8,10 +8,13 @@
 #include "FlowFixture.h"
 #include "assets/AssetGroupManager.h"
 #include "flow/CModuleBattleReady.h"
-#include "model/BattleMovieAssets.h"
+#include "gpu/Image.h"
+#include "gpu/MovieClip.h"
 #include "gpu/TextureAtlas.h"
+#include "model/BattleMovieAssets.h"
 #include "movie/BattleHero.h"
 #include "movie/BattleSoldier.h"
+#include "movie/BattleTower.h"
 #include "movie/SoldierLook.h"
 #include "ui/VUXAnimationSequence.h"
 #include "ui/VUXNode.h"
@@ -162,7 +165,7 @@ TEST_F(MovieTableTest, TheSampleAtlasesGiveTheDemonstrationItsLooks) {
   auto* movie = BattleMovieLoadController::o();
   movie->hasLoaded(false);
   movie->assets(rt::JSON::parse(R"(["B_s_qibing_1.xml", "B_s_feibing_2.xml", "B_h_hero4_1.xml",
-                                    "B_s_dead.xml", "B_minusAtlas.xml"])"));
+                                    "B_h_hero4_2.xml", "B_s_dead.xml", "B_minusAtlas.xml", "B_others.xml"])"));
   bool loaded = false;
   movie->loadAssets([&] { loaded = true; });
   until({&loaded});
@@ -192,6 +195,20 @@ TEST_F(MovieTableTest, TheSampleAtlasesGiveTheDemonstrationItsLooks) {
   EXPECT_EQ(hero->heroAnim()->currentAnimation(), "hero4_1_stand");
   EXPECT_TRUE(hero->heroAnim()->getAnimationMovieClip("hero4_1_lift"));
   EXPECT_TRUE(hero->heroAnim()->getAnimationMovieClip("hero4_1_dead"));
+  // The castle's pictures, its breaking clip and flag, and every finisher's and blast's frames.
+  auto tower = std::make_shared<BattleTower>(1, 0, "1013");
+  VUXRootNode::o()->addChild(tower);
+  EXPECT_TRUE(tower->towerImg()->texture());
+  EXPECT_TRUE(tower->towerCover()->texture());
+  EXPECT_EQ(tower->towerMc()->numFrames(), 8);
+  EXPECT_DOUBLE_EQ(tower->towerFlag()->pivotX(), 2 + 120);
+  auto others = CEngine::assetManager()->getTextureAtlas("B_others");
+  ASSERT_TRUE(others);
+  for (const char* animation : {"fashi2_dimianbaoz", "fashi1_baoz", "huoqiu", "shandonghuoqiu", "xiaohuoqiu",
+                                "zhanshi1", "zhanshi2"})
+    EXPECT_GE(others->getNames(animation).size(), 4u) << animation;
+  EXPECT_EQ(others->getNames("huoqiu").size(), 4u) << "no other name joins the fireball";
+  tower->removeFromParent(true);
   for (const auto& s : {ground, flyer}) s->removeFromParent(true);
   hero->removeFromParent(true);
   movie->disposeAssets();
