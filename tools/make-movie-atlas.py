@@ -17,6 +17,9 @@ into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/
   "B_bloodBarBlueHead", "B_bloodBarRedHead", "B_Stamina", the banners "B_gameResultWin" and
   "B_gameResultLose".
 
+- The movie's sounds content/tones/NAME.json (short tones): "sb_bomb", "sb_tower", "sb_wave", "sb_hit",
+  "sb_arc", "sb_wind".
+
 Frames stay small (the bundle is built in CI). Run from the repository root: python3 tools/make-movie-atlas.py
 """
 import json
@@ -90,3 +93,11 @@ for name, desc in (("B_soldierBg", pic(236, 44, "#283040", "")),
                    ("B_gameResultWin", pic(300, 100, "#e0b020", "WIN")),
                    ("B_gameResultLose", pic(300, 100, "#505060", "LOSE"))):
     write("content/media/%s.json" % name, desc)
+
+for name, notes in (("sb_bomb", [[90, 120, 0.4], [60, 120, 0.3]]),
+                    ("sb_tower", [[110, 150, 0.4], [80, 250, 0.3]]),
+                    ("sb_wave", [[440, 100, 0.3], [660, 150, 0.3]]),
+                    ("sb_hit", [[300, 60, 0.3]]),
+                    ("sb_arc", [[880, 80, 0.2], [700, 80, 0.2]]),
+                    ("sb_wind", [[200, 200, 0.2], [240, 200, 0.2]])):
+    write("content/tones/%s.json" % name, {"notes": notes})

@@ -2,6 +2,8 @@
 // the ready module's list).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,10 @@ TEST_F(MovieTableTest, TheSampleAtlasesGiveTheDemonstrationItsLooks) {
     EXPECT_GE(others->getNames(animation).size(), 4u) << animation;
   EXPECT_EQ(others->getNames("huoqiu").size(), 4u) << "no other name joins the fireball";
   tower->removeFromParent(true);
+  for (const char* sound : {"sb_bomb", "sb_tower", "sb_wave", "sb_hit", "sb_arc", "sb_wind"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("KESTROVE_BUNDLE_DIR")) / "asset" / "media" /
+                                        (std::string(sound) + ".mp3")))
+        << sound;
   for (const auto& s : {ground, flyer}) s->removeFromParent(true);
   hero->removeFromParent(true);
   movie->disposeAssets();
