@@ -29,6 +29,9 @@
 //   becomes the library folder BUNDLE_DIR/asset/media/starlingswf/png/NAME/: NAME.bytes (the
 //   zlib-compressed description) and one atlas, NAME_atlas.xml with NAME_atlas.png; its "sounds"
 //   ({SOUND: {"notes": ...}}, tone notes as below) become SOUND.mp3 in that folder, the library's sounds.
+// - CONTENT_DIR/atlas/NAME.json ({"frames": {region name: picture description, with pivotX/pivotY}})
+//   becomes the standalone atlas BUNDLE_DIR/asset/media/NAME.xml with NAME.png (shelf-packed, pivots in
+//   the region lines).
 // - CONTENT_DIR/bundle/... is copied as it stands to BUNDLE_DIR/...
 // - CONTENT_DIR/app/Default.json (a picture description) becomes the splash BUNDLE_DIR/Default.jpg,
 //   outside asset/ (the content update never replaces it).
@@ -229,7 +232,9 @@ struct AtlasPacker {
   }
 
   // Draws every placed picture into the atlas; answers its PNG bytes and the atlas XML's region lines.
-  void draw(const std::string& sourceName, std::string* atlasPng, std::string* regions) const {
+  // withPivots: a picture's pivotX and pivotY (when numbers) go into its region line.
+  void draw(const std::string& sourceName, std::string* atlasPng, std::string* regions,
+            bool withPivots = false) const {
     cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, std::max(1, y + shelf));
     cairo_t* cr = cairo_create(atlas);
     for (const auto& p : placed) {
@@ -258,6 +263,9 @@ struct AtlasPacker {
         *regions += " frameX=\"" + std::to_string(frame[0].toInt()) + "\" frameY=\"" +
                     std::to_string(frame[1].toInt()) + "\" frameWidth=\"" + std::to_string(frame[2].toInt()) +
                     "\" frameHeight=\"" + std::to_string(frame[3].toInt()) + "\"";
+      if (withPivots && p.desc["pivotX"].isNumber() && p.desc["pivotY"].isNumber())
+        *regions += " pivotX=\"" + rt::JSON::stringify(p.desc["pivotX"]) + "\" pivotY=\"" +
+                    rt::JSON::stringify(p.desc["pivotY"]) + "\"";
       *regions += "/>\n";
     }
     cairo_destroy(cr);
@@ -270,6 +278,27 @@ struct AtlasPacker {
 std::string atlasXml(const std::string& picture, const std::string& regions) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + picture + "\">\n" +
          regions + "</TextureAtlas>\n";
+}
+
+// CONTENT_DIR/atlas/NAME.json ({"frames": {region name: picture description with pivotX/pivotY}}) ->
+// the standalone atlas BUNDLE_DIR/asset/media/NAME.xml with NAME.png.
+bool packAtlas(const fs::path& source, const fs::path& bundle) {
+  Value src;
+  if (!readSource(source, src)) return false;
+  std::string name = source.stem().string();
+  if (!src["frames"].isObject() || src["frames"].size() == 0) {
+    std::fprintf(stderr, "kestrove-pack: %s: no frames\n", source.c_str());
+    return false;
+  }
+  AtlasPacker packer;
+  for (const auto& [frame, desc] : src["frames"].entries()) packer.place(frame, desc);
+  std::string atlasPng, regions;
+  packer.draw(source.filename().string(), &atlasPng, &regions, true);
+  fs::path media = bundle / "asset" / "media";
+  bool ok = writeFile(media / (name + ".xml"), atlasXml(name + ".png", regions)) &&
+            writeFile(media / (name + ".png"), atlasPng);
+  if (!ok) std::fprintf(stderr, "kestrove-pack: cannot write the atlas %s\n", name.c_str());
+  return ok;
 }
 
 // CONTENT_DIR/starlingswf/NAME.json -> the library folders of NAME (PNG and ATF forms).
@@ -584,6 +613,7 @@ int main(int argc, char** argv) {
                       [&](const fs::path& f) { return packAtf(f, below(f, "atf"), bundle); }) &&
        ok;
   ok = packEach(content / "art", [&](const fs::path& f) { return packArtSource(f, bundle); }) && ok;
+  ok = packEach(content / "atlas", [&](const fs::path& f) { return packAtlas(f, bundle); }) && ok;
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {
       if (!e.is_regular_file()) continue;

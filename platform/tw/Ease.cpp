@@ -34,4 +34,9 @@ double Strong::easeOut(double t) {
   return 1 - u * u * u * u * u;
 }
 
+double Sine::easeOut(double t) { return std::sin(t * 1.5707963267948966); }
+double Sine::easeIn(double t) { return 1 - std::cos(t * 1.5707963267948966); }
+double Power1::easeIn(double t) { return t * t; }
+double Power0::easeIn(double t) { return t; }
+
 }  // namespace tw

@@ -38,6 +38,23 @@ namespace Strong {
 double easeOut(double t);
 }  // namespace Strong
 
+namespace Sine {
+// sin(t pi / 2): quick at first, slowing into the end.
+double easeOut(double t);
+// 1 - cos(t pi / 2): slow at first, quickening into the end.
+double easeIn(double t);
+}  // namespace Sine
+
+namespace Power1 {
+// t^2.
+double easeIn(double t);
+}  // namespace Power1
+
+namespace Power0 {
+// t (no easing).
+double easeIn(double t);
+}  // namespace Power0
+
 // The ease of a tween that names none: Quad::easeOut, a gentle slow-down into the end.
 inline constexpr Ease defaultEase = &Quad::easeOut;
 

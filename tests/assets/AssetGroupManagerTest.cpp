@@ -21,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path builtMedia() { return fs::path(std::getenv("KESTROVE_BUNDLE_DIR")) / "asset" / "media"; }
+// The tests' fixture atlas "B_others" (frames "huoqiu0000" .. "huoqiu0003" with a pivot, "huoqiu_big",
+// "shield").
+fs::path fixtureAtlas() { return fs::path(std::getenv("KESTROVE_SOURCE_DIR")) / "tests" / "fixtures" / "atlas"; }
 
 // A bundle of its own per test (the sample media copied in as needed), an empty storage, and a
 // resource server that has nothing: a file missing locally answers null on a later turn.
@@ -43,10 +46,12 @@ class AssetGroupTest : public LogCaptureTest {
     LogCaptureTest::TearDown();
     fs::remove_all(root);
   }
-  // Copies a packed sample file ("B_others.png", "particle/ghostfire.pex") into this bundle's media.
+  // Copies a packed sample file ("particle/ghostfire.pex") or the fixture atlas's files ("B_others.png")
+  // into this bundle's media.
   void sample(const std::string& path) {
     fs::create_directories((root / "bundle/asset/media" / path).parent_path());
-    fs::copy_file(builtMedia() / path, root / "bundle/asset/media" / path, fs::copy_options::overwrite_existing);
+    fs::path from = path.rfind("B_others.", 0) == 0 ? fixtureAtlas() : builtMedia();
+    fs::copy_file(from / path, root / "bundle/asset/media" / path, fs::copy_options::overwrite_existing);
   }
   void write(const std::string& path, const std::string& bytes) {
     fs::create_directories((root / "bundle/asset/media" / path).parent_path());

@@ -29,7 +29,10 @@ class AssetManagerTest : public ManualLoopTest {
     fs::remove_all(dir);
     ManualLoopTest::TearDown();
   }
+  // A packed sample file, or for "B_others.*" the fixture atlas of the tests.
   rt::File media(const std::string& name) {
+    if (name.rfind("B_others.", 0) == 0)
+      return rt::File(std::string(std::getenv("KESTROVE_SOURCE_DIR")) + "/tests/fixtures/atlas/" + name);
     return rt::File(std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/asset/media/" + name);
   }
   void write(const std::string& name, const std::string& text) {

@@ -87,7 +87,7 @@ TEST_F(GpuMovieClipTest, StandsStillOutOfAJugglerAndRestartsFromAFrameSet) {
 }
 
 TEST_F(GpuMovieClipTest, TheSampleAtlasAnswersTexturesAndPivotByPrefix) {
-  const std::string media = std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/asset/media/";
+  const std::string media = std::string(std::getenv("KESTROVE_SOURCE_DIR")) + "/tests/fixtures/atlas/";
   auto regions = gpu::TextureAtlas::parse(rt::File(media + "B_others.xml").readText(), nullptr, nullptr);
   ASSERT_TRUE(regions);
   auto png = fl::BitmapData::loadPng(media + "B_others.png");

@@ -31,6 +31,17 @@ TEST(EaseTest, CurvesMatchTheirFormulas) {
   }
 }
 
+TEST(EaseTest, SineAndPowerCurves) {
+  EXPECT_NEAR(tw::Sine::easeOut(0.5), 0.7071, 1e-4);
+  EXPECT_NEAR(tw::Sine::easeIn(0.5), 0.2929, 1e-4);
+  EXPECT_DOUBLE_EQ(tw::Power1::easeIn(0.5), 0.25);
+  EXPECT_DOUBLE_EQ(tw::Power0::easeIn(0.3), 0.3);
+  for (tw::Ease e : {&tw::Sine::easeOut, &tw::Sine::easeIn, &tw::Power1::easeIn, &tw::Power0::easeIn}) {
+    EXPECT_NEAR(e(0), 0, 1e-12);
+    EXPECT_NEAR(e(1), 1, 1e-12);
+  }
+}
+
 TEST(EaseTest, BackOvershootsToAboutOnePointOneNearFiftyEightPercent) {
   double peak = 0, at = 0;
   for (int i = 0; i <= 10000; ++i) {

@@ -1,4 +1,4 @@
-// The frame animation sequence on the sample atlas "B_others" (frames "huoqiu0000" to "huoqiu0003"
+// The frame animation sequence on the tests' fixture atlas "B_others" (frames "huoqiu0000" to "huoqiu0003"
 // with a pivot, "huoqiu_big" and "shield" without), in the GPU engine made as start-up makes it.
 #include "ui/VUXAnimationSequence.h"
 
@@ -22,7 +22,7 @@ class AnimationSequenceTest : public GpuEngineTest {
  protected:
   void SetUp() override {
     GpuEngineTest::SetUp();
-    const std::string media = std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/asset/media/";
+    const std::string media = std::string(std::getenv("KESTROVE_SOURCE_DIR")) + "/tests/fixtures/atlas/";
     auto regions = gpu::TextureAtlas::parse(rt::File(media + "B_others.xml").readText(), nullptr, nullptr);
     auto png = fl::BitmapData::loadPng(media + "B_others.png");
     ASSERT_TRUE(regions && png);

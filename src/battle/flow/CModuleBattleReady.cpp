@@ -49,8 +49,8 @@ void addPicture(const rt::Value& list, const rt::Value& name, const char* what) 
   list.push(text);
 }
 std::string animRow(const rt::Value& id, const char* key) {
-  rt::Value row = CSoldierAnimManager::getSoldierAnimByID(id.toString());
-  return row.isObject() ? row[key].toString() : std::string();
+  rt::Value row = CSoldierAnimManager::getSoldierAnimByID(id.isNullish() ? std::string() : id.toString());
+  return CSoldierAnimManager::lookName(row, key);
 }
 }  // namespace
 

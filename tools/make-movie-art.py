@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Adds the battle movie's head-up display to the sample GPU art library content/art/battle_normal.json.
+
+"spr_moviePanel": the two card panels "myCardPanel" (left) and "oppoCardPanel" (right), each with the
+holders "headPos", "elementalPos", "rarityPos" and "starPos", the texts "nameText", "leadershipText",
+"powerText" and "strengthText", and the bars "expBar" and "awakenBar". Pictures: the rarity bars
+"img_cardbar_5", "img_cardbar_4", "img_cardbar_1", the level stars "img_moviestar" and
+"img_movieemptystar".
+
+Run from the repository root (after the other battle art tools): python3 tools/make-movie-art.py
+"""
+import json
+
+
+def pic(w, h, colour, label, alpha=1):
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1):
+    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+
+
+def text(name, x, y, w, h, size, colour, value, align="left"):
+    return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "Verdana", colour, size, align, False, True, value,
+            None, None]
+
+
+def merge(path, add):
+    with open(path) as f:
+        lib = json.load(f)
+    for kind, table in add.items():
+        lib.setdefault(kind, {}).update(table)
+    with open(path, "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=None, separators=(",", ":"))
+        out.write("\n")
+
+
+movie = {"img": {}, "spr": {}}
+i = movie["img"]
+i["img_moviePanelBg"] = pic(250, 110, "#202838", "", alpha=0.8)
+i["img_movieExpBar"] = pic(120, 8, "#40c0e0", "")
+i["img_movieAwakenBar"] = pic(120, 8, "#e0a020", "")
+for r, colour in ((5, "#e0a020"), (4, "#a040e0"), (1, "#8a8a8a")):
+    i["img_cardbar_%d" % r] = pic(60, 10, colour, "")
+i["img_moviestar"] = pic(24, 24, "#ffd000", "")
+i["img_movieemptystar"] = pic(21, 21, "#605840", "")
+movie["spr"]["spr_movieHolder"] = []
+movie["spr"]["spr_movieCardPanel"] = [
+    child("img_moviePanelBg", "img", 0, 0, "bg"),
+    child("spr_movieHolder", "spr", 6, 6, "headPos"),
+    child("spr_movieHolder", "spr", 70, 6, "elementalPos"),
+    text("nameText", 100, 4, 140, 20, 14, 0xFFFFFF, ""),
+    text("leadershipText", 70, 30, 50, 20, 14, 0xFFFFFF, "0"),
+    text("powerText", 130, 30, 50, 20, 14, 0xFFFFFF, "0"),
+    text("strengthText", 180, 30, 70, 40, 28, 0xFFFFFF, "0"),
+    child("spr_movieHolder", "spr", 6, 70, "rarityPos"),
+    child("img_movieExpBar", "img", 70, 60, "expBar"),
+    child("img_movieAwakenBar", "img", 70, 60, "awakenBar"),
+    child("spr_movieHolder", "spr", 70, 76, "starPos"),
+]
+movie["spr"]["spr_moviePanel"] = [
+    child("spr_movieCardPanel", "spr", 10, 520, "myCardPanel"),
+    child("spr_movieCardPanel", "spr", 700, 520, "oppoCardPanel"),
+]
+merge("content/art/battle_normal.json", movie)
