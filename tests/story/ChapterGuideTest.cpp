@@ -2,7 +2,8 @@
 // what it shows (intro drama, message box, guide clip at its frame and place, pointing rectangle) and
 // the guide steps after it; the guided first battle after the chapter 1 intro; the clips' handlers,
 // which drop their own listeners and free the map; the first-task step; the eight-card check; and a
-// chapter without records.
+// chapter without records. Then the feature guides: the tower hand, the dig pointer's map shift by chapter,
+// and the free-battle lobby with the clip its close shows once.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "extensions/Umengame.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
+#include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "quests/QuestsModules.h"
 #include "startup/GuideManager.h"
@@ -372,6 +374,118 @@ TEST_F(ChapterGuideTest, AClickOnTheViewTakesTheCardPointerOff) {
   fl::MouseEvent click(fl::MouseEvent::CLICK);
   view()->dispatchEvent(click);
   EXPECT_EQ(guide5()->parent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The tower, dig and free-battle guides.
+class FeatureGuideTest : public ChapterGuideTest {
+ protected:
+  static void mouseDownOnView() {
+    fl::MouseEvent down(fl::MouseEvent::MOUSE_DOWN);
+    view()->dispatchEvent(down);
+  }
+};
+
+TEST_F(FeatureGuideTest, TowerHandGoesOnTheFirstMouseDownOnlyAndTheButtonEndsTheGuide) {
+  guides({{"guide_tower", 0}});
+  user(20);
+  open(2, 10);
+  ASSERT_EQ(shown(), "tower");
+  view()->ui()->setX(-300);
+  auto clip = GuideManager::inst()->getGuideAsset("towerGuide");
+  size_t pointsBefore = GuideManager::inst()->autoPoints().size();
+  tapOn(std::static_pointer_cast<fl::DisplayObjectContainer>(clip)->getChildByName("tip"));
+  EXPECT_EQ(step("guide_tower"), 1);
+  EXPECT_EQ(clip->parent(), nullptr);
+  EXPECT_EQ(view()->ui()->x(), 0);
+  ASSERT_EQ(GuideManager::inst()->autoPoints().size(), pointsBefore + 1);
+  const auto& p = GuideManager::inst()->autoPoints().back();
+  EXPECT_EQ(p.target.lock(), view()->towerBtn());
+  EXPECT_EQ(p.type, 3);
+  EXPECT_FALSE(p.isPlay);
+  EXPECT_FALSE(p.hasCircle);
+  EXPECT_EQ(p.parent.lock(), view());
+  int hidden = GuideManager::inst()->hideAutoPointCalls();
+  mouseDownOnView();
+  mouseDownOnView();
+  EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
+  TipEffectManager::addTipEffect(view()->towerBtn(), nullptr, 2);
+  tapOn(view()->towerBtn());
+  EXPECT_EQ(step("guide_tower"), 2);
+  EXPECT_TRUE(TipEffectManager::entries().empty());
+  EXPECT_EQ(module<CModuleRecordingPlaceholder>("CModuleTower")->entries().size(), 1u);
+}
+
+class DigGuideTest : public FeatureGuideTest, public ::testing::WithParamInterface<std::pair<int, double>> {};
+
+TEST_P(DigGuideTest, TheMapGoesBackToItsStartThenShiftsByChapterBeforeThePointer) {
+  auto [chapter, shift] = GetParam();
+  guides({{"guide_dig", 0}});
+  user(20);
+  open(chapter, 7);
+  ASSERT_EQ(shown(), "guide5@10 front");
+  EXPECT_EQ(step("guide_dig"), 1);
+  view()->ui()->setX(-100);
+  size_t pointsBefore = GuideManager::inst()->autoPoints().size();
+  tapGuide5();
+  EXPECT_EQ(guide5()->parent(), nullptr);
+  EXPECT_EQ(view()->ui()->x(), shift);
+  ASSERT_EQ(GuideManager::inst()->autoPoints().size(), pointsBefore + 1);
+  const auto& p = GuideManager::inst()->autoPoints().back();
+  EXPECT_EQ(p.target.lock(), view()->digBtn());
+  EXPECT_EQ(p.type, 3);
+  EXPECT_EQ(p.parent.lock(), view());
+  int hidden = GuideManager::inst()->hideAutoPointCalls();
+  size_t manu = GuideManager::inst()->manuPoints().size();
+  mouseDownOnView();
+  mouseDownOnView();
+  EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
+  EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_C1_GOTOSEARCH0", "EVENT_C1_GOTOSEARCH1"}));
+  // The new pass ran (nothing more to show at stage 7).
+  EXPECT_EQ(GuideManager::inst()->manuPoints().size(), manu);
+  EXPECT_TRUE(module<CModuleRecordingPlaceholder>("CModuleDig")->entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chapters, DigGuideTest,
+                         ::testing::Values(std::pair{1, -360.0}, std::pair{2, -900.0}, std::pair{3, -620.0}));
+
+TEST_F(FeatureGuideTest, FreeBattleOpensTheLobbyAndItsCloseShowsTheLastClipOnce) {
+  bundle->copySample("hall.swf");
+  guides({{"guide_free_fight", 0}});
+  user(14);
+  open(1, 9);
+  ASSERT_EQ(shown(), "guide5@12 front");
+  tapGuide5();
+  EXPECT_EQ(guide5()->parent(), nullptr);
+  EXPECT_EQ(analytics(), std::vector<std::string>{"EVENT_C1_FREEFIGHT1"});
+  advance(100);
+  EXPECT_EQ(recorded("CModuleBlankLoading")->entered.size(), 1u);
+  EXPECT_EQ(recorded("CModuleBlankLoading")->exits, 1);
+  ASSERT_EQ(recorded("CModuleHallFree")->entered.size(), 1u);
+  EXPECT_TRUE(recorded("CModuleHallFree")->entered[0].isNullish());
+
+  auto close = [this] {
+    CEventBus::sharedBus()->dispatchEventWith(WorldMapChapterView::CLOSE_FREE_BATTLE);
+    advance(1);
+  };
+  // Locked: nothing.
+  ButtonService::inst()->freeFightUnlocked(false);
+  close();
+  EXPECT_EQ(step("guide_free_fight"), 1);
+  EXPECT_EQ(shown(), "");
+  ButtonService::inst()->freeFightUnlocked(true);
+  close();
+  EXPECT_EQ(step("guide_free_fight"), 2);
+  EXPECT_EQ(shown(), "guide5@13 view");
+  tapGuide5();
+  EXPECT_EQ(guide5()->parent(), nullptr);
+  // Done: a second close does nothing.
+  close();
+  EXPECT_EQ(step("guide_free_fight"), 2);
+  EXPECT_EQ(shown(), "");
 }
 
 }  // namespace
