@@ -50,7 +50,8 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid):
+    def __init__(self, number, uid, battle_type=2):
+        self.battle_type = battle_type
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
         self.round_num = 0
@@ -70,7 +71,7 @@ class Duel:
         self.chosen = {}
 
     def record(self):
-        return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num, "battleType": 2,
+        return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num, "battleType": self.battle_type,
                 "autoBattle": self.auto, "player1": self.sides["player1"], "player2": self.sides["player2"]}
 
     def round(self):
@@ -136,6 +137,7 @@ class BattleService:
         self.made = 0
         self.clock = clock
         self.single = set()  # players whose next getDuel makes a duel (createSingleDuel)
+        self.battle_types = {}  # players whose next duel has another battleType than 2 (uid -> type)
         self.friend_requests = set()  # (uid, targetId) asked already
         # Called as hook(uid, win) when a duel ends; each answers pushes sent after onDuelEnd.
         self.end_hooks = []
@@ -175,7 +177,7 @@ class BattleService:
                     return {}
                 self.single.discard(key)
                 self.made += 1
-                self.duels[key] = Duel(self.made, key)
+                self.duels[key] = Duel(self.made, key, self.battle_types.pop(key, 2))
                 return {"duel": self.duels[key].record()}
             duel = self.duels.get(key)
             if duel is None:
