@@ -37,8 +37,8 @@ Seeded players (uids 2433 to 2435, every guide done, level 10): "story-mid" (cha
 mixed stars, stage 9 not visited yet, energy 30), "story-ch2" (chapter 1 done, chapter 2 up to stage 9)
 and "story-ch3" (chapters 1 and 2 done, chapter 3 up to stage 17).
 
-Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, no story, prologue or
-first-visit guide done), "story-ch1-tutorial" (chapter 1 at stage 3, the prologue and world-map tutorial
+Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, past the opening guides
+"guide0" and "guide1" but no story, prologue or first-visit guide done), "story-ch1-tutorial" (chapter 1 at stage 3, the prologue and world-map tutorial
 done, "guide5" at 1, "guide7_a" and every guide that would end the chapter map's guide pass earlier done)
 and "prologue-5" (only stage 1-1, the introduction and prologue levels 1 to 5 done, "guide3" at 1).
 """
@@ -60,7 +60,11 @@ CHAPTER_STAGES = {1: 18, 2: 17, 3: 17}
 GUIDES_DONE = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide6",
                "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn",
                "guide_home_shop_btn", "gudie_shop", "guide_tower", "guide_home_card_btn", "gcard_deck_edit",
-               "gcard_upgrade", "gudie_card_up_unlock")
+               "gcard_upgrade", "gudie_card_up_unlock",
+               # The chapter map's tutorial.
+               "chapt_intro_1", "chapt_intro_2", "chapt_intro_3", "chapt_intro_4", "guide_card", "guide_dig",
+               "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
+               "guide7_a", "guide7_b", "guide7_c", "guide_eight_unlocked")
 
 
 def _row(chapter, stage, stars, first_load=1):
@@ -107,9 +111,10 @@ def seed_tutorial_players():
            "guide_card": 1, "gudie_card_up_unlock": 2, "guide_card_up_first_in": 1, "guide_card_edit_unlock": 1,
            "guide7_a": 1, "guide5": 1, "guide_home_card_btn": 3, "gcard_deck_edit": 1, "gcard_upgrade": 1,
            "guide_first_card": 1}
-    five = {"guide_prelude_0_0": 1, **{"guide_prelude_%d_1" % n: 1 for n in range(1, 6)}, "guide3": 1}
+    five = {"guide0": 9, "guide1": 9, "guide_prelude_0_0": 1, **{"guide_prelude_%d_1" % n: 1 for n in range(1, 6)},
+            "guide3": 1}
     return {
-        "2731": _tutorial_player("2731", "story-fresh", [_row(1, 1, 0, 0)], {}),
+        "2731": _tutorial_player("2731", "story-fresh", [_row(1, 1, 0, 0)], {"guide0": 9, "guide1": 9}),
         "2732": _tutorial_player("2732", "story-ch1-tutorial", [_row(1, 1, 1), _row(1, 2, 1), _row(1, 3, 0)], ch1),
         "2733": _tutorial_player("2733", "prologue-5", [_row(1, 1, 0, 0)], five),
     }

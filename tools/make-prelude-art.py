@@ -2,8 +2,8 @@
 """Writes the prologue's sample art.
 
 content/swf/prelude.json: "vux.game.view.prelude.Main" (960 x 640): a background, "titleMC" with its text
-"title", six node clips "g1".."g6" (each its own colour, with the head placeholder "headMC" and the flag
-"completeFlag"), the bottom text "descBottom" and "closeBtn"; "vux.game.view.prelude.Fight" (a panel
+"title", six node clips "g1".."g6" (a name plate "bg" in the node's own colour under the head, the head
+placeholder "headMC" and the flag "completeFlag"), the bottom text "descBottom" and "closeBtn"; "vux.game.view.prelude.Fight" (a panel
 with "descTxt", "closeBtn", "titleTxt", "headMC", "nameTxt" and "fightBtn"); "vux.game.view.prelude.mc_desc"
 (an introduction caption of 20 frames, its bar growing).
 content/art/prelude_movie.json: the GPU clip "mc_move", 24 frames of a bright band sweeping over a dark
@@ -57,10 +57,10 @@ lib["spr"]["spr_prelude_title"] = [child("img_prelude_title", "img", 0, 0, "bg")
                                    text("title", 0, 10, 300, 30, 22, 0xFFFFFF, "序章")]
 main = [child("img_prelude_bg", "img", 0, 0, "bg"), child("spr_prelude_title", "spr", 330, 20, "titleMC")]
 for n, (colour, (x, y)) in enumerate(zip(NODE_COLOURS, NODE_PLACES), 1):
-    img["img_prelude_node%d" % n] = pic(110, 110, colour, "L%d" % n)
+    img["img_prelude_node%d" % n] = pic(110, 24, colour, "L%d" % n)
     lib["mc"]["mc_prelude_node%d" % n] = {
-        "children": [child("img_prelude_node%d" % n, "img", 0, 0, "bg"),
-                     child("img_prelude_head", "img", 8, 8, "headMC"),
+        "children": [child("img_prelude_node%d" % n, "img", 0, 96, "bg"),
+                     child("img_prelude_head", "img", 8, 0, "headMC"),
                      child("img_prelude_flag", "img", 70, -20, "completeFlag")],
         "frameCount": 1, "loop": False}
     main.append(child("mc_prelude_node%d" % n, "mc", x, y, "g%d" % n))

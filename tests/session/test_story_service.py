@@ -169,7 +169,7 @@ class StoryServiceTest(unittest.TestCase):
         self.assertEqual(sorted(seeded), ["2731", "2732", "2733"])
         fresh, ch1, five = seeded["2731"], seeded["2732"], seeded["2733"]
         self.assertEqual(fresh["keys"], ["mobile:story-fresh"])
-        self.assertEqual(fresh["guides"], {})
+        self.assertEqual(fresh["guides"], {"guide0": 9, "guide1": 9})
         self.assertEqual([(r["mapStageId"], r["stageLevelId"]) for r in fresh["story"]["progress"]], [(1, 1)])
         self.assertEqual(ch1["story"]["progress"][-1]["stageLevelId"], 3)
         self.assertEqual((ch1["guides"]["guide5"], ch1["guides"]["guide7_a"]), (1, 1))
