@@ -76,7 +76,10 @@ class Scene : public ParticlesScene {
   }
 
   cairo_surface_t* surface() const override { return surface_; }
-  void drawGpu() override { engine_->render(cr_); }
+  void drawGpu() override {
+    engine_->forgetLastFrame();
+    engine_->render(cr_);
+  }
 
   void drawCairo() override {
     cairo_set_source_rgb(cr_, 0, 0, 0);

@@ -120,7 +120,10 @@ struct Scene {
     cairo_surface_destroy(surface);
   }
 
-  void drawGpu() { engine->render(cr); }
+  void drawGpu() {
+    engine->forgetLastFrame();
+    engine->render(cr);
+  }
 
   void drawPlain() {
     cairo_set_source_rgb(cr, 0, 0, 0);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "FrameRatio.h"
+#include "FrameTiming.h"
 #include "battle/replay/BattleReplay.h"
 #include "fl/FrameRecord.h"
 #include "support/TestServer.h"
@@ -38,26 +39,9 @@ namespace {
 constexpr int kWidth = 960, kHeight = 640, kRepeats = 200;
 std::string logPath;
 
-struct Stats {
-  double median = 0, p99 = 0;
-};
-
-Stats statsOf(std::vector<double> ms) {
-  Stats s;
-  if (ms.empty()) return s;
-  std::sort(ms.begin(), ms.end());
-  s.median = ms[ms.size() / 2];
-  s.p99 = ms[std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1)];
-  return s;
-}
-
-template <class Draw>
-double timed(cairo_surface_t* surface, Draw draw) {
-  auto t0 = std::chrono::steady_clock::now();
-  draw();
-  cairo_surface_flush(surface);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::Stats;
+using bench::statsOf;
+using bench::timed;
 
 void benchLog(const std::string& log) {
   std::printf("battle log %s\n", log.c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FrameRatio.h"
+#include "GameEngine.h"
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
 #include "assets/CClass.h"
@@ -102,23 +103,12 @@ struct Scene {
     CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
     fl::Font::registerFont("fzltdhk", kFamily);
     installGameRegistrations();
-    auto engineCore = CEngine::sharedEngine();
-    loadTables(bundle);
+    CEngine::sharedEngine();
+    bench::loadTables(bundle);
     CToolLanguage::o()->init();
 
     const auto& stage = fl::Stage::main();
-    engine = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, kWidth, kHeight});
-    engine->stage()->setStageWidth(kWidth);
-    engine->stage()->setStageHeight(kHeight);
-    engineCore->setStarling(engine);
-    engine->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
-      auto root = e.data().as<VUXRootNode>();
-      VUXRootNode::o(root);
-      CEngine::sharedEngine()->setRootStarlingNode(root);
-    });
-    engine->start();
-    engine->stepFrame();
-    Swf::init(VUXRootNode::o());
+    engine = bench::startGpuEngine(kWidth, kHeight);
     auto flashRoot = VFlashRootNode::o();
     stage->addChild(flashRoot);
     flashRoot->setViewPort(fl::Rectangle{0, 0, kWidth, kHeight});
@@ -195,20 +185,6 @@ struct Scene {
     gpuBigs.clear();
     engine.reset();
     runtime.reset();
-  }
-  // The tables of the bundle's table archive, kept by name as start-up keeps them.
-  static void loadTables(const std::filesystem::path& bundle) {
-    std::ifstream in(bundle / "asset" / "media" / "alljson.zip", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<rt::ZipFile> members;
-    if (!rt::Zip::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), members)) return;
-    for (const auto& m : members) {
-      std::string name = std::filesystem::path(m.filename).stem().string();
-      m.content->setPosition(0);
-      rt::Value table;
-      if (rt::JSON::tryParse(m.content->readUTFBytes(m.content->length()), table))
-        CEngine::assetManager()->addObject(name, table);
-    }
   }
 
   void refreshAll() {
@@ -301,7 +277,10 @@ struct Scene {
       for (int i = 0; i < c->numChildren(); ++i) collectGpu(*c->getChildAt(i), m);
   }
 
-  void drawClient() { engine->render(cr); }
+  void drawClient() {
+    engine->forgetLastFrame();
+    engine->render(cr);
+  }
 
   // A text with its glow: drawn alone into a surface with room for the glow, the glow routine run over
   // it, then put in place.

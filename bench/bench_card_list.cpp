@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FrameRatio.h"
+#include "GameEngine.h"
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
 #include "cards/CardViewStarling.h"
@@ -90,22 +91,10 @@ struct Scene {
     CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
     fl::Font::registerFont("fzltdhk", kFamily);
     installGameRegistrations();
-    auto engineCore = CEngine::sharedEngine();
-    loadTables(bundle);
+    CEngine::sharedEngine();
+    bench::loadTables(bundle);
     CToolLanguage::o()->init();
-    const auto& stage = fl::Stage::main();
-    engine = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, kWidth, kHeight});
-    engine->stage()->setStageWidth(kWidth);
-    engine->stage()->setStageHeight(kHeight);
-    engineCore->setStarling(engine);
-    engine->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
-      auto root = e.data().as<VUXRootNode>();
-      VUXRootNode::o(root);
-      CEngine::sharedEngine()->setRootStarlingNode(root);
-    });
-    engine->start();
-    engine->stepFrame();
-    Swf::init(VUXRootNode::o());
+    engine = bench::startGpuEngine(kWidth, kHeight);
     int pending = 2;
     StarlingSwfManager::o()->loadStarlingSwf(CardUpgradeViewStarling::LIBRARY, [&] { --pending; });
     StarlingSwfManager::o()->loadStarlingSwf(CardViewStarling::LIBRARY, [&] { --pending; });
@@ -136,19 +125,6 @@ struct Scene {
     view.reset();
     engine.reset();
     runtime.reset();
-  }
-  static void loadTables(const std::filesystem::path& bundle) {
-    std::ifstream in(bundle / "asset" / "media" / "alljson.zip", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<rt::ZipFile> members;
-    if (!rt::Zip::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), members)) return;
-    for (const auto& m : members) {
-      std::string name = std::filesystem::path(m.filename).stem().string();
-      m.content->setPosition(0);
-      rt::Value table;
-      if (rt::JSON::tryParse(m.content->readUTFBytes(m.content->length()), table))
-        CEngine::assetManager()->addObject(name, table);
-    }
   }
 
   // The list over n rows, scrolled to its middle.

@@ -181,7 +181,10 @@ struct Scene {
     runtime.reset();
   }
 
-  void drawClient() { engine->render(cr); }
+  void drawClient() {
+    engine->forgetLastFrame();
+    engine->render(cr);
+  }
 
   void drawPlain() {
     cairo_set_source_rgb(cr, 1, 1, 1);

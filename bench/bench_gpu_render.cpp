@@ -139,7 +139,10 @@ struct Scene {
     cairo_surface_destroy(surface);
   }
 
-  void drawSceneGraph() { engine->render(cr); }
+  void drawSceneGraph() {
+    engine->forgetLastFrame();
+    engine->render(cr);
+  }
 
   void drawPlain() {
     cairo_set_source_rgb(cr, 1, 1, 1);

@@ -25,6 +25,9 @@
 #include <tuple>
 #include <vector>
 
+#include "FrameRatio.h"
+#include "FrameTiming.h"
+#include "GameEngine.h"
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
 #include "fl/Stage.h"
@@ -51,25 +54,11 @@ namespace {
 constexpr int kWidth = 960, kHeight = 640, kFrames = 1000;
 constexpr double kFrameMs = 1000.0 / 30;
 
-struct Stats {
-  double median = 0, p99 = 0, mean = 0;
-};
-
-Stats statsOf(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  Stats s;
-  s.median = ms[ms.size() / 2];
-  s.p99 = ms[std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1)];
-  for (double v : ms) s.mean += v;
-  s.mean /= double(ms.size());
-  return s;
-}
+using bench::Stats;
+using bench::statsOf;
 
 double timeFrame(int i, const std::function<void(int)>& draw, cairo_surface_t* surface) {
-  auto t0 = std::chrono::steady_clock::now();
-  draw(i);
-  cairo_surface_flush(surface);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return bench::timed(surface, [&] { draw(i); });
 }
 
 std::vector<double> timeFrames(int n, const std::function<void(int)>& draw, cairo_surface_t* surface) {
@@ -95,9 +84,7 @@ int main() {
   auto runUntil = [&](const std::function<bool()>& done) {
     for (int i = 0; i < 2000 && !done(); ++i) loop.advance(5);
   };
-  const char* dir = std::getenv("KESTROVE_BUNDLE_DIR");
-  fs::path bundle =
-      dir && *dir ? fs::path(dir) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bundle";
+  fs::path bundle = bench::bundleDir();
   rt::Settings::o().set("bundle", bundle.string());
   CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
   installGameRegistrations();
@@ -105,17 +92,8 @@ int main() {
 
   const auto& stage = fl::Stage::main();
   stage->addChild(VFlashRootNode::o());
-  auto engine = std::make_shared<gpu::Starling>(VUXRootNode::cls(), stage, fl::Rectangle{0, 0, kWidth, kHeight});
-  engine->stage()->setStageWidth(kWidth);
-  engine->stage()->setStageHeight(kHeight);
-  CEngine::sharedEngine()->setStarling(engine);
-  engine->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
-    auto root = e.data().as<VUXRootNode>();
-    VUXRootNode::o(root);
-    CEngine::sharedEngine()->setRootStarlingNode(root);
-  });
-  engine->stepFrame();
-  Swf::init(VUXRootNode::o());
+  // The home drives its frames itself: the engine's own frame loop is not started.
+  auto engine = bench::startGpuEngine(kWidth, kHeight, false);
   rt::setWallClock([] { return rt::localTimeMs(2026, 4, 11, 10, 0, 0); });
 
   // The ticker's texts (the sample text table's rows; the bench loads no tables).

@@ -22,9 +22,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werr
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Two lanes: the client-process runs (label "process") mostly wait on timers, so several of them run at
+# once beside the other tests, which get every core; the process lane's log is printed when both end.
+process_log="$build/process-lane.log"
+ctest --test-dir "$build" --output-on-failure -L process -j $((jobs * 3)) >"$process_log" 2>&1 &
+process_lane=$!
 status=0
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+ctest --test-dir "$build" --output-on-failure -LE process -j "$jobs" || status=$?
+wait "$process_lane" || status=$?
+echo "--- client-process lane ---"
+cat "$process_log"
 t3=$(date +%s)
 echo "set-up $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, total $((t3 - t0)) s"
 exit $status

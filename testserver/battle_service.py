@@ -22,6 +22,8 @@ Session routes (answered when no script answers them):
 A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
   main.battleHandler.createSingleDuel    {}: the next getDuel makes the built-in duel; while a duel of the
                                          player is still running {"errcode": 1, "errmsg"}
+Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
+duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4).
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
@@ -50,8 +52,7 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid, battle_type=2):
-        self.battle_type = battle_type
+    def __init__(self, number, uid, battle_type=2, opponent=None):
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
         self.round_num = 0
@@ -69,9 +70,14 @@ class Duel:
                         "cardList": [{"cardid": c, "cardorderid": 0, "used": False} for c in THEIR_CARDS]},
         }
         self.chosen = {}
+        self.battle_type = battle_type
+        for key in ("uid", "nickname", "level"):
+            if opponent and key in opponent:
+                self.sides["player2"][key] = opponent[key]
 
     def record(self):
-        return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num, "battleType": self.battle_type,
+        return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num,
+                "battleType": self.battle_type,
                 "autoBattle": self.auto, "player1": self.sides["player1"], "player2": self.sides["player2"]}
 
     def round(self):
@@ -137,10 +143,16 @@ class BattleService:
         self.made = 0
         self.clock = clock
         self.single = set()  # players whose next getDuel makes a duel (createSingleDuel)
-        self.battle_types = {}  # players whose next duel has another battleType than 2 (uid -> type)
+        self.armed = {}  # uid -> {"battle_type", "opponent"} of the duel its next getDuel makes (arm)
         self.friend_requests = set()  # (uid, targetId) asked already
         # Called as hook(uid, win) when a duel ends; each answers pushes sent after onDuelEnd.
         self.end_hooks = []
+
+    def arm(self, uid, battle_type, opponent=None):
+        """The next getDuel of uid makes a duel of battle_type against opponent."""
+        with self.lock:
+            self.single.add(str(uid))
+            self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
 
     def _now_ms(self):
         return int(self.clock())
@@ -171,13 +183,14 @@ class BattleService:
                 if running is not None and not running.over:
                     return {"errcode": 1, "errmsg": "战斗还没有结束"}
                 self.single.add(key)
+                self.armed.pop(key, None)
                 return {}
             if route == "battle.battleHandler.getDuel":
                 if not self.open_duels and key not in self.single:
                     return {}
                 self.single.discard(key)
                 self.made += 1
-                self.duels[key] = Duel(self.made, key, self.battle_types.pop(key, 2))
+                self.duels[key] = Duel(self.made, key, **self.armed.pop(key, {}))
                 return {"duel": self.duels[key].record()}
             duel = self.duels.get(key)
             if duel is None:

@@ -29,10 +29,12 @@ Session routes, answered ahead of the battle and home services ("main.friendHand
   main.userAccountHandler.getUserInfo {"uid"} -> {"errcode": 0, "serverid": 1, "accountInfo": {uid:
                               public fields only}}
   requestFight                {"fuid"} -> {"status": 200}; pushes "requestFright" {"data": 0,
-                              "friendInfo"} to the friend
+                              "friendInfo": the public record with the ladder's "rank" and "score"} to
+                              the friend
   cancelaRequestFight         -> {"status": 200}; "requestFright" {"data": 3} to the friend
   refuseaRequestFight         -> {"status": 200}; "requestFright" {"data": 1} to the challenger
   agreeReuqestFight           -> {"status": 200}; "requestFright" {"data": 2} to both, the battle armed
+                              for both: a duel of battleType 4 against the other
   main.hongbaoHandler.sendHongbao {"reciver_uid"} -> {"status": 200, "getEnergy": true}; the friend gets
                               a packet (an award mail order "hb-<from>-<n>")
   main.mailHandler.getAwards  {"orderLists": [order]} for red-packet orders -> {"status": 200, "awards":
@@ -46,10 +48,11 @@ Control route (HTTP side):
         "challenge": peer (a bot) challenges uid; "agree", "refuse": peer answers uid's challenge;
         "cancel": peer withdraws its challenge of uid
 
-Seeded players: "friends-main" (uid 2601, level 12: five friends — 2602 "friend-bot" free with an
+Seeded players (each with the head picture "head/<uid>.png" and half of its level's experience):
+"friends-main" (uid 2601, level 12: five friends — 2602 "friend-bot" free with an
 uncollected packet, 2605 free, 2606 offline with a packet, 2607 busy, 2608 whose packet was collected —
 a pending request from 2604, so the home's friend button holds the new-request mark, 2 sends left, hero
-favourite 1011), "friend-bot" (2602) and the strangers
+favourite 1011), "friend-bot" (2602, favourite card 10031, ladder badge 43) and the strangers
 2603 "星河旅人" and 2604 "星河过客".
 """
 
@@ -70,12 +73,15 @@ PUBLIC = ("level", "exp", "viplevel", "headpic", "titleid", "favoritecard", "bat
 
 
 def _player(uid, nickname, gender=0, **extra):
+    level = extra.get("level", 10)
     done = {name: 9 for name in ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5",
                                  "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn",
                                  "guide_ladder_fight", "guide_arena_fight", "guide_fragment")}
     record = {"uid": uid, "keys": ["mobile:" + nickname], "tokens": [],
               "role": {"nickname": nickname, "gender": gender, "signature": "", "code": ""},
-              "guides": done, "home": {"level": extra.get("level", 10)}, "level": 10}
+              "guides": done, "home": {"level": level}, "level": 10,
+              # A head picture of the sample content and half of the level's experience.
+              "headpic": "head/%s.png" % uid, "exp": 100 * (level - 1) ** 2 + 50 * (2 * level - 1)}
     record.update(extra)
     return record
 
@@ -85,12 +91,12 @@ def seed_friend_players():
     main = _player("2601", "friends-main", 0, level=12, exp=15000, titleid=2, favoritecard=1011, viplevel=1,
                    friends=["2602", "2605", "2606", "2607", "2608"], friendRequests=["2604"], hongbaoSends=2,
                    hongbaoSent=[], hongbaoFrom={"2602": "hb-2602-1", "2606": "hb-2606-1", "2608": None},
-                   ladder={"score": 320, "rank": 15, "ladderBadge": 3}, battlewin=3, battletotal=7)
+                   ladder={"score": 320, "rank": 15, "ladderBadge": 23}, battlewin=3, battletotal=7)
     main["home"].update(level=12, friendRequest=True)
     return {
         "2601": main,
-        "2602": _player("2602", "friend-bot", 1, level=14, state=1, friends=["2601"], titleid=1,
-                        ladder={"score": 500, "rank": 4, "ladderBadge": 5}, battlewin=9, battletotal=12),
+        "2602": _player("2602", "friend-bot", 1, level=14, state=1, friends=["2601"], titleid=1, favoritecard=10031,
+                        ladder={"score": 500, "rank": 4, "ladderBadge": 43}, battlewin=9, battletotal=12),
         "2603": _player("2603", "星河旅人", 0, level=8, state=0),
         "2604": _player("2604", "星河过客", 1, level=9, state=1),
         "2605": _player("2605", "晨风", 0, level=11, state=1, friends=["2601"]),
@@ -146,6 +152,13 @@ class FriendService:
             out["giveYouHongBao"] = str(uid) in packets
             out["myHongBaoId"] = packets.get(str(uid))
             out["giveFriendHongBao"] = str(uid) in (mine.get("hongbaoSent") or [])
+        return out
+
+    def _challenger(self, uid):
+        """The "friendInfo" of a challenge: the public record with the ladder's rank and score."""
+        out = self._public(uid)
+        ladder = self._rec(uid).get("ladder") or {}
+        out.update(rank=ladder.get("rank", 0), score=ladder.get("score", 0))
         return out
 
     def _friends(self, uid):
@@ -259,7 +272,7 @@ class FriendService:
             if self._state(peer) == 2:
                 return self._fail("对方正在战斗中")
             self.challenges.add((uid, peer))
-            self._push(peer, "requestFright", {"data": 0, "friendInfo": self._public(uid)})
+            self._push(peer, "requestFright", {"data": 0, "friendInfo": self._challenger(uid)})
             return {"status": 200}
         if method == "cancelaRequestFight":
             peer = str(body.get("fuid", ""))
@@ -309,12 +322,14 @@ class FriendService:
             return {"status": 200, "awards": dict(PACKET)}
         return None
 
-    def _arm(self, *uids):
+    def _arm(self, a, b):
+        """Both players' next duel: a friendly fight (battleType 4) against the other."""
         if self.battle is None:
             return
-        with self.battle.lock:
-            for who in uids:
-                self.battle.single.add(str(who))
+        for who, other in ((a, b), (b, a)):
+            rec = self._rec(other)
+            self.battle.arm(who, 4, {"uid": str(other), "nickname": (rec.get("role") or {}).get("nickname", ""),
+                                     "level": rec.get("level", 1)})
 
     # ---- control
     def control(self, method, url, raw):
@@ -350,7 +365,7 @@ class FriendService:
                 self._push(uid, "requestFriend", {})
             elif action == "challenge":
                 self.challenges.add((peer, uid))
-                self._push(uid, "requestFright", {"data": 0, "friendInfo": self._public(peer)})
+                self._push(uid, "requestFright", {"data": 0, "friendInfo": self._challenger(peer)})
             elif action in ("agree", "refuse"):
                 if (uid, peer) not in self.challenges:
                     return 409, {"error": "no challenge of %s by %s" % (peer, uid)}

@@ -48,6 +48,7 @@ from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
 from friend_service import seed_friend_players
 from mail_service import seed_mail_players
+from workshop_service import seed_fragment_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -81,6 +82,8 @@ def _seed():
                         seed_tutorial_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
+            # The fragment and decomposition players (2711, 2712).
+            **seed_fragment_players(),
         },
     }
 

@@ -214,9 +214,7 @@ class StoryService:
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:
-            with self.battle.lock:
-                self.battle.single.add(uid)
-                self.battle.battle_types[uid] = GUIDE_BATTLE_TYPE
+            self.battle.arm(uid, GUIDE_BATTLE_TYPE)
         self._saved()
         return {"errcode": 0}
 

@@ -17,6 +17,12 @@ only a top bar (close, select-all, automatic pick; the coins "userCoin") and a b
 "selectTxt", the cost "coin", the upgrade button) are drawn, the list area (272, 88, 807 x 458) stays
 clear but for the empty-list note "nocardMC".
 
+"card.lib.decompose.part1" and "part2" (960 x 640), the decomposition screen: a top bar (filter, balance
+"fragment", close) and a bottom bar (the decompose button) around the list area, the empty-list panel
+"nocard" with "goShopBtn", the rules panel "ruleContent" with "okBtn"; left of the list the preview holder
+"cardPos", the note "nocard", the yield "fragment" and "ruleBtn". "card.lib.filterbar.lite": the race and
+rarity buttons with their captions, in stage coordinates.
+
 Run from the repository root: python3 tools/make-cardlib-art.py
 """
 import json
@@ -200,11 +206,59 @@ lib["mc"]["mc_lib_levelup_part1"] = {"children": [
     child("mc_lib_levelup_nocard", "mc", 495, 287, "nocardMC")], "frameCount": 1, "labels": [], "loop": False}
 # The decomposition screen's first panel (stage coordinates).
 lib["linkage"]["card.lib.decompose.part1"] = "mc_lib_decompose_part1"
-lib["shape"]["shape_decompose_bg"] = [["rect", 0, 0, 960, 640, 0x20283A, 1]]
+# Only a top bar and a bottom bar are drawn: the GPU list (272, 88, 807 x 458) shows between them and the
+# second panel stands left of it.
+lib["shape"]["shape_decompose_top"] = [["rect", 0, 0, 960, 80, 0x20283A, 0.95]]
+lib["shape"]["shape_decompose_bottom"] = [["rect", 272, 556, 688, 84, 0x20283A, 0.95]]
+lib["shape"]["shape_decompose_rule"] = [["rect", 0, 0, 520, 340, 0x182030, 1], ["rect", 0, 0, 520, 48, 0x30506A, 1]]
+lib["img"]["img_decompose_rule_text"] = pic(480, 220, "#24344a", "分解四星和五星卡牌可以获得卡牌碎片")
+lib["mc"]["mc_lib_decompose_rule"] = {"children": [
+    child("shape_decompose_rule", "shape", 0, 0, ""),
+    child("img_decompose_rule_text", "img", 20, 60, ""),
+    child(button(lib, "decompose_rule_ok", 140, 50, "#30a050", "确定"), "btn", 190, 282, "okBtn")],
+    "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_decompose_nocards"] = pic(360, 60, "#506070", "没有可以分解的卡牌")
+lib["mc"]["mc_lib_decompose_nocards"] = {"children": [
+    child("img_decompose_nocards", "img", 0, 0, ""),
+    child(button(lib, "decompose_goShop", 160, 56, "#c08020", "去商店"), "btn", 100, 80, "goShopBtn")],
+    "frameCount": 1, "labels": [], "loop": False}
 lib["mc"]["mc_lib_decompose_part1"] = {"children": [
-    child("shape_decompose_bg", "shape", 0, 0, ""),
+    child("shape_decompose_top", "shape", 0, 0, ""),
+    child("shape_decompose_bottom", "shape", 0, 0, ""),
+    child(button(lib, "decompose_filterBtn", 110, 52, "#5070b0", "筛选"), "btn", 300, 14, "filterBtn"),
     text("fragment", 700, 24, 120, 32, 24, 0x60D0F0, "0"),
-    child(button(lib, "decompose_closeBtn", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeBtn")],
+    child(button(lib, "decompose_closeBtn", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeBtn"),
+    child(button(lib, "decompose_decomposeBtn", 180, 64, "#b04080", "分解"), "btn", 760, 566, "decomposeBtn"),
+    child("mc_lib_decompose_nocards", "mc", 495, 260, "nocard"),
+    child("mc_lib_decompose_rule", "mc", 220, 150, "ruleContent")],
+    "frameCount": 1, "labels": [], "loop": False}
+# The second panel: the preview of the chosen card left of the list, the fragments it yields and the rules.
+lib["linkage"]["card.lib.decompose.part2"] = "mc_lib_decompose_part2"
+lib["shape"]["shape_decompose_left"] = [["rect", 0, 80, 272, 560, 0x283448, 1]]
+lib["shape"]["shape_decompose_cardpos"] = [["rect", 0, 0, 4, 4, 0x283448, 0]]
+lib["mc"]["mc_lib_decompose_cardpos"] = {"children": [child("shape_decompose_cardpos", "shape", 0, 0, "")],
+                                         "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_decompose_nocard"] = pic(200, 280, "#3a4860", "请选择卡牌")
+lib["mc"]["mc_lib_decompose_nocard"] = {"children": [child("img_decompose_nocard", "img", 0, 0, "")],
+                                        "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_decompose_fragicon"] = pic(40, 40, "#60d0f0", "碎")
+lib["mc"]["mc_lib_decompose_part2"] = {"children": [
+    child("shape_decompose_left", "shape", 0, 0, ""),
+    child("mc_lib_decompose_cardpos", "mc", 36, 100, "cardPos"),
+    child("mc_lib_decompose_nocard", "mc", 36, 110, "nocard"),
+    child("img_decompose_fragicon", "img", 60, 500, ""),
+    text("fragment", 110, 504, 120, 32, 24, 0x60D0F0, ""),
+    child(button(lib, "decompose_ruleBtn", 90, 44, "#607080", "规则"), "btn", 90, 570, "ruleBtn")],
+    "frameCount": 1, "labels": [], "loop": False}
+# The two-button filter bar of the decomposition screen (placed at (0, 0): stage coordinates).
+lib["linkage"]["card.lib.filterbar.lite"] = "mc_lib_filterbar_lite"
+lib["shape"]["shape_filterbar_lite"] = [["rect", 290, 80, 340, 70, 0x30405A, 1]]
+lib["mc"]["mc_lib_filterbar_lite"] = {"children": [
+    child("shape_filterbar_lite", "shape", 0, 0, ""),
+    child(button(lib, "lite_filterRaceBtn", 150, 50, "#4060a0", ""), "btn", 300, 90, "filterRaceBtn"),
+    text("filterRaceBtnText", 300, 100, 150, 30, 20, WHITE, "种族", "center"),
+    child(button(lib, "lite_filterRarityBtn", 150, 50, "#a06040", ""), "btn", 470, 90, "filterRarityBtn"),
+    text("filterRarityBtnText", 470, 100, 150, 30, 20, WHITE, "星级", "center")],
     "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_lib.json", lib)
 

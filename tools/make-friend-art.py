@@ -22,6 +22,9 @@ content/swf/fight_request.json: "vux.game.view.friend.RequestFightUI" (the chall
 "sexMC" 2 frames, "nameTxt", "levelTxt", "forceTxt", "winRateTxt", "rankTxt", "scoreTxt",
 "flagContainer", "okBtn" and "cancelBtn").
 
+content/media/head/2601.json to 2608.json: the head pictures of the test server's seeded friend players
+(118 x 118, one colour each).
+
 content/swf/friendItemBase.json: "vux.game.view.friend.FriendItemBase", the player row (916 x 128:
 "headMC" 107 x 107, "onlineMC" 3 frames, "sexMC" and "sexBG" 2 frames, distinct colours, "nameTxt",
 "levelTxt", "forceTxt", "winRateTxt", "flagContainer").
@@ -252,3 +255,9 @@ mc["mc_request"] = {"children": [
     child(refuse, "btn", 530, 400, "cancelBtn"),
 ]}
 write("content/swf/fight_request.json", lib)
+
+# ---- the seeded friend players' head pictures
+HEADS = {"2601": "#c03070", "2602": "#e07010", "2603": "#7040d0", "2604": "#20a0a0", "2605": "#90b020",
+         "2606": "#d04040", "2607": "#4060e0", "2608": "#a07040"}
+for uid, colour in HEADS.items():
+    write("content/media/head/%s.json" % uid, pic(118, 118, colour, uid))

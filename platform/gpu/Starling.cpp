@@ -206,6 +206,11 @@ void Starling::render(cairo_t* cr, double scale) {
   drawFrame(cr, scale);
 }
 
+void Starling::forgetLastFrame() {
+  if (lastFrame_.target) cairo_surface_destroy(lastFrame_.target);
+  lastFrame_ = FrameKey{};
+}
+
 void Starling::drawFrame(cairo_t* cr, double scale) {
   cairo_save(cr);
   cairo_identity_matrix(cr);

@@ -91,6 +91,8 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   void render(cairo_t* cr, double scale = 1.0);
   // Whether the last render() left the surface as it was.
   bool lastFrameReused() const { return reused_; }
+  // The next render() draws the frame even when nothing changed (benchmarks time whole frames so).
+  void forgetLastFrame();
   // The composed frame as pixels of the Flash stage's size x scale; as a PNG file.
   std::shared_ptr<fl::BitmapData> snapshot(double scale = 1.0);
   bool writePng(const std::string& path, double scale = 1.0);

@@ -45,6 +45,23 @@ LocalDate localDate(double ms) {
 
 LocalDate localNow() { return localDate(wallTimeMs()); }
 
+LocalDate utcDate(double ms) {
+  double secs = std::floor(ms / 1000.0);
+  time_t t = static_cast<time_t>(secs);
+  struct tm tm {};
+  gmtime_r(&t, &tm);
+  LocalDate d;
+  d.year = tm.tm_year + 1900;
+  d.month = tm.tm_mon;
+  d.date = tm.tm_mday;
+  d.day = tm.tm_wday;
+  d.hours = tm.tm_hour;
+  d.minutes = tm.tm_min;
+  d.seconds = tm.tm_sec;
+  d.milliseconds = static_cast<int>(ms - secs * 1000.0);
+  return d;
+}
+
 double localTimeMs(int year, int month, int date, int hours, int minutes, int seconds, int ms) {
   struct tm tm {};
   tm.tm_year = year - 1900;

@@ -24,6 +24,8 @@ double wallTimeMs();
 void setWallClock(std::function<double()> clock);  // null: the system clock
 LocalDate localDate(double ms);
 LocalDate localNow();
+// The same fields of a time value read in UTC.
+LocalDate utcDate(double ms);
 // Local date and time to milliseconds since 1970 UTC (month 0..11).
 double localTimeMs(int year, int month, int date, int hours = 0, int minutes = 0, int seconds = 0,
                    int ms = 0);

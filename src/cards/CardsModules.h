@@ -3,7 +3,7 @@
 // (CModuleCardCountsCheck.h), the deck editor (CModuleCardEdit.h), the deck overview (CModuleCardGroup.h)
 // and the card library (CModuleCardLib.h) are built; the upgrade host is in
 // upgrade/CModuleCardUpgraderStarling.h; the hero card's modules are in hero/; the decomposition host
-// is in workshop/CModuleDecomposeStarling.h.
+// is in workshop/CModuleDecomposeStarling.h, the fragment compose host in workshop/CModuleFragment.h.
 #pragma once
 
 #include "cards/CModuleCardCountsCheck.h"
@@ -12,11 +12,3 @@
 #include "cards/CModuleCardLib.h"
 #include "kernel/CModuleBase.h"
 #include "rt/Value.h"
-
-class CModuleFragment : public CModuleBase {
-  KESTROVE_CLASS(CModuleFragment, CModuleBase, "kestrove.cards")
- public:
-  CModuleFragment() : CModuleBase("CModuleFragment") {}
-};
-
-

@@ -10,6 +10,7 @@
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
 #include "workshop/CModuleDecomposeStarling.h"
+#include "workshop/CModuleFragment.h"
 #include "hero/CModuleHeroCardEdit.h"
 #include "hero/CModuleHeroCardUpgrade.h"
 #include "handbook/CModuleHandbook.h"

@@ -1,5 +1,6 @@
 #include "social/MailController.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/CardDataManager.h"
@@ -88,11 +89,27 @@ MailController::~MailController() {
   if (gMailController == this) gMailController = nullptr;
 }
 
-void MailController::writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb) {
+namespace {
+// A refused send: the server's text (else the connection failure text) in a box, then onFail.
+void refusedSend(const char* what, const rt::Value& reply, const MailController::FailCallback& onFail) {
+  logRefusal(what, reply);
+  rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
+  MessageBox::popWithData(msg.isNullish() || msg.toString().empty() ? rt::Value(language("LOGIN_CONNECT_FAIL"))
+                                                                      : rt::Value(msg.toString()));
+  if (onFail) onFail();
+}
+}  // namespace
+
+void MailController::writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb,
+                               FailCallback onFail) {
   CEngine::enterModule(kMailOverlay);
   CRemoteCall::o()->request(WRITE_ROUTE, rt::Value::object({{"recieveerId", recieverId}, {"content", content}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
+                            CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
+                              if (!reply.isObject() || reply.get("errcode").truthy()) {
+                                refusedSend("writeMail", reply, onFail);
+                                return;
+                              }
                               if (cb) cb(reply);
                             }));
 }
@@ -168,13 +185,22 @@ rt::Value MailController::awardItems(const rt::Value& awards) {
     if (amount.toNumber() > 0) items.push(rt::Value::object({{"name", name}, {"value", amount}}));
   }
   rt::Value cards = awards.get("card");
-  if (cards.isObject()) {
-    for (const auto& [id, count] : cards.entries()) {
-      int copies = std::min(count.toInt(), MAX_CARD_COPIES);
-      for (int i = 0; i < copies; ++i)
-        items.push(rt::Value::object({{"name", "cardid"}, {"value", rt::Value(id).toInt()}}));
-    }
+  if (!cards.isObject()) return items;
+  long long wanted = 0;
+  bool cut = false;
+  for (const auto& [id, count] : cards.entries()) {
+    int copies = std::min(count.toInt(), MAX_CARD_COPIES);
+    if (copies < 1) continue;
+    wanted += copies;
+    int room = MAX_REWARD_ITEMS - static_cast<int>(items.size());
+    cut = cut || copies > room;
+    for (int i = 0; i < std::min(copies, room); ++i)
+      items.push(rt::Value::object({{"name", "cardid"}, {"value", rt::Value(id).toInt()}}));
   }
+  if (cut)
+    CToolLog::o()->error("MailController.awardItems: the award holds more than " + std::to_string(MAX_REWARD_ITEMS) +
+                         " reward items (" + std::to_string(wanted) + " card copies); only the first " +
+                         std::to_string(MAX_REWARD_ITEMS) + " are shown");
   return items;
 }
 
@@ -213,17 +239,14 @@ void MailController::getFriendList(ReplyCallback cb) {
   friends->getAllFriends(cb);
 }
 
-void MailController::feedback(const std::string& name, const std::string& content, ReplyCallback cb) {
+void MailController::feedback(const std::string& name, const std::string& content, ReplyCallback cb,
+                              FailCallback onFail) {
   CEngine::enterModule(kMailOverlay);
   CRemoteCall::o()->request(FEEDBACK_ROUTE, rt::Value::object({{"name", name}, {"content", content}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
+                            CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
                               if (!reply.isObject() || reply.get("errcode").truthy()) {
-                                logRefusal("feedback", reply);
-                                rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                MessageBox::popWithData(msg.isNullish() || msg.toString().empty()
-                                                            ? rt::Value(language("LOGIN_CONNECT_FAIL"))
-                                                            : rt::Value(msg.toString()));
+                                refusedSend("feedback", reply, onFail);
                                 return;
                               }
                               if (cb) cb(reply);

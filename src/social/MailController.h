@@ -58,6 +58,8 @@ class MailController {
   static constexpr const char* CHECK_AWARD_MAIL = "check_award_mail";
   // Copies of one card a claim shows at most.
   static constexpr int MAX_CARD_COPIES = 100;
+  // Reward items a claim shows at most, all kinds together; card copies past it are left out (logged).
+  static constexpr int MAX_REWARD_ITEMS = 500;
 
   // The one controller, made on first use.
   static MailController& inst();
@@ -73,16 +75,23 @@ class MailController {
   // The list of the last successful fetch (records by reference), null before one.
   const rt::Value& mailList() const { return _mailList; }
 
-  void writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb);
+  using FailCallback = std::function<void()>;
+
+  // A sent mail calls cb(reply). A refusal (a reply without errcode 0, the channel's own 201-203 among
+  // them) shows the server's errmsg (else the connection failure text) once and calls onFail instead.
+  void writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb,
+                 FailCallback onFail = nullptr);
   void getAllMails(ReplyCallback cb);
   void deleteMails(const rt::Value& orderLists, ReplyCallback cb);
   void getAwards(const rt::Value& orderLists, ClaimCallback cb);
   void getFriendList(ReplyCallback cb);
-  void feedback(const std::string& name, const std::string& content, ReplyCallback cb);
+  // As writeMail.
+  void feedback(const std::string& name, const std::string& content, ReplyCallback cb, FailCallback onFail = nullptr);
 
   // The reading text of an award text; "" when it is not JSON.
   static std::string parseAwardStr(const std::string& awardStr);
-  // The reward items of a claim reply's awards, amounts as sent, one card item per copy.
+  // The reward items of a claim reply's awards, amounts as sent, one card item per copy, at most
+  // MAX_REWARD_ITEMS in all.
   static rt::Value awardItems(const rt::Value& awards);
   // Cuts the field's text, ending it in "...", until its text width is at most len.
   static void solidString(fl::TextField& target, double len);

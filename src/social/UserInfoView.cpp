@@ -1,6 +1,7 @@
 #include "social/UserInfoView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "assets/CFontUtils.h"
 #include "data/Card.h"
@@ -10,6 +11,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
 #include "rt/Json.h"
 #include "session/CDataAuth.h"
@@ -102,6 +104,7 @@ void FriendInfoView::show() {
 }
 
 double FriendInfoView::expBarWidth(int level, double exp) {
+  if (!std::isfinite(exp)) exp = 0;
   rt::Value row = LevelDataManager::GetLevelInfoByLevelID(static_cast<uint32_t>(std::max(level, 0)));
   if (!row.isObject()) return BAR_WIDTH;
   double previous = level > 1 ? exptotal(LevelDataManager::GetLevelInfoByLevelID(static_cast<uint32_t>(level - 1))) : 0;
@@ -117,7 +120,13 @@ void FriendInfoView::afterShow() {
   rt::Value server = ServerManager::getCurrentServer2(r.get("serverid"));
   rt::Value serverName = server.isObject() ? server.get("servername") : rt::Value();
   setCardText(_serverNameTxt, "所在服务器：" + (serverName.isNullish() ? std::string() : serverName.toString()));
-  setCardText(_expTxt, lang("COMMON_EXP") + CToolNumberChange::numberToString(r.get("exp"), CToolNumberChange::EXP_CHANGE_MIN));
+  // A record without a number of experience shows 0, not "NaN".
+  rt::Value exp = r.get("exp");
+  if (!std::isfinite(exp.toNumber())) {
+    CToolLog::o()->warn("FriendInfoView: the record of " + r.get("uid").toString() + " has no experience; 0 is shown");
+    exp = 0;
+  }
+  setCardText(_expTxt, lang("COMMON_EXP") + CToolNumberChange::numberToString(exp, CToolNumberChange::EXP_CHANGE_MIN));
   setCardText(_levelTxt, r.get("level").isNullish() ? "" : r.get("level").toString());
   setCardText(_forceTxt, r.titleName());
   cardFrame(_sexMC, r.get("gender"));
@@ -131,7 +140,7 @@ void FriendInfoView::afterShow() {
   _cardData = std::make_shared<Card>();
   _cardData->initWithCardid(r.get("favoritecard").toInt());
   if (_card) _card->refreshWithData(_cardData);
-  if (_expBar) _expBar->setWidth(expBarWidth(r.get("level").toInt(), r.get("exp").toNumber()));
+  if (_expBar) _expBar->setWidth(expBarWidth(r.get("level").toInt(), exp.toNumber()));
   if (_headImg) {
     _headImg->setVip(r.get("viplevel"));
     rt::Value pic = r.get("headpic");

@@ -219,9 +219,13 @@ TEST_F(ChangeMarksTest, AMarkedFrameEqualsAFullRedrawAndAnIdleOneKeepsTheSurface
     EXPECT_FALSE(engine->lastFrameReused());
     EXPECT_TRUE(frame.samePixels(full)) << "step " << step;
   }
-  // Back to the kept surface after another one took a frame: drawn again; then idle frames leave it.
+  // Back to the kept surface after another one took a frame: drawn again; then idle frames leave it,
+  // until the last frame is forgotten (a benchmark timing whole frames).
   EXPECT_TRUE(drawn());
   EXPECT_FALSE(drawn());
+  EXPECT_FALSE(drawn());
+  engine->forgetLastFrame();
+  EXPECT_TRUE(drawn());
   EXPECT_FALSE(drawn());
   Surface full(960, 640);
   full.draw(*engine);

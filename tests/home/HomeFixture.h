@@ -46,6 +46,10 @@ class HomeTest : public LogCaptureTest {
     CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldMap"));
     CEngine::sharedEngine()->moduleManager()->register_(
         rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleWorldMap")));
+    // So does the mailbox: the menu only enters it (its overlay would hold the touches).
+    CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleMail"));
+    CEngine::sharedEngine()->moduleManager()->register_(
+        rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleMail")));
     // So does the prologue, which the globe's story entry opens (its loads would outlive the test).
     CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldPrelude"));
     CEngine::sharedEngine()->moduleManager()->register_(
@@ -62,6 +66,12 @@ class HomeTest : public LogCaptureTest {
     Swf::init(VUXRootNode::o());
     BgEarth::resetLimits();
     HomeNeighbours::install(nullptr);
+    // The compose screens the globe's chooser enters stand in too (their start-up would outlive the test).
+    for (const char* name : {"CModuleFragment", "CModuleDecomposeStarling"}) {
+      CEngine::sharedEngine()->moduleManager()->unregister(rt::Value(name));
+      CEngine::sharedEngine()->moduleManager()->register_(
+          rt::Value(std::make_shared<CModuleRecordingPlaceholder>(name)));
+    }
   }
   void TearDown() override {
     if (holder) holder->removeFromParent(true);

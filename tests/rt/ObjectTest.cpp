@@ -75,6 +75,20 @@ TEST(Object, PropertiesByNameAreInheritedAndConverted) {
   EXPECT_TRUE(std::dynamic_pointer_cast<Derived>(Derived::cls().create()));
 }
 
+TEST(System, ATimeValueReadInUtcIgnoresTheLocalZone) {
+  struct Case {
+    double ms;
+    int hours, minutes, seconds;
+  } cases[] = {{0, 0, 0, 0}, {3599000, 0, 59, 59}, {86399000, 23, 59, 59}, {86400000 + 3723000, 1, 2, 3}};
+  for (const auto& c : cases) {
+    const rt::LocalDate d = rt::utcDate(c.ms);
+    EXPECT_EQ(d.hours, c.hours) << c.ms;
+    EXPECT_EQ(d.minutes, c.minutes) << c.ms;
+    EXPECT_EQ(d.seconds, c.seconds) << c.ms;
+  }
+  EXPECT_EQ(rt::utcDate(86400000).date, 2);
+}
+
 TEST(System, InjectableClocksRandomAndPlatform) {
   rt::setWallClock([] { return 86400000.0 * 365; });
   EXPECT_EQ(rt::wallTimeMs(), 86400000.0 * 365);

@@ -55,6 +55,9 @@ class FriendServiceTest(unittest.TestCase):
         self.assertEqual((rows["2602"]["giveYouHongBao"], rows["2602"]["myHongBaoId"]), (True, "hb-2602-1"))
         self.assertEqual((rows["2608"]["giveYouHongBao"], rows["2608"]["myHongBaoId"]), (True, None))
         self.assertFalse(rows["2605"]["giveYouHongBao"])
+        # Every seeded player has a head picture of the sample content and experience within its level.
+        self.assertEqual([rows[u]["headpic"] for u in rows], ["head/%s.png" % u for u in rows])
+        self.assertEqual((rows["2602"]["exp"], rows["2602"]["favoritecard"]), (18250, 10031))
         # Public fields only.
         info = self.call("2601", "main.userAccountHandler.getUserInfo", {"uid": "2602"})["accountInfo"]["2602"]
         self.assertFalse({"keys", "tokens", "guides", "diamond"} & set(info))
@@ -120,11 +123,18 @@ class FriendServiceTest(unittest.TestCase):
         self.assertEqual(self.call("2601", F + "requestFight", {"fuid": "2602"}), {"status": 200})
         route, body = self.bot.pushes[-1]
         self.assertEqual((route, body["data"], body["friendInfo"]["uid"]), ("requestFright", 0, "2601"))
+        self.assertEqual((body["friendInfo"]["rank"], body["friendInfo"]["score"]), (15, 320))
         # Only the challenged answers.
         self.assertEqual(self.call("2601", F + "agreeReuqestFight", {"fuid": "2602"})["status"], 500)
         self.assertEqual(self.call("2602", F + "agreeReuqestFight", {"fuid": "2601"}), {"status": 200})
         self.assertEqual([p[1] for p in self.main.pushes[-1:] + self.bot.pushes[-1:]], [{"data": 2}, {"data": 2}])
         self.assertIn("2601", self.battle.single)
+        # Each side's next duel is the friendly fight (battle type 4) against the other.
+        for uid, peer, nickname in (("2601", "2602", "friend-bot"), ("2602", "2601", "friends-main")):
+            duel = self.battle.handle(uid, "battle.battleHandler.getDuel", {})["duel"]
+            self.assertEqual((duel["battleType"], duel["player2"]["uid"], duel["player2"]["nickname"]),
+                             (4, peer, nickname))
+        self.assertEqual(self.battle.handle("2601", "battle.battleHandler.getDuel", {}), {})
         self.call("2601", F + "requestFight", {"fuid": "2602"})
         self.assertEqual(self.call("2601", F + "cancelaRequestFight", {"fuid": "2602"}), {"status": 200})
         self.assertEqual(self.bot.pushes[-1], ("requestFright", {"data": 3}))

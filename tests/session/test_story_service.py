@@ -154,7 +154,7 @@ class StoryServiceTest(unittest.TestCase):
         ]
         for level, escape, pushed in cases:
             self.assertEqual(service.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
-            self.assertEqual(battle.battle_types, {"7": 7})
+            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None}})
             duel = battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual(duel["battleType"], 7)
             battle.single.add("7")  # play_duel asks for the duel again

@@ -228,28 +228,95 @@ TEST_F(MailControllerTest, AClaimMarksTheMailsAndShowsTheRewards) {
   CEventBus::sharedBus()->removeEventListener(MailController::CHECK_AWARD_MAIL, counter);
 }
 
-TEST_F(MailControllerTest, WriteHandsOnEveryReplyAndFeedbackShowsItsRefusal) {
+TEST_F(MailControllerTest, TheRewardItemsOfAClaimAreBoundedInTotal) {
+  const int bound = MailController::MAX_REWARD_ITEMS;
+  auto cardsOf = [](int ids, int copies) {
+    rt::Value card = rt::Value::object();
+    for (int i = 0; i < ids; ++i) card.set(std::to_string(1000 + i), copies);
+    return rt::Value::object({{"coin", 9}, {"card", card}});
+  };
+  auto errorCount = [this] {
+    size_t n = 0;
+    for (const auto& l : lines)
+      n += l.find("[ERROR]") != std::string::npos && l.find("reward items") != std::string::npos;
+    return n;
+  };
+  struct Case {
+    int ids, copies;
+    int items;  // coin included
+    bool logged;
+  };
+  const Case cases[] = {
+      {1, 3, 4, false},
+      {bound - 1, 1, bound, false},              // exactly the bound: nothing left out
+      {bound, 1, bound, true},                    // one copy too many
+      {2000, MailController::MAX_CARD_COPIES, bound, true},
+      {3, 1000000, 1 + 3 * MailController::MAX_CARD_COPIES, false},  // each card at its own bound
+  };
+  for (const auto& c : cases) {
+    size_t before = errorCount();
+    rt::Value items = MailController::awardItems(cardsOf(c.ids, c.copies));
+    EXPECT_EQ(static_cast<int>(items.size()), c.items) << c.ids << " x " << c.copies;
+    EXPECT_EQ(items.at(0).get("name").toString(), "coin");
+    EXPECT_EQ(errorCount() - before, c.logged ? 1u : 0u) << c.ids << " x " << c.copies;
+  }
+  // A claim of such an award still marks the mail and shows the bounded box.
+  fetch();
+  int calls = 0;
+  mail().getAwards(rt::JSON::parse("[2]"), [&](const rt::Value&, const rt::Value&) { ++calls; });
+  rt::Value reply = rt::Value::object({{"status", 200}, {"awards", cardsOf(2000, 50)}});
+  ASSERT_TRUE(session->replyLast(reply));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(states(mail().mailList()), "10 11 11 00 ");
+  advance(10);
+  EXPECT_NE(VUXDialogQueue::o()->currentDialog(), nullptr);
+}
+
+TEST_F(MailControllerTest, ARefusedWriteOrFeedbackShowsTheServersTextOnceAndCallsTheFailure) {
   std::vector<std::string> got;
-  mail().writeMail("2602", "  hello", [&](const rt::Value& r) { got.push_back(rt::JSON::stringify(r)); });
+  int failures = 0;
+  auto sent = [&](const rt::Value& r) { got.push_back(rt::JSON::stringify(r)); };
+  auto failed = [&] { ++failures; };
+  mail().writeMail("2602", "  hello", sent, failed);
   EXPECT_TRUE(overlay());
   EXPECT_EQ(session->sent.back().route, MailController::WRITE_ROUTE);
   EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"recieveerId":"2602","content":"  hello"})");
-  ASSERT_TRUE(reply(R"({"errcode": 3, "errmsg": "no"})"));
+  ASSERT_TRUE(reply(R"({"errcode": 0})"));
   EXPECT_FALSE(overlay());
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], R"({"errcode":3,"errmsg":"no"})");
-
-  mail().feedback("me", "bug", [&](const rt::Value& r) { got.push_back(rt::JSON::stringify(r)); });
+  EXPECT_EQ(got, std::vector<std::string>{R"({"errcode":0})"});
+  EXPECT_TRUE(boxes().empty());
+  // Refusals: the server's text, else the connection failure text (the channel's own codes too).
+  struct Case {
+    const char* reply;
+    std::string box;
+  };
+  const Case cases[] = {
+      {R"({"errcode": 1, "errmsg": "只能给好友写信"})", "只能给好友写信"},
+      {R"({"errcode": 202})", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 203, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
+      {"null", text("LOGIN_CONNECT_FAIL")},
+  };
+  for (bool feedback : {false, true}) {
+    for (const auto& c : cases) {
+      got.clear();
+      failures = 0;
+      if (feedback)
+        mail().feedback("me", "bug", sent, failed);
+      else
+        mail().writeMail("2602", "hi", sent, failed);
+      ASSERT_TRUE(reply(c.reply));
+      EXPECT_FALSE(overlay());
+      EXPECT_TRUE(got.empty()) << c.reply;
+      EXPECT_EQ(failures, 1) << c.reply;
+      EXPECT_EQ(boxes(), std::vector<std::string>{c.box}) << c.reply;
+      closeBoxes();
+    }
+  }
+  mail().feedback("me", "bug", sent);
   EXPECT_EQ(session->sent.back().route, MailController::FEEDBACK_ROUTE);
   EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"name":"me","content":"bug"})");
-  ASSERT_TRUE(reply(R"({"errcode": 5, "errmsg": "too long"})"));
-  EXPECT_FALSE(overlay());
-  EXPECT_EQ(got.size(), 1u);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"too long"});
-  closeBoxes();
-  mail().feedback("me", "bug", [&](const rt::Value& r) { got.push_back(rt::JSON::stringify(r)); });
   ASSERT_TRUE(reply(R"({"code": 200})"));
-  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(got.size(), 1u);
   EXPECT_TRUE(boxes().empty());
 }
 

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "common/QuestionBox.h"
 #include "data/Card.h"
 #include "data/DataManagers.h"
@@ -18,6 +20,12 @@ class CardShowStandIn : public CModuleRecordingPlaceholder {
   CardShowStandIn() : CModuleRecordingPlaceholder("CModuleCardShow") {}
 };
 
+class MailStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(MailStandIn, CModuleBase, "kestrove.tests")
+ public:
+  MailStandIn() : CModuleRecordingPlaceholder("CModuleMail") {}
+};
+
 constexpr const char* kPal = R"({"nickname": "阿明", "level": 12, "exp": 15000, "gender": 1, "status": 1,
     "favoritecard": 1011, "viplevel": 2, "headpic": "head/2602.png", "ladderBadge": 3, "titleid": 2,
     "battlewin": 1, "battletotal": 4, "signature": "切磋吗"})";
@@ -29,6 +37,7 @@ class PlayerCardTest : public SocialTest {
     auto manager = CEngine::sharedEngine()->moduleManager();
     manager->unregister(rt::Value("CModuleCardShow"));
     manager->register_<CardShowStandIn>();
+    install<MailStandIn>("CModuleMail");
     for (const char* t : {"playerLevelup", "servers", "cardbase"}) loadContentTable(t);
     CEngine::enterDataModule("CDataAuth");
     AuthManager::setUidAndToken("2601", "tok");
@@ -135,7 +144,7 @@ TEST_F(PlayerCardTest, TheExperienceBar) {
   double eleven = LevelDataManager::GetLevelInfoByLevelID(11)["exptotal"].toNumber();
   const Case cases[] = {{1, 50, 102},     {1, 0, 0},           {1, 500, 204},
                         {12, 0, 0},       {12, 14400, 204},    {12, (eleven + 14400) / 2, 102},
-                        {31, 10, 204},    {0, 10, 204}};
+                        {31, 10, 204},    {0, 10, 204},        {1, NAN, 0}};
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(FriendInfoView::expBarWidth(c.level, c.exp), c.width) << c.level << " " << c.exp;
   // Equal totals (no span): full.
@@ -144,6 +153,12 @@ TEST_F(PlayerCardTest, TheExperienceBar) {
   EXPECT_DOUBLE_EQ(FriendInfoView::expBarWidth(2, 100), 204);
   open("2602", true, R"({"level": 1, "exp": 50})");
   EXPECT_DOUBLE_EQ(card()->ui()->getChild<fl::MovieClip>("exeBar")->getChild<fl::MovieClip>("maskMC")->width(), 102);
+  // A record without experience: 0 in the text and the bar (logged), not "NaN".
+  CEngine::exitModule(CModuleUserInfo::NAME);
+  open("2602", true, R"({"level": 1})");
+  EXPECT_EQ(field("heroExpText"), text("COMMON_EXP") + "0");
+  EXPECT_DOUBLE_EQ(card()->ui()->getChild<fl::MovieClip>("exeBar")->getChild<fl::MovieClip>("maskMC")->width(), 0);
+  EXPECT_TRUE(logged("FriendInfoView: the record of 2602 has no experience; 0 is shown"));
 }
 
 TEST_F(PlayerCardTest, AFailedOpeningLeavesNothingBehind) {
@@ -209,7 +224,7 @@ TEST_F(PlayerCardTest, DeletingAFriend) {
 TEST_F(PlayerCardTest, MailFightAndTheFavouriteFace) {
   open("2602", true);
   click("mailBtn");
-  auto mails = module<CModuleMail>("CModuleMail")->entries();
+  auto mails = module<MailStandIn>("CModuleMail")->entries();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(rt::JSON::stringify(mails[0]),
             R"({"route":"write","data":{"id":"2602","name":"阿明","noSerachBtn":true,"headpic":"head/2602.png"}})");

@@ -150,6 +150,7 @@ TEST_F(DecomposeHostTest, TheSceneStandsWithTheFreshCardsAndTheFragmentCountIsSt
   EXPECT_EQ(user()->fragment(), 30u);
   EXPECT_EQ(orderIds(CEngine::getData("CDataCards")), (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(orderIds(view->cardInfoArray()), (std::vector<double>{2, 4}));
+  EXPECT_TRUE(host()->cardInfoArray().sameReference(view->cardInfoArray()));  // a decomposed card leaves both
 
   const size_t depth = VUXDirector::o()->sceneStack().size();
   CEngine::exitModule(CModuleDecomposeStarling::NAME);

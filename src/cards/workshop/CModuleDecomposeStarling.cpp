@@ -122,7 +122,8 @@ void CModuleDecomposeStarling::loaded(const rt::Value& err, const rt::Value& res
   else
     CToolLog::o()->warn("CModuleDecomposeStarling: no CDataUserInfo to hold the fragment count");
   _viewStarling = std::make_shared<CardUpgradeViewStarling>();
-  _view = std::make_shared<CardDecomposeViewAlt>(_movieClip, _viewStarling, fragment, _getFilteredUserCardsArray());
+  _cardInfoArray = _getFilteredUserCardsArray();
+  _view = std::make_shared<CardDecomposeViewAlt>(_movieClip, _viewStarling, fragment, _cardInfoArray);
   auto scene = std::make_shared<VFlashStarlingScene>();
   scene->flashScene->normalLayer()->addChild(_view);
   scene->starlingScene->normalLayer()->addChild(_viewStarling);

@@ -34,6 +34,8 @@ class CModuleDecomposeStarling : public CModuleBase {
 
   const std::shared_ptr<CardDecomposeViewAlt>& view() const { return _view; }
   const std::shared_ptr<CardUpgradeViewStarling>& viewStarling() const { return _viewStarling; }
+  // The decomposable cards handed to the view, shared with it (a decomposed card leaves both).
+  const rt::Value& cardInfoArray() const { return _cardInfoArray; }
 
   // The owned cards that may be decomposed: no hero, VIP or boss card, rarity above 3, in no deck; in
   // order-id order.
@@ -50,5 +52,6 @@ class CModuleDecomposeStarling : public CModuleBase {
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<CardUpgradeViewStarling> _viewStarling;
   std::shared_ptr<VFlashStarlingScene> _scene;
+  rt::Value _cardInfoArray = rt::Value::array();
   uint64_t _entry = 0;
 };
