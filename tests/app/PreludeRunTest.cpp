@@ -43,8 +43,8 @@ class PreludeRunTest : public ClientRunTest {
 
 // The sample art's colours: the movie's band and ground, the nodes' name plates (levels 1, 2 and 6), the
 // completion flag, the bottom text, the panel and its fight button.
-constexpr uint32_t kMoveBand = 0xF0A020, kMoveGround = 0x102030, kPlate1 = 0xE05050, kPlate2 = 0xE0A040,
-                   kFlag = 0xFFD700, kPanel = 0x3A2A50, kFight = 0x40B040;
+constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludePlate1 = 0xE05050, kPreludePlate2 = 0xE0A040,
+                   kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040;
 
 TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelOne) {
   ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
@@ -62,24 +62,24 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   // The introduction movie on the GPU layer: its band and ground somewhere on the first row of its frame.
   int band = 0, ground = 0;
   for (int x = 0; x < 960; ++x) {
-    band += movie->getPixel(x, 100) == kMoveBand;
-    ground += movie->getPixel(x, 100) == kMoveGround;
+    band += movie->getPixel(x, 100) == kPreludeBand;
+    ground += movie->getPixel(x, 100) == kPreludeGround;
   }
   EXPECT_GT(band, 0);
   EXPECT_GT(ground, 0);
   // Cut-scene 325, then the map: level 1 open in its colour, the others grey; level 6's flag grey.
   EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos);
-  EXPECT_EQ(map->getPixel(150, 487), kPlate1) << std::hex << map->getPixel(150, 487);
+  EXPECT_EQ(map->getPixel(150, 487), kPreludePlate1) << std::hex << map->getPixel(150, 487);
   EXPECT_TRUE(grey(map->getPixel(300, 357))) << std::hex << map->getPixel(300, 357);
   EXPECT_TRUE(grey(map->getPixel(910, 210))) << std::hex << map->getPixel(910, 210);
   // The fight panel with level 1's texts (from the table) and its button.
-  EXPECT_EQ(panel->getPixel(300, 450), kPanel) << std::hex << panel->getPixel(300, 450);
-  EXPECT_EQ(panel->getPixel(520, 465), kFight) << std::hex << panel->getPixel(520, 465);
+  EXPECT_EQ(panel->getPixel(300, 450), kPreludePanel) << std::hex << panel->getPixel(300, 450);
+  EXPECT_EQ(panel->getPixel(520, 465), kPreludeFight) << std::hex << panel->getPixel(520, 465);
   // The guided battle (type 7) won, the level pushed: flag 1 shown, level 2 open.
   EXPECT_EQ(received("main.storyHandler.challengeGuide"), 1);
   EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":1}}"), std::string::npos) << out;
-  EXPECT_EQ(back->getPixel(190, 400), kFlag) << std::hex << back->getPixel(190, 400);
-  EXPECT_EQ(back->getPixel(300, 357), kPlate2) << std::hex << back->getPixel(300, 357);
+  EXPECT_EQ(back->getPixel(190, 400), kPreludeFlag) << std::hex << back->getPixel(190, 400);
+  EXPECT_EQ(back->getPixel(300, 357), kPreludePlate2) << std::hex << back->getPixel(300, 357);
   EXPECT_TRUE(grey(back->getPixel(450, 487))) << std::hex << back->getPixel(450, 487);
 }
 
