@@ -10,7 +10,8 @@ a "viplevel" and a "level". The library players "library-over" (uid "2431": 205 
 150 diamonds, VIP 2, the card guides past) and "deck-guides" (uid "2432": the deck guide at 0, card 50111)
 keep the cards and decks of card_service.py. The seeded home players "home-full" (uid "2004") and "home-low" (uid "2005")
 come from home_service.py. The story players "story-mid", "story-ch2" and "story-ch3" (uids 2433 to
-2435) come from story_service.py.
+2435) come from story_service.py, and so do the tutorial players "story-fresh", "story-ch1-tutorial" and
+"prologue-5" (uids 2731 to 2733).
 
 With a state file (--state FILE) the store is read from it at start (a missing file starts from the
 seed) and written back, whole and atomically, after every change.
@@ -41,6 +42,7 @@ from shop_service import seed_shop_players
 from vip_service import seed_vip_players
 from shop_packages_service import seed_package_players
 from story_service import seed_story_players
+from story_service import seed_tutorial_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
@@ -77,7 +79,8 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **_disjoint(seed_handbook_players(), seed_shop_players(), seed_vip_players(), seed_package_players(),
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
-                        seed_friend_players(), _mail_players()),
+                        seed_friend_players(), _mail_players(),
+                        seed_tutorial_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).

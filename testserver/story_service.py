@@ -21,6 +21,14 @@ entered with; a refusal is {"errcode", "errmsg"}):
                                     {"data": row} goes out after onDuelEnd for the passed stage, then for
                                     the opened one (isNew "1")
 
+  main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
+                                    ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
+                                    energy (else 2003): takes the 6, arms the battle side with a duel of
+                                    battleType 7 (the built-in one, won in four rounds) and answers
+                                    {"errcode": 0}. When that duel ends won, "storyGuideNewLevel"
+                                    {"data": {"levelid"}} goes out after onDuelEnd (the client advances
+                                    the level's end guide)
+
 Control (HTTP side, JSON bodies):
   GET  /__story?uid=U               the player's {"progress", "energy"}
   POST /__story {"uid", "progress"?, "energy"?}  replaces what is given
@@ -28,13 +36,22 @@ Control (HTTP side, JSON bodies):
 Seeded players (uids 2433 to 2435, every guide done, level 10): "story-mid" (chapter 1 up to stage 9,
 mixed stars, stage 9 not visited yet, energy 30), "story-ch2" (chapter 1 done, chapter 2 up to stage 9)
 and "story-ch3" (chapters 1 and 2 done, chapter 3 up to stage 17).
+
+Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, past the opening guides
+"guide0" and "guide1" but no story, prologue or first-visit guide done), "story-ch1-tutorial" (chapter 1 at stage 3, the prologue and world-map tutorial
+done, "guide5" at 1, "guide7_a" and every guide that would end the chapter map's guide pass earlier done)
+and "prologue-5" (only stage 1-1, the introduction and prologue levels 1 to 5 done, "guide3" at 1).
 """
 
 import json
 import threading
 import urllib.parse
 
-ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge")
+ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge",
+          "main.storyHandler.challengeGuide")
+GUIDE_LEVELS = 6
+GUIDE_BATTLE_TYPE = 7
+GUIDE_LEVEL_PUSH = "storyGuideNewLevel"
 DEFAULT_ENERGY = 30
 CHALLENGE_ENERGY = 6
 NO_ENERGY = 2003
@@ -43,7 +60,11 @@ CHAPTER_STAGES = {1: 18, 2: 17, 3: 17}
 GUIDES_DONE = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide6",
                "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn",
                "guide_home_shop_btn", "gudie_shop", "guide_tower", "guide_home_card_btn", "gcard_deck_edit",
-               "gcard_upgrade", "gudie_card_up_unlock")
+               "gcard_upgrade", "gudie_card_up_unlock",
+               # The chapter map's tutorial.
+               "chapt_intro_1", "chapt_intro_2", "chapt_intro_3", "chapt_intro_4", "guide_card", "guide_dig",
+               "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
+               "guide7_a", "guide7_b", "guide7_c", "guide_eight_unlocked")
 
 
 def _row(chapter, stage, stars, first_load=1):
@@ -73,6 +94,32 @@ def seed_story_players():
     }
 
 
+def _tutorial_player(uid, device, progress, guides):
+    record = _story_player(uid, device, progress)
+    record["guides"] = dict(guides)
+    record["level"] = 1
+    record["home"] = {"level": 1}
+    return record
+
+
+PROLOGUE_DONE = {"guide_prelude_0_0": 1, **{"guide_prelude_%d_1" % n: 1 for n in range(1, 7)}, "guide_prelude_7_0": 1}
+
+
+def seed_tutorial_players():
+    """The records of the story tutorial's players (uid -> record)."""
+    ch1 = {"first_in": 1, "guide0": 9, "guide1": 9, "guide2": 9, "guide3": 1, **PROLOGUE_DONE, "chapt_intro_1": 1,
+           "guide_card": 1, "gudie_card_up_unlock": 2, "guide_card_up_first_in": 1, "guide_card_edit_unlock": 1,
+           "guide7_a": 1, "guide5": 1, "guide_home_card_btn": 3, "gcard_deck_edit": 1, "gcard_upgrade": 1,
+           "guide_first_card": 1}
+    five = {"guide0": 9, "guide1": 9, "guide_prelude_0_0": 1, **{"guide_prelude_%d_1" % n: 1 for n in range(1, 6)},
+            "guide3": 1}
+    return {
+        "2731": _tutorial_player("2731", "story-fresh", [_row(1, 1, 0, 0)], {"guide0": 9, "guide1": 9}),
+        "2732": _tutorial_player("2732", "story-ch1-tutorial", [_row(1, 1, 1), _row(1, 2, 1), _row(1, 3, 0)], ch1),
+        "2733": _tutorial_player("2733", "prologue-5", [_row(1, 1, 0, 0)], five),
+    }
+
+
 def _whole(value):
     if isinstance(value, bool):
         return None
@@ -91,6 +138,7 @@ class StoryService:
         self.lock = threading.Lock()
         self.battle = battle
         self.pending = {}  # uid -> (chapter, stage, hardType) of the armed story battle
+        self.pending_guide = {}  # uid -> the prologue level of the armed guided battle
         if battle is not None:
             battle.end_hooks.append(self._duel_ended)
 
@@ -115,6 +163,8 @@ class StoryService:
         body = body if isinstance(body, dict) else {}
         if route == "main.storyHandler.challenge":
             return self._challenge(str(uid), story, body)
+        if route == "main.storyHandler.challengeGuide":
+            return self._challenge_guide(str(uid), story, body)
         with self.lock:
             if route == "main.storyHandler.getProgress":
                 rows = sorted(story["progress"], key=lambda r: (_whole(r.get("mapStageId")) or 0,
@@ -141,6 +191,7 @@ class StoryService:
             story["energy"] -= CHALLENGE_ENERGY
             energy = story["energy"]
             self.pending[uid] = (chapter, stage, hard)
+            self.pending_guide.pop(uid, None)
         # The battle's lock is taken after the story's is let go (a duel's end takes them the other way).
         if self.battle is not None:
             with self.battle.lock:
@@ -149,8 +200,31 @@ class StoryService:
         return {"errcode": 0, "__push": [{"route": "onRemoteUserAccountChanged",
                                           "body": {"accountInfo": {"uid": uid, "energy": energy}}, "delay": 0}]}
 
+    def _challenge_guide(self, uid, story, body):
+        level = _whole(body.get("levelId"))
+        guides = self.players.get_player(uid).get("guides") or {}
+        with self.lock:
+            if level is None or not 1 <= level <= GUIDE_LEVELS:
+                return {"errcode": 1, "errmsg": "关卡尚未开放"}
+            if level > 1 and (_whole(guides.get("guide_prelude_%d_1" % (level - 1))) or 0) < 1:
+                return {"errcode": 1, "errmsg": "关卡尚未开放"}
+            if story["energy"] < CHALLENGE_ENERGY:
+                return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
+            story["energy"] -= CHALLENGE_ENERGY
+            self.pending_guide[uid] = level
+            self.pending.pop(uid, None)
+        if self.battle is not None:
+            self.battle.arm(uid, GUIDE_BATTLE_TYPE)
+        self._saved()
+        return {"errcode": 0}
+
     def _duel_ended(self, uid, win):
-        """The pushes after a story duel's end: the passed stage's row, then the opened one's."""
+        """The pushes after a story duel's end: the passed stage's row, then the opened one's; after a
+        prologue duel the level."""
+        with self.lock:
+            level = self.pending_guide.pop(str(uid), None)
+            if level is not None:
+                return [{"route": GUIDE_LEVEL_PUSH, "body": {"data": {"levelid": level}}, "delay": 0}] if win else []
         with self.lock:
             armed = self.pending.pop(str(uid), None)
             if armed is None or not win:

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Adds the battle's result screen and settings panel to the sample display-list library
 content/swf/battle_normal.json, and the event guide picture "vux.game.view.guide.Guide5MC" (23 frames; the
-last with the tap area "hitAreaMC")
-to content/swf/guidepig.json.
+last with the tap area "hitAreaMC"; the chapter map's frames with "hitMC" or "hitAreaMC"), to
+content/swf/guidepig.json ("Guide1MC" and "TowerGuide" come from tools/make-guide-art.py).
 
 "battle.result" (960 x 640, no background of its own: the battle's picture shows through): the two
 player panels ("winnerPanel" on top, "loserPanel" below, as authored), the yellow win and black loss
@@ -172,7 +172,31 @@ guide["img"]["img_guide5_hitArea"] = pic(100, 80, "#ff8040", "CLOSE", 0.5)
 guide["btn"] = {"btn_guide5_hitArea": [child("img_guide5_hitArea", "img", 0, 0, "")]}
 
 
+# The chapter map's tutorial stops on frames 1, 4, 9, 10, 12, 13, 17 and 18, each its own colour: frames 1
+# and 9 are pressed through "hitMC" over the panel's card button (the clip lies on the root's above
+# layer), frame 18 through "hitAreaMC" over the panel's shop button (the clip lies in the panel).
+story_marked = {1: "#6090ff", 4: "#a0e040", 9: "#e04040", 10: "#c090ff", 12: "#40e0d0", 13: "#ffa060",
+                17: "#ff60ff", 18: "#b0b0b0"}
+for n, colour in story_marked.items():
+    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, "GUIDE5-%d" % n)
+guide["img"]["img_guide5_hitCard"] = pic(90, 70, "#6090ff", "CARD", 0.5)
+guide["img"]["img_guide5_hitShop"] = pic(90, 70, "#b0b0b0", "SHOP", 0.5)
+guide["btn"]["btn_guide5_hitCard"] = [child("img_guide5_hitCard", "img", 0, 0, "")]
+guide["btn"]["btn_guide5_hitShop"] = [child("img_guide5_hitShop", "img", 0, 0, "")]
+
+
+def story_guide5_frame(n):
+    recs = [frame_rec("img_guide5_%d" % n, "img", 300, 260, "tip")]
+    if n in (1, 9):
+        recs.append(frame_rec("btn_guide5_hitCard", "btn", 760, 560, "hitMC"))
+    if n == 18:
+        recs.append(frame_rec("btn_guide5_hitShop", "btn", 860, 560, "hitAreaMC"))
+    return recs
+
+
 def guide5_frame(f):
+    if f + 1 in story_marked:
+        return story_guide5_frame(f + 1)
     if f == 22:
         return [frame_rec("img_guide5_23", "img", 300, 260, "tip"),
                 frame_rec("btn_guide5_hitArea", "btn", 860, 0, "hitAreaMC")]
@@ -184,6 +208,8 @@ def guide5_frame(f):
 guide["mc"]["mc_guide5"] = {
     "frames": [guide5_frame(f) for f in range(23)], "labels": [],
     "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1]},
-                     **{"img_guide5_%d" % n: ["img", 1] for n in marked}),
+                     **{"img_guide5_%d" % n: ["img", 1] for n in list(marked) + list(story_marked)},
+                     **{"btn_guide5_hitCard": ["btn", 1], "btn_guide5_hitShop": ["btn", 1]}),
     "loop": False}
+
 merge("content/swf/guidepig.json", guide)

@@ -21,9 +21,3 @@ void CModuleDrama::onEnter(const rt::Value& params) {
   _timers.push_back(rt::TimerHandle::timeout(rt::Loop::Callback([callback] { callback.call(); }), standInMs()));
 }
 
-void CModulePrelude::onEnter(const rt::Value& params) { _params = params.isObject() ? params : rt::Value::object(); }
-
-void CModulePrelude::setCallback(const rt::Value& cb) {
-  if (!_params.isObject()) _params = rt::Value::object();
-  _params.set("callback", cb);
-}

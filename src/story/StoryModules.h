@@ -8,31 +8,9 @@
 #include "rt/Loop.h"
 #include "startup/FeatureServices.h"
 #include "story/CModuleHardChoose.h"
+#include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-// The prologue chapter. So far it keeps its entry parameters ({} when none); its callback is called
-// when the prologue is left.
-class CModulePrelude : public CModuleBase {
-  KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story")
- public:
-  CModulePrelude() : CModuleBase("CModuleWorldPrelude") {}
-  // Replaces the callback of the current entry parameters.
-  void setCallback(const rt::Value& cb);
-  const rt::Value& params() const { return _params; }
-
- protected:
-  void onEnter(const rt::Value& params) override;
-
- private:
-  rt::Value _params = rt::Value::object();
-};
-
-class CDataPrelude : public CDataModuleBase {
-  KESTROVE_CLASS(CDataPrelude, CDataModuleBase, "kestrove.story")
- public:
-  CDataPrelude() : CDataModuleBase("CDataPrelude") {}
-};
 
 // The dialogue cut-scene, not built yet: each entry is recorded as {dramaID}, and its callback runs
 // once, drama.standInMs (1000 by default) of loop time later.

@@ -109,6 +109,8 @@ void WorldMapChapterFrontView::initListeners() {
   if (_closeBtn) _closeBtn->addEventListener(fl::MouseEvent::CLICK, _onClose);
   if (_shopBtn) _shopBtn->addEventListener(fl::MouseEvent::CLICK, _onShop);
   if (_cardBtn) _cardBtn->addEventListener(fl::MouseEvent::CLICK, _onCard);
+  std::weak_ptr<WorldMapChapterFrontView> me = std::static_pointer_cast<WorldMapChapterFrontView>(self());
+  _onUser = gpu::EventListener::bindWeak(me, &WorldMapChapterFrontView::onUserInfoChanged);
   CEventBus::sharedBus()->addEventListener(CDataEventConsts::KDataUserInfo, _onUser);
 }
 

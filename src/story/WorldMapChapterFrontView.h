@@ -82,5 +82,6 @@ class WorldMapChapterFrontView : public VFlashLayer {
   rt::EventListener _onAddEnergy = rt::EventListener::bind(this, &WorldMapChapterFrontView::_onClickAddEnergy);
   rt::EventListener _onShop = [this](rt::Event& e) { onShopBtnClick(&e); };
   rt::EventListener _onCard = [this](rt::Event& e) { onCardBtnClick(&e); };
-  gpu::EventListener _onUser = gpu::EventListener::bind(this, &WorldMapChapterFrontView::onUserInfoChanged);
+  // Bound weakly: a panel that goes without being disposed leaves nothing behind on the bus.
+  gpu::EventListener _onUser;
 };

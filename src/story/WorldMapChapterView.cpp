@@ -613,6 +613,10 @@ void WorldMapChapterView::onDispose() {
   if (_pathLine) _pathLine->removeEventListener(rt::Event::ENTER_FRAME, _pathStep);
   if (_heroMC) _heroMC->removeEventListener(rt::Event::ENTER_FRAME, _heroStep);
   _heroMoveCallback = nullptr;
+  unhook(_guide5Hook);
+  unhook(_towerHook);
+  unhook(_downHook);
+  dropGuideClips();
   if (_ui) tw::TweenLite::killTweensOf(_ui.get());
   CEventBus::sharedBus()->removeEventListeners(PATH_COMPLETE);
   if (_mapScroller) {

@@ -106,13 +106,38 @@ class WorldMapChapterView : public VFlashLayer {
   const std::shared_ptr<fl::InteractiveObject>& digBtn() const { return _digBtn; }
   std::shared_ptr<fl::DisplayObject> hitareaMC() const;
 
-  // Tutorial hooks (the chapter's guides fill them).
-  virtual void startGuide() {}
-  virtual void removeGUDIEMC() {}
-  virtual void guideFreeFight2() {}
-  virtual void startTowerGuide_1() {}
-  virtual void overTowerGuide_2() {}
-  virtual bool unlockEightCardGuide() { return false; }
+  // The chapter's guide script (WorldMapChapterGuides.cpp). One pass reads the chapter's newest record
+  // (chapter C, stage S), the player's level and the live guide steps, and shows at most one tutorial
+  // element; a step advanced inside the pass is seen by the later rows. A chapter without progress
+  // records runs nothing (logged).
+  virtual void startGuide();
+  // Takes the shared "guide5" clip off the root's above layer (every click on the view).
+  virtual void removeGUDIEMC();
+  // The card-button pointer ("guide5" frame 1 on the root's above layer, pressed through "hitMC").
+  void checkGuide5();
+  void checkGuideShop();
+  // The pointer into the card screens after the card-upgrade unlock (frame 9; the map is locked until
+  // the front panel's card handler frees it).
+  void checkGuideFirstInCardUp();
+  // The seventh stage node's check: true (and the pointer shown) the first time only.
+  virtual bool unlockEightCardGuide();
+  void onFrontViewCardBtnClick(rt::Event* e);
+  void onFrontViewShopBtnClick(rt::Event* e);
+  // The shop pointer after the shop-unlock box: frame 18 on the panel, pressed through "hitAreaMC".
+  void showShopPointer();
+  // The second "guide5" step: frame 17 over the view; its click hands out the first task.
+  void showGuide5Second();
+  // The feature guides: tower, dig and free battle.
+  virtual void startTowerGuide_1();
+  void overTowerGuide_1(rt::Event* e);
+  virtual void overTowerGuide_2();
+  void startDigGuide(int chapter);
+  void startFreeFightGuide();
+  // When the free-battle lobby closes.
+  virtual void guideFreeFight2();
+  static void _loadHallUIComplete();
+  // The map shift of the dig pointer for a chapter.
+  static double digShift(int chapter);
 
  protected:
   void onInitialize() override;
@@ -163,4 +188,28 @@ class WorldMapChapterView : public VFlashLayer {
   rt::EventListener _pathStep, _heroStep, _towerClick, _digClick, _viewClick;
   rt::Fn<void(const rt::Value&)> _newLevel;
   bool _listening = false;
+
+  // A listener put on a guide clip (or one of its children, or the view): kept with its target so
+  // that the handler, or the next use of the same clip, takes it off again.
+  struct GuideHook {
+    std::weak_ptr<fl::DisplayObject> target;
+    const char* type = nullptr;
+    rt::EventListener fn;
+  };
+  void hook(GuideHook& h, const std::shared_ptr<fl::DisplayObject>& target, const char* type,
+            void (WorldMapChapterView::*handler)(rt::Event*));
+  static void unhook(GuideHook& h);
+  // The shared guide clips leave this view and its panel with them (they outlive both).
+  void dropGuideClips();
+  // The "guide5" clip stopped at a frame (null when the art lacks it, logged).
+  std::shared_ptr<fl::MovieClip> guide5At(int frame);
+  void onGuide5Hit(rt::Event* e);
+  void onGuide5Second(rt::Event* e);
+  void onDigClip(rt::Event* e);
+  void onDigDown(rt::Event* e);
+  void onTowerDown(rt::Event* e);
+  void onFreeFightClip(rt::Event* e);
+  void onFreeFightDone(rt::Event* e);
+  GuideHook _guide5Hook, _towerHook, _downHook;
+  int _digChapter = 0;
 };

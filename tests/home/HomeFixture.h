@@ -50,6 +50,10 @@ class HomeTest : public LogCaptureTest {
     CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleMail"));
     CEngine::sharedEngine()->moduleManager()->register_(
         rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleMail")));
+    // So does the prologue, which the globe's story entry opens (its loads would outlive the test).
+    CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleWorldPrelude"));
+    CEngine::sharedEngine()->moduleManager()->register_(
+        rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleWorldPrelude")));
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();

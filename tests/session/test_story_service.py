@@ -16,6 +16,7 @@ import story_service as st  # noqa: E402
 PROGRESS = "main.storyHandler.getProgress"
 FIRST = "main.storyHandler.firstLoadOver"
 CHALLENGE = "main.storyHandler.challenge"
+GUIDED = "main.storyHandler.challengeGuide"
 
 
 def control(service, method, path, body=None):
@@ -137,6 +138,44 @@ class StoryServiceTest(unittest.TestCase):
         # A duel that no challenge armed pushes nothing of the story.
         battle.single.add("7")
         self.assertEqual(self.play_duel(battle, "7"), [])
+
+    def test_guided_challenges_check_the_level_then_push_it_after_a_won_type_7_duel(self):
+        battle = bs.BattleService(clock=lambda: 0)
+        players = gs.MemoryPlayers()
+        service = st.StoryService(players, battle=battle)
+        players.get_player("7")["guides"] = {"guide_prelude_1_1": 1, "guide_prelude_2_1": 1}
+        control(service, "POST", "/__story", {"uid": "7", "energy": 12})
+        for body in ({"levelId": 4}, {"levelId": 0}, {"levelId": 7}, {"levelId": "x"}, {}):
+            self.assertEqual(service.handle("7", GUIDED, body), {"errcode": 1, "errmsg": "关卡尚未开放"}, body)
+        self.assertEqual(battle.single, set())
+        cases = [  # (level, escape, pushes after onDuelEnd)
+            (3, False, [{"route": "storyGuideNewLevel", "body": {"data": {"levelid": 3}}, "delay": 0}]),
+            ("1", True, []),
+        ]
+        for level, escape, pushed in cases:
+            self.assertEqual(service.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
+            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None}})
+            duel = battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]
+            self.assertEqual(duel["battleType"], 7)
+            battle.single.add("7")  # play_duel asks for the duel again
+            self.assertEqual(self.play_duel(battle, "7", escape), pushed)
+        self.assertEqual(service.handle("7", GUIDED, {"levelId": 1}), {"errcode": 2003, "errmsg": "体力不足"})
+        # The next story duel is a plain one again.
+        battle.single.add("7")
+        self.assertEqual(battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]["battleType"], 2)
+
+    def test_tutorial_players(self):
+        seeded = st.seed_tutorial_players()
+        self.assertEqual(sorted(seeded), ["2731", "2732", "2733"])
+        fresh, ch1, five = seeded["2731"], seeded["2732"], seeded["2733"]
+        self.assertEqual(fresh["keys"], ["mobile:story-fresh"])
+        self.assertEqual(fresh["guides"], {"guide0": 9, "guide1": 9})
+        self.assertEqual([(r["mapStageId"], r["stageLevelId"]) for r in fresh["story"]["progress"]], [(1, 1)])
+        self.assertEqual(ch1["story"]["progress"][-1]["stageLevelId"], 3)
+        self.assertEqual((ch1["guides"]["guide5"], ch1["guides"]["guide7_a"]), (1, 1))
+        self.assertEqual(five["guides"].get("guide_prelude_5_1"), 1)
+        self.assertNotIn("guide_prelude_6_1", five["guides"])
+        self.assertEqual(five["guides"]["guide3"], 1)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ class ChapterViewTest : public StoryTest {
     manager->unregister(rt::Value(CModuleWorldMapChapter::NAME));
     manager->template register_<CModuleWorldMapChapter>();
     chooser = recordModule("CModuleDifficultChoose");
+    passedChapterTutorial();
     CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 3}, {"energy", 30}}));  // map 120: 1.2
     onMoveHero = gpu::EventListener([this](gpu::Event&) { ++moveHero; });
     CEventBus::sharedBus()->addEventListener(WorldMapChapterView::MOVE_HERO_EVENT, onMoveHero);

@@ -31,17 +31,23 @@ class FrontPanelTest : public StoryTest {
     ShopMainMenuTip::data(rt::Value::object());
     TipEffectManager::removeAllTipEffects();
     ButtonService::inst()->init();
+    // Past chapter 1's tutorial, but for the panel's own guides, which the tests set.
+    passedChapterTutorial({"gudie_shop", "guide_home_shop_btn", "guide5", "guide_home_card_btn", "guide_first_card",
+                           "guide_card_up_first_in", "guide_eight_unlocked", "gcard_deck_edit", "gcard_upgrade",
+                           "gudie_card_up_unlock"});
     CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 10}, {"energy", 30}}));
   }
   void TearDown() override {
     TipEffectManager::removeAllTipEffects();
     StoryTest::TearDown();
   }
+  // Chapter 2 at its third stage, chapter 1 done.
   void open() {
     rt::Value rows = rt::Value::array();
-    for (int s = 1; s <= 3; ++s) rows.push(row(1, s, 3));
+    for (int s = 1; s <= 18; ++s) rows.push(row(1, s, 3));
+    for (int s = 1; s <= 3; ++s) rows.push(row(2, s, 3));
     CEngine::setData("CDataStoryProgress", rows);
-    CEngine::enterModule(CModuleWorldMapChapter::NAME, rt::Value::object({{"chapterId", 1}}));
+    CEngine::enterModule(CModuleWorldMapChapter::NAME, rt::Value::object({{"chapterId", 2}}));
     advance(100);
     ASSERT_TRUE(view());
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -117,6 +118,23 @@ class StoryTest : public LogCaptureTest {
   // The guide's recorded step.
   static void guideStep(const std::string& guide, int n) {
     for (int i = 0; i < n; ++i) GuideService::inst()->updateGuide2(guide);
+  }
+  // Raises the guide to at least the step (a guide already there is left as it is).
+  static void guideAtLeast(const std::string& guide, int n) {
+    while (n > 0 && !GuideService::inst()->isGuide(guide, n)) GuideService::inst()->updateGuide2(guide);
+  }
+  // The chapter map's tutorial as a player who has passed it carries it: every guide the chapter's
+  // guide script reads at its last step, but those named in keep (which the test sets itself).
+  static void passedChapterTutorial(const std::vector<std::string>& keep = {}) {
+    static const std::pair<const char*, int> kPassed[] = {
+        {"chapt_intro_1", 1}, {"chapt_intro_2", 1}, {"chapt_intro_3", 1}, {"chapt_intro_4", 1},
+        {"guide_card", 1}, {"guide_dig", 1}, {"guide_free_fight", 2}, {"gcard_deck_edit", 1},
+        {"gcard_upgrade", 1}, {"guide_home_card_btn", 3}, {"guide_home_shop_btn", 1},
+        {"gudie_card_up_unlock", 2}, {"guide_card_up_first_in", 1}, {"guide3", 1}, {"guide_first_card", 1},
+        {"guide_card_edit_unlock", 1}, {"gudie_shop", 2}, {"guide7_a", 1}, {"guide7_b", 1}, {"guide7_c", 1},
+        {"guide5", 2}, {"guide_tower", 2}, {"guide_eight_unlocked", 2}};
+    for (auto [guide, n] : kPassed)
+      if (std::find(keep.begin(), keep.end(), guide) == keep.end()) guideAtLeast(guide, n);
   }
   // A story table of chapters with the given numbers of stages (three difficulties each).
   static void storyTable(const std::vector<std::pair<int, int>>& chapters) {

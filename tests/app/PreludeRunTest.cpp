@@ -1,0 +1,139 @@
+// The prologue end to end: the kestrove program run headless against the local test server over real
+// sockets, checked on its screenshots and the server's records. "story-fresh" from start-up: the home's
+// first visit enters the world map, which sends the player into the prologue: the introduction movie,
+// its cut-scene, the map; level 1's node, its cut-scene, the fight panel, the guided battle (type 7) won,
+// the level pushed and the map back with flag 1 and level 2 open. "prologue-5": level 6 the same way,
+// then the closing cut-scene, the world map with the task step, and chapter 1's intro and guided first
+// battle. "story-ch1-tutorial": chapter 1's first-task step against the server.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreludeRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("prelude", "home.json"); }
+  int run(const std::string& device, const std::string& args) {
+    fs::remove_all(dir / "storage");
+    fs::create_directories(dir / "storage");
+    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 90000"
+                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+  }
+  int received(const std::string& route) const {
+    int n = 0;
+    const rt::Value all = server->sessionReceived();
+    for (const auto& p : all.items()) n += p["route"].toString() == route;
+    return n;
+  }
+  static bool grey(uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
+  }
+};
+
+// The sample art's colours: the movie's band and ground, the nodes' name plates (levels 1, 2 and 6), the
+// completion flag, the bottom text, the panel and its fight button.
+constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludePlate1 = 0xE05050, kPreludePlate2 = 0xE0A040,
+                   kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040;
+
+TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelOne) {
+  ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
+                                   " --screenshot on:g1:" + shot("map") + " --at +1500:tap:g1 --screenshot +2500:" +
+                                   shot("panel") + " --at +100:tap:fightBtn --at +4000:tap:entrustButton"
+                                   " --at on:confirmBtn:tap:confirmBtn --at on:backToHallBtn:tap:backToHallBtn"
+                                   " --screenshot +4000:" + shot("back") + " --at +100:close"),
+            0)
+      << err << out;
+  auto movie = fl::BitmapData::loadPng(shot("movie")), map = fl::BitmapData::loadPng(shot("map")),
+       panel = fl::BitmapData::loadPng(shot("panel")), back = fl::BitmapData::loadPng(shot("back"));
+  ASSERT_TRUE(movie && map && panel && back);
+  // Home, then the world map, which sends the player into the prologue.
+  EXPECT_LT(out.find("进入模块 CModuleWorldMap"), out.find("进入模块 CModuleWorldPrelude")) << out;
+  // The introduction movie on the GPU layer: its band and ground somewhere on the first row of its frame.
+  int band = 0, ground = 0;
+  for (int x = 0; x < 960; ++x) {
+    band += movie->getPixel(x, 100) == kPreludeBand;
+    ground += movie->getPixel(x, 100) == kPreludeGround;
+  }
+  EXPECT_GT(band, 0);
+  EXPECT_GT(ground, 0);
+  // Cut-scene 325, then the map: level 1 open in its colour, the others grey; level 6's flag grey.
+  EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos);
+  EXPECT_EQ(map->getPixel(150, 487), kPreludePlate1) << std::hex << map->getPixel(150, 487);
+  EXPECT_TRUE(grey(map->getPixel(300, 357))) << std::hex << map->getPixel(300, 357);
+  EXPECT_TRUE(grey(map->getPixel(910, 210))) << std::hex << map->getPixel(910, 210);
+  // The fight panel with level 1's texts (from the table) and its button.
+  EXPECT_EQ(panel->getPixel(300, 450), kPreludePanel) << std::hex << panel->getPixel(300, 450);
+  EXPECT_EQ(panel->getPixel(520, 465), kPreludeFight) << std::hex << panel->getPixel(520, 465);
+  // The guided battle (type 7) won, the level pushed: flag 1 shown, level 2 open.
+  EXPECT_EQ(received("main.storyHandler.challengeGuide"), 1);
+  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":1}}"), std::string::npos) << out;
+  EXPECT_EQ(back->getPixel(190, 400), kPreludeFlag) << std::hex << back->getPixel(190, 400);
+  EXPECT_EQ(back->getPixel(300, 357), kPreludePlate2) << std::hex << back->getPixel(300, 357);
+  EXPECT_TRUE(grey(back->getPixel(450, 487))) << std::hex << back->getPixel(450, 487);
+}
+
+TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne) {
+  ASSERT_EQ(run("prologue-5", "--screenshot on:g6:" + shot("map6") + " --at +1500:tap:g6 --at +2500:tap:fightBtn --at +4000:tap:entrustButton"
+                              " --at on:confirmBtn:tap:confirmBtn --at on:backToHallBtn:tap:backToHallBtn"
+                              " --screenshot on:stageMC1:" + shot("world") + " --at +3000:tap:stageMC1"
+                              " --at on:CModuleBattle:close"),
+            0)
+      << err << out;
+  // Level 6 won and pushed; back on the map cut-scene 334 plays, the prologue is left for the world map.
+  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":6}}"), std::string::npos) << out;
+  const size_t left = out.find("退出模块 CModuleWorldPrelude");
+  ASSERT_NE(left, std::string::npos) << out;
+  // The world map's task step: the bounty task, then the tasks.
+  EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
+  EXPECT_EQ(received("main.dailyHandler.requireTasks"), 1);
+  // Chapter 1: its intro cut-scene, then the guided first battle 1-1-1 without the chooser.
+  EXPECT_LT(left, out.find("进入模块 CModuleWorldMapChapter")) << out;
+  EXPECT_EQ(received("main.storyHandler.challenge"), 1);
+  const rt::Value all = server->sessionReceived();
+  for (const auto& p : all.items()) {
+    if (p["route"].toString() != "main.storyHandler.challenge") continue;
+    EXPECT_EQ(rt::JSON::stringify(p["msg"]), R"({"chapterId":1,"levelId":1,"hardType":1})");
+  }
+  EXPECT_EQ(out.find("进入模块 CModuleDifficultChoose"), std::string::npos) << out;
+  EXPECT_NE(out.find("进入模块 CModuleBattle\n", left), std::string::npos) << out;
+  auto world = fl::BitmapData::loadPng(shot("world"));
+  ASSERT_TRUE(world);
+  // The world map shows (chapter 1's marker in its colour).
+  EXPECT_EQ(world->getPixel(100, 110), 0xE05040u) << std::hex << world->getPixel(100, 110);
+}
+
+// Chapter 1 at stage 3 with the card pointer done: the second step's clip over the map; its tap hands out
+// the first task, then fetches the tasks.
+TEST_F(PreludeRunTest, TheFirstTaskStepOfChapterOneAsksTheServerInTurn) {
+  ASSERT_EQ(run("story-ch1-tutorial", "--at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1"
+                                      " --screenshot on:stageonelevel3:" + shot("chapter0") + " --screenshot +1500:" +
+                                      shot("chapter") + " --at +100:tap:480,320 --screenshot +2000:" + shot("after") +
+                                      " --at +100:close"),
+            0)
+      << err << out;
+  auto chapter = fl::BitmapData::loadPng(shot("chapter")), after = fl::BitmapData::loadPng(shot("after"));
+  ASSERT_TRUE(chapter && after);
+  constexpr uint32_t kGuide5Frame17 = 0xFF60FF;
+  EXPECT_EQ(chapter->getPixel(480, 320), kGuide5Frame17) << std::hex << chapter->getPixel(480, 320);
+  EXPECT_NE(after->getPixel(480, 320), kGuide5Frame17);
+  std::vector<std::string> routes;
+  const rt::Value all = server->sessionReceived();
+  for (const auto& p : all.items()) {
+    const std::string r = p["route"].toString();
+    if (r == "main.dailyHandler.publishFirstTask" || r == "main.dailyHandler.requireTasks") routes.push_back(r);
+  }
+  EXPECT_EQ(routes, (std::vector<std::string>{"main.dailyHandler.publishFirstTask", "main.dailyHandler.requireTasks"}));
+}
+
+}  // namespace
