@@ -43,6 +43,7 @@ from shop_packages_service import seed_package_players
 from story_service import seed_story_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
+from upgrade_service import seed_awaken_players
 from hero_service import seed_hero_players
 from friend_service import seed_friend_players
 from mail_service import seed_mail_players
@@ -81,6 +82,8 @@ def _seed():
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).
             **seed_fragment_players(),
+            # The awakening player (2701).
+            **seed_awaken_players(),
         },
     }
 
