@@ -9,6 +9,7 @@
 #include "UpgradeFixture.h"
 #include "assets/CClass.h"
 #include "common/MessageBox.h"
+#include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "fl/MovieClip.h"
 #include "fl/Stage.h"
@@ -346,4 +347,31 @@ TEST_F(AwakenScreenTest, EntriesSortAsText) {
   EXPECT_EQ(selectedTypes, (std::vector<double>{CSelectListItemTypeConsts::SSLIST_SORT_LEVEL_LH}));
   view->_onSortListChanged(rt::Value::object({{"type", CSelectListItemTypeConsts::SSLIST_SORT_LEVEL_HL}}));
   EXPECT_EQ(orderIds(view), (std::vector<double>{2, 3, 4})) << "descending as text: 9, 10, 1";
+}
+
+TEST_F(AwakenScreenTest, BigCardTapShowsTheFormPreviewed) {
+  bundle->copySample("cardshow.swf");
+  auto view = awakenScreen(owned(1, 9401, 1), {owned(2, 9402, 2)});
+  auto show = std::dynamic_pointer_cast<CModuleCardShow>(
+      CEngine::sharedEngine()->moduleManager()->getModule("CModuleCardShow"));
+  ASSERT_TRUE(show);
+  auto tapCard = [&] {
+    fl::MouseEvent e(fl::MouseEvent::CLICK);
+    view->movieClip2()->getChild<fl::DisplayObject>("cardPos")->dispatchEvent(e);
+  };
+  struct Case {
+    const char* what;
+    bool choose;
+    double shown;
+  } cases[] = {{"nothing chosen: the target", false, 9401}, {"a card chosen: the awakened form", true, 9403}};
+  for (const auto& c : cases) {
+    if (c.choose) tap(view->dataProvider()[0], true);
+    tapCard();
+    advance(10);
+    EXPECT_TRUE(show->isEnter()) << c.what;
+    ASSERT_TRUE(show->cardInfo()) << c.what;
+    EXPECT_EQ(show->cardInfo(), view->previewCardInfo()) << c.what;
+    EXPECT_EQ(show->cardInfo()->get("cardid").toNumber(), c.shown) << c.what;
+    CEngine::exitModule("CModuleCardShow");
+  }
 }
