@@ -71,6 +71,8 @@ def _seed():
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
             **seed_home_players(),
+            # The awakening player (2701).
+            **seed_awaken_players(),
             "2431": dict(_deck_player("2431", "library-over", library_over,
                                       {"gcard_deck_edit": 3, "gcard_upgrade": 1, "guide5": 2, "guide6": 1}, 2, 15),
                          diamond=150),
@@ -82,8 +84,6 @@ def _seed():
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).
             **seed_fragment_players(),
-            # The awakening player (2701).
-            **seed_awaken_players(),
         },
     }
 
