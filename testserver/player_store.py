@@ -45,6 +45,7 @@ from story_service import seed_story_players
 from story_service import seed_tutorial_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
+from upgrade_service import seed_awaken_players
 from hero_service import seed_hero_players
 from friend_service import seed_friend_players
 from mail_service import seed_mail_players
@@ -73,6 +74,8 @@ def _seed():
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
             **seed_home_players(),
+            # The awakening player (2701).
+            **seed_awaken_players(),
             "2431": dict(_deck_player("2431", "library-over", library_over,
                                       {"gcard_deck_edit": 3, "gcard_upgrade": 1, "guide5": 2, "guide6": 1}, 2, 15),
                          diamond=150),

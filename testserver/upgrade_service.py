@@ -292,3 +292,25 @@ def seed_workshop_players():
     return {"2511": player("2511", "workshop", 50000, 2),
             "2512": player("2512", "workshop-tutorial", 50000, 0),
             "2513": player("2513", "workshop-poor", 5, 2)}
+
+
+def seed_awaken_players():
+    """"awaken" (2701): top-level cards of a rarity-4 and a rarity-5 type with awakened forms, each with cost
+    cards of its race and rarity outside the decks (order ids 950 to 955), and coins for both awakenings."""
+    def card(order, cardid, level, rarity):
+        return {"uid": 2701, "cardorderid": order, "cardid": cardid, "exp": 0, "level": level, "groupid": 1,
+                "elementalid": 2, "rarity": rarity, "leadership": 3 + level, "power": 100 * level, "awaken": 0,
+                "vipcard": 0, "bossCard": 0}
+    cards = [card(950, 10105, 5, 4), card(951, 10101, 1, 4), card(952, 10101, 1, 4),
+             card(953, 10175, 5, 5), card(954, 10171, 1, 5), card(955, 10011, 1, 1)]
+    decks = [{"uid": 2701, "deckid": 1, "isdefault": 1, "deckcontent": [955]},
+             {"uid": 2701, "deckid": 2, "isdefault": 0, "deckcontent": []},
+             {"uid": 2701, "deckid": 3, "isdefault": 0, "deckcontent": []},
+             {"uid": 2701, "deckid": 4, "isdefault": 0, "deckcontent": []}]
+    return {"2701": {"uid": "2701", "keys": ["mobile:awaken"], "tokens": [],
+                     "role": {"nickname": "awaken", "gender": 0, "signature": "", "code": ""},
+                     "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
+                                "guide_fragment": 1, "gcard_deck_edit": 3, "guide5": 2, "guide6": 1,
+                                "gudie_card_up_unlock": 1, "gcard_upgrade": 2},
+                     "cards": cards, "cardcap": 200, "decks": decks, "viplevel": 0, "level": 15, "coin": 20000,
+                     "home": {"level": 20}}}

@@ -17,6 +17,11 @@ only a top bar (sort, filter, select-all, automatic pick, close; the coins "user
 "selectTxt", the cost "coin", the upgrade button) are drawn, the list area (272, 88, 807 x 458) stays
 clear but for the empty-list note "nocardMC".
 
+"card.lib.levelup.part3" and "part4" (960 x 640), the card awakening screen: a top bar (sort, coins
+"userCoin", rules "ruleBtn", close) and a bottom bar (the cost "coin", "awakenButton") around the list area
+with "nocardMC" and the rules panel "ruleContent" ("okBtn"); left of the list the big card holder "cardPos"
+and the awakened form's skill "awakenSkill".
+
 "card.lib.decompose.part1" and "part2" (960 x 640), the decomposition screen: a top bar (filter, balance
 "fragment", close) and a bottom bar (the decompose button) around the list area, the empty-list panel
 "nocard" with "goShopBtn", the rules panel "ruleContent" with "okBtn"; left of the list the preview holder
@@ -261,6 +266,44 @@ lib["mc"]["mc_lib_filterbar_lite"] = {"children": [
     text("filterRaceBtnText", 300, 100, 150, 30, 20, WHITE, "种族", "center"),
     child(button(lib, "lite_filterRarityBtn", 150, 50, "#a06040", ""), "btn", 470, 90, "filterRarityBtn"),
     text("filterRarityBtnText", 470, 100, 150, 30, 20, WHITE, "星级", "center")],
+    "frameCount": 1, "labels": [], "loop": False}
+# The awakening screen: a top bar (sort, coins "userCoin", rules, close) and a bottom bar (the cost "coin", the
+# awaken button) around the list area, the empty-list note "nocardMC" and the rules panel "ruleContent".
+lib["linkage"]["card.lib.levelup.part3"] = "mc_lib_levelup_part3"
+lib["shape"]["shape_awaken_top"] = [["rect", 0, 0, 960, 80, 0x2E2442, 0.95]]
+lib["shape"]["shape_awaken_bottom"] = [["rect", 272, 556, 688, 84, 0x2E2442, 0.95]]
+lib["shape"]["shape_awaken_rule"] = [["rect", 0, 0, 520, 340, 0x201830, 1], ["rect", 0, 0, 520, 48, 0x5A3A80, 1]]
+lib["img"]["img_awaken_rule_text"] = pic(480, 220, "#302444", "消耗一张同种族同星级的卡牌和金币，使卡牌觉醒")
+lib["mc"]["mc_lib_awaken_rule"] = {"children": [
+    child("shape_awaken_rule", "shape", 0, 0, ""),
+    child("img_awaken_rule_text", "img", 20, 60, ""),
+    child(button(lib, "awaken_rule_ok", 140, 50, "#30a050", "确定"), "btn", 190, 282, "okBtn")],
+    "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_awaken_nocard"] = pic(360, 60, "#5a5070", "没有可以消耗的卡牌")
+lib["mc"]["mc_lib_awaken_nocard"] = {"children": [child("img_awaken_nocard", "img", 0, 0, "")], "frameCount": 1,
+                                     "labels": [], "loop": False}
+lib["mc"]["mc_lib_levelup_part3"] = {"children": [
+    child("shape_awaken_top", "shape", 0, 0, ""),
+    child("shape_awaken_bottom", "shape", 0, 0, ""),
+    child(button(lib, "awaken_sort", 120, 56, "#3070b0", "排序"), "btn", 300, 12, "sortButton"),
+    text("userCoin", 640, 24, 200, 32, 24, 0xF0C040, ""),
+    child(button(lib, "awaken_ruleBtn", 90, 48, "#607080", "规则"), "btn", 780, 16, "ruleBtn"),
+    child(button(lib, "awaken_close", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeButton"),
+    text("coin", 470, 586, 200, 32, 24, 0xF0C040, ""),
+    child(button(lib, "awaken_awakenBtn", 180, 64, "#a040c0", "觉醒"), "btn", 760, 566, "awakenButton"),
+    child("mc_lib_awaken_nocard", "mc", 495, 287, "nocardMC"),
+    child("mc_lib_awaken_rule", "mc", 220, 150, "ruleContent")],
+    "frameCount": 1, "labels": [], "loop": False}
+# Left of the list: the big card holder "cardPos" and the awakened form's skill "awakenSkill".
+lib["linkage"]["card.lib.levelup.part4"] = "mc_lib_levelup_part4"
+lib["shape"]["shape_awaken_left"] = [["rect", 0, 80, 272, 560, 0x30284A, 1]]
+lib["shape"]["shape_awaken_cardpos"] = [["rect", 0, 0, 4, 4, 0x30284A, 0]]
+lib["mc"]["mc_lib_awaken_cardpos"] = {"children": [child("shape_awaken_cardpos", "shape", 0, 0, "")],
+                                      "frameCount": 1, "labels": [], "loop": False}
+lib["mc"]["mc_lib_levelup_part4"] = {"children": [
+    child("shape_awaken_left", "shape", 0, 0, ""),
+    child("mc_lib_awaken_cardpos", "mc", 36, 100, "cardPos"),
+    text("awakenSkill", 20, 500, 232, 120, 18, 0xE0C0FF, "")],
     "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_lib.json", lib)
 

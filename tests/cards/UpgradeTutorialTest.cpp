@@ -39,6 +39,7 @@
 #include "ui/VUXDirector.h"
 #include "ui/VUXList.h"
 #include "ui/VUXScene.h"
+#include "upgrade/CardItemRendererStarling.h"
 #include "upgrade/CardUpgradeAnimationView.h"
 #include "upgrade/CardUpgradeScreens.h"
 #include "upgrade/CardUpgradeViewStarling.h"

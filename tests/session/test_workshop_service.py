@@ -152,5 +152,21 @@ class AwakenTest(unittest.TestCase):
         self.assertEqual([c["cardorderid"] for c in p["cards"]], [1, 3, 4, 5, 6, 7])
 
 
+class SeededAwakeningTest(unittest.TestCase):
+    def test_the_awaken_player_awakens_both_top_level_cards_with_the_sample_tables(self):
+        import player_store as ps
+        store = ps.PlayerStore()
+        service = ws.WorkshopService(store, ws.Tables())
+        player = store.get_player("2701")
+        for target, cost, awakened, coin in ((950, 951, 10106, 16000), (953, 954, 10176, 11000)):
+            reply = service.handle("2701", ws.AWAKEN, {"cardOid": target, "costCardOid": cost})
+            self.assertNotIn("errcode", reply, target)
+            card = [c for c in player["cards"] if c["cardorderid"] == target][0]
+            self.assertEqual((card["cardid"], card["level"], card["awaken"]), (awakened, 5, 1))
+            self.assertNotIn(cost, [c["cardorderid"] for c in player["cards"]])
+            self.assertEqual(player["coin"], coin)
+        self.assertIn("errcode", service.handle("2701", ws.AWAKEN, {"cardOid": 950, "costCardOid": 952}))
+
+
 if __name__ == "__main__":
     unittest.main()

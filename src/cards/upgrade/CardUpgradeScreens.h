@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 class Card;
 class CardUpgradeViewStarling;
+class CardView;
 namespace fl {
 class InteractiveObject;
 class MovieClip;
@@ -204,7 +206,12 @@ class CardUpgradeViewAlt : public VFlashLayer {
   int32_t _previewLevel = 0;
 };
 
-// The card awakening screen.
+// The card awakening screen: the player picks one owned card of the target's race and rarity to consume and
+// pays the coins of that card's rarity; the server turns the target into its awakened form. While a card is
+// picked the big card previews the awakened form. The owned cards are fetched again when the screen closes.
+//
+// A target whose type has no awakened form keeps its own face in the preview and an empty skill text
+// (logged); the request still goes out and the server refuses it.
 class CardAwakenViewAlt : public VFlashLayer {
   KESTROVE_CLASS(CardAwakenViewAlt, VFlashLayer, "kestrove.cards.upgrade")
  public:
@@ -212,7 +219,73 @@ class CardAwakenViewAlt : public VFlashLayer {
   const rt::Value& cardData() const { return _cardData; }
   const std::shared_ptr<CardUpgradeViewStarling>& listView() const { return _listView; }
 
+  static constexpr const char* FLASH_LIBRARY = "card_lib.swf";
+  static constexpr const char* PART3 = "card.lib.levelup.part3";
+  static constexpr const char* PART4 = "card.lib.levelup.part4";
+  static constexpr const char* AWAKEN_ROUTE = "main.cardHandler.tryAwakenCard";
+  static constexpr const char* CARDS_ROUTE = "main.cardHandler.getAllCards";
+  static constexpr double CARD_SCALE = 0.62;
+
+  // A list entry for a candidate: a Card of its card id carrying exp, cardorderid, isSelected and onSelect.
+  rt::Value _makeEntry(const rt::Value& candidate);
+  // A list entry was tapped (the cell has already set its isSelected): at most one entry stays chosen.
+  void _onSelect(bool selected, const rt::Value& cardData);
+  // Coins first, then a chosen card; then the request.
+  void _onAwakenButtonClicked();
+  void _onAwakenReply(const rt::Value& reply);
+  // The result shown: the choice cleared, the awakened face, the message whose confirm closes the screen.
+  void _onAwakenAnimationEnd();
+  // Fetches the owned cards again (stored only from a good reply) and leaves the host either way.
+  void _onCloseButtonClicked();
+  void _onCardMCClicked();
+  void _onSortBtnClick();
+  void _onSortListChanged(const rt::Value& data);
+  void _onRuleButtonClick();
+  void _onRuleOKButtonClick();
+  void _onRuleOKButtonMouseDown(rt::Event& e);
+
+  const rt::Value& target() const { return _target; }
+  const rt::Value& dataProvider() const { return _dataProvider; }
+  void dataProvider(rt::Value v) { _dataProvider = std::move(v); }
+  const rt::Value& sortContentArray() const { return _sortContentArray; }
+  const std::shared_ptr<Card>& previewCardInfo() const { return _previewCardInfo; }
+  int32_t awakenCardId() const { return _awakenCardId; }
+  uint32_t coinCost() const { return _coinCost; }
+  uint32_t selectedCardOrderId() const { return _selectedCardOrderId; }
+  uint32_t selectedCardId() const { return _selectedCardId; }
+  int scrollIndex() const { return _scrollIndex; }
+  const std::shared_ptr<fl::MovieClip>& movieClip1() const { return _movieClip1; }
+  const std::shared_ptr<fl::MovieClip>& movieClip2() const { return _movieClip2; }
+  const std::shared_ptr<fl::MovieClip>& nocardMC() const { return _nocardMC; }
+  const std::shared_ptr<fl::MovieClip>& ruleContent() const { return _ruleContent; }
+  const std::shared_ptr<CardView>& cardView() const { return _cardView; }
+
  protected:
+  void onInitialize() override;
+  void onDispose() override;
+  void _initView();
+  void _refreshCoinText();
+  // The big card: the awakened form (awaken) or the target's own.
+  void _refreshCardPreview(bool awaken);
+  void _onRemoteDataChanged(gpu::Event& e);
+  void _listen(const std::shared_ptr<fl::InteractiveObject>& o, const char* type, rt::EventListener l);
+  // Plays the result over the running scene and calls onEnd once it is dismissed; without a combined
+  // scene running, onEnd at once.
+  virtual void _playAwakenAnimation(std::function<void()> onEnd);
+
   rt::Value _cardData;
   std::shared_ptr<CardUpgradeViewStarling> _listView;
+  rt::Value _target = nullptr;
+  rt::Value _otherCardsData = rt::Value::array();
+  rt::Value _dataProvider = rt::Value::array();
+  rt::Value _sortContentArray = rt::Value::array();
+  std::shared_ptr<Card> _previewCardInfo;
+  int32_t _awakenCardId = -1;
+  uint32_t _coinCost = 0, _selectedCardOrderId = 0, _selectedCardId = 0;
+  int _scrollIndex = 0;
+  std::shared_ptr<fl::MovieClip> _movieClip1, _movieClip2, _cardMC, _nocardMC, _ruleContent;
+  std::shared_ptr<CardView> _cardView;
+  std::shared_ptr<fl::TextField> _userCoinTF, _coinField;
+  std::vector<std::tuple<std::shared_ptr<fl::InteractiveObject>, std::string, rt::EventListener>> _listeners;
+  gpu::EventListener _onAccount;
 };
