@@ -63,19 +63,6 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-// Not built yet: entries are recorded ({towerId}).
-class CModuleTower : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story")
- public:
-  CModuleTower() : CModuleRecordingPlaceholder("CModuleTower") {}
-};
-
-class CModuleTowerReset : public CModuleBase {
-  KESTROVE_CLASS(CModuleTowerReset, CModuleBase, "kestrove.story")
- public:
-  CModuleTowerReset() : CModuleBase("CModuleTowerReset") {}
-};
-
 // The award-card draw, not built yet: entries are recorded (null, or {bgImageName}).
 class CModuleGetCard : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story")

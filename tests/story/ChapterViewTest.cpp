@@ -99,10 +99,10 @@ TEST_F(ChapterViewTest, TowerAndDigFollowTheNewestStage) {
   auto dig = module<CModuleRecordingPlaceholder>("CModuleDig");
   ASSERT_EQ(dig->entries().size(), 1u);
   EXPECT_EQ(rt::JSON::stringify(dig->entries()[0]), R"({"chapter":2})");
+  auto tower = recordModule("CModuleTower");
   tapOn(view()->towerBtn());
-  auto tower = module<CModuleRecordingPlaceholder>("CModuleTower");
-  ASSERT_EQ(tower->entries().size(), 1u);
-  EXPECT_EQ(rt::JSON::stringify(tower->entries()[0]), R"({"towerId":2})");
+  ASSERT_EQ(tower->entered.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(tower->entered[0]), R"({"towerId":2})");
 }
 
 TEST_F(ChapterViewTest, NodesHeroAndFiguresFromTheProgress) {
