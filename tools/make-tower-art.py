@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the tower's sample symbol library content/swf/tower.json: the screen "vux.game.view.tower.MainView"
+"""Writes the tower's sample symbol libraries: content/swf/tower.json: the screen "vux.game.view.tower.MainView"
 with its buttons (shop, deck, reset, play, close, power), texts (name, description, floors, next floor,
 power, group names, resets left), the two group-icon holders and the energy panel "actionPanel" (the bar
-"actionImg" with its bright 220-wide "maskMC", the count "actionTxt" and "addEnergyBtn"). Run from the
+"actionImg" with its bright 220-wide "maskMC", the count "actionTxt" and "addEnergyBtn"); and content/swf/getCard.json, the award-card draw. Run from the
 checkout."""
 import json
 
@@ -54,3 +54,32 @@ M["mc_tower_main"] = {"children": [
     ch(button("close", 60, 60, "#A03030", "X"), "btn", 840, 30, "closeBtn")]}
 
 json.dump(d, open("content/swf/tower.json", "w"), ensure_ascii=False, indent=1)
+
+# The award-card draw: three card backs of distinct colours (200 x 280), the diamonds ("diomandTxt", so
+# spelled), the tip, leave and recharge buttons, and "bgMC" holding a child that show empties.
+g = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+GL = g["linkage"]; GI = g["img"]; GS = g["shape"]; GB = g["btn"]; GM = g["mc"]
+
+
+def gbutton(name, w, h, color, label):
+    GI["img_getcard_" + name] = img(w, h, color, label)
+    GB["btn_getcard_" + name] = [ch("img_getcard_" + name, "img", 0, 0)]
+    return "btn_getcard_" + name
+
+
+GL["vux.game.view.card.GetCardView"] = "mc_getcard_main"
+GS["shape_getcard_bg"] = [["rect", 0, 0, 960, 640, 0x203050, 1]]
+for n, color in ((1, 0xC03030), (2, 0x30A040), (3, 0x3050D0)):
+    GS["shape_back%d" % n] = [["roundRect", 0, 0, 200, 280, 16, 16, color, 1]]
+    GM["mc_back%d" % n] = {"children": [ch("shape_back%d" % n, "shape", 0, 0)]}
+GM["mc_getcard_bg"] = {"children": [ch("shape_getcard_bg", "shape", 0, 0)]}
+GM["mc_getcard_main"] = {"children": [
+    ch("mc_getcard_bg", "mc", 0, 0, "bgMC"),
+    ch("mc_back1", "mc", 130, 170, "cardback1"), ch("mc_back2", "mc", 380, 170, "cardback2"),
+    ch("mc_back3", "mc", 630, 170, "cardback3"),
+    txt("tipsTxt", 180, 480, 600, 36, 22, 0xFFE080),
+    txt("diomandTxt", 700, 24, 140, 32, 22, 0x80D0FF, "left"),
+    ch(gbutton("recharge", 40, 40, "#30C060", "+"), "btn", 850, 20, "rechargeBtn"),
+    ch(gbutton("complete", 180, 60, "#C08030", "离开"), "btn", 390, 550, "completeBtn")]}
+
+json.dump(g, open("content/swf/getCard.json", "w"), ensure_ascii=False, indent=1)

@@ -18,6 +18,14 @@ double Circ::easeInOut(double t) {
   return (std::sqrt(std::max(0.0, 1 - u * u)) + 1) / 2;
 }
 
+double Circ::easeIn(double t) { return 1 - std::sqrt(std::max(0.0, 1 - t * t)); }
+
+double Back::easeOutOvershoot3(double t) {
+  constexpr double s = 3;
+  double u = t - 1;
+  return u * u * ((s + 1) * u + s) + 1;
+}
+
 double Back::easeOut(double t) {
   constexpr double s = 1.70158;
   double u = t - 1;

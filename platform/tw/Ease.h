@@ -15,12 +15,16 @@ namespace Circ {
 double easeOut(double t);
 // Slow at both ends: (1 - sqrt(1 - 4t^2)) / 2 up to the middle, (sqrt(1 - (2t - 2)^2) + 1) / 2 after.
 double easeInOut(double t);
+// 1 - sqrt(1 - t^2): slow at first, fast into the end.
+double easeIn(double t);
 }  // namespace Circ
 
 namespace Back {
 // Overshoots the end and comes back: (t - 1)^2 ((s + 1)(t - 1) + s) + 1 with s = 1.70158, which
 // peaks at about 1.1 near t = 0.58.
 double easeOut(double t);
+// The same curve with the overshoot s = 3: it peaks at 1.25 half way.
+double easeOutOvershoot3(double t);
 }  // namespace Back
 
 namespace Quad {

@@ -1,6 +1,8 @@
 #include "cards/CardFacesService.h"
 
+#include "cards/BigCardManager.h"
 #include "cards/FlashCardView.h"
+#include "rewards/BigCardTextures.h"
 
 namespace {
 
@@ -13,6 +15,15 @@ struct Faces : CardFaces::Service {
   }
 };
 
+struct BigCardDrawing : BigCardTextures::Service {
+  void draw(const rt::Value& cardid, BigCardTextures::Callback callback, double scale) override {
+    BigCardManager::drawBigCardToTexture(cardid, std::move(callback), scale);
+  }
+};
+
 }  // namespace
 
-void installCardFaces() { CardFaces::install(std::make_shared<Faces>()); }
+void installCardFaces() {
+  CardFaces::install(std::make_shared<Faces>());
+  BigCardTextures::install(std::make_shared<BigCardDrawing>());
+}

@@ -63,13 +63,6 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-// The award-card draw, not built yet: entries are recorded (null, or {bgImageName}).
-class CModuleGetCard : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story")
- public:
-  CModuleGetCard() : CModuleRecordingPlaceholder("CModuleGetCard") {}
-};
-
 // Not built yet: entries are recorded ({chapter}).
 class CModuleDig : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")

@@ -57,11 +57,11 @@ class TowerTest : public LogCaptureTest {
     session = FakeSessionClient::installNew();
     CRemoteCall::o()->init("127.0.0.1", 3010);
     session->handshake();
-    for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig"})
+    for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig", "cardbase"})
       loadContentTable(name);
     CToolLanguage::o()->init();
     bundle.emplace();
-    for (const char* f : {"tower.swf", "msgbox.swf", "loading.swf"}) bundle->copySample(f);
+    for (const char* f : {"tower.swf", "msgbox.swf", "loading.swf", "getCard.swf", "cardshow.swf"}) bundle->copySample(f);
     forgetLoadedLibraries();
     fl::Stage::main()->addChild(VFlashRootNode::o());
     CSystemEvent::init(VFlashRootNode::o());
