@@ -41,6 +41,7 @@ from shop_service import seed_shop_players
 from vip_service import seed_vip_players
 from shop_packages_service import seed_package_players
 from story_service import seed_story_players
+from tower_service import seed_tower_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from hero_service import seed_hero_players
@@ -75,7 +76,7 @@ def _seed():
             "2432": _deck_player("2432", "deck-guides", deck_guides, {"gcard_deck_edit": 0}, 0, 5),
             **_disjoint(seed_handbook_players(), seed_shop_players(), seed_vip_players(), seed_package_players(),
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
-                        seed_friend_players(), _mail_players()),
+                        seed_friend_players(), _mail_players(), seed_tower_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
         },
