@@ -38,6 +38,7 @@
 #include "social/FriendFightDialogs.h"
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
+#include "dig/CModuleDig.h"
 #include "tower/CModuleGetCard.h"
 #include "tower/CModuleTower.h"
 #include "startup/CModuleRoleInit.h"

@@ -63,13 +63,6 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-// Not built yet: entries are recorded ({chapter}).
-class CModuleDig : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")
- public:
-  CModuleDig() : CModuleRecordingPlaceholder("CModuleDig") {}
-};
-
 class CModuleBoss : public CModuleBase {
   KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")
  public:
