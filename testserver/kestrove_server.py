@@ -43,6 +43,7 @@ from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
 from tower_service import TowerService  # noqa: E402
+from dig_service import DigService  # noqa: E402
 from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from workshop_service import WorkshopService  # noqa: E402
@@ -135,6 +136,7 @@ def main():
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)
     session_state.services.append(TowerService(players=state.store, battle=battle))
+    session_state.services.append(DigService(players=state.store, clock=session_state.clock.now_ms))
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
     session_state.services.append(ChatService(players=state.store))

@@ -26,12 +26,14 @@ Session routes (a refusal is {"errcode", "errmsg"}):
   main.towerHandler.hasAward              {"errcode": 0, "hasAward": whether an award is pending}
 
 Seeded player (uid 2781): "side-modes", story past stage 9 of chapter 3, tower 3 at floor 4 of 10 with
-power 50, energy 30, 100 diamonds, level 20.
+power 50, energy 30, 100 diamonds, level 20, chapter 3's first digger finished and not collected (dig_service.py).
 """
 
 import json
 import os
 import threading
+
+from dig_service import seed_dig
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 ROUTES = tuple("main.towerHandler." + r for r in (
@@ -78,11 +80,11 @@ def seed_tower_players():
                 for c, n in ((1, 18), (2, 17)) for s in range(1, n + 1)]
     progress += [{"mapStageId": 3, "stageLevelId": s, "passHardType": 3 if s < 10 else 0, "isFirstLoad": 1}
                  for s in range(1, 11)]
-    return {"2781": {"uid": "2781", "keys": ["mobile:side-modes"], "tokens": [],
+    return {"2781": seed_dig({"uid": "2781", "keys": ["mobile:side-modes"], "tokens": [],
                      "role": {"nickname": "side-modes", "gender": 0, "signature": "", "code": ""},
                      "guides": guides, "level": 20, "home": {"level": 20}, "diamond": 100,
                      "story": {"progress": progress, "energy": 30},
-                     "tower": {"3": {"progress": 4, "power": 50, "resetNum": 0}}}}
+                     "tower": {"3": {"progress": 4, "power": 50, "resetNum": 0}}})}
 
 
 class TowerService:
