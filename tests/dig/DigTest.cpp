@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../tower/TowerFixture.h"
+#include "TowerFixture.h"
 #include "data/CDataDigInfo.h"
 #include "data/GuideService.h"
 #include "dig/CModuleDig.h"
