@@ -43,6 +43,8 @@ from home_service import HomeService  # noqa: E402
 from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
+from tower_service import TowerService  # noqa: E402
+from dig_service import DigService  # noqa: E402
 from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from workshop_service import WorkshopService  # noqa: E402
@@ -135,6 +137,8 @@ def main():
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)
+    session_state.services.append(TowerService(players=state.store, battle=battle))
+    session_state.services.append(DigService(players=state.store, clock=session_state.clock.now_ms))
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
     session_state.services.append(ArenaService(players=state.store))

@@ -22,6 +22,8 @@ double Circ::easeInOut(double t) {
 
 double Back::easeOut(double t) { return easeOutWith(t, 1.70158); }
 
+double Back::easeOutOvershoot3(double t) { return easeOutWith(t, 3); }
+
 double Back::easeOutWith(double t, double s) {
   double u = t - 1;
   return u * u * ((s + 1) * u + s) + 1;

@@ -26,6 +26,8 @@ double easeOut(double t);
 // The same with its own overshoot s (larger goes further past the end; 0 does not overshoot). As an
 // Ease: [](double t) { return tw::Back::easeOutWith(t, 3); }.
 double easeOutWith(double t, double overshoot);
+// The same curve with the overshoot s = 3 (it peaks at 1.25 half way), as a plain Ease.
+double easeOutOvershoot3(double t);
 }  // namespace Back
 
 namespace Quad {

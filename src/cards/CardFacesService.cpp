@@ -1,7 +1,9 @@
 #include "cards/CardFacesService.h"
 
+#include "cards/BigCardManager.h"
 #include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
+#include "rewards/BigCardTextures.h"
 #include "rewards/GpuCardFaces.h"
 
 namespace {
@@ -12,6 +14,12 @@ struct Faces : CardFaces::Service {
   }
   std::shared_ptr<CardShowView> newCardShowView(const std::shared_ptr<fl::MovieClip>& movieclip) override {
     return CardFaces::newPlainCardShowView(movieclip);
+  }
+};
+
+struct BigCardDrawing : BigCardTextures::Service {
+  void draw(const rt::Value& cardid, BigCardTextures::Callback callback, double scale) override {
+    BigCardManager::drawBigCardToTexture(cardid, std::move(callback), scale);
   }
 };
 
@@ -26,4 +34,5 @@ void installCardFaces() {
       if (auto f = weak.lock()) f->refreshWithData(card);
     });
   });
+  BigCardTextures::install(std::make_shared<BigCardDrawing>());
 }

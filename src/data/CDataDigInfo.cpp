@@ -6,6 +6,10 @@
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 
+bool DigManager::isFree(const rt::Value& digInfo) {
+  return digInfo.truthy() && !digInfo["status"].isNullish() && digInfo["status"].toNumber() == 0;
+}
+
 bool DigManager::isDigging(const rt::Value& digInfo) {
   return digInfo.truthy() && digInfo["status"].toNumber() > 0 && digInfo["remaintime"].toNumber() > 0;
 }

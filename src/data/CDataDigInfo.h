@@ -11,6 +11,8 @@
 #include "rt/Loop.h"
 
 struct DigManager {
+  // No dig to show: a non-empty record whose status is 0.
+  static bool isFree(const rt::Value& digInfo);
   // A running dig: a non-empty record whose status and remaintime are both above 0.
   static bool isDigging(const rt::Value& digInfo);
   // A finished dig not yet collected: a non-empty record whose status is above 0 and whose remaintime

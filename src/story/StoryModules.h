@@ -41,33 +41,6 @@ class CModuleComic : public CModuleBase {
   CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
-// Not built yet: entries are recorded ({towerId}).
-class CModuleTower : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.story")
- public:
-  CModuleTower() : CModuleRecordingPlaceholder("CModuleTower") {}
-};
-
-class CModuleTowerReset : public CModuleBase {
-  KESTROVE_CLASS(CModuleTowerReset, CModuleBase, "kestrove.story")
- public:
-  CModuleTowerReset() : CModuleBase("CModuleTowerReset") {}
-};
-
-// The award-card draw, not built yet: entries are recorded (null, or {bgImageName}).
-class CModuleGetCard : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleGetCard, CModuleBase, "kestrove.story")
- public:
-  CModuleGetCard() : CModuleRecordingPlaceholder("CModuleGetCard") {}
-};
-
-// Not built yet: entries are recorded ({chapter}).
-class CModuleDig : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleDig, CModuleBase, "kestrove.story")
- public:
-  CModuleDig() : CModuleRecordingPlaceholder("CModuleDig") {}
-};
-
 class CModuleBoss : public CModuleBase {
   KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")
  public:

@@ -165,8 +165,9 @@ TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
       "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home-noon.json", "--state",
       (dir / "players-noon.json").string()});
   ASSERT_TRUE(server->running());
-  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 24000:" + shot("noon") +
-                             " --at 24100:close"),
+  // The noon picture is taken before the first award draw (16 s in) lays its screen over the home.
+  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 15000:" + shot("noon") +
+                             " --at 15100:close"),
             0)
       << err << out;
   auto start = fl::BitmapData::loadPng(shot("start")), noon = fl::BitmapData::loadPng(shot("noon"));

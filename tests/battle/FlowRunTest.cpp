@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FlowRun.h"
+#include "tower/CModuleGetCard.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/RewardBoxMsg.h"
@@ -235,6 +236,11 @@ TEST_F(FlowRecoveryRunTest, AWaitingAwardOpensTheDraw) {
   enterRecovery(true);
   ASSERT_TRUE(until([&] {
     return entered("CModuleGetCard") || trace->text().find("enter CModuleGetCard") != std::string::npos;
+  })) << trace->text();
+  // The draw screen is built once its art is in, so no load is left running at the end.
+  ASSERT_TRUE(until([&] {
+    auto draw = std::dynamic_pointer_cast<CModuleGetCard>(module("CModuleGetCard"));
+    return draw && draw->mainView();
   })) << trace->text();
 }
 

@@ -606,7 +606,9 @@ TEST_F(ResultTest, RewardsFillTheSlotsInOrderAndQueueThePopUps) {
 }
 
 TEST_F(ResultTest, ADrawnCardOpensOnTheNextTurnWithTheBattlesBackgroundAfterTheParametersWereCleared) {
-  auto draws = moduleAs<CModuleGetCard>("CModuleGetCard");
+  auto draws = std::make_shared<CModuleRecordingPlaceholder>("CModuleGetCard");
+  CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleGetCard"));
+  CEngine::sharedEngine()->moduleManager()->register_(rt::Value(draws));
   size_t before = draws->entries().size();
   rt::Value param = rt::Value::object({{"battleType", 1}, {"bgImageName", "battleground_3_1.atf"}});
   BattleParams::params(nullptr);

@@ -262,6 +262,9 @@ TEST_F(TopRowTest, TheRebateMarkFollowsTheShopTipAtBuild) {
 }
 
 TEST_F(TopRowTest, TheDigChestShowsWhileADigIsDone) {
+  // The dig module stands in here: only its entry is looked at.
+  CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleDig"));
+  CEngine::sharedEngine()->moduleManager()->register_(rt::Value(std::make_shared<CModuleRecordingPlaceholder>("CModuleDig")));
   auto r = fullRow();
   EXPECT_FALSE(r->digBtn());
   r->addBaoXiang();

@@ -95,15 +95,15 @@ TEST_F(ChapterViewTest, TowerAndDigFollowTheNewestStage) {
   open(2, progress(2, 10));
   auto area = view()->hitareaMC();
   auto r = area->getBounds(fl::Stage::main().get());
+  auto dig = recordModule("CModuleDig");
   tapAt(r.x + r.width - 5, r.y + r.height - 5);  // outside the button's own picture
   advance(1);
-  auto dig = module<CModuleRecordingPlaceholder>("CModuleDig");
-  ASSERT_EQ(dig->entries().size(), 1u);
-  EXPECT_EQ(rt::JSON::stringify(dig->entries()[0]), R"({"chapter":2})");
+  ASSERT_EQ(dig->entered.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(dig->entered[0]), R"({"chapter":2})");
+  auto tower = recordModule("CModuleTower");
   tapOn(view()->towerBtn());
-  auto tower = module<CModuleRecordingPlaceholder>("CModuleTower");
-  ASSERT_EQ(tower->entries().size(), 1u);
-  EXPECT_EQ(rt::JSON::stringify(tower->entries()[0]), R"({"towerId":2})");
+  ASSERT_EQ(tower->entered.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(tower->entered[0]), R"({"towerId":2})");
 }
 
 TEST_F(ChapterViewTest, NodesHeroAndFiguresFromTheProgress) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,21 @@ TEST(EaseTest, SineAndPowerCurves) {
     EXPECT_NEAR(e(0), 0, 1e-12);
     EXPECT_NEAR(e(1), 1, 1e-12);
   }
+}
+
+TEST(EaseTest, CircularInAndTheBackOutOfOvershootThree) {
+  struct Case {
+    tw::Ease ease;
+    double t, v;
+  } cases[] = {{&tw::Circ::easeIn, 0, 0},       {&tw::Circ::easeIn, 0.5, 1 - std::sqrt(0.75)},
+               {&tw::Circ::easeIn, 1, 1},       {&tw::Back::easeOutOvershoot3, 0, 0},
+               {&tw::Back::easeOutOvershoot3, 1, 1}, {&tw::Back::easeOutOvershoot3, 0.5, 1.25}};
+  for (const auto& c : cases) EXPECT_NEAR(c.ease(c.t), c.v, 1e-12) << c.t;
+  // The overshoot-3 curve peaks at 1.25 half way, above the default curve's 1.1.
+  double peak = 0;
+  for (int i = 0; i <= 3000; ++i) peak = std::max(peak, tw::Back::easeOutOvershoot3(i / 3000.0));
+  EXPECT_NEAR(peak, 1.25, 1e-9);
+  EXPECT_LT(tw::Circ::easeIn(0.3), tw::Linear::easeNone(0.3));
 }
 
 TEST(EaseTest, BackOvershootsToAboutOnePointOneNearFiftyEightPercent) {

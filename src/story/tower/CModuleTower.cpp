@@ -1,0 +1,176 @@
+#include "tower/CModuleTower.h"
+
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
+#include "common/NoMoneyDialog.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "rewards/RewardBox.h"
+#include "rt/Json.h"
+#include "tower/TowerMainView.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+namespace {
+constexpr int kNoEnergy = 2003;
+constexpr int kNoMoney = 2002;
+
+int errcodeOf(const rt::Value& reply) { return reply.isObject() ? reply.get("errcode").toInt() : 0; }
+// errmsg as plain text; "" when missing or empty.
+std::string errmsgOf(const rt::Value& reply) {
+  rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
+  return m.truthy() ? m.toString() : "";
+}
+}  // namespace
+
+std::function<void(const rt::Value&)> CModuleTower::forThisEntry(
+    std::function<void(CModuleTower&, const rt::Value&)> f) {
+  std::weak_ptr<CModuleTower> me = std::static_pointer_cast<CModuleTower>(shared_from_this());
+  return [me, entry = _entry, f = std::move(f)](const rt::Value& v) {
+    auto self = me.lock();
+    if (self && self->_entry == entry) f(*self, v);
+  };
+}
+
+void CModuleTower::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  ++_entry;
+  _resetOut = false;
+  if (auto old = std::exchange(_mainView, nullptr)) old->removeFromParent(true);
+  _enterParam = params;
+  CEngine::enterModule("CModuleNetworkLoading");
+  moduleUI();
+}
+
+void CModuleTower::moduleUI() {
+  auto loaded = forThisEntry([](CModuleTower& self, const rt::Value&) { self.onModuleUILoaded(); });
+  CClass::loadSwf(_uiList, nullptr, [loaded](const rt::ValueList&) { loaded(rt::Value()); });
+}
+
+void CModuleTower::onModuleUILoaded() {
+  auto cls = CClass::getClassDirect(SYMBOL, LIBRARY);
+  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  auto scene = VUXDirector::o()->currentFlashScene();
+  if (!clip || !scene || !scene->aboveLayer()) {
+    CToolLog::o()->error(std::string("CModuleTower: no ") + SYMBOL + " in " + LIBRARY +
+                         " or no display-list scene; no tower");
+    CEngine::exitModule("CModuleNetworkLoading");
+    return;
+  }
+  _mainView = std::make_shared<TowerMainView>(clip);
+  auto layer = scene->aboveLayer();
+  layer->setMouseChildren(true);
+  layer->setMouseEnabled(true);
+  layer->addChild(_mainView);
+  moduleRequest(
+      forThisEntry([](CModuleTower& self, const rt::Value& reply) { self.onModuleRequestComplete(reply); }));
+}
+
+void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback) {
+  rt::Value towerId = _enterParam.isObject() ? _enterParam.get("towerId") : rt::Value();
+  CRemoteCall::o()->request(ENTER_REQUEST, rt::Value::object({{"towerId", towerId}}),
+                            CRemoteCall::Action([callback](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              if (errcodeOf(reply) != 0) {
+                                CToolLog::o()->warn("CModuleTower: the progress was refused: " +
+                                                    rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+                                return;
+                              }
+                              callback(reply);
+                            }));
+}
+
+void CModuleTower::onModuleRequestComplete(const rt::Value& data) {
+  if (_mainView) _mainView->show(data);
+}
+
+void CModuleTower::changlle(int chapterId, int levelId) {
+  CEngine::enterModule("CModuleNetworkLoading");
+  auto handle = forThisEntry([](CModuleTower&, const rt::Value& reply) {
+    int code = errcodeOf(reply);
+    if (code == 0) {
+      CEngine::enterModule("CModuleBattle", rt::Value::object({{"battleType", BATTLE_TYPE_TOWER}}));
+      return;
+    }
+    if (code == kNoEnergy) {
+      NoMoneyDialog::popNoEnergyDialog();
+      RewardBox::SetDoNotDisturbMode(false);
+      return;
+    }
+    MessageBox::popWithData(rt::Value(errmsgOf(reply)), [] { RewardBox::SetDoNotDisturbMode(false); });
+    CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
+  });
+  std::weak_ptr<CModuleTower> me = std::static_pointer_cast<CModuleTower>(shared_from_this());
+  CRemoteCall::o()->request(CHALLENGE_HANDLER, rt::Value::object({{"chapterId", chapterId}, {"levelId", levelId}}),
+                            CRemoteCall::Action([handle, me, entry = _entry](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              auto self = me.lock();
+                              if (!self || self->_entry != entry) {
+                                // The tower was left meanwhile: only the dialogs come back.
+                                RewardBox::SetDoNotDisturbMode(false);
+                                return;
+                              }
+                              handle(reply);
+                            }));
+}
+
+void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
+  if (_resetOut) {
+    CToolLog::o()->warn("CModuleTower.reset: a reset is out already; this one is ignored");
+    return;
+  }
+  _resetOut = true;
+  CEngine::enterModule("CModuleNetworkLoading");
+  rt::Value mapStageId = data.isObject() ? data.get("mapStageId") : rt::Value();
+  auto handle = forThisEntry([cb](CModuleTower& self, const rt::Value& reply) {
+    self._resetOut = false;
+    int code = errcodeOf(reply);
+    if (code == 0) {
+      if (cb) cb();
+    } else if (code == kNoMoney) {
+      NoMoneyDialog::popNoDiamondDialog();
+    } else {
+      MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+    }
+  });
+  CRemoteCall::o()->request(RESET_HANDLER, rt::Value::object({{"mapStageId", mapStageId}}),
+                            CRemoteCall::Action([handle](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              handle(reply);
+                            }));
+}
+
+void CModuleTower::onExit(const rt::Value& params) {
+  if (!isEnter()) return;
+  ++_entry;
+  _resetOut = false;
+  CModuleBase::onExit(params);
+  if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
+}
+
+void CModuleTowerReset::onInit(const rt::Value& params) {
+  CModuleBase::onInit(params);
+  std::weak_ptr<CModuleTowerReset> me = std::static_pointer_cast<CModuleTowerReset>(shared_from_this());
+  _onReconnected = gpu::EventListener::bindWeak(me, &CModuleTowerReset::_onReconnectedToServer);
+  CEventBus::sharedBus()->addEventListener(CEventConsts::KReconnectedToServer, _onReconnected);
+}
+
+void CModuleTowerReset::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  CRemoteCall::o()->request(CHECK_ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value&) {}));
+}
+
+void CModuleTowerReset::onExit(const rt::Value& params) { CModuleBase::onExit(params); }
+
+void CModuleTowerReset::onDestroy(const rt::Value& params) {
+  if (_onReconnected)
+    CEventBus::sharedBus()->removeEventListener(CEventConsts::KReconnectedToServer, std::exchange(_onReconnected, nullptr));
+  CModuleBase::onDestroy(params);
+}
+
+void CModuleTowerReset::_onReconnectedToServer(gpu::Event&) { CEngine::enterModule("CModuleTowerReset"); }
