@@ -18,6 +18,12 @@
   "spr_upgrade_animP2" with the beam clip "beam" and a glow clip; the level label "mc_label_animation"
   (12 frames) and the flying star "mc_star_animation" (10 frames); the sounds "upgrade_1" (a bar starts)
   and "upgrade_2" (a level is reached).
+- The awakening result (stage coordinates): "spr_awaken_animP1" with the entry clips "card_left" (16
+  frames; the faces go into its sprite "cardViewPos") and "card_right" (16 frames; the consumed card goes
+  into "cardviewPos"), the sprite "laser_group" with the clips "laser" (30 frames, running down the left
+  card) and "frame" (a border round it), and the ray clip "awaken_ray"; the closing label
+  "mc_label2_animation" (12 frames); the sounds "awaken_2" (the reveal), "awaken_3" (the card has grown)
+  and "awaken_4" (the label).
 
 Every part has its own colour so that pictures of the screen can be checked by pixels.
 
@@ -181,8 +187,52 @@ def build():
     lib["mc"]["mc_star_animation"] = {
         "frames": [[frame_at("img_anim_star", "img", 0, 0, "", scale=2 - 0.1 * f)] for f in range(10)],
         "labels": [], "objCount": {"img_anim_star": ["img", 1]}, "loop": False}
+
+    # The awakening result. The left card stands at (190, 70), the right one at (560, 110); the awakened
+    # face (388 x 583 in its own coordinates, 0.82 of it on the stage) lies over the left one.
+    img["img_awaken_glow_left"] = pic(340, 500, "#6040a0", "", alpha=0.5)
+    img["img_awaken_glow_right"] = pic(260, 380, "#40a060", "", alpha=0.5)
+    img["img_awaken_laser"] = pic(340, 8, "#ff30c0", "")
+    img["img_awaken_frame"] = pic(340, 500, "#ffd0f0", "", alpha=0.3)
+    img["img_awaken_ray"] = pic(60, 640, "#fff0a0", "", alpha=0.6, pivot=(30, 0))
+    img["img_awaken_label"] = pic(280, 70, "#ff50e0", "AWAKEN", pivot=(140, 35))
+    lib["mc"]["mc_awaken_card_left"] = {
+        "frames": [[frame_at("img_awaken_glow_left", "img", 170, 50, "", alpha=0.03 * (f + 1)),
+                    frame_at("spr_item_holder", "spr", 190 - 10 * (15 - f), 70, "cardViewPos")] for f in range(16)],
+        "labels": [], "objCount": {"img_awaken_glow_left": ["img", 1], "spr_item_holder": ["spr", 1]},
+        "loop": False}
+    lib["mc"]["mc_awaken_card_right"] = {
+        "frames": [[frame_at("img_awaken_glow_right", "img", 540, 90, "", alpha=0.03 * (f + 1)),
+                    frame_at("spr_item_holder", "spr", 560 + 10 * (15 - f), 110, "cardviewPos")] for f in range(16)],
+        "labels": [], "objCount": {"img_awaken_glow_right": ["img", 1], "spr_item_holder": ["spr", 1]},
+        "loop": False}
+    lib["mc"]["mc_awaken_laser"] = {
+        "frames": [[frame_at("img_awaken_laser", "img", 0, 16 * f, "")] for f in range(30)],
+        "labels": [], "objCount": {"img_awaken_laser": ["img", 1]}, "loop": False}
+    lib["mc"]["mc_awaken_frame"] = {
+        "frames": [[frame_at("img_awaken_frame", "img", 0, 0, "", alpha=a)] for a in (0.2, 0.5, 0.8, 0.5)],
+        "labels": [], "objCount": {"img_awaken_frame": ["img", 1]}, "loop": False}
+    lib["spr"]["spr_awaken_laser_group"] = [
+        child("mc_awaken_laser", "mc", 0, 0, "laser"),
+        child("mc_awaken_frame", "mc", 0, 0, "frame"),
+    ]
+    lib["mc"]["mc_awaken_ray"] = {
+        "frames": [[frame_at("img_awaken_ray", "img", 0, 0, "", alpha=0.1 * (f + 1))] for f in range(10)],
+        "labels": [], "objCount": {"img_awaken_ray": ["img", 1]}, "loop": False}
+    lib["spr"]["spr_awaken_animP1"] = [
+        child("mc_awaken_card_left", "mc", 0, 0, "card_left"),
+        child("mc_awaken_card_right", "mc", 0, 0, "card_right"),
+        child("spr_awaken_laser_group", "spr", 190, 70, "laser_group"),
+        child("mc_awaken_ray", "mc", 349, 0, "awaken_ray"),
+    ]
+    lib["mc"]["mc_label2_animation"] = {
+        "frames": [[frame_at("img_awaken_label", "img", 480, 600, "", scale=0.5 + 0.05 * f)] for f in range(12)],
+        "labels": [], "objCount": {"img_awaken_label": ["img", 1]}, "loop": False}
     lib["sounds"] = {"upgrade_1": {"notes": [[660, 90, 0.5], [880, 90, 0.5]]},
-                     "upgrade_2": {"notes": [[880, 80, 0.6], [1100, 80, 0.6], [1320, 160, 0.6]]}}
+                     "upgrade_2": {"notes": [[880, 80, 0.6], [1100, 80, 0.6], [1320, 160, 0.6]]},
+                     "awaken_2": {"notes": [[440, 120, 0.5], [660, 240, 0.5]]},
+                     "awaken_3": {"notes": [[520, 100, 0.5]]},
+                     "awaken_4": {"notes": [[990, 90, 0.6], [1320, 90, 0.6], [1760, 200, 0.6]]}}
     return lib
 
 

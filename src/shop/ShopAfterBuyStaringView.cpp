@@ -11,7 +11,7 @@
 #include "gpu/Image.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
-#include "gpu/Sprite.h"
+#include "gpu/DisplayObject.h"
 #include "rewards/GpuCardFaces.h"
 #include "ui/VUXList.h"
 

@@ -28,6 +28,7 @@
 #include "rt/Error.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+#include "upgrade/CardAwakenAnimationView.h"
 #include "upgrade/CardUpgradeScreens.h"
 #include "upgrade/CardUpgradeViewStarling.h"
 
@@ -224,8 +225,15 @@ void CardAwakenViewAlt::_onAwakenReply(const rt::Value& reply) {
 }
 
 void CardAwakenViewAlt::_playAwakenAnimation(std::function<void()> onEnd) {
-  // The result animation is not part of this screen yet: the result shows at once.
-  if (onEnd) onEnd();
+  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
+  if (!scene || !scene->starlingScene) {
+    CToolLog::o()->warn("CardAwakenViewAlt: no combined scene running; the result is shown without its animation");
+    if (onEnd) onEnd();
+    return;
+  }
+  auto animation = std::make_shared<CardAwakenAnimationView>();
+  scene->starlingScene->aboveLayer()->addChild(animation);
+  animation->PlayAnimation(awaken::uintOf(awaken::field(_target, "cardId")), _selectedCardId, std::move(onEnd));
 }
 
 void CardAwakenViewAlt::_onAwakenAnimationEnd() {

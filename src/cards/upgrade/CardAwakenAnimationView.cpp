@@ -1,0 +1,285 @@
+#include "upgrade/CardAwakenAnimationView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "artlib/Button.h"
+#include "artlib/CToolStarlingImage.h"
+#include "artlib/StarlingSwfManager.h"
+#include "artlib/Swf.h"
+#include "artlib/SwfMovieClip.h"
+#include "artlib/SwfSprite.h"
+#include "cards/CardViewStarling.h"
+#include "data/Card.h"
+#include "data/CardDataManager.h"
+#include "gpu/AssetManager.h"
+#include "gpu/Image.h"
+#include "gpu/Starling.h"
+#include "gpu/Tween.h"
+#include "kernel/CApplicationConfig.h"
+#include "kernel/CSoundManager.h"
+#include "kernel/CToolLog.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+namespace {
+
+void warnAwaken(const std::string& what) { CToolLog::o()->warn("CardAwakenAnimationView: " + what); }
+
+gpu::Juggler* awakenJuggler() {
+  auto* engine = gpu::Starling::current();
+  return engine ? &engine->juggler() : nullptr;
+}
+
+// A face of the card id at the scale; a card missing from the tables leaves the face empty (logged).
+std::shared_ptr<CardViewStarling> faceOf(uint32_t cardId, double scale) {
+  auto view = std::make_shared<CardViewStarling>();
+  auto card = std::make_shared<Card>();
+  if (card->initWithCardid(static_cast<int32_t>(cardId))) {
+    if (!card->has("maxlevel")) card->set("maxlevel", card->get("cardmaxlevel"));
+    view->refreshWithData(card);
+  } else {
+    warnAwaken("no card " + std::to_string(cardId) + " in the tables; its face stays empty");
+  }
+  view->setScaleX(scale);
+  view->setScaleY(scale);
+  return view;
+}
+
+}  // namespace
+
+const rt::ClassInfo& CardAwakenAnimationView::cls() {
+  static const rt::ClassInfo c =
+      rt::ClassInfo::make<CardAwakenAnimationView>("kestrove.cards.upgrade.CardAwakenAnimationView",
+                                                   &VUXSprite::cls())
+          .prop("cardviewClipRectHeight",
+                static_cast<double (CardAwakenAnimationView::*)() const>(&CardAwakenAnimationView::cardviewClipRectHeight),
+                static_cast<void (CardAwakenAnimationView::*)(double)>(&CardAwakenAnimationView::cardviewClipRectHeight));
+  return c;
+}
+
+namespace {
+const bool awakenViewRegistered = (rt::registerClass(CardAwakenAnimationView::cls()), true);
+}
+
+CardAwakenAnimationView::CardAwakenAnimationView() : VUXSprite("CardAwakenAnimationView") {}
+
+CardAwakenAnimationView::~CardAwakenAnimationView() = default;
+
+template <class F>
+std::function<void()> CardAwakenAnimationView::guarded(F f) {
+  std::weak_ptr<CardAwakenAnimationView> weak = std::static_pointer_cast<CardAwakenAnimationView>(shared_from_this());
+  return [weak, f]() mutable {
+    auto self = weak.lock();
+    if (self && !self->_disposed) f(*self);
+  };
+}
+
+void CardAwakenAnimationView::cardviewClipRectHeight(double value) {
+  _clipRect.height = std::isfinite(value) ? std::max(0.0, value) : 0;
+  if (_cardViewAwaken) _cardViewAwaken->setClipRect(_clipRect);
+}
+
+std::shared_ptr<SwfMovieClip> CardAwakenAnimationView::_stopped(std::shared_ptr<SwfMovieClip> clip) {
+  if (clip) {
+    clip->setLoop(false);
+    clip->stop();
+  }
+  return clip;
+}
+
+void CardAwakenAnimationView::PlayAnimation(uint32_t orginCardid, uint32_t selectedCardid, std::function<void()> cb) {
+  if (_disposed) return;
+  _callback = std::move(cb);
+
+  // The display-list half as a picture under the veil; the half itself hidden until the closing touch.
+  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
+  if (scene && scene->flashScene) {
+    _snapshot = CToolStarlingImage::drawFlashToImage(*scene->flashScene);
+    if (_snapshot) addChild(_snapshot);
+    scene->flashScene->setVisible(false);
+  } else {
+    warnAwaken("no combined scene running; nothing to picture under the veil");
+  }
+  auto* config = CApplicationConfig::o();
+  _veil = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0x000000);
+  _veil->setAlpha(kVeilAlpha);
+  addChild(_veil);
+
+  _cardView = faceOf(orginCardid, kFaceScale);
+  _cardViewVictim = faceOf(selectedCardid, kFaceScale);
+  const int32_t awakenedId = CardDataManager::getAwakendCardId(orginCardid);
+  if (awakenedId > 0) {
+    _cardViewAwaken = faceOf(static_cast<uint32_t>(awakenedId), kFaceScaleEnd);
+    _cardViewAwaken->setVisible(false);
+  } else {
+    warnAwaken("card " + std::to_string(orginCardid) + " has no awakened form; no new face is revealed");
+  }
+  _clipRect = fl::Rectangle{0, 0, kClipWidth, 0};
+  if (_cardViewAwaken) _cardViewAwaken->setClipRect(_clipRect);
+
+  auto swf = StarlingSwfManager::o()->getSwf(LIBRARY);
+  if (swf && swf->hasSprite("spr_awaken_animP1")) _animationSprite = swf->createSprite("spr_awaken_animP1");
+  if (!_animationSprite) {
+    // Without its art the result cannot be shown: the closing touch comes at once.
+    warnAwaken(std::string("no sprite spr_awaken_animP1 in ") + LIBRARY + "; only the closing touch");
+    _addEndClickButton();
+    return;
+  }
+  _cardLeftMC = _stopped(_animationSprite->getMovie("card_left"));
+  _cardRightMC = _stopped(_animationSprite->getMovie("card_right"));
+  if (auto pos = _cardLeftMC ? _cardLeftMC->getSprite("cardViewPos") : nullptr) {
+    pos->addChild(_cardView);
+    if (_cardViewAwaken) pos->addChild(_cardViewAwaken);
+  } else {
+    warnAwaken("the left card clip has no cardViewPos; the faces are left out");
+  }
+  if (auto pos = _cardRightMC ? _cardRightMC->getSprite("cardviewPos") : nullptr) pos->addChild(_cardViewVictim);
+  else warnAwaken("the right card clip has no cardviewPos; the consumed card is left out");
+  if (_cardLeftMC) {
+    auto entryEnd = guarded([](CardAwakenAnimationView& self) { self._onCardEntryEnd(); });
+    _cardLeftMC->setCompleteFunction([entryEnd](SwfMovieClip&) { entryEnd(); });
+  }
+  if (auto group = _animationSprite->getSprite("laser_group")) {
+    _laserMC = _stopped(group->getMovie("laser"));
+    _laserFrame = _stopped(group->getMovie("frame"));
+  }
+  if (_laserMC) {
+    _laserMC->setVisible(false);
+    auto laserEnd = guarded([](CardAwakenAnimationView& self) { self._onLaserEnd(); });
+    _laserMC->setCompleteFunction([laserEnd](SwfMovieClip&) { laserEnd(); });
+  }
+  if (_laserFrame) _laserFrame->setVisible(false);
+  _rayMC = _stopped(_animationSprite->getMovie("awaken_ray"));
+  if (_rayMC) _rayMC->setVisible(false);
+  addChild(_animationSprite);
+
+  _scaleTween = std::make_shared<gpu::Tween>(_cardView, kGrowSeconds, gpu::Transitions::LINEAR);
+  _scaleTween->scaleTo(kFaceScaleEnd);
+  std::weak_ptr<gpu::Tween> scaleWeak = _scaleTween;
+  _scaleTween->onComplete = guarded([scaleWeak](CardAwakenAnimationView& self) {
+    if (auto t = scaleWeak.lock()) self._leftCardTweenComplete(t);
+  });
+  _addTween(_scaleTween);
+
+  if (_cardLeftMC) _cardLeftMC->play();
+  if (_cardRightMC) _cardRightMC->play();
+  if (!_cardLeftMC) {
+    warnAwaken("no clip card_left; the reveal starts at once");
+    _onCardEntryEnd();
+  }
+}
+
+void CardAwakenAnimationView::_leftCardTweenComplete(const std::shared_ptr<gpu::Tween>& tween) {
+  _playSound("awaken_3");
+  _removeTween(tween);
+}
+
+void CardAwakenAnimationView::_onCardEntryEnd() {
+  if (_cardViewAwaken) _cardViewAwaken->setVisible(true);
+  auto self = std::static_pointer_cast<CardAwakenAnimationView>(shared_from_this());
+  _clipTween = std::make_shared<gpu::Tween>(self, kRevealSeconds, gpu::Transitions::LINEAR);
+  _clipTween->animate("cardviewClipRectHeight", kClipHeightEnd);
+  std::weak_ptr<gpu::Tween> clipWeak = _clipTween;
+  _clipTween->onComplete = guarded([clipWeak](CardAwakenAnimationView& view) {
+    if (auto t = clipWeak.lock()) view._removeTween(t);
+  });
+  _addTween(_clipTween);
+  for (const auto& clip : {_laserMC, _laserFrame}) {
+    if (!clip) continue;
+    clip->setVisible(true);
+    clip->play();
+  }
+  _playSound("awaken_2");
+  if (!_laserMC) {
+    warnAwaken("no clip laser; the ray follows at once");
+    _onLaserEnd();
+  }
+}
+
+void CardAwakenAnimationView::_onLaserEnd() {
+  if (_laserMC) _laserMC->setVisible(false);
+  if (_rayMC) {
+    _rayMC->setVisible(true);
+    _rayMC->play();
+  }
+  _addLabelAnimationAndPlay();
+}
+
+void CardAwakenAnimationView::_addLabelAnimationAndPlay() {
+  auto swf = StarlingSwfManager::o()->getSwf(LIBRARY);
+  _labelMC = _stopped(swf && swf->hasMovieClip("mc_label2_animation") ? swf->createMovieClip("mc_label2_animation")
+                                                                        : nullptr);
+  _playSound("awaken_4");
+  if (!_labelMC) {
+    warnAwaken(std::string("no clip mc_label2_animation in ") + LIBRARY + "; the closing touch comes at once");
+    _addEndClickButton();
+    return;
+  }
+  addChild(_labelMC);
+  auto labelEnd = guarded([](CardAwakenAnimationView& self) { self._addEndClickButton(); });
+  _labelMC->setCompleteFunction([labelEnd](SwfMovieClip&) { labelEnd(); });
+  _labelMC->play();
+}
+
+void CardAwakenAnimationView::_addEndClickButton() {
+  if (_clickLayer) return;
+  auto* config = CApplicationConfig::o();
+  auto skin = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0xFFFFFF);
+  skin->setAlpha(0);
+  _clickLayer = std::make_shared<tqv::Button>(skin);
+  _clickLayer->addEventListener(gpu::Event::TRIGGERED, _onEnd);
+  addChild(_clickLayer);
+}
+
+void CardAwakenAnimationView::_onEndTouch(gpu::Event&) {
+  if (_disposed) return;
+  if (auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene()))
+    if (scene->flashScene) scene->flashScene->setVisible(true);
+  auto callback = std::move(_callback);
+  _callback = nullptr;
+  auto keep = shared_from_this();
+  if (callback) callback();
+  removeFromParent(true);
+}
+
+void CardAwakenAnimationView::_addTween(const std::shared_ptr<gpu::Tween>& tween) {
+  _timed.push_back(tween);
+  if (auto* j = awakenJuggler()) j->add(tween);
+  else warnAwaken("no GPU engine; the animation stands still");
+}
+
+void CardAwakenAnimationView::_removeTween(const std::shared_ptr<gpu::Tween>& tween) {
+  if (!tween) return;
+  if (auto* j = awakenJuggler()) j->remove(tween.get());
+  _timed.erase(std::remove_if(_timed.begin(), _timed.end(),
+                              [&](const std::shared_ptr<gpu::IAnimatable>& a) { return a.get() == tween.get(); }),
+               _timed.end());
+}
+
+void CardAwakenAnimationView::_playSound(const char* name) {
+  auto swf = StarlingSwfManager::o()->getSwf(LIBRARY);
+  auto sound = swf && swf->assets() ? swf->assets()->getSound(name) : nullptr;
+  if (!sound) {
+    warnAwaken(std::string("no sound ") + name + " in " + LIBRARY);
+    return;
+  }
+  CSoundManager::getInstance()->playSound(sound, 1, 1);
+}
+
+void CardAwakenAnimationView::dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  if (auto* j = awakenJuggler())
+    for (const auto& t : _timed) j->remove(t.get());
+  _timed.clear();
+  // The reveal tween holds this view as its target.
+  _scaleTween.reset();
+  _clipTween.reset();
+  for (const auto& clip : {_cardLeftMC, _cardRightMC, _laserMC, _laserFrame, _rayMC, _labelMC})
+    if (clip) clip->setCompleteFunction(nullptr);
+  _callback = nullptr;
+  if (_clickLayer) _clickLayer->removeEventListener(gpu::Event::TRIGGERED, _onEnd);
+  VUXSprite::dispose();
+}
