@@ -32,6 +32,8 @@ class ComicView : public VUXSprite {
   const std::shared_ptr<SwfMovieClip>& content() const { return _content; }
   const std::shared_ptr<gpu::DisplayObject>& hud() const { return _hud; }
   bool waiting() const { return _completeTimeout.pending(); }
+  // View frames counted by page 8's typing.
+  int typedFrames() const { return _typedFrames; }
 
  protected:
   void initialize() override;
