@@ -70,8 +70,14 @@ void ComicController::_showNext(int page) {
   _hasPlayed[page] = true;
   if (_failed[page]) {
     // Nothing to show: on to the next page, as if this one had ended.
-    loadNext();
-    playNext();
+    std::weak_ptr<ComicController> weak = weak_from_this();
+    _passOver = rt::TimerHandle::timeout(rt::Loop::Callback([weak] {
+                                           auto self = weak.lock();
+                                           if (!self || self->_disposed) return;
+                                           self->loadNext();
+                                           self->playNext();
+                                         }),
+                                         0);
     return;
   }
   if (_scene) _scene->addChild(std::make_shared<ComicView>(page, weak_from_this()));
@@ -121,6 +127,7 @@ void ComicController::_release(int page) {
 void ComicController::dispose() {
   if (_disposed) return;
   _disposed = true;
+  _passOver.cancel();
   if (_fade) {
     if (auto* j = engineJuggler()) j->remove(_fade.get());
     _fade.reset();

@@ -1,7 +1,8 @@
 // The opening comic's pager: eight pages, each shown once, when its art library ("comic/" + n, short
 // name n) has arrived and the pager has moved on to it, whichever comes last. A page whose library does
 // not arrive (or lacks its clip) counts as played and the pager goes on; after page 8, or after a skip,
-// "guide0" is completed and the game changes to "CStateGaming".
+// "guide0" is completed and the game changes to "CStateGaming". A failed page is passed over on the
+// next turn of the loop, never inside the call that reported it.
 //
 // Main thread only. dispose() ends the pager: loads arriving later build nothing and are released.
 #pragma once
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "rt/Loop.h"
 
 class VUXScene;
 namespace gpu {
@@ -52,4 +55,5 @@ class ComicController : public std::enable_shared_from_this<ComicController> {
   bool _skipAll = false, _finished = false, _disposed = false;
   std::array<bool, MAX_PAGE + 1> _hasLoaded{}, _needPlay{}, _hasPlayed{}, _failed{}, _held{};
   std::shared_ptr<gpu::Tween> _fade;
+  rt::TimerHandle _passOver;
 };

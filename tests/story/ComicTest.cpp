@@ -270,8 +270,10 @@ TEST_F(ComicTest, FailedPagesCountAsPlayedAndAllFailingEndTheComicAsASkip) {
 TEST_F(ComicTest, Page8TypesTwoFramesACharacterThenPlaysItsClip) {
   holdPages();
   enter();
-  for (int page = 1; page <= 7; ++page) answer(page, true);
-  frames(2);
+  for (int page = 1; page <= 7; ++page) {
+    answer(page, true);
+    frames(2);
+  }
   answer(8);
   ASSERT_EQ(shownPage(), 8);
   auto clip = shown()->content();
