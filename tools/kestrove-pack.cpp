@@ -409,9 +409,10 @@ bool packLibrary(const fs::path& source, const fs::path& bundle) {
 
 bool encodeTones(const Value& notes, std::string& mp3Out, const std::string& where);
 
-// CONTENT_DIR/art/NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/NAME/ (description and atlas, and
-// one NAME.mp3 per entry of "sounds").
-bool packArtSource(const fs::path& source, const fs::path& bundle) {
+// CONTENT_DIR/art/[FOLDER/]NAME.json -> BUNDLE_DIR/asset/media/starlingswf/png/[FOLDER/]NAME/ (description
+// and atlas, and one NAME.mp3 per entry of "sounds"); a library in a folder is loaded by its folder
+// name under the short name NAME.
+bool packArtSource(const fs::path& source, const fs::path& sub, const fs::path& bundle) {
   Value src;
   if (!readSource(source, src)) return false;
   std::string name = source.stem().string();
@@ -465,7 +466,9 @@ bool packArtSource(const fs::path& source, const fs::path& bundle) {
       description.set(kind, table);
     }
   }
-  fs::path folder = bundle / "asset" / "media" / "starlingswf" / "png" / name;
+  fs::path folder = bundle / "asset" / "media" / "starlingswf" / "png";
+  if (!sub.empty() && sub != ".") folder /= sub;
+  folder /= name;
   // The library's sounds: tone notes by sound name, a plain file name each.
   for (const auto& [sound, rec] : src["sounds"].entries()) {
     fs::path file = sound + ".mp3";
@@ -612,7 +615,10 @@ int main(int argc, char** argv) {
   ok = packEach<Deep>(content / "atf",
                       [&](const fs::path& f) { return packAtf(f, below(f, "atf"), bundle); }) &&
        ok;
-  ok = packEach(content / "art", [&](const fs::path& f) { return packArtSource(f, bundle); }) && ok;
+  // Pictures and emitter files of a library sit in a folder beside it: only *.json is packed.
+  ok = packEach<Deep>(content / "art",
+                      [&](const fs::path& f) { return packArtSource(f, below(f, "art"), bundle); }) &&
+       ok;
   ok = packEach(content / "atlas", [&](const fs::path& f) { return packAtlas(f, bundle); }) && ok;
   if (fs::is_directory(content / "bundle")) {
     for (const auto& e : fs::recursive_directory_iterator(content / "bundle")) {

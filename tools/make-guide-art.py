@@ -207,3 +207,45 @@ for folder, name, picture in [
     with open("content/%s/%s.json" % (folder, name), "w") as out:
         json.dump(picture, out)
         out.write("\n")
+
+# ---- the opening comic (GPU art: comic/skip, comic/1 ... comic/8) ----------------------------------
+# Each page a clip of one picture per frame band (so the pages look different as they run), its
+# sounds short tones; page 8 carries the text field infoText.
+COMIC_FRAMES = {1: 24, 2: 24, 3: 150, 4: 145, 5: 100, 6: 85, 7: 50, 8: 95}
+COMIC_SOUNDS = {1: ["1huo"], 2: ["2guaiwu"], 3: ["3shanchulai1", "3da1", "3da2", "3da3", "3da4", "3jitui", "3huairen"],
+                4: ["4xiaoren", "4han", "4jianpeng", "4zou"], 5: ["5-1", "5-3", "3tale"],
+                6: ["3da1", "3da2", "3da3", "3da4", "6chuxian"], 7: ["7-1", "7-2"], 8: ["9"]}
+os.makedirs("content/art/comic", exist_ok=True)
+
+
+def art_child(sym, kind, x, y, name):
+    return [sym, kind, x, y, 1, 1, 0, 0, 1, name, None, None]
+
+
+skip = {"img": {"img_skip": dict(pic(120, 48, "#f0f0f0", "SKIP"), pivotX=0, pivotY=0),
+                "img_hud": dict(pic(960, 40, "#101010", "COMIC", 0.5), pivotX=0, pivotY=0)},
+        "btn": {"btn_skip": [art_child("img_skip", "img", 0, 0, "")]},
+        "spr": {"spr_hud": [art_child("img_hud", "img", 0, 0, "bar"), art_child("btn_skip", "btn", 820, 580, "skipButton")],
+                "spr_hud2": [art_child("img_hud", "img", 0, 600, "bar"), art_child("btn_skip", "btn", 20, 20, "skipButton")]},
+        "mc": {}}
+write("content/art/comic/skip.json", skip)
+
+for page in range(1, 9):
+    total = COMIC_FRAMES[page]
+    lib = {"img": {}, "spr": {}, "mc": {}, "sounds": {}}
+    bands = 3
+    frames = []
+    for b in range(bands):
+        name = "img_p%d_%d" % (page, b)
+        lib["img"][name] = dict(pic(960, 640, colour(page * 3 + b, 27), "PAGE %d.%d" % (page, b + 1)), pivotX=0, pivotY=0)
+    for f in range(total):
+        band = min(bands - 1, f * bands // total)
+        recs = [frame_rec("img_p%d_%d" % (page, band), "img", 0, 0, "pic")]
+        if page == 8:
+            recs.append(["infoText", "text", 80, 460, 1, 1, 0, 0, 1, "infoText", 0, 800, 120, "Verdana",
+                         0xFFFFFF, 28, "left", False, True, "她醒来时，城市已经沉睡。卡牌在她手中发光，旅程就此开始。", None])
+        frames.append(recs)
+    lib["mc"]["mc_P%d" % page] = clip(frames, loop=False)
+    for n, s in enumerate(sorted(set(COMIC_SOUNDS[page]))):
+        lib["sounds"][s] = {"notes": [[440 + 110 * ((page + n) % 8), 70, 0.4]]}
+    write("content/art/comic/%d.json" % page, lib)

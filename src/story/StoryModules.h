@@ -7,6 +7,7 @@
 #include "kernel/CModuleBase.h"
 #include "rt/Loop.h"
 #include "startup/FeatureServices.h"
+#include "story/CModuleComic.h"
 #include "story/CModuleHardChoose.h"
 #include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
@@ -33,12 +34,6 @@ class CModuleFirstGuide : public CModuleBase {
   KESTROVE_CLASS(CModuleFirstGuide, CModuleBase, "kestrove.story")
  public:
   CModuleFirstGuide() : CModuleBase("CModuleFirstGuide") {}
-};
-
-class CModuleComic : public CModuleBase {
-  KESTROVE_CLASS(CModuleComic, CModuleBase, "kestrove.story")
- public:
-  CModuleComic() : CModuleBase("CModuleComic") {}
 };
 
 class CModuleBoss : public CModuleBase {
