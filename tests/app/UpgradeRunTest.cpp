@@ -3,7 +3,8 @@
 // library a row's upgrade button opens the upgrade screen for the first listed card (frost wolf 914,
 // level 1); the automatic pick chooses the four spare level-1 copies, the upgrade is sent, the result
 // animation dims the screen and fills the bar, a tap ends it, the message box is closed and the screen
-// left back to the library.
+// left back to the library. As "workshop-tutorial" the upgrade tutorial leads, taps only on its targets:
+// its picture, the first row, the upgrade button, the animation's end, the reward boxes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,6 +76,34 @@ TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) 
   }
   EXPECT_TRUE(left.count(914));
   for (int consumed : {902, 903, 905, 907}) EXPECT_FALSE(left.count(consumed)) << consumed;
+}
+
+TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
+  ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,150"
+                      " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:190,40"
+                      " --screenshot +600:" + shot("step4") + " --at +100:tap:620,150"
+                      " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
+                      " --at on:hint:tap:480,320 --at +1000:tap:480,320 --screenshot +800:" + shot("step7") +
+                      " --at +100:tap:190,40 --at +800:tap:480,320 --at +1000:close"),
+            0)
+      << err << out;
+  // The tutorial's picture in its four looks, one a step, at the top left over the screen.
+  std::set<uint32_t> looks;
+  for (const char* step : {"step3", "step4", "step5", "step7"}) {
+    auto shotOf = fl::BitmapData::loadPng(shot(step));
+    ASSERT_TRUE(shotOf) << step;
+    looks.insert(shotOf->getPixel(350, 70) & 0xFFFFFF);
+  }
+  EXPECT_EQ(looks.size(), 4u);
+  // The screen left after the reward box; the server holds the tutorial done and the first row's card
+  // (902) consumed for 11 coins.
+  EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
+  const rt::Value p = player("2512");
+  EXPECT_EQ(p.get("guides").get("gcard_upgrade").toNumber(), 2);
+  EXPECT_EQ(p.get("coin").toNumber(), 50000 - 11);
+  for (const auto& c : p.get("cards").items()) EXPECT_NE(c.get("cardorderid").toInt(), 902);
 }
 
 }  // namespace
