@@ -34,10 +34,12 @@ bool visibleOnStage(const gpu::DisplayObject* o, const gpu::DisplayObject* stage
   return false;
 }
 
-// The last object of that name in drawing order: the one on top.
+// The last shown object of that name in drawing order: the one on top. Hidden objects and what lies in
+// them are passed over, so that a list's recycled or hidden rows leave the shown ones findable.
 template <class Object, class Container>
 std::shared_ptr<Object> topmostNamed(const std::shared_ptr<Object>& o, const std::string& name) {
   std::shared_ptr<Object> found;
+  if (!o->visible()) return found;
   if (o->name() == name) found = o;
   if (auto c = std::dynamic_pointer_cast<Container>(o)) {
     for (int i = 0; i < c->numChildren(); ++i)

@@ -100,6 +100,12 @@ class ShopService:
                 "nextEnergyTime": next_ms}
         if "firstBuyEnergy" in shop:
             info["firstBuyEnergy"] = bool(shop["firstBuyEnergy"])
+        # The card-package shop's balances: tickets and the luck the openings gather.
+        if "ticket" in record:
+            info["ldticket"] = record["ticket"]
+        packages = record.get("packages")
+        if isinstance(packages, dict) and "luck" in packages:
+            info["luck_in_shop"] = packages["luck"]
         return {"accountInfo": info}
 
     def push_to(self, uid, route, body):

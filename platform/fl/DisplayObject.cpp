@@ -244,7 +244,7 @@ bool DisplayObject::hitShape(double x, double y) const {
   if (auto kids = childList()) {
     for (auto it = kids->rbegin(); it != kids->rend(); ++it) {
       const auto& c = *it;
-      if (c->isMask()) continue;
+      if (c->isMask() || c->matrix().determinant() == 0) continue;  // scaled to nothing: covers no point
       Point l = c->matrix().inverted().apply(x, y);
       if (c->hitShape(l.x, l.y)) return true;
     }

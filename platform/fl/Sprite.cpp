@@ -354,6 +354,7 @@ bool Sprite::hitArea(double x, double y) const {
   if (area->hitOwn(l.x, l.y)) return true;
   if (auto kids = area->childList())
     for (const auto& c : *kids) {
+      if (c->matrix().determinant() == 0) continue;  // scaled to nothing: covers no point
       Point cl = c->matrix().inverted().apply(l.x, l.y);
       if (c->hitShape(cl.x, cl.y)) return true;
     }

@@ -36,6 +36,10 @@ struct Pick {
   const InteractiveObject* target = nullptr;
 };
 
+// An object scaled to nothing (a bar emptied by a width of 0) covers no point; its matrix has no
+// inverse that would map the point into it.
+bool collapsed(const Matrix& m) { return m.determinant() == 0; }
+
 Pick hitOrPass(const InteractiveObject& o) {
   return o.mouseEnabled() ? Pick{Pick::Hit, &o} : Pick{Pick::Pass, nullptr};
 }
@@ -67,7 +71,7 @@ Pick pick(const DisplayObject& o, double x, double y) {
     // Scroll rectangle and mask are applied above; hitShape would apply them once more.
     bool hit = io->hitArea(x, y);
     for (auto it = cont->children().rbegin(); !hit && it != cont->children().rend(); ++it) {
-      if ((*it)->isMask()) continue;
+      if ((*it)->isMask() || collapsed((*it)->matrix())) continue;
       Point l = (*it)->matrix().inverted().apply(x, y);
       hit = (*it)->hitShape(l.x, l.y);
     }
@@ -77,7 +81,7 @@ Pick pick(const DisplayObject& o, double x, double y) {
   const auto& kids = cont->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     const DisplayObject& c = **it;
-    if (c.isMask() || !c.visible()) continue;
+    if (c.isMask() || !c.visible() || collapsed(c.matrix())) continue;
     Point l = c.matrix().inverted().apply(x, y);
     Pick p = pick(c, l.x, l.y);
     if (p.kind == Pick::Hit) return p;

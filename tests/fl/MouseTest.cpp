@@ -430,3 +430,47 @@ TEST_F(MouseTest, PressesOnASpritesHitAreaGoToTheSpriteAndTheAreaTakesNone) {
   }
   EXPECT_EQ(areaClicks, 0);
 }
+
+// Two list rows, each a bar over its ground and a button beside it; the lower row's bar fill is scaled
+// to nothing (no experience yet) and is drawn last. The emptied fill covers no point: the press on the
+// upper row's button goes to that button, one on empty ground to nothing.
+TEST_F(MouseTest, AChildScaledToNothingTakesNoPress) {
+  struct Case {
+    const char* how;
+    double scaleX, scaleY;
+  } cases[] = {{"width 0", 0, 1}, {"height 0", 1, 0}, {"both", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    stage = std::make_shared<Stage>(960, 640);
+    std::shared_ptr<Bitmap> fill;
+    auto row = [&](const std::string& name, double y, double scaleX, double scaleY) {
+      auto r = std::make_shared<Sprite>();
+      r->setY(y);
+      auto bar = std::make_shared<Sprite>();
+      bar->setName(name + "bar");
+      bar->setX(148);
+      bar->setY(88);
+      bar->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(300, 12, false, 0x3070C0)));
+      fill = std::make_shared<Bitmap>(std::make_shared<BitmapData>(300, 12, false, 0x60A0F0));
+      fill->setScaleX(scaleX);
+      fill->setScaleY(scaleY);
+      bar->addChild(fill);
+      r->addChild(bar);
+      r->addChild(box(name + "button", 680, 42, 120, 50));
+      stage->addChild(r);
+      return r;
+    };
+    auto upper = row("upper", 0, 1, 1);
+    row("lower", 400, c.scaleX, c.scaleY);
+    int clicks = 0;
+    upper->getChildByName("upperbutton")->addEventListener(MouseEvent::CLICK, [&](rt::Event&) { ++clicks; });
+    stage->click(740, 60);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(targetAt(740, 60), "upperbutton");
+    EXPECT_EQ(targetAt(700, 10), "stage");       // above the rows: nothing there
+    EXPECT_EQ(targetAt(150, 492), "lowerbar");  // the emptied bar's own ground still takes its presses
+    auto alone = std::make_shared<Sprite>();     // the emptied fill alone: no shape under any point
+    alone->addChild(fill);
+    EXPECT_FALSE(alone->hitTestPoint(5, 5, true));
+  }
+}

@@ -76,6 +76,17 @@ class ShopPackagesServiceTest(unittest.TestCase):
         self.assertEqual(self.ask("2521", "openCardPackage", {"packType": 1004, "numOpen": 1})["errcode"], 11003)
         self.assertNotIn(1004, [p["id"] for p in self.ask("2521", "getCardPackages", {})["data"]])
 
+    def test_the_pushed_account_carries_tickets_and_luck(self):
+        import shop_service
+        service = sp.ShopPackagesService(Players(self.records), shop_service.ShopService(Players(self.records)))
+        reply = service.handle("2521", "main.shopHandler.openCardPackage", {"packType": 1002, "numOpen": 10})
+        info = reply["__push"][0]["body"]["accountInfo"]
+        self.assertEqual((info["diamond"], info["ldticket"], info["luck_in_shop"]), (75, 3, 30))
+        # A player without tickets or package records: neither key.
+        bare = shop_service.ShopService(Players({})).account("1", {"shop": {}})["accountInfo"]
+        self.assertNotIn("ldticket", bare)
+        self.assertNotIn("luck_in_shop", bare)
+
 
 if __name__ == "__main__":
     unittest.main()

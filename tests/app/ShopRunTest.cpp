@@ -1,0 +1,79 @@
+// The shop end to end: the kestrove program run headless as "shopper" against the local test server over
+// real sockets, checked on its screenshots and on the server's player record. The shop shows the
+// balances and the luck in its colour; ten cards of the diamond package are shown one by one (a skip at
+// the fifth ends the showing), the rare card's share picture is written, the after-buy strip lists the
+// cards by rarity; the recharge page's store row is bought through the store stand-in and the pushed
+// diamonds change the balance.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+// The sample art's card borders by rarity (tools/make-bigcard-art.py).
+constexpr uint32_t kRarity4 = 0xA040E0, kRarity3 = 0x3080E0;
+
+class ShopRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("shop", "home.json"); }
+  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
+    return n;
+  }
+  static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (shot.getPixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+  }
+  rt::Value player(const std::string& uid) {
+    rt::Value state;
+    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
+    return state.get("players").get(uid);
+  }
+};
+
+TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
+  const std::string tap = " --at +700:tap:500,500";
+  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000 --set run.pictureDir=" +
+                      dir.string() + " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
+                      " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
+                      tap + tap + tap + " --at +700:tap:skipBtn --screenshot +1500:" + shot("strip") +
+                      " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
+                      " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
+            0)
+      << err << out;
+  auto packages = fl::BitmapData::loadPng(shot("packages")), card1 = fl::BitmapData::loadPng(shot("card1")),
+       strip = fl::BitmapData::loadPng(shot("strip")), recharge = fl::BitmapData::loadPng(shot("recharge")),
+       credited = fl::BitmapData::loadPng(shot("credited"));
+  ASSERT_TRUE(packages && card1 && strip && recharge && credited);
+  // The luck: 25 before, 30 after the diamond package, both in the 21-50 colour; the page's background.
+  EXPECT_GT(count(*packages, 0x32FE98, 25, 25, 90, 55), 0);
+  EXPECT_GT(count(*strip, 0x32FE98, 25, 25, 90, 55), 0);
+  EXPECT_EQ(packages->getPixel(10, 300) & 0xFFFFFF, 0x22344Eu) << std::hex << packages->getPixel(10, 300);
+  // The strip: the rarity-4 card first (its border), then rarity 3.
+  EXPECT_EQ(strip->getPixel(25, 300) & 0xFFFFFF, kRarity4) << std::hex << strip->getPixel(25, 300);
+  EXPECT_EQ(strip->getPixel(358, 300) & 0xFFFFFF, kRarity3) << std::hex << strip->getPixel(358, 300);
+  // The store recharge: the diamond balance changes once the credit is pushed.
+  EXPECT_GT(differing(*recharge, *credited, 170, 590, 280, 620), 0);
+  // The share picture of the rare card.
+  EXPECT_TRUE(std::filesystem::exists(dir / "share-1.png")) << out;
+  EXPECT_TRUE(fl::BitmapData::loadPng((dir / "share-1.png").string()));
+
+  // The server: 500 - 425 (ten at 0.85) + 60 diamonds; luck 30.
+  const rt::Value p = player("2521");
+  EXPECT_EQ(p.get("diamond").toNumber(), 135);
+  EXPECT_EQ(p.get("packages").get("luck").toNumber(), 30);
+  EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Card upgrade end to end: the kestrove program run headless as "workshop" against the local test server
+// over real sockets, checked on its screenshots and on the server's player record. From the card
+// library a row's upgrade button opens the upgrade screen for the first listed card (frost wolf 914,
+// level 1); the automatic pick chooses the four spare level-1 copies, the upgrade is sent, the result
+// animation dims the screen and fills the bar, a tap ends it, the message box is closed and the screen
+// left back to the library. As "workshop-tutorial" the upgrade tutorial leads, taps only on its targets:
+// its picture, the first row, the upgrade button, the animation's end, the reward boxes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+class UpgradeRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("upgrade", "home.json"); }
+  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
+    return n;
+  }
+  static int brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
+  rt::Value player(const std::string& uid) {
+    rt::Value state;
+    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
+    return state.get("players").get(uid);
+  }
+  // The sample art (tools/make-cardlib-art.py): the library row's upgrade button, at the first row.
+  static constexpr uint32_t kUpgradeButton = 0x30A050;
+  static constexpr int kRowButtonX = 740, kRowButtonY = 150;
+};
+
+TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) {
+  ASSERT_EQ(runClient("--set deviceId=workshop --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:enter:CModuleCardLib --screenshot +1500:" + shot("library") +
+                      " --at +100:tap:740,150 --at on:upgradeButton:tap:lazyBtn --at +500:tap:620,420"
+                      " --screenshot +400:" + shot("picked") + " --at +100:tap:upgradeButton"
+                      " --screenshot +600:" + shot("bar1") + " --screenshot +600:" + shot("bar2") +
+                      " --at on:hint:tap:480,320 --screenshot +800:" + shot("message") +
+                      " --at +100:tap:480,320 --at +300:tap:closeButton --screenshot +800:" + shot("back") +
+                      " --at +100:close"),
+            0)
+      << err << out;
+  auto library = fl::BitmapData::loadPng(shot("library")), picked = fl::BitmapData::loadPng(shot("picked")),
+       bar1 = fl::BitmapData::loadPng(shot("bar1")), bar2 = fl::BitmapData::loadPng(shot("bar2")),
+       message = fl::BitmapData::loadPng(shot("message")), back = fl::BitmapData::loadPng(shot("back"));
+  ASSERT_TRUE(library && picked && bar1 && bar2 && message && back);
+  // The library's first row shows its upgrade button, and its tap opened the upgrade screen.
+  EXPECT_EQ(library->getPixel(kRowButtonX, kRowButtonY), kUpgradeButton) << std::hex << library->getPixel(kRowButtonX, kRowButtonY);
+  EXPECT_NE(out.find("进入模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
+  // The animation: the screen beneath dimmed, the experience bar growing between the two shots.
+  EXPECT_LT(brightness(bar1->getPixel(100, 30)), brightness(picked->getPixel(100, 30)));
+  EXPECT_GT(differing(*bar1, *bar2, 230, 512, 730, 536), 0);
+  // The message box over the screen, gone when the library shows again with its button.
+  EXPECT_GT(differing(*message, *picked, 300, 280, 660, 360), 0);
+  EXPECT_EQ(back->getPixel(kRowButtonX, kRowButtonY), kUpgradeButton) << std::hex << back->getPixel(kRowButtonX, kRowButtonY);
+
+  // The server: frost wolf 914 at level 2, the four copies gone, 77 coins paid.
+  const rt::Value p = player("2511");
+  EXPECT_EQ(p.get("coin").toNumber(), 50000 - 77);
+  std::set<int> left;
+  for (const auto& c : p.get("cards").items()) {
+    left.insert(c.get("cardorderid").toInt());
+    if (c.get("cardorderid").toInt() == 914) {
+      EXPECT_EQ(c.get("level").toNumber(), 2);
+      EXPECT_EQ(c.get("cardid").toNumber(), 10062);
+    }
+  }
+  EXPECT_TRUE(left.count(914));
+  for (int consumed : {902, 903, 905, 907}) EXPECT_FALSE(left.count(consumed)) << consumed;
+}
+
+TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
+  ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,150"
+                      " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:190,40"
+                      " --screenshot +600:" + shot("step4") + " --at +100:tap:620,150"
+                      " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
+                      " --at on:hint:tap:480,320 --at +1000:tap:480,320 --screenshot +800:" + shot("step7") +
+                      " --at +100:tap:190,40 --at +800:tap:480,320 --at +1000:close"),
+            0)
+      << err << out;
+  // The tutorial's picture in its four looks, one a step, at the top left over the screen.
+  std::set<uint32_t> looks;
+  for (const char* step : {"step3", "step4", "step5", "step7"}) {
+    auto shotOf = fl::BitmapData::loadPng(shot(step));
+    ASSERT_TRUE(shotOf) << step;
+    looks.insert(shotOf->getPixel(350, 70) & 0xFFFFFF);
+  }
+  EXPECT_EQ(looks.size(), 4u);
+  // The screen left after the reward box; the server holds the tutorial done and the first row's card
+  // (902) consumed for 11 coins.
+  EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
+  const rt::Value p = player("2512");
+  EXPECT_EQ(p.get("guides").get("gcard_upgrade").toNumber(), 2);
+  EXPECT_EQ(p.get("coin").toNumber(), 50000 - 11);
+  for (const auto& c : p.get("cards").items()) EXPECT_NE(c.get("cardorderid").toInt(), 902);
+}
+
+}  // namespace
