@@ -73,8 +73,8 @@ ComicView::ComicView(int page, std::weak_ptr<ComicController> comicController)
     : VUXSprite("ComicView"), _page(page), _comicController(std::move(comicController)) {}
 
 ComicView::~ComicView() {
-  if (_fade)
-    if (auto* j = viewJuggler()) j->remove(_fade.get());
+  if (auto fade = _fade.lock())
+    if (auto* j = viewJuggler()) j->remove(fade.get());
 }
 
 void ComicView::initialize() {
@@ -123,17 +123,19 @@ void ComicView::_fadeIn() {
     _content->play(true);
     return;
   }
-  _fade = std::make_shared<gpu::Tween>(shared_from_this(), 1, gpu::Transitions::LINEAR);
-  _fade->fadeTo(1);
+  auto fade = std::make_shared<gpu::Tween>(shared_from_this(), 1, gpu::Transitions::LINEAR);
+  fade->fadeTo(1);
   std::weak_ptr<ComicView> weak = std::static_pointer_cast<ComicView>(shared_from_this());
-  _fade->onComplete = [weak] {
+  fade->onComplete = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto* j = viewJuggler()) j->remove(self->_fade.get());
+    if (auto running = self->_fade.lock())
+      if (auto* j = viewJuggler()) j->remove(running.get());
     self->_fade.reset();
     if (self->_content) self->_content->play(true);
   };
-  juggler->add(_fade);
+  _fade = fade;
+  juggler->add(fade);
 }
 
 void ComicView::_playSchedule() {

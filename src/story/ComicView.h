@@ -57,7 +57,9 @@ class ComicView : public VUXSprite {
   std::shared_ptr<SwfMovieClip> _content;
   std::shared_ptr<gpu::DisplayObject> _hud, _skipButton;
   std::shared_ptr<gpu::TextField> _infoText;
-  std::shared_ptr<gpu::Tween> _fade;
+  // The juggler owns the running fade (its target is this view): held weakly, so that a view whose fade
+  // never ends (the comic left during it) is not kept alive by its own tween.
+  std::weak_ptr<gpu::Tween> _fade;
   rt::TimerHandle _completeTimeout;
   std::string _wholeText;
   size_t _wholeLength = 0;

@@ -42,9 +42,10 @@ class PreludeRunTest : public ClientRunTest {
 };
 
 // The sample art's colours: the movie's band and ground, the nodes' name plates (levels 1, 2 and 6), the
-// completion flag, the bottom text, the panel and its fight button.
+// completion flag, the bottom text, the panel and its fight button, the tutorial's pointing hand.
 constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludePlate1 = 0xE05050, kPreludePlate2 = 0xE0A040,
-                   kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040;
+                   kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040,
+                   kGuideHand = 0xE03030;
 
 TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelOne) {
   ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
@@ -69,7 +70,8 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   EXPECT_GT(ground, 0);
   // Cut-scene 325, then the map: level 1 open in its colour, the others grey; level 6's flag grey.
   EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos);
-  EXPECT_EQ(map->getPixel(150, 487), kPreludePlate1) << std::hex << map->getPixel(150, 487);
+  EXPECT_EQ(map->getPixel(180, 487), kPreludePlate1) << std::hex << map->getPixel(180, 487);
+  EXPECT_EQ(map->getPixel(120, 487), kGuideHand) << "the pointing hand on level 1";
   EXPECT_TRUE(grey(map->getPixel(300, 357))) << std::hex << map->getPixel(300, 357);
   EXPECT_TRUE(grey(map->getPixel(910, 210))) << std::hex << map->getPixel(910, 210);
   // The fight panel with level 1's texts (from the table) and its button.
@@ -79,7 +81,8 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   EXPECT_EQ(received("main.storyHandler.challengeGuide"), 1);
   EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":1}}"), std::string::npos) << out;
   EXPECT_EQ(back->getPixel(190, 400), kPreludeFlag) << std::hex << back->getPixel(190, 400);
-  EXPECT_EQ(back->getPixel(300, 357), kPreludePlate2) << std::hex << back->getPixel(300, 357);
+  EXPECT_EQ(back->getPixel(330, 357), kPreludePlate2) << std::hex << back->getPixel(330, 357);
+  EXPECT_EQ(back->getPixel(270, 357), kGuideHand) << "the pointing hand moved on to level 2";
   EXPECT_TRUE(grey(back->getPixel(450, 487))) << std::hex << back->getPixel(450, 487);
 }
 

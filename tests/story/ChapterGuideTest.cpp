@@ -397,7 +397,7 @@ TEST_F(FeatureGuideTest, TowerHandGoesOnTheFirstMouseDownOnlyAndTheButtonEndsThe
   view()->ui()->setX(-300);
   auto clip = GuideManager::inst()->getGuideAsset("towerGuide");
   size_t pointsBefore = GuideManager::inst()->autoPoints().size();
-  tapOn(std::static_pointer_cast<fl::DisplayObjectContainer>(clip)->getChildByName("tip"));
+  tapOn(std::static_pointer_cast<fl::DisplayObjectContainer>(clip)->getChildByName("pic"));
   EXPECT_EQ(step("guide_tower"), 1);
   EXPECT_EQ(clip->parent(), nullptr);
   EXPECT_EQ(view()->ui()->x(), 0);
@@ -413,10 +413,11 @@ TEST_F(FeatureGuideTest, TowerHandGoesOnTheFirstMouseDownOnlyAndTheButtonEndsThe
   mouseDownOnView();
   EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
   TipEffectManager::addTipEffect(view()->towerBtn(), nullptr, 2);
+  auto tower = recordModule("CModuleTower");
   tapOn(view()->towerBtn());
   EXPECT_EQ(step("guide_tower"), 2);
   EXPECT_TRUE(TipEffectManager::entries().empty());
-  EXPECT_EQ(module<CModuleRecordingPlaceholder>("CModuleTower")->entries().size(), 1u);
+  EXPECT_EQ(tower->entered.size(), 1u);
 }
 
 class DigGuideTest : public FeatureGuideTest, public ::testing::WithParamInterface<std::pair<int, double>> {};
@@ -429,6 +430,7 @@ TEST_P(DigGuideTest, TheMapGoesBackToItsStartThenShiftsByChapterBeforeThePointer
   ASSERT_EQ(shown(), "guide5@10 front");
   EXPECT_EQ(step("guide_dig"), 1);
   view()->ui()->setX(-100);
+  auto dig = recordModule("CModuleDig");
   size_t pointsBefore = GuideManager::inst()->autoPoints().size();
   tapGuide5();
   EXPECT_EQ(guide5()->parent(), nullptr);
@@ -446,7 +448,7 @@ TEST_P(DigGuideTest, TheMapGoesBackToItsStartThenShiftsByChapterBeforeThePointer
   EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_C1_GOTOSEARCH0", "EVENT_C1_GOTOSEARCH1"}));
   // The new pass ran (nothing more to show at stage 7).
   EXPECT_EQ(GuideManager::inst()->manuPoints().size(), manu);
-  EXPECT_TRUE(module<CModuleRecordingPlaceholder>("CModuleDig")->entries().empty());
+  EXPECT_TRUE(dig->entered.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, DigGuideTest,
