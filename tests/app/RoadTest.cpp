@@ -164,10 +164,11 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
 }
 
 TEST_F(RoadTest, TheDeckVeteranReworksDeckTwoInAScriptedRun) {
-  // The veteran's client-side flags (deck editing, eight cards) follow its guides; its VIP level comes
-  // with the VIP check.
-  server->control("/__guides", rt::JSON::parse(
-                                   R"({"uid": "2002", "guides": {"guide_card_edit_unlock": 1, "guide_eight_unlocked": 1}})"));
+  // The veteran's client-side flags (deck editing, eight cards) follow its guides, and it has been in the
+  // game before (else the home sends it on into the world map and the prologue, over the editor); its VIP
+  // level comes with the VIP check.
+  server->control("/__guides", rt::JSON::parse(R"({"uid": "2002", "guides": {"guide_card_edit_unlock": 1,
+                                                   "guide_eight_unlocked": 1, "first_in": 1}})"));
   server->sessionControl("script", rt::JSON::parse(
                                        R"({"route": "main.vipHandler.isUserVip", "reply": {"status": 0, "viplevel": 2}})"));
   auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
