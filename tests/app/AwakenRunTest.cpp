@@ -26,6 +26,8 @@ class AwakenRunTest : public ClientRunTest {
     return n;
   }
   static int brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
+  static int red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
+  static int blue(uint32_t rgb) { return rgb & 0xFF; }
   rt::Value player(const std::string& uid) {
     rt::Value state;
     EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
@@ -34,6 +36,9 @@ class AwakenRunTest : public ClientRunTest {
   // The sample art (tools/make-cardlib-art.py): the library row's awaken button, at the third row.
   static constexpr uint32_t kAwakenButton = 0xA040C0;
   static constexpr int kRowButtonX = 880, kRowButtonY = 425;
+  // The sample portraits (content/media): the card's own face (10175) and its awakened face (10176), and the
+  // library row's awakened mark.
+  static constexpr uint32_t kOwnFace = 0x2F7F9F, kAwakenedFace = 0xB03A6A, kAwakenedMark = 0xC040C0;
 };
 
 TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) {
@@ -57,20 +62,27 @@ TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) 
   EXPECT_EQ(library->getPixel(kRowButtonX, kRowButtonY), kAwakenButton)
       << std::hex << library->getPixel(kRowButtonX, kRowButtonY);
   EXPECT_NE(out.find("进入模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
-  // The chosen cost card: its entry marked, the cost shown in the bottom bar.
+  // The chosen cost card: its entry marked, the cost shown in the bottom bar, the preview turned from the
+  // card's own face to its awakened face.
+  EXPECT_EQ(screen->getPixel(150, 300), kOwnFace) << std::hex << screen->getPixel(150, 300);
+  EXPECT_EQ(chosen->getPixel(150, 300), kAwakenedFace) << std::hex << chosen->getPixel(150, 300);
   EXPECT_GT(differing(*screen, *chosen, 280, 90, 950, 210), 0);
   EXPECT_GT(differing(*screen, *chosen, 470, 586, 670, 618), 0);
   // The animation: the screen beneath veiled, the card's window grown between the two shots (its right
-  // edge passes x 520), the awakened face revealed over the old one.
+  // edge passes x 520), the awakened face hidden at first, then its top part revealed over the old face.
+  EXPECT_GT(blue(veil->getPixel(300, 200)), red(veil->getPixel(300, 200))) << std::hex << veil->getPixel(300, 200);
+  EXPECT_GT(red(grow->getPixel(300, 200)), blue(grow->getPixel(300, 200))) << std::hex << grow->getPixel(300, 200);
+  EXPECT_GT(blue(grow->getPixel(300, 450)), red(grow->getPixel(300, 450))) << std::hex << grow->getPixel(300, 450);
   EXPECT_LT(brightness(veil->getPixel(100, 30)), brightness(chosen->getPixel(100, 30)));
   EXPECT_GT(brightness(grow->getPixel(520, 300)), brightness(veil->getPixel(520, 300)) + 60)
       << std::hex << grow->getPixel(520, 300) << " " << veil->getPixel(520, 300);
   EXPECT_GT(differing(*veil, *grow, 110, 60, 530, 570), 10000);
   // The congratulation message over the screen; its closing left the screen back to the library, where the
-  // card now shows the awakened look in place of the button.
+  // card (now second) shows the awakened mark in place of the button.
   EXPECT_GT(differing(*message, *chosen, 300, 280, 660, 360), 0);
   EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
-  EXPECT_GT(differing(*library, *back, 0, 220, 960, 360), 0);
+  EXPECT_NE(library->getPixel(545, 295), kAwakenedMark);
+  EXPECT_EQ(back->getPixel(545, 295), kAwakenedMark) << std::hex << back->getPixel(545, 295);
 
   // The server: card 953 holds its awakened id, the cost card 954 is gone, 5000 coins paid.
   const rt::Value p = player("2701");
