@@ -77,9 +77,11 @@ TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) 
   EXPECT_GT(brightness(grow->getPixel(520, 300)), brightness(veil->getPixel(520, 300)) + 60)
       << std::hex << grow->getPixel(520, 300) << " " << veil->getPixel(520, 300);
   EXPECT_GT(differing(*veil, *grow, 110, 60, 530, 570), 10000);
-  // The congratulation message over the screen; its closing left the screen back to the library, where the
-  // card (now second) shows the awakened mark in place of the button.
+  // The congratulation message over the screen, whose preview now holds the awakened face.
   EXPECT_GT(differing(*message, *chosen, 300, 280, 660, 360), 0);
+  EXPECT_EQ(message->getPixel(150, 300), kAwakenedFace) << std::hex << message->getPixel(150, 300);
+  // Its closing left the screen back to the library, where the card (now second) shows the awakened mark
+  // in place of the button.
   EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
   EXPECT_NE(library->getPixel(545, 295), kAwakenedMark);
   EXPECT_EQ(back->getPixel(545, 295), kAwakenedMark) << std::hex << back->getPixel(545, 295);
