@@ -10,6 +10,7 @@ Every part has its own colour so that pictures of the screen can be checked by p
 Run from the repository root: python3 tools/make-arena-art.py
 """
 import json
+from art_records import child
 
 
 def pic(w, h, colour, label, alpha=1, pivot=None):
@@ -17,10 +18,6 @@ def pic(w, h, colour, label, alpha=1, pivot=None):
     if pivot:
         p["pivotX"], p["pivotY"] = pivot
     return p
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):

@@ -10,6 +10,7 @@ and the table overlay "spr_battle_normal" with its nine buttons.
 Run from the repository root: python3 tools/make-battle-art.py
 """
 import json
+from art_records import child
 
 W, H = 960, 640
 DIGIT_COLOURS = ["#e04040", "#e08040", "#e0d040", "#80e040", "#40e080",
@@ -18,10 +19,6 @@ DIGIT_COLOURS = ["#e04040", "#e08040", "#e0d040", "#80e040", "#40e080",
 
 def img(w, h, colour, label, alpha=1):
     return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
 
 
 def text(name, x, y, w, h, size, colour, value, align="center"):

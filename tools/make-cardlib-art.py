@@ -31,14 +31,7 @@ rarity buttons with their captions, in stage coordinates.
 Run from the repository root: python3 tools/make-cardlib-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+from art_records import pic, child, button
 
 
 def frame_rec(sym, kind, x, y, name, alpha=1):
@@ -48,12 +41,6 @@ def frame_rec(sym, kind, x, y, name, alpha=1):
 def text(name, x, y, w, h, size, colour, value, align="left"):
     return ["text_" + name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "fzltdhk", colour, size, align, False, False,
             value, None, None]
-
-
-def button(lib, name, w, h, colour, label):
-    lib["img"]["img_" + name] = pic(w, h, colour, label)
-    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
-    return "btn_" + name
 
 
 def clip(lib, name, frames):

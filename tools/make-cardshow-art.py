@@ -21,23 +21,12 @@ for the card detail and the deck overview, 3 to 7 for the upgrade screen).
 Run from the repository root: python3 tools/make-cardshow-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1, scale=1):
-    return [sym, kind, x, y, scale, scale, 0, 0, alpha, name, None, None]
+from art_records import pic, child, button, rect
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):
     return [name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "fzltdhk", colour, size, align, False, False, value,
             None, None]
-
-
-def rect(w, h, colour, alpha=1, r=0):
-    return [["roundRect", 0, 0, w, h, r, r, colour, alpha]]
 
 
 def frames(syms):
@@ -50,12 +39,6 @@ def write(path, lib):
     with open(path, "w") as out:
         json.dump(lib, out, ensure_ascii=False, indent=1)
         out.write("\n")
-
-
-def button(lib, name, w, h, colour, label):
-    lib["img"]["img_" + name] = pic(w, h, colour, label)
-    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
-    return "btn_" + name
 
 
 # ---- cardshow.swf

@@ -27,14 +27,7 @@ Run from the repository root: python3 tools/make-guide-art.py
 """
 import colorsys
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+from art_records import pic, child
 
 
 def frame_rec(sym, kind, x, y, name, alpha=1):

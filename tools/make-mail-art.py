@@ -24,14 +24,7 @@ content/swf/mail.json:
 Run from the repository root: python3 tools/make-mail-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1, scale=1):
-    return [sym, kind, x, y, scale, scale, 0, 0, alpha, name, None, None]
+from art_records import pic, child, button, rect
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):
@@ -39,20 +32,10 @@ def text(name, x, y, w, h, size, colour, value, align="left"):
             None, None]
 
 
-def rect(w, h, colour, alpha=1, r=0):
-    return [["roundRect", 0, 0, w, h, r, r, colour, alpha]]
-
-
 def frames(syms, kind="shape"):
     """A stopped clip showing one symbol per frame."""
     return {"frames": [[[sym, kind, 0, 0, 1, 1, 0, 0, 1, "", 0, None]] for sym in syms], "labels": [],
             "objCount": {sym: [kind, 1] for sym in syms}, "loop": False}
-
-
-def button(lib, name, w, h, colour, label):
-    lib["img"]["img_" + name] = pic(w, h, colour, label)
-    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
-    return "btn_" + name
 
 
 W = 0xFFFFFF

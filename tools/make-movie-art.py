@@ -10,14 +10,7 @@ holders "headPos", "elementalPos", "rarityPos" and "starPos", the texts "nameTex
 Run from the repository root (after the other battle art tools): python3 tools/make-movie-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+from art_records import pic, child
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):

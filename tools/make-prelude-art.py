@@ -13,14 +13,7 @@ content/media/card_head_8010_1 .. 8014_1 and card_head_3000_1: the prologue oppo
 Run from the repository root: python3 tools/make-prelude-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+from art_records import pic, child
 
 
 def text(name, x, y, w, h, size, colour, value, align="center"):

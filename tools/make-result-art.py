@@ -15,14 +15,7 @@ colour.
 Run from the repository root: python3 tools/make-result-art.py
 """
 import json
-
-
-def pic(w, h, colour, label, alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
+from art_records import pic, child
 
 
 def text(name, x, y, w, h, size, colour, value, align="left"):

@@ -10,6 +10,7 @@ and the chat phrase panel.
 Run from the repository root: python3 tools/make-table-art.py
 """
 import json
+from art_records import child
 
 
 def pic(w, h, colour, label, alpha=1, pivot=False):
@@ -18,10 +19,6 @@ def pic(w, h, colour, label, alpha=1, pivot=False):
         d["pivotX"] = 0
         d["pivotY"] = 0
     return d
-
-
-def child(sym, kind, x, y, name, alpha=1):
-    return [sym, kind, x, y, 1, 1, 0, 0, alpha, name, None, None]
 
 
 def text(name, x, y, w, h, size, colour, value, align="center"):

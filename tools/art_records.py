@@ -1,0 +1,25 @@
+"""Records of the sample art-library descriptions that the make-*-art.py tools share: a picture
+description, a child placement, a button over a picture, a rounded-rectangle shape.
+"""
+
+
+def pic(w, h, colour, label, alpha=1):
+    """A picture drawn by the pack tool: a w x h box in colour with its label."""
+    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+
+
+def child(sym, kind, x, y, name, alpha=1, scale=1):
+    """A symbol placed in a sprite or a clip's frame: at (x, y), scaled, with its alpha and instance name."""
+    return [sym, kind, x, y, scale, scale, 0, 0, alpha, name, None, None]
+
+
+def button(lib, name, w, h, colour, label):
+    """Adds a picture and a button showing it to the library; answers the button's symbol."""
+    lib["img"]["img_" + name] = pic(w, h, colour, label)
+    lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
+    return "btn_" + name
+
+
+def rect(w, h, colour, alpha=1, r=0):
+    """A shape of one rounded rectangle (corner radius r)."""
+    return [["roundRect", 0, 0, w, h, r, r, colour, alpha]]
