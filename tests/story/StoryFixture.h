@@ -32,22 +32,13 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/Pointer.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
-// Stands in for a module by name: keeps the parameters of each entry and counts the exits.
-class StoryRecordingModule : public CModuleBase {
- public:
-  explicit StoryRecordingModule(std::string name) : CModuleBase(std::move(name)) {}
-  std::vector<rt::Value> entered;
-  int exits = 0;
-
- protected:
-  void onEnter(const rt::Value& params) override { entered.push_back(params); }
-  void onExit(const rt::Value&) override { ++exits; }
-};
+using StoryRecordingModule = RecordingModule;
 
 class StoryTest : public LogCaptureTest {
  protected:
@@ -99,12 +90,8 @@ class StoryTest : public LogCaptureTest {
   }
 
   // Replaces the module registered under name with a recording one.
-  static std::shared_ptr<StoryRecordingModule> recordModule(const std::string& name) {
-    auto manager = CEngine::sharedEngine()->moduleManager();
-    manager->unregister(rt::Value(name));
-    auto m = std::make_shared<StoryRecordingModule>(name);
-    manager->register_(rt::Value(m));
-    return m;
+  static std::shared_ptr<RecordingModule> recordModule(const std::string& name) {
+    return RegisteredModules::record(name);
   }
   static std::shared_ptr<StoryRecordingModule> recorded(const std::string& name) {
     return std::dynamic_pointer_cast<StoryRecordingModule>(CEngine::sharedEngine()->moduleManager()->getModule(name));

@@ -29,6 +29,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/Pointer.h"
+#include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/ShopServices.h"
 #include "ui/VFlashRootNode.h"
@@ -36,17 +37,7 @@
 #include "ui/VUXDialogQueue.h"
 #include "ui/VUXDirector.h"
 
-// Stands in for a module by name: keeps the parameters of each entry and counts the exits.
-class TowerRecordingModule : public CModuleBase {
- public:
-  explicit TowerRecordingModule(std::string name) : CModuleBase(std::move(name)) {}
-  std::vector<rt::Value> entered;
-  int exits = 0;
-
- protected:
-  void onEnter(const rt::Value& params) override { entered.push_back(params); }
-  void onExit(const rt::Value&) override { ++exits; }
-};
+using TowerRecordingModule = RecordingModule;
 
 class TowerTest : public LogCaptureTest {
  protected:
@@ -89,12 +80,8 @@ class TowerTest : public LogCaptureTest {
     LogCaptureTest::TearDown();
   }
 
-  static std::shared_ptr<TowerRecordingModule> recordModule(const std::string& name) {
-    auto manager = CEngine::sharedEngine()->moduleManager();
-    manager->unregister(rt::Value(name));
-    auto m = std::make_shared<TowerRecordingModule>(name);
-    manager->register_(rt::Value(m));
-    return m;
+  static std::shared_ptr<RecordingModule> recordModule(const std::string& name) {
+    return RegisteredModules::record(name);
   }
   static std::shared_ptr<TowerRecordingModule> recorded(const std::string& name) {
     return std::dynamic_pointer_cast<TowerRecordingModule>(CEngine::sharedEngine()->moduleManager()->getModule(name));
