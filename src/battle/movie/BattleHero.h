@@ -33,7 +33,7 @@ class BattleHero : public BattleSprite {
   void initHeroSpirte();
   void onLiftComplete(gpu::Event& e);
 
-  int _imageOrLiftOrDead;
+  [[maybe_unused]] int _imageOrLiftOrDead;  // kept as given; the hero always starts standing
   int _leftOrRight;
   SoldierLook _look;
   std::string _animSetName;
