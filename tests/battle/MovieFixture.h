@@ -89,8 +89,8 @@ class MovieTest : public FlowTest {
         char index[16];
         std::snprintf(index, sizeof index, "%04d", i);
         std::optional<fl::Point> pivot;
-        if (f.pivotX >= 0) pivot = fl::Point(f.pivotX, f.pivotY);
-        regions[f.prefix + index] = {fl::Rectangle(x, 0, f.width, f.height), std::nullopt, pivot};
+        if (f.pivotX >= 0) pivot = fl::Point{f.pivotX, f.pivotY};
+        regions[f.prefix + index] = {fl::Rectangle{double(x), 0, double(f.width), double(f.height)}, std::nullopt, pivot};
         x += f.width;
       }
     }
@@ -102,7 +102,7 @@ class MovieTest : public FlowTest {
     auto bitmap = std::make_shared<fl::BitmapData>(std::max<int>(1, w * int(names.size())), h, true, 0xFFCC6633);
     std::map<std::string, gpu::TextureAtlas::Region> regions;
     for (size_t i = 0; i < names.size(); ++i)
-      regions[names[i]] = {fl::Rectangle(double(i) * w, 0, w, h), std::nullopt, std::nullopt};
+      regions[names[i]] = {fl::Rectangle{double(i) * w, 0, double(w), double(h)}, std::nullopt, std::nullopt};
     CEngine::assetManager()->addTextureAtlas(
         atlasName, std::make_shared<gpu::TextureAtlas>(gpu::Texture::fromBitmapData(bitmap), regions));
   }
