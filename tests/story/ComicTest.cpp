@@ -92,7 +92,8 @@ class ComicTest : public StoryTest {
   void answer(int page, bool fail = false) {
     auto it = waiting.find(std::to_string(page));
     ASSERT_NE(it, waiting.end()) << "page " << page << " was not asked for";
-    auto [swf, done] = it->second;
+    const auto swf = it->second.first;
+    const auto done = it->second.second;
     waiting.erase(it);
     if (fail) {
       done();
