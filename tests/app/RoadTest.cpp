@@ -217,6 +217,9 @@ TEST_F(RoadTest, TheDeckVeteranReworksDeckTwoInAScriptedRun) {
 }
 
 TEST_F(RoadTest, TheDeckTutorialPlayerTapsOnlyTheLockTargets) {
+  // In the game before, as the veteran: else the home may hand over to the world map and the prologue
+  // before the editor shows, which then never comes to the front.
+  server->control("/__guides", rt::JSON::parse(R"({"uid": "2003", "guides": {"first_in": 1}})"));
   auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
   std::string editor = "CardEditView";
   // The guide picture's tip (top left), the first owned card's face, the tip again, the save button.
