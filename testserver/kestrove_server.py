@@ -137,7 +137,8 @@ def main():
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)
-    session_state.services.append(TowerService(players=state.store, battle=battle))
+    tower = TowerService(players=state.store, battle=battle)
+    session_state.services.append(tower)
     session_state.services.append(DigService(players=state.store, clock=session_state.clock.now_ms))
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)
@@ -156,7 +157,7 @@ def main():
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.insert(0, mail)  # ahead of the friends' red-packet claims and the home's badges
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends, mail],
+                                                                               friends, mail, tower],
                            routes=[shop, offers])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

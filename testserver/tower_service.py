@@ -25,6 +25,11 @@ Session routes (a refusal is {"errcode", "errmsg"}):
   main.towerHandler.completeTowerCardAward the award ends; {"errcode": 0}
   main.towerHandler.hasAward              {"errcode": 0, "hasAward": whether an award is pending}
 
+Control routes (kestrove_server.py):
+  GET  /__tower?uid=U   {"tower", "award", "towerChecks", "diamond"} of the player
+  POST /__tower {"uid", "chapter", "progress"?, "power"?, "resetNum"?} sets the tower's whole numbers
+  POST /__award {"uid"} makes an award draw pending, as a "storyAward" push does
+
 Seeded player (uid 2781): "side-modes", story past stage 9 of chapter 3, tower 3 at floor 4 of 10 with
 power 50, energy 30, 100 diamonds, level 20, chapter 3's first digger finished and not collected (dig_service.py).
 """
@@ -32,6 +37,7 @@ power 50, energy 30, 100 diamonds, level 20, chapter 3's first digger finished a
 import json
 import os
 import threading
+import urllib.parse
 
 from dig_service import seed_dig
 
@@ -121,6 +127,44 @@ class TowerService:
         with self.lock:
             award = self._award(record)
             award.update(pending=True, drawn=[0, 0, 0], draws=0)
+
+    def control(self, method, url, raw):
+        """Answers (status, value) for /__tower and /__award, or None when the path is another."""
+        if url.path not in ("/__tower", "/__award"):
+            return None
+        if method == "GET" and url.path == "/__tower":
+            uid = urllib.parse.parse_qs(url.query).get("uid", [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            record = self.players.get_player(uid)
+            with self.lock:
+                return 200, json.loads(json.dumps({key: record.get(key) for key in
+                                                   ("tower", "award", "towerChecks", "diamond")}))
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        try:
+            body = json.loads(raw.decode("utf-8")) if raw else None
+        except ValueError:
+            body = None
+        if not isinstance(body, dict) or body.get("uid") is None:
+            return 400, {"error": "{uid, ...} needed"}
+        uid = str(body["uid"])
+        if url.path == "/__award":
+            self.set_award(uid)
+        else:
+            chapter = _whole(body.get("chapter"))
+            if chapter is None or tower_floors(chapter) == 0:
+                return 400, {"error": "a chapter with a tower needed"}
+            values = {key: _whole(body[key]) for key in ("progress", "power", "resetNum") if key in body}
+            if any(v is None for v in values.values()):
+                return 400, {"error": "progress, power and resetNum are whole numbers"}
+            record = self.players.get_player(uid)
+            with self.lock:
+                self._tower(record, chapter).update(values)
+        save = getattr(self.players, "save", None)
+        if save:
+            save()
+        return 200, {"ok": True}
 
     def handle(self, uid, route, body):
         if route not in ROUTES:

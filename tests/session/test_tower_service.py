@@ -92,5 +92,29 @@ class TowerTest(unittest.TestCase):
         self.assertTrue(self.call("hasAward")["hasAward"])
 
 
+class TowerControlTest(unittest.TestCase):
+    def setUp(self):
+        self.players = Players(ts.seed_tower_players())
+        self.service = ts.TowerService(self.players)
+
+    def control(self, method, path, body=None):
+        import json
+        import urllib.parse
+        raw = json.dumps(body).encode("utf-8") if body is not None else b""
+        return self.service.control(method, urllib.parse.urlparse(path), raw)
+
+    def test_set_and_read_a_tower_and_a_pending_award(self):
+        self.assertIsNone(self.control("GET", "/__guides?uid=2781"))
+        self.assertEqual(self.control("POST", "/__tower", {"uid": "2781", "chapter": 3, "progress": 9, "power": 120}),
+                         (200, {"ok": True}))
+        status, value = self.control("GET", "/__tower?uid=2781")
+        self.assertEqual((status, value["tower"]["3"]), (200, {"progress": 9, "power": 120, "resetNum": 0}))
+        self.assertEqual(self.control("POST", "/__award", {"uid": "2781"}), (200, {"ok": True}))
+        self.assertTrue(self.service.handle("2781", T + "hasAward", {})["hasAward"])
+        for bad in ({"chapter": 3}, {"uid": "2781", "chapter": 9}, {"uid": "2781", "chapter": 3, "progress": "x"}):
+            self.assertEqual(self.control("POST", "/__tower", bad)[0], 400, bad)
+        self.assertEqual(self.control("GET", "/__tower")[0], 400)
+
+
 if __name__ == "__main__":
     unittest.main()
