@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -81,7 +82,50 @@ struct ClampedTexels {
     if (straight && out[3] > 0)
       for (int i = 0; i < 3; ++i) out[i] = std::min(1.0f, out[i] / out[3]);
   }
+  // The same sample in integers (premultiplied texels): bilinear weights in 1/256 steps, the colour
+  // within one step of sample's.
+  uint32_t sampleFixed(double u, double v) const {
+    double x = std::clamp(u, 0.0, 1.0) * width - 0.5, y = std::clamp(v, 0.0, 1.0) * height - 0.5;
+    return sampleAt(int64_t(std::floor(x * 65536)), int64_t(std::floor(y * 65536)));
+  }
+  // At texel coordinates with 16 fractional bits (texel centres at .5, as sample's x and y).
+  uint32_t sampleAt(int64_t tx, int64_t ty) const {
+    int x0 = int(tx >> 16), y0 = int(ty >> 16);
+    uint32_t fx = uint32_t((tx >> 8) & 0xFF), fy = uint32_t((ty >> 8) & 0xFF);
+    int x1 = std::clamp(x0 + 1, 0, width - 1), y1 = std::clamp(y0 + 1, 0, height - 1);
+    x0 = std::clamp(x0, 0, width - 1), y0 = std::clamp(y0, 0, height - 1);
+    auto at = [&](int tx, int ty) {
+      uint32_t p;
+      std::memcpy(&p, data + size_t(ty) * stride + size_t(tx) * 4, 4);
+      return p;
+    };
+    uint32_t a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
+    // Two channels at a time (red and blue, alpha and green), each lerp in 8 bits of weight.
+    auto lerp = [](uint32_t p, uint32_t q, uint32_t f) {
+      uint32_t rb = (((p & 0x00FF00FF) * (256 - f) + (q & 0x00FF00FF) * f + 0x00800080) >> 8) & 0x00FF00FF;
+      uint32_t ag = ((((p >> 8) & 0x00FF00FF) * (256 - f) + ((q >> 8) & 0x00FF00FF) * f + 0x00800080) >> 8) &
+                    0x00FF00FF;
+      return rb | ag << 8;
+    };
+    return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+  }
 };
+
+// A premultiplied colour s drawn over the premultiplied d, two channels at a time; a channel that would
+// pass 255 (s not premultiplied) stops at 255.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  uint32_t keep = 255 - (s >> 24);
+  auto scale = [keep](uint32_t pair) {  // each 8-bit field times keep / 255, rounded
+    uint32_t t = pair * keep + 0x00800080;
+    return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  };
+  uint32_t rb = (s & 0x00FF00FF) + scale(d & 0x00FF00FF), ag = ((s >> 8) & 0x00FF00FF) + scale((d >> 8) & 0x00FF00FF);
+  if ((rb | ag) & 0x01000100) {
+    rb |= ((rb & 0x01000100) >> 8) * 0xFF, ag |= ((ag & 0x01000100) >> 8) * 0xFF;
+    rb &= 0x00FF00FF, ag &= 0x00FF00FF;
+  }
+  return rb | ag << 8;
+}
 
 // A vertex in clip space with its texture coordinates.
 struct ClipVertex {
@@ -147,6 +191,9 @@ void Context3D::rasterizePerspective(const IndexBuffer3D& ib, int firstIndex, in
   const int ix0 = int(clipX0_), iy0 = int(clipY0_), ix1 = int(std::ceil(clipX1_)),
             iy1 = int(std::ceil(clipY1_));
   const BlendFactor fs = BlendFactor::of(blendSource_), fd = BlendFactor::of(blendDestination_);
+  // The usual case, premultiplied colours drawn over (one, one minus source alpha), runs in integers.
+  const bool sourceOver = !tex.straight && fs.term == BlendFactor::One && !fs.oneMinus &&
+                          fd.term == BlendFactor::SrcAlpha && fd.oneMinus;
 
   auto fetch = [](const Attribute& at, uint32_t i, int k, float fallback) {
     const VertexBuffer3D& b = *at.buffer;
@@ -174,19 +221,73 @@ void Context3D::rasterizePerspective(const IndexBuffer3D& ib, int firstIndex, in
         y0 = std::max(iy0, int(std::floor(std::min({a.y, b.y, c.y})))),
         y1 = std::min(iy1, int(std::ceil(std::max({a.y, b.y, c.y}))));
     const bool ownA = ownsEdge(b, c), ownB = ownsEdge(c, a), ownC = ownsEdge(a, b);
+    auto covers = [&](int px, double cy) {
+      double cx = px + 0.5;
+      // Weights of a, b and c: each the edge opposite the vertex.
+      double ea = edge(b, c, cx, cy), eb = edge(c, a, cx, cy), ec = edge(a, b, cx, cy);
+      return !(ea < 0 || eb < 0 || ec < 0 || (ea == 0 && !ownA) || (eb == 0 && !ownB) || (ec == 0 && !ownC));
+    };
     for (int py = y0; py < y1; ++py) {
       double cy = py + 0.5;
+      // Along a row each edge function is linear in px: e(px) = e0 + ex * px. The pixels the triangle
+      // covers are one run (it is convex): found from the three crossings, then settled at its ends by
+      // the exact test, which also decides pixels that lie on an edge.
+      double e0[3], ex[3];
+      const ScreenVertex* ends[3][2] = {{&b, &c}, {&c, &a}, {&a, &b}};
+      double lo = x0, hi = x1;
+      for (int k = 0; k < 3; ++k) {
+        e0[k] = edge(*ends[k][0], *ends[k][1], 0.5, cy);
+        ex[k] = edge(*ends[k][0], *ends[k][1], 1.5, cy) - e0[k];
+        if (ex[k] > 0)
+          lo = std::max(lo, std::ceil(-e0[k] / ex[k]));
+        else if (ex[k] < 0)
+          hi = std::min(hi, std::floor(-e0[k] / ex[k]) + 1);
+        else if (e0[k] < 0)
+          hi = lo;
+      }
+      if (lo > hi + 1) continue;
+      lo = std::clamp(lo, double(x0), double(x1)), hi = std::clamp(hi, double(x0), double(x1));
+      int xl = std::clamp(int(lo) - 1, x0, x1), xr = std::clamp(int(hi) + 1, xl, x1);
+      while (xl < xr && !covers(xl, cy)) ++xl;
+      while (xr > xl && !covers(xr - 1, cy)) --xr;
+      if (xl >= xr) continue;
+      // 1 / w and the coordinates over w, linear along the row too.
+      const double qx = (ex[0] * a.q + ex[1] * b.q + ex[2] * c.q) / area,
+                   ux = (ex[0] * a.uq + ex[1] * b.uq + ex[2] * c.uq) / area,
+                   vx = (ex[0] * a.vq + ex[1] * b.vq + ex[2] * c.vq) / area;
+      const double q0 = (e0[0] * a.q + e0[1] * b.q + e0[2] * c.q) / area,
+                   u0 = (e0[0] * a.uq + e0[1] * b.uq + e0[2] * c.uq) / area,
+                   v0 = (e0[0] * a.vq + e0[1] * b.vq + e0[2] * c.vq) / area;
       auto* row = reinterpret_cast<uint32_t*>(dst + size_t(py) * stride);
-      for (int px = x0; px < x1; ++px) {
-        double cx = px + 0.5;
-        // Weights of a, b and c: each the edge opposite the vertex.
-        double ea = edge(b, c, cx, cy), eb = edge(c, a, cx, cy), ec = edge(a, b, cx, cy);
-        if (ea < 0 || eb < 0 || ec < 0 || (ea == 0 && !ownA) || (eb == 0 && !ownB) || (ec == 0 && !ownC))
-          continue;
-        double q = (ea * a.q + eb * b.q + ec * c.q) / area;
+      if (sourceOver) {
+        // In steps of kStep pixels: the exact coordinates at both ends of a step, linear between them
+        // (a perspective map is all but linear over a few pixels), in texels with 16 fractional bits.
+        constexpr int kStep = 8;
+        for (int px = xl; px < xr;) {
+          int n = std::min(kStep, xr - px);
+          double qa = q0 + qx * px, qb = q0 + qx * (px + n);
+          if (!(qa > 0) || !(qb > 0)) {
+            for (int k = 0; k < n; ++k, ++px) {
+              double q = q0 + qx * px;
+              if (q > 0) row[px] = over(tex.sampleFixed((u0 + ux * px) / q, (v0 + vx * px) / q), row[px]);
+            }
+            continue;
+          }
+          auto texel = [](double coordinate, int size) {
+            return std::clamp(coordinate, 0.0, 1.0) * size - 0.5;
+          };
+          double ta = texel((u0 + ux * px) / qa, tex.width), sa = texel((v0 + vx * px) / qa, tex.height);
+          double tb = texel((u0 + ux * (px + n)) / qb, tex.width), sb = texel((v0 + vx * (px + n)) / qb, tex.height);
+          auto fixed = [](double t) { return int64_t(std::floor(t * 65536)); };
+          int64_t fx = fixed(ta), fy = fixed(sa), dx = (fixed(tb) - fx) / n, dy = (fixed(sb) - fy) / n;
+          for (int k = 0; k < n; ++k, ++px, fx += dx, fy += dy) row[px] = over(tex.sampleAt(fx, fy), row[px]);
+        }
+        continue;
+      }
+      for (int px = xl; px < xr; ++px) {
+        double q = q0 + qx * px;
         if (!(q > 0)) continue;
-        double u = (ea * a.uq + eb * b.uq + ec * c.uq) / area / q;
-        double v = (ea * a.vq + eb * b.vq + ec * c.vq) / area / q;
+        double u = (u0 + ux * px) / q, v = (v0 + vx * px) / q;
         float s[4];
         tex.sample(u, v, s);
         uint32_t dp = row[px];
