@@ -27,7 +27,8 @@ duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
-When a duel ends (its last round or an escape) each of end_hooks (uid, win) may add pushes after onDuelEnd.
+When a duel ends (its last round or an escape) each of reward_hooks (uid, win) may add fields to the reward of
+onDuelEnd (e.g. the tower's "drawCard"), then each of end_hooks (uid, win) may add pushes after it.
 
 A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay"}]); the session side
 sends them after the reply as it does a script's "push".
@@ -36,7 +37,7 @@ sends them after the reply as it does a script's "push".
 import threading
 import time
 
-ROUTES = ("main.towerHandler.hasAward", "battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
+ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
           "battle.battleHandler.chooseCardFight", "battle.battleHandler.escapeDuel",
           "battle.battleHandler.autoBattle", "battle.battleHandler.reloadDuel")
 ROUTES += ("main.battleHandler.createSingleDuel", "main.friendHandler.requestBeFriend")
@@ -147,6 +148,8 @@ class BattleService:
         self.friend_requests = set()  # (uid, targetId) asked already
         # Called as hook(uid, win) when a duel ends; each answers pushes sent after onDuelEnd.
         self.end_hooks = []
+        # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
+        self.reward_hooks = []
 
     def arm(self, uid, battle_type, opponent=None):
         """The next getDuel of uid makes a duel of battle_type against opponent."""
@@ -156,6 +159,16 @@ class BattleService:
 
     def _now_ms(self):
         return int(self.clock())
+
+    def _rewarded(self, key, win, pushes):
+        """Adds what reward_hooks answer to the reward of the onDuelEnd push among pushes."""
+        extra = {}
+        for hook in self.reward_hooks:
+            extra.update(hook(key, win) or {})
+        for push in pushes:
+            if extra and push["body"].get("subroute") == "onDuelEnd":
+                push["body"]["duelEnd"]["reward"].update(extra)
+        return pushes
 
     def _ended(self, key, win):
         pushes = []
@@ -170,8 +183,6 @@ class BattleService:
         body = body if isinstance(body, dict) else {}
         key = str(uid)
         with self.lock:
-            if route == "main.towerHandler.hasAward":
-                return {"hasAward": False}
             if route == "main.friendHandler.requestBeFriend":
                 ask = (key, str(body.get("targetId", "")))
                 if ask in self.friend_requests:
@@ -211,10 +222,11 @@ class BattleService:
                     pushes.append(duel.opponent_choice())
                 pushes.extend(duel.end_round())
                 if duel.over:
+                    self._rewarded(key, True, pushes)
                     pushes.extend(self._ended(key, True))
                 return {"__push": pushes}
             if route == "battle.battleHandler.escapeDuel":
-                return {} if duel.over else {"__push": [duel.end(False)] + self._ended(key, False)}
+                return {} if duel.over else {"__push": self._rewarded(key, False, [duel.end(False)]) + self._ended(key, False)}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
                 return {}

@@ -13,6 +13,7 @@ Session routes (a refusal is {"errcode", "errmsg"}):
                                           side (the built-in duel, won in four rounds); a won tower duel
                                           adds the floor and pushes "towerNewLevel" {"data": {"progress",
                                           "mapStageId"}}; every third floor sets a pending award draw
+                                          and its duel's reward carries "drawCard"
   main.towerHandler.resetOneTowerByDaimand {mapStageId}: free while resetNum < freeReset (resetNum + 1),
                                           else 50 diamonds (2002 when short); progress 0
   main.towerHandler.towerResetCost        {"errcode": 0, "cost", "left"}
@@ -100,6 +101,7 @@ class TowerService:
         self.lock = threading.Lock()
         self.pending = {}  # uid -> (chapter, floor) of the armed tower battle
         if battle is not None:
+            battle.reward_hooks.append(self._duel_reward)
             battle.end_hooks.append(self._duel_ended)
 
     def _tower(self, record, chapter):
@@ -252,6 +254,12 @@ class TowerService:
             {"route": "onRemoteUserAccountChanged", "body": {"accountInfo": {"uid": uid, "energy": story["energy"]}},
              "delay": 0},
             {"route": "tower_power_add", "body": {"data": {"delta": "3"}}, "delay": 0}]}
+
+    def _duel_reward(self, uid, win):
+        """A won tower duel on every third floor carries the award draw in its reward."""
+        with self.lock:
+            armed = self.pending.get(str(uid))
+        return {"drawCard": 1} if win and armed is not None and armed[1] % 3 == 0 else {}
 
     def _duel_ended(self, uid, win):
         """After a won tower duel: the floor is added and announced; every third floor grants a draw."""

@@ -31,6 +31,21 @@ class BattleServiceTest(unittest.TestCase):
         self.assertEqual(service.handle("1001", ask, {"targetId": "3002"}), {"status": 200})
         self.assertEqual(service.handle("1002", ask, {"targetId": "3001"}), {"status": 200})
 
+    def test_reward_hooks_add_to_the_end_reward_before_the_end_hooks_run(self):
+        service = bs.BattleService(clock=lambda: 0)
+        seen = []
+        service.reward_hooks.append(lambda uid, win: seen.append(("reward", uid, win)) or {"drawCard": 1})
+        service.end_hooks.append(lambda uid, win: seen.append(("end", uid, win)) or [])
+        service.handle("1001", "main.battleHandler.createSingleDuel", {})
+        service.handle("1001", "battle.battleHandler.getDuel", {})
+        service.handle("1001", "battle.battleHandler.readyDuel", {})
+        ends = []
+        for _ in range(bs.ROUNDS):
+            pushes = service.handle("1001", "battle.battleHandler.chooseCardFight", {"cardIndex": 0, "soldierNum": 1})
+            ends += [p["body"]["duelEnd"] for p in pushes["__push"] if p["body"].get("subroute") == "onDuelEnd"]
+        self.assertEqual(ends, [{"win": True, "reward": {"coin": 100, "drawCard": 1}}])
+        self.assertEqual(seen, [("reward", "1001", True), ("end", "1001", True)])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -26,6 +26,7 @@ class Battle:
         self.lock = threading.Lock()
         self.single = set()
         self.end_hooks = []
+        self.reward_hooks = []
 
 
 class TowerTest(unittest.TestCase):
@@ -88,8 +89,13 @@ class TowerTest(unittest.TestCase):
     def test_every_third_floor_grants_a_draw(self):
         self.players.get_player("2781")["tower"]["3"]["progress"] = 5
         self.call("challengeLevel", {"chapterId": 3, "levelId": 6})
+        self.assertEqual(self.battle.reward_hooks[0]("2781", False), {})
+        self.assertEqual(self.battle.reward_hooks[0]("2781", True), {"drawCard": 1})
         self.battle.end_hooks[0]("2781", True)
         self.assertTrue(self.call("hasAward")["hasAward"])
+        # The seventh floor's duel carries no draw.
+        self.call("challengeLevel", {"chapterId": 3, "levelId": 7})
+        self.assertEqual(self.battle.reward_hooks[0]("2781", True), {})
 
 
 class TowerControlTest(unittest.TestCase):
