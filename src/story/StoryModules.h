@@ -9,16 +9,11 @@
 #include "startup/FeatureServices.h"
 #include "story/CModuleComic.h"
 #include "story/CModuleDrama.h"
+#include "story/CModuleFirstGuide.h"
 #include "story/CModuleHardChoose.h"
 #include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-class CModuleFirstGuide : public CModuleBase {
-  KESTROVE_CLASS(CModuleFirstGuide, CModuleBase, "kestrove.story")
- public:
-  CModuleFirstGuide() : CModuleBase("CModuleFirstGuide") {}
-};
 
 class CModuleBoss : public CModuleBase {
   KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")
