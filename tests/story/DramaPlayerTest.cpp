@@ -19,6 +19,7 @@
 #include "story/DramaMainUI.h"
 #include "ui/common/HeadImageLoader.h"
 #include "assets/VUXImageLoader.h"
+#include "ui/VUXScene.h"
 
 #include "StoryFixture.h"
 
@@ -191,8 +192,12 @@ TEST_F(DramaPlayerTest, ADramaPlaysLineByLineAndEndsAfterTheModuleIsLeft) {
   auto right = p->headRight()->headPic();
   EXPECT_EQ(right->scaleX(), 1);
   EXPECT_DOUBLE_EQ(right->x(), 960 - right->width());
+  // A second dismissal of the same line is ignored.
+  int sent = nexts;
+  p->headRight()->next();
+  p->headRight()->next();
+  EXPECT_EQ(nexts, sent + 1);
   // Plain text, then title and text with a GPU background (no GPU scene runs: loaded, not shown).
-  tapPanel();
   ASSERT_EQ(shown(), std::vector<std::string>{"3"});
   EXPECT_TRUE(hasBackslashN(p->view3()->contentTxt()));
   tapPanel();
@@ -200,7 +205,8 @@ TEST_F(DramaPlayerTest, ADramaPlaysLineByLineAndEndsAfterTheModuleIsLeft) {
   ASSERT_TRUE(p->view4()->background().gpu());
   EXPECT_FALSE(p->view4()->background().gpu()->parent());
   const int before = nexts;
-  tapPanel();
+  p->view4()->next();
+  p->view4()->next();
   EXPECT_FALSE(p->view4()->background().gpu());
   ASSERT_EQ(shown(), std::vector<std::string>{"5"});
   EXPECT_TRUE(hasBackslashN(p->view5()->contentTxt()));
@@ -254,6 +260,42 @@ TEST_P(TitleCardTest, TheFirstCardIsDismissedOnceWithOrWithoutTheTitleMove) {
 INSTANTIATE_TEST_SUITE_P(Cards, TitleCardTest,
                          ::testing::Values(TitleCardCase{"503", -1, false, 5000}, TitleCardCase{"503", 4000, false, 4000},
                                            TitleCardCase{"504", 2000, false, 2000}, TitleCardCase{"77", 2000, true, 2500}));
+
+TEST_F(DramaPlayerTest, AGpuBackgroundGoesOnTheRunningGpuScenesAboveLayerUntilTheLineIsDismissed) {
+  auto scene = std::make_shared<VUXLayerScene>();
+  VUXDirector::o()->pushScene(scene);
+  advance(10);
+  table({dramaLine("1", "2", 0, "T_PLAIN", "0", "drama/bg.atf")});
+  play("1");
+  ASSERT_EQ(shown(), std::vector<std::string>{"4"});
+  // Without a display-list scene running, the player is on the root's above layer.
+  EXPECT_EQ(player()->parent(), VFlashRootNode::o()->aboveLayer().get());
+  auto bg = player()->view4()->background().gpu();
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->parent(), scene->aboveLayer().get());
+  tapPanel();
+  EXPECT_FALSE(bg->parent());
+  EXPECT_EQ(ends, std::vector<std::string>{"left"});
+}
+
+TEST_F(DramaPlayerTest, LeavingTheModuleMidDramaDisposesThePlayerAndItsTimers) {
+  table({dramaLine("503", "3", 0, "T_PLAIN", "2"), dramaLine("2", "0", 4, "T_PLAIN", "0")});
+  play("503");
+  auto p = player();
+  ASSERT_TRUE(p);
+  CEngine::exitModule("CModuleDRAMA");
+  EXPECT_FALSE(p->parent());
+  EXPECT_FALSE(player());
+  run(6000);
+  EXPECT_EQ(nexts, 0) << "the 5000 ms card timer went with the player";
+  EXPECT_TRUE(ends.empty());
+  // A later entry plays anew.
+  play("503");
+  ASSERT_TRUE(player());
+  EXPECT_NE(player(), p);
+  run(5100);
+  EXPECT_EQ(shown(), std::vector<std::string>{"2L"});
+}
 
 TEST_F(DramaPlayerTest, AFlashBackgroundStaysBehindTheView) {
   table({dramaLine("1", "2", 0, "T_PLAIN", "2", "drama/bg.png"), dramaLine("2", "2", 0, "T_PLAIN", "0", "../secret.png")});
