@@ -3,6 +3,7 @@
 // the title card's bars, fade and title move, the timed "503" card, head pictures placed against their
 // edge and kept when the next line names the same, backgrounds on either side, line breaks only where
 // they belong, and the end: module left, then the callback once (also for a bad id or type).
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 // recorded: the switches of the tuning table as one table of cases (what plays, the analytics in order,
 // the frame rate, the skip button only with the brief), the brief ended by its own end or by skip at
 // any time ("guide0" once, one state change), and a movie that cannot be had.
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
