@@ -19,6 +19,11 @@ clip holding "speakNameTxt" in type 1, "title" in types 2, 3 and 5), "speakerNam
 "topBar" and "bottomBar" (type 1 only), over a panel of the type's own colour. DramaType8 (the scrolling
 introduction's panel) has its text at (41, 190), 887.9 wide.
 
+content/swf/mainbg_day.json: the home screen's day background "main.bg_day" (one sky-blue 960 x 640
+rectangle). content/swf/gameopening.json gains the opening movie "vux.kestrove.opencg": 500 frames with
+a band of one colour over frames 1-420, another over 421-480 and a third over 481-500, above an empty
+clip "background".
+
 The dialogue pictures: content/media/drama/boss.json, 101_3.json and 7.json (head pictures of distinct
 colours and heights), content/media/drama/bg.json (a 960 x 640 background) and content/atf/drama/bg.json
 (the same for the GPU).
@@ -186,6 +191,29 @@ for n, (bg, kids) in views.items():
     drama["linkage"]["vux.game.view.drama.DramaType%d" % n] = "mc_drama_type%d" % n
 
 write("content/swf/drama.json", drama)
+
+# ---- the opening movie and the home screen's day background ---------------------------------------
+day = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
+day["shape"]["shape_bg_day"] = [["rect", 0, 0, 960, 640, 0x9AD0F0, 1]]
+day["mc"]["mc_bg_day"] = clip([[frame_rec("shape_bg_day", "shape", 0, 0, "sky")]])
+day["linkage"]["main.bg_day"] = "mc_bg_day"
+write("content/swf/mainbg_day.json", day)
+
+# 500 frames: a band across the top in one colour for frames 1-420, another for 421-480 and a third
+# for 481-500, over the empty clip "background" that receives the day background's snapshot.
+opening = {"linkage": {}, "shape": {}, "spr": {}, "mc": {}}
+opening["shape"]["shape_opencg_dot"] = [["rect", 0, 0, 1, 1, 0x9AD0F0, 1]]
+opening["spr"]["spr_opencg_background"] = [child("shape_opencg_dot", "shape", 0, 0, "dot")]
+for key, c in [("a", 0x402060), ("b", 0xC06020), ("c", 0x20A060)]:
+    opening["shape"]["shape_opencg_" + key] = [["rect", 0, 0, 960, 120, c, 1]]
+opening_frames = []
+for f in range(1, 501):
+    key = "a" if f <= 420 else "b" if f <= 480 else "c"
+    opening_frames.append([frame_rec("spr_opencg_background", "spr", 0, 0, "background"),
+                           frame_rec("shape_opencg_" + key, "shape", 0, 0, "band")])
+opening["mc"]["mc_opencg"] = clip(opening_frames, False)
+opening["linkage"]["vux.kestrove.opencg"] = "mc_opencg"
+merge("content/swf/gameopening.json", opening)
 
 # ---- dialogue pictures ------------------------------------------------------------------------------
 import os

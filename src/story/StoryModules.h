@@ -8,33 +8,12 @@
 #include "rt/Loop.h"
 #include "startup/FeatureServices.h"
 #include "story/CModuleComic.h"
+#include "story/CModuleDrama.h"
+#include "story/CModuleFirstGuide.h"
 #include "story/CModuleHardChoose.h"
 #include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-// The dialogue cut-scene, not built yet: each entry is recorded as {dramaID}, and its callback runs
-// once, drama.standInMs (1000 by default) of loop time later.
-class CModuleDrama : public CModuleBase {
-  KESTROVE_CLASS(CModuleDrama, CModuleBase, "kestrove.story")
- public:
-  CModuleDrama() : CModuleBase("CModuleDRAMA") {}
-  const std::vector<rt::Value>& entries() const { return _entries; }
-  static double standInMs();
-
- protected:
-  void onEnter(const rt::Value& params) override;
-
- private:
-  std::vector<rt::Value> _entries;
-  std::vector<rt::TimerHandle> _timers;
-};
-
-class CModuleFirstGuide : public CModuleBase {
-  KESTROVE_CLASS(CModuleFirstGuide, CModuleBase, "kestrove.story")
- public:
-  CModuleFirstGuide() : CModuleBase("CModuleFirstGuide") {}
-};
 
 class CModuleBoss : public CModuleBase {
   KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")

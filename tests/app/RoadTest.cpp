@@ -1,6 +1,6 @@
 // The kestrove program run headless against the local test server over real sockets: a fresh install
 // from the splash through the content update, the login screen, a device login and role creation to the
-// first guide's state; then, with the first guide marked done on the server, a second start of the same
+// first guide's state and through the opening (movie, drama, brief) to the game; then, with the first guide marked done on the server, a second start of the same
 // install that reaches the game by itself; then a third start that finds an open duel on the server,
 // resumes it and plays it to its end gate. The deck players reach the game the same way and work the deck
 // editor by scripted taps: the veteran reworks deck 2, the tutorial player taps the guide's lock targets.
@@ -88,8 +88,17 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
                 // The naming step asks for a new random name: start once its reply has filled the field.
                 " --at on:text@nameTxt:tap:startBtn" +
                 // The first guide's state opens with the wake-up scene, which runs its four parts on
-                // its own and then enters the first guide.
-                " --screenshot on:CModuleWakeup:" + shot("wakeup") + " --at on:CModuleFirstGuide:close"),
+                // its own and then enters the opening: the movie, the mascot's drama (a title card and
+                // three lines, each dismissed by a tap on its panel), then the scrolling brief, skipped.
+                " --screenshot on:CModuleWakeup:" + shot("wakeup") + " --screenshot on:CModuleFirstGuide:" +
+                shot("opening") + " --screenshot +2000:" + shot("movie") + " --screenshot on:DramaDialogView1:" +
+                shot("card0") + " --screenshot +1200:" + shot("card") +
+                " --at +100:tap:480,600 --screenshot on:DramaDialogView2:" + shot("left0") + " --screenshot +1000:" +
+                shot("left") +
+                " --at +100:tap:480,600 --screenshot +1000:" + shot("right") +
+                " --at +100:tap:480,600 --at +500:tap:480,600 --screenshot on:TextIntroduceView:" + shot("brief") +
+                " --screenshot +1500:" + shot("brief0") + " --screenshot +3000:" + shot("brief1") + " --at +100:tap:480,500" +
+                " --at on:CStateGaming:close"),
             0)
       << err << out;
   EXPECT_TRUE(inOrder(
@@ -97,8 +106,27 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
       {"writen app-storage:/asset/media/alljson.zip", "进入模块 CStateNotLogin", "login screen first frame",
        "run: tap:loginInByMobileButton", "进入模块 CModuleRoleInit", "run: tap:closeBtn", "run: tap:girlBtn",
        "run: tap:okBtn", "run: tap:startBtn", "进入模块 CStateGameInit", "进入模块 CStateFirstGuide",
-       "进入模块 CModuleWakeup", "进入模块 CModuleFirstGuide", "run: close"}));
-  EXPECT_EQ(out.find("进入模块 CStateGaming"), std::string::npos) << out;
+       "进入模块 CModuleWakeup", "进入模块 CModuleFirstGuide", "进入模块 CModuleDRAMA", "退出模块 CModuleDRAMA",
+       "run: tap:480,500", "进入模块 CStateGaming", "run: close"}));
+  // The opening's screens: the movie over the day background; the title card's bars; the mascot's
+  // lines with a head mirrored against the left edge, then one against the right edge; the brief's text
+  // moving between two screenshots.
+  auto movie = fl::BitmapData::loadPng(shot("movie")), card = fl::BitmapData::loadPng(shot("card")),
+       left = fl::BitmapData::loadPng(shot("left")), right = fl::BitmapData::loadPng(shot("right")),
+       brief0 = fl::BitmapData::loadPng(shot("brief0")), brief1 = fl::BitmapData::loadPng(shot("brief1"));
+  ASSERT_TRUE(movie && card && left && right && brief0 && brief1);
+  EXPECT_EQ(movie->getPixel(480, 60), 0x402060u) << std::hex << movie->getPixel(480, 60);
+  EXPECT_EQ(movie->getPixel(480, 320), 0x9AD0F0u) << std::hex << movie->getPixel(480, 320);
+  EXPECT_EQ(card->getPixel(480, 30), 0x000000u) << std::hex << card->getPixel(480, 30);
+  EXPECT_EQ(left->getPixel(10, 300), 0x3070C0u) << std::hex << left->getPixel(10, 300);
+  EXPECT_EQ(right->getPixel(950, 300), 0x802040u) << std::hex << right->getPixel(950, 300);
+  int moved = 0;
+  for (int y = 200; y < 430; y += 4)
+    for (int x = 60; x < 900; x += 4) moved += brief0->getPixel(x, y) != brief1->getPixel(x, y);
+  EXPECT_GT(moved, 50);
+  // The analytics of the opening in order; the server holds "guide0" once.
+  EXPECT_TRUE(inOrder(read(dir / "storage" / "analytics.jsonl"),
+                      {"EVENT_REG_HEROINTRO", "EVENT_REG_PIGSTORY", "EVENT_BEGIN_QIANYAN", "EVENT_TUTORIAL_ANIMATION"}));
   EXPECT_TRUE(
       inOrder(requests(), {"/mobile/version/check", "/res/asset/md5_new.json.2.txt",
                            "/res/asset/media/alljson.zip.", "/auth/getTokenByMobile", "/gate/queryEntry",
@@ -115,6 +143,7 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
       if (key.toString() == "mobile:road-device") uid = id;
   ASSERT_FALSE(uid.empty()) << rt::JSON::stringify(players);
   EXPECT_EQ(players["players"][uid]["role"]["gender"].toInt(), 1) << rt::JSON::stringify(players);
+  EXPECT_EQ(server->getJson("/__guides?uid=" + uid)["guide0"].toInt(), 1);
 
   // Each screen's art differs from the one before it over much of the stage.
   std::vector<std::shared_ptr<fl::BitmapData>> shots;

@@ -52,13 +52,16 @@ constexpr uint32_t kStoryChapter1 = 0xE05040, kStoryNode = 0x50A050, kStoryBox2 
                    kStoryWhite = 0xFFFFFF, kStoryStarLit = 0xFFD020, kStoryStarDark = 0x505050,
                    kStoryHero = 0xFF2020;
 
+// Stage 9's first-visit drama: two speaker lines, each dismissed by a tap on its panel.
+const std::string kThroughDrama = " --at on:DramaDialogView2:tap:480,600 --at +600:tap:480,600";
+
 bool storyGrey(uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
 }
 
 TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
-  ASSERT_EQ(run("--at +100:tap:stageonelevel9" 
+  ASSERT_EQ(run("--at +100:tap:stageonelevel9" + kThroughDrama +
                 " --screenshot on:dramaBtn:" + shot("chooser0") + " --screenshot +1000:" + shot("chooser") +
                 " --at +100:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
@@ -74,7 +77,7 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   EXPECT_TRUE(storyGrey(world->getPixel(320, 110))) << std::hex << world->getPixel(320, 110);
   // Chapter 1 opens near its right end, the newest stage (9) on the left.
   EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
-  // Stage 9's first visit: the drama (its stand-in), then the server told, then the chooser.
+  // Stage 9's first visit: the drama, then the server told, then the chooser.
   EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos) << out;
   EXPECT_EQ(received("main.storyHandler.firstLoadOver"), 1);
   // The chooser at level 10: no lock marks; easy open with its row's chest (frame 2), normal and hard
@@ -114,7 +117,7 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
 
 TEST_F(StoryRunTest, WithoutEnergyThePurchaseIsAskedAndTheChooserStays) {
   server->control("/__story", rt::JSON::parse(R"({"uid": "2433", "energy": 0})"));
-  ASSERT_EQ(run("--at +100:tap:stageonelevel9 --screenshot on:dramaBtn:" + shot("chooser0") +
+  ASSERT_EQ(run("--at +100:tap:stageonelevel9" + kThroughDrama + " --screenshot on:dramaBtn:" + shot("chooser0") +
                 " --at +1000:tap:250,422 --screenshot on:cancelBtn:" + shot("asked") +
                 " --at +500:tap:cancelBtn --screenshot +1000:" + shot("after") + " --at +100:close"),
             0)

@@ -9,6 +9,7 @@
 #include "home/MainSceneBg.h"
 #include "kernel/CModuleManager.h"
 #include "startup/FeatureServices.h"
+#include "support/RegisteredModules.h"
 #include "tw/TweenLite.h"
 
 namespace {
@@ -20,6 +21,8 @@ class GlobeTest : public HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     loadLook();
+    // The dialogue module is recorded: these tests end where a drama would begin.
+    RegisteredModules::record("CModuleDRAMA");
   }
   std::shared_ptr<MainSceneBg> background() {
     auto bg = std::make_shared<MainSceneBg>();

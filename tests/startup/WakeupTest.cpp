@@ -19,6 +19,7 @@
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
+#include "support/RegisteredModules.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDirector.h"
 
@@ -38,6 +39,8 @@ class WakeupTest : public BridgesTest {
     rt::Settings::o().set("bundle", bundle.string());
     rt::Settings::o().set("server.resourceBase", "app:/nothing/");
     fl::Stage::main()->addChild(VFlashRootNode::o());
+    // The opening that follows is recorded: this scene's tests end where it begins.
+    RegisteredModules::record("CModuleFirstGuide");
     starling = makeGpuEngine();
     frame();
   }

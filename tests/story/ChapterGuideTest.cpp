@@ -93,7 +93,7 @@ class ChapterGuideTest : public StoryTest {
   // What the pass has shown, in a fixed order.
   std::string shown() const {
     std::vector<std::string> out;
-    for (const auto& e : module<CModuleDrama>("CModuleDRAMA")->entries())
+    for (const auto& e : module<DramaStandIn>("CModuleDRAMA")->entries())
       out.push_back("drama " + e.get("dramaID").toString());
     for (const auto& b : boxes()) out.push_back("box " + b);
     auto clip = guide5();
@@ -208,7 +208,7 @@ TEST_F(ChapterGuideTest, AfterTheFirstIntroTheGuidedBattleStartsWithoutTheChoose
   open(1, 1);
   ASSERT_EQ(shown(), "drama 503");
   session->sent.clear();
-  advance(CModuleDrama::standInMs() + 10);
+  advance(DramaStandIn::standInMs() + 10);
   EXPECT_EQ(step("chapt_intro_1"), 1);
   ASSERT_EQ(sentCount("main.storyHandler.challenge"), 1u);
   for (const auto& s : session->sent) {
@@ -234,7 +234,7 @@ TEST_F(ChapterGuideTest, AfterTheFirstIntroTheGuidedBattleStartsWithoutTheChoose
 
 TEST_F(ChapterGuideTest, ARefusedGuidedBattleLeavesTheIntroSeen) {
   open(1, 1);
-  advance(CModuleDrama::standInMs() + 10);
+  advance(DramaStandIn::standInMs() + 10);
   answer("main.storyHandler.challenge", rt::Value::object({{"errcode", 1}, {"errmsg", "闭关中"}}));
   advance(1);
   EXPECT_EQ(boxes(), std::vector<std::string>{"闭关中"});

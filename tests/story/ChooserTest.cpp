@@ -252,10 +252,10 @@ TEST_F(ChooserTest, TheDramaButtonClosesAndReopensWithTheSameValues) {
   EXPECT_FALSE(chooser()->isEnter());
   EXPECT_FALSE(chooser()->mainView());
   EXPECT_TRUE(TipEffectManager::entries().empty());
-  auto drama = module<CModuleDrama>("CModuleDRAMA");
+  auto drama = module<DramaStandIn>("CModuleDRAMA");
   ASSERT_EQ(drama->entries().size(), 1u);
   EXPECT_EQ(drama->entries()[0].get("dramaID").toString(), "122");
-  advance(CModuleDrama::standInMs() + 20);
+  advance(DramaStandIn::standInMs() + 20);
   ASSERT_TRUE(chooser()->isEnter());
   ASSERT_TRUE(view());
   EXPECT_EQ(view()->levelName()->text().substr(0, 5), "2-4  ");

@@ -19,6 +19,7 @@
 #include "story/CModulePrelude.h"
 #include "story/PreludeViews.h"
 #include "story/StoryModules.h"
+#include "ui/ShopServices.h"
 #include "ui/VUXNode.h"
 #include "ui/VUXScene.h"
 
@@ -56,7 +57,7 @@ class PreludeTest : public StoryTest {
   static std::shared_ptr<PreludeFightView> panel() { return prelude()->fightView(); }
   static std::vector<std::string> dramas() {
     std::vector<std::string> out;
-    for (const auto& e : module<CModuleDrama>("CModuleDRAMA")->entries()) out.push_back(e.get("dramaID").toString());
+    for (const auto& e : module<DramaStandIn>("CModuleDRAMA")->entries()) out.push_back(e.get("dramaID").toString());
     return out;
   }
   static int step(const std::string& guide) {
@@ -73,7 +74,7 @@ class PreludeTest : public StoryTest {
     CEngine::enterModule(CModulePrelude::NAME, params);
     advance(200);
   }
-  void waitDrama() { advance(CModuleDrama::standInMs() + 10); }
+  void waitDrama() { advance(DramaStandIn::standInMs() + 10); }
   std::vector<std::string> energyCalls() const { return CEnergyManager::recorder()->calls; }
 
   gpu::EventListener onLoadFail;
@@ -255,7 +256,7 @@ TEST_F(PreludeTest, AllSixDonePlayTheClosingCutSceneThenTheWorldMap) {
     world->entered.clear();
     if (mapEntered) CEngine::enterModule("CModuleWorldMap");
     world->entered.clear();
-    module<CModuleDrama>("CModuleDRAMA")->exit();
+    module<DramaStandIn>("CModuleDRAMA")->exit();
     enter();
     ASSERT_TRUE(map());
     EXPECT_EQ(dramas().back(), "334");

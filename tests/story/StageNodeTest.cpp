@@ -57,7 +57,7 @@ class StageNodeTest : public StoryTest {
   static std::vector<bool> starsShown(const std::shared_ptr<LevelItem>& n) {
     return {n->star(1)->visible(), n->star(2)->visible(), n->star(3)->visible()};
   }
-  static std::shared_ptr<CModuleDrama> drama() { return module<CModuleDrama>("CModuleDRAMA"); }
+  static std::shared_ptr<DramaStandIn> drama() { return module<DramaStandIn>("CModuleDRAMA"); }
   // Confirms the open boxes, as the player would.
   void closeBoxes() {
     auto layer = VFlashRootNode::o()->aboveLayer();

@@ -1,0 +1,68 @@
+#include "story/CModuleDrama.h"
+
+#include "assets/CClass.h"
+#include "kernel/CEngine.h"
+#include "story/DramaMainUI.h"
+#include "story/StoryData.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+CModuleDrama::~CModuleDrama() { dropView(); }
+
+void CModuleDrama::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  dropView();
+  _enterParam = params;
+  _entered = true;
+  CEngine::enterModule(story::OVERLAY);
+  moduleUI(++_entry);
+}
+
+void CModuleDrama::moduleUI(unsigned entry) {
+  std::weak_ptr<CModuleDrama> me = std::static_pointer_cast<CModuleDrama>(shared_from_this());
+  CClass::loadSwf(_uiList, nullptr, [me, entry](const rt::ValueList&) {
+    if (auto self = me.lock()) self->onModuleUILoaded(entry);
+  });
+}
+
+void CModuleDrama::onModuleUILoaded(unsigned entry) {
+  if (!_entered || entry != _entry) return;
+  _mainView = std::make_shared<DramaMainUI>();
+  std::shared_ptr<VFlashLayer> above;
+  if (auto scene = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene()))
+    above = scene->aboveLayer();
+  else
+    above = VFlashRootNode::o()->aboveLayer();
+  above->setMouseEnabled(true);
+  above->setMouseChildren(true);
+  above->addChild(_mainView);
+  onModuleRequestComplete();
+}
+
+void CModuleDrama::onModuleRequestComplete() {
+  CEngine::exitModule(story::OVERLAY);
+  const rt::Value p = _enterParam.isObject() ? _enterParam : rt::Value::object();
+  rt::Value callback = p.get("callback");
+  if (callback.isFunction())
+    _mainView->onDialogEnd([callback] { callback.call(); });
+  rt::Value id = p.get("dramaID");
+  auto view = _mainView;  // the first line may already end the drama
+  view->showDrama(id.isNullish() ? std::string() : id.toString());
+}
+
+void CModuleDrama::dropView() {
+  if (!_mainView) return;
+  auto view = std::move(_mainView);
+  _mainView = nullptr;
+  view->removeFromParent(true);
+}
+
+void CModuleDrama::onExit(const rt::Value& params) {
+  if (!_entered) return;
+  CModuleBase::onExit(params);
+  _entered = false;
+  ++_entry;
+  CEngine::exitModule(story::OVERLAY);
+  dropView();
+}
