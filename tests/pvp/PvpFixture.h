@@ -42,6 +42,7 @@ PVP_STAND_IN(BattleStandIn, "CModuleBattle")
 PVP_STAND_IN(LadderStandIn, "CModuleHallLadder")
 PVP_STAND_IN(ArenaStandIn, "CModuleHallArena")
 PVP_STAND_IN(CardGroupStandIn, "CModuleCardGroup")
+PVP_STAND_IN(ArenaDrawStandIn, "CModuleArenaDraw")
 
 class PvpTest : public LogCaptureTest, protected RegisteredModules {
  protected:
@@ -67,6 +68,7 @@ class PvpTest : public LogCaptureTest, protected RegisteredModules {
     install<LadderStandIn>("CModuleHallLadder");
     install<ArenaStandIn>("CModuleHallArena");
     install<CardGroupStandIn>("CModuleCardGroup");
+    install<ArenaDrawStandIn>("CModuleArenaDraw");
     ButtonService::inst()->init();
     session->sent.clear();
   }
