@@ -1,9 +1,11 @@
 #include "cards/CardFacesService.h"
 
 #include "cards/BigCardManager.h"
+#include "cards/CardEditLists.h"
 #include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
 #include "rewards/BigCardTextures.h"
+#include "rewards/CardLists.h"
 #include "rewards/GpuCardFaces.h"
 
 namespace {
@@ -35,4 +37,8 @@ void installCardFaces() {
     });
   });
   BigCardTextures::install(std::make_shared<BigCardDrawing>());
+  CardLists::install(CardLists::Kind::Select,
+                     [](const rt::Value& records) { return std::make_shared<CardEditSelectList>(records); });
+  CardLists::install(CardLists::Kind::Deck,
+                     [](const rt::Value& records) { return std::make_shared<CardEditDeckList>(records); });
 }

@@ -1,9 +1,10 @@
 // The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
-// the ladder ranking and rewards, the arena lobby and draft, and the modules not built yet, which record their
-// entries and do nothing else.
+// the ladder ranking and rewards, the arena lobby, draft and deck editor, and the modules not built yet,
+// which record their entries and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "pvp/CModuleArenaCardEdit.h"
 #include "pvp/CModuleArenaDraw.h"
 #include "pvp/CModuleBattleDouble.h"
 #include "pvp/CModuleHall.h"
@@ -13,12 +14,6 @@
 #include "pvp/CModuleHallLadderRank.h"
 #include "pvp/CModuleHallLadderReward.h"
 #include "startup/FeatureServices.h"
-
-class CModuleArenaCardEdit : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp")
- public:
-  CModuleArenaCardEdit() : CModuleRecordingPlaceholder("CModuleArenaCardEdit") {}
-};
 
 class CModuleArenaCardGroup : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp")

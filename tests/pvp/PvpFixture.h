@@ -1,7 +1,7 @@
 // Fixture of the hall's tests: the game registrations, the display root on the main stage, the text
 // and tuning tables, the sample hall and box art, a plain layer scene running, a connected request
 // channel on the scripted session client, and stand-ins recording the entries of the battle, the
-// ladder and arena lobbies and the deck overview.
+// ladder and arena lobbies, the arena draft and deck editor, and the deck overview.
 #pragma once
 
 #include <memory>
@@ -43,6 +43,7 @@ PVP_STAND_IN(LadderStandIn, "CModuleHallLadder")
 PVP_STAND_IN(ArenaStandIn, "CModuleHallArena")
 PVP_STAND_IN(CardGroupStandIn, "CModuleCardGroup")
 PVP_STAND_IN(ArenaDrawStandIn, "CModuleArenaDraw")
+PVP_STAND_IN(ArenaCardEditStandIn, "CModuleArenaCardEdit")
 
 class PvpTest : public LogCaptureTest, protected RegisteredModules {
  protected:
@@ -69,6 +70,7 @@ class PvpTest : public LogCaptureTest, protected RegisteredModules {
     install<ArenaStandIn>("CModuleHallArena");
     install<CardGroupStandIn>("CModuleCardGroup");
     install<ArenaDrawStandIn>("CModuleArenaDraw");
+    install<ArenaCardEditStandIn>("CModuleArenaCardEdit");
     ButtonService::inst()->init();
     session->sent.clear();
   }
