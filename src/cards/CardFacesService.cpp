@@ -2,6 +2,7 @@
 
 #include "cards/BigCardManager.h"
 #include "cards/CardEditLists.h"
+#include "cards/CardGroupMainView.h"
 #include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
 #include "rewards/BigCardTextures.h"
@@ -41,4 +42,6 @@ void installCardFaces() {
                      [](const rt::Value& records) { return std::make_shared<CardEditSelectList>(records); });
   CardLists::install(CardLists::Kind::Deck,
                      [](const rt::Value& records) { return std::make_shared<CardEditDeckList>(records); });
+  CardLists::install(CardLists::Kind::Group,
+                     [](const rt::Value& records) { return std::make_shared<CardGroupList>(records); });
 }

@@ -9,8 +9,8 @@
 namespace {
 
 CardLists::Factory& listFactoryOf(CardLists::Kind kind) {
-  static CardLists::Factory select, deck;
-  return kind == CardLists::Kind::Select ? select : deck;
+  static CardLists::Factory select, deck, group;
+  return kind == CardLists::Kind::Select ? select : kind == CardLists::Kind::Deck ? deck : group;
 }
 
 }  // namespace
@@ -22,9 +22,10 @@ void install(Kind kind, Factory factory) { listFactoryOf(kind) = std::move(facto
 std::shared_ptr<CListBase> newList(Kind kind, const rt::Value& records) {
   if (const auto& factory = listFactoryOf(kind))
     if (auto list = factory(records)) return list;
-  CToolLog::o()->warn(std::string("card lists: no ") + (kind == Kind::Select ? "selection" : "deck") +
-                      " list installed; the list shows nothing");
-  return std::make_shared<CListBase>(kind == Kind::Select ? "CardEditSelectList" : "CardEditDeckList");
+  static const char* const names[] = {"CardEditSelectList", "CardEditDeckList", "CardGroupList"};
+  const char* name = names[static_cast<int>(kind)];
+  CToolLog::o()->warn(std::string("card lists: no ") + name + " installed; the list shows nothing");
+  return std::make_shared<CListBase>(name);
 }
 
 }  // namespace CardLists
