@@ -18,8 +18,8 @@ Session routes (the player is the one whose token the connection entered with; a
         {"type", "reset"} (the run's kind and the price of a redraw: REDRAW_PRICES by kind)
   main.arenaHandler.setUserArenaDeck {"cardlist"}
         a list of whole ids, at least 8, taken from the picks (each pick once), levels summing to at most
-        28, in state -2 or -1: the deck is kept as JSON text in "cardlist", the state -1: {"status": 200};
-        else {"errcode": 1, "errmsg"}
+        28, in state -2 or -1: the deck is kept as JSON text in "cardlist", the state -1: {"status": 200}
+        and the push "onArenaUserDataChanged"; else {"errcode": 1, "errmsg"}
   main.arenaHandler.redraw
         in state -3, -2 or -1 with no win and no loss, paying "reset" coins (kind 0) or diamonds (else):
         a new run in state -3, no picks, no deck: {"status": 200}; too poor {"errcode": 2002, "errmsg"};
@@ -60,6 +60,8 @@ LEVEL_LIMIT = 28
 REDRAW_PRICES = (100, 10)  # coins for kind 0, diamonds for the elite run
 FINISHED_REWARD = {"cardlist": [10051, 10032, 10041], "sp": {"ticket": 2}}
 DEFAULT_REWARD = {"cardlist": [10031, 10071], "sp": {}}
+# The lobby's refresh, pushed once a deck is saved.
+DATA_CHANGED = {"route": "onArenaUserDataChanged", "body": {}, "delay": 300}
 MAX_PICKS = 12
 # The sets dealt in turn (rarities in the sample card table): 3, 4, 2; 5, 5, 5; then plainer sets.
 OFFERS = [[10031, 10041, 10071], [10051, 10052, 10053], [10032, 10072, 10012], [10101, 10121, 10131],
@@ -199,7 +201,7 @@ class ArenaService:
             arena["cardlist"] = json.dumps(body["cardlist"])
             arena["state"] = -1
             self._changed()
-            return {"status": 200}
+            return {"status": 200, "__push": [dict(DATA_CHANGED)]}
         if route == REDRAW:
             if arena.get("state") not in (-3, -2, -1) or arena.get("win", 0) or arena.get("lose", 0):
                 return {"errcode": 1, "errmsg": "现在不能重新选牌"}
