@@ -3,7 +3,8 @@
 // "main.arenaHandler.queryCardList") side by side. A failed round (any own `errcode`, 0 included) or a
 // missing result shows nothing and leaves the module entered; otherwise the caller's `enterCallback`
 // runs once and the draft screen is pushed in a new combined scene. Leaving pops the running scene;
-// answers after leaving are dropped.
+// answers after leaving are dropped. Each entry takes one reference to the art: the screen releases it
+// on disposal, and an entry that shows nothing releases it itself.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,10 @@ class CModuleArenaDraw : public CModuleBase {
  private:
   void loaded(const std::string& route, const rt::Value& err, const rt::Value& results);
 
+  struct ArtHold;
   std::shared_ptr<ArenaDrawView> _view;
   rt::Value _enterCallback;
+  std::shared_ptr<ArtHold> _artHold;
   std::shared_ptr<VFlashStarlingScene> _scene;
   uint64_t _entry = 0;
 };

@@ -194,6 +194,8 @@ TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
     EXPECT_FALSE(called);
     EXPECT_EQ(VUXDirector::o()->runningScene(), running);
     EXPECT_TRUE(draft()->isEnter());
+    // The entry gave its art reference back.
+    EXPECT_EQ(StarlingSwfManager::o()->count(ArenaDrawView::LIBRARY), 0);
   }
   // The lobby enters it again: the round is asked anew and the screen comes.
   bool called = false;
@@ -205,6 +207,7 @@ TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
   EXPECT_EQ(sentTo(kPlain).size(), 3u);
   ASSERT_TRUE(view());
   EXPECT_TRUE(called);
+  EXPECT_EQ(StarlingSwfManager::o()->count(ArenaDrawView::LIBRARY), 1);
 }
 
 TEST_F(ArenaDrawTest, AResumedDraftShowsItsPoolByGroupCountThenGroupThenRarity) {
