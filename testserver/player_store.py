@@ -89,7 +89,7 @@ def _seed():
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).
             **seed_fragment_players(),
-            # The arena draft players (2791, 2792).
+            # The arena draft players (2791-2794).
             **seed_arena_players(),
         },
     }

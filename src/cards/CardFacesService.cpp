@@ -1,9 +1,12 @@
 #include "cards/CardFacesService.h"
 
 #include "cards/BigCardManager.h"
+#include "cards/CardEditLists.h"
+#include "cards/CardGroupMainView.h"
 #include "cards/CardViewStarling.h"
 #include "cards/FlashCardView.h"
 #include "rewards/BigCardTextures.h"
+#include "rewards/CardLists.h"
 #include "rewards/GpuCardFaces.h"
 
 namespace {
@@ -35,4 +38,10 @@ void installCardFaces() {
     });
   });
   BigCardTextures::install(std::make_shared<BigCardDrawing>());
+  CardLists::install(CardLists::Kind::Select,
+                     [](const rt::Value& records) { return std::make_shared<CardEditSelectList>(records); });
+  CardLists::install(CardLists::Kind::Deck,
+                     [](const rt::Value& records) { return std::make_shared<CardEditDeckList>(records); });
+  CardLists::install(CardLists::Kind::Group,
+                     [](const rt::Value& records) { return std::make_shared<CardGroupList>(records); });
 }

@@ -1,9 +1,12 @@
 // The pvp subsystem's modules, registered by name: the hall, matchmaking, the free and ladder lobbies,
-// the ladder ranking and rewards, the arena lobby, and the modules not built yet, which record their
-// entries and do nothing else.
+// the ladder ranking and rewards, the arena lobby, draft, deck editor and deck view, and the modules not
+// built yet, which record their entries and do nothing else.
 #pragma once
 
 #include "kernel/CModuleBase.h"
+#include "pvp/CModuleArenaCardEdit.h"
+#include "pvp/CModuleArenaCardGroup.h"
+#include "pvp/CModuleArenaDraw.h"
 #include "pvp/CModuleBattleDouble.h"
 #include "pvp/CModuleHall.h"
 #include "pvp/CModuleHallArena.h"
@@ -12,24 +15,6 @@
 #include "pvp/CModuleHallLadderRank.h"
 #include "pvp/CModuleHallLadderReward.h"
 #include "startup/FeatureServices.h"
-
-class CModuleArenaDraw : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleArenaDraw, CModuleBase, "kestrove.pvp")
- public:
-  CModuleArenaDraw() : CModuleRecordingPlaceholder("CModuleArenaDraw") {}
-};
-
-class CModuleArenaCardEdit : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleArenaCardEdit, CModuleBase, "kestrove.pvp")
- public:
-  CModuleArenaCardEdit() : CModuleRecordingPlaceholder("CModuleArenaCardEdit") {}
-};
-
-class CModuleArenaCardGroup : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleArenaCardGroup, CModuleBase, "kestrove.pvp")
- public:
-  CModuleArenaCardGroup() : CModuleRecordingPlaceholder("CModuleArenaCardGroup") {}
-};
 
 class CModuleArenaReward : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleArenaReward, CModuleBase, "kestrove.pvp")

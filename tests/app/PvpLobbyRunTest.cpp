@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -140,7 +141,7 @@ TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
   EXPECT_NE(shots["lobby"]->getPixel(480, 525), kConfirm);
 }
 
-// The arena: a mortal run joined (chooser, price question, the draft entered); the server's arena control
+// The arena: a mortal run joined (chooser, price question, the draft shown and closed); the server's arena control
 // then moves the run on to its matches, whose push refreshes the lobby (start and deck buttons), and
 // its start finds a match that reaches the battle.
 TEST_F(PvpLobbyRunTest, TheArenaJoinsARunAndStartsItsMatch) {
@@ -149,14 +150,16 @@ TEST_F(PvpLobbyRunTest, TheArenaJoinsARunAndStartsItsMatch) {
   std::thread client([&] {
     code = run("pvp-veteran", "--at +500:tap:arenaBtn --screenshot on:enterBtn:" + shot("lobby") +
                                   " --at +300:tap:enterBtn --at on:mortal:tap:mortal --screenshot on:confirmBtn:" +
-                                  shot("question") + " --at +100:tap:confirmBtn --screenshot on:CModuleArenaDraw:" +
-                                  shot("draft") + " --screenshot on:myCardBtn:" + shot("refreshed") +
+                                  shot("question") + " --at +100:tap:confirmBtn --screenshot on:totalLevel:" + shot("screen") +
+                                  " --at +100:tap:closeBtn --screenshot on:drawBtn:" + shot("draft") +
+                                  " --screenshot on:myCardBtn:" + shot("refreshed") +
                                   " --at +300:tap:startBtn --screenshot on:CModuleBattle:" + shot("found") +
                                   " --screenshot +3000:" + shot("battle") + " --at +100:close");
     ended = true;
   });
   // The control is used once the lobby has refreshed after the purchase (its second state query, asked by
-  // the purchase's push, which follows the reply that entered the draft).
+  // the purchase's push, which follows the reply that entered the draft) and, the draft closed, has been
+  // pictured.
   auto queries = [&] {
     const std::string sent = routes();
     size_t n = 0;
@@ -168,7 +171,8 @@ TEST_F(PvpLobbyRunTest, TheArenaJoinsARunAndStartsItsMatch) {
   bool bought = false;
   while (!ended && !bought) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    bought = queries() >= 2 && routes().find("main.arenaHandler.buyMortal") != std::string::npos;
+    bought = queries() >= 2 && routes().find("main.arenaHandler.buyMortal") != std::string::npos &&
+             std::filesystem::exists(shot("draft"));
   }
   if (bought) server->control("/__arena", rt::Value::object({{"uid", "2441"}, {"state", -1}}));
   client.join();
@@ -179,6 +183,10 @@ TEST_F(PvpLobbyRunTest, TheArenaJoinsARunAndStartsItsMatch) {
   const std::string sent = routes();
   EXPECT_NE(sent.find("hall.hallHandler.joinArenaBattle"), std::string::npos) << sent;
   for (const char* name : {"lobby", "question", "found"}) ASSERT_TRUE(fl::BitmapData::loadPng(shot(name))) << name;
+  // The draft screen over the lobby, its close button at the top right.
+  auto screen = fl::BitmapData::loadPng(shot("screen"));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->getPixel(940, 40), 0xD04040u) << std::hex << screen->getPixel(940, 40);
   auto draft = fl::BitmapData::loadPng(shot("draft")), refreshed = fl::BitmapData::loadPng(shot("refreshed")),
        battle = fl::BitmapData::loadPng(shot("battle"));
   ASSERT_TRUE(draft && refreshed && battle);

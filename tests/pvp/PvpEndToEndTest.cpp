@@ -41,6 +41,12 @@ class BattleEndToEndStandIn : public CModuleRecordingPlaceholder {
   BattleEndToEndStandIn() : CModuleRecordingPlaceholder("CModuleBattle") {}
 };
 
+class DraftEndToEndStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(DraftEndToEndStandIn, CModuleBase, "kestrove.tests")
+ public:
+  DraftEndToEndStandIn() : CModuleRecordingPlaceholder("CModuleArenaDraw") {}
+};
+
 class PvpEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
  protected:
   PvpEndToEndTest()
@@ -62,6 +68,8 @@ class PvpEndToEndTest : public ServerEndToEndTest, protected RegisteredModules {
     auto manager = CEngine::sharedEngine()->moduleManager();
     manager->unregister(rt::Value("CModuleBattle"));
     manager->template register_<BattleEndToEndStandIn>();
+    manager->unregister(rt::Value("CModuleArenaDraw"));
+    manager->template register_<DraftEndToEndStandIn>();
     // The veteran's modes are open (the sample start-up reports a low level for every player).
     ButtonService::inst()->freeFightUnlocked(true);
     ButtonService::inst()->ladderFightUnlocked(true);
