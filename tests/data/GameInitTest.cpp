@@ -12,6 +12,7 @@
 #include "quests/QuestsModules.h"
 #include "shop/ShopModules.h"
 #include "startup/CModuleGameInit.h"
+#include "support/RegisteredModules.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class GameInitTest : public GuideTest {
  protected:
   void SetUp() override {
     GuideTest::SetUp();
+    // The opening that a new player's first state starts is recorded: these tests end where it begins.
+    RegisteredModules::record("CModuleFirstGuide");
     table("xdata", R"([{}, {}, {"id": "ladder", "level": 8}])");
     replies = {{kUser, R"({"accountInfo": {"uid": 1, "level": 9}})"},
                {kGuides, R"({"guides": [{"guideName": "guide0", "step": 1}]})"},
