@@ -170,13 +170,16 @@ void List::scrollToPosition(double horizontal, double verticalPos, double durati
 int List::horizontalPageIndex() const {
   const int n = dataProvider_ ? dataProvider_->length() : 0;
   if (!paged() || n == 0 || actualWidth() <= 0) return 0;
+  if (pageTarget_ >= 0 && scroller_.isMoving()) return std::min(pageTarget_, n - 1);
   return std::clamp(static_cast<int>(std::lround(hPos_ / actualWidth())), 0, n - 1);
 }
 
 void List::scrollToPageIndex(int horizontalPage, int verticalPage, double duration) {
   const double h = paged() ? horizontalPage * actualWidth() : hPos_;
   const double v = paged() ? vPos_ : verticalPage * actualHeight();
-  scrollToPosition(std::clamp(h, 0.0, paged() ? maxScrollPosition() : h), v, duration);
+  const double to = std::clamp(h, 0.0, paged() ? maxScrollPosition() : h);
+  scrollToPosition(to, v, duration);
+  if (paged() && actualWidth() > 0) pageTarget_ = static_cast<int>(std::lround(to / actualWidth()));
 }
 
 bool List::scrollerSettles(const double* velocity) {
@@ -188,6 +191,7 @@ bool List::scrollerSettles(const double* velocity) {
   if (velocity[Horizontal] < -PAGE_THROW_MIN_VELOCITY) target = std::floor(page);
   target = std::clamp(target, 0.0, static_cast<double>(n - 1));
   scrollToPosition(target * actualWidth(), vPos_, pageThrowDuration_);
+  pageTarget_ = static_cast<int>(target);
   return true;
 }
 

@@ -131,11 +131,14 @@ class List : public FeathersControl, private ScrollerHost {
   // The scroll range along the layout (0 to the content's overflow).
   double maxScrollPosition() const;
   bool isScrolling() const { return scroller_.isScrolling(); }
+  // Whether a throw or an animated scroll moves the positions now (a drag alone does not).
+  bool isMoving() const { return scroller_.isMoving(); }
   // Brings the item to the view's leading edge, as far as the range allows (animated when duration > 0).
   void scrollToDisplayIndex(int index, double duration = 0);
   void scrollToPosition(double horizontal, double vertical, double duration = 0);
 
-  // Paging (a horizontally paged layout): the page shown now (the nearest), a scroll to a page, the
+  // Paging (a horizontally paged layout): the page shown now (the nearest; while a page turn moves the
+  // list, the page it goes to), a scroll to a page, the
   // duration of a page turn in seconds, and whether a released drag comes to rest on a page (the next
   // or previous one when thrown, else the nearest).
   int horizontalPageIndex() const;
@@ -202,6 +205,7 @@ class List : public FeathersControl, private ScrollerHost {
   bool syncing_ = false;
   bool snapToPages_ = false;
   double pageThrowDuration_ = 0.5;
+  int pageTarget_ = -1;
   Scroller scroller_{*this, *this, Scroller::Options{.claimsTouch = false, .announces = false, .throwReturns = true}};
 };
 

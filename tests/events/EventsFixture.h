@@ -43,6 +43,8 @@
 
 class EventsTest : public LogCaptureTest {
  protected:
+  // A fight-information reply: nobody has fought yet.
+  static constexpr const char* kFightInfo = R"({"errcode":0,"users":[],"memInfo":{},"leftHp":50,"cardsInfo":[]})";
   static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
     LogCaptureTest::SetUp();

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "EventsFixture.h"
+#include "events/SpecialEvtItemStarling.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "quests/QuestsModules.h"
 
 namespace {
-
-constexpr const char* kInfo = R"({"errcode":0,"users":[],"memInfo":{},"leftHp":50,"cardsInfo":[]})";
 
 // The home screen's entrance, recorded.
 struct RecordingHome : CModuleBase, IHomeScreen {
@@ -38,6 +37,15 @@ class SpecialEventModuleTest : public EventsTest {
     std::vector<std::string> out;
     for (const auto& s : session->sent) out.push_back(s.route.substr(s.route.rfind('.') + 1));
     return out;
+  }
+  // The boss and fight records given to page index: its live card's, else the module's pending ones.
+  static std::string bossOf(int index) {
+    if (auto card = events()->starlingView()->itemAt(index)) return rt::JSON::stringify(card->bossRecord());
+    return rt::JSON::stringify(events()->crtBossHpAndKiller);
+  }
+  static rt::Value fightOf(int index) {
+    if (auto card = events()->starlingView()->itemAt(index)) return card->crtFightInfo();
+    return events()->crtFigthInfo;
   }
   static std::vector<rt::Value> dramas() {
     auto drama = RegisteredModules::module<CModuleDrama>("CModuleDRAMA");
@@ -180,8 +188,8 @@ TEST_F(SpecialEventModuleTest, TheFightInformationGivesTheKillerAndPlaysAFirstDr
     enterWith(rt::Value(), fourEvents());
     answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, c.info);
     EXPECT_FALSE(overlayUp());
-    EXPECT_EQ(rt::JSON::stringify(events()->crtBossHpAndKiller), c.boss);
-    EXPECT_EQ(events()->crtFigthInfo["myindex"].toInt(), 0);
+    EXPECT_EQ(bossOf(0), c.boss);
+    EXPECT_EQ(fightOf(0)["myindex"].toInt(), 0);
     EXPECT_TRUE(events()->isEnter());
     CEngine::exitModule(CModuleSpecialEvent::NAME);
     advance(600);
@@ -196,7 +204,7 @@ TEST_F(SpecialEventModuleTest, TheFightInformationGivesTheKillerAndPlaysAFirstDr
     session->sent.clear();
     size_t before = dramas().size();
     enterWith(rt::Value(), listReply({record(5, 9001, p.more), record(7, 9002)}));
-    answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kInfo);
+    answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
     EXPECT_EQ(dramas().size(), before + p.dramas);
     if (p.dramas) {
       EXPECT_EQ(rt::JSON::stringify(dramas().back()), R"({"dramaID":901})");
@@ -207,7 +215,7 @@ TEST_F(SpecialEventModuleTest, TheFightInformationGivesTheKillerAndPlaysAFirstDr
     }
     // Selecting it again plays nothing more.
     events()->RUI(0);
-    answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kInfo);
+    answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
     EXPECT_EQ(dramas().size(), before + p.dramas);
     CEngine::exitModule(CModuleSpecialEvent::NAME);
     advance(600);
@@ -242,11 +250,11 @@ TEST_F(SpecialEventModuleTest, RepliesOutOfOrderApplyEachToTheIndexItWasAskedFor
   EXPECT_EQ(events()->starlingView()->getSelectIndex(), 1);
   ASSERT_EQ(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).size(), 2u);
   answerNth(CModuleSpecialEvent::FIGHT_INFO_ROUTE, 1, rt::JSON::parse(R"({"errcode":0,"users":[],"leftHp":40})"));
-  EXPECT_EQ(events()->crtFigthInfo["myindex"].toInt(), 1);
-  EXPECT_EQ(rt::JSON::stringify(events()->crtBossHpAndKiller), R"({"left_hp":40,"myindex":1})");
+  EXPECT_EQ(fightOf(1)["myindex"].toInt(), 1);
+  EXPECT_EQ(bossOf(1), R"({"left_hp":40,"myindex":1})");
   answerNth(CModuleSpecialEvent::FIGHT_INFO_ROUTE, 0, rt::JSON::parse(R"({"errcode":0,"users":[],"leftHp":30})"));
-  EXPECT_EQ(events()->crtFigthInfo["myindex"].toInt(), 0);
-  EXPECT_EQ(rt::JSON::stringify(events()->crtBossHpAndKiller), R"({"left_hp":30,"myindex":0})");
+  EXPECT_EQ(fightOf(0)["myindex"].toInt(), 0);
+  EXPECT_EQ(bossOf(0), R"({"left_hp":30,"myindex":0})");
   // The arrows turn the list only within its ends.
   events()->starlingView()->turnLeft();
   events()->starlingView()->turnLeft();
@@ -329,7 +337,7 @@ TEST_F(SpecialEventModuleTest, TheHomeEntranceFollowsTheUncompletedCount) {
 
 TEST_F(SpecialEventModuleTest, AnUpdateOfTheSelectedEventReloadsTheListKeepingItSelected) {
   enterWith(rt::Value::object({{"event_order_id", 7}}), fourEvents());
-  answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kInfo);
+  answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
   session->sent.clear();
   session->push(CModuleSpecialEvent::PUSH_UPDATE, rt::JSON::parse(R"({"data":{"event_order_id":9}})"));
   advance(1);
@@ -354,7 +362,7 @@ TEST_F(SpecialEventModuleTest, AnUpdateOfTheSelectedEventReloadsTheListKeepingIt
 
 TEST_F(SpecialEventModuleTest, ACompletionOpensTheAwardOnceAfterTheBattle) {
   enterWith(rt::Value(), fourEvents());
-  answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kInfo);
+  answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
   auto award = RegisteredModules::module<CModuleSpecialEventAward>("CModuleSpecialEventAward");
   ASSERT_TRUE(award);
   events()->showComplete();
