@@ -62,3 +62,64 @@ M["mc_evt_item"] = {"children": [
 ]}
 
 json.dump(d, open("content/swf/specialEvent.json", "w"), ensure_ascii=False, indent=1)
+
+
+# The GPU art library of the event cards, content/art/specialEvent_starling.json: "spr_main" (784 x 472)
+# with every part of a card; the end picture, the killer mark, the element mark, the no-card picture and
+# the four slots in distinct colours.
+def gpu_art():
+    from art_records import button, child, pic
+
+    def gtext(name, x, y, w, h, size, colour, value="", align="left"):
+        return ["text_" + name, "text", x, y, 1, 1, 0, 0, 1, name, w, h, "fzltdhk", colour, size, align, False, False,
+                value, None, None]
+
+    lib = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}, "btn": {}}
+    img = lib["img"]
+    img["img_evt_card_bg"] = pic(784, 472, "#202a44", "")
+    img["img_evt_over"] = pic(200, 60, "#8a1010", "已结束")
+    img["img_evt_killer"] = pic(40, 40, "#e0c020", "K")
+    img["img_evt_type"] = pic(40, 40, "#30c0c0", "T")
+    img["img_evt_nocard"] = pic(560, 140, "#404a60", "尚无卡牌")
+    for i, colour in enumerate(("#a04040", "#40a040", "#4040a0", "#a0a040"), start=1):
+        img["img_evt_slot%d" % i] = pic(132, 140, colour, "")
+        lib["spr"]["spr_evt_slot%d" % i] = [child("img_evt_slot%d" % i, "img", 0, 0, "")]
+    img["img_evt_creator_bg"] = pic(97, 97, "#304060", "")
+    lib["spr"]["spr_evt_creator"] = [child("img_evt_creator_bg", "img", 0, 0, "")]
+    parts = [
+        child("img_evt_card_bg", "img", 0, 0, "bg"),
+        gtext("evtNameLvtxt", 20, 12, 400, 32, 24, 0xFFE080),
+        child("img_evt_type", "img", 430, 10, "img_type"),
+        gtext("hourTxt", 520, 14, 40, 28, 20, 0xFFFFFF, "", "center"),
+        gtext("s1", 560, 14, 12, 28, 20, 0xFFFFFF, ":", "center"),
+        gtext("minutTxt", 572, 14, 40, 28, 20, 0xFFFFFF, "", "center"),
+        gtext("s2", 612, 14, 12, 28, 20, 0xFFFFFF, ":", "center"),
+        gtext("secondTxt", 624, 14, 40, 28, 20, 0xFFFFFF, "", "center"),
+        gtext("evtExpiredTipTxt", 670, 14, 100, 28, 18, 0xC0C0C0),
+        child("img_evt_over", "img", 560, 6, "overImg"),
+        child("spr_evt_creator", "spr", 20, 60, "creaorPos"),
+        gtext("creatorNameTxt", 20, 160, 160, 28, 18, 0xFFFFFF),
+        gtext("bosshpTxt0", 200, 70, 120, 32, 26, 0xFFFFFF),
+        gtext("bosshpTxt", 320, 70, 160, 32, 26, 0xFFFFFF),
+        child("img_evt_killer", "img", 200, 110, "img_killer"),
+        gtext("bosskillerTxt", 250, 116, 220, 28, 18, 0xFF8080),
+        gtext("bufTxt", 200, 150, 360, 28, 18, 0x80FF80),
+        child("img_evt_nocard", "img", 112, 230, "noCardImg"),
+    ]
+    for i in range(1, 5):
+        x = 40 + (i - 1) * 150
+        parts.append(child("spr_evt_slot%d" % i, "spr", x, 220, "slot%d" % i))
+        parts.append(gtext("cardOwner%dTxt" % i, x, 364, 132, 24, 16, 0xFFFFFF, "", "center"))
+        parts.append(child(button(lib, "evt_owner%d" % i, 132, 30, "#506080", "资料"), "btn", x, 392, "ownerInfoBtn%d" % i))
+    parts += [
+        child(button(lib, "evt_drama", 100, 44, "#805090", "剧情"), "btn", 650, 70, "dramaBtn"),
+        child(button(lib, "evt_cardgroup", 100, 44, "#508090", "卡组"), "btn", 650, 130, "cardgroup"),
+        child(button(lib, "evt_join", 140, 56, "#c06020", "战斗"), "btn", 630, 400, "joinBtn"),
+    ]
+    lib["spr"]["spr_main"] = parts
+    with open("content/art/specialEvent_starling.json", "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+gpu_art()

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "artlib/Swf.h"
 #include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "common/QuestionBox.h"
@@ -56,11 +58,17 @@ class EventsTest : public LogCaptureTest {
     CToolLanguage::o()->init();
     bundle.emplace();
     for (const char* f : {"specialEvent.swf", "msgbox.swf", "loading.swf"}) bundle->copySample(f);
+    // The cards' GPU art, packed as the build packs it.
+    const auto art = std::filesystem::path("asset/media/starlingswf/png") / CModuleSpecialEvent::GPU_LIBRARY;
+    std::filesystem::create_directories(bundle->root() / art);
+    std::filesystem::copy(LibraryBundle::builtBundle() / art, bundle->root() / art,
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     forgetLoadedLibraries();
     fl::Stage::main()->addChild(VFlashRootNode::o());
     CSystemEvent::init(VFlashRootNode::o());
     starling = makeGpuEngine();
     advance(1000.0 / 60);
+    Swf::init(VUXRootNode::o());
     bool done = false;
     CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     advance(10);
@@ -71,6 +79,9 @@ class EventsTest : public LogCaptureTest {
     for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
     RegisteredModules::install<CModuleDrama>("CModuleDRAMA");
     RegisteredModules::install<CModuleSpecialEventAward>("CModuleSpecialEventAward");
+    RegisteredModules::install<CModuleEventCardSelect>("CModuleEventCardSelect");
+    for (const char* m : {"CModuleCardShow", "CModuleUserInfo", "CModuleCardGroup"}) recordModule(m);
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 2841}, {"nickname", "主人"}}));
     session->sent.clear();
   }
   void TearDown() override {
