@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "EventsFixture.h"
+#include "common/HeadImageLoader.h"
+#include "events/SpecialEvtMemItem.h"
 #include "quests/TaskTimer.h"
+#include "ui/CReuseScrollGrid.h"
 
 namespace {
 
@@ -88,6 +91,53 @@ TEST_F(EventFrameTest, TheCloseButtonLeavesAndPopsTheScene) {
   advance(600);
   EXPECT_FALSE(events()->isEnter());
   EXPECT_EQ(stackSize(), stack);
+}
+
+TEST_F(EventFrameTest, TheStripShowsEachEventsStateAndATapTurnsTheList) {
+  rt::Value reply = listReply({record(5, 9001, R"("boss_left_hp":0)"),
+                               record(7, 9002, R"("event_expired":"2026-12-18T11:00:00Z")"), record(9, 5)});
+  enterWith(rt::Value(), reply);
+  answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
+  advance(50);
+  std::vector<std::shared_ptr<SpecialEvtMemItem>> rows;
+  for (const auto& u : frame()->memGrid()->units())
+    if (auto row = std::dynamic_pointer_cast<SpecialEvtMemItem>(u); row && row->data().isObject()) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 3u);
+  struct Expect {
+    const char* text;
+    uint32_t colour;
+    bool mark;
+  } expected[] = {{"已结束", 0xF10F00, true}, {"已结束", 0xF10F00, false}, {"LV3", 0xFFFFFF, false}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->levelTxt()->text(), expected[i].text);
+    EXPECT_EQ(rows[i]->levelTxt()->getTextFormat().color.value_or(0), expected[i].colour);
+    EXPECT_EQ(rows[i]->typeImg()->visible(), expected[i].mark);
+    EXPECT_EQ(rows[i]->headPic()->x(), 14.5);
+  }
+  session->sent.clear();
+  tapOn(rows[2]);
+  EXPECT_EQ(events()->starlingView()->getSelectIndex(), 2);
+  EXPECT_EQ(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE), std::vector<std::string>{R"({"event_order_id":9})"});
+  // A record without a configuration keeps the row's element mark.
+  rows[0]->setData(rt::JSON::parse(record(11, 42)));
+  rows[0]->doRefreshData();
+  EXPECT_TRUE(rows[0]->typeImg()->visible());
+}
+
+TEST_F(EventFrameTest, TheRulesShowOverEverySceneAndGoWithTheScreen) {
+  enterCooling(rt::Value(-1));
+  auto panel = frame()->rulePanel();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->parent(), VFlashRootNode::o()->aboveLayer().get());
+  EXPECT_FALSE(panel->visible());
+  tapOn(frame()->ruleBtn());
+  EXPECT_TRUE(panel->visible());
+  tapOn(panel->getChild<fl::DisplayObject>("okBtn"));
+  EXPECT_FALSE(panel->visible());
+  CEngine::exitModule(CModuleSpecialEvent::NAME);
+  advance(600);
+  EXPECT_FALSE(panel->parent());
 }
 
 }  // namespace

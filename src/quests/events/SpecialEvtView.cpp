@@ -1,15 +1,19 @@
 #include "events/SpecialEvtView.h"
 
+#include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "common/QuestionBox.h"
 #include "events/CModuleSpecialEvent.h"
 #include "events/SpecialEvtListStarling.h"
+#include "events/SpecialEvtMemItem.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDate.h"
 #include "quests/TaskTimer.h"
 #include "startup/DramaHeadLoader.h"
+#include "ui/CReuseScrollGrid.h"
+#include "ui/VFlashRootNode.h"
 
 SpecialEvtView::SpecialEvtView(std::shared_ptr<fl::MovieClip> mainView, std::shared_ptr<SpecialEvtListStarling> listView)
     : VFlashLayer(""), _mainView(std::move(mainView)), _listView(std::move(listView)) {
@@ -32,6 +36,15 @@ void SpecialEvtView::build() {
   std::weak_ptr<SpecialEvtView> me = std::static_pointer_cast<SpecialEvtView>(shared_from_this());
   _cdTimer = std::make_shared<TaskTimer>();
   _cdTimer->addEventListener(TaskTimer::TIME_CHANGE, gpu::EventListener::bindWeak(me, &SpecialEvtView::onTimeChange));
+  auto ruleCls = CClass::getClassDirect("vux.game.specialEvt.rule", CModuleSpecialEvent::LIBRARY);
+  _rulePanel = ruleCls ? ruleCls->createAs<fl::MovieClip>() : nullptr;
+  if (_rulePanel) {
+    if (auto t = _rulePanel->getChild<fl::TextField>("ruleTxt")) CFontUtils::setEmbeddedFonts(t);
+    if (auto ok = _rulePanel->getChild<fl::DisplayObject>("okBtn"))
+      ok->addEventListener("click", rt::EventListener::bindWeak(me, &SpecialEvtView::onRuleOk));
+    _rulePanel->setVisible(false);
+    VFlashRootNode::o()->aboveLayer()->addChild(_rulePanel);
+  }
   if (_mainView) {
     auto& ui = *_mainView;
     _closeBtn = ui.getChild<fl::DisplayObject>("closeBtn");
@@ -52,10 +65,17 @@ void SpecialEvtView::build() {
       if (auto self = me.lock()) self->setheadPos();
     });
     _mainView->addChildAt(_headPic, std::min(1, _mainView->numChildren()));
+    _memList = std::make_shared<CReuseScrollGrid>(910, 114, 1, 1, 114, 104, 1, 0, true);
+    if (auto holder = ui.getChild<fl::DisplayObjectContainer>("memList")) holder->addChild(_memList);
+    _memList->itemRendererFactory = [] { return std::make_shared<SpecialEvtMemItem>(); };
+    _memList->initReuseItem(8);
+    _memList->dataProvider = rt::Value::array();
+    _memList->reload();
   }
   listen(_closeBtn, &SpecialEvtView::onClose);
   listen(_resetBtn, &SpecialEvtView::onReset);
   listen(_leftEvtBtn, &SpecialEvtView::onLeft);
+  listen(_ruleBtn, &SpecialEvtView::onRule);
   listen(_rightEvtBtn, &SpecialEvtView::onRight);
 }
 
@@ -79,6 +99,14 @@ void SpecialEvtView::onReset(rt::Event&) {
       if (auto self = me.lock()) self->setCoolDownTime(-1, 0);
     });
   });
+}
+
+void SpecialEvtView::onRule(rt::Event&) {
+  if (_rulePanel) _rulePanel->setVisible(true);
+}
+
+void SpecialEvtView::onRuleOk(rt::Event&) {
+  if (_rulePanel) _rulePanel->setVisible(false);
 }
 
 void SpecialEvtView::onLeft(rt::Event&) {
@@ -139,6 +167,9 @@ void SpecialEvtView::onTimeChange(gpu::Event&) {
 void SpecialEvtView::refreshMemList(const rt::Value& info) {
   build();
   _memData = info;
+  if (!_memList) return;
+  _memList->dataProvider = info.isArray() ? info : rt::Value::array();
+  _memList->reload();
 }
 
 void SpecialEvtView::setBigHead(const std::string& headpic) {
@@ -182,5 +213,6 @@ std::string SpecialEvtView::timeText() const {
 
 void SpecialEvtView::dispose() {
   if (_cdTimer) _cdTimer->dispose();
+  if (_rulePanel && _rulePanel->parent()) _rulePanel->parent()->removeChild(_rulePanel);
   VFlashLayer::dispose();
 }

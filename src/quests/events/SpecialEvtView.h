@@ -1,9 +1,10 @@
 // The display-list frame of the special-event screen, around the art "vux.game.specialEvtt.main": the
-// close button, the arrows that turn the card list, the boss's big picture, the player's fight cool-down
+// close button, the rules panel (over every scene), the arrows that turn the card list, the boss's big picture, the player's fight cool-down
 // (hours, minutes, seconds, counted by a TaskTimer from the server's time texts) with the button that
-// clears it for diamonds, and the event strip's records. The module reads isCDing.
+// clears it for diamonds, and the strip of events (one SpecialEvtMemItem per record). The module reads isCDing.
 //
-// Dispose stops and disposes the countdown, so no tick reaches a disposed frame.
+// Dispose takes the rules panel away and stops and disposes the countdown, so no tick reaches a
+// disposed frame.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,7 @@ class TextField;
 namespace gpu {
 class Event;
 }
+class CReuseScrollGrid;
 class DramaHeadLoader;
 class SpecialEvtListStarling;
 class TaskTimer;
@@ -45,6 +47,9 @@ class SpecialEvtView : public VFlashLayer {
 
   const std::shared_ptr<fl::MovieClip>& mainView() const { return _mainView; }
   const rt::Value& memList() const { return _memData; }
+  const std::shared_ptr<CReuseScrollGrid>& memGrid() const { return _memList; }
+  const std::shared_ptr<fl::MovieClip>& rulePanel() const { return _rulePanel; }
+  std::shared_ptr<fl::DisplayObject> ruleBtn() const { return _ruleBtn; }
   const std::shared_ptr<TaskTimer>& cdTimer() const { return _cdTimer; }
   const std::shared_ptr<DramaHeadLoader>& headPic() const { return _headPic; }
   std::shared_ptr<fl::DisplayObject> leftBtn() const;
@@ -64,6 +69,8 @@ class SpecialEvtView : public VFlashLayer {
   void onReset(rt::Event& e);
   void onLeft(rt::Event& e);
   void onRight(rt::Event& e);
+  void onRule(rt::Event& e);
+  void onRuleOk(rt::Event& e);
   void onTimeChange(gpu::Event& e);
   void noCoolDown();
   void setheadPos();
@@ -74,6 +81,8 @@ class SpecialEvtView : public VFlashLayer {
   std::shared_ptr<fl::TextField> _noCDTxt, _tH, _tM, _tS, _ts1, _ts2;
   std::shared_ptr<TaskTimer> _cdTimer;
   std::shared_ptr<DramaHeadLoader> _headPic;
+  std::shared_ptr<CReuseScrollGrid> _memList;
+  std::shared_ptr<fl::MovieClip> _rulePanel;
   rt::Value _memData = rt::Value::array();
   bool _built = false;
 };
