@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EventsFixture.h"
+#include "artlib/StarlingSwfManager.h"
 #include "ctl/PageIndicator.h"
 #include "events/SpecialEvtItemStarling.h"
 #include "ui/VUXList.h"
@@ -84,6 +85,17 @@ TEST_F(EventListTest, ASwipeSelectsTheNextPageOnce) {
   EXPECT_EQ(list()->getSelectIndex(), 1);
   EXPECT_EQ(list()->list()->horizontalScrollPosition(), 784);
   EXPECT_EQ(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE), std::vector<std::string>{R"({"event_order_id":7})"});
+}
+
+TEST_F(EventListTest, LeavingReleasesTheCardArtOnce) {
+  const double held = StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY);
+  EXPECT_GE(held, 1);
+  auto l = list();
+  CEngine::exitModule(CModuleSpecialEvent::NAME);
+  advance(600);
+  EXPECT_TRUE(l->disposed());
+  l->dispose();
+  EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), held - 1);
 }
 
 }  // namespace
