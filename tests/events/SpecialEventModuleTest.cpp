@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EventsFixture.h"
+#include "artlib/StarlingSwfManager.h"
 #include "events/SpecialEvtItemStarling.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -110,6 +111,7 @@ TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceWithoutABoxAndTheStackUncha
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(stackSize(), stack);
     EXPECT_FALSE(events()->mainView());
+    EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), 0) << "the card art goes again";
   }
 }
 
@@ -124,6 +126,7 @@ TEST_F(SpecialEventModuleTest, AnEntryLeftWhileLoadingBuildsAndPushesNothingLate
   EXPECT_FALSE(events()->mainView());
   EXPECT_FALSE(overlayUp());
   EXPECT_TRUE(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).empty());
+  EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), 0);
 }
 
 TEST_F(SpecialEventModuleTest, TheDramaPathPlaysFirstThenMarksTheEventAndPushes) {

@@ -122,11 +122,11 @@ void CModuleSpecialEvent::onEnter(const rt::Value& params) {
       if (*gpuLoaded) StarlingSwfManager::o()->disposeStarlingSwf(GPU_LIBRARY, false);
       return;
     }
-    self->allLoaded(args);
+    self->allLoaded(args, *gpuLoaded);
   });
 }
 
-void CModuleSpecialEvent::allLoaded(const rt::ValueList& args) {
+void CModuleSpecialEvent::allLoaded(const rt::ValueList& args, bool gpuLoaded) {
   CEngine::exitModule(kOverlay);
   rt::Value err = args.size() > 0 ? args[0] : rt::Value();
   rt::Value results = args.size() > 1 ? args[1] : rt::Value();
@@ -135,6 +135,8 @@ void CModuleSpecialEvent::allLoaded(const rt::ValueList& args) {
   auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (ok && !clip) CToolLog::o()->error(std::string("CModuleSpecialEvent: no ") + SYMBOL + " in " + LIBRARY);
   if (!ok || !clip) {
+    // No screen: nothing will release the card art this entry took.
+    if (gpuLoaded) StarlingSwfManager::o()->disposeStarlingSwf(GPU_LIBRARY, false);
     CEngine::exitModule(NAME);
     return;
   }

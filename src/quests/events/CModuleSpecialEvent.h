@@ -95,7 +95,7 @@ class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion, 
   void onExit(const rt::Value& params) override;
 
  private:
-  void allLoaded(const rt::ValueList& args);
+  void allLoaded(const rt::ValueList& args, bool gpuLoaded);
   void afterPush(const rt::Value& reply, bool fromDrama);
   void focus(const rt::Value& orderid);
   void takeList(const rt::Value& reply, bool withCost);
