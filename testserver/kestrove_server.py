@@ -45,6 +45,7 @@ from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
 from tower_service import TowerService  # noqa: E402
 from dig_service import DigService  # noqa: E402
+from special_event_service import SpecialEventService  # noqa: E402
 from task_service import TaskService  # noqa: E402
 from upgrade_service import UpgradeService  # noqa: E402
 from workshop_service import WorkshopService  # noqa: E402
@@ -156,8 +157,11 @@ def main():
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.insert(0, mail)  # ahead of the friends' red-packet claims and the home's badges
+    events = SpecialEventService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
+                                 push=shop.push_to)
+    session_state.services.append(events)
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends, mail, tower],
+                                                                               friends, mail, tower, events],
                            routes=[shop, offers])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

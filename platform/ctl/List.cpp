@@ -125,6 +125,7 @@ void List::setScrollerPosition(int axis, double v) {
 double List::maxScrollPosition() const {
   const int n = dataProvider_ ? dataProvider_->length() : 0;
   if (n == 0 || !measured_) return 0;
+  if (paged()) return std::max(0.0, (n - 1) * actualWidth());
   const double content = leadPadding() + n * itemLength_ + (n - 1) * layout_.gap + trailPadding();
   return std::max(0.0, content - viewLength());
 }
@@ -164,6 +165,34 @@ void List::scrollToPosition(double horizontal, double verticalPos, double durati
           [weak] {
             if (auto l = weak.lock()) l->scroller_.tweenEnded();
           })));
+}
+
+int List::horizontalPageIndex() const {
+  const int n = dataProvider_ ? dataProvider_->length() : 0;
+  if (!paged() || n == 0 || actualWidth() <= 0) return 0;
+  if (pageTarget_ >= 0 && scroller_.isMoving()) return std::min(pageTarget_, n - 1);
+  return std::clamp(static_cast<int>(std::lround(hPos_ / actualWidth())), 0, n - 1);
+}
+
+void List::scrollToPageIndex(int horizontalPage, int verticalPage, double duration) {
+  const double h = paged() ? horizontalPage * actualWidth() : hPos_;
+  const double v = paged() ? vPos_ : verticalPage * actualHeight();
+  const double to = std::clamp(h, 0.0, paged() ? maxScrollPosition() : h);
+  scrollToPosition(to, v, duration);
+  if (paged() && actualWidth() > 0) pageTarget_ = static_cast<int>(std::lround(to / actualWidth()));
+}
+
+bool List::scrollerSettles(const double* velocity) {
+  const int n = dataProvider_ ? dataProvider_->length() : 0;
+  if (!snapToPages_ || !paged() || n == 0 || actualWidth() <= 0) return false;
+  const double page = hPos_ / actualWidth();
+  double target = std::round(page);
+  if (velocity[Horizontal] > PAGE_THROW_MIN_VELOCITY) target = std::ceil(page);
+  if (velocity[Horizontal] < -PAGE_THROW_MIN_VELOCITY) target = std::floor(page);
+  target = std::clamp(target, 0.0, static_cast<double>(n - 1));
+  scrollToPosition(target * actualWidth(), vPos_, pageThrowDuration_);
+  pageTarget_ = static_cast<int>(target);
+  return true;
 }
 
 void List::stopThrow() {
@@ -239,7 +268,7 @@ void List::draw() {
     syncing_ = true;
     c->setIsSelected(i == selectedIndex_);
     syncing_ = false;
-    const double at = leadPadding() + i * p - pos;
+    const double at = leadPadding() + i * p - pos + (paged() ? (p - r->width()) / 2 : 0);
     if (vertical()) {
       r->setX(layout_.paddingLeft);
       r->setY(at);

@@ -67,6 +67,9 @@ struct ListLayout {
   // Where a horizontal layout puts its items across: "top", "middle", "bottom", or "justify" (each
   // item as tall as the list within its padding).
   std::string verticalAlign = "top";
+  // Horizontal paging: every item stands centred on a page of its own as wide as the list (the gap and
+  // the padding then play no part).
+  bool horizontalPaging = false;
 };
 
 struct ScrollPolicy {
@@ -128,9 +131,24 @@ class List : public FeathersControl, private ScrollerHost {
   // The scroll range along the layout (0 to the content's overflow).
   double maxScrollPosition() const;
   bool isScrolling() const { return scroller_.isScrolling(); }
+  // Whether a throw or an animated scroll moves the positions now (a drag alone does not).
+  bool isMoving() const { return scroller_.isMoving(); }
   // Brings the item to the view's leading edge, as far as the range allows (animated when duration > 0).
   void scrollToDisplayIndex(int index, double duration = 0);
   void scrollToPosition(double horizontal, double vertical, double duration = 0);
+
+  // Paging (a horizontally paged layout): the page shown now (the nearest; while a page turn moves the
+  // list, the page it goes to), a scroll to a page, the
+  // duration of a page turn in seconds, and whether a released drag comes to rest on a page (the next
+  // or previous one when thrown, else the nearest).
+  int horizontalPageIndex() const;
+  void scrollToPageIndex(int horizontalPage, int verticalPage, double duration = 0);
+  double pageThrowDuration() const { return pageThrowDuration_; }
+  void setPageThrowDuration(double seconds) { pageThrowDuration_ = seconds; }
+  bool snapToPages() const { return snapToPages_; }
+  void setSnapToPages(bool v) { snapToPages_ = v; }
+  // Position units a second under which a released drag snaps to the nearest page.
+  static constexpr double PAGE_THROW_MIN_VELOCITY = 100;
 
   const std::shared_ptr<ListDataViewPort>& dataViewPort() const { return viewPort_; }
   // The renderers showing items now.
@@ -145,14 +163,15 @@ class List : public FeathersControl, private ScrollerHost {
 
  private:
   bool vertical() const { return layout_.direction == ListLayout::Direction::Vertical; }
+  bool paged() const { return layout_.horizontalPaging && !vertical(); }
   double viewLength() const { return vertical() ? actualHeight() : actualWidth(); }
   double position() const { return vertical() ? vPos_ : hPos_; }
   bool canScroll() const;
   // The item's extent along the layout, measured on the first renderer (0 before).
-  double pitch() const { return itemLength_ + layout_.gap; }
+  double pitch() const { return paged() ? actualWidth() : itemLength_ + layout_.gap; }
   // The padding before the first item and after the last, along the layout.
-  double leadPadding() const { return vertical() ? layout_.paddingTop : layout_.paddingLeft; }
-  double trailPadding() const { return vertical() ? layout_.paddingBottom : layout_.paddingRight; }
+  double leadPadding() const { return paged() ? 0 : vertical() ? layout_.paddingTop : layout_.paddingLeft; }
+  double trailPadding() const { return paged() ? 0 : vertical() ? layout_.paddingBottom : layout_.paddingRight; }
   // The y of a horizontal layout's item by the vertical alignment (a justified item gets its height).
   double crossY(FeathersControl& r) const;
   void measure();
@@ -169,6 +188,7 @@ class List : public FeathersControl, private ScrollerHost {
   bool scrollerHasAxis(int axis) const override { return (axis == Vertical) == vertical(); }
   bool scrollerDrags(int axis) const override { return scrollerHasAxis(axis) && canScroll(); }
   double scrollerElastic(double travel) const override { return travel / 3; }
+  bool scrollerSettles(const double* velocity) override;
 
   std::shared_ptr<ListCollection> dataProvider_;
   RendererFactory factory_;
@@ -183,6 +203,9 @@ class List : public FeathersControl, private ScrollerHost {
   bool measured_ = false;
   int pendingIndex_ = -1;
   bool syncing_ = false;
+  bool snapToPages_ = false;
+  double pageThrowDuration_ = 0.5;
+  int pageTarget_ = -1;
   Scroller scroller_{*this, *this, Scroller::Options{.claimsTouch = false, .announces = false, .throwReturns = true}};
 };
 

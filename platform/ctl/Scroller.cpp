@@ -126,6 +126,7 @@ void Scroller::release(double now) {
     for (int a : {0, 1})
       if (dragged[a]) velocity[a] = (samples_.back().at[a] - samples_.front().at[a]) / seconds;
   }
+  if (wasDragging && host_.scrollerSettles(velocity)) return;
   // The axes a throw moves: with throwReturns every axis the owner has, else the dragged ones.
   bool moves[2];
   bool outside = false;

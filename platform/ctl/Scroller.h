@@ -39,6 +39,9 @@ class ScrollerHost {
   virtual double scrollerElastic(double travel) const = 0;
   // Brings positions left past an end back (only without throwReturns).
   virtual void returnIntoRange() {}
+  // Lets the owner settle a released drag itself (velocity in position units a second, per axis);
+  // true when it did, and no throw follows.
+  virtual bool scrollerSettles(const double* /*velocity*/) { return false; }
 
  protected:
   ~ScrollerHost() = default;

@@ -42,6 +42,7 @@
 #include "social/SocialModules.h"
 #include "startup/CModuleLogin.h"
 #include "dig/CModuleDig.h"
+#include "events/CModuleSpecialEvent.h"
 #include "tower/CModuleGetCard.h"
 #include "tower/CModuleTower.h"
 #include "startup/CModuleRoleInit.h"

@@ -212,6 +212,14 @@ void CModuleMainSceneStarling::hideFirstChargeBtn() {
   if (_starlingView) _starlingView->hideFirstChargeBtn();
 }
 
+void CModuleMainSceneStarling::showSpEnter(const rt::Value& record) {
+  if (_starlingView) _starlingView->showSpEnter(record);
+}
+
+void CModuleMainSceneStarling::hideSpEnter() {
+  if (_starlingView) _starlingView->hideSpEnter();
+}
+
 void CModuleMainSceneStarling::checkBuyEnergy() {
   CRemoteCall::o()->request("main.energyHandler.checkFirstBuy", rt::Value::object(),
                             CRemoteCall::Action([](const rt::Value& reply) {

@@ -53,6 +53,8 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   void showDayOrNight(std::function<void()> cb = nullptr);
   void hideFirstChargeBtn() override;
   void checkBuyEnergy() override;
+  void showSpEnter(const rt::Value& record) override;
+  void hideSpEnter() override;
 
   const std::shared_ptr<MainSceneStarling>& starlingView() const { return _starlingView; }
   const rt::Value& enterParam() const { return _enterParam; }

@@ -76,22 +76,11 @@ class CModuleBoard : public CModuleBase {
   CModuleBoard() : CModuleBase("CModuleBoard") {}
 };
 
-class CModuleEventCardSelect : public CModuleBase {
+// The event card selection, not built yet: records each entry ({bf, af, adv}).
+class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleEventCardSelect, CModuleBase, "kestrove.quests")
  public:
-  CModuleEventCardSelect() : CModuleBase("CModuleEventCardSelect") {}
-};
-
-// The special events, not built yet: showComplete only counts its calls.
-class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion {
-  KESTROVE_CLASS(CModuleSpecialEvent, CModuleBase, "kestrove.quests")
- public:
-  CModuleSpecialEvent() : CModuleBase("CModuleSpecialEvent") {}
-  void showComplete() override { ++_showCompleteCalls; }
-  int showCompleteCalls() const { return _showCompleteCalls; }
-
- private:
-  int _showCompleteCalls = 0;
+  CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
 };
 
 class CModuleSpecialEventNotify : public CModuleBase {
@@ -100,8 +89,17 @@ class CModuleSpecialEventNotify : public CModuleBase {
   CModuleSpecialEventNotify() : CModuleBase("CModuleSpecialEventNotify") {}
 };
 
-class CModuleSpecialEventAward : public CModuleBase {
+// The special-event completion award, not built yet: records each entry and calls its cb at once, so
+// the reward box still opens.
+class CModuleSpecialEventAward : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(CModuleSpecialEventAward, CModuleBase, "kestrove.quests")
  public:
-  CModuleSpecialEventAward() : CModuleBase("CModuleSpecialEventAward") {}
+  CModuleSpecialEventAward() : CModuleRecordingPlaceholder("CModuleSpecialEventAward") {}
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleRecordingPlaceholder::onEnter(params);
+    rt::Value cb = params.isObject() ? params.get("cb") : rt::Value();
+    if (cb.isFunction()) cb.call();
+  }
 };

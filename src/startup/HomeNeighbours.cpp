@@ -3,6 +3,7 @@
 #include "assets/JsonManager.h"
 #include "kernel/GameSlot.h"
 #include "rt/Json.h"
+#include "startup/FeatureServices.h"
 
 namespace {
 struct NeighboursHolder {
@@ -16,6 +17,15 @@ NeighboursHolder& holder() {
 void HomeNeighbours::Recorder::fightRequestEnter(const rt::Value& friendInfo) {
   calls.push_back("fightRequestEnter " + rt::JSON::stringify(friendInfo));
 }
+
+void HomeNeighbours::Recorder::trigerFromClient() {
+  calls.push_back("trigerFromClient");
+  if (auto events = featureService<ISpecialEventChecks>("CModuleSpecialEvent")) events->trigerFromClient();
+}
+
+// The home screen asks for its entrance itself right before (MainSceneStarling::checkEvents), so the
+// module's own check would only send the same request twice.
+void HomeNeighbours::Recorder::checkEvents() { calls.push_back("checkEvents"); }
 
 void HomeNeighbours::install(std::shared_ptr<Service> s) { holder().service = std::move(s); }
 

@@ -33,8 +33,10 @@ class HomeNeighbours {
     void fightRequestExit() override { calls.push_back("fightRequestExit"); }
     void onGetRefuseRequest() override { calls.push_back("onGetRefuseRequest"); }
     void onGetAgreeRequest() override { calls.push_back("onGetAgreeRequest"); }
-    void trigerFromClient() override { calls.push_back("trigerFromClient"); }
-    void checkEvents() override { calls.push_back("checkEvents"); }
+    // Recorded; the trigger is then handed to the special-event module when it offers
+    // ISpecialEventChecks (the entrance check is the home screen's own).
+    void trigerFromClient() override;
+    void checkEvents() override;
   };
 
   // The service of the current game (the features', or the stand-in); null restores the stand-in.
@@ -42,6 +44,14 @@ class HomeNeighbours {
   static Service& service();
   // The stand-in, while it is the service; else null.
   static Recorder* recorder();
+};
+
+// The special-event module's checks, offered by the module registered as "CModuleSpecialEvent".
+class ISpecialEventChecks {
+ public:
+  virtual ~ISpecialEventChecks() = default;
+  virtual void trigerFromClient() = 0;
+  virtual void checkEvents() = 0;
 };
 
 // The special-event configuration: the table "events" read afresh at every look-up.
@@ -60,6 +70,9 @@ class IHomeScreen {
   // Asks "main.energyHandler.checkFirstBuy"; on success the account record's firstBuyEnergy becomes
   // the reply's buyed.
   virtual void checkBuyEnergy() = 0;
+  // The home screen's special-event entrance: shown with the record, or hidden (no view: nothing).
+  virtual void showSpEnter(const rt::Value& record) = 0;
+  virtual void hideSpEnter() = 0;
 };
 
 // The story map's entry under way (CModuleWorldMap.isEntering): set by the home screen when it sends a

@@ -578,7 +578,16 @@ TEST_F(ResultTest, RewardsFillTheSlotsInOrderAndQueueThePopUps) {
       {true, R"({"diamond": 1, "ldticket": 2, "fragment": 3, "ladderScore": 4})", "+0", "1:x1|3:x2", false,
        {"item[战斗奖励] diamond:1 ticket:2", "item[战斗奖励] fragment:3", "msg 天梯积分+4"}, ""},
   };
-  auto events = moduleAs<CModuleSpecialEvent>("CModuleSpecialEvent");
+  // A counting stand-in for the special-event module, whose completion check the screen calls.
+  struct Completions : CModuleBase, ISpecialEventCompletion {
+    Completions() : CModuleBase("CModuleSpecialEvent") {}
+    void showComplete() override { ++calls; }
+    int showCompleteCalls() const { return calls; }
+    int calls = 0;
+  };
+  auto events = std::make_shared<Completions>();
+  CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleSpecialEvent"));
+  CEngine::sharedEngine()->moduleManager()->register_(rt::Value(events));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reward);
     int completions = events->showCompleteCalls();

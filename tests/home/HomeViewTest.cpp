@@ -96,6 +96,9 @@ TEST_F(HomeViewTest, SpecialEventListShowsOrHidesTheButton) {
   EXPECT_TRUE(loggedWith("the special event 99 has no row in events"));
   EXPECT_EQ(entries("CModuleSpecialEvent"), 1u);
   EXPECT_EQ(SpecialEvtHelper::getCFGById(rt::Value("3"))["dramaid"].toString(), "803");
+  // The event screen's loads settle before the test ends.
+  CEngine::exitModule("CModuleSpecialEvent");
+  advance(100);
 }
 
 TEST_F(HomeViewTest, DraggingTurnsTheGlobeNotTheViewPort) {

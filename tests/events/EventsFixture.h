@@ -1,0 +1,192 @@
+// Fixture of the special events' tests: the game registrations, the sample tables, the display root
+// on the main stage, the GPU engine, a display-list scene running (the home's stand-in), the packed
+// sample art in a bundle of the test's own, a connected request channel on the scripted session client,
+// and recording modules for what the events enter (the drama is the story's stand-in).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "artlib/Swf.h"
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
+#include "common/QuestionBox.h"
+#include "events/CModuleSpecialEvent.h"
+#include "events/SpecialEvtListStarling.h"
+#include "events/SpecialEvtView.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "game/Registrations.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLanguage.h"
+#include "rt/Json.h"
+#include "quests/QuestsModules.h"
+#include "story/StoryModules.h"
+#include "support/ContentTables.h"
+#include "support/FakeSessionClient.h"
+#include "support/GpuEngine.h"
+#include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
+#include "support/LogCapture.h"
+#include "support/Pointer.h"
+#include "support/RegisteredModules.h"
+#include "ui/CSystemEvent.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDialogQueue.h"
+#include "ui/VUXDirector.h"
+
+class EventsTest : public LogCaptureTest {
+ protected:
+  // A fight-information reply: nobody has fought yet.
+  static constexpr const char* kFightInfo = R"({"errcode":0,"users":[],"memInfo":{},"leftHp":50,"cardsInfo":[]})";
+  static void SetUpTestSuite() { installGameRegistrations(); }
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    CEngine::sharedEngine();
+    session = FakeSessionClient::installNew();
+    CRemoteCall::o()->init("127.0.0.1", 3010);
+    session->handshake();
+    for (const char* name : {"lang_cn", "xdataDic", "xdata", "events", "cardbase"}) loadContentTable(name);
+    CToolLanguage::o()->init();
+    bundle.emplace();
+    for (const char* f : {"specialEvent.swf", "msgbox.swf", "loading.swf"}) bundle->copySample(f);
+    // The cards' GPU art, packed as the build packs it.
+    const auto art = std::filesystem::path("asset/media/starlingswf/png") / CModuleSpecialEvent::GPU_LIBRARY;
+    std::filesystem::create_directories(bundle->root() / art);
+    std::filesystem::copy(LibraryBundle::builtBundle() / art, bundle->root() / art,
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    forgetLoadedLibraries();
+    fl::Stage::main()->addChild(VFlashRootNode::o());
+    CSystemEvent::init(VFlashRootNode::o());
+    starling = makeGpuEngine();
+    advance(1000.0 / 60);
+    Swf::init(VUXRootNode::o());
+    bool done = false;
+    CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    advance(10);
+    ASSERT_TRUE(done);
+    base = std::make_shared<VFlashLayerScene>();
+    VUXDirector::o()->pushScene(base);
+    advance(10);
+    for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
+    RegisteredModules::install<CModuleDrama>("CModuleDRAMA");
+    RegisteredModules::install<CModuleSpecialEventAward>("CModuleSpecialEventAward");
+    RegisteredModules::install<CModuleEventCardSelect>("CModuleEventCardSelect");
+    for (const char* m : {"CModuleCardShow", "CModuleUserInfo", "CModuleCardGroup"}) recordModule(m);
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 2841}, {"nickname", "主人"}}));
+    session->sent.clear();
+  }
+  void TearDown() override {
+    CEngine::exitModule(CModuleSpecialEvent::NAME);
+    advance(100);
+    CSystemEvent::reset();
+    fl::Stage::main()->removeChildren();
+    forgetLoadedLibraries();
+    bundle.reset();
+    starling.reset();
+    LogCaptureTest::TearDown();
+  }
+
+  static std::shared_ptr<RecordingModule> recordModule(const std::string& name) {
+    return RegisteredModules::record(name);
+  }
+  static std::shared_ptr<RecordingModule> recorded(const std::string& name) {
+    return RegisteredModules::module<RecordingModule>(name);
+  }
+  static std::shared_ptr<CModuleSpecialEvent> events() { return CModuleSpecialEvent::registered(); }
+  static bool overlayUp() {
+    return CEngine::sharedEngine()->moduleManager()->getModule("CModuleNetworkLoading")->isEnter();
+  }
+  static size_t stackSize() { return VUXDirector::o()->sceneStack().size(); }
+
+  // Answers the last request sent on route.
+  void answer(const std::string& route, const rt::Value& reply) {
+    for (auto it = session->sent.rbegin(); it != session->sent.rend(); ++it)
+      if (it->route == route) {
+        session->reply(it->id, reply);
+        advance(1);
+        return;
+      }
+    ADD_FAILURE() << "no request on " << route;
+  }
+  void answer(const std::string& route, const char* json) { answer(route, rt::JSON::parse(json)); }
+  // Answers the n-th request (from 0) sent on route.
+  void answerNth(const std::string& route, size_t n, const rt::Value& reply) {
+    size_t seen = 0;
+    for (const auto& s : session->sent)
+      if (s.route == route && seen++ == n) {
+        session->reply(s.id, reply);
+        advance(1);
+        return;
+      }
+    ADD_FAILURE() << "no request " << n << " on " << route;
+  }
+  std::vector<std::string> sentOn(const std::string& route) const {
+    std::vector<std::string> out;
+    for (const auto& s : session->sent)
+      if (s.route == route) out.push_back(rt::JSON::stringify(s.msg));
+    return out;
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
+        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
+    return out;
+  }
+  static std::vector<std::shared_ptr<QuestionBox>> questions() {
+    std::vector<std::shared_ptr<QuestionBox>> out;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) out.push_back(q);
+    return out;
+  }
+  bool mentions(const std::string& part) const {
+    for (const auto& m : messages())
+      if (m.find(part) != std::string::npos) return true;
+    return false;
+  }
+  void tapOn(const std::shared_ptr<fl::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    auto r = o->getBounds(fl::Stage::main().get());
+    tapAt(r.x + r.width / 2, r.y + r.height / 2);
+    advance(1);
+  }
+
+  // An event record: order id, configuration id, and more keys as JSON.
+  static std::string record(int orderId, int eventId, const std::string& more = "") {
+    return R"({"event_order_id":)" + std::to_string(orderId) + R"(,"event_id":)" + std::to_string(eventId) +
+           R"(,"uid":2841,"boss_level":3,"boss_hp":100,"boss_left_hp":50,"event_expired":"2026-12-19T12:00:00Z")" +
+           (more.empty() ? "" : "," + more) + "}";
+  }
+  // An event-list reply over the records.
+  static rt::Value listReply(const std::vector<std::string>& records, const std::string& more = "") {
+    std::string list;
+    for (const auto& r : records) list += (list.empty() ? "" : ",") + r;
+    return rt::JSON::parse(R"({"errcode":0,"eventList":[)" + list +
+                           R"(],"cdcost":20,"serverTime":"2026-12-18T12:00:00Z","nextCoolDownTime":-1,"uncompleteNum":1,)"
+                           R"("usersInfo":{"2841":{"uid":2841,"nickname":"主人"}})" +
+                           (more.empty() ? "" : "," + more) + "}");
+  }
+  // Enters with params and answers the list; the scene is then pushed (without a drama).
+  void enterWith(const rt::Value& params, const rt::Value& reply) {
+    CEngine::enterModule(CModuleSpecialEvent::NAME, params);
+    advance(50);
+    answer(CModuleSpecialEvent::LIST_ROUTE, reply);
+    advance(600);
+  }
+
+  std::shared_ptr<FakeSessionClient> session;
+  std::optional<LibraryBundle> bundle;
+  std::shared_ptr<VFlashLayerScene> base;
+  std::shared_ptr<gpu::Starling> starling;
+};

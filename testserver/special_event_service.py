@@ -1,0 +1,230 @@
+"""The special events over the owner's record entry "specialEvents", on the server's clock.
+
+An owner's "specialEvents" entry: a list of events {"event_order_id", "event_id" (the "events" table's
+id), "boss_level", "boss_hp", "left_hp", "expiresAt" (server ms; null: two days after the first read),
+"users" (who fought, in order), "cards" ([{"cardid", "uid", "nickname"} ...], the hero card 1011 with its
+record), "drama_played" {uid: 0 or 1}, "helpers" ([uid ...] who sent a card)}. A player's "eventCoolDown"
+is the server ms its cool-down ends; "eventScenario" one of "fight-errmsg-object", "fightinfo-2002".
+
+Session routes (a refusal is {"errcode", "errmsg"}):
+  main.specialEventHandler.getEventList   the player's own events and those it helped: {"errcode": 0,
+                                          "eventList", "cdcost", "serverTime", "nextCoolDownTime" (-1
+                                          when none), "uncompleteNum", "usersInfo"}
+  main.specialEventHandler.getEvtFightInfo {event_order_id}: {"errcode": 0, "users", "memInfo",
+                                          "leftHp", "cardsInfo"}; 2002 with "fightinfo-2002"
+  main.specialEventHandler.playDrama      {event_order_id}: the player's drama_played becomes 1
+  main.specialEventHandler.fight          {event_order_id}: only while nobody has fought and the boss
+                                          lives; outside a cool-down; arms a battle of type 9 (the built-in
+                                          duel, won in four rounds); the cool-down (120 s) starts
+  main.specialEventHandler.helpFight      {event_order_id, card_order_id, fuid}: one card per player and
+                                          event, after the first fight; arms a battle of type 9 likewise
+  main.specialEventHandler.killCoolDown   cdcost diamonds (2002 when short); the cool-down ends
+  main.specialEventHandler.trigerEvent    recorded
+  main.userAccountHandler.getUserInfo     {uid}: {"errcode": 0, "accountInfo": {uid: {uid, nickname,
+                                          headpic}}}
+A won event battle takes 40 hit points from the boss and pushes "special_event_update" {"data":
+{"event_order_id"}} to the event's players (owner and fighters).
+
+Control (HTTP side): GET /__events?uid=U  the player's events, triggers and cool-down;
+POST /__events {"uid", "scenario"?, "coolDownEnd"?}.
+
+Seeded player (uid 2841): "event-owner", 200 diamonds, every home guide done: a fresh event (9001,
+drama_played 0), one with two cards sent (9002, fought by 2842 and 2843) and one killed (5).
+"""
+
+import datetime
+import json
+import threading
+import urllib.parse
+
+H = "main.specialEventHandler."
+ROUTES = tuple(H + r for r in ("getEventList", "getEvtFightInfo", "playDrama", "fight", "helpFight",
+                               "killCoolDown", "trigerEvent")) + ("main.userAccountHandler.getUserInfo",)
+CD_COST = 20
+COOL_DOWN_MS = 120000
+EVENT_MS = 2 * 24 * 3600 * 1000
+BATTLE_DAMAGE = 40
+EVENT_BATTLE = 9
+NO_MONEY = 2002
+UPDATE_PUSH = "special_event_update"
+
+
+def _utc_text(ms):
+    t = datetime.datetime.fromtimestamp(ms / 1000.0, datetime.timezone.utc)
+    return t.strftime("%Y-%m-%dT%H:%M:%S.") + "%03dZ" % (t.microsecond // 1000)
+
+
+def seed_event_players():
+    guides = {name: 9 for name in ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5",
+                                   "guide6", "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn",
+                                   "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop", "guide_tower",
+                                   "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade",
+                                   "gudie_card_up_unlock", "guide_ladder_fight", "guide_arena_fight",
+                                   "guide_fragment")}
+    events = [
+        {"event_order_id": 101, "event_id": 9001, "boss_level": 3, "boss_hp": 100, "left_hp": 100,
+         "expiresAt": None, "users": [], "cards": [], "drama_played": {"2841": 0}, "helpers": []},
+        {"event_order_id": 102, "event_id": 9002, "boss_level": 5, "boss_hp": 200, "left_hp": 8,
+         "expiresAt": None, "users": ["2841", "2842", "2843"],
+         "cards": [{"cardid": 1, "uid": "2842", "nickname": "helper-a"}, {"cardid": 2, "uid": "2843", "nickname": "helper-b"}],
+         "drama_played": {"2841": 1}, "helpers": ["2842", "2843"]},
+        {"event_order_id": 103, "event_id": 5, "boss_level": 7, "boss_hp": 300, "left_hp": 0,
+         "expiresAt": None, "users": ["2841", "2842"], "cards": [], "drama_played": {"2841": 1}, "helpers": ["2842"]},
+    ]
+    return {"2841": {"uid": "2841", "keys": ["mobile:event-owner"], "tokens": [],
+                     "role": {"nickname": "event-owner", "gender": 0, "signature": "", "code": ""},
+                     "guides": guides, "level": 20, "home": {"level": 20}, "diamond": 200,
+                     "specialEvents": events}}
+
+
+class SpecialEventService:
+    def __init__(self, players, battle=None, clock=None, push=None):
+        self.players = players
+        self.battle = battle
+        self.clock = clock or (lambda: 0)
+        self.push = push or (lambda uid, route, body: None)
+        self.lock = threading.Lock()
+        self.triggers = []
+        self.pending = {}  # uid -> (owner uid, event_order_id) of the armed event battle
+        if battle is not None:
+            battle.end_hooks.append(self._duel_ended)
+
+    def _events_of(self, uid):
+        """(owner uid, event) of every event the player owns or fought in."""
+        out = []
+        store = getattr(self.players, "data", None)
+        records = store["players"].values() if isinstance(store, dict) else getattr(self.players, "players", {}).values()
+        for record in records:
+            for event in record.get("specialEvents", []) or []:
+                if event.get("expiresAt") is None:
+                    event["expiresAt"] = self.clock() + EVENT_MS
+                if str(record.get("uid")) == str(uid) or str(uid) in [str(u) for u in event["users"]]:
+                    out.append((str(record.get("uid")), event))
+        return out
+
+    def _find(self, uid, order_id):
+        for owner, event in self._events_of(uid):
+            if str(event["event_order_id"]) == str(order_id):
+                return owner, event
+        return None, None
+
+    def _account(self, uid):
+        record = self.players.get_player(uid)
+        role = record.get("role") or {}
+        return {"uid": str(uid), "nickname": role.get("nickname", "player-%s" % uid), "headpic": "card_head_9001_1.png"}
+
+    def _record(self, owner, event, uid):
+        return {"event_order_id": event["event_order_id"], "event_id": event["event_id"], "uid": owner,
+                "boss_level": event["boss_level"], "boss_hp": event["boss_hp"], "boss_left_hp": event["left_hp"],
+                "event_expired": _utc_text(event["expiresAt"]), "buffTxt": "火焰伤害加成",
+                "drama_played": event["drama_played"].get(str(uid), 1)}
+
+    def handle(self, uid, route, body):
+        if route not in ROUTES:
+            return None
+        if uid is None:
+            return {"errcode": 1, "errmsg": "not entered"}
+        body = body if isinstance(body, dict) else {}
+        record = self.players.get_player(uid)
+        name = route.rsplit(".", 1)[1]
+        now = self.clock()
+        with self.lock:
+            if name == "getUserInfo":
+                return {"errcode": 0, "accountInfo": {str(body.get("uid")): self._account(body.get("uid"))}}
+            if name == "trigerEvent":
+                self.triggers.append(str(uid))
+                return {"errcode": 0}
+            if name == "getEventList":
+                mine = self._events_of(uid)
+                users = {o for o, _ in mine} | {str(u) for _, e in mine for u in e["users"]}
+                cd = record.get("eventCoolDown") or 0
+                return {"errcode": 0, "eventList": [self._record(o, e, uid) for o, e in mine], "cdcost": CD_COST,
+                        "serverTime": _utc_text(now), "nextCoolDownTime": _utc_text(cd) if cd > now else -1,
+                        "uncompleteNum": sum(1 for _, e in mine if e["left_hp"] > 0 and e["expiresAt"] > now),
+                        "usersInfo": {u: self._account(u) for u in sorted(users)}}
+            if name == "killCoolDown":
+                diamond = record.get("diamond") if isinstance(record.get("diamond"), int) else 0
+                if diamond < CD_COST:
+                    return {"errcode": NO_MONEY, "errmsg": "晶钻不足"}
+                record["diamond"] = diamond - CD_COST
+                record["eventCoolDown"] = 0
+                return {"errcode": 0}
+            owner, event = self._find(uid, body.get("event_order_id"))
+            if event is None:
+                return {"errcode": 500, "errmsg": "事件不存在"}
+            if name == "getEvtFightInfo":
+                if record.get("eventScenario") == "fightinfo-2002":
+                    return {"errcode": NO_MONEY, "errmsg": "晶钻不足"}
+                return {"errcode": 0, "users": [int(u) for u in event["users"]],
+                        "memInfo": {str(u): self._account(u) for u in event["users"]},
+                        "leftHp": event["left_hp"], "cardsInfo": event["cards"]}
+            if name == "playDrama":
+                event["drama_played"][str(uid)] = 1
+                return {"errcode": 0}
+            if record.get("eventScenario") == "fight-errmsg-object" and name == "fight":
+                return {"errcode": 500, "errmsg": {"errmsg": "首领正在休息"}}
+            if (record.get("eventCoolDown") or 0) > now:
+                return {"errcode": 501, "errmsg": "冷却中"}
+            if event["left_hp"] <= 0 or event["expiresAt"] <= now:
+                return {"errcode": 502, "errmsg": "事件已结束"}
+            if name == "fight":
+                if event["users"]:
+                    return {"errcode": 503, "errmsg": "已有人战斗过"}
+            else:
+                if not event["users"]:
+                    return {"errcode": 504, "errmsg": "请先进行首战"}
+                if str(uid) in event["helpers"]:
+                    return {"errcode": 505, "errmsg": "每个事件只能派出一张卡牌"}
+                event["helpers"].append(str(uid))
+                event["cards"].append({"cardid": 1011, "uid": str(uid), "nickname": self._account(uid)["nickname"],
+                                       "card_order_id": body.get("card_order_id"), "level": 10})
+            event["users"].append(str(uid))
+            record["eventCoolDown"] = now + COOL_DOWN_MS
+            self.pending[str(uid)] = (owner, event["event_order_id"])
+        if self.battle is not None and hasattr(self.battle, "arm"):
+            self.battle.arm(uid, EVENT_BATTLE)
+        return {"errcode": 0}
+
+    def _duel_ended(self, uid, win):
+        with self.lock:
+            armed = self.pending.pop(str(uid), None)
+            if armed is None:
+                return []
+            owner, order_id = armed
+            _, event = self._find(owner, order_id)
+            if event is None:
+                return []
+            if win:
+                event["left_hp"] = max(0, event["left_hp"] - BATTLE_DAMAGE)
+            players = {owner} | {str(u) for u in event["users"]}
+        body = {"data": {"event_order_id": order_id}}
+        for p in sorted(players - {str(uid)}):
+            self.push(p, UPDATE_PUSH, body)
+        return [{"route": UPDATE_PUSH, "body": body, "delay": 0}]
+
+    def control(self, method, url, raw):
+        """Answers (status, value) for /__events, or None when the path is another."""
+        if url.path != "/__events":
+            return None
+        if method == "GET":
+            uid = urllib.parse.parse_qs(url.query).get("uid", [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            with self.lock:
+                record = self.players.get_player(uid)
+                return 200, json.loads(json.dumps({"events": [e for _, e in self._events_of(uid)],
+                                                   "triggers": self.triggers.count(str(uid)),
+                                                   "coolDownEnd": record.get("eventCoolDown") or 0,
+                                                   "diamond": record.get("diamond")}))
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        body = json.loads(raw.decode("utf-8")) if raw else None
+        if not isinstance(body, dict) or body.get("uid") is None:
+            return 400, {"error": "{uid, scenario?, coolDownEnd?} needed"}
+        with self.lock:
+            record = self.players.get_player(body["uid"])
+            if "scenario" in body:
+                record["eventScenario"] = body["scenario"]
+            if "coolDownEnd" in body:
+                record["eventCoolDown"] = body["coolDownEnd"]
+        return 200, {"ok": True}
