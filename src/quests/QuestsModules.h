@@ -3,10 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "kernel/CModuleBase.h"
+#include "kernel/CRemoteCall.h"
 #include "startup/FeatureServices.h"
 #include "startup/GameInitServices.h"
+
+class TaskItem;
+class TaskMainView;
+class VFlashLayerScene;
 
 class CModuleAchListener : public CModuleBase {
   KESTROVE_CLASS(CModuleAchListener, CModuleBase, "kestrove.quests")
@@ -26,39 +32,85 @@ class CModuleCheckin : public CModuleBase {
   CModuleCheckin() : CModuleBase("CModuleCheckin") {}
 };
 
-// The bounty tasks. So far only what game initialisation asks of it: the published and current task
-// lists, filled by getDailyTask. The task screen and the new-task dialog are not built yet: showNewTask
-// logs the new tasks, empties the list and calls back.
+// The bounty tasks ("CModuleTask"): every request of the bounty system and three lists of task records
+// (published since last shown, current as last fetched, completions waiting to be shown). The lists
+// share their records: a record appended to both is one object, so its isNew shows in both. Entered
+// with no parameters it loads "task.swf", fetches the current list and pushes the task screen; leaving
+// pops only a screen it pushed. A reply or load that arrives after the module was left builds nothing.
 class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   KESTROVE_CLASS(CModuleTask, CModuleBase, "kestrove.quests")
  public:
-  CModuleTask() : CModuleBase("CModuleTask") {}
-  // Empties the three task lists (before every login).
+  static constexpr const char* NAME = "CModuleTask";
+  static constexpr const char* COMPLETE_PUSH = "complete_daily_task";
+  // Registers the completion push (for the whole run) and empties the lists.
+  CModuleTask();
+  ~CModuleTask() override;
+  // Empties the three task lists (before every login); the static flags stay.
   void initData();
 
   void addFirstTask(std::function<void()> cb) override;
-  // The overlay around "main.dailyHandler.getTasks"; on success the reply's newTasks (none when missing)
-  // are appended to the new and the current tasks; on failure errmsg goes to the debug log.
+  // "main.dailyHandler.getTasks": on success the reply's newTasks (a missing list counts as empty) are
+  // appended to the new and the current tasks, not de-duplicated; on failure errmsg goes to the debug
+  // log. cb gets the reply either way.
   void getDailyTask(std::function<void(const rt::Value& reply)> cb) override;
+  // The new-task dialog for the published tasks, each marked new; the list is emptied. cb runs when the
+  // dialog closes, or at once when there is nothing to show.
   void showNewTask(std::function<void()> cb) override;
-  // "main.dailyHandler.publishFirstTask", "publishQISHITask" and "requireTasks" behind the overlay.
+  // The publish requests: on success the new tasks become the reply's task alone. cb (when given) runs
+  // after the reply, also after a failure.
   void giveFirstTask(std::function<void()> cb) override;
   void giveQISHITask(std::function<void()> cb) override;
+  // The current tasks become a copy of the reply list without its last task 21; cb after any reply.
   void requireTasks(std::function<void()> cb) override;
-  // Logs the current tasks (their panel is not built yet), then cb.
+  // The new-task dialog for the current tasks (those also among the published ones marked new); the
+  // current list is emptied. cb when the dialog closes, or at once when there is nothing to show.
   void showCurrentTaskFromLocal(std::function<void()> cb) override;
+  bool hasNewTask() const { return !_newTasks.empty(); }
 
+  // The published tasks' list object itself (not a copy).
   const rt::Value& newTasks() const { return _newTasks; }
   void newTasks(const rt::Value& list) { _newTasks = list; }
   const rt::Value& currentTasks() const { return _currentTasks; }
-  // Set once a fetch brought new tasks; stays set for the run.
+  const rt::Value& completeTasks() const { return _completeTasks; }
+  const rt::Value& enterParam() const { return _enterParam; }
+  // Set once a fetch brought new tasks or the new-task dialog opened; stays set for the run.
   bool mhasNewTask() const override { return _mhasNewTask; }
 
+  // "main.dailyHandler.resetTask" for the row's task: on success the row shows the replacing task's
+  // definition; on failure errmsg is logged and shown. The row hears resetFinished after any reply.
+  void resetTask(const std::shared_ptr<TaskItem>& target, const rt::Value& orderid);
+  // A completion push: queued, then the newest waiting completion is shown.
+  void onTaskComplete(const rt::Value& data);
+  // Shows the newest waiting completion: task 21 enters the hero choice (cb is not called), task 1 its
+  // dialog continuing to cb, any other its dialog continuing to the next waiting completion.
+  void showCompleteTask(std::function<void()> cb);
+
+  const std::shared_ptr<TaskMainView>& mainView() const { return _mainView; }
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+
  private:
+  std::weak_ptr<CModuleTask> weakSelf();
+  void onModuleUILoaded(unsigned entry);
+  void onModuleRequestComplete(unsigned entry, const rt::Value& reply);
+  void publish(const char* route, std::function<void()> cb);
+  void listenForCompletions();
+  void popTaskDialog(const rt::Value& list, std::function<void()> cb);
+
+  std::shared_ptr<TaskMainView> _mainView;
+  std::shared_ptr<VFlashLayerScene> _mainScence;
+  rt::Value _enterParam;
+  bool _pushed = false;
+  unsigned _entry = 0;
   bool _mhasNewTask = false;
   rt::Value _newTasks = rt::Value::array();
   rt::Value _currentTasks = rt::Value::array();
   rt::Value _completeTasks = rt::Value::array();
+  CRemoteCall::Action _completePush;
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
+  CRemoteCall* _pushChannel = nullptr;
 };
 
 // The daily activity tasks. So far only the game start's preparation of the day's tasks.
