@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
 #include "startup/FeatureServices.h"
 #include "startup/GameInitServices.h"
 
+class ActiveTaskMain;
 class TaskItem;
 class TaskMainView;
 class VFlashLayerScene;
@@ -113,13 +115,49 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   CRemoteCall* _pushChannel = nullptr;
 };
 
-// The daily activity tasks. So far only the game start's preparation of the day's tasks.
+// The daily activity tasks ("CModuleActiveTask"): the game start's preparation of the day's tasks, and,
+// entered (optionally with {cb}), the activity panel in a scene of its own over the fetched task list
+// (with the free-energy row always in it). The panel's box and free-energy claims go through it. Leaving
+// pops only a scene it pushed, then calls the entry's cb. Replies and loads after it was left build
+// nothing.
 class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
   KESTROVE_CLASS(CModuleActiveTask, CModuleBase, "kestrove.quests")
  public:
-  CModuleActiveTask() : CModuleBase("CModuleActiveTask") {}
+  static constexpr const char* NAME = "CModuleActiveTask";
+  CModuleActiveTask() : CModuleBase(NAME) {}
   // The overlay around "main.activeTaskHandler.initTasks"; the outcome is only logged; cb runs once.
   void initActiveTask(std::function<void()> cb) override;
+  // Claims the box of that threshold; cb (when given) after any reply. On success the panel's taken
+  // thresholds are updated, one reward box per kind rewarded goes up and "event_check_award" goes out.
+  void getAward(int luck, std::function<void()> cb);
+  // Claims the free energy; cb only on success.
+  void getFreeEnergy(std::function<void()> cb);
+  // Completes the first row of taskid locally, adds luck to the points and redraws the panel.
+  void updateMainViewonFreeEnergy(const rt::Value& luck, const rt::Value& cmpTime, const rt::Value& taskid);
+  const rt::Value& enterParam() const { return _enterParam; }
+  const rt::Value& taskData() const { return _taskData; }
+  const std::shared_ptr<ActiveTaskMain>& mainView() const { return _mainView; }
+
+  // Puts the free-energy state on the first row of task 16, or appends such a row.
+  static void handlerFreeEnergyTask(const rt::Value& tasks, const rt::Value& freeEnergy);
+  // The text a failure shows: msg, or the connection failure text when the reply has none.
+  static std::string failureText(const rt::Value& reply);
+
+ protected:
+  void onEnter(const rt::Value& params) override;
+  void onExit(const rt::Value& params) override;
+
+ private:
+  std::weak_ptr<CModuleActiveTask> weakSelf();
+  void onModuleUILoaded(unsigned entry);
+  void onModuleRequestComplete(unsigned entry, const rt::Value& reply);
+
+  std::shared_ptr<ActiveTaskMain> _mainView;
+  std::shared_ptr<VFlashLayerScene> _mainScence;
+  rt::Value _enterParam;
+  rt::Value _taskData;
+  bool _pushed = false;
+  unsigned _entry = 0;
 };
 
 class CModuleBoard : public CModuleBase {
