@@ -56,7 +56,6 @@ class TaskTest : public LogCaptureTest, protected RegisteredModules {
     advance(10);
     ASSERT_TRUE(done);
     install<CModuleTask>(CModuleTask::NAME);
-    hero = record("CModuleChooseHero");
     base = std::make_shared<VFlashLayerScene>();
     VUXDirector::o()->pushScene(base);
     advance(1000);
@@ -119,5 +118,4 @@ class TaskTest : public LogCaptureTest, protected RegisteredModules {
   std::shared_ptr<FakeSessionClient> session;
   std::optional<LibraryBundle> bundle;
   std::shared_ptr<VFlashLayerScene> base;
-  std::shared_ptr<RecordingModule> hero;
 };

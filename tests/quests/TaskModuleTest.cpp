@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TaskFixture.h"
+#include "battle/BattleModules.h"
 #include "rt/Error.h"
 
 namespace {
@@ -150,9 +151,11 @@ TEST_F(TaskModuleTest, AFailedOrLeftEntryShowsNothingAndPopsNothing) {
 TEST_F(TaskModuleTest, CompletionsShowNewestFirstAndTask21OpensTheHeroChoice) {
   auto m = tasks();
   session->push(CModuleTask::COMPLETE_PUSH, rt::JSON::parse(R"({"taskid": 21, "coin": 5})"));
-  ASSERT_EQ(hero->entered.size(), 1u);
-  EXPECT_TRUE(hero->entered[0].isObject());
-  EXPECT_FALSE(hero->entered[0].has("cb"));
+  auto hero = module<CModuleChooseHero>("CModuleChooseHero");
+  ASSERT_TRUE(hero);
+  ASSERT_EQ(hero->entries().size(), 1u);
+  EXPECT_TRUE(hero->entries()[0].isObject());
+  EXPECT_FALSE(hero->entries()[0].has("cb"));
   EXPECT_FALSE(VUXDialogQueue::o()->currentDialog());
 
   // Two waiting completions: the newest is taken first; its reward box follows its dialog.
