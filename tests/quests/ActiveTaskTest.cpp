@@ -123,6 +123,15 @@ TEST_F(ActiveTaskTest, AFailedListPushesNothingAndSaysWhy) {
     EXPECT_EQ(boxes().back(), c.shown);
   }
   EXPECT_FALSE(cases[1].shown.empty());
+  // Left before the list came: the late list builds nothing.
+  CEngine::enterModule(CModuleActiveTask::NAME);
+  advance(10);
+  CEngine::exitModule(CModuleActiveTask::NAME);
+  ASSERT_TRUE(answer(kList, list("[]", R"({"active": 0, "maxActive": 100})").c_str()));
+  advance(1000);
+  EXPECT_FALSE(overlay());
+  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
+  EXPECT_FALSE(active()->mainView());
 }
 
 TEST_F(ActiveTaskTest, TheFreeEnergyRowIsAlwaysThere) {
