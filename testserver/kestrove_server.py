@@ -152,7 +152,8 @@ def main():
     offers = ShopOffersService(players=state.store, shop=shop, clock=session_state.clock.now_ms)
     session_state.services.append(offers)
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
-    session_state.services.append(TaskService(players=state.store))
+    tasks = TaskService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
+    session_state.services.append(tasks)
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
@@ -161,7 +162,7 @@ def main():
                                  push=shop.push_to)
     session_state.services.append(events)
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends, mail, tower, events],
+                                                                               friends, mail, tower, events, tasks],
                            routes=[shop, offers])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -53,6 +53,7 @@ from friend_service import seed_friend_players
 from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
+from task_service import seed_task_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -93,6 +94,8 @@ def _seed():
             **seed_fragment_players(),
             # The arena draft players (2791-2794).
             **seed_arena_players(),
+            # The bounty and activity task players (2811-2813).
+            **seed_task_players(),
         },
     }
 

@@ -2,6 +2,8 @@
 // the rest log their lifecycle steps and do nothing else until their feature is built.
 #pragma once
 
+#include <vector>
+
 #include "kernel/CModuleBase.h"
 #include "flow/CModuleBattle.h"
 #include "flow/CModuleBattleAccount.h"
@@ -30,10 +32,21 @@ class CModuleBattleGuideReady : public CModuleBattleReady {
   CModuleBattleGuideReady() : CModuleBattleReady("CModuleBattleGuideReady") {}
 };
 
+// Stands in for the starter-hero choice: it keeps the parameters of each entry.
 class CModuleChooseHero : public CModuleBase {
   KESTROVE_CLASS(CModuleChooseHero, CModuleBase, "kestrove.battle")
  public:
   CModuleChooseHero() : CModuleBase("CModuleChooseHero") {}
+  const std::vector<rt::Value>& entries() const { return _entries; }
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleBase::onEnter(params);
+    _entries.push_back(params);
+  }
+
+ private:
+  std::vector<rt::Value> _entries;
 };
 
 // Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of

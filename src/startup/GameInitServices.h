@@ -22,9 +22,9 @@ class IDailyTaskStarter {
   // The tutorial's task hand-outs. Each sends its request behind the wait overlay and calls cb (when
   // given) once when the answer is in, also after a failure.
   virtual void giveFirstTask(std::function<void()> cb) = 0;
-  // Keeps the reply's task as the current task list.
+  // The reply's task becomes the only newly published task.
   virtual void giveQISHITask(std::function<void()> cb) = 0;
-  // The reply is the task list itself; the new tasks are shown, then cb.
+  // The reply is the task list itself; it becomes the current task list, then cb.
   virtual void requireTasks(std::function<void()> cb) = 0;
   // Shows the locally kept current tasks, then cb (at once when there is nothing to show).
   virtual void showCurrentTaskFromLocal(std::function<void()> cb) = 0;

@@ -1,32 +1,123 @@
-"""The test server's tutorial task hand-outs per entered player."""
+"""The test server's bounty and activity tasks per entered player."""
 
+import json
 import os
 import sys
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
 
 import guide_service as gs  # noqa: E402
+import player_store  # noqa: E402
 import task_service as ts  # noqa: E402
 
 FIRST = "main.dailyHandler.publishFirstTask"
 QISHI = "main.dailyHandler.publishQISHITask"
 REQUIRE = "main.dailyHandler.requireTasks"
+GET = "main.dailyHandler.getTasks"
+RESET = "main.dailyHandler.resetTask"
+NOW = 1767225600000  # 2026-01-01T00:00:00Z
+
+
+class Conn:
+    def __init__(self, uid):
+        self.uid = uid
+        self.pushes = []
+
+    def push(self, route, body):
+        self.pushes.append((route, body))
+
+
+class Session:
+    def __init__(self, *conns):
+        self.conns = conns
+
+    def open_connections(self):
+        return list(self.conns)
+
+
+def control(service, method, path, body=None):
+    url = urllib.parse.urlparse(path)
+    return service.control(method, url, json.dumps(body).encode("utf-8") if body is not None else b"")
 
 
 class TaskServiceTest(unittest.TestCase):
-    def test_hand_outs_come_back_once_from_require(self):
-        service = ts.TaskService(gs.MemoryPlayers())
+    def test_hand_outs_are_current_and_published_once(self):
+        service = ts.TaskService(gs.MemoryPlayers(), clock=lambda: NOW)
         for route in ts.ROUTES:
             self.assertEqual(service.handle(None, route, {}), {"errcode": 1, "errmsg": "not entered"})
         self.assertIsNone(service.handle("7", "main.dailyHandler.other", {}))
         self.assertEqual(service.handle("7", REQUIRE, {}), [])
-        self.assertEqual(service.handle("7", QISHI, None), {"errcode": 0, "task": [ts.QISHI_TASK]})
-        self.assertEqual(service.handle("7", FIRST, {}), {"errcode": 0})
+        qishi = service.handle("7", QISHI, None)
+        self.assertEqual(qishi["errcode"], 0)
+        self.assertEqual((qishi["task"]["taskid"], qishi["task"]["deadline"]), (21, "2026-01-02T00:00:00Z"))
+        self.assertEqual(service.handle("7", FIRST, {})["task"]["taskid"], 1)
         self.assertEqual(service.handle("8", REQUIRE, {}), [])  # per player
-        self.assertEqual(service.handle("7", REQUIRE, {}), [ts.QISHI_TASK, ts.FIRST_TASK])
-        self.assertEqual(service.handle("7", REQUIRE, {}), [])
+        current = service.handle("7", REQUIRE, {})
+        self.assertEqual([t["taskid"] for t in current], [21, 1])
+        self.assertEqual({t["now"] for t in current}, {"2026-01-01T00:00:00Z"})
+        self.assertEqual([t["taskid"] for t in service.handle("7", GET, {})["newTasks"]], [21, 1])
+        self.assertEqual(service.handle("7", GET, {}), {"errcode": 0, "newTasks": []})
+
+    def test_a_reset_takes_only_an_own_task_and_ten_diamonds(self):
+        players = gs.MemoryPlayers()
+        service = ts.TaskService(players, clock=lambda: NOW)
+        order = service.handle("7", QISHI, {})["task"]["orderid"]
+        players.get_player("7")["diamond"] = 15
+        self.assertEqual(service.handle("7", RESET, {"orderid": "nope"})["errcode"], 2002)
+        self.assertEqual(service.handle("8", RESET, {"orderid": order})["errcode"], 2002)
+        self.assertEqual(service.handle("7", RESET, {"orderid": order}), {"errcode": 0, "newTasks": 2})
+        self.assertEqual(players.get_player("7")["diamond"], 5)
+        self.assertEqual(service.handle("7", RESET, {"orderid": order}),
+                         {"errcode": 2002, "errmsg": "晶钻不足"})
+        self.assertEqual([(t["taskid"], t["orderid"]) for t in service.handle("7", REQUIRE, {})], [(2, order)])
+
+    def test_completing_pushes_the_reward_and_the_first_task_publishes_three(self):
+        players = gs.MemoryPlayers()
+        conn = Conn("7")
+        service = ts.TaskService(players, clock=lambda: NOW, session_state=Session(conn))
+        service.handle("7", FIRST, {})
+        service.handle("7", GET, {})
+        self.assertEqual(control(service, "POST", "/__tasks", {"uid": "7", "complete": 9})[0], 404)
+        status, value = control(service, "POST", "/__tasks", {"uid": "7", "complete": 1})
+        self.assertEqual(status, 200)
+        self.assertEqual(conn.pushes, [("complete_daily_task", {"taskid": 1, "coin": 100, "diamond": 0, "ldticket": 0})])
+        self.assertEqual([t["taskid"] for t in service.handle("7", GET, {})["newTasks"]], [2, 3, 4])
+        self.assertEqual([t["taskid"] for t in control(service, "GET", "/__tasks?uid=7")[1]["current"]], [2, 3, 4])
+
+    def test_boxes_and_free_energy_go_only_by_the_rules(self):
+        players = gs.MemoryPlayers()
+        conn = Conn("7")
+        service = ts.TaskService(players, clock=lambda: NOW, session_state=Session(conn))
+        self.assertEqual(service.handle("7", "main.activeTaskHandler.initTasks", {}), {"errcode": 0})
+        control(service, "POST", "/__activity", {"uid": "7", "active": 55, "awardFlag": [30], "noon": True})
+        listed = service.handle("7", "main.activeTaskHandler.getTasks", {})
+        self.assertEqual(listed["activeInfo"], {"active": 55, "maxActive": 100, "awardFlag": "30"})
+        self.assertEqual(listed["freeEnergy"], {"hasNoonChance": True, "hasNightChance": False, "recievedTime": 0})
+        award = "main.activeTaskHandler.getAward"
+        for luck in (30, 70, 40, None):
+            self.assertEqual(service.handle("7", award, {"luck": luck})["errcode"], 1, luck)
+        self.assertEqual(service.handle("7", award, {"luck": 50}),
+                         {"errcode": 0, "AwardFlag": "30,50", "award": {"diamond": 10}})
+        energy = "main.activeTaskHandler.getFreeEnergy"
+        self.assertEqual(service.handle("7", energy, {}), {"errcode": 0})
+        self.assertEqual(service.handle("7", energy, {})["errcode"], 1)  # once per window
+        self.assertEqual(conn.pushes, [("onRemoteUserAccountChanged", {"accountInfo": {"energy": 70}})])
+        control(service, "POST", "/__activity", {"uid": "7", "noon": False, "night": True})
+        self.assertEqual(service.handle("7", energy, {}), {"errcode": 0})
+        self.assertEqual(service.handle("7", "main.activeTaskHandler.getTasks", {})["freeEnergy"]["recievedTime"], 2)
+
+    def test_the_seeded_task_players(self):
+        store = player_store.PlayerStore()
+        service = ts.TaskService(store, clock=lambda: NOW)
+        current = service.handle("2811", REQUIRE, {})
+        self.assertEqual([t["taskid"] for t in current], [2, 4, 3, 6])
+        self.assertEqual(current[0]["deadline"], "2026-01-01T00:00:01Z")
+        self.assertEqual(len(service.handle("2811", GET, {})["newTasks"]), 2)
+        self.assertEqual([t["taskid"] for t in service.handle("2812", REQUIRE, {})], [1])
+        self.assertEqual(service.handle("2813", "main.activeTaskHandler.getTasks", {})["activeInfo"]["active"], 55)
 
 
 if __name__ == "__main__":

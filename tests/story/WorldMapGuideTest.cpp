@@ -170,11 +170,11 @@ TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
     view->refreshUI();
     ASSERT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
     EXPECT_TRUE(overlayUp());
-    rt::Value task = rt::Value::array({rt::Value::object({{"id", 7}})});
+    rt::Value task = rt::Value::object({{"id", 7}});
     answer("main.dailyHandler.publishQISHITask", refused ? rt::Value::object({{"errcode", 1}, {"errmsg", "no"}})
                                                          : rt::Value::object({{"errcode", 0}, {"task", task}}));
     advance(1);
-    EXPECT_EQ(tasks()->currentTasks().size(), refused ? 0u : 1u);
+    EXPECT_EQ(tasks()->newTasks().size(), refused ? 0u : 1u);
     ASSERT_EQ(session->sent.back().route, "main.dailyHandler.requireTasks");
     EXPECT_FALSE(IDailyTaskStarter::isTaskShowed);
     EXPECT_EQ(step("guide2"), 0);
