@@ -60,6 +60,9 @@ class IHomeScreen {
   // Asks "main.energyHandler.checkFirstBuy"; on success the account record's firstBuyEnergy becomes
   // the reply's buyed.
   virtual void checkBuyEnergy() = 0;
+  // The home view's buttons set again for the unlocks, then its due guide started; false (nothing done)
+  // while the home has no view.
+  virtual bool refreshButtonsAndStartGuide() { return false; }
 };
 
 // The story map's entry under way (CModuleWorldMap.isEntering): set by the home screen when it sends a
