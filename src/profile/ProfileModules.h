@@ -1,15 +1,8 @@
-// The profile subsystem's modules, registered by name. The ones not built yet log their lifecycle steps
-// and do nothing else.
+// The profile subsystem's modules, registered by name.
 #pragma once
 
-#include "kernel/CModuleBase.h"
 #include "profile/CModuleEditSignature.h"
 #include "profile/CModuleLevelListener.h"
+#include "profile/CModuleMenu.h"
 #include "profile/CModulePlayerInfo.h"
 #include "startup/FeatureServices.h"
-
-class CModuleMenu : public CModuleBase {
-  KESTROVE_CLASS(CModuleMenu, CModuleBase, "kestrove.profile")
- public:
-  CModuleMenu() : CModuleBase("CModuleMenu") {}
-};
