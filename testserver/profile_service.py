@@ -21,9 +21,11 @@ friend and hero services'):
                                              100, "nickname"}; an empty code -> {"errcode": 1}
 
 Seeded players: "profile-owner" (uid "2851", device "profile-owner": level 9, 999 diamonds, titles [3, 5],
-the hero card 1011 as favourite, ladder badge 3, nothing bound) and "profile-other" (uid "2852", device
+the hero card 1011 as favourite and a hero record, ladder badge 3, nothing bound) and "profile-other" (uid "2852", device
 "profile-other", who holds the microblog identity "weibo-taken").
 """
+
+from hero_service import default_hero
 
 REFUSED_WORDS = ("傻瓜", "笨蛋", "管理员", "GM", "admin")
 NICKNAME_PRICE = 1000
@@ -62,7 +64,9 @@ def seed_profile_players():
              "battlewin": 3, "battletotal": 7, "ladder": {"score": 880, "rank": 12, "ladderBadge": 3},
              "home": {"level": 9}, "cards": [{"uid": 2851, "cardorderid": 1, "cardid": 1011, "level": 1, "exp": 0},
                                              {"uid": 2851, "cardorderid": 2, "cardid": 10106, "level": 5, "exp": 0}],
-             "handbook": [1011, 1012, 1013, 10101, 10106], "binds": {}}
+             "handbook": [1011, 1012, 1013, 10101, 10106], "binds": {},
+             "hero": {"card": dict(default_hero("2851", 9), cardid=1011), "attrcostexp": 0, "skillcostexp": 0,
+                      "freeResets": 0, "achievements": []}}
     other = {"uid": "2852", "keys": ["mobile:profile-other"], "tokens": [],
              "role": {"nickname": "别人", "gender": 1, "signature": "", "code": ""},
              "guides": {name: 9 for name in DONE}, "level": 5,
