@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -38,12 +39,14 @@ int usage() {
       stderr,
       "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
-      "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]...\n"
+      "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]... [--steps FILE]\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
       "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
-      "               enter:NAME[:JSON], type:TEXT\n");
+      "               enter:NAME[:JSON], type:TEXT\n"
+      "       --steps FILE: steps of --at and --screenshot, one a line (\"at MS:ACTION\" or \"screenshot MS:FILE\",\n"
+      "           the dashes optional), in order among the others; blank lines and \"#\" lines are skipped\n");
   return 2;
 }
 
@@ -59,6 +62,25 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     bool screenshot;
   };
   std::vector<Step> steps;
+  // One --at or --screenshot step; false (said on standard error) when it is no step.
+  auto addStep = [&](const std::string& a, const std::string& v) {
+    auto step = app::parseTimedStep(v);
+    if (!step || (a == "--at" && !app::isAction(step->what))) {
+      std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE", v.c_str());
+      return false;
+    }
+    steps.push_back({*step, a == "--screenshot"});
+    // Pictures the run makes besides its screenshots (the share dialog's) go beside the first one.
+    if (a == "--screenshot" && !step->what.empty()) {
+      bool first = true;
+      for (const auto& o : overrides) first = first && o.first != "run.pictureDir";
+      if (first) {
+        std::string dir = std::filesystem::path(step->what).parent_path().string();
+        overrides.emplace_back("run.pictureDir", dir.empty() ? "." : dir);
+      }
+    }
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -96,21 +118,31 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       }
       screenWidth = w, screenHeight = h;
     } else if (a == "--screenshot" || a == "--at") {
-      std::string v = next();
-      auto step = app::parseTimedStep(v);
-      if (!step || (a == "--at" && !app::isAction(step->what))) {
-        std::fprintf(stderr, "%s wants MS:%s, not %s\n", a.c_str(), a == "--at" ? "ACTION" : "FILE",
-                     v.c_str());
+      if (!addStep(a, next())) return usage();
+    } else if (a == "--steps") {
+      std::string file = next();
+      std::ifstream in(file);
+      if (!in) {
+        std::fprintf(stderr, "steps file %s not read\n", file.c_str());
         return usage();
       }
-      steps.push_back({*step, a == "--screenshot"});
-      // Pictures the run makes besides its screenshots (the share dialog's) go beside the first one.
-      if (a == "--screenshot" && !step->what.empty()) {
-        bool first = true;
-        for (const auto& o : overrides) first = first && o.first != "run.pictureDir";
-        if (first) {
-          std::string dir = std::filesystem::path(step->what).parent_path().string();
-          overrides.emplace_back("run.pictureDir", dir.empty() ? "." : dir);
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        if (n > 10000) {
+          std::fprintf(stderr, "%s: more than 10000 lines\n", file.c_str());
+          return usage();
+        }
+        size_t b = line.find_first_not_of(" \t\r");
+        if (b == std::string::npos || line[b] == '#') continue;
+        size_t e = line.find_last_not_of(" \t\r");
+        std::string body = line.substr(b, e - b + 1);
+        size_t gap = body.find_first_of(" \t");
+        std::string kind = body.substr(0, gap);
+        if (kind.rfind("--", 0) != 0) kind = "--" + kind;
+        std::string value = gap == std::string::npos ? "" : body.substr(body.find_first_not_of(" \t", gap));
+        if ((kind != "--at" && kind != "--screenshot") || !addStep(kind, value)) {
+          std::fprintf(stderr, "%s:%d: not a step: %s\n", file.c_str(), n, body.c_str());
+          return usage();
         }
       }
     } else if (a == "--log-level") {

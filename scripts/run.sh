@@ -64,4 +64,5 @@ fi
 build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage" \
   --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 \
   --set server.gatePort="$port" --set server.authHost=127.0.0.1 --set server.authPort="$port" \
-  --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" "${args[@]}"
+  --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" \
+  --set menu.makerPageUrl="http://127.0.0.1:$port/maker" "${args[@]}"

@@ -54,6 +54,7 @@ from arena_service import ArenaService  # noqa: E402
 from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
 from mail_service import MailService  # noqa: E402
+from profile_service import ProfileService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -135,6 +136,7 @@ def main():
     session_state.services.append(HomeService(players=state.store, clock=session_state.clock.now_ms,
                                               options=home_options))
     session_state.services.append(HandbookService(players=state.store))
+    session_state.services.append(ProfileService(players=state.store))
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)

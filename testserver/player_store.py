@@ -54,6 +54,7 @@ from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from task_service import seed_task_players
+from profile_service import seed_profile_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -96,6 +97,8 @@ def _seed():
             **seed_arena_players(),
             # The bounty and activity task players (2811-2813).
             **seed_task_players(),
+            # The profile players (2851, 2852).
+            **seed_profile_players(),
         },
     }
 

@@ -230,3 +230,10 @@ void CModuleMainSceneStarling::checkBuyEnergy() {
                               if (account.isObject()) account.set("firstBuyEnergy", reply["buyed"]);
                             }));
 }
+
+bool CModuleMainSceneStarling::refreshButtonsAndStartGuide() {
+  if (!_starlingView) return false;
+  _starlingView->setButtonVisible();
+  _starlingView->startGuide();
+  return true;
+}

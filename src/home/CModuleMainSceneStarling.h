@@ -52,6 +52,7 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   // The day/night check; cb runs once the view of the current look is in place.
   void showDayOrNight(std::function<void()> cb = nullptr);
   void hideFirstChargeBtn() override;
+  bool refreshButtonsAndStartGuide() override;
   void checkBuyEnergy() override;
   void showSpEnter(const rt::Value& record) override;
   void hideSpEnter() override;

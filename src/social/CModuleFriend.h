@@ -23,7 +23,7 @@ class FriendItemBaseData;
 class FriendMainView;
 class VFlashLayerScene;
 
-class CModuleFriend : public CModuleBase, public IFriendRequester {
+class CModuleFriend : public CModuleBase, public IFriendRequester, public IFriendProfileSource {
   KESTROVE_CLASS(CModuleFriend, CModuleBase, "kestrove.social")
  public:
   using Callback = std::function<void()>;
@@ -85,9 +85,9 @@ class CModuleFriend : public CModuleBase, public IFriendRequester {
   // Removes the first cached record whose uid equals uid loosely ("7" and 7 alike).
   void deleteFriendFromCache(const rt::Value& uid);
   // cb(heroCard of the reply).
-  void getHeroCardInfo(ValueCallback cb);
+  void getHeroCardInfo(ValueCallback cb) override;
   // cb(the whole reply: rank, score); uid null asks for the player himself.
-  void requestFriendRank(ValueCallback cb, const rt::Value& uid = nullptr);
+  void requestFriendRank(ValueCallback cb, const rt::Value& uid = nullptr) override;
 
  protected:
   void onEnter(const rt::Value& params) override;

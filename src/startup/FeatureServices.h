@@ -21,6 +21,16 @@ class IFriendRequester {
   virtual void requestBeFriend(const std::string& targetId, std::function<void()> cb) = 0;
 };
 
+// The friends module ("CModulFriend") for the player's own profile: the hero card (cb gets the reply's
+// heroCard) and a ladder standing (cb gets the whole reply: rank, score). A failure shows the friends
+// module's message and calls nothing.
+class IFriendProfileSource {
+ public:
+  virtual ~IFriendProfileSource() = default;
+  virtual void getHeroCardInfo(std::function<void(const rt::Value&)> cb) = 0;
+  virtual void requestFriendRank(std::function<void(const rt::Value&)> cb, const rt::Value& uid) = 0;
+};
+
 // The special-event module ("CModuleSpecialEvent").
 class ISpecialEventCompletion {
  public:

@@ -73,6 +73,9 @@ class IHomeScreen {
   // The home screen's special-event entrance: shown with the record, or hidden (no view: nothing).
   virtual void showSpEnter(const rt::Value& record) = 0;
   virtual void hideSpEnter() = 0;
+  // The home view's buttons set again for the unlocks, then its due guide started; false (nothing done)
+  // while the home has no view.
+  virtual bool refreshButtonsAndStartGuide() { return false; }
 };
 
 // The story map's entry under way (CModuleWorldMap.isEntering): set by the home screen when it sends a

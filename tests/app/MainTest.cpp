@@ -82,6 +82,20 @@ TEST_F(MainTest, RefusesToStartWhenTheSettingsFileCannotBeRead) {
   EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
 }
 
+TEST_F(MainTest, StepsComeFromAFileInOrderAndABadLineIsRefusedByNumber) {
+  std::ofstream(dir / "steps.txt") << "# the splash\n\nscreenshot 0:" << (dir / "first.png").string()
+                                   << "\n  --at +10:close\n";
+  ASSERT_EQ(run("--headless --run-for 5000 --steps " + (dir / "steps.txt").string()), 0) << err;
+  EXPECT_TRUE(fs::exists(dir / "first.png"));
+  EXPECT_NE(out.find("kestrove stopped"), std::string::npos) << out;
+
+  std::ofstream(dir / "bad.txt") << "at 0:close\n# fine so far\nwait 10\n";
+  EXPECT_EQ(run("--run-for 0 --steps " + (dir / "bad.txt").string()), 2);
+  EXPECT_NE(err.find("bad.txt:3: not a step: wait 10"), std::string::npos) << err;
+  EXPECT_EQ(run("--run-for 0 --steps " + (dir / "missing.txt").string()), 2);
+  EXPECT_NE(err.find("not read"), std::string::npos) << err;
+}
+
 // The program itself needs none of SDL's libraries (its window module loads them for a windowed run), so
 // a headless run loads none: the dynamic loader lists what the program needs and stops.
 TEST_F(MainTest, TheProgramNeedsNoneOfSdlsLibraries) {

@@ -371,10 +371,18 @@ class ResultUserCardStandIn : public CModuleRecordingPlaceholder {
   ResultUserCardStandIn() : CModuleRecordingPlaceholder("CModuleUserInfo") {}
 };
 
+class ResultOwnProfileStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(ResultOwnProfileStandIn, CModuleBase, "kestrove.tests")
+ public:
+  ResultOwnProfileStandIn() : CModuleRecordingPlaceholder("CModulePlayerInfo") {}
+};
+
 TEST_F(ResultTest, PanelTapsOpenTheProfilesButNotForTheComputer) {
   auto modules = CEngine::sharedEngine()->moduleManager();
   modules->unregister(rt::Value("CModuleUserInfo"));
   modules->register_<ResultUserCardStandIn>();
+  modules->unregister(rt::Value("CModulePlayerInfo"));
+  modules->register_<ResultOwnProfileStandIn>();
   for (int uid : {3001, 0, 10000}) {
     SCOPED_TRACE(uid);
     auto users = moduleAs<ResultUserCardStandIn>("CModuleUserInfo");
@@ -389,7 +397,7 @@ TEST_F(ResultTest, PanelTapsOpenTheProfilesButNotForTheComputer) {
     } else {
       EXPECT_EQ(users->entries().size(), before);
     }
-    auto me = moduleAs<CModulePlayerInfo>("CModulePlayerInfo");
+    auto me = moduleAs<ResultOwnProfileStandIn>("CModulePlayerInfo");
     size_t mine = me->entries().size();
     click(view->child("winnerPanel"));
     ASSERT_EQ(me->entries().size(), mine + 1);

@@ -12,6 +12,7 @@
 #include "gpu/AssetManager.h"
 #include "kernel/GameSlot.h"
 #include "support/RecordedSounds.h"
+#include "support/RegisteredModules.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ TEST_F(MenuTest, AchievementBadgeByTheKeysPresence) {
   EXPECT_FALSE(shown(m->sysBtn(), "reddot"));
   CEventBus::sharedBus()->dispatchEventWith("KEvent_Achievement_Unlocked");
   EXPECT_TRUE(shown(m->sysBtn(), "reddot"));
+  // The menu itself is another feature's: here only its entry counts.
+  RegisteredModules::record("CModuleMenu");
   m->sysBtn()->dispatchEventWith(gpu::Event::TRIGGERED, true);
   EXPECT_EQ(entries("CModuleMenu"), 1u);
 }

@@ -1,0 +1,144 @@
+#include "profile/CModulePlayerInfo.h"
+
+#include "assets/CClass.h"
+#include "data/CAccountInfo.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
+#include "profile/PlayerInfoView.h"
+#include "profile/ProfileRules.h"
+#include "rt/Json.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+#include "ui/common/MessageBox.h"
+
+CModulePlayerInfo::CModulePlayerInfo() : CModuleBase(NAME) {}
+CModulePlayerInfo::~CModulePlayerInfo() = default;
+
+std::shared_ptr<CModulePlayerInfo> CModulePlayerInfo::running() {
+  return std::dynamic_pointer_cast<CModulePlayerInfo>(CEngine::sharedEngine()->moduleManager()->getModule(NAME));
+}
+
+void CModulePlayerInfo::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  unsigned entry = ++_entry;
+  // A second entry replaces the first: its view goes, its answers are dropped.
+  if (auto old = std::exchange(_view, nullptr)) old->removeFromParent(true);
+  _userData = nullptr;
+  _mc = nullptr;
+  if (!_overlayUp) CEngine::enterModule(profile::OVERLAY);
+  _overlayUp = true;
+  _uiLoaded = _networkLoaded = false;
+  _pramas = params.truthy() ? params : rt::Value::object();
+  std::weak_ptr<CModulePlayerInfo> me = std::static_pointer_cast<CModulePlayerInfo>(shared_from_this());
+  CClass::getClassAsync(SYMBOL, LIBRARY, nullptr, [me, entry](const rt::ValueList& args) {
+    if (auto self = me.lock()) self->onArt(entry, args.empty() ? rt::Value() : args[0]);
+  });
+  rt::Value account = CEngine::getData("CDataUserInfo");
+  rt::Value uid = account.isObject() ? account.get("uid") : rt::Value();
+  if (uid.isUndefined()) uid = nullptr;
+  CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object({{"uid", uid}}),
+                            CRemoteCall::Action([me, entry, uid](const rt::Value& reply) {
+                              if (auto self = me.lock()) self->onAccount(entry, uid, reply);
+                            }));
+}
+
+void CModulePlayerInfo::overlayOut() {
+  if (std::exchange(_overlayUp, false)) CEngine::exitModule(profile::OVERLAY);
+}
+
+void CModulePlayerInfo::onArt(unsigned entry, const rt::Value& cls) {
+  if (entry != _entry) return;  // an earlier entry's, or the module was left
+  // The class has arrived (or not): it is read from the loaded library.
+  auto created = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
+  _mc = created ? created->createAs<fl::MovieClip>() : nullptr;
+  if (!_mc) {
+    CToolLog::o()->error(std::string("CModulePlayerInfo: no ") + SYMBOL + " in " + LIBRARY + "; no profile");
+    overlayOut();
+    return;
+  }
+  _uiLoaded = true;
+  completionCheck();
+}
+
+void CModulePlayerInfo::onAccount(unsigned entry, const rt::Value& uid, const rt::Value& reply) {
+  if (entry != _entry) return;  // an earlier entry's, or the module was left
+  if (NetWorkCheckUtil::checkObjectData(reply)) {
+    CToolLog::o()->warn("CModulePlayerInfo: the account was refused: " + rt::JSON::stringify(reply));
+    overlayOut();
+    NetWorkCheckUtil::showErrorTip();
+    return;
+  }
+  rt::Value accounts = reply.isObject() ? reply.get("accountInfo") : rt::Value();
+  rt::Value own = accounts.isObject() && !uid.isNullish() ? accounts.get(uid.toString()) : rt::Value();
+  if (!own.isObject())
+    CToolLog::o()->warn("CModulePlayerInfo: the reply has no account of " + uid.toString() + "; an empty record");
+  _userData = std::make_shared<CAccountInfo>();
+  _userData->initWithData(own);
+  _networkLoaded = true;
+  completionCheck();
+}
+
+void CModulePlayerInfo::completionCheck() {
+  if (!_uiLoaded || !_networkLoaded) return;
+  overlayOut();
+  auto scene = VUXDirector::o()->currentFlashScene();
+  if (!scene || !scene->aboveLayer()) {
+    CToolLog::o()->error("CModulePlayerInfo: no display-list scene; no profile");
+    return;
+  }
+  _view = std::make_shared<PlayerInfoView>(_mc, _userData, _pramas.get("noEdit").truthy());
+  scene->aboveLayer()->addChild(_view);
+}
+
+void CModulePlayerInfo::profileRequest(const char* route, const rt::Value& message, ReplyCallback onSuccess) {
+  CEngine::enterModule(profile::OVERLAY);
+  std::string name = route;
+  CRemoteCall::o()->request(route, message, CRemoteCall::Action([name, onSuccess](const rt::Value& reply) {
+                              CEngine::exitModule(profile::OVERLAY);
+                              if (NetWorkCheckUtil::checkObjectData(reply)) {
+                                CToolLog::o()->warn("CModulePlayerInfo: " + name +
+                                                    " was refused: " + rt::JSON::stringify(reply));
+                                rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
+                                MessageBox::popWithData(rt::Value(msg.isNullish() ? std::string() : msg.toString()));
+                                return;
+                              }
+                              onSuccess(reply);
+                            }));
+}
+
+void CModulePlayerInfo::getTitles(ReplyCallback cb) {
+  profileRequest(TITLES_ROUTE, rt::Value::object(), [cb](const rt::Value& reply) {
+    if (cb) cb(reply);
+  });
+}
+
+void CModulePlayerInfo::changeTitle(const rt::Value& newTitle, ReplyCallback cb) {
+  std::weak_ptr<CModulePlayerInfo> me = std::static_pointer_cast<CModulePlayerInfo>(shared_from_this());
+  profileRequest(TITLE_ROUTE, rt::Value::object({{"titleid", newTitle}}), [me, newTitle, cb](const rt::Value& reply) {
+    if (cb) cb(reply);
+    auto self = me.lock();
+    if (self && self->_userData) self->_userData->titleid(CAccountInfo::toNumber(newTitle));
+  });
+}
+
+void CModulePlayerInfo::changeHeadPic(const rt::Value& newHeadPic, ReplyCallback cb) {
+  profileRequest(HEAD_ROUTE, rt::Value::object({{"headpic", newHeadPic}}), [newHeadPic, cb](const rt::Value& reply) {
+    rt::Value account = CEngine::getData("CDataUserInfo");
+    if (account.isObject()) account.set("headpic", newHeadPic);
+    if (cb) cb(reply);
+  });
+}
+
+void CModulePlayerInfo::onExit(const rt::Value& params) {
+  if (!isEnter()) return;
+  CModuleBase::onExit(params);
+  ++_entry;
+  overlayOut();
+  _userData = nullptr;
+  _mc = nullptr;
+  if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
+}

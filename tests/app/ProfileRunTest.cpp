@@ -1,0 +1,81 @@
+// The profile, menu, settings and tutorials end to end: the kestrove program run headless as
+// "profile-owner" against the local test server over real sockets, checked on its screenshots and log.
+// The header's head opens the profile; the chooser slides in and a head is chosen; the signature is
+// edited; the menu's settings bind QQ through the local authorisation stand-in and find the microblog
+// identity taken; the tutorial list opens a page; quitting lands on the login screen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("profile", "home.json"); }
+  size_t count(const std::string& line) const {
+    size_t n = 0;
+    for (size_t p = out.find(line); p != std::string::npos; p = out.find(line, p + 1)) ++n;
+    return n;
+  }
+  // The sample art's markers (tools/make-profile-art.py), each in its screen's top-left corner.
+  static constexpr uint32_t kProfile = 0x3CB4AA, kMenu = 0xE0A020, kSettings = 0x40E0E0, kTutorials = 0x80F080,
+                            kPage = 0xF080F0;
+};
+
+TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
+  ASSERT_EQ(runClient(
+                "--set deviceId=profile-owner --set clock.start=10:00 --run-for 120000"
+                " --set login.qqCode=qq-owner --set login.weiboCode=weibo-taken"
+                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                " --at on:MainSceneStarling:move:0,0 --at +2000:tap:60,60"
+                " --screenshot on:PlayerInfoView:" + shot("profile-early") + " --screenshot +3000:" + shot("profile") +
+                " --at +100:tap:editHeadBtn --screenshot +2000:" + shot("chooser") + " --at +100:tap:712,134"
+                " --screenshot +2000:" + shot("chosen") +
+                " --at +100:tap:editSigBtn --at +1500:tap:inputText --at +200:type:好好学习 --at +300:tap:okBtn"
+                " --screenshot +2000:" + shot("signed") +
+                " --at +100:tap:close_button --at +1500:enter:CModuleMenu --screenshot +2500:" + shot("menu") +
+                " --at +100:tap:systemBtn --screenshot +2500:" + shot("settings") +
+                " --at +100:tap:bindQQBtn --screenshot +2500:" + shot("qq") + " --at +100:tap:480,320"
+                " --at +1000:tap:bindWeiboBtn --screenshot +2500:" + shot("weibo") + " --at +100:tap:480,320"
+                " --at +1000:tap:closeBtn --at +1500:tap:tutorialBtn --screenshot +2000:" + shot("tutorials") +
+                " --at +100:tap:400,150 --screenshot +1500:" + shot("page") +
+                " --at +100:tap:closeBtn --at +1000:tap:closeBtn --at +1000:tap:quitBtn"
+                " --screenshot on:loginInByMobileButton:" + shot("login") + " --at +500:close"),
+            0)
+      << err << out;
+  auto profile = fl::BitmapData::loadPng(shot("profile")), menu = fl::BitmapData::loadPng(shot("menu")),
+       settings = fl::BitmapData::loadPng(shot("settings")), tutorials = fl::BitmapData::loadPng(shot("tutorials")),
+       page = fl::BitmapData::loadPng(shot("page")), chooser = fl::BitmapData::loadPng(shot("chooser"));
+  ASSERT_TRUE(profile && menu && settings && tutorials && page && chooser) << out;
+  EXPECT_EQ(profile->getPixel(5, 5), kProfile);
+  // The chooser slid in from the right: its back button's colour at its place (x 340 + 20).
+  EXPECT_EQ(chooser->getPixel(380, 30), 0xA05030u);
+  EXPECT_EQ(menu->getPixel(5, 5), kMenu);
+  EXPECT_EQ(settings->getPixel(5, 5), kSettings);
+  EXPECT_EQ(tutorials->getPixel(5, 5), kTutorials);
+  EXPECT_EQ(page->getPixel(5, 5), kPage);
+  EXPECT_TRUE(fs::exists(shot("login"))) << out;
+
+  // What the server keeps: the chosen head, the signature, the QQ identity; the microblog stays unbound.
+  EXPECT_EQ(count("进入模块 CModulePlayerInfo"), 1u) << out;
+  EXPECT_EQ(count("进入模块 CModuleEditSignature"), 1u) << out;
+  EXPECT_EQ(count("进入模块 CModuleMenu"), 1u) << out;
+  EXPECT_NE(out.find("binding QQ with code qq-o"), std::string::npos) << out;
+  std::ifstream in(dir / "players.json");
+  rt::Value players = rt::JSON::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  rt::Value owner = players["players"]["2851"];
+  EXPECT_EQ(owner["headpic"].toString(), "card_head_1010.png");
+  EXPECT_EQ(owner["role"]["signature"].toString(), "初来乍到好好学习");  // typed after the shown text
+  EXPECT_EQ(owner["binds"]["qq"]["identity"].toString(), "qq-owner");
+  EXPECT_TRUE(owner["binds"]["weibo"].isNullish());
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Fixture of the profile tests: the game registrations, the display root on the main stage, the text and
+// card tables, the profile, editor, card and box art in a bundle of the test's own, a display-list scene
+// running, a connected request channel on the scripted session client, and the own account in
+// "CDataUserInfo".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
+#include "common/QuestionBox.h"
+#include "fl/MovieClip.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "game/Registrations.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLanguage.h"
+#include "profile/CModulePlayerInfo.h"
+#include "profile/PlayerInfoView.h"
+#include "rt/Json.h"
+#include "support/ContentTables.h"
+#include "support/FakeSessionClient.h"
+#include "support/LibraryBundle.h"
+#include "support/LoadedLibraries.h"
+#include "support/LogCapture.h"
+#include "support/RegisteredModules.h"
+#include "ui/CSystemEvent.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+class ProfileTest : public LogCaptureTest, protected RegisteredModules {
+ protected:
+  static constexpr const char* OWN_UID = "2851";
+  static void SetUpTestSuite() { installGameRegistrations(); }
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    CEngine::sharedEngine();
+    fl::Stage::main()->addChild(VFlashRootNode::o());
+    session = FakeSessionClient::installNew();
+    CRemoteCall::o()->init("127.0.0.1", 3010);
+    session->handshake();
+    bundle.emplace();
+    for (const char* f : {"player_info.swf", "sig_edit.swf", "cardshow.swf", "card.swf", "msgbox.swf",
+                          "card_selector.swf"})
+      bundle->copySample(f);
+    forgetLoadedLibraries();
+    for (const char* name : {"lang_cn", "xdata", "cardbase", "playerLevelup", "servers"}) loadContentTable(name);
+    CToolLanguage::o()->init();
+    CSystemEvent::init(VFlashRootNode::o());
+    bool done = false;
+    CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    advance(10);
+    ASSERT_TRUE(done);
+    base = std::make_shared<VFlashLayerScene>();
+    VUXDirector::o()->pushScene(base);
+    advance(1000);
+    CEngine::setData("CDataUserInfo", rt::JSON::parse(std::string(R"({"uid": ")") + OWN_UID +
+                                                      R"(", "nickname": "老王", "diamond": 5000, "gender": 0,
+                                                          "headpic": "card_head_1011.png"})"));
+    session->sent.clear();
+  }
+  void TearDown() override {
+    for (const char* m : {CModulePlayerInfo::NAME, "CModuleEditSignature", "CModuleScrollSelector"})
+      if (entered(m)) CEngine::exitModule(m);
+    advance(1000);
+    CSystemEvent::reset();
+    fl::Stage::main()->removeChildren();
+    forgetLoadedLibraries();
+    bundle.reset();
+    CToolLanguage::resetInstance();
+    LogCaptureTest::TearDown();
+  }
+  static std::shared_ptr<CModulePlayerInfo> profileModule() { return module<CModulePlayerInfo>(CModulePlayerInfo::NAME); }
+  static std::shared_ptr<PlayerInfoView> view() { return profileModule()->view(); }
+  static bool entered(const std::string& name) { return module(name) && module(name)->isEnter(); }
+  static bool overlay() { return entered("CModuleNetworkLoading"); }
+  std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
+    std::vector<FakeSessionClient::Sent> out;
+    for (const auto& s : session->sent)
+      if (s.route == route) out.push_back(s);
+    return out;
+  }
+  // Answers the newest request of route.
+  bool answer(const std::string& route, const char* json) {
+    auto sent = sentTo(route);
+    if (sent.empty()) {
+      ADD_FAILURE() << "nothing sent on " << route;
+      return false;
+    }
+    return session->reply(sent.back().id, rt::JSON::parse(json));
+  }
+  // The own account reply with extra keys for the account object.
+  static std::string accountReply(const std::string& fields) {
+    return std::string(R"({"accountInfo": {")") + OWN_UID + R"(": {"uid": ")" + OWN_UID + "\"" +
+           (fields.empty() ? "" : ", " + fields) + "}}}";
+  }
+  // Enters the profile and answers its account request; the art arrives with the loop.
+  void open(const std::string& fields = R"("level": 9, "exp": 6500, "titleid": 3, "nickname": "老王")",
+            const rt::Value& params = nullptr) {
+    CEngine::enterModule(CModulePlayerInfo::NAME, params);
+    advance(10);
+    ASSERT_TRUE(answer(CModulePlayerInfo::INFO_ROUTE, accountReply(fields).c_str()));
+    advance(10);
+    ASSERT_TRUE(view()) << logText();
+    advance(10);
+  }
+  std::string logText() const {
+    std::string out;
+    for (const auto& m : messages()) out += m + "\n";
+    return out;
+  }
+  // The texts of the open message boxes.
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
+        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
+    return out;
+  }
+  static std::vector<std::shared_ptr<QuestionBox>> questions() {
+    std::vector<std::shared_ptr<QuestionBox>> out;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) out.push_back(q);
+    return out;
+  }
+  static void closeBoxes() {
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren() - 1; i >= 0; --i)
+      if (std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)) ||
+          std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)))
+        layer->removeChildAt(i);
+  }
+  static void click(const std::shared_ptr<fl::DisplayObject>& o) {
+    ASSERT_TRUE(o);
+    fl::MouseEvent e(fl::MouseEvent::CLICK);
+    o->dispatchEvent(e);
+  }
+  static std::shared_ptr<fl::DisplayObject> child(const std::string& name) {
+    return view()->content()->getChild<fl::DisplayObject>(name);
+  }
+  static std::string field(const std::string& name) {
+    auto t = view()->content()->getChild<fl::TextField>(name);
+    return t ? t->text() : "<none>";
+  }
+  static std::string text(const std::string& key, const rt::Value& params = nullptr) {
+    return CToolLanguage::o()->getLanguageString(key, params);
+  }
+
+  std::shared_ptr<FakeSessionClient> session;
+  std::optional<LibraryBundle> bundle;
+  std::shared_ptr<VFlashLayerScene> base;
+};
