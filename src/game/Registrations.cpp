@@ -1,5 +1,7 @@
 #include "game/Registrations.h"
 
+#include "achievement/CModuleAchListener.h"
+#include "achievement/CModuleAchViewerStarling.h"
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
 #include "views/SmallCardFace.h"

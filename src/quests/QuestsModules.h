@@ -8,18 +8,6 @@
 #include "startup/FeatureServices.h"
 #include "startup/GameInitServices.h"
 
-class CModuleAchListener : public CModuleBase {
-  KESTROVE_CLASS(CModuleAchListener, CModuleBase, "kestrove.quests")
- public:
-  CModuleAchListener() : CModuleBase("CModuleAchListener") {}
-};
-
-class CModuleAchViewerStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleAchViewerStarling, CModuleBase, "kestrove.quests")
- public:
-  CModuleAchViewerStarling() : CModuleBase("CModuleAchViewerStarling") {}
-};
-
 class CModuleCheckin : public CModuleBase {
   KESTROVE_CLASS(CModuleCheckin, CModuleBase, "kestrove.quests")
  public:
