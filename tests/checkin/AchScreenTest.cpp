@@ -18,16 +18,10 @@ using Module = CModuleAchViewerStarling;
 class AchScreenTest : public AchievementTest {
  protected:
   static std::shared_ptr<Module> screen() { return module<Module>(Module::NAME); }
-  // Enters the screen and answers its two requests.
   void open(const rt::Value& info, const rt::Value& progress) {
-    session->sent.clear();
-    CEngine::enterModule(Module::NAME);
-    frame();
+    openScreen(info, progress);
     ASSERT_EQ(requestsTo(*session, Module::ROUTE_INFO).size(), 1u);
     ASSERT_EQ(requestsTo(*session, Module::ROUTE_PROGRESS).size(), 1u);
-    answer(Module::ROUTE_INFO, info);
-    answer(Module::ROUTE_PROGRESS, progress);
-    settle();
   }
   static rt::Value goodInfo() { return rt::JSON::parse(R"({"achData": [{"aid": 101, "dispatched": 0}]})"); }
   static rt::Value goodProgress() {

@@ -139,6 +139,15 @@ class AchievementTest : public GpuEngineTest {
     tapAt(60, 60);
     for (int i = 0; i < 30; ++i) frame();
   }
+  // Enters the achievement screen and answers its two requests.
+  void openScreen(const rt::Value& info, const rt::Value& progress) {
+    session->sent.clear();
+    CEngine::enterModule("CModuleAchViewerStarling");
+    frame();
+    ASSERT_TRUE(answer("main.userAchievementHandler.getUserAchievementInfo2", info));
+    ASSERT_TRUE(answer("main.userAchievementHandler.getUserAchProgressInfo", progress));
+    settle();
+  }
   bool loggedWith(const std::string& part) const {
     for (const auto& m : messages())
       if (m.find(part) != std::string::npos) return true;

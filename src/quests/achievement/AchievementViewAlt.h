@@ -42,6 +42,7 @@ class AchievementViewAlt : public VFlashLayer {
   const rt::Value& achData() const { return _achData; }
   uint32_t achDoneNumber() const { return _achDoneNumber; }
   uint32_t prevIndex() const { return _prevIndex; }
+  const std::shared_ptr<fl::MovieClip>& tabMC() const { return _tabMC; }
   const std::shared_ptr<fl::MovieClip>& bannerMC() const { return _bannerMC; }
   const std::shared_ptr<fl::TextField>& achMainProgress() const { return _achMainProgress; }
   // The rows of group i in list order.
