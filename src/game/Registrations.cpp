@@ -8,6 +8,7 @@
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardFacesService.h"
+#include "checkin/CModuleCheckin.h"
 #include "cards/CardsModules.h"
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"

@@ -8,12 +8,6 @@
 #include "startup/FeatureServices.h"
 #include "startup/GameInitServices.h"
 
-class CModuleCheckin : public CModuleBase {
-  KESTROVE_CLASS(CModuleCheckin, CModuleBase, "kestrove.quests")
- public:
-  CModuleCheckin() : CModuleBase("CModuleCheckin") {}
-};
-
 // The bounty tasks. So far only what game initialisation asks of it: the published and current task
 // lists, filled by getDailyTask. The task screen and the new-task dialog are not built yet: showNewTask
 // logs the new tasks, empties the list and calls back.
@@ -62,6 +56,8 @@ class CModuleBoard : public CModuleBase {
   KESTROVE_CLASS(CModuleBoard, CModuleBase, "kestrove.quests")
  public:
   CModuleBoard() : CModuleBase("CModuleBoard") {}
+  // True while the notice board is open (set by the board once it is built).
+  static inline bool inBoard = false;
 };
 
 class CModuleEventCardSelect : public CModuleBase {
