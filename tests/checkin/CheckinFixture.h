@@ -153,9 +153,10 @@ class CheckinTest : public LogCaptureTest, protected RegisteredModules {
   bool answer(const std::string& route, const char* json) { return answer(route, rt::JSON::parse(json)); }
   static double april(int day, int hour = 12) { return rt::localTimeMs(2016, 3, day, hour); }
   // A state record of April 2016.
-  static rt::Value state(const rt::Value& code, int days, double firstcheckin, double nexttime = 3600000) {
+  static rt::Value state(const rt::Value& code, int days, double firstcheckin, double nexttime = 3600000,
+                         double checkin = april(12)) {
     return rt::Value::object({{"state", code},
-                              {"checkin", april(12)},
+                              {"checkin", checkin},
                               {"days", days},
                               {"firstcheckin", firstcheckin},
                               {"nexttime", nexttime}});

@@ -102,7 +102,10 @@ std::optional<CheckinMapView::Path> CheckinMapView::pathOf(const rt::Value& stat
 
 std::shared_ptr<fl::MovieClip> CheckinMapView::cell(int index) const {
   if (!_mapMC || index < 0) return nullptr;
-  return _mapMC->getChild<fl::MovieClip>("day" + std::to_string(index));
+  const std::string name = "day" + std::to_string(index);
+  // A card's cell has been lifted from the map onto the view.
+  if (auto c = _mapMC->getChild<fl::MovieClip>(name)) return c;
+  return getChild<fl::MovieClip>(name);
 }
 
 void CheckinMapView::onInitialize() {
@@ -417,6 +420,11 @@ void CheckinMapView::_setNextCheckinTime(uint32_t delay) {
         else CToolLog::o()->warn("CheckinMapView: no CModuleGameInit; the day's data is not fetched again");
       },
       delay + rt::random() * 60 * 1000);
+}
+
+bool CheckinMapView::nextCheckinTimersArmed() {
+  auto& pair = timers();
+  return pair.first.pending() || pair.second.pending();
 }
 
 void CheckinMapView::_clearTimeout() {

@@ -55,6 +55,8 @@ class CheckinMapView : public VFlashLayer {
   // Clears the run's pair of next-check-in timers and arms it again from this map's nexttime.
   void SetNextCheckinTime();
   void dispose() override;
+  // Whether the run's next-check-in timers are waiting.
+  static bool nextCheckinTimersArmed();
 
   // The path of a state: t and the rows of C's month (with the last-row copy when asked); nothing when
   // checkin is no date.
@@ -73,6 +75,7 @@ class CheckinMapView : public VFlashLayer {
   bool userDidCheckin() const { return _userDidCheckin; }
   const std::shared_ptr<tw::TweenLite>& tween() const { return _tween; }
   const std::shared_ptr<Card>& cardInfo() const { return _cardInfo; }
+  // The cell day<index> (on the map, or on the view once lifted above the closing layer).
   std::shared_ptr<fl::MovieClip> cell(int index) const;
 
   void _onCheckinButtonClick(rt::Event& e);
