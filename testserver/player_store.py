@@ -52,6 +52,7 @@ from friend_service import seed_friend_players
 from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
+from checkin_service import seed_checkin_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -91,6 +92,8 @@ def _seed():
             **seed_fragment_players(),
             # The arena draft players (2791, 2792).
             **seed_arena_players(),
+            # The check-in players (2821, 2822).
+            **seed_checkin_players(),
         },
     }
 

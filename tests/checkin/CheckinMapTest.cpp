@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CheckinFixture.h"
+#include "checkin/CheckinDates.h"
 #include "assets/VFlashImageLoader.h"
 #include "common/RewardBoxItem.h"
 #include "kernel/CApplicationConfig.h"
@@ -251,6 +252,35 @@ TEST_F(CheckinMapTest, RemindersAreSixOnTheMobilePlatformsAfterTheirCancels) {
     EXPECT_EQ(fires, expected);
     map->removeFromParent(true);
   }
+}
+
+TEST_F(CheckinMapTest, DatesComeFromMillisecondsAndIsoTextsAndAnythingElseDrawsNoPath) {
+  struct Case {
+    rt::Value value;
+    std::optional<double> ms;
+  } cases[] = {
+      {1460462400000.0, 1460462400000.0},
+      {"2016-04-12", 1460419200000.0},                   // a date alone is UTC midnight
+      {"2016-04-12T10:30", april(12, 10) + 30 * 60000},  // local time
+      {"2016-04-12T10:30:05.250Z", 1460457005250.0},
+      {"2016-04-12T10:30:00+08:00", 1460428200000.0},
+      {"2016-13-01", std::nullopt},
+      {"12/04/2016", std::nullopt},
+      {"1460462400000", std::nullopt},
+      {rt::Value(nullptr), std::nullopt},
+      {rt::Value::object(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(checkinDateMs(c.value), c.ms) << rt::JSON::stringify(c.value);
+
+  rt::Value record = state(200, 3, april(1));
+  record.set("checkin", "soon");
+  auto map = open(record);
+  EXPECT_TRUE(loggedWith("is no date; no path, only closing"));
+  EXPECT_FALSE(map->checkinBtn()->visible());
+  EXPECT_TRUE(map->clickLayerArmed());
+  EXPECT_EQ(shown(map->cell(1)), "");
+  click(map->clickLayer());
+  EXPECT_EQ(map->parent(), nullptr);
 }
 
 TEST_F(CheckinMapTest, OnePairOfTimersForTheRunAndNoneForANextTimeThatIsNoPositiveNumber) {
