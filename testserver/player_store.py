@@ -53,6 +53,7 @@ from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from checkin_service import seed_checkin_players
+from achievement_service import seed_achievement_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -94,6 +95,8 @@ def _seed():
             **seed_arena_players(),
             # The check-in players (2821, 2822).
             **seed_checkin_players(),
+            # The achievement player (2823).
+            **seed_achievement_players(),
         },
     }
 
