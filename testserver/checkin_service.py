@@ -1,6 +1,7 @@
 """The monthly check-in over the player record's "checkin" entry, and the new-activity notice.
 
-A player's "checkin" entry: {"date": the server's check-in day "YYYY-MM-DD", "days": check-ins in that
+Only players with a "checkin" entry are answered here (the others' requests go unanswered, as before the
+service). A player's "checkin" entry: {"date": the server's check-in day "YYYY-MM-DD", "days": check-ins in that
 month, "first": the day of the first check-in of that month ("" for none yet), "last": the day of the
 last check-in ("" for none), "nexttime": milliseconds to the next day's opening}. Dates go to the client
 as milliseconds at noon UTC of the day. The rewards are the "checkin" table's rows of the month, row
@@ -93,9 +94,12 @@ class CheckinService:
         self.lock = threading.Lock()
 
     @staticmethod
-    def _entry(record):
+    def _entry(record, make=False):
+        """The player's entry; None for a player without one (unless made)."""
         entry = record.get("checkin")
         if not isinstance(entry, dict) or _day(entry.get("date")) is None:
+            if not make:
+                return None
             entry = record["checkin"] = {"date": "2016-04-12", "days": 0, "first": "", "last": "",
                                          "nexttime": NEXTTIME}
         return entry
@@ -107,10 +111,12 @@ class CheckinService:
             return {"errcode": 1, "errmsg": "not entered"}
         record = self.players.get_player(uid)
         with self.lock:
+            entry = self._entry(record)
+            if entry is None:
+                return None
             if route == "main.mediaHandler.hasUserNewActivity":
                 notice = record.get("newActivity")
                 return dict(notice) if isinstance(notice, dict) else {"status": 1}
-            entry = self._entry(record)
             today = _day(entry["date"])
             if route == "main.checkinHandler.getUserCheckinState":
                 first = _day(entry.get("first"))
@@ -147,7 +153,7 @@ class CheckinService:
             return 400, {"error": "uid and date (YYYY-MM-DD) needed"}
         record = self.players.get_player(str(body["uid"]))
         with self.lock:
-            entry = self._entry(record)
+            entry = self._entry(record, make=True)
             if _day(entry["date"])[:2] != _day(body["date"])[:2]:
                 entry.update(days=0, first="", last="")
             entry["date"] = body["date"]

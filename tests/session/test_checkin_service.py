@@ -58,6 +58,9 @@ class CheckinTest(unittest.TestCase):
     def test_the_new_activity_notice_by_player(self):
         self.assertEqual(self.call("main.mediaHandler.hasUserNewActivity", "2821")["status"], 0)
         self.assertEqual(self.call("main.mediaHandler.hasUserNewActivity", "2822"), {"status": 1})
+        # A player without a check-in entry is left to the others.
+        self.assertIsNone(self.call(C + "getUserCheckinState", "1"))
+        self.assertIsNone(self.call("main.mediaHandler.hasUserNewActivity", "1"))
 
 
 if __name__ == "__main__":
