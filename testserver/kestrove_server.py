@@ -55,6 +55,8 @@ from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
 from mail_service import MailService  # noqa: E402
 from profile_service import ProfileService  # noqa: E402
+from checkin_service import CheckinService  # noqa: E402
+from achievement_service import AchievementService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -153,6 +155,9 @@ def main():
     session_state.services.append(ShopPackagesService(players=state.store, shop=shop))
     offers = ShopOffersService(players=state.store, shop=shop, clock=session_state.clock.now_ms)
     session_state.services.append(offers)
+    # Ahead of the hero card's service: players with an achievement entry get the screen's form of the route.
+    achievements = AchievementService(players=state.store, push=shop.push_to)
+    session_state.services.append(achievements)
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
     tasks = TaskService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.append(tasks)
@@ -163,8 +168,11 @@ def main():
     events = SpecialEventService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
                                  push=shop.push_to)
     session_state.services.append(events)
+    checkin = CheckinService(players=state.store)
+    session_state.services.append(checkin)
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends, mail, tower, events, tasks],
+                                                                               friends, mail, tower, events, tasks,
+                                                                               checkin, achievements],
                            routes=[shop, offers])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]

@@ -55,6 +55,8 @@ from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from task_service import seed_task_players
 from profile_service import seed_profile_players
+from checkin_service import seed_checkin_players
+from achievement_service import seed_achievement_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -99,6 +101,10 @@ def _seed():
             **seed_task_players(),
             # The profile players (2851, 2852).
             **seed_profile_players(),
+            # The check-in players (2821, 2822).
+            **seed_checkin_players(),
+            # The achievement player (2823).
+            **seed_achievement_players(),
         },
     }
 

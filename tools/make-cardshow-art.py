@@ -15,8 +15,8 @@ content/swf/handbook.json: "vux.game.view.handbook.Container" (progress text "pT
 each with "headContainer", "rarityMC" (five frames of distinct colours) and "cardName") and
 "vux.game.view.handbook.FilterBar" ("filterRaceBtn", "filterRarityBtn" and their labels).
 
-content/swf/guidepig.json: "guide.card.upgrade", the card-upgrade tutorial's picture (seven frames: 1 and 2
-for the card detail and the deck overview, 3 to 7 for the upgrade screen).
+content/swf/guidepig.json: "guide.card.upgrade", the card-upgrade tutorial's picture (eight frames: 1 and 2
+for the card detail and the deck overview, 3 to 7 for the upgrade screen, 8 for the first achievement).
 
 Run from the repository root: python3 tools/make-cardshow-art.py
 """
@@ -191,7 +191,9 @@ steps = [("img_guide_upgrade_3", 380, 84, "#a0e0a0", "这是卡牌升级界面�
          ("img_guide_upgrade_4", 380, 84, "#a0c0f0", "选择右边第一张卡牌"),
          ("img_guide_upgrade_5", 380, 84, "#f0a0a0", "点击右下角的升级按钮"),
          ("img_guide_upgrade_6", 240, 60, "#c0c0c0", ""),
-         ("img_guide_upgrade_7", 400, 84, "#e0a0f0", "卡牌满级后可以觉醒，点击完成")]
+         ("img_guide_upgrade_7", 400, 84, "#e0a0f0", "卡牌满级后可以觉醒，点击完成"),
+         # Frame 8: after the first achievement's congratulation, pointing to the achievement screen.
+         ("img_guide_upgrade_8", 400, 84, "#f0b070", "完成成就后到成就界面领取奖励，点击继续")]
 upgrade_guide = frames(["img_guide_upgrade_1", "img_guide_upgrade_2"])
 for sym, w, h, colour, label in steps:
     gp["img"][sym] = pic(w, h, colour, label)

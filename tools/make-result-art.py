@@ -2,7 +2,7 @@
 """Adds the battle's result screen and settings panel to the sample display-list library
 content/swf/battle_normal.json, and the event guide picture "vux.game.view.guide.Guide5MC" (23 frames; the
 last with the tap area "hitAreaMC"; the chapter map's frames with "hitMC" or "hitAreaMC"), to
-content/swf/guidepig.json ("Guide1MC" and "TowerGuide" come from tools/make-guide-art.py).
+content/swf/guidepig.json (frame 20 the new-activity notice with its text "msg"; "Guide1MC" and "TowerGuide" come from tools/make-guide-art.py).
 
 "battle.result" (960 x 640, no background of its own: the battle's picture shows through): the two
 player panels ("winnerPanel" on top, "loserPanel" below, as authored), the yellow win and black loss
@@ -187,7 +187,17 @@ def story_guide5_frame(n):
     return recs
 
 
+# Frame 20 (the server's new-activity notice after the check-in): a panel with the notice text "msg", at the
+# clip's origin, where the input lock looks for it.
+guide["img"]["img_guide5_20"] = pic(560, 240, "#3050a0", "")
+
+
 def guide5_frame(f):
+    if f == 19:
+        msg = text("msg", 20, 20, 520, 200, 22, 0xFFFFFF, "")
+        # As a frame record: the instance index after the name, then the text's own fields.
+        return [frame_rec("img_guide5_20", "img", 0, 0, "panel"),
+                msg[:10] + [0] + msg[10:19] + [msg[20]]]
     if f + 1 in story_marked:
         return story_guide5_frame(f + 1)
     if f == 22:
@@ -200,7 +210,8 @@ def guide5_frame(f):
 
 guide["mc"]["mc_guide5"] = {
     "frames": [guide5_frame(f) for f in range(23)], "labels": [],
-    "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1]},
+    "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1],
+                      "img_guide5_20": ["img", 1], "msg": ["text", 1]},
                      **{"img_guide5_%d" % n: ["img", 1] for n in list(marked) + list(story_marked)},
                      **{"btn_guide5_hitCard": ["btn", 1], "btn_guide5_hitShop": ["btn", 1]}),
     "loop": False}

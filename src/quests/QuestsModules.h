@@ -16,24 +16,6 @@ class TaskItem;
 class TaskMainView;
 class VFlashLayerScene;
 
-class CModuleAchListener : public CModuleBase {
-  KESTROVE_CLASS(CModuleAchListener, CModuleBase, "kestrove.quests")
- public:
-  CModuleAchListener() : CModuleBase("CModuleAchListener") {}
-};
-
-class CModuleAchViewerStarling : public CModuleBase {
-  KESTROVE_CLASS(CModuleAchViewerStarling, CModuleBase, "kestrove.quests")
- public:
-  CModuleAchViewerStarling() : CModuleBase("CModuleAchViewerStarling") {}
-};
-
-class CModuleCheckin : public CModuleBase {
-  KESTROVE_CLASS(CModuleCheckin, CModuleBase, "kestrove.quests")
- public:
-  CModuleCheckin() : CModuleBase("CModuleCheckin") {}
-};
-
 // The bounty tasks ("CModuleTask"): every request of the bounty system and three lists of task records
 // (published since last shown, current as last fetched, completions waiting to be shown). The lists
 // share their records: a record appended to both is one object, so its isNew shows in both. Entered
@@ -164,6 +146,8 @@ class CModuleBoard : public CModuleBase {
   KESTROVE_CLASS(CModuleBoard, CModuleBase, "kestrove.quests")
  public:
   CModuleBoard() : CModuleBase("CModuleBoard") {}
+  // True while the notice board is open (set by the board once it is built).
+  static inline bool inBoard = false;
 };
 
 // The event card selection, not built yet: records each entry ({bf, af, adv}).
