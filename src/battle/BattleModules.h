@@ -12,24 +12,6 @@
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
 
-class CModuleBattleGuide : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleGuide, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleGuide() : CModuleBase("CModuleBattleGuide") {}
-};
-
-class CModuleBattleGuideLoading : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleGuideLoading, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleGuideLoading() : CModuleBase("CModuleBattleGuideLoading") {}
-};
-
-class CModuleBattleGuideReady : public CModuleBattleReady {
-  KESTROVE_CLASS(CModuleBattleGuideReady, CModuleBattleReady, "kestrove.battle")
- public:
-  CModuleBattleGuideReady() : CModuleBattleReady("CModuleBattleGuideReady") {}
-};
-
 class CModuleChooseHero : public CModuleBase {
   KESTROVE_CLASS(CModuleChooseHero, CModuleBase, "kestrove.battle")
  public:

@@ -2,6 +2,7 @@
 
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "tutorial/CModuleBattleGuide.h"
 #include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"

@@ -1,0 +1,6 @@
+#include "tutorial/BattleGuideAnimationController.h"
+
+#include "views/BattleView.h"
+
+BattleGuideAnimationController::BattleGuideAnimationController(IBattleTable* table)
+    : RoundAnimationController(dynamic_cast<BattleView*>(table)) {}
