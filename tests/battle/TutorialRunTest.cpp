@@ -2,6 +2,7 @@
 // modules from "CModuleBattleGuide" to its callback, the player's turns played on the guided table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +14,15 @@
 #include "rt/System.h"
 #include "extensions/UmengameManager.h"
 #include "gpu/TextField.h"
+#include "assets/CClass.h"
+#include "fl/MovieClip.h"
+#include "support/GuideProbe.h"
 #include "tutorial/BattleGateGuideView.h"
+#include "tutorial/BattleGuideController.h"
+#include "tutorial/BattleGuideView.h"
+#include "ui/VFlashRootNode.h"
+#include "views/BattleCardView.h"
+#include "views/SBattleCardView.h"
 #include "tutorial/CModuleBattleGuide.h"
 
 namespace {
@@ -26,6 +35,9 @@ class TutorialRunTest : public FlowRun {
     rt::Settings::o().set("platform", "Android");  // analytics is served on Android only
     UmengameManager::InitializeUmengame("key", ReportPolicy::REALTIME, "");
     trace->observe();
+    bool loaded = false;
+    CClass::loadSwf({"guide.swf", "guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+    ASSERT_TRUE(until([&] { return loaded; }));
   }
   void TearDown() override {
     if (entered("CModuleBattleGuide")) CEngine::exitModule("CModuleBattleGuide");
@@ -55,6 +67,28 @@ class TutorialRunTest : public FlowRun {
       if ((e.kind == "enter" || e.kind == "exit") && e.text.find("Battle") != std::string::npos)
         out.push_back(e.kind + " " + e.text);
     return out;
+  }
+  // The guide clip's frame, where it is (the table, the root's above layer, elsewhere) and whether it
+  // takes presses.
+  std::string clipState(const std::shared_ptr<BattleView>& view) const {
+    auto clip = BattleGuideView::guideClip();
+    if (!clip || !clip->parent()) return "off";
+    const fl::DisplayObjectContainer* parent = clip->parent();
+    std::string where = parent == view.get()                                  ? "table"
+                        : parent == VFlashRootNode::o()->aboveLayer().get() ? "root"
+                                                                              : "elsewhere";
+    return std::to_string(clip->currentFrame()) + " " + where + (clip->mouseEnabled() ? " pressable" : "");
+  }
+  static std::string lockState() {
+    if (!GuideProbe::lockDrawn()) return "unlocked";
+    auto r = GuideProbe::lockRect();
+    char text[96];
+    std::snprintf(text, sizeof text, "locked %.2f %.2f %.2f %.2f", r.x, r.y, r.width, r.height);
+    return text;
+  }
+  static void click(const std::shared_ptr<fl::DisplayObject>& target) {
+    fl::MouseEvent e(fl::MouseEvent::CLICK);
+    target->dispatchEvent(e);
   }
   std::string gateTitle(const char* panel) const {
     auto gate = guideLoading()->view();
@@ -88,9 +122,43 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
   // No countdown: a minute later the card is still the player's to play.
   lockstep->advance(60000);
   EXPECT_FALSE(duel->myself()->cardAt(0)->used());
-  auto view = guideReady()->currentView();
+  auto view = std::dynamic_pointer_cast<BattleGuideView>(guideReady()->currentView());
   ASSERT_TRUE(view);
-  view->startFight(12, 0, false, false);
+  auto* steps = BattleGuideController::o();
+  EXPECT_EQ(clipState(view), "1 table");
+  EXPECT_EQ(steps->guideStep(), 1);
+  auto card = view->myCardViewList().at(0)->sBattleCardView();
+  card->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_EQ(clipState(view), "2 root pressable");
+  EXPECT_EQ(lockState(), "unlocked");
+  card->dispatchEventWith(gpu::Event::TRIGGERED);  // a second tap: the table's own handling only
+  EXPECT_EQ(steps->guideStep(), 2);
+  click(BattleGuideView::guideClip());
+  EXPECT_EQ(clipState(view), "3 table");
+  auto panel = view->chooseNumPanel();
+  auto start = std::dynamic_pointer_cast<fl::InteractiveObject>(panel->getChildByName("startFightButton"));
+  EXPECT_FALSE(start->mouseEnabled());
+  EXPECT_FALSE(start->filters().empty());
+  view->choosedSoliderNum(5);
+  EXPECT_EQ(steps->guideStep(), 2) << "only 12 moves on";
+  view->choosedSoliderNum(12);
+  EXPECT_EQ(steps->guideStep(), 3);
+  EXPECT_EQ(clipState(view), "4 root pressable");
+  EXPECT_TRUE(start->mouseEnabled());
+  EXPECT_TRUE(start->filters().empty());
+  EXPECT_FALSE(panel->getChildByName("plusButton")->filters().empty());
+  click(BattleGuideView::guideClip());
+  EXPECT_EQ(clipState(view), "5 table");
+  click(start);
+  EXPECT_EQ(steps->guideStep(), 4);
+  EXPECT_EQ(clipState(view), "off");
+  EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  EXPECT_TRUE(panel->getChildByName("plusButton")->filters().empty());
+  // The opponent's card pop-up opens the screen while it is up.
+  CEventBus::sharedBus()->dispatchEventWith("KBattlePopOppoCardLayer");
+  EXPECT_EQ(lockState(), "unlocked");
+  CEventBus::sharedBus()->dispatchEventWith("KBattleCloseOppoCardLayer");
+  EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
   ASSERT_TRUE(until([&] { return called > 0; })) << trace->text();
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(leftWhenCalled);
@@ -105,9 +173,12 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
                                            "exit CModuleBattleGuideLoading", "exit CModuleBattleGuideReady",
                                            "exit CModuleBattleGuide"}))
       << trace->text();
-  EXPECT_EQ(tutorialAnalytics(), (std::vector<std::string>{R"(startLevel ["0-1"])",
-                                                           R"(event ["EVENT_BATTLE_GUIDE_1_1"])",
-                                                           R"(finishLevel ["0-1"])"}));
+  std::vector<std::string> expected = {R"(startLevel ["0-1"])"};
+  for (int step : {1, 2, 3, 4, 5, 6})
+    expected.push_back("event [\"EVENT_BATTLE_GUIDE_1_" + std::to_string(step) + "\"]");
+  expected.push_back(R"(finishLevel ["0-1"])");
+  EXPECT_EQ(tutorialAnalytics(), expected);
+  EXPECT_EQ(trace->count("event", "KBattleAllAnimEnd"), 1u) << "the fight's answer is posted once";
   EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
 }
 

@@ -36,6 +36,16 @@ void BattleGuideController::dispose() {
   bus->removeEventListener("KBattleAllAnimEnd", _onAllAnimEnd);
 }
 
-void BattleGuideController::onStartChoose(gpu::Event&) {}
+void BattleGuideController::onStartChoose(gpu::Event&) {
+  if (_guideStep != GUIDESTEP_LOCKMYCARD) return;
+  if (auto view = battleView()) view->lockMyCard();
+}
 
-void BattleGuideController::onSoldierNum(gpu::Event&) {}
+void BattleGuideController::onSoldierNum(gpu::Event& e) {
+  if (_guideStep != GUIDESTEP_LOCKSOLDIER || !rt::Value::looseEquals(e.data(), 12)) return;
+  nextStep();
+  if (auto view = battleView()) {
+    view->choosedSoliderNum(12);
+    view->lockStartFightButton();
+  }
+}

@@ -12,7 +12,7 @@ class BattleGuideNetController;
 
 class BattleGuideController {
  public:
-  static constexpr int GUIDESTEP_LOCKMYCARD = 1;
+  static constexpr int GUIDESTEP_LOCKMYCARD = 1, GUIDESTEP_LOCKSOLDIER = 2, GUIDESTEP_LOCKSTARTFIGHT = 3;
   static BattleGuideController* o();
 
   void initialize(const std::shared_ptr<BattleGuideView>& view,
