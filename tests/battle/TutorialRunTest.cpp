@@ -159,7 +159,24 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
   EXPECT_EQ(lockState(), "unlocked");
   CEventBus::sharedBus()->dispatchEventWith("KBattleCloseOppoCardLayer");
   EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  // The round stops after the strength comparison, then before the attack on the opponent's panel.
+  for (const char* stop : {"6 root pressable", "7 root pressable"}) {
+    ASSERT_TRUE(until([&] { return clipState(view) == stop; })) << stop << "\n" << trace->text();
+    EXPECT_EQ(lockState(), "unlocked");
+    lockstep->advance(3000);
+    EXPECT_EQ(clipState(view), stop) << "the round waits for the tap";
+    click(BattleGuideView::guideClip());
+    EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  }
+  // The end gate's tip: the gate stays until it is tapped.
+  ASSERT_TRUE(until([&] { return clipState(nullptr) == "8 root pressable"; })) << trace->text();
+  EXPECT_EQ(lockState(), "unlocked");
+  lockstep->advance(5000);
+  EXPECT_EQ(called, 0);
+  EXPECT_TRUE(entered("CModuleBattleGuide"));
+  click(BattleGuideView::guideClip());
   ASSERT_TRUE(until([&] { return called > 0; })) << trace->text();
+  EXPECT_EQ(clipState(nullptr), "off");
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(leftWhenCalled);
   EXPECT_FALSE(entered("CModuleBattleGuide"));
@@ -174,7 +191,7 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
                                            "exit CModuleBattleGuide"}))
       << trace->text();
   std::vector<std::string> expected = {R"(startLevel ["0-1"])"};
-  for (int step : {1, 2, 3, 4, 5, 6})
+  for (int step : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
     expected.push_back("event [\"EVENT_BATTLE_GUIDE_1_" + std::to_string(step) + "\"]");
   expected.push_back(R"(finishLevel ["0-1"])");
   EXPECT_EQ(tutorialAnalytics(), expected);

@@ -76,7 +76,7 @@ void BattleGuideView::_onPopOppoCardLayer(gpu::Event&) { GuideManager::inst()->u
 void BattleGuideView::_onCloseOppoCardLayer(gpu::Event&) { lockScreen(); }
 
 void BattleGuideView::showClip(int frame, bool onRoot, bool takesPresses) {
-  auto clip = guideClip();
+  auto clip = guideClip(guideAsset());
   if (!clip) return;
   clip->gotoAndStop(frame);
   clip->setMouseEnabled(takesPresses);
@@ -89,7 +89,7 @@ void BattleGuideView::showClip(int frame, bool onRoot, bool takesPresses) {
 }
 
 void BattleGuideView::removeClip(bool fromRoot) {
-  auto clip = guideClip();
+  auto clip = guideClip(guideAsset());
   if (!clip || !clip->parent()) return;
   auto root = VFlashRootNode::o();
   fl::DisplayObjectContainer* from =
@@ -227,6 +227,7 @@ void BattleGuideView::chain(double firstMs, std::vector<std::function<void(Battl
 
 void BattleGuideView::dispose() {
   dropClickListener();
+  removeClip(true);  // a stop still up on the root goes with the table
   BattleView::dispose();
   if (_busListening) {
     CEventBus::sharedBus()->removeEventListener("KBattlePopOppoCardLayer", _onPop);

@@ -63,6 +63,8 @@ class BattleGuideView : public BattleView {
   std::shared_ptr<BattleBigCardView> _createBattleBigCardView() override;
   virtual void _onPopOppoCardLayer(gpu::Event&);
   virtual void _onCloseOppoCardLayer(gpu::Event&);
+  // The guide clip's name for this battle.
+  virtual const char* guideAsset() const { return GUIDE_ASSET; }
   // The clip at frame, on the root's above layer or on this table; it takes presses only when asked.
   void showClip(int frame, bool onRoot, bool takesPresses);
   void removeClip(bool fromRoot);
