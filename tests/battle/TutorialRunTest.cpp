@@ -19,6 +19,8 @@
 #include "support/GuideProbe.h"
 #include "tutorial/BattleGateGuideView.h"
 #include "tutorial/BattleGuideController.h"
+#include "tutorial/BattleGuideController2.h"
+#include "tutorial/BattleGuideView2.h"
 #include "tutorial/BattleGuideView.h"
 #include "ui/VFlashRootNode.h"
 #include "views/BattleCardView.h"
@@ -70,8 +72,8 @@ class TutorialRunTest : public FlowRun {
   }
   // The guide clip's frame, where it is (the table, the root's above layer, elsewhere) and whether it
   // takes presses.
-  std::string clipState(const std::shared_ptr<BattleView>& view) const {
-    auto clip = BattleGuideView::guideClip();
+  std::string clipState(const std::shared_ptr<BattleView>& view, const char* asset = "battleGuide1") const {
+    auto clip = BattleGuideView::guideClip(asset);
     if (!clip || !clip->parent()) return "off";
     const fl::DisplayObjectContainer* parent = clip->parent();
     std::string where = parent == view.get()                                  ? "table"
@@ -196,6 +198,76 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
   expected.push_back(R"(finishLevel ["0-1"])");
   EXPECT_EQ(tutorialAnalytics(), expected);
   EXPECT_EQ(trace->count("event", "KBattleAllAnimEnd"), 1u) << "the fight's answer is posted once";
+  EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
+}
+
+TEST_F(TutorialRunTest, TheSecondTutorialTakesTheRightCardsPlaysTwoRoundsAndEndsOnTheTipsTap) {
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+  size_t sentBefore = trace->texts("request").size();
+  int called = 0;
+  rt::Value params = rt::Value::object({{"level", 2}, {"callback", rt::Value::function([&](const rt::ValueList&) {
+                                                         ++called;
+                                                         return rt::Value();
+                                                       })}});
+  CEngine::enterModule("CModuleBattleGuide", params);
+  ASSERT_TRUE(until([&] { return guideLoading()->view() && guideLoading()->view()->stopped(); }));
+  EXPECT_EQ(gateTitle("oppoPanel"), "白龙团长");
+  // The opponent chooses first; the player's turn then points at card 1.
+  ASSERT_TRUE(until([&] { return guideReady()->currentView() && clipState(guideReady()->currentView(), "battleGuide2") == "1 table"; }))
+      << trace->text();
+  auto view = std::dynamic_pointer_cast<BattleGuideView2>(guideReady()->currentView());
+  ASSERT_TRUE(view);
+  auto* steps = BattleGuideController2::o();
+  auto state = [&] { return clipState(view, "battleGuide2"); };
+  auto twin = [&](int i) { return view->myCardViewList().at(size_t(i))->sBattleCardView(); };
+  twin(0)->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_EQ(steps->guideStep(), 1) << "card 0 is refused in round 1";
+  EXPECT_EQ(view->selectedCardIndex(), 0);
+  EXPECT_EQ(state(), "1 table");
+  twin(1)->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_EQ(steps->guideStep(), 2);
+  EXPECT_EQ(view->selectedCardIndex(), 1);
+  EXPECT_EQ(state(), "2 table");
+  twin(1)->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_EQ(steps->guideStep(), 2) << "card 1 is taken once";
+  auto panel = view->chooseNumPanel();
+  auto start = panel->getChildByName("startFightButton");
+  click(start);
+  EXPECT_EQ(steps->guideStep(), 3);
+  EXPECT_EQ(state(), "off");
+  EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  // Round 1's result, the broadcast, then round 2 with the player first: card 0 is pointed at.
+  ASSERT_TRUE(until([&] { return state() == "4 table"; })) << trace->text();
+  EXPECT_EQ(CDataModuleDuel::current()->myself()->life(), 10);
+  twin(0)->dispatchEventWith(gpu::Event::TRIGGERED);
+  EXPECT_EQ(state(), "6 table");
+  click(start);
+  EXPECT_EQ(steps->guideStep(), 4);
+  EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  ASSERT_TRUE(until([&] { return state() == "7 root pressable"; })) << trace->text();
+  EXPECT_EQ(lockState(), "unlocked");
+  lockstep->advance(5000);
+  EXPECT_EQ(called, 0) << "the gate never closes by itself";
+  auto duel = CDataModuleDuel::current();
+  EXPECT_EQ(duel->myself()->life(), 10);
+  EXPECT_EQ(duel->opponent()->life(), 8);
+  EXPECT_EQ(duel->myself()->cardAt(1)->get("leadership_actual").toNumber(), 3);
+  auto round2 = duel->getCurrentRound();
+  ASSERT_TRUE(round2 && round2->player2Choose());
+  EXPECT_EQ(round2->player2Choose()->cardIndex(), 1);
+  ASSERT_TRUE(round2->player2Choose()->card());
+  EXPECT_EQ(round2->player2Choose()->card()->get("cardid").toNumber(), 20002) << "the text \"1\" finds card 1";
+  click(BattleGuideView::guideClip("battleGuide2"));
+  ASSERT_TRUE(until([&] { return called > 0; })) << trace->text();
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(trace->texts("request").size(), sentBefore);
+  EXPECT_EQ(trace->count("enter", "CModuleBattleAccount"), 0u);
+  std::vector<std::string> expected = {R"(startLevel ["0-2"])"};
+  for (int step = 1; step <= 8; ++step)
+    expected.push_back("event [\"EVENT_BATTLE_GUIDE_2_" + std::to_string(step) + "\"]");
+  expected.push_back(R"(finishLevel ["0-2"])");
+  EXPECT_EQ(tutorialAnalytics(), expected);
   EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
 }
 

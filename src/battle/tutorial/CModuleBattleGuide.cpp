@@ -13,6 +13,9 @@
 #include "rt/System.h"
 #include "tutorial/BattleGateGuideView.h"
 #include "tutorial/BattleGuideController.h"
+#include "tutorial/BattleGuideController2.h"
+#include "tutorial/BattleGuideNetController2.h"
+#include "tutorial/BattleGuideView2.h"
 #include "tutorial/BattleGuideNetController.h"
 #include "tutorial/BattleGuideView.h"
 #include "ui/VUXDirector.h"
@@ -102,6 +105,7 @@ void CModuleBattleGuide::exit(const rt::Value& params) {
 
 rt::Value CModuleBattleGuideLoading::duelDataFor(const rt::Value& level) {
   if (level.isNullish() || rt::Value::looseEquals(level, 1)) return BattleGuideNetController::getDuelData();
+  if (rt::Value::looseEquals(level, 2)) return BattleGuideNetController2::getDuelData();
   return nullptr;
 }
 
@@ -167,6 +171,7 @@ void CModuleBattleGuideReady::_initBattleController(const rt::Value& params) {
   }
   std::shared_ptr<BattleNetController> net;
   if (_level == 1) net = std::make_shared<BattleGuideNetController>();
+  if (_level == 2) net = std::make_shared<BattleGuideNetController2>();
   if (!net) {
     CToolLog::o()->warn("CModuleBattleGuideReady: no substitute for level " + std::to_string(_level) +
                         "; the plain channel holds the table");
@@ -189,9 +194,22 @@ void CModuleBattleGuideReady::_initGuide(const std::shared_ptr<fl::DisplayObject
     BattleGuideController::o()->start();
     return;
   }
+  if (_level == 2) {
+    auto net = std::dynamic_pointer_cast<BattleGuideNetController2>(_battleNetController);
+    auto view = std::make_shared<BattleGuideView2>(battleMC);
+    net->battleView(view);
+    view->netController2(net);
+    BattleGuideController2::o()->initialize(view, net);
+    _view = view;
+    BattleGuideController2::o()->start();
+    return;
+  }
   _view = std::make_shared<BattleView>(battleMC);
 }
 
 void CModuleBattleGuideReady::_exitLoadingModule() { CEngine::exitModule("CModuleBattleGuideLoading"); }
 
-void CModuleBattleGuideReady::_disposeGuideController() { BattleGuideController::o()->dispose(); }
+void CModuleBattleGuideReady::_disposeGuideController() {
+  BattleGuideController::o()->dispose();
+  BattleGuideController2::o()->dispose();
+}
