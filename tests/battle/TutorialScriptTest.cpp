@@ -7,6 +7,7 @@
 
 #include "BattleFixture.h"
 #include "tutorial/BattleGuideNetController.h"
+#include "tutorial/BattleGuideNetController2.h"
 
 namespace {
 
@@ -126,6 +127,79 @@ TEST_F(TutorialScriptTest, TheDuelIdTestDropsOnlyACommandForAnotherDuelPostedOrP
       EXPECT_EQ(guide->commandQueue().size(), c.kept ? 1u : 0u);
       guide->dispose();
     }
+}
+
+// The second battle's substitute, keeping every message it posts.
+class PostingGuide2 : public BattleGuideNetController2 {
+ public:
+  void _onNetworkBattleCommand(const rt::Value& command) override {
+    posted.push_back(rt::JSON::parse(rt::JSON::stringify(command)));
+    BattleGuideNetController2::_onNetworkBattleCommand(command);
+  }
+  std::vector<rt::Value> posted;
+};
+
+TEST_F(TutorialScriptTest, TheSecondScriptsRecordsAndMessagesAreAsWritten) {
+  rt::Value opening = BattleGuideNetController2::getDuelData()["duel"];
+  EXPECT_EQ(opening["player1"]["uid"], rt::Value("0")) << "no account behind the tutorial player";
+  EXPECT_EQ(opening["player2"]["uid"], rt::Value(10000));
+  EXPECT_EQ(opening["player2"]["mylife"], rt::Value("12"));
+  EXPECT_EQ(opening["player2"]["mysoldiers"], rt::Value("0"));
+  EXPECT_EQ(opening["player1"]["titleid"].toNumber(), 16);
+  CEngine::setData(CDataModuleDuel::NAME, opening);
+  auto guide = std::make_shared<PostingGuide2>();
+  channel = guide;
+  guide->initialize();
+  guide->isQueueBusy(true);
+  guide->simulateStartDuel();
+  guide->simulateRound1BroadcastDuel();
+  guide->simulateRound1Start();
+  guide->simulateRound1OppoChoose();
+  guide->simulateRoundEnd();
+  guide->simulateRound2BroadcastDuel();
+  guide->simulateRound2Start();
+  guide->simulateRound2OppoChoose();
+  guide->simulateRound2End();
+  guide->simulateDuelEnd();
+  guide->simulateDuelEnd();
+  ASSERT_EQ(guide->posted.size(), 11u);
+  EXPECT_EQ(rt::JSON::stringify(guide->posted[9]), rt::JSON::stringify(guide->posted[10]))
+      << "an operation called twice queues two identical messages";
+  EXPECT_EQ(guide->commandQueue().size(), 11u);
+  // Each duel record: the cards' leadership/power/strength/strength_actual, lives and round.
+  struct Record {
+    size_t message;
+    const char* cards;
+    int life1, life2, round;
+  } records[] = {{0, "7/4/0/0 2/1/0/0 7/2/0/0 5/4/0/0", 12, 12, 0},
+                 {1, "7/4/0/0 2/1/0/0 7/2/0/0 5/4/0/0", 12, 12, 1},
+                 {5, "7/4/0/0 2/1/2/2 7/2/7/7 5/4/0/0", 10, 12, 2},
+                 {9, "7/4/7/7 3/1/3/3 7/2/7/7 5/4/5/5", 10, 8, 2}};
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.message);
+    rt::Value duel = guide->posted[r.message]["duel"];
+    std::string cards;
+    for (const char* p : {"player1", "player2"})
+      for (const auto& c : duel[p]["cardList"].items())
+        cards += (cards.empty() ? "" : " ") + c["leadership_actual"].toString() + "/" + c["power_actual"].toString() +
+                 "/" + c["strength"].toString() + "/" + c["strength_actual"].toString();
+    EXPECT_EQ(cards, r.cards);
+    EXPECT_EQ(duel["player1"]["life"].toNumber(), r.life1);
+    EXPECT_EQ(duel["player2"]["life"].toNumber(), r.life2);
+    EXPECT_EQ(duel["currentRound"].toNumber(), r.round);
+    EXPECT_EQ(duel["firstPlayer"], rt::Value("player2"));
+  }
+  for (const auto& m : guide->posted) {
+    std::string text = rt::JSON::stringify(m);
+    for (const char* key : {"msgIndex", "startTime", "chooseStartTime", "chooseTotalTime"})
+      EXPECT_EQ(text.find(key), std::string::npos) << key;
+    EXPECT_EQ(m["route"], rt::Value(BattleNetController::PUSH_ROUTE));
+    EXPECT_EQ(m["duelid"], rt::Value(BattleGuideNetController::DUEL_ID));
+  }
+  EXPECT_EQ(guide->posted[8]["round"]["player2Choose"]["cardIndex"], rt::Value("1"));
+  EXPECT_EQ(guide->posted[9]["duelEnd"]["reward"]["coin"].toNumber(), 218);
+  EXPECT_EQ(guide->posted[9]["duelEnd"]["reward"]["exp"].toNumber(), 205);
+  EXPECT_TRUE(session->sent.empty());
 }
 
 }  // namespace
