@@ -12,12 +12,6 @@
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
 
-class CModuleChooseHero : public CModuleBase {
-  KESTROVE_CLASS(CModuleChooseHero, CModuleBase, "kestrove.battle")
- public:
-  CModuleChooseHero() : CModuleBase("CModuleChooseHero") {}
-};
-
 // Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of
 // loop time after entry, leaves itself and calls the entry's callback once. Leaving it earlier cancels
 // the call.
