@@ -213,3 +213,8 @@ void CModuleBattleGuideReady::_disposeGuideController() {
   BattleGuideController::o()->dispose();
   BattleGuideController2::o()->dispose();
 }
+
+void CModuleBattleGuideReady::abandon(const std::string& why) {
+  CToolLog::o()->warn("CModuleBattleGuideReady: " + why + "; the tutorial battle ends");
+  CEngine::exitModule("CModuleBattleGuide");
+}

@@ -74,5 +74,7 @@ class CModuleBattleGuideReady : public CModuleBattleReady {
   void _disposeGuideController() override;
 
  protected:
+  // A table that cannot be built ends the tutorial (logged).
+  void abandon(const std::string& why) override;
   int _level = 1;
 };
