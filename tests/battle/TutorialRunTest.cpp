@@ -201,6 +201,30 @@ TEST_F(TutorialRunTest, TheFirstTutorialPlaysFromItsEntryToItsCallbackWithNothin
   EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
 }
 
+TEST_F(TutorialRunTest, AStopStillUpWhenTheTutorialIsLeftGoesWithItAndItsTapDoesNothing) {
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+  int called = 0;
+  CEngine::enterModule("CModuleBattleGuide",
+                       rt::Value::object({{"level", 1}, {"callback", rt::Value::function([&](const rt::ValueList&) {
+                                                           ++called;
+                                                           return rt::Value();
+                                                         })}}));
+  ASSERT_TRUE(until([&] { return guideReady()->currentView() && clipState(guideReady()->currentView()) == "1 table"; }));
+  auto view = guideReady()->currentView();
+  view->myCardViewList().at(0)->sBattleCardView()->dispatchEventWith(gpu::Event::TRIGGERED);
+  ASSERT_EQ(clipState(view), "2 root pressable");
+  CEngine::exitModule("CModuleBattleGuide");
+  lockstep->advance(200);
+  EXPECT_EQ(called, 1);
+  auto clip = BattleGuideView::guideClip();
+  EXPECT_NE(clip->parent(), VFlashRootNode::o()->aboveLayer().get()) << "the stop left with the table";
+  size_t reported = tutorialAnalytics().size();
+  click(clip);
+  EXPECT_EQ(tutorialAnalytics().size(), reported);
+  EXPECT_EQ(clip->currentFrame(), 2);
+}
+
 TEST_F(TutorialRunTest, TheSecondTutorialTakesTheRightCardsPlaysTwoRoundsAndEndsOnTheTipsTap) {
   CEngine::enterModule("CModuleConnectServer");
   ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
