@@ -11,16 +11,28 @@ entered with):
   main.guideHandler.overGuide     {"guide": name}: one more step of that guide; {} (errcode 1 without a
                                   text guide or before the entry)
 
+  main.guideHandler.getHeroList   {"heroList": [{"cardid", "desc"}, ...]}: the four starter heroes (the
+                                  first two under the player's hero scenario "two-heroes")
+  main.guideHandler.chooseHero    {"cardid"}: an offered cardid is kept on the player as "hero",
+                                  {"err_msg": ""}; another, or any under the scenario "hero-refused",
+                                  {"err_msg": "..."}
+
 Control (HTTP side, JSON bodies):
   GET  /__guides?uid=U            the player's guides {name: step}
   POST /__guides {"uid", "guides"} sets the named guides' steps (a step of null forgets the guide)
+  GET  /__hero?uid=U              {"hero": the chosen cardid or null, "scenario": the hero scenario}
+  POST /__hero {"uid", "scenario"} sets the player's hero scenario ("", "two-heroes", "hero-refused")
 """
 
 import json
 import threading
 import urllib.parse
 
-ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide")
+ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide", "main.guideHandler.getHeroList",
+          "main.guideHandler.chooseHero")
+HEROES = ({"cardid": 1011, "desc": "坚守城墙的老练统帅。"}, {"cardid": 10011, "desc": "擅长突袭的骑兵队长。"},
+          {"cardid": 10021, "desc": "百步穿杨的神射手。"}, {"cardid": 10031, "desc": "通晓古法的智者。"})
+HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
 
 
 class MemoryPlayers:
@@ -53,6 +65,8 @@ class GuideService:
             return None
         if uid is None:
             return {"errcode": 1, "errmsg": "not entered"}
+        if route in ("main.guideHandler.getHeroList", "main.guideHandler.chooseHero"):
+            return self.hero_route(uid, route, body)
         guides = self.guides(uid)
         if route == "main.guideHandler.getGuideInfo":
             with self.lock:
@@ -65,8 +79,24 @@ class GuideService:
         self._saved()
         return {}
 
+    def hero_route(self, uid, route, body):
+        player = self.players.get_player(uid)
+        with self.lock:
+            scenario = player.get("heroScenario", "")
+            offered = list(HEROES[:2] if scenario == "two-heroes" else HEROES)
+            if route == "main.guideHandler.getHeroList":
+                return {"heroList": [dict(h) for h in offered]}
+            cardid = body.get("cardid") if isinstance(body, dict) else None
+            if scenario == "hero-refused" or not any(str(h["cardid"]) == str(cardid) for h in offered):
+                return {"err_msg": "这位英雄暂时无法选择"}
+            player["hero"] = cardid
+        self._saved()
+        return {"err_msg": ""}
+
     def control(self, method, url, raw):
-        """Answers (status, value) for /__guides, or None when the path is another."""
+        """Answers (status, value) for /__guides and /__hero, or None when the path is another."""
+        if url.path == "/__hero":
+            return self.hero_control(method, url, raw)
         if url.path != "/__guides":
             return None
         if method == "GET":
@@ -90,6 +120,25 @@ class GuideService:
                     guides[name] = step
                 else:
                     return 400, {"error": "a step is a whole number >= 0 or null: " + name}
+        self._saved()
+        return 200, {"ok": True}
+
+    def hero_control(self, method, url, raw):
+        if method == "GET":
+            uid = urllib.parse.parse_qs(url.query).get("uid", [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            player = self.players.get_player(uid)
+            with self.lock:
+                return 200, {"hero": player.get("hero"), "scenario": player.get("heroScenario", "")}
+        if method != "POST":
+            return 404, {"error": "no such control route: " + url.path}
+        body = json.loads(raw.decode("utf-8")) if raw else None
+        if not isinstance(body, dict) or body.get("uid") is None or body.get("scenario") not in HERO_SCENARIOS:
+            return 400, {"error": "{uid, scenario} needed, the scenario one of " + ", ".join(HERO_SCENARIOS[1:])}
+        player = self.players.get_player(body["uid"])
+        with self.lock:
+            player["heroScenario"] = body["scenario"]
         self._saved()
         return 200, {"ok": True}
 

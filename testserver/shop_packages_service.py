@@ -77,6 +77,8 @@ def _cards_by_rarity():
         rows = json.load(f)
     out = {}
     for r in rows:
+        if r.get("tutorial"):
+            continue  # the tutorial battles' own cards are in no package
         try:
             out.setdefault(int(r.get("rarity")), []).append(int(r["cardid"]))
         except (TypeError, ValueError, KeyError):

@@ -14,41 +14,6 @@
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
 
-class CModuleBattleGuide : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleGuide, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleGuide() : CModuleBase("CModuleBattleGuide") {}
-};
-
-class CModuleBattleGuideLoading : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleGuideLoading, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleGuideLoading() : CModuleBase("CModuleBattleGuideLoading") {}
-};
-
-class CModuleBattleGuideReady : public CModuleBattleReady {
-  KESTROVE_CLASS(CModuleBattleGuideReady, CModuleBattleReady, "kestrove.battle")
- public:
-  CModuleBattleGuideReady() : CModuleBattleReady("CModuleBattleGuideReady") {}
-};
-
-// Stands in for the starter-hero choice: it keeps the parameters of each entry.
-class CModuleChooseHero : public CModuleBase {
-  KESTROVE_CLASS(CModuleChooseHero, CModuleBase, "kestrove.battle")
- public:
-  CModuleChooseHero() : CModuleBase("CModuleChooseHero") {}
-  const std::vector<rt::Value>& entries() const { return _entries; }
-
- protected:
-  void onEnter(const rt::Value& params) override {
-    CModuleBase::onEnter(params);
-    _entries.push_back(params);
-  }
-
- private:
-  std::vector<rt::Value> _entries;
-};
-
 // Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of
 // loop time after entry, leaves itself and calls the entry's callback once. Leaving it earlier cancels
 // the call.

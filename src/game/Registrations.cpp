@@ -4,6 +4,8 @@
 #include "achievement/CModuleAchViewerStarling.h"
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "tutorial/CModuleBattleGuide.h"
+#include "tutorial/CModuleChooseHero.h"
 #include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"

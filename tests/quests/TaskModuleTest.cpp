@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "TaskFixture.h"
-#include "battle/BattleModules.h"
 #include "rt/Error.h"
 
 namespace {
@@ -150,12 +149,11 @@ TEST_F(TaskModuleTest, AFailedOrLeftEntryShowsNothingAndPopsNothing) {
 
 TEST_F(TaskModuleTest, CompletionsShowNewestFirstAndTask21OpensTheHeroChoice) {
   auto m = tasks();
+  auto hero = RegisteredModules::record("CModuleChooseHero");
   session->push(CModuleTask::COMPLETE_PUSH, rt::JSON::parse(R"({"taskid": 21, "coin": 5})"));
-  auto hero = module<CModuleChooseHero>("CModuleChooseHero");
-  ASSERT_TRUE(hero);
-  ASSERT_EQ(hero->entries().size(), 1u);
-  EXPECT_TRUE(hero->entries()[0].isObject());
-  EXPECT_FALSE(hero->entries()[0].has("cb"));
+  ASSERT_EQ(hero->entered.size(), 1u);
+  EXPECT_TRUE(hero->entered[0].isObject());
+  EXPECT_FALSE(hero->entered[0].has("cb"));
   EXPECT_FALSE(VUXDialogQueue::o()->currentDialog());
 
   // Two waiting completions: the newest is taken first; its reward box follows its dialog.

@@ -55,6 +55,28 @@ class GuideServiceTest(unittest.TestCase):
             self.assertEqual(control(service, "POST", "/__guides", bad)[0], 400, bad)
         self.assertIsNone(control(service, "GET", "/__other"))
 
+    def test_hero_routes_offer_keep_and_refuse_by_scenario(self):
+        players = gs.MemoryPlayers()
+        service = gs.GuideService(players)
+        heroes = service.handle("9", "main.guideHandler.getHeroList", {})["heroList"]
+        self.assertEqual(len(heroes), 4)
+        self.assertTrue(all(set(h) == {"cardid", "desc"} for h in heroes))
+        cases = [  # (scenario, cardid sent, reply, hero kept)
+            ("", "10011", {"err_msg": ""}, "10011"),
+            ("", 1011, {"err_msg": ""}, 1011),
+            ("", 4242, {"err_msg": "这位英雄暂时无法选择"}, None),
+            ("two-heroes", 10021, {"err_msg": "这位英雄暂时无法选择"}, None),
+            ("hero-refused", 1011, {"err_msg": "这位英雄暂时无法选择"}, None),
+        ]
+        for scenario, cardid, reply, kept in cases:
+            players.players.clear()
+            self.assertEqual(control(service, "POST", "/__hero", {"uid": "9", "scenario": scenario}), (200, {"ok": True}))
+            self.assertEqual(service.handle("9", "main.guideHandler.chooseHero", {"cardid": cardid}), reply, scenario)
+            self.assertEqual(control(service, "GET", "/__hero?uid=9"), (200, {"hero": kept, "scenario": scenario}))
+        control(service, "POST", "/__hero", {"uid": "9", "scenario": "two-heroes"})
+        self.assertEqual(len(service.handle("9", "main.guideHandler.getHeroList", {})["heroList"]), 2)
+        self.assertEqual(control(service, "POST", "/__hero", {"uid": "9", "scenario": "other"})[0], 400)
+
 
 class GuideRoutesOverTheSessionTest(SessionServerTest):
     # The session side's own tests run in their own file.

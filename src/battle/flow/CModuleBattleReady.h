@@ -70,7 +70,7 @@ class CModuleBattleReady : public BattleModuleBase {
   void onExit(const rt::Value& params) override;
   void onDuelStartEvent(gpu::Event&) { _onDuelStart(); }
   void listenForStart(bool on);
-  void abandon(const std::string& why);
+  virtual void abandon(const std::string& why);
 
   std::shared_ptr<BattleView> _view;
   std::shared_ptr<BattleStarlingView> _starlingView;
