@@ -11,6 +11,7 @@
 #include "flow/CModuleBattleRule.h"
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
+#include "movie/CModuleBattleMovie.h"
 
 class CModuleBattleGuide : public CModuleBase {
   KESTROVE_CLASS(CModuleBattleGuide, CModuleBase, "kestrove.battle")
@@ -34,24 +35,4 @@ class CModuleChooseHero : public CModuleBase {
   KESTROVE_CLASS(CModuleChooseHero, CModuleBase, "kestrove.battle")
  public:
   CModuleChooseHero() : CModuleBase("CModuleChooseHero") {}
-};
-
-// Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of
-// loop time after entry, leaves itself and calls the entry's callback once. Leaving it earlier cancels
-// the call.
-class CModuleBattleMovie : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleMovie, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleMovie() : CModuleBase("CModuleBattleMovie") {}
-  ~CModuleBattleMovie() override;
-  const rt::Value& params() const { return _params; }
-  int entries() const { return _entries; }
-
- protected:
-  void onEnter(const rt::Value& params) override;
-  void onExit(const rt::Value& params) override;
-
-  rt::Value _params;
-  int _entries = 0;
-  uint32_t _timer = 0;
 };
