@@ -3,14 +3,20 @@
 // fixed times, the skip hint and the tap, the critical hit's replay event, the combat's odds and the
 // finishers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "MovieFixture.h"
+#include "fl/Bitmap.h"
 #include "gpu/Touch.h"
 #include "kernel/CEventBus.h"
 #include "model/BattleMovieAssets.h"
@@ -536,6 +542,59 @@ TEST_F(MovieSceneTest, TheChargeStandsMirroredForARightWinAndBreaksTheCastleOnce
       EXPECT_EQ(s->bloodValue(), 0);
     CEngine::exitModule("CModuleBattleMovie");
   }
+}
+
+// ---------------------------------------------------------------- replay
+
+TEST_F(MovieSceneTest, ASeededMovieReplaysFrameForFrameAndPixelForPixel) {
+  struct Run {
+    std::vector<std::string> tables;
+    std::vector<std::string> shots;
+  };
+  auto play = [&](Run& out) {
+    seeded(42);
+    enter(card(1, 0), 12, card(2, 0), 12, false, 0);
+    std::weak_ptr<BattleMovieRootView> weak = view();
+    for (int frameNo = 0; entered("CModuleBattleMovie") && frameNo < 1800; ++frameNo) {
+      (void)frameNo;
+      frame();
+      auto r = weak.lock();
+      if (!r || !r->soldierLayer()) continue;
+      std::string table = r->movieState();
+      char line[96];
+      for (auto* army : {&r->soldierLayer()->getLeftSoldiers(), &r->soldierLayer()->getRightSoldiers()})
+        for (auto& s : *army) {
+          std::snprintf(line, sizeof line, " %.3f,%.3f,%d,%s", s->x(), s->y(), s->bloodValue(),
+                        s->currentState().c_str());
+          table += line;
+        }
+      out.tables.push_back(table);
+      if (out.tables.size() % 45 == 1) {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("kestrove_movie_" + std::to_string(::getpid()) + ".png");
+        auto shot = starling->snapshot();
+        ASSERT_TRUE(shot && shot->writePng(path.string()));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        out.shots.push_back(bytes.str());
+        std::filesystem::remove(path);
+      }
+    }
+  };
+  Run first, second;
+  play(first);
+  EXPECT_FALSE(entered("CModuleBattleMovie"));
+  // The second run in a fresh engine and loop, as a second process would have.
+  TearDown();
+  SetUp();
+  play(second);
+  for (size_t i = 0; i < std::min(first.tables.size(), second.tables.size()); ++i)
+    ASSERT_EQ(first.tables[i], second.tables[i]) << "frame " << i;
+  ASSERT_EQ(first.tables.size(), second.tables.size());
+  ASSERT_EQ(first.shots.size(), second.shots.size());
+  for (size_t i = 0; i < first.shots.size(); ++i) EXPECT_TRUE(first.shots[i] == second.shots[i]) << "shot " << i;
+  EXPECT_NE(first.tables.back().find("End"), std::string::npos);
 }
 
 TEST_F(MovieSceneTest, AFireballTurnsTowardsItsTargetAndOneOnItsTargetStaysUnturned) {
