@@ -1,6 +1,7 @@
 // The winner's finishers: the black backdrop and its particles, the hero's raised sword, then by the
 // finisher kind a rain of fireballs (1, and any kind not known), an orb bursting into a bombardment
 // (2), or a charge of three giant warriors (3, 4). Each ends one second after the loser's castle falls.
+#include <algorithm>
 #include <cmath>
 
 #include "artlib/StarlingSwfManager.h"

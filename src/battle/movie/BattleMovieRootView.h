@@ -15,6 +15,7 @@
 // played out, then destroys the movie module.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

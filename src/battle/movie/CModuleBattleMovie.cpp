@@ -1,5 +1,7 @@
 #include "movie/CModuleBattleMovie.h"
 
+#include <utility>
+
 #include "gpu/AssetManager.h"
 #include "gpu/Starling.h"
 #include "kernel/CEngine.h"
