@@ -417,6 +417,20 @@ TEST_F(MovieSceneTest, OverManySeedsTheWinnerKeepsASoldierAndBreaksTheCastle) {
   }
 }
 
+TEST_F(MovieSceneTest, TheMarchSetsOnlyTheLivingRunning) {
+  auto r = frozen(card(0, 0), 8, card(0, 0), 8, true);
+  auto fallen = r->soldierLayer()->getLeftSoldiers()[0];
+  fallen->subLife(2);
+  run(1000);
+  ASSERT_EQ(fallen->currentState(), "Disappear");
+  double x = fallen->x();
+  r->changeToMarch();
+  EXPECT_EQ(fallen->currentState(), "Disappear") << "a fallen soldier does not run on unseen";
+  EXPECT_EQ(r->soldierLayer()->getLeftSoldiers()[1]->currentState(), "Run");
+  frames(5);
+  EXPECT_EQ(fallen->x(), x);
+}
+
 TEST_F(MovieSceneTest, EachSideShowsOneUnhurtArrowBlastPerShowing) {
   auto r = frozen(card(1, 0), 8, card(1, 0), 8, true);
   auto layer = r->soldierLayer();
