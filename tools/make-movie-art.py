@@ -5,7 +5,8 @@
 holders "headPos", "elementalPos", "rarityPos" and "starPos", the texts "nameText", "leadershipText",
 "powerText" and "strengthText", and the bars "expBar" and "awakenBar". Pictures: the rarity bars
 "img_cardbar_5", "img_cardbar_4", "img_cardbar_1", the level stars "img_moviestar" and
-"img_movieemptystar".
+"img_movieemptystar". The finishers' backdrop emitter "particle_xiulizi" (a drift of small sparks, texture
+"img_xiulizi").
 
 Run from the repository root (after the other battle art tools): python3 tools/make-movie-art.py
 """
@@ -55,4 +56,12 @@ movie["spr"]["spr_moviePanel"] = [
     child("spr_movieCardPanel", "spr", 10, 520, "myCardPanel"),
     child("spr_movieCardPanel", "spr", 700, 520, "oppoCardPanel"),
 ]
+i["img_xiulizi"] = pic(8, 8, "#ffe080", "")
+movie["particle"] = {"particle_xiulizi": [
+    '<particleEmitterConfig><sourcePositionVariance x="0" y="200"/><speed value="120"/>'
+    '<speedVariance value="40"/><particleLifeSpan value="2"/><particleLifespanVariance value="0.5"/>'
+    '<angle value="0"/><angleVariance value="10"/><maxParticles value="40"/>'
+    '<startParticleSize value="8"/><finishParticleSize value="2"/><duration value="-1"/>'
+    '<startColor red="1" green="0.9" blue="0.5" alpha="1"/><finishColor red="1" green="0.5" blue="0.1" alpha="0"/>'
+    '</particleEmitterConfig>', "img_xiulizi"]}
 merge("content/art/battle_normal.json", movie)

@@ -15,7 +15,8 @@ into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/
 - "B_minusAtlas": the stamina numbers "B_minus_01" .. "B_minus_12" (pivots in their middles).
 - Loose pictures: "B_soldierBg", the bar pieces "B_bloodBarBlueBar", "B_bloodBarRedBar",
   "B_bloodBarBlueHead", "B_bloodBarRedHead", "B_Stamina", the banners "B_gameResultWin" and
-  "B_gameResultLose".
+  "B_gameResultLose", the skip hint "B_skip".
+- The movie's backgrounds content/atf/B_bg_1 .. B_bg_3 (960 x 640).
 
 - The movie's sounds content/tones/NAME.json (short tones): "sb_bomb", "sb_tower", "sb_wave", "sb_hit",
   "sb_arc", "sb_wind".
@@ -91,8 +92,13 @@ for name, desc in (("B_soldierBg", pic(236, 44, "#283040", "")),
                    ("B_bloodBarRedHead", pic(48, 48, "#a02020", "")),
                    ("B_Stamina", pic(60, 30, "#e0c040", "STA")),
                    ("B_gameResultWin", pic(300, 100, "#e0b020", "WIN")),
-                   ("B_gameResultLose", pic(300, 100, "#505060", "LOSE"))):
+                   ("B_gameResultLose", pic(300, 100, "#505060", "LOSE")),
+                   ("B_skip", pic(134, 40, "#f0f0f0", "SKIP"))):
     write("content/media/%s.json" % name, desc)
+
+# The movie's backgrounds (GPU textures), one per "battle" value of "battlebg".
+for n, colour in ((1, "#4a7a3a"), (2, "#7a6a3a"), (3, "#3a5a7a")):
+    write("content/atf/B_bg_%d.json" % n, pic(960, 640, colour, "MOVIE BG %d" % n))
 
 for name, notes in (("sb_bomb", [[90, 120, 0.4], [60, 120, 0.3]]),
                     ("sb_tower", [[110, 150, 0.4], [80, 250, 0.3]]),

@@ -246,3 +246,31 @@ write("fights", "choose with attack steps: attacks on cards from elements 1 to 7
       "attacks on the players with and without bigShake from both sides, a copy move (16), an elemental buff "
       "(39) from two sources, a critical hit with two steps, an attack on a card, its end step and one more "
       "step, and a round ending on an attack on a card and its end step.", fights_steps)
+
+# fights-movie: fights for the battle movie. The cards carry their soldier and hero looks and finishers
+# (soldierid, heroid, blastid), and each round's end gives both choices with their soldier counts:
+# round 1 five against two (the lanes balance), round 2 fifteen (played as twelve) against twelve with
+# archers, round 3 six against four with the player's critical hit (finisher 3), round 4 no soldiers
+# against five (the player's card wins with finisher 2, the opponent's with its army).
+MOVIE_LOOKS = {"player1": [(0, 1013, 0), (1, 1013, 1), (2, 1013, 2), (13, 1013, 3)],
+               "player2": [(2, 1013, 4), (1, 1013, 2), (13, 1013, 0), (0, 1013, 1)]}
+MOVIE_CHOICES = {1: (0, 5, 0, 2), 2: (1, 15, 1, 12), 3: (3, 6, 3, 4), 4: (2, 0, 2, 5)}
+movie_steps = copy.deepcopy(fights_steps)
+for step in movie_steps:
+    reply = step.get("reply")
+    duels = [reply["duel"]] if isinstance(reply, dict) and isinstance(reply.get("duel"), dict) else []
+    for body in bodies(step):
+        if isinstance(body.get("duel"), dict) and "player1" in body["duel"]:
+            duels.append(body["duel"])
+        r = body.get("round")
+        if isinstance(r, dict) and body.get("subroute") == "onRoundEnd":
+            mine, my_count, theirs, their_count = MOVIE_CHOICES[r["roundNum"]]
+            r["player1Choose"] = {"cardIndex": mine, "soldierNum": my_count}
+            r["player2Choose"] = {"cardIndex": theirs, "soldierNum": their_count}
+    for duel in duels:
+        for player, looks in MOVIE_LOOKS.items():
+            for card, (soldier, hero, blast) in zip(duel[player]["cardList"], looks):
+                card["soldierid"], card["heroid"], card["blastid"] = soldier, hero, blast
+write("fights-movie", "fights with the battle movie's data: soldier and hero looks and finishers on the cards, "
+      "and both choices with soldier counts at each round's end (5 against 2, 15 against 12 with archers, a "
+      "critical hit with finisher 3, and a winner without soldiers with finisher 2).", movie_steps)

@@ -165,6 +165,13 @@ std::shared_ptr<TweenLite> TweenLite::delayedCall(double seconds, std::function<
   return to(nullptr, seconds, std::move(v));
 }
 
+void TweenLite::killAll() {
+  Register* r = regIfAny();
+  if (!r) return;
+  auto all = r->tweens;
+  for (auto& t : all) t->kill();
+}
+
 void TweenLite::killTweensOf(const rt::Object* target) {
   Register* r = regIfAny();
   if (!r || !target) return;

@@ -97,6 +97,9 @@ class TweenLite : public std::enable_shared_from_this<TweenLite> {
   static std::shared_ptr<TweenLite> delayedCall(double seconds, std::function<void()> f);
   // Kills every running tween of target.
   static void killTweensOf(const rt::Object* target);
+  // Kills every running tween, delayed call and timeline child without completing any of them; a
+  // timeline so cut off never completes.
+  static void killAll();
   // How many tweens are running (tests).
   static size_t activeCount();
 

@@ -1,8 +1,6 @@
-// The battle subsystem's modules and data modules, registered by name. The flow modules live in flow/;
-// the rest log their lifecycle steps and do nothing else until their feature is built.
+// The battle subsystem's modules and data modules, registered by name: the flow modules (flow/), the duel
+// data module (model/) and the battle movie (movie/); the tutorial battles' modules are in tutorial/.
 #pragma once
-
-#include <vector>
 
 #include "kernel/CModuleBase.h"
 #include "flow/CModuleBattle.h"
@@ -13,23 +11,4 @@
 #include "flow/CModuleBattleRule.h"
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
-
-// Stands in for the battle movie: it keeps the entry's params and, battleMovie.standInMs (1000) ms of
-// loop time after entry, leaves itself and calls the entry's callback once. Leaving it earlier cancels
-// the call.
-class CModuleBattleMovie : public CModuleBase {
-  KESTROVE_CLASS(CModuleBattleMovie, CModuleBase, "kestrove.battle")
- public:
-  CModuleBattleMovie() : CModuleBase("CModuleBattleMovie") {}
-  ~CModuleBattleMovie() override;
-  const rt::Value& params() const { return _params; }
-  int entries() const { return _entries; }
-
- protected:
-  void onEnter(const rt::Value& params) override;
-  void onExit(const rt::Value& params) override;
-
-  rt::Value _params;
-  int _entries = 0;
-  uint32_t _timer = 0;
-};
+#include "movie/CModuleBattleMovie.h"

@@ -430,7 +430,7 @@ TEST_F(FlowRunTest, TheRoundsLogPlaysEveryStepOnTheTableToTheResultModule) {
 }
 
 // The attack effects on the screen: during a shake the display-list table is off and the overlay
-// displaced; with the battle movie on, the frame is white while the stand-in runs and the table is
+// displaced; with the battle movie on, the frame is white while the movie starts and the table is
 // back after it.
 TEST_F(FlowRunTest, FightsShakeTheOverlayAndTheMovieStandInShowsWhite) {
   struct Case {
@@ -463,7 +463,7 @@ TEST_F(FlowRunTest, FightsShakeTheOverlayAndTheMovieStandInShowsWhite) {
       EXPECT_FALSE(table()->visible());
       ASSERT_TRUE(until([&] { return !entered("CModuleBattleMovie"); }));
       lockstep->advance(100);
-      EXPECT_TRUE(table()->visible()) << "the table back after the stand-in";
+      EXPECT_TRUE(table()->visible()) << "the table back after the movie";
       EXPECT_FALSE(near(pixel(100, 100), 0xFFFFFF, 2));
     }
     ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();

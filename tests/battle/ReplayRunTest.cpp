@@ -65,11 +65,12 @@ class ReplayRunTest : public ::testing::Test {
   fs::path dir;
 };
 
+// The movie case plays fights with the movie's data (armies on both sides, finishers).
 TEST_F(ReplayRunTest, AttackEffectsAndTheMovieStandInReplayTheSame) {
   struct Case {
     const char* name;
     const char* extra;
-  } cases[] = {{"fights", ""}, {"fights", " --animation"}};
+  } cases[] = {{"fights", ""}, {"fights-movie", " --animation"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + c.extra);
     fs::remove_all(dir);

@@ -140,3 +140,33 @@ TEST_F(DelayTest, KillingATimelineStopsItsInsertedTweensAndKillTweensOfReachesTh
 }
 
 }  // namespace
+
+namespace {
+
+class KillAllTest : public ManualLoopTest {};
+
+TEST_F(KillAllTest, EveryTweenDelayedCallAndTimelineStopsWhereItIsWithoutCompleting) {
+  auto a = std::make_shared<fl::Sprite>(), b = std::make_shared<fl::Sprite>();
+  int completes = 0;
+  tw::TweenLite::to(a, 0.2, tw::Vars{{"x", 100}}.setEase(&tw::Linear::easeNone).setOnComplete([&] { ++completes; }));
+  tw::TweenLite::delayedCall(0.1, [&] { ++completes; });
+  auto timeline = tw::TimelineLite::create([&] { ++completes; });
+  timeline->insert(tw::TweenLite::to(b, 0.2, tw::Vars{{"y", 100}}.setEase(&tw::Linear::easeNone)), 0);
+  advance(50);
+  double ax = a->x(), by = b->y();
+  EXPECT_GT(ax, 0);
+  EXPECT_GT(by, 0);
+  tw::TweenLite::killAll();
+  EXPECT_EQ(tw::TweenLite::activeCount(), 0u);
+  for (int i = 0; i < 10; ++i) advance(50);
+  EXPECT_EQ(a->x(), ax);
+  EXPECT_EQ(b->y(), by);
+  EXPECT_EQ(completes, 0);
+  EXPECT_FALSE(timeline->ended());
+  // Tweens made afterwards run as usual.
+  tw::TweenLite::to(a, 0.1, tw::Vars{{"x", 0}}.setOnComplete([&] { ++completes; }));
+  for (int i = 0; i < 4; ++i) advance(50);
+  EXPECT_EQ(completes, 1);
+}
+
+}  // namespace
