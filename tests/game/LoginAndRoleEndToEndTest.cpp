@@ -17,10 +17,12 @@
 #include "assets/CLoaderSwf.h"
 #include "common/AlertBox.h"
 #include "common/BreakFruitManager.h"
+#include "common/CustomWebView.h"
 #include "common/MessageBox.h"
 #include "common/ScrollSelector.h"
 #include "fl/Display.h"
 #include "fl/Loader.h"
+#include "fl/StageWebView.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
@@ -32,6 +34,7 @@
 #include "session/SessionClient.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
+#include "startup/WebLogin.h"
 #include "support/LibraryBundle.h"
 #include "support/LogCapture.h"
 #include "support/ServerEndToEnd.h"
@@ -210,35 +213,50 @@ TEST_F(LoginAndRoleTest, WithoutACurrentServerNothingIsSentAndTheConnectionTextS
   EXPECT_TRUE(logged("no current server record"));
 }
 
-TEST_F(LoginAndRoleTest, WebLoginsPostTheirCodeATurnLaterOrNeverWithoutOne) {
+TEST_F(LoginAndRoleTest, WebLoginsPostTheCodeOfTheirRedirectOrNothingWhileThePageStays) {
+  auto& settings = rt::Settings::o();
+  settings.set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
+  settings.set("login.weiboAuthorizeUrl", "http://127.0.0.1:9/oauth2/authorize");
+  settings.set("login.qqClientId", "101");
+  settings.set("login.qqRedirectUri", "http://127.0.0.1:9/qq/back");
+  settings.set("login.weiboAppKey", "202");
+  settings.set("login.weiboRedirectUri", "http://127.0.0.1:9/weibo/back");
   struct Case {
-    const char* setting;
+    bool qq;
     const char* code;
     const char* path;
     void (LoginView::*tap)(rt::Event&);
-  } cases[] = {
-      {"login.qqCode", "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-      {"login.weiboCode", "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
-      {"login.qqCode", "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-      {"login.weiboCode", "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
+  } cases[] = {{true, "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+               {false, "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
+               {true, "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+               {false, "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
   auto view = openLogin();
   for (const auto& c : cases) {
     server.reset();
     server.script(rt::Value::object({{"path", c.path}, {"json", rt::Value::object({{"errcode", 1}})}}));
-    rt::Settings::o().set(c.setting, c.code);
     rt::Event e("click");
     (view.get()->*c.tap)(e);
-    EXPECT_FALSE(entered("CModuleNetworkLoading")) << c.path;  // the code comes a turn later
+    auto web = c.qq ? view->qqLogin()->webView() : view->weiboLogin()->webView();
+    ASSERT_TRUE(web && web->webView()) << c.path;
+    auto* page = dynamic_cast<fl::RecordingWebView*>(web->webView()->backend());
+    ASSERT_TRUE(page);
+    settle();
+    if (*c.code) {
+      std::string state = c.qq ? view->qqLogin()->state() : view->weiboLogin()->state();
+      std::string back = c.qq ? settings.get("login.qqRedirectUri") : settings.get("login.weiboRedirectUri");
+      page->pageNavigates(back + "?code=" + c.code + "&openid=o1&openkey=k1&state=" + state);
+    }
     settle();
     rt::Value got = server.received(c.path);
     if (*c.code) {
       ASSERT_EQ(got.size(), 1u) << c.path;
       EXPECT_EQ(got[0]["form"]["code"].toString(), c.code);
       EXPECT_EQ(got[0]["form"]["version"].toString(), "1.0.0");
+      EXPECT_TRUE(web->webView() == nullptr || web->webView()->disposed()) << c.path;
     } else {
       EXPECT_EQ(got.size(), 0u) << c.path;
+      web->dispose();
     }
-    rt::Settings::o().unset(c.setting);
     if (auto box = topMessageBox()) box->close();
   }
   for (const auto& line : lines) EXPECT_EQ(line.find("code-98765"), std::string::npos) << line;
@@ -246,7 +264,7 @@ TEST_F(LoginAndRoleTest, WebLoginsPostTheirCodeATurnLaterOrNeverWithoutOne) {
 
 TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   auto view = openLogin();
-  rt::Settings::o().set("login.qqCode", "qq-1");
+  rt::Settings::o().set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
   tap(view->_checkBoxMC);
   ASSERT_FALSE(view->checkPrivateDeal());
   for (auto handler : {&LoginView::_onClickLoginByMacAddr, &LoginView::_onClickLoginByQQBtn,
@@ -256,6 +274,7 @@ TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   }
   settle();
   EXPECT_TRUE(server.received().size() == 0 || server.received("/auth/getTokenByQQ").size() == 0);
+  EXPECT_FALSE(view->qqLogin());
   EXPECT_TRUE(server.received("/auth/getTokenByMobile").empty());
   EXPECT_TRUE(std::dynamic_pointer_cast<AlertBox>(
       VFlashRootNode::o()->aboveLayer()->getChildAt(VFlashRootNode::o()->aboveLayer()->numChildren() - 1)));
