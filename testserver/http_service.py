@@ -24,6 +24,7 @@ Reply object (every key but "path" is optional):
   delay        milliseconds to wait before answering (or before dropping)
   drop         true: close the connection without sending any reply
   times        answer this many requests, then step aside for the next reply of the path
+  headers      further response headers {name: value} (with "body" only), e.g. {"Location": ...}
 
 Built-in routes besides "/clientError" (when no script answers the path): "/gate/queryEntry" answers
 {"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
@@ -156,10 +157,12 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def _send(self, status, body, content_type):
+        def _send(self, status, body, content_type, headers=None):
             data = body.encode("utf-8") if isinstance(body, str) else body
             self.send_response(status)
             self.send_header("Content-Type", content_type)
+            for name, value in (headers or {}).items():
+                self.send_header(name, value)
             self.send_header("Content-Length", str(len(data)))
             self._end_with_body(data)
 
@@ -231,7 +234,8 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                 self._send(status, json.dumps(reply["json"], ensure_ascii=False),
                            reply.get("contentType", "application/json; charset=utf-8"))
             else:
-                self._send(status, reply.get("body", ""), reply.get("contentType", "text/plain; charset=utf-8"))
+                self._send(status, reply.get("body", ""), reply.get("contentType", "text/plain; charset=utf-8"),
+                           reply.get("headers"))
 
         def _control(self, method, url, raw):
             try:

@@ -262,6 +262,35 @@ TEST_F(LoginAndRoleTest, WebLoginsPostTheCodeOfTheirRedirectOrNothingWhileThePag
   for (const auto& line : lines) EXPECT_EQ(line.find("code-98765"), std::string::npos) << line;
 }
 
+TEST_F(LoginAndRoleTest, AQQLoginFollowsTheLocalAuthorisationPageToItsOwnRedirect) {
+  auto& settings = rt::Settings::o();
+  settings.set("webView.follow", "true");
+  settings.set("login.qqAuthorizeUrl", server.url("/cgi-bin/oauth2/authorize"));
+  settings.set("login.qqClientId", "101");
+  settings.set("login.qqRedirectUri", server.url("/qq/back"));
+  auto view = openLogin();
+  for (const char* scenario : {"oauth-wrong-state", ""}) {
+    SCOPED_TRACE(scenario);
+    server.reset();
+    server.control("/__oauth", rt::Value::object({{"scenario", scenario}}));
+    server.script(rt::Value::object({{"path", "/auth/getTokenByQQ"}, {"json", rt::Value::object({{"errcode", 1}})}}));
+    rt::Event e("click");
+    view->_onClickLoginByQQBtn(e);
+    auto web = view->qqLogin()->webView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(until([&] { return web->webView() == nullptr || web->webView()->disposed(); }));
+    settle();
+    rt::Value got = server.received("/auth/getTokenByQQ");
+    if (*scenario) {
+      EXPECT_EQ(got.size(), 0u);
+    } else {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0]["form"]["code"].toString(), "qq-page-code");
+    }
+    if (auto box = topMessageBox()) box->close();
+  }
+}
+
 TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   auto view = openLogin();
   rt::Settings::o().set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
