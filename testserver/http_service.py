@@ -202,7 +202,7 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             # Built-in routes of further services (http_reply(path, entry) -> a reply object, or None).
             for r in routes:
                 if reply is None:
-                    reply = r.http_reply(url.path, entry)
+                    reply = r.http_reply(url.path, dict(entry, raw=raw))
             if reply is None:
                 reply = self._builtin(url.path)
             self._reply(reply)

@@ -54,6 +54,7 @@ from hero_service import HeroService  # noqa: E402
 from friend_service import FriendService  # noqa: E402
 from mail_service import MailService  # noqa: E402
 from oauth_service import OAuthPages  # noqa: E402
+from weibo_proxy import WeiboProxy  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -158,9 +159,11 @@ def main():
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.insert(0, mail)  # ahead of the friends' red-packet claims and the home's badges
     oauth = OAuthPages()
+    weibo_proxy = WeiboProxy()
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
-                                                                               friends, mail, tower, oauth],
-                           routes=[shop, offers, oauth])
+                                                                               friends, mail, tower, oauth,
+                                                                               weibo_proxy],
+                           routes=[shop, offers, oauth, weibo_proxy])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

@@ -10,6 +10,9 @@
 #include "kernel/ManufacturerUtils.h"
 #include "rt/Error.h"
 #include "rt/ExtensionContext.h"
+#include "rt/Http.h"
+#include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 
 namespace {
@@ -193,7 +196,78 @@ void QQLoginView::close() {
 
 MicroBlog::MicroBlog() = default;
 
-MicroBlog::~MicroBlog() { close(); }
+MicroBlog::~MicroBlog() {
+  close();
+  if (_post) _post->close();
+}
+
+bool MicroBlog::proxyMayTakeToken(const std::string& url) {
+  WebLoginAddress where;
+  if (!parseWebLoginAddress(url, where)) return false;
+  if (where.scheme == "https") return true;
+  std::string host = where.host;
+  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+  host = host.substr(0, host.find(':'));
+  return host == "127.0.0.1" || host == "localhost";
+}
+
+void MicroBlog::postFailed(const std::string& why) {
+  CToolLog::o()->warn("MicroBlog: the post failed: " + why);
+  rt::setTimeout(rt::Loop::Callback::guarded(weak_from_this(), [this, why] {
+                   MicroBlogErrorEvent e(MicroBlogErrorEvent::UPDATE_STATUS_ERROR);
+                   e.message = why;
+                   dispatchEvent(e);
+                 }),
+                 0);
+}
+
+void MicroBlog::updateStatus(const std::string& status, const std::string& imgData, const std::string& imgName,
+                             const std::string&) {
+  if (!proxyMayTakeToken(proxyURI)) {
+    WebLoginAddress where;
+    bool parsed = parseWebLoginAddress(proxyURI, where);
+    postFailed("the proxy is neither https nor on this machine (" +
+               (parsed ? where.scheme + "://" + where.host + where.path : std::string("not an address")) + ")");
+    return;
+  }
+  std::string boundary = "----kestrove" + makeLoginState("").substr(0, 24);
+  auto part = [&boundary](const std::string& name, const std::string& value) {
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  };
+  std::string body = part("status", status) + part("source", _consumerKey) + part("access_token", _accessToken);
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"pic\"; filename=\"" + imgName +
+          "\"\r\nContent-Type: image/jpeg\r\n\r\n" + imgData + "\r\n--" + boundary + "--\r\n";
+  rt::URLRequest request(proxyURI);
+  request.method = rt::URLRequestMethod::POST;
+  request.contentType = "multipart/form-data; boundary=" + boundary;
+  request.data = rt::Value(body);
+  if (_post) _post->close();
+  _post = std::make_shared<rt::URLLoader>();
+  _post->maxBytes = 1 << 20;
+  std::weak_ptr<rt::Object> me = weak_from_this();
+  auto ended = [this, me](rt::Event& e) {
+    if (me.expired()) return;
+    rt::Value reply;
+    bool parsed = e.type() == rt::Event::COMPLETE && rt::JSON::tryParse(_post->data(), reply) && reply.isObject();
+    bool ok = parsed && _post->status() >= 200 && _post->status() < 300 && !reply.has("error_code") &&
+              !reply.has("error");
+    if (!ok) {
+      CToolLog::o()->warn("MicroBlog: the post failed (status " + std::to_string(_post->status()) + ")");
+      MicroBlogErrorEvent error(MicroBlogErrorEvent::UPDATE_STATUS_ERROR);
+      error.message = reply.isObject() ? reply.get("error").toString() : std::string("no reply");
+      error.code = reply.isObject() ? reply.get("error_code").toInt() : 0;
+      dispatchEvent(error);
+      return;
+    }
+    CToolLog::o()->info("MicroBlog: the status is posted");
+    MicroBlogEvent result(MicroBlogEvent::UPDATE_STATUS_RESULT, reply);
+    dispatchEvent(result);
+  };
+  _post->addEventListener(rt::Event::COMPLETE, rt::EventListener(ended));
+  _post->addEventListener(rt::ErrorEvent::IO_ERROR, rt::EventListener(ended));
+  CToolLog::o()->info("MicroBlog: posting a status with a picture of " + std::to_string(imgData.size()) + " bytes");
+  _post->load(request);
+}
 
 void MicroBlog::webviewLogin(const std::shared_ptr<fl::Stage>& stage) {
   std::string endpoint = rt::Settings::o().get(AUTHORIZE_SETTING);

@@ -18,6 +18,9 @@
 #include "rt/Value.h"
 
 class CustomWebView;
+namespace rt {
+class URLLoader;
+}
 
 class QQLoginEvent : public rt::Event {
  public:
@@ -32,6 +35,7 @@ class QQLoginEvent : public rt::Event {
 class MicroBlogEvent : public rt::Event {
  public:
   static constexpr const char* LOGIN_RESULT = "loginResult";
+  static constexpr const char* UPDATE_STATUS_RESULT = "updateStatusResult";
   MicroBlogEvent(std::string type, rt::Value result = nullptr, bool bubbles = false, bool cancelable = false)
       : rt::Event(std::move(type), bubbles, cancelable), result(std::move(result)) {}
   std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MicroBlogEvent>(*this); }
@@ -42,6 +46,7 @@ class MicroBlogEvent : public rt::Event {
 class MicroBlogErrorEvent : public rt::Event {
  public:
   static constexpr const char* LOGIN_ERROR = "loginError";
+  static constexpr const char* UPDATE_STATUS_ERROR = "updateStatusError";
   explicit MicroBlogErrorEvent(std::string type, bool bubbles = false, bool cancelable = false)
       : rt::Event(std::move(type), bubbles, cancelable) {}
   std::unique_ptr<rt::Event> clone() const override { return std::make_unique<MicroBlogErrorEvent>(*this); }
@@ -87,6 +92,11 @@ class QQLoginView : public rt::EventDispatcher {
   rt::EventListener _onClose = rt::EventListener::bind(this, &QQLoginView::webViewClose);
 };
 
+// The microblog client. Besides the authorisation it posts a status with a picture through the game's
+// proxy (proxyURI): a multipart POST of status, source, access_token and the picture, answered by
+// "updateStatusResult" (a MicroBlogEvent, result the proxy's reply) or "updateStatusError" (a
+// MicroBlogErrorEvent), always on a later turn. The token stays in memory, is never logged, and goes
+// only to an https proxy or one on the loopback host: any other proxy fails the post at once.
 class MicroBlog : public rt::EventDispatcher {
  public:
   static constexpr const char* AUTHORIZE_SETTING = "login.weiboAuthorizeUrl";
@@ -105,6 +115,14 @@ class MicroBlog : public rt::EventDispatcher {
   // Announces the code: "loginResult" {code}.
   void loginResult(const std::string& code);
 
+  std::string proxyURI;
+  void access_token(const std::string& token) { _accessToken = token; }
+  bool hasAccessToken() const { return !_accessToken.empty(); }
+  void updateStatus(const std::string& status, const std::string& imgData, const std::string& imgName = "snapshot.png",
+                    const std::string& imgUrl = "");
+  // Whether a token may go to this proxy address (https, or http on the loopback host).
+  static bool proxyMayTakeToken(const std::string& url);
+
   const std::shared_ptr<CustomWebView>& webView() const { return _webView; }
   const std::string& state() const { return _localConnectionChanel; }
   const std::string& address() const { return _address; }
@@ -112,8 +130,11 @@ class MicroBlog : public rt::EventDispatcher {
  private:
   void close();
 
+  void postFailed(const std::string& why);
+
   std::shared_ptr<CustomWebView> _webView;
-  std::string _consumerKey, _localConnectionChanel, _address;
+  std::string _consumerKey, _localConnectionChanel, _address, _accessToken;
+  std::shared_ptr<rt::URLLoader> _post;
   rt::EventListener _onFinish = rt::EventListener::bind(this, &MicroBlog::loginFinish);
   rt::EventListener _onClose = rt::EventListener::bind(this, &MicroBlog::webViewClose);
 };

@@ -21,7 +21,9 @@
 #include "common/MessageBox.h"
 #include "common/ScrollSelector.h"
 #include "fl/Display.h"
+#include "fl/Bitmap.h"
 #include "fl/Loader.h"
+#include "fl/Picture.h"
 #include "fl/StageWebView.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
@@ -289,6 +291,46 @@ TEST_F(LoginAndRoleTest, AQQLoginFollowsTheLocalAuthorisationPageToItsOwnRedirec
     }
     if (auto box = topMessageBox()) box->close();
   }
+}
+
+TEST_F(LoginAndRoleTest, AMicroblogPostGoesToTheProxyWithItsTokenAndPictureOrFails) {
+  struct Case {
+    const char* scenario;
+    bool local;  // the proxy address: the local server, else a plain-http address elsewhere
+    const char* heard;
+  } cases[] = {{"", true, "updateStatusResult {\"id\":1}"},
+               {"proxy-error", true, "updateStatusError 21332 invalid_access_token"},
+               {"", false, "updateStatusError 0 "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + (c.local ? " local" : " elsewhere"));
+    server.control("/__weibo", rt::Value::object({{"scenario", c.scenario}}));
+    auto weibo = std::make_shared<MicroBlog>();
+    weibo->consumerKey("202");
+    weibo->proxyURI = c.local ? server.url("/web/weiboproxy.php") : "http://proxy.example/web/weiboproxy.php";
+    weibo->access_token("token-secret-0123456789");
+    std::vector<std::string> heard;
+    rt::EventListener onResult([&heard](rt::Event& e) {
+      heard.push_back(e.type() + " " + rt::JSON::stringify(dynamic_cast<MicroBlogEvent&>(e).result));
+    });
+    rt::EventListener onError([&heard](rt::Event& e) {
+      auto& error = dynamic_cast<MicroBlogErrorEvent&>(e);
+      heard.push_back(e.type() + " " + std::to_string(error.code) + " " + (error.code ? error.message : ""));
+    });
+    weibo->addEventListener(MicroBlogEvent::UPDATE_STATUS_RESULT, onResult);
+    weibo->addEventListener(MicroBlogErrorEvent::UPDATE_STATUS_ERROR, onError);
+    fl::BitmapData picture(40, 30, false, 0xFF336699);
+    weibo->updateStatus("分享 http://127.0.0.1/share.html", fl::encodeJpegPicture(picture), "snapshot.png", "");
+    EXPECT_TRUE(heard.empty());  // never inside the call
+    ASSERT_TRUE(until([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{c.heard});
+  }
+  rt::Value posts = server.getJson("/__weibo");
+  ASSERT_EQ(posts.size(), 2u);  // nothing reached a proxy elsewhere
+  EXPECT_EQ(posts[0]["status"].toString(), "分享 http://127.0.0.1/share.html");
+  EXPECT_EQ(posts[0]["source"].toString(), "202");
+  EXPECT_TRUE(posts[0]["token"].asBool());
+  EXPECT_TRUE(posts[0]["jpeg"].asBool());
+  for (const auto& line : lines) EXPECT_EQ(line.find("token-secret"), std::string::npos) << line;
 }
 
 TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
