@@ -36,7 +36,8 @@ The version check's "data" also carries the version rules of the version scenari
 /__version {"scenario"}, or --version-scenario): none (the default) lets every version play on;
 "force" demands an update (its "min-version" is above every version); "offer" offers one
 ("suggest-update" above every version); "direct" gives a direct, not forced, instruction ("directUser");
-"no-version" leaves the rules out.
+"no-version" leaves the rules out. The rules carry "share-url", a page of this server (the address
+shared links point at).
 
 Recorded request: {"method", "path", "query" (the raw query text), "args" (the decoded query),
 "body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
@@ -208,6 +209,9 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             self._reply(reply)
 
         def _builtin(self, path):
+            if path == "/share.html":
+                return {"body": "<html><body><h1>Kestrove</h1></body></html>",
+                        "contentType": "text/html; charset=utf-8"}
             if path == "/gate/queryEntry" and session_state is not None:
                 return {"json": {"host": "127.0.0.1", "port": session_state.port}}
             if path == "/mobile/version/check":
@@ -219,6 +223,10 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                     rules = VERSION_SCENARIOS[state.version_scenario]
                 data = {"RESOUNRCE_SERVER": base, "MD5_REMOTE": version}
                 data.update(json.loads(json.dumps(rules)))
+                if isinstance(data.get("version"), dict):
+                    # The address shared links point at: a page of this server.
+                    port = self.server.server_address[1]
+                    data["version"]["share-url"] = "%s://127.0.0.1:%d/share.html" % (scheme, port)
                 return {"json": {"data": data}}
             return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
 
