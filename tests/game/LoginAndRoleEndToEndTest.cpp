@@ -333,6 +333,26 @@ TEST_F(LoginAndRoleTest, AMicroblogPostGoesToTheProxyWithItsTokenAndPictureOrFai
   for (const auto& line : lines) EXPECT_EQ(line.find("token-secret"), std::string::npos) << line;
 }
 
+TEST_F(LoginAndRoleTest, TheFollowingWebViewStopsAfterTenRedirectsAndOnlyRecordsOtherHosts) {
+  rt::Settings::o().set("webView.follow", "true");
+  server.script(rt::Value::object({{"path", "/loop"}, {"status", 302}, {"body", ""},
+                                   {"headers", rt::Value::object({{"Location", "/loop"}})}}));
+  fl::StageWebView view;
+  auto* page = dynamic_cast<fl::RecordingWebView*>(view.backend());
+  ASSERT_TRUE(page);
+  view.loadURL(server.url("/loop"));
+  ASSERT_TRUE(until([&] { return page->loaded.size() == 1u + fl::RecordingWebView::kMaxFollowedRedirects; }));
+  settle();
+  EXPECT_EQ(page->loaded.size(), 1u + fl::RecordingWebView::kMaxFollowedRedirects);
+  EXPECT_EQ(page->loaded.back(), server.url("/loop"));
+
+  server.reset();
+  page->pageNavigates("http://elsewhere.example/loop");
+  settle();
+  EXPECT_EQ(page->loaded.back(), "http://elsewhere.example/loop");
+  EXPECT_EQ(server.received("/loop").size(), 0u);
+}
+
 TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   auto view = openLogin();
   rt::Settings::o().set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
