@@ -65,4 +65,8 @@ build/release/kestrove --bundle "$top/build/release/bundle" --storage "$storage"
   --set server.updateHost=127.0.0.1 --set server.updatePort="$port" --set server.gateHost=127.0.0.1 \
   --set server.gatePort="$port" --set server.authHost=127.0.0.1 --set server.authPort="$port" \
   --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" \
-  --set menu.makerPageUrl="http://127.0.0.1:$port/maker" "${args[@]}"
+  --set menu.makerPageUrl="http://127.0.0.1:$port/maker" \
+  --set login.qqAuthorizeUrl="http://127.0.0.1:$port/cgi-bin/oauth2/authorize" \
+  --set login.weiboAuthorizeUrl="http://127.0.0.1:$port/oauth2/authorize" --set webView.follow=true \
+  --set login.qqRedirectUri="http://127.0.0.1:$port/qq/back" \
+  --set login.weiboRedirectUri="http://127.0.0.1:$port/weibo/back" "${args[@]}"

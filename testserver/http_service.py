@@ -24,6 +24,7 @@ Reply object (every key but "path" is optional):
   delay        milliseconds to wait before answering (or before dropping)
   drop         true: close the connection without sending any reply
   times        answer this many requests, then step aside for the next reply of the path
+  headers      further response headers {name: value} (with "body" only), e.g. {"Location": ...}
 
 Built-in routes besides "/clientError" (when no script answers the path): "/gate/queryEntry" answers
 {"host", "port"} of the session side; "/mobile/version/check" answers {"data": {"RESOUNRCE_SERVER",
@@ -35,7 +36,8 @@ The version check's "data" also carries the version rules of the version scenari
 /__version {"scenario"}, or --version-scenario): none (the default) lets every version play on;
 "force" demands an update (its "min-version" is above every version); "offer" offers one
 ("suggest-update" above every version); "direct" gives a direct, not forced, instruction ("directUser");
-"no-version" leaves the rules out.
+"no-version" leaves the rules out. The rules carry "share-url", a page of this server (the address
+shared links point at).
 
 Recorded request: {"method", "path", "query" (the raw query text), "args" (the decoded query),
 "body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
@@ -156,10 +158,12 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             length = int(self.headers.get("Content-Length") or 0)
             return self.rfile.read(length) if length > 0 else b""
 
-        def _send(self, status, body, content_type):
+        def _send(self, status, body, content_type, headers=None):
             data = body.encode("utf-8") if isinstance(body, str) else body
             self.send_response(status)
             self.send_header("Content-Type", content_type)
+            for name, value in (headers or {}).items():
+                self.send_header(name, value)
             self.send_header("Content-Length", str(len(data)))
             self._end_with_body(data)
 
@@ -199,12 +203,15 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             # Built-in routes of further services (http_reply(path, entry) -> a reply object, or None).
             for r in routes:
                 if reply is None:
-                    reply = r.http_reply(url.path, entry)
+                    reply = r.http_reply(url.path, dict(entry, raw=raw))
             if reply is None:
                 reply = self._builtin(url.path)
             self._reply(reply)
 
         def _builtin(self, path):
+            if path == "/share.html":
+                return {"body": "<html><body><h1>Kestrove</h1></body></html>",
+                        "contentType": "text/html; charset=utf-8"}
             if path == "/gate/queryEntry" and session_state is not None:
                 return {"json": {"host": "127.0.0.1", "port": session_state.port}}
             if path == "/mobile/version/check":
@@ -216,6 +223,10 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                     rules = VERSION_SCENARIOS[state.version_scenario]
                 data = {"RESOUNRCE_SERVER": base, "MD5_REMOTE": version}
                 data.update(json.loads(json.dumps(rules)))
+                if isinstance(data.get("version"), dict):
+                    # The address shared links point at: a page of this server.
+                    port = self.server.server_address[1]
+                    data["version"]["share-url"] = "%s://127.0.0.1:%d/share.html" % (scheme, port)
                 return {"json": {"data": data}}
             return {"status": 404, "json": {"errcode": 404, "errmsg": "no such route: " + path}}
 
@@ -231,7 +242,8 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                 self._send(status, json.dumps(reply["json"], ensure_ascii=False),
                            reply.get("contentType", "application/json; charset=utf-8"))
             else:
-                self._send(status, reply.get("body", ""), reply.get("contentType", "text/plain; charset=utf-8"))
+                self._send(status, reply.get("body", ""), reply.get("contentType", "text/plain; charset=utf-8"),
+                           reply.get("headers"))
 
         def _control(self, method, url, raw):
             try:

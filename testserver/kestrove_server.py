@@ -57,6 +57,8 @@ from mail_service import MailService  # noqa: E402
 from profile_service import ProfileService  # noqa: E402
 from checkin_service import CheckinService  # noqa: E402
 from achievement_service import AchievementService  # noqa: E402
+from oauth_service import OAuthPages  # noqa: E402
+from weibo_proxy import WeiboProxy  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -170,10 +172,13 @@ def main():
     session_state.services.append(events)
     checkin = CheckinService(players=state.store)
     session_state.services.append(checkin)
+    oauth = OAuthPages()
+    weibo_proxy = WeiboProxy()
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
                                                                                friends, mail, tower, events, tasks,
-                                                                               checkin, achievements],
-                           routes=[shop, offers])
+                                                                               checkin, achievements, oauth,
+                                                                               weibo_proxy],
+                           routes=[shop, offers, oauth, weibo_proxy])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]

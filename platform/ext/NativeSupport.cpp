@@ -13,6 +13,7 @@
 #include "ext/MemwarnExtension.h"
 #include "ext/ProductStoreExtension.h"
 #include "ext/UmengameExtension.h"
+#include "ext/WeChatExtension.h"
 #include "rt/Error.h"
 #include "rt/ExtensionContext.h"
 #include "rt/File.h"
@@ -26,6 +27,7 @@ void registerNativeExtensions() {
   memwarnExtInitializer();
   MACAddressExtInitializer();
   productStoreExtInitializer();
+  wechatExtInitializer();
 }
 
 void appendStorageLine(const std::string& fileName, const std::string& line) {

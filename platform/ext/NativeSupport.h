@@ -10,7 +10,7 @@ namespace ext {
 
 // Registers the native side of every extension this stand-in serves (once per process; again is
 // harmless): "com.vux.ane.umengame", "com.vux.ane.localNotification", "com.vux.ane.getui",
-// "com.vux.ane.memwarn", "com.vux.ane.MACAddress" and "com.vux.ane.productStore".
+// "com.vux.ane.memwarn", "com.vux.ane.MACAddress", "com.vux.ane.productStore" and "com.vux.ane.wechat".
 void registerNativeExtensions();
 
 // Appends one line (a newline is added) to a file of application storage.

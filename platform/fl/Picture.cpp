@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "fl/Bitmap.h"
@@ -153,6 +155,77 @@ std::shared_ptr<BitmapData> decodePicture(const std::string& bytes, std::string*
   }
   if (why) *why = "neither a PNG nor a JPEG file";
   return nullptr;
+}
+
+namespace {
+
+// Plain data only between setjmp and the encoder's end: the encoder leaves by longjmp.
+bool encodeJpegSurface(cairo_surface_t* s, int quality, unsigned char** out, unsigned long* outSize,
+                       JpegFailure& failure) {
+  jpeg_compress_struct cinfo;
+  failure.message[0] = 0;
+  cinfo.err = jpeg_std_error(&failure.mgr);
+  failure.mgr.error_exit = jpegExit;
+  failure.mgr.emit_message = jpegMessage;
+  failure.mgr.output_message = jpegOutput;
+  unsigned char* row = nullptr;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(row);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, outSize);
+  const int width = cairo_image_surface_get_width(s);
+  const int height = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * 3));
+  if (!row) {
+    std::snprintf(failure.message, sizeof failure.message, "out of memory");
+    jpegLeave(reinterpret_cast<j_common_ptr>(&cinfo));
+  }
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    size_t offset = static_cast<size_t>(cinfo.next_scanline) * static_cast<size_t>(stride);
+    const auto* words = reinterpret_cast<const uint32_t*>(data + offset);
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = words[x];
+      row[x * 3] = static_cast<unsigned char>(p >> 16);
+      row[x * 3 + 1] = static_cast<unsigned char>(p >> 8);
+      row[x * 3 + 2] = static_cast<unsigned char>(p);
+    }
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::free(row);
+  return true;
+}
+
+}  // namespace
+
+std::string encodeJpegPicture(const BitmapData& bitmap, int quality) {
+  cairo_surface_t* s = bitmap.surface();
+  if (!s || bitmap.width() <= 0 || bitmap.height() <= 0) return {};
+  cairo_surface_flush(s);
+  if (quality < 1) quality = 1;
+  if (quality > 100) quality = 100;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  JpegFailure failure;
+  bool ok = encodeJpegSurface(s, quality, &out, &size, failure);
+  std::string bytes;
+  if (ok && out) bytes.assign(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
 }
 
 std::shared_ptr<BitmapData> decodeJpegPicture(const std::string& bytes, std::string* why) {

@@ -33,4 +33,8 @@ std::shared_ptr<BitmapData> decodePicture(const std::string& bytes, std::string*
 std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why = nullptr);
 std::shared_ptr<BitmapData> decodeJpegPicture(const std::string& bytes, std::string* why = nullptr);
 
+// Bitmap data as a baseline JPEG file of this quality (1..100), or empty when the data is disposed or
+// empty. Transparent data is taken as premultiplied, that is over black; the alpha itself is dropped.
+std::string encodeJpegPicture(const BitmapData& data, int quality = 80);
+
 }  // namespace fl

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iostream>
 
 #include "fl/Stage.h"
+#include "rt/Http.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
+#include "rt/System.h"
 
 namespace fl {
 
@@ -114,18 +117,65 @@ void StageWebView::loadURL(const std::string& url) {
     bridge_->refused(url);
     return;
   }
-  std::cerr << "StageWebView: loading " << url << "\n";
+  // The query and fragment may carry codes and states: they stay out of the log.
+  std::cerr << "StageWebView: loading " << url.substr(0, url.find_first_of("?#"))
+            << (url.find_first_of("?#") == std::string::npos ? "" : " (query left out)") << "\n";
   backend_->load(url);
 }
 
 RecordingWebView::~RecordingWebView() {
   for (auto id : timers_) rt::clearTimeout(id);
+  for (auto& fetch : fetches_) fetch->close();
 }
 
-void RecordingWebView::play(const std::string& url) {
+namespace {
+bool onLoopback(const std::string& url) {
+  std::string lower;
+  for (char c : url) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* prefix : {"http://", "https://"}) {
+    if (lower.rfind(prefix, 0) != 0) continue;
+    std::string rest = lower.substr(std::strlen(prefix));
+    std::string host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.find('@') != std::string::npos) return false;
+    if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+    host = host.substr(0, host.find(':'));
+    return host == "127.0.0.1" || host == "localhost";
+  }
+  return false;
+}
+}  // namespace
+
+void RecordingWebView::follow(const std::string& url, int hop) {
+  if (rt::Settings::o().get("webView.follow") != "true" || !onLoopback(url)) return;
+  auto fetch = std::make_shared<rt::URLLoader>();
+  fetch->followRedirects = false;
+  fetch->maxBytes = 1 << 20;
+  std::weak_ptr<rt::URLLoader> weak = fetch;
+  auto done = [this, weak, hop](rt::Event& e) {
+    auto me = weak.lock();
+    if (!me) return;
+    std::string next = e.type() == rt::Event::COMPLETE && me->status() >= 300 && me->status() < 400
+                           ? me->redirectLocation()
+                           : std::string();
+    if (e.type() != rt::Event::COMPLETE)
+      std::cerr << "RecordingWebView: following stops, the page did not load\n";
+    if (next.empty()) return;
+    if (hop + 1 > kMaxFollowedRedirects) {
+      std::cerr << "RecordingWebView: following stops after " << kMaxFollowedRedirects << " redirects\n";
+      return;
+    }
+    play(next, hop + 1);
+  };
+  fetch->addEventListener(rt::Event::COMPLETE, rt::EventListener(done));
+  fetch->addEventListener(rt::ErrorEvent::IO_ERROR, rt::EventListener(done));
+  fetches_.push_back(fetch);
+  fetch->load(rt::URLRequest(url));
+}
+
+void RecordingWebView::play(const std::string& url, int hop) {
   requested.push_back(url);
   timers_.push_back(rt::setTimeout(
-      [this, url] {
+      [this, url, hop] {
         if (!host_.navigationRequested(url)) return;
         auto failure = failures.find(url);
         if (failure != failures.end()) {
@@ -135,6 +185,7 @@ void RecordingWebView::play(const std::string& url) {
         loaded.push_back(url);
         host_.locationChanged(url);
         host_.loaded(url);
+        follow(url, hop);
       },
       0));
 }

@@ -26,6 +26,10 @@
 #include "fl/Geom.h"
 #include "rt/Event.h"
 
+namespace rt {
+class URLLoader;
+}
+
 namespace fl {
 
 class Stage;
@@ -101,6 +105,11 @@ class StageWebView : public rt::EventDispatcher {
 // The stand-in back end: shows nothing, records what it was asked and plays each navigation on a
 // later turn: asked (and refused or cancelled: nothing more), committed, then loaded with its address
 // as title, or failed when `failures` names the address.
+//
+// Following mode (setting "webView.follow" at "true"; scripted runs and end-to-end tests): a loaded
+// http(s) address on the loopback host (127.0.0.1, localhost, [::1]) is also fetched with the
+// runtime's HTTP client, redirects not followed: a 3xx response's target becomes the next navigation
+// (at most kMaxFollowedRedirects in a row), any other response ends it. Other hosts are only recorded.
 class RecordingWebView : public StageWebView::Backend {
  public:
   explicit RecordingWebView(StageWebView::Backend::Host& host) : host_(host) {}
@@ -110,15 +119,19 @@ class RecordingWebView : public StageWebView::Backend {
   // A navigation the shown page starts (a link, a script, a redirect), played like a load.
   void pageNavigates(const std::string& url) { play(url); }
 
+  static constexpr int kMaxFollowedRedirects = 10;
+
   std::optional<Rectangle> viewPort;
   std::map<std::string, std::string> failures;  // address -> error text of its load
   std::vector<std::string> requested;           // every navigation asked for, in order
   std::vector<std::string> loaded;              // the addresses actually gone to, in order
 
  private:
-  void play(const std::string& url);
+  void play(const std::string& url, int hop = 0);
+  void follow(const std::string& url, int hop);
   StageWebView::Backend::Host& host_;
   std::vector<uint32_t> timers_;
+  std::vector<std::shared_ptr<rt::URLLoader>> fetches_;
 };
 
 }  // namespace fl

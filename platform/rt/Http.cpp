@@ -311,7 +311,7 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, loader->followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Kestrove");
@@ -421,7 +421,14 @@ void HttpEngine::finish(uint64_t id, CURLcode result) {
   auto t = std::move(it->second);
   transfers_.erase(it);
   long status = 0;
-  if (t->easy) curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  std::string redirect;
+  if (t->easy) {
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    char* target = nullptr;
+    if (!t->loader->followRedirects && curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK &&
+        target)
+      redirect = target;
+  }
   release(*t);
   URLLoader* loader = t->loader;
   auto keep = t->keep;
@@ -429,6 +436,7 @@ void HttpEngine::finish(uint64_t id, CURLcode result) {
   if (result == CURLE_OK) {
     loader->data_ = std::move(t->received);
     loader->status_ = static_cast<int>(status);
+    loader->redirect_ = std::move(redirect);
     Event e(Event::COMPLETE);
     guarded("URLLoader complete", [&] { loader->dispatchEvent(e); });
   } else {
@@ -454,6 +462,7 @@ URLLoader::~URLLoader() { close(); }
 void URLLoader::load(const URLRequest& request) {
   close();
   data_.clear();
+  redirect_.clear();
   status_ = 0;
   if (request.url.starts_with(File::kAppScheme) || request.url.starts_with(File::kStorageScheme)) {
     readLocal(request.url);

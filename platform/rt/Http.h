@@ -96,6 +96,11 @@ class URLLoader : public EventDispatcher {
   // The largest body this loader accepts (bytes; 0: only the "http.maxReplyBytes" limit, which a larger
   // value does not raise). Past it the transfer is closed and ends with "ioError". Read by load().
   size_t maxBytes = 0;
+  // false: a 3xx response ends the transfer as it stands ("complete" with its status), its target in
+  // redirectLocation(); true (the default): redirects are followed, at most 10. Read by load().
+  bool followRedirects = true;
+  // The absolute address a redirect response pointed to, when redirects are not followed; else "".
+  const std::string& redirectLocation() const { return redirect_; }
   // The response body (as received; binary for either format).
   const std::string& data() const { return data_; }
   // The HTTP status of the last response, 0 before one arrived.
@@ -112,6 +117,7 @@ class URLLoader : public EventDispatcher {
   uint64_t transfer_ = 0;
   uint32_t localRead_ = 0;  // the loop timer of a local read still to come
   std::string data_;
+  std::string redirect_;
   int status_ = 0;
 };
 

@@ -52,4 +52,9 @@ bool NativeApplication::keyDown(uint32_t keyCode) {
   return dispatchEvent(e);
 }
 
+void NativeApplication::invoke(ValueList arguments) {
+  InvokeEvent e(InvokeEvent::INVOKE, std::move(arguments));
+  dispatchEvent(e);
+}
+
 }  // namespace rt

@@ -4,6 +4,7 @@
 // "activate" and "deactivate" when the application gains and loses focus; "keyDown" (a KeyboardEvent,
 // cancelable) for a key, whose default action the embedder performs only when no listener prevented
 // it. exit(code) is a request: the embedder ends the run after the callback that asked returns.
+// "invoke" (an InvokeEvent) when another application opens this one, with the arguments it gave.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "rt/Event.h"
+#include "rt/Value.h"
 
 namespace rt {
 
@@ -22,6 +24,17 @@ class KeyboardEvent : public Event {
       : Event(std::move(type), bubbles, cancelable), keyCode(keyCode) {}
   std::unique_ptr<Event> clone() const override { return std::make_unique<KeyboardEvent>(*this); }
   uint32_t keyCode;
+};
+
+// The application was opened by another one (a return from an outside application, an address):
+// arguments as the platform gives them.
+class InvokeEvent : public Event {
+ public:
+  static constexpr const char* INVOKE = "invoke";
+  InvokeEvent(std::string type, ValueList arguments = {}, bool bubbles = false, bool cancelable = false)
+      : Event(std::move(type), bubbles, cancelable), arguments(std::move(arguments)) {}
+  std::unique_ptr<Event> clone() const override { return std::make_unique<InvokeEvent>(*this); }
+  ValueList arguments;
 };
 
 struct Keyboard {
@@ -57,6 +70,8 @@ class NativeApplication : public EventDispatcher {
   // Answers false when a listener prevented the key's default action.
   bool keyDown(uint32_t keyCode);
   bool active() const { return active_; }
+  // Another application opened this one with these arguments ("invoke").
+  void invoke(ValueList arguments);
 
  private:
   std::string idleMode_ = SystemIdleMode::NORMAL;

@@ -46,6 +46,9 @@ class LoginView : public VFlashLayer {
   void _onClickLoginByMacAddr(rt::Event& e);
   void _onClickLoginByQQBtn(rt::Event& e);
   void _onClickLoginByWeiboBtn(rt::Event& e);
+  // The authorisations of the last QQ and microblog taps.
+  const std::shared_ptr<QQLoginView>& qqLogin() const { return _qq; }
+  const std::shared_ptr<MicroBlog>& weiboLogin() const { return _weibo; }
   void _onClickChangeServer(rt::Event& e);
   void _onPickerSelectHandler(const rt::Value& item);
   void onC1heckBoxClick(rt::Event& e);

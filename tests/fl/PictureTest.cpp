@@ -220,3 +220,35 @@ TEST_F(PictureTest, TheDecodingPolicyIsKeptOnTheContext) {
   advance(0);
   EXPECT_EQ(out.events, std::vector<std::string>{"complete"});
 }
+
+TEST(JpegEncodeTest, BitmapDataBecomesAJpegThatDecodesToItsColours) {
+  struct Case {
+    bool transparent;
+    uint32_t pixel;
+    uint32_t expected;  // opaque colour after the round trip (transparent data is taken over black)
+  };
+  const Case cases[] = {
+      {false, 0xFF2060C0, 0xFF2060C0},
+      {true, 0xFFFF0000, 0xFFFF0000},
+      {true, 0x80FF0000, 0xFF800000},
+      {true, 0x00000000, 0xFF000000},
+  };
+  for (const Case& c : cases) {
+    BitmapData data(24, 16, c.transparent, c.pixel);
+    std::string jpeg = encodeJpegPicture(data, 80);
+    ASSERT_EQ(pictureFormat(jpeg), PictureFormat::Jpeg) << std::hex << c.pixel;
+    std::string why;
+    auto back = decodeJpegPicture(jpeg, &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->width(), 24);
+    EXPECT_EQ(back->height(), 16);
+    uint32_t got = back->getPixel32(12, 8);
+    for (int shift : {16, 8, 0}) {
+      int a = int((got >> shift) & 0xFF), b = int((c.expected >> shift) & 0xFF);
+      EXPECT_NEAR(a, b, 6) << std::hex << c.pixel << " channel " << shift;
+    }
+  }
+  BitmapData gone(4, 4, false);
+  gone.dispose();
+  EXPECT_EQ(encodeJpegPicture(gone), "");
+}

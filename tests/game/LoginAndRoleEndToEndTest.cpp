@@ -17,10 +17,14 @@
 #include "assets/CLoaderSwf.h"
 #include "common/AlertBox.h"
 #include "common/BreakFruitManager.h"
+#include "common/CustomWebView.h"
 #include "common/MessageBox.h"
 #include "common/ScrollSelector.h"
 #include "fl/Display.h"
+#include "fl/Bitmap.h"
 #include "fl/Loader.h"
+#include "fl/Picture.h"
+#include "fl/StageWebView.h"
 #include "game/Registrations.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
@@ -32,6 +36,7 @@
 #include "session/SessionClient.h"
 #include "startup/CModuleLogin.h"
 #include "startup/CModuleRoleInit.h"
+#include "startup/WebLogin.h"
 #include "support/LibraryBundle.h"
 #include "support/LogCapture.h"
 #include "support/ServerEndToEnd.h"
@@ -210,43 +215,147 @@ TEST_F(LoginAndRoleTest, WithoutACurrentServerNothingIsSentAndTheConnectionTextS
   EXPECT_TRUE(logged("no current server record"));
 }
 
-TEST_F(LoginAndRoleTest, WebLoginsPostTheirCodeATurnLaterOrNeverWithoutOne) {
+TEST_F(LoginAndRoleTest, WebLoginsPostTheCodeOfTheirRedirectOrNothingWhileThePageStays) {
+  auto& settings = rt::Settings::o();
+  settings.set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
+  settings.set("login.weiboAuthorizeUrl", "http://127.0.0.1:9/oauth2/authorize");
+  settings.set("login.qqClientId", "101");
+  settings.set("login.qqRedirectUri", "http://127.0.0.1:9/qq/back");
+  settings.set("login.weiboAppKey", "202");
+  settings.set("login.weiboRedirectUri", "http://127.0.0.1:9/weibo/back");
   struct Case {
-    const char* setting;
+    bool qq;
     const char* code;
     const char* path;
     void (LoginView::*tap)(rt::Event&);
-  } cases[] = {
-      {"login.qqCode", "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-      {"login.weiboCode", "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
-      {"login.qqCode", "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
-      {"login.weiboCode", "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
+  } cases[] = {{true, "qq-code-98765", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+               {false, "wb-code-98765", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn},
+               {true, "", "/auth/getTokenByQQ", &LoginView::_onClickLoginByQQBtn},
+               {false, "", "/auth/getTokenByWeiboCode", &LoginView::_onClickLoginByWeiboBtn}};
   auto view = openLogin();
   for (const auto& c : cases) {
     server.reset();
     server.script(rt::Value::object({{"path", c.path}, {"json", rt::Value::object({{"errcode", 1}})}}));
-    rt::Settings::o().set(c.setting, c.code);
     rt::Event e("click");
     (view.get()->*c.tap)(e);
-    EXPECT_FALSE(entered("CModuleNetworkLoading")) << c.path;  // the code comes a turn later
+    auto web = c.qq ? view->qqLogin()->webView() : view->weiboLogin()->webView();
+    ASSERT_TRUE(web && web->webView()) << c.path;
+    auto* page = dynamic_cast<fl::RecordingWebView*>(web->webView()->backend());
+    ASSERT_TRUE(page);
+    settle();
+    if (*c.code) {
+      std::string state = c.qq ? view->qqLogin()->state() : view->weiboLogin()->state();
+      std::string back = c.qq ? settings.get("login.qqRedirectUri") : settings.get("login.weiboRedirectUri");
+      page->pageNavigates(back + "?code=" + c.code + "&openid=o1&openkey=k1&state=" + state);
+    }
     settle();
     rt::Value got = server.received(c.path);
     if (*c.code) {
       ASSERT_EQ(got.size(), 1u) << c.path;
       EXPECT_EQ(got[0]["form"]["code"].toString(), c.code);
       EXPECT_EQ(got[0]["form"]["version"].toString(), "1.0.0");
+      EXPECT_TRUE(web->webView() == nullptr || web->webView()->disposed()) << c.path;
     } else {
       EXPECT_EQ(got.size(), 0u) << c.path;
+      web->dispose();
     }
-    rt::Settings::o().unset(c.setting);
     if (auto box = topMessageBox()) box->close();
   }
   for (const auto& line : lines) EXPECT_EQ(line.find("code-98765"), std::string::npos) << line;
 }
 
+TEST_F(LoginAndRoleTest, AQQLoginFollowsTheLocalAuthorisationPageToItsOwnRedirect) {
+  auto& settings = rt::Settings::o();
+  settings.set("webView.follow", "true");
+  settings.set("login.qqAuthorizeUrl", server.url("/cgi-bin/oauth2/authorize"));
+  settings.set("login.qqClientId", "101");
+  settings.set("login.qqRedirectUri", server.url("/qq/back"));
+  auto view = openLogin();
+  for (const char* scenario : {"oauth-wrong-state", ""}) {
+    SCOPED_TRACE(scenario);
+    server.reset();
+    server.control("/__oauth", rt::Value::object({{"scenario", scenario}}));
+    server.script(rt::Value::object({{"path", "/auth/getTokenByQQ"}, {"json", rt::Value::object({{"errcode", 1}})}}));
+    rt::Event e("click");
+    view->_onClickLoginByQQBtn(e);
+    auto web = view->qqLogin()->webView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(until([&] { return web->webView() == nullptr || web->webView()->disposed(); }));
+    settle();
+    rt::Value got = server.received("/auth/getTokenByQQ");
+    if (*scenario) {
+      EXPECT_EQ(got.size(), 0u);
+    } else {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0]["form"]["code"].toString(), "qq-page-code");
+    }
+    if (auto box = topMessageBox()) box->close();
+  }
+}
+
+TEST_F(LoginAndRoleTest, AMicroblogPostGoesToTheProxyWithItsTokenAndPictureOrFails) {
+  struct Case {
+    const char* scenario;
+    bool local;  // the proxy address: the local server, else a plain-http address elsewhere
+    const char* heard;
+  } cases[] = {{"", true, "updateStatusResult {\"id\":1}"},
+               {"proxy-error", true, "updateStatusError 21332 invalid_access_token"},
+               {"", false, "updateStatusError 0 "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + (c.local ? " local" : " elsewhere"));
+    server.control("/__weibo", rt::Value::object({{"scenario", c.scenario}}));
+    auto weibo = std::make_shared<MicroBlog>();
+    weibo->consumerKey("202");
+    weibo->proxyURI = c.local ? server.url("/web/weiboproxy.php") : "http://proxy.example/web/weiboproxy.php";
+    weibo->access_token("token-secret-0123456789");
+    std::vector<std::string> heard;
+    rt::EventListener onResult([&heard](rt::Event& e) {
+      heard.push_back(e.type() + " " + rt::JSON::stringify(dynamic_cast<MicroBlogEvent&>(e).result));
+    });
+    rt::EventListener onError([&heard](rt::Event& e) {
+      auto& error = dynamic_cast<MicroBlogErrorEvent&>(e);
+      heard.push_back(e.type() + " " + std::to_string(error.code) + " " + (error.code ? error.message : ""));
+    });
+    weibo->addEventListener(MicroBlogEvent::UPDATE_STATUS_RESULT, onResult);
+    weibo->addEventListener(MicroBlogErrorEvent::UPDATE_STATUS_ERROR, onError);
+    fl::BitmapData picture(40, 30, false, 0xFF336699);
+    weibo->updateStatus("分享 http://127.0.0.1/share.html", fl::encodeJpegPicture(picture), "snapshot.png", "");
+    EXPECT_TRUE(heard.empty());  // never inside the call
+    ASSERT_TRUE(until([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{c.heard});
+  }
+  rt::Value posts = server.getJson("/__weibo");
+  ASSERT_EQ(posts.size(), 2u);  // nothing reached a proxy elsewhere
+  EXPECT_EQ(posts[0]["status"].toString(), "分享 http://127.0.0.1/share.html");
+  EXPECT_EQ(posts[0]["source"].toString(), "202");
+  EXPECT_TRUE(posts[0]["token"].asBool());
+  EXPECT_TRUE(posts[0]["jpeg"].asBool());
+  for (const auto& line : lines) EXPECT_EQ(line.find("token-secret"), std::string::npos) << line;
+}
+
+TEST_F(LoginAndRoleTest, TheFollowingWebViewStopsAfterTenRedirectsAndOnlyRecordsOtherHosts) {
+  rt::Settings::o().set("webView.follow", "true");
+  server.script(rt::Value::object({{"path", "/loop"}, {"status", 302}, {"body", ""},
+                                   {"headers", rt::Value::object({{"Location", "/loop"}})}}));
+  fl::StageWebView view;
+  auto* page = dynamic_cast<fl::RecordingWebView*>(view.backend());
+  ASSERT_TRUE(page);
+  view.loadURL(server.url("/loop"));
+  ASSERT_TRUE(until([&] { return page->loaded.size() == 1u + fl::RecordingWebView::kMaxFollowedRedirects; }));
+  settle();
+  EXPECT_EQ(page->loaded.size(), 1u + fl::RecordingWebView::kMaxFollowedRedirects);
+  EXPECT_EQ(page->loaded.back(), server.url("/loop"));
+
+  server.reset();
+  page->pageNavigates("http://elsewhere.example/loop");
+  settle();
+  EXPECT_EQ(page->loaded.back(), "http://elsewhere.example/loop");
+  EXPECT_EQ(server.received("/loop").size(), 0u);
+}
+
 TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   auto view = openLogin();
-  rt::Settings::o().set("login.qqCode", "qq-1");
+  rt::Settings::o().set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
   tap(view->_checkBoxMC);
   ASSERT_FALSE(view->checkPrivateDeal());
   for (auto handler : {&LoginView::_onClickLoginByMacAddr, &LoginView::_onClickLoginByQQBtn,
@@ -256,6 +365,7 @@ TEST_F(LoginAndRoleTest, WithoutAcceptanceEveryLoginOnlyAlerts) {
   }
   settle();
   EXPECT_TRUE(server.received().size() == 0 || server.received("/auth/getTokenByQQ").size() == 0);
+  EXPECT_FALSE(view->qqLogin());
   EXPECT_TRUE(server.received("/auth/getTokenByMobile").empty());
   EXPECT_TRUE(std::dynamic_pointer_cast<AlertBox>(
       VFlashRootNode::o()->aboveLayer()->getChildAt(VFlashRootNode::o()->aboveLayer()->numChildren() - 1)));
