@@ -43,6 +43,7 @@
 #include "startup/CModuleLogin.h"
 #include "dig/CModuleDig.h"
 #include "events/CModuleSpecialEvent.h"
+#include "boss/CModuleBoss.h"
 #include "tower/CModuleGetCard.h"
 #include "tower/CModuleTower.h"
 #include "startup/CModuleRoleInit.h"
