@@ -10,6 +10,7 @@
 #include "boss/BossData.h"
 #include "boss/BossMainView.h"
 #include "boss/CModuleBoss.h"
+#include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
 
 class BossTest : public TowerTest {
@@ -35,6 +36,20 @@ class BossTest : public TowerTest {
   void push(const char* json) {
     session->push(BossData::PUSH_RANK, rt::JSON::parse(json));
     advance(1);
+  }
+
+  // The text of a field of the screen's art (also inside "bossTimeMC"); "?" when there is none.
+  static std::string text(const std::shared_ptr<BossMainView>& view, const std::string& name) {
+    if (!view || !view->ui()) return "?";
+    auto t = view->ui()->getChild<fl::TextField>(name);
+    if (!t)
+      if (auto mc = view->ui()->getChild<fl::MovieClip>("bossTimeMC")) t = mc->getChild<fl::TextField>(name);
+    return t ? t->text() : "?";
+  }
+  static std::string text(const std::string& name) { return text(boss() ? boss()->mainView() : nullptr, name); }
+  // The fight cool-down's three number texts, joined by ":".
+  static std::string coolDown(const std::shared_ptr<BossMainView>& view) {
+    return text(view, "hourTxt") + ":" + text(view, "minutTxt") + ":" + text(view, "secondTxt");
   }
 
   std::vector<std::pair<std::string, std::string>> busEvents;

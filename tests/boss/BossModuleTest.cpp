@@ -41,7 +41,9 @@ TEST_F(BossModuleTest, EntryLaysTheScreenAndStoresTheProgressByPosition) {
   EXPECT_EQ(data->leftTime(), 4294967295u);
   EXPECT_EQ(CModuleBoss::resetDiamond(), 30);
   EXPECT_EQ(rt::JSON::stringify(boss()->cdData()), R"([0,"2026-12-18T10:00:00Z","2026-12-18T09:59:00Z"])");
-  EXPECT_EQ(rt::JSON::stringify(boss()->mainView()->shownData()), rt::JSON::stringify(rt::JSON::parse(kProgress)));
+  EXPECT_EQ(text("bossHPTxt"), "1234");
+  EXPECT_EQ(text("myRankTxt"), "第 3 名");
+  EXPECT_EQ(coolDown(boss()->mainView()), "00:01:00");
   // The first values after creation announce nothing; own rank is not asked at entry.
   EXPECT_EQ(busEvents, Events{});
   EXPECT_TRUE(sentOn(BossData::MY_RANK_ROUTE).empty());
@@ -63,7 +65,8 @@ TEST_F(BossModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenEmpty) {
     EXPECT_FALSE(overlayUp());
     EXPECT_EQ(boxes(), c.boxes);
     ASSERT_TRUE(boss()->mainView());
-    EXPECT_TRUE(boss()->mainView()->shownData().isUndefined());
+    EXPECT_EQ(text("myDamageTxt"), "");
+    EXPECT_EQ(text("playerName1"), "");
     EXPECT_EQ(boss()->bossData()->hp(), 0);
     if (!c.boxes.empty()) {
       tapAt(5, 5);
@@ -147,7 +150,7 @@ TEST_F(BossModuleTest, FightAnswers) {
     bool battle;
     std::vector<std::string> boxes;
   } cases[] = {
-      {R"(["2026-12-18T10:01:00Z","2026-12-18T10:00:00Z"])", true, {}},
+      {R"(["2026-12-18T10:05:00Z","2026-12-18T10:00:00Z"])", true, {}},
       {R"({"msg":"冷却中"})", false, {"冷却中"}},
   };
   for (const auto& c : cases) {
@@ -163,9 +166,9 @@ TEST_F(BossModuleTest, FightAnswers) {
     ASSERT_EQ(battle->entered.size(), c.battle ? 1u : 0u);
     if (c.battle) {
       EXPECT_EQ(rt::JSON::stringify(battle->entered[0]), R"({"battleType":11})");
-      EXPECT_EQ(rt::JSON::stringify(boss()->mainView()->coolDown()), c.reply);
+      EXPECT_EQ(coolDown(boss()->mainView()), "00:05:00");
     } else {
-      EXPECT_TRUE(boss()->mainView()->coolDown().isUndefined());
+      EXPECT_EQ(coolDown(boss()->mainView()), "00:01:00");
       tapAt(5, 5);
       advance(1);
     }
@@ -193,9 +196,9 @@ TEST_F(BossModuleTest, AnswersAfterTheExitAreDroppedAndTheRecordStopsListening) 
   push(R"({"rank":{"bossHP":9}})");  // its getMyRank is still out at the exit
   CEngine::exitModule("CModuleBoss");
   EXPECT_EQ(view->parent(), nullptr);
-  answer(CModuleBoss::CHALLENGE_HANDLER, R"(["2026-12-18T10:01:00Z","2026-12-18T10:00:00Z"])");
+  answer(CModuleBoss::CHALLENGE_HANDLER, R"(["2026-12-18T10:05:00Z","2026-12-18T10:00:00Z"])");
   EXPECT_TRUE(battle->entered.empty());
-  EXPECT_TRUE(view->coolDown().isUndefined());
+  EXPECT_EQ(coolDown(view), "00:01:00");
   // The late own-rank answer reaches the old record alone; later pushes reach nobody.
   answerMyRank(R"({"score":3,"rank":1})");
   EXPECT_EQ(rt::JSON::stringify(second->lastPlayerData()), R"({"score":3,"rank":1})");
