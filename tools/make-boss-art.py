@@ -61,6 +61,44 @@ children += [
     ch(button("close", 60, 60, "#A03030", "X"), "btn", 880, 20, "closeBtn")]
 M["mc_boss_main"] = {"children": children}
 
+
+def frec(child, idx):
+    """The frame record of a child record (as kestrove-pack expands the shorthand)."""
+    c = list(child) + [None] * 21
+    tail = [10, 11, 12, 13, 14, 15, 16, 17, 18, 20] if child[1] == "text" else [11]
+    return c[:10] + [idx] + [c[i] for i in tail]
+
+
+def frames(name, w, h, colors):
+    """A stopped clip of one coloured rectangle per frame."""
+    for f, color in enumerate(colors):
+        S["shape_%s%d" % (name, f)] = [["rect", 0, 0, w, h, color, 1]]
+    M["mc_" + name] = {"frames": [[frec(ch("shape_%s%d" % (name, f), "shape", 0, 0), 0)] for f in range(len(colors))],
+                       "labels": [], "objCount": {"shape_%s%d" % (name, f): ["shape", 1] for f in range(len(colors))},
+                       "loop": False}
+    return "mc_" + name
+
+
+# The award table "vux.game.ui.boss.rankView" (card holder, close button, the list's area "prizeList") and
+# its row "vuxt.game.ui.boss.prizeItem": the prize kind icon "iconMC" (4 frames), the band "rankMC" (10),
+# the row background "bgMC" (3), the prize picture "prizeMC" (4), all in distinct colours, and "prizeTxt".
+L["vux.game.ui.boss.rankView"] = "mc_boss_rank_view"
+L["vuxt.game.ui.boss.prizeItem"] = "mc_boss_prize_item"
+S["shape_rank_bg"] = [["roundRect", 0, 0, 860, 560, 30, 30, 0x283040, 0.97]]
+S["shape_prize_area"] = [["rect", 0, 0, 494, 440, 0x181C28, 1]]
+M["mc_prize_area"] = {"children": [ch("shape_prize_area", "shape", 0, 0)]}
+M["mc_boss_rank_view"] = {"children": [
+    ch("shape_rank_bg", "shape", 50, 40), ch("mc_boss_card", "mc", 100, 120, "cardPos"),
+    ch("mc_prize_area", "mc", 360, 100, "prizeList"),
+    ch(button("rank_close", 60, 60, "#A03030", "X"), "btn", 860, 30, "closeBtn")]}
+M["mc_boss_prize_item"] = {"children": [
+    ch(frames("prize_bg", 494, 83, [0x604020, 0x505050, 0x303848]), "mc", 0, 0, "bgMC"),
+    ch(frames("prize_rank", 120, 60, [0xFFD700, 0xC0C0C0, 0xCD7F32, 0x40A040, 0x4080C0, 0x8040C0, 0xC04080,
+                                      0x40C0C0, 0xC0C040, 0x808080]), "mc", 10, 11, "rankMC"),
+    ch(frames("prize_icon", 40, 40, [0xE06020, 0x40A0E0, 0xA040E0, 0xE0C020]), "mc", 160, 21, "iconMC"),
+    ch(frames("prize_pic", 60, 60, [0xF08040, 0x60C0F0, 0xF0E060, 0xC060F0]), "mc", 220, 11, "prizeMC"),
+    txt("prizeTxt", 300, 25, 180, 32, 24, 0xFFFFFF, "left")]}
+
 json.dump(d, open("content/swf/boss.json", "w"), ensure_ascii=False, indent=1)
 
 # The rules box content/swf/bossRule.json: "vux.game.ui.rule" with a dark full-stage "bgMC" (a click on it

@@ -44,6 +44,7 @@
 #include "dig/CModuleDig.h"
 #include "events/CModuleSpecialEvent.h"
 #include "boss/CModuleBoss.h"
+#include "boss/CModuleWorldBossRank.h"
 #include "tower/CModuleGetCard.h"
 #include "tower/CModuleTower.h"
 #include "startup/CModuleRoleInit.h"

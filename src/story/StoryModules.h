@@ -14,9 +14,3 @@
 #include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-class CModuleWorldBossRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldBossRank, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldBossRank() : CModuleBase("CModuleWorldBossRank") {}
-};
