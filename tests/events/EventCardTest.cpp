@@ -142,10 +142,10 @@ TEST_F(EventCardTest, TheFightButtonTakesItsRoad) {
           ++continued;
           return rt::Value();
         })});
-        auto drama = RegisteredModules::module<CModuleDrama>("CModuleDRAMA");
+        auto drama = RegisteredModules::module<DramaStandIn>("CModuleDRAMA");
         EXPECT_EQ(rt::JSON::stringify(drama->entries().back()), R"({"dramaID":633})");
         EXPECT_EQ(continued, 0);
-        advance(CModuleDrama::standInMs() + 1);
+        advance(DramaStandIn::standInMs() + 1);
         EXPECT_EQ(continued, 1);
       }
     }

@@ -36,6 +36,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/Pointer.h"
+#include "support/DramaStandIn.h"
 #include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
@@ -77,7 +78,7 @@ class EventsTest : public LogCaptureTest {
     VUXDirector::o()->pushScene(base);
     advance(10);
     for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
-    RegisteredModules::install<CModuleDrama>("CModuleDRAMA");
+    DramaStandIn::install();
     RegisteredModules::install<CModuleSpecialEventAward>("CModuleSpecialEventAward");
     RegisteredModules::install<CModuleEventCardSelect>("CModuleEventCardSelect");
     for (const char* m : {"CModuleCardShow", "CModuleUserInfo", "CModuleCardGroup"}) recordModule(m);

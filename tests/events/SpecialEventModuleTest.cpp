@@ -49,7 +49,7 @@ class SpecialEventModuleTest : public EventsTest {
     return events()->crtFigthInfo;
   }
   static std::vector<rt::Value> dramas() {
-    auto drama = RegisteredModules::module<CModuleDrama>("CModuleDRAMA");
+    auto drama = RegisteredModules::module<DramaStandIn>("CModuleDRAMA");
     return drama ? drama->entries() : std::vector<rt::Value>{};
   }
 };
@@ -147,7 +147,7 @@ TEST_F(SpecialEventModuleTest, TheDramaPathPlaysFirstThenMarksTheEventAndPushes)
   EXPECT_EQ(rt::JSON::stringify(dramas().back()), R"({"dramaID":901})");
   EXPECT_EQ(stackSize(), stack) << "nothing is pushed before the drama ends";
   EXPECT_FALSE(events()->mainView()->visible());
-  advance(CModuleDrama::standInMs() + 600);
+  advance(DramaStandIn::standInMs() + 600);
   EXPECT_TRUE(events()->mainView()->visible());
   EXPECT_EQ(stackSize(), stack + 1);
   EXPECT_EQ(routes(), (std::vector<std::string>{"getEventList", "playDrama", "getEvtFightInfo", "getEvtFightInfo"}));
@@ -212,7 +212,7 @@ TEST_F(SpecialEventModuleTest, TheFightInformationGivesTheKillerAndPlaysAFirstDr
     if (p.dramas) {
       EXPECT_EQ(rt::JSON::stringify(dramas().back()), R"({"dramaID":901})");
       EXPECT_FALSE(events()->mainView()->visible());
-      advance(CModuleDrama::standInMs() + 1);
+      advance(DramaStandIn::standInMs() + 1);
       EXPECT_TRUE(events()->mainView()->visible());
       EXPECT_EQ(sentOn(CModuleSpecialEvent::PLAY_DRAMA_ROUTE), std::vector<std::string>{R"({"event_order_id":5})"});
     }

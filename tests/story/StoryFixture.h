@@ -33,6 +33,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/Pointer.h"
+#include "support/DramaStandIn.h"
 #include "support/RegisteredModules.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
@@ -40,28 +41,6 @@
 #include "ui/VUXDirector.h"
 
 using StoryRecordingModule = RecordingModule;
-
-// Stands in for the dialogue module in the story screens' tests: keeps each entry's {dramaID} and calls
-// the entry's callback standInMs() of loop time later.
-class DramaStandIn : public CModuleBase {
- public:
-  DramaStandIn() : CModuleBase("CModuleDRAMA") {}
-  static double standInMs() { return 1000; }
-  const std::vector<rt::Value>& entries() const { return _entries; }
-
- protected:
-  void onEnter(const rt::Value& params) override {
-    CModuleBase::onEnter(params);
-    _entries.push_back(rt::Value::object({{"dramaID", params.isObject() ? params.get("dramaID") : rt::Value()}}));
-    rt::Value callback = params.isObject() ? params.get("callback") : rt::Value();
-    if (callback.isFunction())
-      _timers.push_back(rt::TimerHandle::timeout(rt::Loop::Callback([callback] { callback.call(); }), standInMs()));
-  }
-
- private:
-  std::vector<rt::Value> _entries;
-  std::vector<rt::TimerHandle> _timers;
-};
 
 class StoryTest : public LogCaptureTest {
  protected:
@@ -99,11 +78,7 @@ class StoryTest : public LogCaptureTest {
     VUXDirector::o()->pushScene(base);
     advance(10);
     for (const char* m : {"CModuleWorldMapChapter", "CModuleWorldPrelude"}) recordModule(m);
-    {
-      auto manager = CEngine::sharedEngine()->moduleManager();
-      manager->unregister(rt::Value("CModuleDRAMA"));
-      manager->register_(rt::Value(std::make_shared<DramaStandIn>()));
-    }
+    DramaStandIn::install();
     CEngine::enterDataModule("CDataStory");
     CEngine::enterDataModule("CDataStoryProgress");
     session->sent.clear();
