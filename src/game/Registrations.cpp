@@ -43,6 +43,7 @@
 #include "startup/CModuleLogin.h"
 #include "dig/CModuleDig.h"
 #include "events/CModuleSpecialEvent.h"
+#include "events/SpecialEvtNotifyView.h"
 #include "boss/CModuleBoss.h"
 #include "boss/CModuleWorldBossRank.h"
 #include "tower/CModuleGetCard.h"

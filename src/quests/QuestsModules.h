@@ -83,12 +83,6 @@ class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
   CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
 };
 
-class CModuleSpecialEventNotify : public CModuleBase {
-  KESTROVE_CLASS(CModuleSpecialEventNotify, CModuleBase, "kestrove.quests")
- public:
-  CModuleSpecialEventNotify() : CModuleBase("CModuleSpecialEventNotify") {}
-};
-
 // The special-event completion award, not built yet: records each entry and calls its cb at once, so
 // the reward box still opens.
 class CModuleSpecialEventAward : public CModuleRecordingPlaceholder {
