@@ -44,6 +44,7 @@
 #include "dig/CModuleDig.h"
 #include "events/CModuleSpecialEvent.h"
 #include "events/SpecialEvtNotifyView.h"
+#include "events/SpecialEvtAwardView.h"
 #include "boss/CModuleBoss.h"
 #include "boss/CModuleWorldBossRank.h"
 #include "tower/CModuleGetCard.h"
