@@ -82,4 +82,3 @@ class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
  public:
   CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
 };
-
