@@ -44,6 +44,7 @@ from chat_service import ChatService  # noqa: E402
 from handbook_service import HandbookService  # noqa: E402
 from story_service import StoryService  # noqa: E402
 from tower_service import TowerService  # noqa: E402
+from boss_service import BossService  # noqa: E402
 from dig_service import DigService  # noqa: E402
 from special_event_service import SpecialEventService  # noqa: E402
 from task_service import TaskService  # noqa: E402
@@ -174,6 +175,8 @@ def main():
     session_state.services.append(checkin)
     oauth = OAuthPages()
     weibo_proxy = WeiboProxy()
+    session_state.services.append(BossService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
+                                              session_state=session_state))
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
                                                                                friends, mail, tower, events, tasks,
                                                                                checkin, achievements, oauth,

@@ -144,3 +144,24 @@ def pictures():
 
 
 pictures()
+
+
+# The completion award's GPU art library, content/art/specialEvent_cmp.json: the clip "mc_main" of four
+# visibly different frames (a growing gold burst over a dark band), played once.
+def completion_art():
+    from art_records import pic
+
+    lib = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}, "btn": {}}
+    colours = ("#402000", "#a06000", "#e0b020", "#fff080")
+    frames = []
+    for i, colour in enumerate(colours):
+        lib["img"]["img_cmp_%d" % i] = pic(240 + 160 * i, 120 + 60 * i, colour, "完成" if i == 3 else "")
+        frames.append([["img_cmp_%d" % i, "img", 480 - (120 + 80 * i), 320 - (60 + 30 * i), 1, 1, 0, 0, 1, "", 0, None]])
+    lib["mc"]["mc_main"] = {"frames": frames, "labels": [], "objCount": {"img_cmp_%d" % i: ["img", 1] for i in range(4)},
+                            "loop": False}
+    with open("content/art/specialEvent_cmp.json", "w") as out:
+        json.dump(lib, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+completion_art()

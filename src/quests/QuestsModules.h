@@ -156,24 +156,3 @@ class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
  public:
   CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
 };
-
-class CModuleSpecialEventNotify : public CModuleBase {
-  KESTROVE_CLASS(CModuleSpecialEventNotify, CModuleBase, "kestrove.quests")
- public:
-  CModuleSpecialEventNotify() : CModuleBase("CModuleSpecialEventNotify") {}
-};
-
-// The special-event completion award, not built yet: records each entry and calls its cb at once, so
-// the reward box still opens.
-class CModuleSpecialEventAward : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleSpecialEventAward, CModuleBase, "kestrove.quests")
- public:
-  CModuleSpecialEventAward() : CModuleRecordingPlaceholder("CModuleSpecialEventAward") {}
-
- protected:
-  void onEnter(const rt::Value& params) override {
-    CModuleRecordingPlaceholder::onEnter(params);
-    rt::Value cb = params.isObject() ? params.get("cb") : rt::Value();
-    if (cb.isFunction()) cb.call();
-  }
-};

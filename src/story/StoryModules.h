@@ -14,15 +14,3 @@
 #include "story/CModulePrelude.h"
 #include "story/CModuleWorldMap.h"
 #include "story/CModuleWorldMapChapter.h"
-
-class CModuleBoss : public CModuleBase {
-  KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.story")
- public:
-  CModuleBoss() : CModuleBase("CModuleBoss") {}
-};
-
-class CModuleWorldBossRank : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldBossRank, CModuleBase, "kestrove.story")
- public:
-  CModuleWorldBossRank() : CModuleBase("CModuleWorldBossRank") {}
-};

@@ -44,6 +44,21 @@
 #include "ui/VUXDialogQueue.h"
 #include "ui/VUXDirector.h"
 
+// Stands in for the completion award in the module's tests: records each entry and calls its cb at once,
+// so the reward box still opens.
+class AwardStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(AwardStandIn, CModuleBase, "kestrove.tests")
+ public:
+  AwardStandIn() : CModuleRecordingPlaceholder("CModuleSpecialEventAward") {}
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleRecordingPlaceholder::onEnter(params);
+    rt::Value cb = params.isObject() ? params.get("cb") : rt::Value();
+    if (cb.isFunction()) cb.call();
+  }
+};
+
 class EventsTest : public LogCaptureTest {
  protected:
   // A fight-information reply: nobody has fought yet.
@@ -69,6 +84,7 @@ class EventsTest : public LogCaptureTest {
     CSystemEvent::init(VFlashRootNode::o());
     starling = makeGpuEngine();
     advance(1000.0 / 60);
+    advance(1000.0 / 60);  // the GPU root comes with the engine's first frame: the art's tickers bind to it
     Swf::init(VUXRootNode::o());
     bool done = false;
     CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
@@ -79,7 +95,7 @@ class EventsTest : public LogCaptureTest {
     advance(10);
     for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
     DramaStandIn::install();
-    RegisteredModules::install<CModuleSpecialEventAward>("CModuleSpecialEventAward");
+    RegisteredModules::install<AwardStandIn>("CModuleSpecialEventAward");
     RegisteredModules::install<CModuleEventCardSelect>("CModuleEventCardSelect");
     for (const char* m : {"CModuleCardShow", "CModuleUserInfo", "CModuleCardGroup"}) recordModule(m);
     CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 2841}, {"nickname", "主人"}}));

@@ -366,7 +366,7 @@ TEST_F(SpecialEventModuleTest, AnUpdateOfTheSelectedEventReloadsTheListKeepingIt
 TEST_F(SpecialEventModuleTest, ACompletionOpensTheAwardOnceAfterTheBattle) {
   enterWith(rt::Value(), fourEvents());
   answer(CModuleSpecialEvent::FIGHT_INFO_ROUTE, kFightInfo);
-  auto award = RegisteredModules::module<CModuleSpecialEventAward>("CModuleSpecialEventAward");
+  auto award = RegisteredModules::module<AwardStandIn>("CModuleSpecialEventAward");
   ASSERT_TRUE(award);
   events()->showComplete();
   EXPECT_TRUE(award->entries().empty()) << "nothing waits yet";

@@ -1,0 +1,116 @@
+#include "boss/CModuleBoss.h"
+
+#include "assets/CClass.h"
+#include "boss/BossData.h"
+#include "boss/BossMainView.h"
+#include "common/MessageBox.h"
+#include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "rt/Json.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+
+namespace {
+// errmsg as plain text; "" when missing or empty.
+std::string errmsgOf(const rt::Value& reply) {
+  rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
+  return m.truthy() ? m.toString() : "";
+}
+rt::Value at(const rt::Value& a, int i) { return a.isArray() ? a.at(static_cast<size_t>(i)) : rt::Value(); }
+}  // namespace
+
+std::function<void(const rt::Value&)> CModuleBoss::forThisEntry(
+    std::function<void(CModuleBoss&, const rt::Value&)> f) {
+  std::weak_ptr<CModuleBoss> me = std::static_pointer_cast<CModuleBoss>(shared_from_this());
+  return [me, entry = _entry, f = std::move(f)](const rt::Value& v) {
+    auto self = me.lock();
+    if (self && self->_entry == entry) f(*self, v);
+  };
+}
+
+void CModuleBoss::onEnter(const rt::Value& params) {
+  CModuleBase::onEnter(params);
+  ++_entry;
+  _enterParam = params;
+  CEngine::enterModule("CModuleNetworkLoading");
+  _bossData = BossData::create();
+  moduleUI();
+}
+
+void CModuleBoss::moduleUI() {
+  auto loaded = forThisEntry([](CModuleBoss& self, const rt::Value&) { self.onModuleUILoaded(); });
+  CClass::loadSwf(_uiList, nullptr, [loaded](const rt::ValueList&) { loaded(rt::Value()); });
+}
+
+void CModuleBoss::onModuleUILoaded() {
+  auto cls = CClass::getClassDirect(SYMBOL, LIBRARY);
+  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
+  auto scene = VUXDirector::o()->currentFlashScene();
+  if (!clip || !scene || !scene->aboveLayer()) {
+    CToolLog::o()->error(std::string("CModuleBoss: no ") + SYMBOL + " in " + LIBRARY +
+                         " or no display-list scene; no boss screen");
+    CEngine::exitModule("CModuleNetworkLoading");
+    return;
+  }
+  _mainView = std::make_shared<BossMainView>(clip);
+  auto layer = scene->aboveLayer();
+  layer->setMouseChildren(true);
+  layer->setMouseEnabled(true);
+  layer->addChild(_mainView);
+  moduleRequest(forThisEntry([](CModuleBoss& self, const rt::Value& reply) { self.onModuleRequestComplete(reply); }));
+}
+
+void CModuleBoss::moduleRequest(std::function<void(const rt::Value&)> callback) {
+  auto handle = forThisEntry([callback](CModuleBoss& self, const rt::Value& reply) {
+    if (reply.isObject() && reply.get("errcode").truthy()) {
+      CToolLog::o()->warn("CModuleBoss: the progress was refused: " + rt::JSON::stringify(reply));
+      MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+      return;
+    }
+    if (self._bossData) {
+      self._bossData->hp(at(reply, 0).toInt());
+      self._bossData->ranks(at(reply, 1));
+      self._bossData->leftTime(at(reply, 3).toUint());
+    }
+    self._cdData = at(reply, 2);
+    _resetDiamond = at(reply, 4).toInt();
+    callback(reply);
+  });
+  CRemoteCall::o()->request(ENTER_REQUEST, rt::Value::object(), CRemoteCall::Action([handle](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              handle(reply);
+                            }));
+}
+
+void CModuleBoss::onModuleRequestComplete(const rt::Value& data) {
+  if (_mainView) _mainView->show(data);
+}
+
+void CModuleBoss::changlle(std::function<void()> cb) {
+  _fightCb = std::move(cb);
+  CEngine::enterModule("CModuleNetworkLoading");
+  auto handle = forThisEntry([](CModuleBoss& self, const rt::Value& reply) {
+    rt::Value msg = reply.isObject() ? reply.get("msg") : rt::Value();
+    if (msg.truthy()) {
+      MessageBox::popWithData(rt::Value(msg.toString()));
+      return;
+    }
+    if (self._mainView) self._mainView->setCoolDownTime(at(reply, 0), at(reply, 1));
+    CEngine::enterModule("CModuleBattle", rt::Value::object({{"battleType", BATTLE_TYPE_WORLD_BOSS}}));
+  });
+  CRemoteCall::o()->request(CHALLENGE_HANDLER, rt::Value::object(), CRemoteCall::Action([handle](const rt::Value& reply) {
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              handle(reply);
+                            }));
+}
+
+void CModuleBoss::onExit(const rt::Value& params) {
+  if (!isEnter()) return;
+  ++_entry;
+  CModuleBase::onExit(params);
+  if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
+  if (auto data = std::exchange(_bossData, nullptr)) data->destroy();
+  _fightCb = nullptr;
+}

@@ -1,0 +1,139 @@
+"""The world boss over the player store, on the server's clock.
+
+The boss itself (shared by every player) is kept by the service: {"hp", "endsAt" (ms), "damage": {uid: total}}.
+A player's record keeps "bossNextFight" (ms; 0 when no cool-down runs) and "bossScenario" ("rank-unknown":
+the next two getMyRank answer rank -1, then the value). The award card is "bossAwardCard" of the record
+(null when absent). Diamonds are the record's "diamond".
+
+Session routes (two answer arrays read by position; fight and reset refuse by a "msg" text):
+  main.bossHandler.getBossProgress     [hp, top ranking (best first, at most 10 entries {uid, nickname, headpic,
+                                       score}), [0, next fight (ISO text, or -1), server time (ISO text)],
+                                       seconds left, reset price, own damage, own rank from 0 (null without
+                                       damage), award card type or null]
+  main.bossHandler.getMyRank           {"score", "rank"}
+  main.bossHandler.bossFight           {"msg"} while cooling, else [next fight, now] (cool-down 60 s); arms the
+                                       battle side (type 11, the built-in duel "win4"); the ended duel adds
+                                       its damage, lowers the hit points, and pushes "onBossRankMessage"
+                                       {"rank": {"rank", "bossHP"}} to every open connection
+  main.bossHandler.bossCDResetRequest  {"cost"}
+  main.bossHandler.bossCDReset         clears the cool-down for the price, else {"msg", "errcode": 2002, "errmsg"}
+"""
+
+import datetime
+import threading
+
+ROUTES = tuple("main.bossHandler." + r for r in (
+    "getBossProgress", "getMyRank", "bossFight", "bossCDResetRequest", "bossCDReset"))
+BOSS_HP = 100000
+BOSS_SECONDS = 3 * 3600
+COOL_DOWN_MS = 60000
+RESET_PRICE = 20
+FIGHT_DAMAGE = 1200
+NO_MONEY = 2002
+BATTLE_TYPE = 11
+
+
+def iso(ms):
+    """The server's time text of a date in ms."""
+    t = datetime.datetime.fromtimestamp(ms / 1000, tz=datetime.timezone.utc)
+    return t.strftime("%Y-%m-%dT%H:%M:%S.") + "%03dZ" % (int(ms) % 1000)
+
+
+def _whole(value, default=0):
+    if isinstance(value, bool):
+        return default
+    if isinstance(value, (int, float)):
+        return int(value)
+    return default
+
+
+class BossService:
+    def __init__(self, players, battle=None, clock=None, session_state=None):
+        self.players = players
+        self.battle = battle
+        self.clock = clock or (lambda: 0)
+        self.session_state = session_state
+        self.lock = threading.Lock()
+        self.boss = {"hp": BOSS_HP, "endsAt": None, "damage": {}}
+        self.fighting = set()  # uids whose armed battle is a boss fight
+        if battle is not None:
+            battle.end_hooks.append(self._duel_ended)
+
+    def _ends_at(self):
+        if self.boss["endsAt"] is None:
+            self.boss["endsAt"] = int(self.clock()) + BOSS_SECONDS * 1000
+        return self.boss["endsAt"]
+
+    def _ranking(self):
+        order = sorted(self.boss["damage"].items(), key=lambda kv: (-kv[1], kv[0]))
+        out = []
+        for uid, score in order[:10]:
+            record = self.players.get_player(uid)
+            out.append({"uid": int(uid) if uid.isdigit() else uid, "nickname": record.get("nickname", ""),
+                        "headpic": record.get("headpic", ""), "score": score})
+        return out
+
+    def _rank_of(self, uid):
+        order = sorted(self.boss["damage"].items(), key=lambda kv: (-kv[1], kv[0]))
+        for i, (u, _) in enumerate(order):
+            if u == uid:
+                return i
+        return None
+
+    def handle(self, uid, route, body):
+        if route not in ROUTES or uid is None:
+            return None
+        uid = str(uid)
+        record = self.players.get_player(uid)
+        now = int(self.clock())
+        with self.lock:
+            if route.endswith("getBossProgress"):
+                next_fight = _whole(record.get("bossNextFight"))
+                left = max(0, (self._ends_at() - now) // 1000)
+                return [self.boss["hp"], self._ranking(), [0, iso(next_fight) if next_fight > now else -1, iso(now)],
+                        left, RESET_PRICE, self.boss["damage"].get(uid, 0), self._rank_of(uid),
+                        record.get("bossAwardCard")]
+            if route.endswith("getMyRank"):
+                if record.get("bossScenario") == "rank-unknown" and _whole(record.get("bossUnknownLeft"), 2) > 0:
+                    record["bossUnknownLeft"] = _whole(record.get("bossUnknownLeft"), 2) - 1
+                    return {"score": self.boss["damage"].get(uid, 0), "rank": -1}
+                rank = self._rank_of(uid)
+                return {"score": self.boss["damage"].get(uid, 0), "rank": -1 if rank is None else rank}
+            if route.endswith("bossFight"):
+                if _whole(record.get("bossNextFight")) > now:
+                    return {"msg": "挑战冷却中，请稍后再来"}
+                record["bossNextFight"] = now + COOL_DOWN_MS
+                self.fighting.add(uid)
+                if self.battle is not None:
+                    self.battle.arm(uid, BATTLE_TYPE)
+                return [iso(record["bossNextFight"]), iso(now)]
+            if route.endswith("bossCDResetRequest"):
+                return {"cost": RESET_PRICE}
+            if route.endswith("bossCDReset"):
+                diamonds = _whole(record.get("diamond"))
+                if diamonds < RESET_PRICE:
+                    return {"msg": "晶钻不足", "errcode": NO_MONEY, "errmsg": "晶钻不足"}
+                record["diamond"] = diamonds - RESET_PRICE
+                record["bossNextFight"] = 0
+                return {}
+        return None
+
+    def _duel_ended(self, uid, win):
+        """A boss fight's duel adds its damage and tells every open connection."""
+        uid = str(uid)
+        with self.lock:
+            if uid not in self.fighting:
+                return []
+            self.fighting.discard(uid)
+            self.boss["damage"][uid] = self.boss["damage"].get(uid, 0) + FIGHT_DAMAGE
+            self.boss["hp"] = max(0, self.boss["hp"] - FIGHT_DAMAGE)
+            body = {"rank": {"rank": self._ranking(), "bossHP": self.boss["hp"]}}
+        self.push_all("onBossRankMessage", body)
+        return []
+
+    def push_all(self, route, body):
+        if self.session_state is None:
+            return
+        for c in self.session_state.open_connections():
+            if c.uid is not None:
+                c.push(route, body)
