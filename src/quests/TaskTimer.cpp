@@ -1,7 +1,9 @@
 #include "quests/TaskTimer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "kernel/CToolLog.h"
 #include "rt/Loop.h"
 
 TaskTimer::TaskTimer() : _timer(std::make_unique<rt::TimerHandle>()) {}
@@ -13,10 +15,14 @@ void TaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
              std::isfinite(deadline.asNumber());
   _now = _hasData ? now.asNumber() : 0;
   _deadline = _hasData ? deadline.asNumber() : 0;
+  if (!_hasData) {
+    stop();
+    CToolLog::o()->warn("TaskTimer: a task's now or deadline is no date; its countdown stays at 00:00:00");
+  }
 }
 
 void TaskTimer::start() {
-  if (running()) return;
+  if (!_hasData || running()) return;
   *_timer = rt::TimerHandle::interval(rt::Loop::Callback([this] { tick(); }), 1000);
 }
 
@@ -26,6 +32,7 @@ void TaskTimer::stop() {
 
 void TaskTimer::dispose() {
   stop();
+  onChange = nullptr;
   removeEventListeners();
 }
 
@@ -33,14 +40,24 @@ bool TaskTimer::running() const { return _timer && _timer->pending(); }
 
 void TaskTimer::tick() {
   _now += 1000;
+  if (onChange) onChange();
   dispatchEventWith(TIME_CHANGE);
 }
 
 std::vector<std::string> TaskTimer::getLeftTimeStr() const {
-  if (!_hasData) return {};
-  double left = std::floor((_deadline - _now) / 1000);
-  if (!(left > 0)) return {"00", "00", "00"};
-  auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  auto s = static_cast<long long>(left);
-  return {two(s / 3600), two(s / 60 % 60), two(s % 60)};
+  if (!_hasData || _deadline < _now) return {"00", "00", "00"};
+  return format(_deadline - _now);
+}
+
+std::vector<std::string> TaskTimer::format(double ms) {
+  auto two = [](double n) {
+    std::string s = std::to_string(static_cast<long long>(n));
+    return n < 10 ? "0" + s : s;
+  };
+  double t = std::max(0.0, std::floor(ms));
+  double hours = std::floor(t / 3600000);
+  double rest = t - hours * 3600000;
+  double minutes = std::floor(rest / 60000);
+  double seconds = std::floor((rest - minutes * 60000) / 1000);
+  return {two(hours), two(minutes), two(seconds)};
 }

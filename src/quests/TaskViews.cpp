@@ -16,6 +16,7 @@
 #include "kernel/CToolLog.h"
 #include "quests/QuestsModules.h"
 #include "quests/TaskConfigHelper.h"
+#include "quests/TaskTimer.h"
 
 namespace {
 
@@ -49,10 +50,6 @@ void taskFrame(const std::shared_ptr<fl::MovieClip>& clip, const rt::Value& valu
   clip->gotoAndStop(clamped);
 }
 
-std::string twoDigits(double n) {
-  auto whole = static_cast<long long>(n);
-  return (whole <= 9 ? "0" : "") + std::to_string(whole);
-}
 
 std::shared_ptr<CModuleTask> taskModule() {
   auto* engine = CEngine::sharedEngine();
@@ -61,49 +58,6 @@ std::shared_ptr<CModuleTask> taskModule() {
 }
 
 }  // namespace
-
-// ---- TaskTimer
-
-void TaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
-  _valid = now.isNumber() && deadline.isNumber();
-  _now = _valid ? now.asNumber() : 0;
-  _deadline = _valid ? deadline.asNumber() : 0;
-  if (!_valid) {
-    stop();
-    CToolLog::o()->warn("TaskTimer: a task's now or deadline is no date; its countdown stays at 00:00:00");
-  }
-}
-
-void TaskTimer::start() {
-  if (!_valid || _timer.pending()) return;
-  _timer = rt::TimerHandle::interval([this] { onTimer(); }, 1000);
-}
-
-void TaskTimer::stop() { _timer.cancel(); }
-
-void TaskTimer::onTimer() {
-  _now += 1000;
-  if (onChange) onChange();
-}
-
-std::vector<std::string> TaskTimer::getLeftTimeStr() const {
-  if (!_valid || _deadline < _now) return {"00", "00", "00"};
-  return format(_deadline - _now);
-}
-
-std::vector<std::string> TaskTimer::format(double ms) {
-  double t = std::max(0.0, std::floor(ms));
-  double hours = std::floor(t / 3600000);
-  double rest = t - hours * 3600000;
-  double minutes = std::floor(rest / 60000);
-  double seconds = std::floor((rest - minutes * 60000) / 1000);
-  return {twoDigits(hours), twoDigits(minutes), twoDigits(seconds)};
-}
-
-void TaskTimer::dispose() {
-  stop();
-  onChange = nullptr;
-}
 
 // ---- TaskMoney
 

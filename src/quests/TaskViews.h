@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quests/TaskTimer.h"
 #include "rt/Loop.h"
 #include "ui/VFlashLayer.h"
 
@@ -17,37 +18,6 @@ class MovieClip;
 class TextField;
 }  // namespace fl
 class HeadImageLoader;
-
-// A one-second countdown. Each own tick adds exactly 1000 ms to "now" (the device clock is never read)
-// and calls onChange. A date that is none (null, or a text that is no ISO date) leaves the countdown at
-// "00" x 3; it never ticks then.
-class TaskTimer {
- public:
-  TaskTimer() = default;
-  TaskTimer(const TaskTimer&) = delete;
-  TaskTimer& operator=(const TaskTimer&) = delete;
-
-  // Dates as CToolDate answers them: milliseconds since 1970, or null.
-  void setData(const rt::Value& now, const rt::Value& deadline);
-  void start();
-  void stop();
-  bool running() const { return _timer.pending(); }
-  // Hours, minutes, seconds left; "00" x 3 once the deadline is past.
-  std::vector<std::string> getLeftTimeStr() const;
-  // Each number up to 9 gets a leading zero; 100 hours stay "100".
-  static std::vector<std::string> format(double ms);
-  void dispose();
-
-  std::function<void()> onChange;
-
- private:
-  void onTimer();
-
-  double _now = 0;
-  double _deadline = 0;
-  bool _valid = false;
-  rt::TimerHandle _timer;
-};
 
 // The reward amount over a money clip of the art ("moneyMC": one icon frame per currency, "moneyTxt").
 // The widget itself is not added to the display.
