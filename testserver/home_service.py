@@ -180,6 +180,8 @@ class HomeService:
                                     "diamond": record.get("diamond", 100),
                                     "energy": 30, **({"headpic": home["headpic"]} if "headpic" in home else {})}}
         if route == "main.specialEventHandler.getEventList":
+            if isinstance(record.get("specialEvents"), list):
+                return None  # a player with events of its own: the special-event service answers
             events = home.get("events") or []
             reply = {"uncompleteNum": len(events), "eventList": copy.deepcopy(events)}
             pushes = home.pop("pushes", None)

@@ -193,6 +193,7 @@ void MainSceneStarling::_initView() {
     return;
   }
   _specialEventBtn = button;
+  button->setName("btn_ms_specialEvent");
   button->setX(35);
   button->setY(181);
   button->setVisible(false);

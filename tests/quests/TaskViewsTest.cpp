@@ -5,6 +5,7 @@
 #include "TaskFixture.h"
 #include "common/QuestionBox.h"
 #include "fl/Filters.h"
+#include "quests/TaskTimer.h"
 #include "rt/System.h"
 
 namespace {
