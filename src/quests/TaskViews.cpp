@@ -62,9 +62,9 @@ std::shared_ptr<CModuleTask> taskModule() {
 
 }  // namespace
 
-// ---- TaskTimer
+// ---- BountyTaskTimer
 
-void TaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
+void BountyTaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
   _valid = now.isNumber() && deadline.isNumber();
   _now = _valid ? now.asNumber() : 0;
   _deadline = _valid ? deadline.asNumber() : 0;
@@ -74,24 +74,24 @@ void TaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
   }
 }
 
-void TaskTimer::start() {
+void BountyTaskTimer::start() {
   if (!_valid || _timer.pending()) return;
   _timer = rt::TimerHandle::interval([this] { onTimer(); }, 1000);
 }
 
-void TaskTimer::stop() { _timer.cancel(); }
+void BountyTaskTimer::stop() { _timer.cancel(); }
 
-void TaskTimer::onTimer() {
+void BountyTaskTimer::onTimer() {
   _now += 1000;
   if (onChange) onChange();
 }
 
-std::vector<std::string> TaskTimer::getLeftTimeStr() const {
+std::vector<std::string> BountyTaskTimer::getLeftTimeStr() const {
   if (!_valid || _deadline < _now) return {"00", "00", "00"};
   return format(_deadline - _now);
 }
 
-std::vector<std::string> TaskTimer::format(double ms) {
+std::vector<std::string> BountyTaskTimer::format(double ms) {
   double t = std::max(0.0, std::floor(ms));
   double hours = std::floor(t / 3600000);
   double rest = t - hours * 3600000;
@@ -100,7 +100,7 @@ std::vector<std::string> TaskTimer::format(double ms) {
   return {twoDigits(hours), twoDigits(minutes), twoDigits(seconds)};
 }
 
-void TaskTimer::dispose() {
+void BountyTaskTimer::dispose() {
   stop();
   onChange = nullptr;
 }
@@ -178,7 +178,7 @@ void TaskItem::initUI() {
   _desc1Txt = text("descTxt1");
   _desc2Txt = text("desc2Txt");
   _resetBtn = taskArt(_ui, "resetBtn");
-  _taskTimer = std::make_unique<TaskTimer>();
+  _taskTimer = std::make_unique<BountyTaskTimer>();
   _bg2MC = taskArt<fl::MovieClip>(_ui, "bg2MC");
   _head = std::make_shared<HeadImageLoader>(285, 158);
   if (_bg2MC) _bg2MC->addChild(_head);

@@ -1,4 +1,4 @@
-// The bounty task screen and its parts: the countdown between two dates (TaskTimer), the reward amount
+// The bounty task screen and its parts: the countdown between two dates (BountyTaskTimer), the reward amount
 // (TaskMoney), the task row (TaskItem, also used by the new-task dialog) and the screen (TaskMainView).
 #pragma once
 
@@ -21,11 +21,11 @@ class HeadImageLoader;
 // A one-second countdown. Each own tick adds exactly 1000 ms to "now" (the device clock is never read)
 // and calls onChange. A date that is none (null, or a text that is no ISO date) leaves the countdown at
 // "00" x 3; it never ticks then.
-class TaskTimer {
+class BountyTaskTimer {
  public:
-  TaskTimer() = default;
-  TaskTimer(const TaskTimer&) = delete;
-  TaskTimer& operator=(const TaskTimer&) = delete;
+  BountyTaskTimer() = default;
+  BountyTaskTimer(const BountyTaskTimer&) = delete;
+  BountyTaskTimer& operator=(const BountyTaskTimer&) = delete;
 
   // Dates as CToolDate answers them: milliseconds since 1970, or null.
   void setData(const rt::Value& now, const rt::Value& deadline);
@@ -91,7 +91,7 @@ class TaskItem : public VFlashLayer {
 
   const rt::Value& data() const { return _data; }
   const std::shared_ptr<fl::MovieClip>& ui() const { return _ui; }
-  const TaskTimer& timer() const { return *_taskTimer; }
+  const BountyTaskTimer& timer() const { return *_taskTimer; }
   TaskMoney* money() const { return _moneyMc.get(); }
   bool resetPending() const { return _resetPending; }
   // The three countdown texts as shown.
@@ -121,7 +121,7 @@ class TaskItem : public VFlashLayer {
   std::shared_ptr<fl::TextField> _desc1Txt, _desc2Txt;
   std::shared_ptr<fl::DisplayObject> _resetBtn;
   rt::Value _data;
-  std::unique_ptr<TaskTimer> _taskTimer;
+  std::unique_ptr<BountyTaskTimer> _taskTimer;
   std::shared_ptr<fl::MovieClip> _bg2MC;
   std::shared_ptr<HeadImageLoader> _head;
   std::string _picture;

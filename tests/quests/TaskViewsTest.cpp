@@ -58,8 +58,8 @@ TEST_F(TaskViewsTest, FormatPadsEachNumberUpToNine) {
       {0, {"00", "00", "00"}},
       {59999, {"00", "00", "59"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(TaskTimer::format(c.ms), c.want) << c.ms;
-  TaskTimer timer;
+  for (const auto& c : cases) EXPECT_EQ(BountyTaskTimer::format(c.ms), c.want) << c.ms;
+  BountyTaskTimer timer;
   timer.setData(rt::Value(5000.0), rt::Value(5000.0));
   EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "00"})) << "a deadline equal to now";
   timer.setData(rt::Value(6000.0), rt::Value(5000.0));
