@@ -105,8 +105,22 @@ def _seed():
             **seed_checkin_players(),
             # The achievement player (2823).
             **seed_achievement_players(),
+            # The headless tour's player (2853).
+            "2853": _tour_player(),
         },
     }
+
+
+def _tour_player():
+    """"tour": every feature unlocked as for home-full, level 35, VIP 2, a dozen cards and decks."""
+    record = json.loads(json.dumps(seed_home_players()["2004"]))
+    record.update({"uid": "2853", "keys": ["mobile:tour"], "viplevel": 2, "vipExpires": 4102444800000,
+                   "level": 35, "diamond": 5000, "coin": 50000,
+                   "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
+    record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "", "code": ""}
+    for quiet in ("pushes", "friendRequest", "events"):
+        record["home"].pop(quiet, None)
+    return record
 
 
 def _mail_players():

@@ -1,0 +1,90 @@
+// The headless tour (scripts/tour.steps, which scripts/run.sh runs without arguments) as a process: the
+// kestrove program as the seeded player "tour" against the local test server over real sockets. Each
+// stop's module is entered, its screenshot differs from the one before, and where the sample art puts
+// a marker colour in the screen's top-left corner, the screenshot shows it.
+//
+// Screens reachable from home that the tour does not visit yet (their entry or exit buttons are not
+// reachable by name or fixed point in the headless run): tower and its award draw, dig, prologue map,
+// chapter, difficulty chooser, a story battle and its result; the hall's free, ladder and arena lobbies
+// and the arena draft; world boss; shop pages and recharge, VIP; hero editor and skill tree; fragments
+// and decomposition; deck overview, deck editor, card library, card detail; chat; the board's tabs and
+// the share dialog; special events; the profile's title selector and nickname editor; the settings'
+// binds, album, achievements, redeem and own-code boxes; friends, mail, tasks, activity tasks, check-in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+class TourTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("tour", "home.json"); }
+
+  // scripts/tour.steps with each screenshot file put in the run's folder.
+  std::string stepsFile() {
+    std::ifstream in(TestServer::sourceDir() + "/scripts/tour.steps");
+    std::ostringstream steps;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("screenshot ", 0) == 0) {
+        const size_t file = line.rfind(':') + 1;
+        line = line.substr(0, file) + shot(line.substr(file, line.size() - file - 4));
+      }
+      steps << line << "\n";
+    }
+    const std::string path = (dir / "tour.steps").string();
+    std::ofstream(path) << steps.str();
+    return path;
+  }
+};
+
+struct Stop {
+  const char* shot;
+  const char* module;  // entered on the way to the screenshot; "" for none
+  uint32_t marker;     // the colour at (5, 5); 0 for none
+};
+
+TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 120000 --steps " + stepsFile()), 0)
+      << err << out;
+  EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
+  const std::vector<Stop> stops = {
+      {"home", "CModuleMainSceneStarling", 0},
+      {"profile", "CModulePlayerInfo", 0x3CB4AA},
+      {"profile-heads", "", 0},
+      {"profile-signature", "CModuleEditSignature", 0x70B0F0},
+      {"hall", "CModuleHall", 0x1A2A40},
+      {"worldmap", "CModuleWorldMap", 0x203048},
+      {"menu", "CModuleMenu", 0xE0A020},
+      {"tutorials", "", 0x80F080},
+      {"tutorial-page", "", 0xF080F0},
+      {"settings", "", 0x40E0E0},
+      {"login", "CModuleLogin", 0},
+  };
+  std::string before;
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.shot);
+    if (*stop.module) {
+      EXPECT_NE(out.find(std::string("进入模块 ") + stop.module), std::string::npos);
+    }
+    const std::string png = read(shot(stop.shot));
+    ASSERT_FALSE(png.empty()) << out;
+    EXPECT_NE(png, before);
+    before = png;
+    if (stop.marker) {
+      auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker);
+    }
+  }
+  // The menu's quit ends the tour where it began.
+  EXPECT_NE(out.find("进入模块 CModuleLogin", out.find("run: tap:quitBtn")), std::string::npos) << out;
+}
+
+}  // namespace
