@@ -22,7 +22,7 @@ friend and hero services'):
 
 Seeded players: "profile-owner" (uid "2851", device "profile-owner": level 9, 999 diamonds, titles [3, 5],
 the hero card 1011 as favourite and a hero record, ladder badge 3, nothing bound) and "profile-other" (uid "2852", device
-"profile-other", who holds the microblog identity "weibo-taken").
+"profile-other", who holds the microblog identity "weibo-page-code").
 """
 
 from hero_service import default_hero
@@ -70,7 +70,7 @@ def seed_profile_players():
     other = {"uid": "2852", "keys": ["mobile:profile-other"], "tokens": [],
              "role": {"nickname": "别人", "gender": 1, "signature": "", "code": ""},
              "guides": {name: 9 for name in DONE}, "level": 5,
-             "binds": {"weibo": {"identity": "weibo-taken", "nickname": "别人的微博"}}}
+             "binds": {"weibo": {"identity": "weibo-page-code", "nickname": "别人的微博"}}}
     return {"2851": owner, "2852": other}
 
 

@@ -40,6 +40,9 @@ class SystemView : public BattleSettingView {
   const std::shared_ptr<fl::DisplayObject>& bindQQBtn() const { return _bindQQBtn; }
   const std::shared_ptr<fl::TextField>& weibotxt() const { return _weibotxt; }
   const std::shared_ptr<fl::TextField>& qqtxt() const { return _qqtxt; }
+  // The authorisation clients of the last bind of each kind (null before one).
+  const std::shared_ptr<MicroBlog>& weibo() const { return _weibo; }
+  const std::shared_ptr<QQLoginView>& qqLoginView() const { return _qqLoginView; }
 
  protected:
   void onInitialize() override;

@@ -33,7 +33,12 @@ class ProfileRunTest : public ClientRunTest {
 TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
   ASSERT_EQ(runClient(
                 "--set deviceId=profile-owner --set clock.start=10:00 --run-for 120000"
-                " --set login.qqCode=qq-owner --set login.weiboCode=weibo-taken"
+                // The binds go through the test server's authorisation pages, which redirect with their
+                // fixed codes; the microblog's names an identity another player holds.
+                " --set webView.follow=true --set login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize") +
+                " --set login.weiboAuthorizeUrl=" + server->url("/oauth2/authorize") + " --set login.qqClientId=101"
+                " --set login.qqRedirectUri=" + server->url("/qq/back") + " --set login.weiboAppKey=202"
+                " --set login.weiboRedirectUri=" + server->url("/weibo/back") +
                 " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                 " --at on:MainSceneStarling:move:0,0 --at +2000:tap:60,60"
                 " --screenshot on:PlayerInfoView:" + shot("profile-early") + " --screenshot +3000:" + shot("profile") +
@@ -68,13 +73,13 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
   EXPECT_EQ(count("进入模块 CModulePlayerInfo"), 1u) << out;
   EXPECT_EQ(count("进入模块 CModuleEditSignature"), 1u) << out;
   EXPECT_EQ(count("进入模块 CModuleMenu"), 1u) << out;
-  EXPECT_NE(out.find("binding QQ with code qq-o"), std::string::npos) << out;
+  EXPECT_NE(out.find("binding QQ with code qq-p"), std::string::npos) << out;
   std::ifstream in(dir / "players.json");
   rt::Value players = rt::JSON::parse(std::string(std::istreambuf_iterator<char>(in), {}));
   rt::Value owner = players["players"]["2851"];
   EXPECT_EQ(owner["headpic"].toString(), "card_head_1010.png");
   EXPECT_EQ(owner["role"]["signature"].toString(), "初来乍到好好学习");  // typed after the shown text
-  EXPECT_EQ(owner["binds"]["qq"]["identity"].toString(), "qq-owner");
+  EXPECT_EQ(owner["binds"]["qq"]["identity"].toString(), "qq-page-code");
   EXPECT_TRUE(owner["binds"]["weibo"].isNullish());
 }
 

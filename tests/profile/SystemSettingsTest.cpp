@@ -1,7 +1,11 @@
 // The system settings panel over the menu art: the binding rows by state, the QQ and microblog binds
-// through the authorisation stand-ins, and a switch writing the whole settings copy back.
+// through their authorisation pages (the recording web view led to the redirect), and a switch writing the
+// whole settings copy back.
+#include "fl/StageWebView.h"
 #include "profile/SystemView.h"
 #include "rt/System.h"
+#include "startup/WebLogin.h"
+#include "common/CustomWebView.h"
 #include "ProfileFixture.h"
 
 namespace {
@@ -15,13 +19,19 @@ class SystemSettingsTest : public ProfileTest {
     CClass::loadSwf({"menu.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
     advance(10);
     ASSERT_TRUE(done);
-    rt::Settings::o().set("login.qqCode", "qqcode-12345");
-    rt::Settings::o().set("login.weiboCode", "wbcode-67890");
+    auto& settings = rt::Settings::o();
+    settings.set("login.qqAuthorizeUrl", "http://127.0.0.1:9/cgi-bin/oauth2/authorize");
+    settings.set("login.weiboAuthorizeUrl", "http://127.0.0.1:9/oauth2/authorize");
+    settings.set("login.qqClientId", "101");
+    settings.set("login.qqRedirectUri", "http://127.0.0.1:9/qq/back");
+    settings.set("login.weiboAppKey", "202");
+    settings.set("login.weiboRedirectUri", "http://127.0.0.1:9/weibo/back");
   }
   void TearDown() override {
     if (panel) panel->removeFromParent(true);
-    rt::Settings::o().unset("login.qqCode");
-    rt::Settings::o().unset("login.weiboCode");
+    for (const char* key : {"login.qqAuthorizeUrl", "login.weiboAuthorizeUrl", "login.qqClientId", "login.qqRedirectUri",
+                            "login.weiboAppKey", "login.weiboRedirectUri"})
+      rt::Settings::o().unset(key);
     ProfileTest::TearDown();
   }
   void openPanel(unsigned weibo, unsigned qq, const std::string& weiboName = "", const std::string& qqName = "") {
@@ -30,6 +40,17 @@ class SystemSettingsTest : public ProfileTest {
     base->aboveLayer()->addChild(panel);
     advance(10);
     ASSERT_TRUE(panel->movieClip());
+  }
+  // The authorisation page of the last bind goes to its redirect with code and the state it was given.
+  void authorise(bool qq, const std::string& code) {
+    std::shared_ptr<CustomWebView> web = qq ? panel->qqLoginView()->webView() : panel->weibo()->webView();
+    ASSERT_TRUE(web && web->webView());
+    auto* page = dynamic_cast<fl::RecordingWebView*>(web->webView()->backend());
+    ASSERT_TRUE(page);
+    advance(10);
+    std::string state = qq ? panel->qqLoginView()->state() : panel->weibo()->state();
+    std::string back = rt::Settings::o().get(qq ? "login.qqRedirectUri" : "login.weiboRedirectUri");
+    page->pageNavigates(back + "?code=" + code + "&openid=o1&openkey=k1&state=" + state);
   }
   std::shared_ptr<SystemView> panel;
 };
@@ -75,7 +96,8 @@ TEST_F(SystemSettingsTest, BindRepliesAndTheirRows) {
     session->sent.clear();
     const char* route = c.qq ? SystemView::BIND_QQ_ROUTE : SystemView::BIND_WEIBO_ROUTE;
     click(c.qq ? panel->bindQQBtn() : panel->bindWeiboBtn());
-    EXPECT_TRUE(sentTo(route).empty());  // the code comes a turn later
+    EXPECT_TRUE(sentTo(route).empty());  // the code comes with the page's redirect
+    authorise(c.qq, c.qq ? "qqcode-12345" : "wbcode-67890");
     advance(10);
     ASSERT_EQ(sentTo(route).size(), 1u);
     EXPECT_EQ(rt::JSON::stringify(sentTo(route)[0].msg), c.qq ? R"({"code":"qqcode-12345"})" : R"({"code":"wbcode-67890"})");

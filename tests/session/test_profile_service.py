@@ -58,7 +58,7 @@ class ProfileServiceTest(unittest.TestCase):
     def test_binding(self):
         self.assertEqual(self.call(B + "getBindInfo"),
                          {"weiboStatus": 10, "qqStatus": 20, "weiboNickname": "", "qqNickname": ""})
-        self.assertEqual(self.call(B + "bindWeibo", {"code": "weibo-taken"}), {"state": 200})
+        self.assertEqual(self.call(B + "bindWeibo", {"code": "weibo-page-code"}), {"state": 200})
         self.assertEqual(self.call(B + "bindQQ", {"code": "qq-owner"}), {"state": 120, "nickname": "QQ用户qq-o"})
         self.assertEqual(self.call(B + "bindQQ", {"code": ""})["errcode"], 1)
         self.assertEqual(self.call(B + "bindQQ", {"code": "qq-owner"}, uid="2852"), {"state": 220})

@@ -53,6 +53,8 @@ class ShopHomeStandIn : public CModuleBase, public IHomeScreen {
   ShopHomeStandIn() : CModuleBase("CModuleMainSceneStarling") {}
   void hideFirstChargeBtn() override { ++hidden; }
   void checkBuyEnergy() override {}
+  void showSpEnter(const rt::Value&) override {}
+  void hideSpEnter() override {}
   int hidden = 0;
 };
 
