@@ -27,6 +27,7 @@
 #include "rt/File.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/Sound.h"
 #include "rt/System.h"
 #include "startup/CardPlaceHolder.h"
@@ -76,8 +77,18 @@ void CModuleLoadingAndUpdate::onModuleUILoaded() {
   scene->normalLayer()->addChild(_view);
   VUXDirector::o()->pushScene(scene, nullptr, false);
   CEngine::exitState("CStateLogo");
-  _loadingTips();
-  checkVersion();
+  // The loading screen is drawn once before the tips load and the version check starts: a check that
+  // fails at once, followed by the tables' load, would otherwise take the start-up on before any frame
+  // showed it.
+  auto me = weakSelf();
+  auto handler = std::make_shared<uint64_t>(0);
+  *handler = rt::Loop::main().addFrameHandler([me, handler] {
+    rt::Loop::main().removeFrameHandler(*handler);
+    if (auto m = me.lock(); m && m->isEnter()) {
+      m->_loadingTips();
+      m->checkVersion();
+    }
+  });
 }
 
 void CModuleLoadingAndUpdate::_loadingTips() {
