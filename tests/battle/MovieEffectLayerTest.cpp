@@ -238,6 +238,10 @@ TEST_F(MovieEffectLayerTest, WithoutParametersItShowsTheDemonstration) {
   EXPECT_EQ(l->rightBloodText()->text(), "x4");
   EXPECT_EQ(text(panel(*l, "myCardPanel"), "strengthText"), "86");
   EXPECT_EQ(text(panel(*l, "oppoCardPanel"), "strengthText"), "36");
+  // The two sample card types' own values.
+  EXPECT_EQ(text(panel(*l, "myCardPanel"), "powerText"), "100");
+  EXPECT_EQ(text(panel(*l, "oppoCardPanel"), "powerText"), "2");
+  EXPECT_EQ(text(panel(*l, "oppoCardPanel"), "leadershipText"), "2");
 }
 
 }  // namespace

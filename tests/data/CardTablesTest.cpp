@@ -237,9 +237,9 @@ class SampleCardTablesTest : public CardTablesTest {
 
 TEST_F(SampleCardTablesTest, EverySampleCardFillsACardWithItsTexts) {
   rt::Value rows = CEngine::assetManager()->getObject("cardbase");
-  EXPECT_EQ(CardDataManager::getNumOfType(), 24);  // with the deck editor's types 501 (two cards) and 5011, and the
+  EXPECT_EQ(CardDataManager::getNumOfType(), 26);  // with the deck editor's types 501 (two cards) and 5011, and the
   // handbook's 1010 to 1016, and 1017 (awakening at its top level, not in the handbook), and the tutorial
-  // battles' 8000, 4007, 5010, 4000 and 2000
+  // battles' 8000, 4007, 5010, 4000 and 2000, and the battle movie's demonstration's 2001 and 3001
   for (const auto& row : rows.items()) {
     auto card = std::make_shared<Card>();
     ASSERT_TRUE(card->initWithCardid(row["cardid"].toInt())) << row["cardid"].toString();
