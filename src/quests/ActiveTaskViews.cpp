@@ -348,7 +348,7 @@ void ActiveTaskMain::initUI() {
 }
 
 void ActiveTaskMain::initListeners() {
-  auto on = [this](const std::shared_ptr<fl::DisplayObject>& target, std::function<void()> f) {
+  auto on = [](const std::shared_ptr<fl::DisplayObject>& target, std::function<void()> f) {
     if (target) target->addEventListener(fl::MouseEvent::CLICK, rt::EventListener([f](rt::Event&) { f(); }), false, 0, true);
   };
   on(_closeBtn, [] { CEngine::exitModule(CModuleActiveTask::NAME); });
