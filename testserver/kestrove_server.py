@@ -60,6 +60,7 @@ from checkin_service import CheckinService  # noqa: E402
 from achievement_service import AchievementService  # noqa: E402
 from oauth_service import OAuthPages  # noqa: E402
 from weibo_proxy import WeiboProxy  # noqa: E402
+from share_service import ShareService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
 from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
@@ -175,6 +176,8 @@ def main():
     session_state.services.append(checkin)
     oauth = OAuthPages()
     weibo_proxy = WeiboProxy()
+    share = ShareService(players=state.store, clock=session_state.clock.now_ms)
+    session_state.services.append(share)
     session_state.services.append(BossService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
                                               session_state=session_state))
     handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,

@@ -1,6 +1,5 @@
 // The bridges subsystem's modules, registered by name: the resident start-up bridges (analytics of
-// purchases, local and remote notices, memory warnings), the push-service module and the share dialog
-// (still a placeholder).
+// purchases, local and remote notices, memory warnings), the push-service module and the share dialog.
 #pragma once
 
 #include "bridges/CModuleGetui.h"
