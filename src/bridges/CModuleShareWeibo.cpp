@@ -396,13 +396,26 @@ void CModuleShareWeibo::onEnter(const rt::Value& params) {
   _callback = _params.get("callback");
   CToolLog::o()->info("share: " + textOf(_params.get("defaultTxt")));
   std::weak_ptr<CModuleShareWeibo> me = std::static_pointer_cast<CModuleShareWeibo>(shared_from_this());
-  CClass::getClassAsync(SYMBOL, LIBRARY, nullptr, [me, entry](const rt::ValueList& args) {
-    if (auto self = me.lock()) self->_loadUIComplete(entry, args.empty() ? rt::Value() : args[0]);
+  // Art already loaded answers inside getClassAsync, before the entry has ended: the dialog (and an
+  // express share, which may leave the module at once) then starts on the next turn.
+  auto entering = std::make_shared<bool>(true);
+  CClass::getClassAsync(SYMBOL, LIBRARY, nullptr, [me, entry, entering](const rt::ValueList& args) {
+    rt::Value cls = args.empty() ? rt::Value() : args[0];
+    if (!*entering) {
+      if (auto self = me.lock()) self->_loadUIComplete(entry, cls);
+      return;
+    }
+    rt::setTimeout(
+        [me, entry, cls] {
+          if (auto self = me.lock()) self->_loadUIComplete(entry, cls);
+        },
+        0);
   });
+  *entering = false;
 }
 
 void CModuleShareWeibo::_loadUIComplete(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry || !isEnter()) return;  // the module was left or entered again meanwhile
+  if (entry != _entry) return;  // the module was left or entered again meanwhile
   auto klass = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
   auto mc = klass ? klass->createAs<fl::MovieClip>() : nullptr;
   if (!mc) {
