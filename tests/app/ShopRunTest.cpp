@@ -2,8 +2,8 @@
 // real sockets, checked on its screenshots and on the server's player record. The shop shows the
 // balances and the luck in its colour; ten cards of the diamond package are shown one by one (a skip at
 // the fifth ends the showing), the rare card's share picture is written, the after-buy strip lists the
-// cards by rarity; the recharge page's store row is bought through the store stand-in and the pushed
-// diamonds change the balance.
+// cards by rarity (once the share dialog offered for the rare card is closed); the recharge page's store
+// row is bought through the store stand-in and the pushed diamonds change the balance.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,7 +47,7 @@ TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
                       dir.string() + " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
                       " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
-                      tap + tap + tap + " --at +700:tap:skipBtn --screenshot +1500:" + shot("strip") +
+                      tap + tap + tap + " --at +700:tap:skipBtn --at on:sendWXBtn:tap:closeBtn --screenshot +1500:" + shot("strip") +
                       " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
                       " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
             0)

@@ -45,7 +45,7 @@ class DetailTest : public GpuEngineTest {
     CEngine::sharedEngine();
     GpuEngineTest::SetUp();
     bundle.emplace();
-    for (const char* f : {"card.swf", "cardshow.swf", "guidepig.swf", "msgbox.swf"}) bundle->copySample(f);
+    for (const char* f : {"card.swf", "cardshow.swf", "guidepig.swf", "msgbox.swf", "share_weibo.swf"}) bundle->copySample(f);
     forgetLoadedLibraries();
     for (const char* name : {"cardbase", "cardLevelup", "group", "elemental", "lang_cn"}) loadContentTable(name);
     CToolLanguage::o()->init();
@@ -60,6 +60,11 @@ class DetailTest : public GpuEngineTest {
   }
   void TearDown() override {
     if (module()->isEnter()) CEngine::exitModule("CModuleCardShow");
+    auto share = CEngine::sharedEngine()->moduleManager()->getModule("CModuleShareWeibo");
+    if (share && share->isEnter()) {  // its art first arrives
+      for (int i = 0; i < 20; ++i) advance(10);
+      CEngine::exitModule("CModuleShareWeibo");
+    }
     // An upgrade screen a button opened waits until its libraries (absent from this bundle) have failed.
     auto upgrader = CEngine::sharedEngine()->moduleManager()->getModule("CModuleCardUpgraderStarling");
     if (upgrader && upgrader->isEnter()) {

@@ -198,6 +198,11 @@ TEST_F(HandbookEndToEndTest, TheCollectorBrowsesTheHandbookAndItsCards) {
   ASSERT_NE(image, nullptr);
   EXPECT_NE(image->bitmapData()->getPixel(wxX, wxY), 0x40B040u);
   EXPECT_TRUE(detail()->isEnter());
+  // The share dialog over the detail; its close button leaves it.
+  ASSERT_TRUE(until([&] { return share->view() && share->view()->numChildren() > 0; }));
+  settle();
+  tapOn(std::dynamic_pointer_cast<fl::DisplayObjectContainer>(share->view()->getChildAt(0))->getChildByName("closeBtn"));
+  EXPECT_FALSE(share->isEnter());
 
   // A tap on the face closes the detail.
   settle();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "RewardFixture.h"
+#include "bridges/CModuleShareWeibo.h"
 #include "common/RewardBoxItem.h"
 #include "rewards/RewardBox.h"
 #include "rewards/RewardBoxBigCard.h"
@@ -75,8 +76,18 @@ TEST_F(RewardsEndToEndTest, ARewardListARareCardAndALevelUpShowInTurnAndCloseOnA
   tap();
   EXPECT_TRUE(calls.empty());  // the share step holds the list's callback
   advance(100);
-  EXPECT_EQ(calls, Strings{"rewards"});
   EXPECT_TRUE(loggedWith("share: 我在《"));
+  // The share dialog over the box; its close ends the share step.
+  auto share = std::dynamic_pointer_cast<CModuleShareWeibo>(
+      CEngine::sharedEngine()->moduleManager()->getModule(CModuleShareWeibo::NAME));
+  ASSERT_TRUE(share && share->view());
+  EXPECT_TRUE(calls.empty());
+  auto close = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(share->view()->getChildAt(0))
+                   ->getChildByName("closeBtn");
+  ASSERT_TRUE(close);
+  rt::Event click("click", true);
+  close->dispatchEvent(click);
+  EXPECT_EQ(calls, Strings{"rewards"});
 
   // The level-up box.
   ASSERT_TRUE(entered());
