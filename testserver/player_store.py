@@ -117,6 +117,7 @@ def _tour_player():
     record.update({"uid": "2853", "keys": ["mobile:tour"], "viplevel": 2, "vipExpires": 4102444800000,
                    "level": 35, "diamond": 5000, "coin": 50000,
                    "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
+    record["packages"] = {"luck": 25, "recharged": True}  # the shop's card packages
     record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "", "code": ""}
     for quiet in ("pushes", "friendRequest", "events"):
         record["home"].pop(quiet, None)

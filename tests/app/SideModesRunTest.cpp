@@ -1,10 +1,10 @@
 // The tower with its award draw and the dig, end to end: the kestrove program run headless as
 // "side-modes" against the local test server over real sockets, checked on its screenshots, its log and
 // what the server received and kept. The tower's sixth floor is won (the built-in duel, entrusted), the
-// draw opens over the result: a free flip, a paid one after the question, leaving reveals the rest and
-// goes 3 s later; the tower shows the new floor and the free reset empties it. From the home's dig chest:
-// the introduction, the finished digger collected, the second digger sent, its time running, sped up and
-// collected.
+// draw opens over the result: a free flip (its rare card offered to share, the dialog closed), a paid one
+// after the question, leaving reveals the rest and goes 3 s later; the tower shows the new floor and the
+// free reset empties it. From the home's dig chest: the introduction, the finished digger collected, the
+// second digger sent, its time running, sped up and collected.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,7 +68,8 @@ TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets)
                 shot("tower") + " --at +100:tap:playBtn --screenshot on:entrustButton:" + shot("battle") +
                 " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:cardback1:" + shot("draw0") + " --screenshot +1500:" + shot("draw") +
-                " --at +100:tap:cardback1 --screenshot +2500:" + shot("free") + " --at +100:tap:cardback2"
+                " --at +100:tap:cardback1 --at on:sendWXBtn:tap:closeBtn --screenshot +2500:" + shot("free") +
+                " --at +100:tap:cardback2"
                 " --at +500:tap:confirmBtn --screenshot +2500:" + shot("paid") + " --at +100:tap:completeBtn"
                 " --at +500:tap:confirmBtn --screenshot +1500:" + shot("revealed") + " --at +3000:tap:backToHallBtn"
                 " --screenshot +2000:" + shot("back") + " --at +100:tap:resetBtn --at +500:tap:confirmBtn"

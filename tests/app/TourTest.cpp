@@ -1,15 +1,16 @@
 // The headless tour (scripts/tour.steps, which scripts/run.sh runs without arguments) as a process: the
 // kestrove program as the seeded player "tour" against the local test server over real sockets. Each
 // stop's module is entered, its screenshot differs from the one before, and where the sample art puts
-// a marker colour in the screen's top-left corner, the screenshot shows it.
+// a marker colour (or its own background) in the screen's top-left corner, the screenshot shows it.
 //
-// Screens reachable from home that the tour does not visit yet (their entry or exit buttons are not
-// reachable by name or fixed point in the headless run): tower and its award draw, dig, prologue map,
-// chapter, difficulty chooser, a story battle and its result; the hall's free, ladder and arena lobbies
-// and the arena draft; world boss; shop pages and recharge, VIP; hero editor and skill tree; fragments
-// and decomposition; deck overview, deck editor, card library, card detail; chat; the board's tabs and
-// the share dialog; special events; the profile's title selector and nickname editor; the settings'
-// binds, album, achievements, redeem and own-code boxes; friends, mail, tasks, activity tasks, check-in.
+// Screens reachable from home that the tour does not visit yet (not built yet, or their entry or exit
+// buttons are not reachable by name or fixed point in the headless run): tower and its award draw, dig,
+// prologue map, chapter, difficulty chooser, a story battle and its result; the hall's free, ladder and
+// arena lobbies and the arena draft; world boss; shop pages and recharge, VIP, decomposition (their close
+// buttons lie over the home's recharge button, which the same tap then opens); hero editor and skill
+// tree; deck overview, deck editor, card library; the board's tabs; special events; the profile's title
+// selector and nickname editor; the settings' binds, achievements (the viewer does not come over the
+// menu), redeem and own-code boxes; check-in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,7 +62,16 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
       {"hall", "CModuleHall", 0x1A2A40},
       {"worldmap", "CModuleWorldMap", 0x203048},
+      {"friends", "CModulFriend", 0x1E3040},
+      {"fragments", "CModuleFragment", 0x2A3A56},
+      {"mail", "CModuleMail", 0x1A2A3A},
+      {"chat", "CModuleChat", 0x18182D},
+      {"activity-tasks", "CModuleActiveTask", 0x14302A},
+      {"tasks", "CModuleTask", 0x182838},
       {"menu", "CModuleMenu", 0xE0A020},
+      {"album", "CModuleHandbook", 0x243028},
+      {"card-detail", "CModuleCardShow", 0x1E2430},
+      {"share", "CModuleShareWeibo", 0xE0C040},
       {"tutorials", "", 0x80F080},
       {"tutorial-page", "", 0xF080F0},
       {"settings", "", 0x40E0E0},
@@ -80,7 +90,7 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
     if (stop.marker) {
       auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
       ASSERT_TRUE(bitmap);
-      EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker);
+      EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker) << std::hex << bitmap->getPixel(5, 5);
     }
   }
   // The menu's quit ends the tour where it began.
