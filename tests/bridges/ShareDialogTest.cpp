@@ -2,6 +2,7 @@
 // post (token check, renewal through the authorisation, post, reward, the 30 s rule, failures), the
 // messenger shares and the module's exit with its callback.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,6 +144,25 @@ class ShareDialogTest : public BridgesTest, public RegisteredModules {
     return dialog() ? dialog()->weibo() : nullptr;
   }
 
+  // The request the web service's port was sent, read while the loop goes on ("" when none came whole).
+  std::string receivedPost() {
+    int conn = -1;
+    std::string request;
+    fcntl(silent, F_SETFL, O_NONBLOCK);
+    for (int turn = 0; turn < 500 && request.find("--\r\n", request.find("image/jpeg")) == std::string::npos; ++turn) {
+      advance(10);
+      if (conn < 0) {
+        conn = accept(silent, nullptr, nullptr);
+        if (conn >= 0) fcntl(conn, F_SETFL, O_NONBLOCK);
+        continue;
+      }
+      char buffer[65536];
+      for (ssize_t n; (n = read(conn, buffer, sizeof buffer)) > 0;) request.append(buffer, static_cast<size_t>(n));
+    }
+    if (conn >= 0) close(conn);
+    return request;
+  }
+
   std::optional<LibraryBundle> bundle;
   std::shared_ptr<RecordingModule> overlay;
   int callbacks = 0;
@@ -209,6 +229,16 @@ TEST_F(ShareDialogTest, ASentPostAsksForTheRewardAndClosesBeforeItsReply) {
   EXPECT_TRUE(weibo->hasAccessToken());
   EXPECT_EQ(weibo->proxyURI, base + "web/weiboproxy.php");
   EXPECT_EQ(dialog()->postText(), std::string("看我的卡 ") + kShareUrl);
+  // The proxy gets the text with the share address, the token and the whole picture as JPEG.
+  std::string post = receivedPost();
+  EXPECT_NE(post.find(std::string("看我的卡 ") + kShareUrl), std::string::npos);
+  EXPECT_NE(post.find("tok-1234567"), std::string::npos);
+  size_t jpeg = post.find("\r\n\r\n", post.find("image/jpeg"));
+  ASSERT_NE(jpeg, std::string::npos);
+  auto sent = fl::decodePicture(post.substr(jpeg + 4, post.rfind("\r\n--") - jpeg - 4));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->width(), 200);
+  EXPECT_EQ(sent->height(), 100);
   MicroBlogEvent posted(MicroBlogEvent::UPDATE_STATUS_RESULT, rt::Value::object({{"id", 1}}));
   weibo->dispatchEvent(posted);
   EXPECT_EQ(overlay->exits, 2);
