@@ -56,6 +56,7 @@ from arena_service import seed_arena_players
 from task_service import seed_task_players
 from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
+from board_service import seed_board_players
 from achievement_service import seed_achievement_players
 
 TOKEN_ROUTES = {
@@ -103,6 +104,8 @@ def _seed():
             **seed_profile_players(),
             # The check-in players (2821, 2822).
             **seed_checkin_players(),
+            # The notice board's player (2871).
+            **seed_board_players(),
             # The achievement player (2823).
             **seed_achievement_players(),
             # The headless tour's player (2853).

@@ -11,6 +11,7 @@
 #include "bridges/BridgesModules.h"
 #include "cards/CardFacesService.h"
 #include "checkin/CModuleCheckin.h"
+#include "board/CModuleBoard.h"
 #include "cards/CardsModules.h"
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"

@@ -142,11 +142,9 @@ class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
   unsigned _entry = 0;
 };
 
-class CModuleBoard : public CModuleBase {
-  KESTROVE_CLASS(CModuleBoard, CModuleBase, "kestrove.quests")
- public:
-  CModuleBoard() : CModuleBase("CModuleBoard") {}
-  // True while the notice board is open (set by the board once it is built).
+// Whether the notice board is open: true from the arrival of the board's banner until the board module
+// (board/CModuleBoard.h, which reads it as CBoardFlags::inBoard) starts its exit.
+struct CBoardFlags {
   static inline bool inBoard = false;
 };
 
