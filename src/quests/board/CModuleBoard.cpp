@@ -20,9 +20,7 @@ void CModuleBoard::onEnter(const rt::Value& params) {
   unsigned entry = ++_entry;
   std::weak_ptr<CModuleBoard> me = std::static_pointer_cast<CModuleBoard>(shared_from_this());
   CClass::getClassAsync(BANNER, LIBRARY, nullptr, [me, entry](const rt::ValueList& args) {
-    auto self = me.lock();
-    if (!self) return;
-    self->onLoaded(entry, args.empty() ? rt::Value(nullptr) : args[0]);
+    if (auto self = me.lock()) self->onLoaded(entry, args.empty() ? rt::Value(nullptr) : args[0]);
   });
 }
 
