@@ -21,7 +21,8 @@ Session routes (a connection that has not entered is refused with {"errcode": 1,
 
 HTTP pages: GET /activity/N.html, a small page per activity.
 
-Seeded player: 2871 "board-reader" (the fake QQ page's identity "qq-page-code"; every badge new;
+Seeded player: 2871 "board-reader" (the fake QQ page's identity "qq-page-code", and the device
+"board-reader"; the notice button and the comment offer on; every badge new;
 announcements 3, 10, 7 with 7 read; 3 invites; first check-in of March 2016 on the 10th, checked in).
 """
 
@@ -31,6 +32,9 @@ ROUTES = ("main.guideHandler.hasBoardNewEvent", "main.mediaHandler.getActivityMe
           "main.mediaHandler.getSystemAnnounceInfo", "main.mediaHandler.updateUserSysAnnounceInfo",
           "main.battleHandler.getMissionBattleTimes", "main.xdataHandler.getUserInviteTimes",
           "main.shareHandler.queryCommentReward")
+# The routes that change the player's record (saved after a success).
+CHANGING = ("main.mediaHandler.getActivityMediaInfo", "main.mediaHandler.updateUserSysAnnounceInfo",
+            "main.shareHandler.queryCommentReward")
 MISSION_GUIDE = "gnewevent_board_mission"
 MAX_ID_TEXT = 32
 
@@ -38,7 +42,7 @@ MAX_ID_TEXT = 32
 def _guides():
     done = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide6",
             "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn", "guide_home_shop_btn",
-            "guide_home_card_btn", "guide_ladder_fight", "guide_arena_fight", "guide_fragment", "guide_dig")
+            "guide_home_card_btn", "guide_ladder_fight", "guide_arena_fight", "guide_fragment", "guide_dig", "guide7")
     return {name: 9 for name in done}
 
 
@@ -53,9 +57,9 @@ def seed_board_players():
                  {"id": 7, "year": 2016, "date": "3.5", "title": "活动公告", "text": "签到活动开始了。"}],
              "read": [7], "free": [2, 5], "ladder": [1, 3], "invites": 3, "comments": []}
     return {
-        "2871": {"uid": "2871", "keys": ["qq:qq-page-code"], "tokens": [],
+        "2871": {"uid": "2871", "keys": ["qq:qq-page-code", "mobile:board-reader"], "tokens": [],
                  "role": {"nickname": "布告读者", "gender": 0, "signature": "", "code": ""},
-                 "guides": _guides(), "level": 20, "home": {"level": 20}, "coin": 1000, "diamond": 100,
+                 "guides": _guides(), "level": 20, "home": {"level": 20, "boardValid": True}, "coin": 1000, "diamond": 100,
                  "checkin": {"date": "2016-03-10", "days": 1, "first": "2016-03-10", "last": "2016-03-10",
                              "nexttime": 3600000},
                  "board": board},
@@ -77,6 +81,12 @@ class BoardService:
             return 0
 
     def handle(self, uid, route, body):
+        reply = self._answer(uid, route, body)
+        if reply is not None and route in CHANGING and "errcode" not in reply:
+            self.players.save()
+        return reply
+
+    def _answer(self, uid, route, body):
         if route not in ROUTES:
             return None
         if uid is None:

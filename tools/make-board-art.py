@@ -64,7 +64,7 @@ mc["mc_badge"] = {"children": [child("shape_badge", "shape", 0, 0, "")]}
 # The banner.
 shape["shape_banner_bg"] = rect(960, 640, 0x1E2A3A)
 banner = [child("shape_banner_bg", "shape", 0, 0, ""),
-          child(box("sys_bg", 720, 540, 0x3A5070, 0.35, 8), "mc", 0, 100, "sysBg"),
+          child(border("sys_bg", 720, 540, 0x5A7090, 10), "mc", 0, 100, "sysBg"),
           child(button(lib, "board_close", 60, 50, "#c04040", "X"), "btn", 890, 10, "closeButton")]
 tabs = [("checkin", "签到", "#4a7a4a", "#80e080"), ("activity", "活动", "#4a4a7a", "#8080e0"),
         ("mission", "任务", "#7a4a4a", "#e08080"), ("announce", "公告", "#7a7a4a", "#e0e080")]
@@ -78,7 +78,7 @@ symbol("board.banner", banner)
 # The check-in tab.
 mc["mc_holder"] = {"children": []}
 symbol("board.checkin", [text("month", 40, 110, 200, 40, 28, 0xFFE080),
-                         child("mc_holder", "mc", 720, 200, "cardPos")])
+                         child("mc_holder", "mc", 600, 170, "cardPos")])
 item = [child(box("checkin_item_bg", 537, 120, 0x2C3E50, 1, 8), "mc", 0, 0, "")]
 for i, (kind, colour) in enumerate((("coin", 0xF0C020), ("diamond", 0x40C0F0), ("ticket", 0xF060A0),
                                     ("card", 0x60E060))):

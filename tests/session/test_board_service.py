@@ -16,8 +16,13 @@ class Players:
     def __init__(self, players):
         self.players = players
 
+        self.saves = 0
+
     def get_player(self, uid):
         return self.players.setdefault(str(uid), {})
+
+    def save(self):
+        self.saves += 1
 
 
 class BoardServiceTest(unittest.TestCase):
@@ -51,6 +56,7 @@ class BoardServiceTest(unittest.TestCase):
         self.assertEqual(self.call("main.xdataHandler.getUserInviteTimes"), {"times": 3})
         self.assertEqual(self.call("main.shareHandler.queryCommentReward"), {"status": 0})
         self.assertEqual(self.players.get_player("2871")["board"]["comments"], [1])
+        self.assertEqual(self.players.saves, 1)
         self.assertIsNone(self.call("main.xdataHandler.getUserInviteTimes", uid="2001"))
         self.assertEqual(self.call("main.xdataHandler.getUserInviteTimes", uid=None)["errcode"], 1)
         self.assertIsNone(self.call("main.other.route"))
