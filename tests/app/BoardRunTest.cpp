@@ -29,14 +29,15 @@ class BoardRunTest : public ClientRunTest {
 };
 
 TEST_F(BoardRunTest, ActivitiesAnnouncementsAndTheCheckInMap) {
-  ASSERT_EQ(runClient("--set deviceId=board-reader --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:spr_ms_notice1:tap:spr_ms_notice1 --at on:BoardView:move:0,0 --screenshot +2000:" + shot("activities") +
-                      " --at +100:tap:announceBtn --screenshot +1500:" + shot("news") +
-                      " --at +100:tap:350,165 --screenshot +1000:" + shot("panel") +
-                      " --at +100:tap:closeButton --at +500:tap:checkinBtn --screenshot +1500:" + shot("map") +
-                      " --at +100:tap:480,600 --screenshot +1000:" + shot("checkin") + " --at +100:close"),
-            0)
+  ASSERT_EQ(
+      runClient("--set deviceId=board-reader --set clock.start=10:00 --run-for 90000"
+                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                " --at on:spr_ms_notice1:tap:spr_ms_notice1 --at on:BoardView:move:0,0 --screenshot +2000:" +
+                shot("activities") + " --at +100:tap:announceBtn --screenshot +1500:" + shot("news") +
+                " --at +100:tap:350,165 --screenshot +1000:" + shot("panel") +
+                " --at +100:tap:closeButton --at +500:tap:checkinBtn --screenshot +1500:" + shot("map") +
+                " --at +100:tap:480,600 --screenshot +1000:" + shot("checkin") + " --at +100:close"),
+      0)
       << err << out;
   EXPECT_EQ(count("进入模块 CModuleBoard\n"), 1u) << out;
   auto activities = fl::BitmapData::loadPng(shot("activities")), news = fl::BitmapData::loadPng(shot("news"));

@@ -55,7 +55,8 @@ class BoardTest : public LogCaptureTest, protected RegisteredModules {
     forgetLoadedLibraries();
     rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
     rt::Settings::o().set("platform", "iOS");
-    for (const char* t : {"checkin", "lang_cn", "cardbase", "cardLevelup", "group", "xdata"}) loadContentTable(t);
+    for (const char* t : {"checkin", "lang_cn", "cardbase", "cardLevelup", "group", "xdata"})
+      loadContentTable(t);
     CardDataManager::_reset();
     CToolLanguage::resetInstance();
     CToolLanguage::o()->init();
@@ -68,8 +69,9 @@ class BoardTest : public LogCaptureTest, protected RegisteredModules {
     base = std::make_shared<VFlashLayerScene>();
     VUXDirector::o()->pushScene(base);
     advance(10);
-    CEngine::setData("CDataBoard", rt::Value::object({{"hasNewActivity", true}, {"hasNewMission", true},
-                                                       {"hasNewSysAnnounce", true}}));
+    CEngine::setData(
+        "CDataBoard",
+        rt::Value::object({{"hasNewActivity", true}, {"hasNewMission", true}, {"hasNewSysAnnounce", true}}));
     CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 36}, {"nickname", "Ayla"}}));
     ButtonService::inst()->freeFightUnlocked(true);
     ButtonService::inst()->ladderFightUnlocked(true);
@@ -150,7 +152,8 @@ rt::Value monthOf(int n, int zeroAt = -1, int zeroAt2 = -1) {
 
 std::string dates(const rt::Value& rows) {
   std::string out;
-  for (const rt::Value& r : rows.items()) out += (out.empty() ? "" : ",") + r.get("date").toString().substr(7);
+  for (const rt::Value& r : rows.items())
+    out += (out.empty() ? "" : ",") + r.get("date").toString().substr(7);
   return out;
 }
 
@@ -160,7 +163,8 @@ TEST(BoardCheckinRowsTest, FoldsALateStartRemovesEmptyRowsAndMarksCheckedDays) {
   EXPECT_EQ(full.size(), 20u);
   rt::Value late = BoardCheckinRows::prepare(monthOf(20), 30, 13, 0);
   ASSERT_EQ(late.size(), 18u) << "a first check-in on day 13 loses two rows";
-  EXPECT_EQ(late[17].get("date").toString(), "2016%3%18") << "the final reward takes the third-from-last date";
+  EXPECT_EQ(late[17].get("date").toString(), "2016%3%18")
+      << "the final reward takes the third-from-last date";
   EXPECT_EQ(late[17].get("cardid").toInt(), 10011);
   EXPECT_EQ(late[16].get("date").toString(), "2016%3%17");
   rt::Value gaps = BoardCheckinRows::prepare(monthOf(20, 4, 5), 30, 0, 0);
@@ -220,6 +224,23 @@ TEST_F(BoardTest, LeavingBeforeTheBannerPushesNothingAndKeepsTheSceneBeneath) {
   EXPECT_TRUE(routes().empty());
 }
 
+TEST_F(BoardTest, AReplyBuildsItsTabWhicheverIsCurrentAndOneListStaysOnScreen) {
+  auto view = open(rt::Value::object({{"defaultView", 0}}));
+  click(view->bannerMC()->getChild<fl::DisplayObject>("activityBtn"));
+  EXPECT_EQ(view->prevIndex(), 1);
+  ASSERT_TRUE(answer(BoardView::ROUTE_CHECKIN,
+                     R"({"checkin": "2016-03-20T10:00", "firstcheckin": "2016-03-01", "days": 3})"));
+  EXPECT_TRUE(view->checkinMC()) << "the check-in reply builds its tab";
+  ASSERT_TRUE(answer(BoardView::ROUTE_ACTIVITY, R"({"all": []})"));
+  int grids = 0;
+  for (int i = 0; i < view->numChildren(); ++i)
+    grids += bool(std::dynamic_pointer_cast<CReuseScrollGrid>(view->getChildAt(i)));
+  for (int i = 0; i < view->checkinMC()->numChildren(); ++i)
+    grids += bool(std::dynamic_pointer_cast<CReuseScrollGrid>(view->checkinMC()->getChildAt(i)));
+  EXPECT_EQ(grids, 1);
+  EXPECT_EQ(view->scrollGrid()->parent(), view.get());
+}
+
 TEST_F(BoardTest, AnnouncementsAreNewestFirstWithMarksFromTheReadList) {
   struct Case {
     const char* what;
@@ -229,7 +250,8 @@ TEST_F(BoardTest, AnnouncementsAreNewestFirstWithMarksFromTheReadList) {
   } cases[] = {
       {"read numbers", R"({"all": [{"id": 3}, {"id": "10"}, {"id": 7}], "read": [7]})", "10,7,3", "10,3"},
       {"read texts", R"({"all": [{"id": 3}, {"id": 10}, {"id": 7}], "read": ["7"]})", "10,7,3", "10,7,3"},
-      {"keyed, no read list", R"({"all": {"a": {"id": 3}, "b": {"id": 10}, "c": {"id": 7}}})", "10,7,3", "10,7,3"},
+      {"keyed, no read list", R"({"all": {"a": {"id": 3}, "b": {"id": 10}, "c": {"id": 7}}})", "10,7,3",
+       "10,7,3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,7 +285,8 @@ TEST_F(BoardTest, AnErrorReplyKeepsTheBadgeAndEveryClearingOfTheLastBadgeIsAnnou
   CEngine::setData("CDataBoard", rt::Value::object());
   for (int i = 1; i <= 2; ++i) {
     view = open(rt::Value::object({{"defaultView", 1}}));
-    ASSERT_TRUE(answer(BoardView::ROUTE_ACTIVITY, R"({"all": [{"name": "activity_1.png", "url": "http://127.0.0.1/a"}]})"));
+    ASSERT_TRUE(answer(BoardView::ROUTE_ACTIVITY,
+                       R"({"all": [{"name": "activity_1.png", "url": "http://127.0.0.1/a"}]})"));
     EXPECT_EQ(allClear, i);
     EXPECT_EQ(view->scrollGrid()->dataProvider.size(), 1u);
     EXPECT_FALSE(rows<ActivityRenderer>(view->scrollGrid()).empty());
@@ -274,8 +297,9 @@ TEST_F(BoardTest, AnErrorReplyKeepsTheBadgeAndEveryClearingOfTheLastBadgeIsAnnou
 
 TEST_F(BoardTest, TheCheckinTabShowsTheFoldedMonthItsCardAndTheMap) {
   auto view = open(rt::Value::object({{"defaultView", 0}}));
-  ASSERT_TRUE(answer(BoardView::ROUTE_CHECKIN,
-                     R"({"checkin": "2016-03-10T10:00", "firstcheckin": "2016-03-10T09:00", "days": 1, "state": 201})"));
+  ASSERT_TRUE(answer(
+      BoardView::ROUTE_CHECKIN,
+      R"({"checkin": "2016-03-10T10:00", "firstcheckin": "2016-03-10T09:00", "days": 1, "state": 201})"));
   ASSERT_TRUE(view->checkinMC());
   const rt::Value& list = view->scrollGrid()->dataProvider;
   // 29 rows for 31 days, first check-in on the 10th: 22 rows kept, one of them paying nothing.
@@ -286,7 +310,8 @@ TEST_F(BoardTest, TheCheckinTabShowsTheFoldedMonthItsCardAndTheMap) {
   EXPECT_EQ(view->checkinMC()->getChild<fl::TextField>("month")->text(),
             "3" + CToolLanguage::o()->getLanguageString("TIME_MONTH"));
   bool map = false;
-  for (int i = 0; i < view->numChildren(); ++i) map = map || std::dynamic_pointer_cast<CheckinMapView>(view->getChildAt(i));
+  for (int i = 0; i < view->numChildren(); ++i)
+    map = map || std::dynamic_pointer_cast<CheckinMapView>(view->getChildAt(i));
   EXPECT_TRUE(map);
 }
 
@@ -299,7 +324,8 @@ TEST_F(BoardTest, CheckinRowsShowTheirFirstRewardKindDayAndMark) {
     std::string value;
   } cases[] = {
       {"coins before diamonds",
-       rt::Value::object({{"date", "2016%3%7"}, {"coin", 100}, {"diamond", 5}, {"isChecked", true}}), "coin", "× 100"},
+       rt::Value::object({{"date", "2016%3%7"}, {"coin", 100}, {"diamond", 5}, {"isChecked", true}}), "coin",
+       "× 100"},
       {"a card", rt::Value::object({{"date", "2016%3%7"}, {"cardid", 10011}, {"isChecked", false}}), "card",
        lang->getLanguageString("CARD_NAME_1001")},
   };
@@ -352,7 +378,8 @@ TEST_F(BoardTest, AnActivityTapOpensItsPageExceptOnAndroid) {
     rt::Settings::o().set("platform", platform);
     auto row = std::make_shared<ActivityRenderer>();
     fl::Stage::main()->addChild(row);
-    row->setData(rt::Value::object({{"name", "activity_1.png"}, {"url", "http://example.invalid/activity/1.html"}}));
+    row->setData(
+        rt::Value::object({{"name", "activity_1.png"}, {"url", "http://example.invalid/activity/1.html"}}));
     row->refreshData();
     click(row);
     advance(10);
@@ -426,7 +453,8 @@ TEST_F(BoardTest, TheCommentButtonAsksForTheRewardAndOpensTheStoreByTheWholeVers
   struct Case {
     const char* os;
     const char* part;
-  } cases[] = {{"iPhone OS 6.1", "viewContentsUserReviews"}, {"iPhone OS 7.0", "/app/"}, {"iPhone OS 10.3", "/app/"}};
+  } cases[] = {
+      {"iPhone OS 6.1", "viewContentsUserReviews"}, {"iPhone OS 7.0", "/app/"}, {"iPhone OS 10.3", "/app/"}};
   BreakFruitManager::isValid = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.os);
@@ -455,6 +483,37 @@ TEST_F(BoardTest, TheLastMissionBadgeClearsTheBoardsBadge) {
   click(missions->tabMC()->getChild<fl::DisplayObject>("tabButton5"));
   EXPECT_FALSE(shown(view->bannerMC(), "iconNew3"));
   EXPECT_FALSE(CEngine::getData("CDataBoard").get("hasNewMission").truthy());
+}
+
+TEST_F(BoardTest, VersusAndInviteTabsShowTheirReplies) {
+  for (bool ladder : {false, true}) {
+    SCOPED_TRACE(ladder ? "ladder unlocked" : "ladder locked");
+    ButtonService::inst()->ladderFightUnlocked(ladder);
+    auto view = std::make_shared<MissionView>();
+    fl::Stage::main()->addChild(view);
+    ASSERT_TRUE(
+        answer(MissionView::ROUTE_VERSUS,
+               R"({"freeBattle": {"num": 2, "total": 5}, "ladderBattle": {"num": "1", "total": 3.7}})"));
+    auto free = view->versusMC()->getChild<fl::MovieClip>("freeView");
+    auto league = view->versusMC()->getChild<fl::MovieClip>("leagueView");
+    EXPECT_EQ(free->getChild<fl::TextField>("fbProgress")->text(), "2 / 5");
+    EXPECT_EQ(league->visible(), ladder);
+    if (ladder)
+      EXPECT_EQ(league->getChild<fl::TextField>("lbProgress")->text(), "1 / 3");
+    else
+      EXPECT_DOUBLE_EQ(free->x(), (960 - free->width()) * 0.5);
+    view->removeFromParent(true);
+  }
+  auto view = std::make_shared<MissionView>();
+  fl::Stage::main()->addChild(view);
+  click(view->tabMC()->getChild<fl::DisplayObject>("tabButton2"));
+  ASSERT_TRUE(answer(MissionView::ROUTE_INVITE, R"({"times": 3})"));
+  ASSERT_TRUE(view->inviteMC());
+  EXPECT_EQ(view->inviteMC()->getChild<fl::TextField>("pplCount")->text(), "3 人");
+  EXPECT_EQ(view->inviteMC()->getChild<fl::TextField>("inviteCode")->text(), "I4ZVO");
+  EXPECT_EQ(view->inviteCardInfo()->get("cardid").toInt(), 10011) << "the xdata row invitecard";
+  EXPECT_FALSE(view->versusMC()) << "the versus content goes with the click";
+  view->removeFromParent(true);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ void AnnounceRenderer::onInitialize() {
 
 void AnnounceRenderer::refreshData() {
   if (!_itemMC || !data().isObject()) return;
-  if (_dateField) CFontUtils::setEmbeddedFonts(_dateField, rt::Value(dateText(data().get("year"), data().get("date"))));
+  if (_dateField)
+    CFontUtils::setEmbeddedFonts(_dateField, rt::Value(dateText(data().get("year"), data().get("date"))));
   if (_titleField) CFontUtils::setEmbeddedFonts(_titleField, rt::Value(data().get("title").toString()));
   if (_newMsgMC) _newMsgMC->setVisible(data().get("isNew").truthy());
 }
@@ -98,7 +99,8 @@ void AnnounceRenderer::onClick(rt::Event&) {
                               rt::Value it = item;
                               it.set("isNew", false);
                               auto self = me.lock();
-                              if (self && self->_newMsgMC && self->data() == item) self->_newMsgMC->setVisible(false);
+                              if (self && self->_newMsgMC && self->data() == item)
+                                self->_newMsgMC->setVisible(false);
                             }));
 }
 
@@ -129,7 +131,8 @@ void AnnounceView::onInitialize() {
   _movieClip = boardClip("board.system.details");
   if (!_movieClip) return;
   addChild(_movieClip);
-  if (auto title = _movieClip->getChild<fl::TextField>("title")) CFontUtils::setEmbeddedFonts(title, rt::Value(_title));
+  if (auto title = _movieClip->getChild<fl::TextField>("title"))
+    CFontUtils::setEmbeddedFonts(title, rt::Value(_title));
   if (auto body = _movieClip->getChild<fl::TextField>("text")) {
     double boxHeight = body->height();
     body->setMouseEnabled(false);
@@ -233,7 +236,8 @@ void CheckinRenderer::refreshData() {
     if (shown < 3) {
       text = "× " + row.get(kinds[shown]).toString();
     } else {
-      rt::Value base = CardDataManager::getCardBaseInfoByCardID(static_cast<uint32_t>(row.get("cardid").toNumber()));
+      rt::Value base =
+          CardDataManager::getCardBaseInfoByCardID(static_cast<uint32_t>(row.get("cardid").toNumber()));
       text = CToolLanguage::o()->getLanguageString(
           "CARD_NAME_" + (base.isObject() ? base.get("cardtype").toString() : std::string()));
     }
@@ -243,8 +247,10 @@ void CheckinRenderer::refreshData() {
   int day = std::isnan(parsed) ? 0 : static_cast<int>(parsed);
   if (auto details = _itemMC->getChild<fl::TextField>("details")) {
     CToolLanguage* lang = CToolLanguage::o();
-    CFontUtils::setEmbeddedFonts(details, rt::Value(lang->getLanguageString("CHECKIN_CONTINUE") + std::to_string(day) +
-                                                    lang->getLanguageString("TIME_DAY")));
+    CFontUtils::setEmbeddedFonts(details,
+                                 rt::Value(lang->getLanguageString("CHECKIN_CONTINUE") + std::to_string(day) +
+                                           lang->getLanguageString("TIME_DAY")));
   }
-  if (auto mark = _itemMC->getChild<fl::DisplayObject>("iconChecked")) mark->setVisible(row.get("isChecked").truthy());
+  if (auto mark = _itemMC->getChild<fl::DisplayObject>("iconChecked"))
+    mark->setVisible(row.get("isChecked").truthy());
 }

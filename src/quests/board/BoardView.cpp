@@ -52,8 +52,8 @@ rt::Value boardItems(const rt::Value& all, const char* what) {
     }
   }
   if (count > BoardView::MAX_ITEMS)
-    CToolLog::o()->warn(std::string("BoardView: ") + what + " brought " + std::to_string(count) + " items; the first " +
-                        std::to_string(BoardView::MAX_ITEMS) + " are shown");
+    CToolLog::o()->warn(std::string("BoardView: ") + what + " brought " + std::to_string(count) +
+                        " items; the first " + std::to_string(BoardView::MAX_ITEMS) + " are shown");
   return out;
 }
 
@@ -67,7 +67,8 @@ bool paysNothing(const rt::Value& row) {
 
 }  // namespace
 
-rt::Value BoardCheckinRows::prepare(const rt::Value& monthRows, int total, int lateFirstDay, const rt::Value& days) {
+rt::Value BoardCheckinRows::prepare(const rt::Value& monthRows, int total, int lateFirstDay,
+                                    const rt::Value& days) {
   std::vector<rt::Value> rows;
   if (monthRows.isArray())
     for (const rt::Value& row : monthRows.items())
@@ -125,18 +126,21 @@ void BoardView::_initView() {
   if (_sysBg) _sysBg->setVisible(false);
   std::weak_ptr<BoardView> me = std::static_pointer_cast<BoardView>(shared_from_this());
   if (auto close = child("closeButton"))
-    close->addEventListener("click", rt::EventListener::bindWeak(me, &BoardView::onCloseClick), false, 0, true);
+    close->addEventListener("click", rt::EventListener::bindWeak(me, &BoardView::onCloseClick), false, 0,
+                            true);
   for (int i = 0; i < 4; ++i) {
     _buttons.push_back(child(kButtonNames[i]));
     _buttonCovers.push_back(child(kCoverNames[i]));
     if (_buttons.back())
-      _buttons.back()->addEventListener("click", rt::EventListener::bindWeak(me, &BoardView::onTabClick), false, 0, true);
+      _buttons.back()->addEventListener("click", rt::EventListener::bindWeak(me, &BoardView::onTabClick),
+                                        false, 0, true);
   }
   _onCardClick = rt::EventListener::bindWeak(me, &BoardView::onCardClick);
   showDefaultView();
   rt::Value flags = CEngine::getData("CDataBoard");
   for (int i = 1; i < 4; ++i)
-    if (auto badge = child(kBadgeNames[i])) badge->setVisible(flags.isObject() && flags.get(kBadgeFlags[i]).truthy());
+    if (auto badge = child(kBadgeNames[i]))
+      badge->setVisible(flags.isObject() && flags.get(kBadgeFlags[i]).truthy());
 }
 
 void BoardView::showDefaultView() {
@@ -183,10 +187,13 @@ void BoardView::openTab(int index) {
 void BoardView::onCloseClick(rt::Event&) { CEngine::exitModule(CModuleBoard::NAME); }
 
 void BoardView::fetch(int index) {
-  const char* route = index == BUTTON0_INDEX ? ROUTE_CHECKIN : index == BUTTON1_INDEX ? ROUTE_ACTIVITY : ROUTE_ANNOUNCE;
+  const char* route = index == BUTTON0_INDEX   ? ROUTE_CHECKIN
+                      : index == BUTTON1_INDEX ? ROUTE_ACTIVITY
+                                               : ROUTE_ANNOUNCE;
   CEngine::enterModule(kBoardOverlay);
   std::weak_ptr<BoardView> me = std::static_pointer_cast<BoardView>(shared_from_this());
-  CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([me, index](const rt::Value& reply) {
+  CRemoteCall::o()->request(route, rt::Value::object(),
+                            CRemoteCall::Action([me, index](const rt::Value& reply) {
                               CEngine::exitModule(kBoardOverlay);
                               auto self = me.lock();
                               if (self && !self->_disposed) self->onReply(index, reply);
@@ -199,21 +206,29 @@ void BoardView::onReply(int index, const rt::Value& reply) {
     return;
   }
   if (reply.has("errcode")) {
-    CToolLog::o()->warn("BoardView: tab " + std::to_string(index) + " failed: " + rt::JSON::stringify(reply.get("errcode")));
+    CToolLog::o()->warn("BoardView: tab " + std::to_string(index) +
+                        " failed: " + rt::JSON::stringify(reply.get("errcode")));
     return;
   }
-  if (index == BUTTON0_INDEX) _initCheckinView(reply);
-  else if (index == BUTTON1_INDEX) _intiActivityView(reply);
-  else _intiAnnounceView(reply);
+  if (index == BUTTON0_INDEX)
+    _initCheckinView(reply);
+  else if (index == BUTTON1_INDEX)
+    _intiActivityView(reply);
+  else
+    _intiAnnounceView(reply);
+}
+
+void BoardView::dropGrid() {
+  if (!_scrollGrid) return;
+  _scrollGrid->destroy();
+  if (auto parent = _scrollGrid->parent()) parent->removeChild(_scrollGrid);
+  _scrollGrid = nullptr;
 }
 
 void BoardView::_removeView(int index) {
   switch (index) {
     case BUTTON0_INDEX:
-      if (_scrollGrid) {
-        _scrollGrid->destroy();
-        _scrollGrid = nullptr;
-      }
+      dropGrid();
       if (_checkinMC) {
         if (auto parent = _checkinMC->parent()) parent->removeChild(_checkinMC);
         _checkinMC = nullptr;
@@ -225,11 +240,7 @@ void BoardView::_removeView(int index) {
       break;
     case BUTTON1_INDEX:
     case BUTTON3_INDEX:
-      if (_scrollGrid) {
-        _scrollGrid->destroy();
-        removeChild(_scrollGrid);
-        _scrollGrid = nullptr;
-      }
+      dropGrid();
       if (index == BUTTON3_INDEX && _sysBg) _sysBg->setVisible(false);
       break;
     case BUTTON2_INDEX:
@@ -244,6 +255,7 @@ void BoardView::_removeView(int index) {
 }
 
 void BoardView::_initCheckinView(const rt::Value& reply) {
+  _removeView(BUTTON0_INDEX);
   auto cls = CClass::getClassDirect("board.checkin", CModuleBoard::LIBRARY);
   _checkinMC = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (!_checkinMC) {
@@ -251,7 +263,6 @@ void BoardView::_initCheckinView(const rt::Value& reply) {
     return;
   }
   addChild(_checkinMC);
-  if (_scrollGrid) _scrollGrid->destroy();
   _scrollGrid = std::make_shared<CReuseScrollGrid>(537, 476, 2, 1, 537, 125, 0, 0, true);
   _scrollGrid->setY(160);
   _checkinMC->addChild(_scrollGrid);
@@ -268,7 +279,8 @@ void BoardView::_initCheckinView(const rt::Value& reply) {
       CFontUtils::setEmbeddedFonts(month, rt::Value(CheckinDataManager::GetMonth(*current) +
                                                     CToolLanguage::o()->getLanguageString("TIME_MONTH")));
     int total = static_cast<int>(CheckinDataManager::GetTotalDaysOfMonth(*current));
-    int late = first && CheckinDataManager::IsSameMonth(*current, *first) && !CheckinDataManager::CanOverCheckin(*first)
+    int late = first && CheckinDataManager::IsSameMonth(*current, *first) &&
+                       !CheckinDataManager::CanOverCheckin(*first)
                    ? rt::localDate(*first).date
                    : 0;
     rows = BoardCheckinRows::prepare(CheckinDataManager::GetAllRewardInfoByDate(*current, 0), total, late,
@@ -302,14 +314,8 @@ void BoardView::onCardClick(rt::Event&) {
 
 void BoardView::_intiActivityView(const rt::Value& reply) {
   rt::Value all = reply.get("all");
-  if (all.isNullish()) {
-    if (_scrollGrid) {
-      _scrollGrid->destroy();
-      removeChild(_scrollGrid);
-    }
-    _scrollGrid = nullptr;
-  } else {
-    if (_scrollGrid) _scrollGrid->destroy();
+  dropGrid();
+  if (!all.isNullish()) {
     _scrollGrid = std::make_shared<CReuseScrollGrid>(945, 530, 2, 1, 945, 276, 0, 0, true);
     _scrollGrid->setX(7.5);
     _scrollGrid->setY(110);
@@ -326,14 +332,8 @@ void BoardView::_intiAnnounceView(const rt::Value& reply) {
   auto bg = _sysBg;
   if (bg) bg->setVisible(true);
   rt::Value all = reply.get("all");
-  if (all.isNullish()) {
-    if (_scrollGrid) {
-      _scrollGrid->destroy();
-      removeChild(_scrollGrid);
-    }
-    _scrollGrid = nullptr;
-  } else {
-    if (_scrollGrid) _scrollGrid->destroy();
+  dropGrid();
+  if (!all.isNullish()) {
     _scrollGrid = std::make_shared<CReuseScrollGrid>(699, 527, 2, 1, 699, 111, 0, 10, true);
     _scrollGrid->setX(0);
     _scrollGrid->setY(110);
@@ -358,7 +358,8 @@ void BoardView::_intiAnnounceView(const rt::Value& reply) {
       double n = v.get("id").toNumber();
       return std::isnan(n) ? -INFINITY : n;
     };
-    std::stable_sort(items.begin(), items.end(), [&](const rt::Value& a, const rt::Value& b) { return key(a) > key(b); });
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const rt::Value& a, const rt::Value& b) { return key(a) > key(b); });
     rt::Value list = rt::Value::array();
     for (const rt::Value& item : items) list.push(item);
     _scrollGrid->dataProvider = list;

@@ -67,6 +67,8 @@ class BoardView : public VFlashLayer {
   void fetch(int index);
   void onReply(int index, const rt::Value& reply);
   void _removeView(int index);
+  // Destroys the current list and takes it off the screen (a reply may replace another tab's list).
+  void dropGrid();
   void _initCheckinView(const rt::Value& reply);
   void _intiActivityView(const rt::Value& reply);
   void _intiAnnounceView(const rt::Value& reply);

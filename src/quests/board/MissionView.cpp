@@ -51,7 +51,8 @@ void missionClick() {
   if (auto* sound = CSoundManager::getInstance()) sound->playClickSound();
 }
 
-void missionText(const std::shared_ptr<fl::TextField>& field, const std::string& text, const char* autoSize = nullptr) {
+void missionText(const std::shared_ptr<fl::TextField>& field, const std::string& text,
+                 const char* autoSize = nullptr) {
   if (!field) return;
   if (autoSize) field->setAutoSize(autoSize);
   CFontUtils::setEmbeddedFonts(field, rt::Value(text));
@@ -115,8 +116,10 @@ void MissionView::onInitialize() {
   std::weak_ptr<MissionView> me = std::static_pointer_cast<MissionView>(shared_from_this());
   for (int n = 1; n <= 5; ++n) {
     if (auto button = part("tabButton", n))
-      button->addEventListener("click", rt::EventListener::bindWeak(me, &MissionView::onTabClick), false, 0, true);
-    if (auto badge = std::dynamic_pointer_cast<fl::InteractiveObject>(part("iconNew", n))) badge->setMouseEnabled(false);
+      button->addEventListener("click", rt::EventListener::bindWeak(me, &MissionView::onTabClick), false, 0,
+                               true);
+    if (auto badge = std::dynamic_pointer_cast<fl::InteractiveObject>(part("iconNew", n)))
+      badge->setMouseEnabled(false);
   }
   // The strip's starting state (the sample art cannot draw a child hidden): buttons 3 to 5 and badge 4.
   for (int n = 3; n <= 5; ++n)
@@ -274,8 +277,10 @@ void MissionView::fetch(int n) {
                                                     " failed: " + rt::JSON::stringify(reply));
                                 return;
                               }
-                              if (n == 1) self->buildVersus(reply);
-                              else self->buildInvite(reply);
+                              if (n == 1)
+                                self->buildVersus(reply);
+                              else
+                                self->buildInvite(reply);
                             }));
 }
 
@@ -283,7 +288,8 @@ std::shared_ptr<fl::MovieClip> MissionView::addContent(const char* symbol) {
   auto cls = CClass::getClassDirect(symbol, kMissionLibrary);
   auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (!clip) {
-    CToolLog::o()->error(std::string("MissionView: no symbol ") + symbol + " in board.swf; the tab stays empty");
+    CToolLog::o()->error(std::string("MissionView: no symbol ") + symbol +
+                         " in board.swf; the tab stays empty");
     return nullptr;
   }
   addChild(clip);
@@ -303,7 +309,8 @@ void MissionView::buildVersus(const rt::Value& reply) {
   _versusMC = addContent("board.mission.versus");
   if (!_versusMC) return;
   auto progress = [](const rt::Value& part) {
-    return std::to_string(missionUint(part.get("num"))) + " / " + std::to_string(missionUint(part.get("total")));
+    return std::to_string(missionUint(part.get("num"))) + " / " +
+           std::to_string(missionUint(part.get("total")));
   };
   rt::Value free = reply.get("freeBattle"), ladder = reply.get("ladderBattle");
   auto freeView = _versusMC->getChild<fl::MovieClip>("freeView");
@@ -337,8 +344,10 @@ void MissionView::buildInvite(const rt::Value& reply) {
   if (!_inviteMC) return;
   _inviteMC->setMouseEnabled(false);
   listen(_inviteMC, "inviteBtn", &MissionView::onInviteShare);
-  missionText(_inviteMC->getChild<fl::TextField>("pplCount"), std::to_string(reply.get("times").toInt()) + " 人");
-  missionText(_inviteMC->getChild<fl::TextField>("inviteCode"), inviteCode(CEngine::getData("CDataUserInfo").get("uid")));
+  missionText(_inviteMC->getChild<fl::TextField>("pplCount"),
+              std::to_string(reply.get("times").toInt()) + " 人");
+  missionText(_inviteMC->getChild<fl::TextField>("inviteCode"),
+              inviteCode(CEngine::getData("CDataUserInfo").get("uid")));
   int32_t cardid = 0;
   rt::Value xdata = JsonManager::o()->getJson("xdata", false);
   if (xdata.isArray())
@@ -350,10 +359,11 @@ void MissionView::buildInvite(const rt::Value& reply) {
   _inviteCardInfo = std::make_shared<Card>();
   _inviteCardInfo->initWithCardid(cardid);
   _inviteCardInfo->set("exp", 0);
-  missionText(_inviteMC->getChild<fl::TextField>("ruleTxt"),
-              CToolLanguage::o()->getLanguageString(
-                  "BOARD_INVITE_DESC", rt::Value::object({{"value1", _inviteCardInfo->get("cardname").toString()}})),
-              "center");
+  missionText(
+      _inviteMC->getChild<fl::TextField>("ruleTxt"),
+      CToolLanguage::o()->getLanguageString(
+          "BOARD_INVITE_DESC", rt::Value::object({{"value1", _inviteCardInfo->get("cardname").toString()}})),
+      "center");
   _inviteCardMC = _inviteMC->getChild<fl::DisplayObject>("cardPos");
   if (auto holder = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(_inviteCardMC)) {
     if (auto view = CardFaces::newCardView()) {
@@ -379,10 +389,12 @@ void MissionView::onInviteShare(rt::Event&) {
   auto field = _inviteMC ? _inviteMC->getChild<fl::TextField>("inviteCode") : nullptr;
   std::string code = field ? field->text() : std::string();
   CToolLanguage* lang = CToolLanguage::o();
-  CEngine::enterModule("CModuleShareWeibo",
-                       rt::Value::object({{"style", 1},
-                                          {"defaultTxt", lang->getLanguageString("WEIBO_INVITE_TEXT2", productValues(code))},
-                                          {"alternativeTxt", lang->getLanguageString("WX_INVITE_TEXT2", productValues(code))}}));
+  CEngine::enterModule(
+      "CModuleShareWeibo",
+      rt::Value::object(
+          {{"style", 1},
+           {"defaultTxt", lang->getLanguageString("WEIBO_INVITE_TEXT2", productValues(code))},
+           {"alternativeTxt", lang->getLanguageString("WX_INVITE_TEXT2", productValues(code))}}));
 }
 
 std::string MissionView::shareText() const {
@@ -405,7 +417,8 @@ void MissionView::buildShare() {
   }
   rt::Value vip = CEngine::getData("CDataUserVipInfo");
   uint32_t level = missionUint(vip.isObject() ? vip.get("viplevel") : rt::Value(0));
-  if (auto frame = _shareMC->getChild<fl::DisplayObject>("vipframe")) frame->setVisible(VipDataManager::hasUserGodenFrame(level));
+  if (auto frame = _shareMC->getChild<fl::DisplayObject>("vipframe"))
+    frame->setVisible(VipDataManager::hasUserGodenFrame(level));
   if (auto mc = _shareMC->getChild<fl::MovieClip>("vipMC")) mc->gotoAndStop(static_cast<double>(level) + 1);
 }
 
@@ -444,15 +457,17 @@ void MissionView::buildComment() {
   _commentMC = addContent("board.mission.comment");
   if (!_commentMC) return;
   listen(_commentMC, "commentBtn", &MissionView::onComment);
-  missionText(_commentMC->getChild<fl::TextField>("msgTxt"),
-              CToolLanguage::o()->getLanguageString(
-                  "BOARD_MISSION_MSG", rt::Value::object({{"productName", CApplicationConfig::o()->productName()}})));
+  missionText(
+      _commentMC->getChild<fl::TextField>("msgTxt"),
+      CToolLanguage::o()->getLanguageString(
+          "BOARD_MISSION_MSG", rt::Value::object({{"productName", CApplicationConfig::o()->productName()}})));
 }
 
 void MissionView::onComment(rt::Event&) {
   missionClick();
-  CRemoteCall::o()->request(ROUTE_COMMENT, rt::Value::object(),
-                            CRemoteCall::Action([](const rt::Value&) { BreakFruitManager::hasCommented = true; }));
+  CRemoteCall::o()->request(ROUTE_COMMENT, rt::Value::object(), CRemoteCall::Action([](const rt::Value&) {
+                              BreakFruitManager::hasCommented = true;
+                            }));
   rt::navigateToURL(rt::URLRequest(CommentBox::storeUrlFor(rt::Capabilities::os())));
 }
 

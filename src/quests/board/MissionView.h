@@ -77,7 +77,8 @@ class MissionView : public VFlashLayer {
   void buildYoumi();
   void buildComment();
   std::shared_ptr<fl::MovieClip> addContent(const char* symbol);
-  void listen(const std::shared_ptr<fl::MovieClip>& clip, const char* name, void (MissionView::*method)(rt::Event&));
+  void listen(const std::shared_ptr<fl::MovieClip>& clip, const char* name,
+              void (MissionView::*method)(rt::Event&));
   void onTabClick(rt::Event& e);
   void onFreeHall(rt::Event& e);
   void onLadderHall(rt::Event& e);
