@@ -17,6 +17,7 @@
 #include "data/ButtonService.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
+#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Stage.h"
 #include "fl/StageWebView.h"
@@ -513,6 +514,34 @@ TEST_F(BoardTest, VersusAndInviteTabsShowTheirReplies) {
   EXPECT_EQ(view->inviteMC()->getChild<fl::TextField>("inviteCode")->text(), "I4ZVO");
   EXPECT_EQ(view->inviteCardInfo()->get("cardid").toInt(), 10011) << "the xdata row invitecard";
   EXPECT_FALSE(view->versusMC()) << "the versus content goes with the click";
+  view->removeFromParent(true);
+}
+
+TEST_F(BoardTest, InviteAndMicroblogSharesGoToTheShareDialog) {
+  auto share = record("CModuleShareWeibo");
+  BreakFruitManager::isValid = true;
+  auto view = std::make_shared<MissionView>();
+  fl::Stage::main()->addChild(view);
+  click(view->tabMC()->getChild<fl::DisplayObject>("tabButton2"));
+  ASSERT_TRUE(answer(MissionView::ROUTE_INVITE, R"({"times": 0})"));
+  click(view->inviteMC()->getChild<fl::DisplayObject>("inviteBtn"));
+  ASSERT_EQ(share->entered.size(), 1u);
+  const rt::Value invite = share->entered[0];
+  EXPECT_EQ(invite.get("style").toInt(), 1);
+  EXPECT_NE(invite.get("defaultTxt").toString().find("I4ZVO"), std::string::npos);
+  EXPECT_NE(invite.get("alternativeTxt").toString().find("I4ZVO"), std::string::npos);
+
+  click(view->tabMC()->getChild<fl::DisplayObject>("tabButton3"));
+  click(view->shareMC()->getChild<fl::DisplayObject>("sendWeiboBtn"));
+  for (int i = 0; i < 50 && share->entered.size() < 2; ++i) advance(10);
+  ASSERT_EQ(share->entered.size(), 2u);
+  const rt::Value post = share->entered[1];
+  EXPECT_EQ(post.get("style").toInt(), 2);
+  EXPECT_EQ(post.get("platform").toString(), "weibo");
+  EXPECT_TRUE(post.get("express").truthy());
+  EXPECT_EQ(post.get("source").get("type").toString(), "board");
+  EXPECT_EQ(post.get("defaultTxt").toString(), view->shareMC()->getChild<fl::TextField>("text")->text());
+  EXPECT_TRUE(post.get("image").as<fl::Bitmap>()) << "gamepost.jpg decoded";
   view->removeFromParent(true);
 }
 
