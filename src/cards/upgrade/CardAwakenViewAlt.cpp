@@ -9,6 +9,7 @@
 #include "assets/CFontUtils.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "data/UserCardData.h"
@@ -273,14 +274,7 @@ void CardAwakenViewAlt::_onCardMCClicked() {
 }
 
 void CardAwakenViewAlt::_onSortBtnClick() {
-  std::weak_ptr<CardAwakenViewAlt> weak = std::static_pointer_cast<CardAwakenViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _sortContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onSortListChanged(args.empty() ? rt::Value(nullptr) : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_sortContentArray, std::static_pointer_cast<CardAwakenViewAlt>(shared_from_this()), &CardAwakenViewAlt::_onSortListChanged);
 }
 
 void CardAwakenViewAlt::_onSortListChanged(const rt::Value& data) {

@@ -6,43 +6,44 @@
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
+#include "assets/CImageUtils.h"
 #include "assets/JsonManager.h"
-#include "kernel/CEventBus.h"
-#include "kernel/CEventConsts.h"
-#include "kernel/CToolString.h"
-#include "data/Card.h"
-#include "data/CardDataManager.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
+#include "common/RewardBoxMsg.h"
+#include "data/Card.h"
+#include "data/CardDataManager.h"
+#include "data/GuideService.h"
 #include "data/UserCardData.h"
+#include "extensions/UmengameManager.h"
 #include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
+#include "fl/TextField.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
-#include "assets/CImageUtils.h"
-#include "common/RewardBoxMsg.h"
-#include "data/GuideService.h"
-#include "extensions/UmengameManager.h"
-#include "kernel/CToolAsync.h"
-#include "rewards/RewardBoxCard.h"
-#include "startup/GuideManager.h"
-#include "ui/VUXListItem.h"
-#include "upgrade/CardItemRendererStarling.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
-#include "rewards/RewardBox.h"
-#include "rt/Error.h"
-#include "fl/TextField.h"
 #include "kernel/CToolArray.h"
+#include "kernel/CToolAsync.h"
 #include "kernel/CToolClone.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
-#include "upgrade/CardUpgradeScreens.h"
-#include "upgrade/CardUpgradeAnimationView.h"
-#include "upgrade/CardUpgradeViewStarling.h"
+#include "kernel/CToolString.h"
+#include "rewards/RewardBox.h"
+#include "rewards/RewardBoxCard.h"
+#include "rt/Error.h"
+#include "startup/GuideManager.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+#include "ui/VUXListItem.h"
+#include "upgrade/CardItemRendererStarling.h"
+#include "upgrade/CardUpgradeAnimationView.h"
+#include "upgrade/CardUpgradeScreens.h"
+#include "upgrade/CardUpgradeViewStarling.h"
 
 namespace {
 
@@ -785,14 +786,7 @@ void CardUpgradeViewAlt::_filterDataProviderAndRefreshView(int type, uint32_t va
 }
 
 void CardUpgradeViewAlt::_openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&)) {
-  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", list},
-                                          {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(list, std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this()), handler);
 }
 
 void CardUpgradeViewAlt::_onSortBtnClick() { _openSelector(_sortContentArray, &CardUpgradeViewAlt::_onSortListChanged); }
