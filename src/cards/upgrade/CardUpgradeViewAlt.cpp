@@ -44,21 +44,14 @@
 #include "upgrade/CardUpgradeAnimationView.h"
 #include "upgrade/CardUpgradeScreens.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "upgrade/WorkshopScreenParts.h"
 
 namespace {
 
-// A key of a plain object or of an open record (a list entry is a Card).
-rt::Value field(const rt::Value& record, std::string_view key) {
-  if (auto open = record.as<rt::DynamicObject>()) return open->get(key);
-  return record.get(key);
-}
+using workshop::setField;
+using workshop::sortEntries;
 
-void setField(const rt::Value& record, std::string_view key, const rt::Value& value) {
-  if (auto open = record.as<rt::DynamicObject>())
-    open->set(key, value);
-  else
-    record.set(key, value);
-}
+rt::Value field(const rt::Value& record, std::string_view key) { return workshop::openField(record, key); }
 
 // A table cell read by its leading integer ("150" and 150 alike; anything else 0).
 int64_t cellInt(const rt::Value& v) {
@@ -98,22 +91,6 @@ bool nextLevelId(uint32_t& cardId) {
   }
   cardId = field(next, "cardid").toUint();
   return true;
-}
-
-// The entries sorted on their fields (a list entry is a Card: leadership and power are its own members).
-rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt::Value& options) {
-  rt::Value fields = rt::Value::array();
-  std::map<const void*, rt::Value> byFields;
-  for (const auto& e : entries.items()) {
-    rt::Value f = rt::Value::object();
-    for (const auto& n : names.items()) f.set(n.toString(), field(e, n.toString()));
-    byFields[f.identity()] = e;
-    fields.push(f);
-  }
-  rt::Value out = rt::Value::array();
-  const rt::Value sorted = CToolArray::sortOn(fields, names, options);
-  for (const auto& f : sorted.items()) out.push(byFields[f.identity()]);
-  return out;
 }
 
 }  // namespace
@@ -526,22 +503,7 @@ void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
   RewardBox::SetDoNotDisturbMode(false);
 }
 
-void CardUpgradeViewAlt::_onCloseButtonClicked() {
-  CEngine::enterModule("CModuleNetworkLoading");
-  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
-                              CEngine::exitModule("CModuleNetworkLoading");
-                              if (reply.isObject() && !reply.has("errcode")) {
-                                try {
-                                  UserCardsParser parser;
-                                  CEngine::setData("CDataCards", parser.initWithData(reply, true), true);
-                                } catch (const rt::Error& e) {
-                                  CToolLog::o()->error(std::string("CardUpgradeViewAlt: the card list is unreadable: ") +
-                                                       e.what() + "; the stored list stays");
-                                }
-                              }
-                              CEngine::exitModule("CModuleCardUpgraderStarling");
-                            }));
-}
+void CardUpgradeViewAlt::_onCloseButtonClicked() { workshop::reloadCardsAndLeave("CardUpgradeViewAlt"); }
 
 void CardUpgradeViewAlt::onInitialize() {
   VFlashLayer::onInitialize();
