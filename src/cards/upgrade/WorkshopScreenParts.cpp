@@ -7,6 +7,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolArray.h"
 #include "kernel/CToolLog.h"
+#include "rt/DynamicObject.h"
 #include "rt/Error.h"
 
 namespace workshop {
