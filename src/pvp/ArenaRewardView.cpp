@@ -111,6 +111,9 @@ std::shared_ptr<ArenaRewardView> ArenaRewardView::create(std::shared_ptr<VUXText
                                                          rt::Value info) {
   auto view = std::make_shared<ArenaRewardView>(std::move(screenImage), std::move(info));
   view->_initView();
+  std::weak_ptr<ArenaRewardView> weak = view;
+  view->_onCardShowExit = gpu::EventListener::bindWeak(weak, &ArenaRewardView::onCardShowExit);
+  view->_onSkip = gpu::EventListener::bindWeak(weak, &ArenaRewardView::onSkipEvent);
   auto* bus = CEventBus::sharedBus();
   bus->addEventListener(CARD_SHOW_EXIT, view->_onCardShowExit);
   bus->addEventListener(SKIP, view->_onSkip);

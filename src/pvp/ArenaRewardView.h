@@ -132,6 +132,6 @@ class ArenaRewardView : public VUXSprite {
   gpu::EventListener _onClose = gpu::EventListener::bind(this, &ArenaRewardView::onClose);
   gpu::EventListener _onOpen = gpu::EventListener::bind(this, &ArenaRewardView::onOpen);
   gpu::EventListener _onOpenSp = gpu::EventListener::bind(this, &ArenaRewardView::onOpenSp);
-  gpu::EventListener _onCardShowExit = gpu::EventListener::bind(this, &ArenaRewardView::onCardShowExit);
-  gpu::EventListener _onSkip = gpu::EventListener::bind(this, &ArenaRewardView::onSkipEvent);
+  // The bus outlives the view: its two listeners hold it weakly (made in create()).
+  gpu::EventListener _onCardShowExit, _onSkip;
 };
