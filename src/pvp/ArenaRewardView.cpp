@@ -77,7 +77,9 @@ unsigned uintOf(const std::string& text) {
 }  // namespace
 
 rt::Value ArenaRewardView::rewardRow(const rt::Value& info) {
-  const bool ordinary = info.isObject() && info.get("type").isNumber() && info.get("type").toNumber() == 0;
+  // `type` equal to 0 (loosely, as a number, text or flag) is the ordinary run; anything else is elite.
+  const rt::Value type = info.isObject() ? info.get("type") : rt::Value();
+  const bool ordinary = (type.isNumber() || type.isString() || type.isBool()) && type.toNumber() == 0;
   const char* table = ordinary ? "arenaM" : "arenaE";
   const rt::Value win = info.isObject() ? info.get("win") : rt::Value(nullptr);
   const std::string wins = win.truthy() ? win.toString() : "0";
@@ -176,15 +178,16 @@ void ArenaRewardView::_initView() {
   }
 
   const std::string picture = _row.get("prize1").toString().rfind("p1", 0) == 0 ? "cardPackage1.png" : "cardPackage2.png";
-  const int N = int(_packNum);
-  auto goToFrame = [this](int frame) {
-    const int last = _cardMC->totalFrames() - 1;
+  const int N = int(std::min(_packNum, 0x7FFFFFFFu));
+  auto goToFrame = [this](long long frame) {
+    const long long last = std::max(_cardMC->totalFrames() - 1, 0);
     if (frame > last) warnReward("the pack area has no frame " + std::to_string(frame) + "; its last one shows");
-    _cardMC->gotoAndStop(std::clamp(frame, 0, std::max(last, 0)), false);
+    _cardMC->gotoAndStop(int(std::clamp(frame, 0LL, last)), false);
   };
   if (!_hasSpPackage) {
-    goToFrame(N - 1);
-    for (int i = 0; i < N; ++i) preparePack(i, picture, kPackScale);
+    goToFrame(N - 1LL);
+    for (int i = 0; i < N && preparePack(i, picture, kPackScale); ++i) {
+    }
     if (_openBtnMC) _openBtnMC->setY(559);
     if (N == 1) {
       auto card0 = _cardMC->getMovie("card0");
@@ -200,7 +203,7 @@ void ArenaRewardView::_initView() {
       preparePack(0, picture, kSinglePackScale);
     }
   } else {
-    goToFrame(N + 4);
+    goToFrame(N + 4LL);
     if (_openBtnMC) {
       _openBtnMC->setX(311);
       _openBtnMC->setY(505.7);
@@ -220,7 +223,8 @@ void ArenaRewardView::_initView() {
     } else {
       warnReward("no clip mc_openBtn; the package cannot be opened");
     }
-    for (int i = 0; i < N; ++i) preparePack(i, picture, N == 1 ? kSinglePackScale : kPackScale);
+    for (int i = 0; i < N && preparePack(i, picture, N == 1 ? kSinglePackScale : kPackScale); ++i) {
+    }
     if (auto card0 = _cardMC->getMovie("card0"); card0 && _shineMC) {
       _shineMC->setX(card0->x() - (N > 1 ? 30 : 0));
       _shineMC->setY(card0->y() + (N > 1 ? 30 : 0));
@@ -297,16 +301,16 @@ bool ArenaRewardView::readRow() {
   return true;
 }
 
-void ArenaRewardView::preparePack(int index, const std::string& picture, double scale) {
+bool ArenaRewardView::preparePack(int index, const std::string& picture, double scale) {
   auto clip = _cardMC->getMovie("card" + std::to_string(index));
   if (!clip) {
-    warnReward("no pack clip card" + std::to_string(index));
-    return;
+    warnReward("no pack clip card" + std::to_string(index) + "; the packs from it on are not shown");
+    return false;
   }
   clip->setLoop(false);
   clip->gotoAndStop(0);
   auto holder = clip->getSprite("card");
-  if (!holder) return;
+  if (!holder) return true;
   std::shared_ptr<VUXImageLoader> loader;
   for (int i = 0; i < holder->numChildren() && !loader; ++i)
     loader = std::dynamic_pointer_cast<VUXImageLoader>(holder->getChildAt(i));
@@ -319,6 +323,7 @@ void ArenaRewardView::preparePack(int index, const std::string& picture, double 
   }
   loader->setScaleX(scale);
   loader->setScaleY(scale);
+  return true;
 }
 
 void ArenaRewardView::_playToFrameThenPlayNext(int index, int frame) {
@@ -451,7 +456,7 @@ void ArenaRewardView::_playOpenPackageAnimation(std::function<void()> cb) {
   std::shared_ptr<gpu::Tween> last;
   for (unsigned i = 0; i < _packNum; ++i) {
     auto pack = _cardMC ? _cardMC->getMovie("card" + std::to_string(i)) : nullptr;
-    if (!pack) continue;
+    if (!pack) break;
     auto tween = std::make_shared<gpu::Tween>(pack, 0.5, gpu::Transitions::LINEAR);
     tween->scaleTo(1.3);
     tween->fadeTo(0);
@@ -640,7 +645,6 @@ void ArenaRewardView::_onOpenSpBtnClick() {
 
 void ArenaRewardView::_openSpPackage() {
   if (!_rewardData.isObject() || _backFace) return;
-  if (_openBtnMC2) _openBtnMC2->setVisible(false);
   if (_openBtn2) _openBtn2->setVisible(false);
   if (_clickLayerSp) _clickLayerSp->setVisible(false);
   if (!_imgLoader) {
@@ -731,8 +735,11 @@ void ArenaRewardView::dispose() {
   for (const auto& clip : {_openBtnMC, _openBtnMC2, _mcX, _spCardSpr})
     if (clip) clip->setCompleteFunction(nullptr);
   if (_cardMC)
-    for (unsigned i = 0; i < std::max(_packNum, 1u); ++i)
-      if (auto pack = _cardMC->getMovie("card" + std::to_string(i))) pack->setCompleteFunction(nullptr);
+    for (unsigned i = 0; i < _packNum; ++i) {
+      auto pack = _cardMC->getMovie("card" + std::to_string(i));
+      if (!pack) break;
+      pack->setCompleteFunction(nullptr);
+    }
   if (_closeBtn) _closeBtn->removeEventListener(gpu::Event::TRIGGERED, _onClose);
   if (_openBtn) _openBtn->removeEventListener(gpu::Event::TRIGGERED, _onOpen);
   if (_openBtn2) _openBtn2->removeEventListener(gpu::Event::TRIGGERED, _onOpenSp);

@@ -90,7 +90,7 @@ class ArenaRewardView : public VUXSprite {
   std::function<void()> guarded(F f);
   void _initView();
   bool readRow();
-  void preparePack(int index, const std::string& picture, double scale);
+  bool preparePack(int index, const std::string& picture, double scale);
   void _playToFrameThenPlayNext(int index, int frame);
   void packsIn();
   void openBtnIn();

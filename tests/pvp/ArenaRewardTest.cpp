@@ -47,7 +47,7 @@
 
 namespace {
 
-constexpr const char* kReward = ArenaRewardView::REWARD_ROUTE;
+constexpr const char* kRewardRoute = ArenaRewardView::REWARD_ROUTE;
 
 rt::Value cardRow(int id, int rarity) {
   return rt::Value::object({{"cardid", id}, {"cardtype", id / 10}, {"level", 1}, {"rarity", rarity},
@@ -147,8 +147,8 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
   }
   std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const { return requestsTo(*session, route); }
   void answerReward(const rt::Value& reply) {
-    ASSERT_FALSE(sentTo(kReward).empty());
-    session->reply(sentTo(kReward).back().id, reply);
+    ASSERT_FALSE(sentTo(kRewardRoute).empty());
+    session->reply(sentTo(kRewardRoute).back().id, reply);
     frames(2);
   }
   static void leaveCardShow() { CEventBus::sharedBus()->dispatchEventWith(ArenaRewardView::CARD_SHOW_EXIT, false, nullptr); }
@@ -182,7 +182,7 @@ TEST_F(ArenaRewardTest, TheRowIsTheFirstWhoseWinIsTheWinCountAsText) {
     const char* info;
     const char* prize1;  // null: no row
   };
-  for (const Case& c : {Case{R"({"type":0,"win":7})", "p1-1"}, Case{R"({"type":0,"win":"7"})", "p1-1"},
+  for (const Case& c : {Case{R"({"type":0,"win":7})", "p1-1"}, Case{R"({"type":0,"win":"7"})", "p1-1"}, Case{R"({"type":"0","win":7})", "p1-1"},
                         Case{R"({"type":1})", "p2-3"}, Case{R"({"type":2,"win":0})", "p2-3"},
                         Case{R"({"type":1,"win":7})", "p2-4"}, Case{R"({"type":0,"win":3})", nullptr}}) {
     rt::Value row = ArenaRewardView::rewardRow(rt::JSON::parse(c.info));
@@ -260,7 +260,7 @@ TEST_F(ArenaRewardTest, CardsShowOneByOneASkipTakesTheRestAndTheSummaryFollowsTh
     session->sent.clear();
     ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":2})")));
     openPacks();
-    ASSERT_EQ(sentTo(kReward).size(), 1u);
+    ASSERT_EQ(sentTo(kRewardRoute).size(), 1u);
     EXPECT_EQ(blocker->calls, std::vector<bool>{true});
     answerReward(rt::JSON::parse(R"({"cardlist":[101,102,103],"sp":{}})"));
     EXPECT_EQ(shownCards(), std::vector<int>{101});
@@ -321,7 +321,7 @@ TEST_F(ArenaRewardTest, AFailedRewardRequestLetsTheCapacityCheckGoAndLeavesOnlyC
   EXPECT_FALSE(view()->backFace());
   EXPECT_TRUE(view()->openBtn2()->visible());  // another try
   openPacks();
-  ASSERT_EQ(sentTo(kReward).size(), 2u);
+  ASSERT_EQ(sentTo(kRewardRoute).size(), 2u);
   answerReward(rt::JSON::parse(R"({"errcode":0})"));
   EXPECT_EQ(blocker->calls, (std::vector<bool>{true, false, true, false}));
   EXPECT_TRUE(recorder("CModuleCardShow")->entered.empty());
@@ -348,7 +348,7 @@ TEST_F(ArenaRewardTest, ThePackageFirstThenThePacksAskOnceAndThePackageFlipsToIt
 
   // Three packs with a package: every pack fades and the cards follow, with the reply held.
   openPacks();
-  EXPECT_EQ(sentTo(kReward).size(), 1u);
+  EXPECT_EQ(sentTo(kRewardRoute).size(), 1u);
   EXPECT_EQ(shownCards(), std::vector<int>{104});
   leaveCardShow();
   ASSERT_EQ(recorder("CModuleShop")->entered.size(), 1u);
@@ -367,6 +367,8 @@ TEST_F(ArenaRewardTest, AnAwardOfKnownKindsTakesTheLastAndUnknownKindsStopAfterT
   openPackage();
   answerReward(rt::JSON::parse(R"({"cardlist":[],"sp":{"exp":10}})"));
   EXPECT_TRUE(view()->backFace());
+  EXPECT_FALSE(view()->openBtn2()->visible());
+  EXPECT_FALSE(view()->cardMC()->getMovie("cardsp")->visible());
   EXPECT_TRUE(BigCardTextures::recorder()->calls.empty());
   frames(30);
   EXPECT_FALSE(view()->frontFace());
@@ -393,6 +395,19 @@ TEST_F(ArenaRewardTest, TheScreenStandsOverTheHiddenLobbyAndLeavingShowsItAgain)
   EXPECT_FALSE(view());
   EXPECT_EQ(StarlingSwfManager::o()->count(ArenaRewardView::LIBRARY), 0);
   EXPECT_TRUE(lobby->visible());
+}
+
+TEST_F(ArenaRewardTest, ARewardAnsweredAfterLeavingShowsNothingAndLetsTheCheckGo) {
+  table("arenaM", R"([{"win":"2","prize1":"p1-2","prize2":"0","sp":"0"}])");
+  ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":2})")));
+  openPacks();
+  ASSERT_EQ(sentTo(kRewardRoute).size(), 1u);
+  CEngine::exitModule(CModuleArenaReward::NAME);
+  frames(3);
+  answerReward(rt::JSON::parse(R"({"cardlist":[101],"sp":{}})"));
+  EXPECT_TRUE(recorder("CModuleCardShow")->entered.empty());
+  EXPECT_FALSE(module("CModuleNetworkLoading")->isEnter());
+  EXPECT_EQ(blocker->calls, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
