@@ -98,8 +98,10 @@ std::string ArenaRewardView::awardCardId(const rt::Value& sp) {
   if (!sp.isObject()) return id;
   for (const auto& key : sp.keys()) {
     const std::string amount = sp.get(key).toString();
-    if (key == "coin" || key == "diamond" || key == "fragment") id = key + ":" + amount;
-    else if (key == "ticket") id = "ldticket:" + amount;
+    if (key == "coin" || key == "diamond" || key == "fragment")
+      id = key + ":" + amount;
+    else if (key == "ticket")
+      id = "ldticket:" + amount;
   }
   return id;
 }
@@ -177,11 +179,13 @@ void ArenaRewardView::_initView() {
     return;
   }
 
-  const std::string picture = _row.get("prize1").toString().rfind("p1", 0) == 0 ? "cardPackage1.png" : "cardPackage2.png";
+  const std::string picture =
+      _row.get("prize1").toString().rfind("p1", 0) == 0 ? "cardPackage1.png" : "cardPackage2.png";
   const int N = int(std::min(_packNum, 0x7FFFFFFFu));
   auto goToFrame = [this](long long frame) {
     const long long last = std::max(_cardMC->totalFrames() - 1, 0);
-    if (frame > last) warnReward("the pack area has no frame " + std::to_string(frame) + "; its last one shows");
+    if (frame > last)
+      warnReward("the pack area has no frame " + std::to_string(frame) + "; its last one shows");
     _cardMC->gotoAndStop(int(std::clamp(frame, 0LL, last)), false);
   };
   if (!_hasSpPackage) {
@@ -269,7 +273,8 @@ bool ArenaRewardView::readRow() {
   auto [kind, count] = splitAtDash(_row.get("prize1").toString());
   _packNum = uintOf(count);
   if ((kind != "p1" && kind != "p2") || _packNum < 1) {
-    warnReward("the row's packs \"" + _row.get("prize1").toString() + "\" are not p1/p2 with a count; only close works");
+    warnReward("the row's packs \"" + _row.get("prize1").toString() +
+               "\" are not p1/p2 with a count; only close works");
     _packNum = 0;
     return false;
   }
@@ -286,9 +291,12 @@ bool ArenaRewardView::readRow() {
     }
     if (i == 1) item2Shown = true;
     auto [label, amount] = splitAtDash(prize.toString());
-    if (item->hasLabel(label)) item->gotoAndStop(label);
-    else warnReward("the item clip has no frame \"" + label + "\"");
-    if (auto tf = item->getTextField("valueTF")) CFontUtils::setStarlingEmbeddedFonts(tf, rt::Value("× " + amount));
+    if (item->hasLabel(label))
+      item->gotoAndStop(label);
+    else
+      warnReward("the item clip has no frame \"" + label + "\"");
+    if (auto tf = item->getTextField("valueTF"))
+      CFontUtils::setStarlingEmbeddedFonts(tf, rt::Value("× " + amount));
   }
   const rt::Value sp = _row.get("sp");
   _hasSpPackage = !(sp.isString() && sp.asString() == "0");
@@ -365,7 +373,8 @@ void ArenaRewardView::packsIn() {
 void ArenaRewardView::openBtnIn() {
   if (_openBtn) _openBtn->addEventListener(gpu::Event::TRIGGERED, _onOpen);
   if (!_cardMC) return;
-  auto skin = std::make_shared<gpu::Quad>(_cardMC->width() * 0.9, std::max(480.0 - 80.0 * _packNum, 360.0), 0xFFFFFF);
+  auto skin =
+      std::make_shared<gpu::Quad>(_cardMC->width() * 0.9, std::max(480.0 - 80.0 * _packNum, 360.0), 0xFFFFFF);
   skin->setAlpha(0);
   _clickLayer = std::make_shared<tqv::Button>(skin);
   _clickLayer->setX(475);
@@ -461,7 +470,8 @@ void ArenaRewardView::_playOpenPackageAnimation(std::function<void()> cb) {
     tween->scaleTo(1.3);
     tween->fadeTo(0);
     std::weak_ptr<gpu::Tween> weakTween = tween;
-    tween->onComplete = guarded([weakTween](ArenaRewardView& self) { self._removeTween(weakTween.lock(), nullptr); });
+    tween->onComplete =
+        guarded([weakTween](ArenaRewardView& self) { self._removeTween(weakTween.lock(), nullptr); });
     _openTweens.push_back(tween);
     last = tween;
   }
@@ -472,11 +482,13 @@ void ArenaRewardView::_playOpenPackageAnimation(std::function<void()> cb) {
     return;
   }
   std::weak_ptr<gpu::Tween> weakLast = last;
-  last->onComplete = guarded([weakLast, cb](ArenaRewardView& self) { self._removeTween(weakLast.lock(), cb); });
+  last->onComplete =
+      guarded([weakLast, cb](ArenaRewardView& self) { self._removeTween(weakLast.lock(), cb); });
   for (const auto& t : _openTweens) juggler->add(t);
 }
 
-void ArenaRewardView::_removeTween(const std::shared_ptr<gpu::Tween>& tween, const std::function<void()>& cb) {
+void ArenaRewardView::_removeTween(const std::shared_ptr<gpu::Tween>& tween,
+                                   const std::function<void()>& cb) {
   if (tween) {
     if (auto* j = rewardJuggler()) j->remove(tween.get());
     _openTweens.erase(std::remove(_openTweens.begin(), _openTweens.end(), tween), _openTweens.end());
@@ -488,14 +500,16 @@ void ArenaRewardView::_queryReward(std::function<void(const rt::Value&)> cb) {
   CardCountsCheckService::toBlock(true);
   CEngine::enterModule(kRewardOverlay);
   std::weak_ptr<ArenaRewardView> weak = std::static_pointer_cast<ArenaRewardView>(shared_from_this());
-  CRemoteCall::o()->request(REWARD_ROUTE, rt::Value::object(), CRemoteCall::Action([weak, cb](const rt::Value& reply) {
+  CRemoteCall::o()->request(REWARD_ROUTE, rt::Value::object(),
+                            CRemoteCall::Action([weak, cb](const rt::Value& reply) {
                               CEngine::exitModule(kRewardOverlay);
                               const bool failed = ArenaDraft::replyFailed(reply);
                               auto self = weak.lock();
                               if (failed || !self || self->_disposed) {
                                 // No summary follows: the capacity check is let go here.
                                 CardCountsCheckService::toBlock(false);
-                                if (failed) warnReward("the reward request failed: " + rt::JSON::stringify(reply));
+                                if (failed)
+                                  warnReward("the reward request failed: " + rt::JSON::stringify(reply));
                               }
                               if (!self || self->_disposed) return;
                               cb(failed ? rt::Value(nullptr) : reply);
@@ -513,10 +527,12 @@ void ArenaRewardView::_doCardShow() {
   const rt::Value list = _rewardData.get("cardlist");
   if (!list.isArray() && !list.isUndefined()) warnReward("the reward's cardlist is no list; no cards");
   const size_t count = list.isArray() ? std::min(list.size(), kMaxRewardCards) : 0;
-  if (list.isArray() && list.size() > count) warnReward("the reward holds more than 64 cards; the rest is dropped");
+  if (list.isArray() && list.size() > count)
+    warnReward("the reward holds more than 64 cards; the rest is dropped");
   for (size_t i = 0; i < count; ++i) {
     auto card = std::make_shared<Card>();
-    if (!card->initWithCardid(list[i].toInt())) warnReward("card " + list[i].toString() + " is not in the card tables");
+    if (!card->initWithCardid(list[i].toInt()))
+      warnReward("card " + list[i].toString() + " is not in the card tables");
     _rewardDataex.push(rt::Value(card));
     _pending.push_back(list[i]);
   }
@@ -535,8 +551,9 @@ void ArenaRewardView::showCard(const rt::Value& id) {
   card->initWithCardid(id.toInt());
   if (card->get("rarity").toNumber() > 3) _shareCardInfo = card;
   if (_skip) return;
-  CEngine::enterModule("CModuleCardShow",
-                       rt::Value::object({{"card", rt::Value(card)}, {"tweenEnable", false}, {"inShop", true}}));
+  CEngine::enterModule(
+      "CModuleCardShow",
+      rt::Value::object({{"card", rt::Value(card)}, {"tweenEnable", false}, {"inShop", true}}));
 }
 
 void ArenaRewardView::_showNextCard() {
@@ -600,10 +617,10 @@ void ArenaRewardView::_shareWeibo() {
     view->refreshWithData(card);
     if (layer) layer->removeChild(view);
     auto* lang = CToolLanguage::o();
-    rt::Value params =
-        rt::Value::object({{"value1", lang->getLanguageString("SSLIST_RARITY_" + card->get("rarity").toString())},
-                           {"value2", lang->getLanguageString("CARD_NAME_" + card->get("cardtype").toString())},
-                           {"productName", CApplicationConfig::o()->productName()}});
+    rt::Value params = rt::Value::object(
+        {{"value1", lang->getLanguageString("SSLIST_RARITY_" + card->get("rarity").toString())},
+         {"value2", lang->getLanguageString("CARD_NAME_" + card->get("cardtype").toString())},
+         {"productName", CApplicationConfig::o()->productName()}});
     const std::string text = lang->getLanguageString("WEIBO_SHARE_CARDSHOW22", params);
     CImageUtils::GetSnapShotBitmapData(view, [text](const std::shared_ptr<fl::BitmapData>& data) {
       if (!data) {
@@ -611,10 +628,11 @@ void ArenaRewardView::_shareWeibo() {
         return;
       }
       auto image = std::make_shared<fl::Bitmap>(data, "auto", false);
-      CEngine::enterModule("CModuleShareWeibo",
-                           rt::Value::object({{"style", 3},
-                                              {"defaultTxt", text},
-                                              {"image", rt::Value(std::static_pointer_cast<rt::Object>(image))}}));
+      CEngine::enterModule(
+          "CModuleShareWeibo",
+          rt::Value::object({{"style", 3},
+                             {"defaultTxt", text},
+                             {"image", rt::Value(std::static_pointer_cast<rt::Object>(image))}}));
     });
   });
 }
@@ -716,9 +734,11 @@ void ArenaRewardView::flip(const std::shared_ptr<gpu::Texture>& face) {
   });
   auto turnFront = guarded([back, front, boxed](ArenaRewardView&) {
     back->setVisible(false);
-    tw::TweenLite::to(front, 0.6, tw::Vars{{"rotationY", 0}}.setEase(&tw::Back::easeOutOvershoot3).setOnComplete(boxed));
+    tw::TweenLite::to(front, 0.6,
+                      tw::Vars{{"rotationY", 0}}.setEase(&tw::Back::easeOutOvershoot3).setOnComplete(boxed));
   });
-  tw::TweenLite::to(back, 0.5, tw::Vars{{"rotationY", 90}}.setEase(&tw::Circ::easeIn).setOnComplete(turnFront));
+  tw::TweenLite::to(back, 0.5,
+                    tw::Vars{{"rotationY", 90}}.setEase(&tw::Circ::easeIn).setOnComplete(turnFront));
 }
 
 void ArenaRewardView::dispose() {

@@ -56,7 +56,8 @@ class ArenaRewardView : public VUXSprite {
   static std::string awardCardId(const rt::Value& sp);
 
   // Builds the screen at once; the art library must be loaded (missing parts are logged and left out).
-  static std::shared_ptr<ArenaRewardView> create(std::shared_ptr<VUXTextureImage> screenImage, rt::Value info);
+  static std::shared_ptr<ArenaRewardView> create(std::shared_ptr<VUXTextureImage> screenImage,
+                                                 rt::Value info);
   ArenaRewardView(std::shared_ptr<VUXTextureImage> screenImage, rt::Value info);
   ~ArenaRewardView() override;
 

@@ -22,7 +22,9 @@ void CModuleArenaReward::onEnter(const rt::Value& params) {
   rt::Value info = params.isObject() && params.has("info") ? params.get("info") : rt::Value(nullptr);
   auto drawn = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene());
   std::shared_ptr<VUXTextureImage> image = drawn ? CToolStarlingImage::drawFlashToImage(*drawn) : nullptr;
-  if (!drawn) CToolLog::o()->warn("CModuleArenaReward: the running scene is no display-list scene; no picture under the rewards");
+  if (!drawn)
+    CToolLog::o()->warn(
+        "CModuleArenaReward: the running scene is no display-list scene; no picture under the rewards");
   CEngine::enterModule(kRewardModuleOverlay);
   std::weak_ptr<CModuleArenaReward> weak = std::static_pointer_cast<CModuleArenaReward>(shared_from_this());
   StarlingSwfManager::o()->loadStarlingSwf(

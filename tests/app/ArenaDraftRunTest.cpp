@@ -113,4 +113,3 @@ TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurn
 }
 
 }  // namespace
-

@@ -50,8 +50,13 @@ namespace {
 constexpr const char* kRewardRoute = ArenaRewardView::REWARD_ROUTE;
 
 rt::Value cardRow(int id, int rarity) {
-  return rt::Value::object({{"cardid", id}, {"cardtype", id / 10}, {"level", 1}, {"rarity", rarity},
-                            {"groupid", 1}, {"groupid2", 0}, {"elementalid", 1}});
+  return rt::Value::object({{"cardid", id},
+                            {"cardtype", id / 10},
+                            {"level", 1},
+                            {"rarity", rarity},
+                            {"groupid", 1},
+                            {"groupid2", 0},
+                            {"elementalid", 1}});
 }
 
 // The capacity check, recording what it is told.
@@ -73,16 +78,18 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
     rt::Settings::o().set("bundle", LibraryBundle::builtBundle().string());
     Swf::init(VUXRootNode::o());
     BigCardTextures::install(nullptr);
-    CEngine::assetManager()->addObject("cardbase", rt::Value::array({cardRow(101, 5), cardRow(102, 2), cardRow(103, 4),
-                                                                      cardRow(104, 3)}));
+    CEngine::assetManager()->addObject(
+        "cardbase", rt::Value::array({cardRow(101, 5), cardRow(102, 2), cardRow(103, 4), cardRow(104, 3)}));
     CardDataManager::_reset();
     for (const char* name : {"lang_cn", "arenaM", "arenaE", "cardLevelup"}) loadContentTable(name);
     rt::Value lang = JsonManager::o()->getJson("lang_cn", true);
-    for (const char* key : {"CARD_NAME_10", "CARD_TYPE_DESP_10"}) lang.push(rt::Value::object({{"langid", key}, {"lang_cn", key}}));
+    for (const char* key : {"CARD_NAME_10", "CARD_TYPE_DESP_10"})
+      lang.push(rt::Value::object({{"langid", key}, {"lang_cn", key}}));
     CEngine::assetManager()->addObject("lang_cn", lang);
     CToolLanguage::resetInstance();
     CToolLanguage::o()->init();
-    for (const char* name : {"CModuleCardShow", "CModuleShop", "CModuleShareWeibo"}) recorders.push_back(record(name));
+    for (const char* name : {"CModuleCardShow", "CModuleShop", "CModuleShareWeibo"})
+      recorders.push_back(record(name));
     auto manager = CEngine::sharedEngine()->moduleManager();
     manager->unregister(rt::Value("CModuleCardCountsCheck"));
     blocker = std::make_shared<BlockRecorder>();
@@ -102,7 +109,9 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
     CToolLanguage::resetInstance();
     GpuEngineTest::TearDown();
   }
-  static std::shared_ptr<CModuleArenaReward> reward() { return module<CModuleArenaReward>(CModuleArenaReward::NAME); }
+  static std::shared_ptr<CModuleArenaReward> reward() {
+    return module<CModuleArenaReward>(CModuleArenaReward::NAME);
+  }
   static std::shared_ptr<ArenaRewardView> view() { return reward() ? reward()->view() : nullptr; }
   std::shared_ptr<RecordingModule> recorder(const std::string& name) const {
     for (const auto& r : recorders)
@@ -126,7 +135,9 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
     for (int i = 0; i < n; ++i) frame();
   }
   // Replaces a reward table by the given rows.
-  static void table(const char* name, const char* rows) { CEngine::assetManager()->addObject(name, rt::JSON::parse(rows)); }
+  static void table(const char* name, const char* rows) {
+    CEngine::assetManager()->addObject(name, rt::JSON::parse(rows));
+  }
   // Enters with the record and runs frames until the screen stands and its open buttons are live.
   void enter(const rt::Value& info) {
     CEngine::enterModule(CModuleArenaReward::NAME, rt::Value::object({{"info", info}}));
@@ -145,13 +156,17 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
     ASSERT_TRUE(view()->openBtn2());
     view()->openBtn2()->dispatchEventWith(gpu::Event::TRIGGERED, true);
   }
-  std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const { return requestsTo(*session, route); }
+  std::vector<FakeSessionClient::Sent> sentTo(const std::string& route) const {
+    return requestsTo(*session, route);
+  }
   void answerReward(const rt::Value& reply) {
     ASSERT_FALSE(sentTo(kRewardRoute).empty());
     session->reply(sentTo(kRewardRoute).back().id, reply);
     frames(2);
   }
-  static void leaveCardShow() { CEventBus::sharedBus()->dispatchEventWith(ArenaRewardView::CARD_SHOW_EXIT, false, nullptr); }
+  static void leaveCardShow() {
+    CEventBus::sharedBus()->dispatchEventWith(ArenaRewardView::CARD_SHOW_EXIT, false, nullptr);
+  }
   static void skip() { CEventBus::sharedBus()->dispatchEventWith(ArenaRewardView::SKIP, false, nullptr); }
   // Answers the award faces asked so far with a plain texture; answers their ids.
   std::vector<std::string> answerFaces() {
@@ -182,12 +197,15 @@ TEST_F(ArenaRewardTest, TheRowIsTheFirstWhoseWinIsTheWinCountAsText) {
     const char* info;
     const char* prize1;  // null: no row
   };
-  for (const Case& c : {Case{R"({"type":0,"win":7})", "p1-1"}, Case{R"({"type":0,"win":"7"})", "p1-1"}, Case{R"({"type":"0","win":7})", "p1-1"},
-                        Case{R"({"type":1})", "p2-3"}, Case{R"({"type":2,"win":0})", "p2-3"},
-                        Case{R"({"type":1,"win":7})", "p2-4"}, Case{R"({"type":0,"win":3})", nullptr}}) {
+  for (const Case& c : {Case{R"({"type":0,"win":7})", "p1-1"}, Case{R"({"type":0,"win":"7"})", "p1-1"},
+                        Case{R"({"type":"0","win":7})", "p1-1"}, Case{R"({"type":1})", "p2-3"},
+                        Case{R"({"type":2,"win":0})", "p2-3"}, Case{R"({"type":1,"win":7})", "p2-4"},
+                        Case{R"({"type":0,"win":3})", nullptr}}) {
     rt::Value row = ArenaRewardView::rewardRow(rt::JSON::parse(c.info));
-    if (c.prize1) EXPECT_EQ(row.get("prize1").toString(), c.prize1) << c.info;
-    else EXPECT_TRUE(row.isNull() || row.isUndefined()) << c.info;
+    if (c.prize1)
+      EXPECT_EQ(row.get("prize1").toString(), c.prize1) << c.info;
+    else
+      EXPECT_TRUE(row.isNull() || row.isUndefined()) << c.info;
   }
 }
 
@@ -198,8 +216,9 @@ TEST_F(ArenaRewardTest, PacksPrizesAndLabelsAreStagedByTheRow) {
   };
   for (const Case& c : {Case{"0", 2}, Case{"1", 7}}) {
     SCOPED_TRACE(c.sp);
-    table("arenaM", (std::string(R"([{"win":"3","prize1":"p2-3","prize2":"coin-500","prize3":"0","sp":")") + c.sp +
-                     R"("}])").c_str());
+    table("arenaM", (std::string(R"([{"win":"3","prize1":"p2-3","prize2":"coin-500","prize3":"0","sp":")") +
+                     c.sp + R"("}])")
+                        .c_str());
     ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":3})")));
     auto main = view()->main();
     auto item1 = main->getMovie("item1"), item2 = main->getMovie("item2"), label = main->getMovie("labelMC");
@@ -233,11 +252,13 @@ TEST_F(ArenaRewardTest, PacksPrizesAndLabelsAreStagedByTheRow) {
 }
 
 TEST_F(ArenaRewardTest, AMissingOrUnreadableRowLeavesOnlyTheCloseButton) {
-  for (const char* rows : {R"([{"win":"5","prize1":"p1-1","sp":"0"}])", R"([{"win":"3","prize1":"p3-2","sp":"0"}])",
-                           R"([{"win":"3","prize1":"p1-0","sp":"0"}])"}) {
+  for (const char* rows :
+       {R"([{"win":"5","prize1":"p1-1","sp":"0"}])", R"([{"win":"3","prize1":"p3-2","sp":"0"}])",
+        R"([{"win":"3","prize1":"p1-0","sp":"0"}])"}) {
     SCOPED_TRACE(rows);
     table("arenaM", rows);
-    CEngine::enterModule(CModuleArenaReward::NAME, rt::Value::object({{"info", rt::JSON::parse(R"({"type":0,"win":3})")}}));
+    CEngine::enterModule(CModuleArenaReward::NAME,
+                         rt::Value::object({{"info", rt::JSON::parse(R"({"type":0,"win":3})")}}));
     for (int i = 0; i < 200 && !view(); ++i) frame();
     ASSERT_TRUE(view());
     frames(40);
@@ -358,7 +379,8 @@ TEST_F(ArenaRewardTest, ThePackageFirstThenThePacksAskOnceAndThePackageFlipsToIt
 }
 
 TEST_F(ArenaRewardTest, AnAwardOfKnownKindsTakesTheLastAndUnknownKindsStopAfterTheBack) {
-  EXPECT_EQ(ArenaRewardView::awardCardId(rt::JSON::parse(R"({"coin":5,"other":1,"fragment":"3"})")), "fragment:3");
+  EXPECT_EQ(ArenaRewardView::awardCardId(rt::JSON::parse(R"({"coin":5,"other":1,"fragment":"3"})")),
+            "fragment:3");
   EXPECT_EQ(ArenaRewardView::awardCardId(rt::JSON::parse(R"({"diamond":4,"ticket":1})")), "ldticket:1");
   EXPECT_EQ(ArenaRewardView::awardCardId(rt::JSON::parse(R"({"exp":4})")), "");
 
@@ -389,7 +411,8 @@ TEST_F(ArenaRewardTest, TheScreenStandsOverTheHiddenLobbyAndLeavingShowsItAgain)
   EXPECT_EQ(StarlingSwfManager::o()->count(ArenaRewardView::LIBRARY), 0);
 
   // Left before the art arrives: nothing is pushed and the reference goes back.
-  CEngine::enterModule(CModuleArenaReward::NAME, rt::Value::object({{"info", rt::JSON::parse(R"({"type":0,"win":1})")}}));
+  CEngine::enterModule(CModuleArenaReward::NAME,
+                       rt::Value::object({{"info", rt::JSON::parse(R"({"type":0,"win":1})")}}));
   CEngine::exitModule(CModuleArenaReward::NAME);
   frames(30);
   EXPECT_FALSE(view());

@@ -54,7 +54,8 @@ inline void drawBigCardToTexture(const rt::Value& cardid, Callback callback, dou
   service().draw(cardid, std::move(callback), scale);
 }
 
-inline void drawBigCardToTextureWithScale(const rt::Value& cardid, Callback callback, double scaleX, double scaleY) {
+inline void drawBigCardToTextureWithScale(const rt::Value& cardid, Callback callback, double scaleX,
+                                          double scaleY) {
   service().drawWithScale(cardid, std::move(callback), scaleX, scaleY);
 }
 
