@@ -5,8 +5,9 @@
 // ladder reminders are scheduled. Closing the map runs the chain: the tasks are asked for, then the
 // new-activity notice shows and a tap takes it away. An achievement completed on the server brings the
 // congratulation box and the menu's badge; the box's confirm starts the achievement guide, whose tap
-// is let through; the achievement screen lists the completed row first with its claim button, and the
-// claim brings the reward box (its coins and ticket) and the row's complete mark.
+// is let through; the achievement screen (tab 0, the banner at 1 of 13) lists the completed row first
+// with its claim button, and the claim brings the reward box (its coins and ticket) and the row's
+// complete mark.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -71,12 +72,13 @@ class CheckinRunTest : public ClientRunTest {
   static int cellX(int i) { return 40 + 110 * (i % 8); }
   static int cellY(int i) { return 130 + 110 * (i / 8); }
   // The reward boxes' diamond, coin and ticket icons; the notice's plate ("guide5"); the menu's badge;
-  // the achievement guide's plate ("cardupgrade"); the achievement rows (tools/make-achievement-art.py):
-  // the shining ground of a completed row, the grey ground of an open one, the claim button, the
+  // the achievement guide's plate ("cardupgrade"); the achievement screen (tools/make-achievement-art.py):
+  // the chosen tab's cover, the banner bar's fill and track, the shining ground of a completed row, the grey ground of an open one, the claim button, the
   // complete mark, the big coin icon in colour.
   static constexpr uint32_t kDiamond = 0x40A0E0, kBoxCoin = 0xD0B020, kBoxTicket = 0xC0C0C0, kNotice = 0x3050A0,
                             kBadge = 0xFF2020, kGuide = 0xF0B070, kShine = 0xE8C060, kGrey = 0x6A6A6A,
-                            kClaim = 0x30C040, kComplete = 0x2050D0, kCoin = 0xF0B000;
+                            kClaim = 0x30C040, kComplete = 0x2050D0, kCoin = 0xF0B000, kCover = 0xF0C040,
+                            kBarFill = 0x40D060, kBarTrack = 0x101010;
 };
 
 TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementIsClaimed) {
@@ -147,6 +149,12 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
   // The screen: the completed row first, shining, its coin icon in colour and its claim button; the
   // next rows grey. The claim: the reward box, then the row's button gone.
   const auto& ach = *s["ach"];
+  // Tab 0 chosen (its cover shown), the four others as buttons; the banner's bar at 1 of 13 (a 400-wide
+  // fill from x 262: about 31).
+  EXPECT_TRUE(has(ach, kCover, 20, 110, 190, 166, 5000)) << std::hex << ach.getPixel(40, 150);
+  for (int tab = 1; tab < 5; ++tab) EXPECT_FALSE(has(ach, kCover, 20 + 180 * tab, 110, 190 + 180 * tab, 166, 100)) << tab;
+  EXPECT_EQ(ach.getPixel(288, 48), kBarFill) << std::hex << ach.getPixel(288, 48);
+  EXPECT_EQ(ach.getPixel(296, 48), kBarTrack) << std::hex << ach.getPixel(296, 48);
   EXPECT_TRUE(has(ach, kShine, 10, 185, 510, 280, 5000)) << std::hex << ach.getPixel(300, 270);
   EXPECT_TRUE(has(ach, kCoin, 18, 193, 96, 270, 2000)) << std::hex << ach.getPixel(57, 232);
   EXPECT_TRUE(has(ach, kClaim, 806, 206, 924, 258, 2000)) << std::hex << ach.getPixel(865, 240);
