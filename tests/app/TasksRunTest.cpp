@@ -1,7 +1,8 @@
 // The bounty and activity tasks end to end: the kestrove program run headless as "tasks-new" against the
 // local test server over real sockets, checked on its screenshots and on the server's records. The home's
 // check-in (already taken today) runs its chain into the new-task dialog: the two older tasks stand at
-// once, the published task slides in after them with its new mark, and a tap closes the dialog. The task
+// once (the one with 1 s left counts down to 00 and stays), the published task slides in after them with
+// its new mark, and a tap closes the dialog. The task
 // screen shows its rows; a reset (question confirmed) puts the replacing task's picture and card reward
 // in the row, and the server swaps the task under the same orderid. The activity panel (the player given
 // 55 points, box 30 taken, the noon window open) fills its bar, shows its boxes by state, claims box 50
@@ -37,6 +38,13 @@ class TasksRunTest : public ClientRunTest {
   // its coin (TaskMoney frame 1); the reward box's coin icon.
   static constexpr uint32_t kBand = 0x1F303E, kPicture6 = 0xA040C0, kNew = 0xE02020, kPlate = 0x6030A0,
                             kMoneyCoin = 0xF0C020, kBoxCoin = 0xD0B020;
+  // Whether two pictures agree on every pixel of [x0, x1) x [y0, y1).
+  static bool same(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (a.getPixel(x, y) != b.getPixel(x, y)) return false;
+    return true;
+  }
   // Whether the picture has at least n pixels of exactly that colour in [x0, x1) x [y0, y1).
   static bool has(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1, int n) {
     int found = 0;
@@ -56,7 +64,7 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
         " --at on:loginInByMobileButton:tap:loginInByMobileButton"
         // The check-in chain's new-task dialog: before the slide and after it; a tap closes it.
         " --screenshot on:taskItem0:" + shot("dialog0") + " --screenshot +1500:" + shot("dialog") +
-        " --at +100:tap:480,320 --at +800:enter:CModuleTask --screenshot on:taskItem0:" + shot("screen") +
+        " --screenshot +1200:" + shot("dialog2") + " --at +100:tap:480,320 --at +800:enter:CModuleTask --screenshot on:taskItem0:" + shot("screen") +
         " --at +100:tap:resetBtn --at +800:tap:confirmBtn --screenshot +1000:" + shot("reset") +
         " --at +100:tap:closeBtn --at +1500:enter:CModuleActiveTask --screenshot on:CActiveTaskMain:" +
         shot("active") + " --at +500:tap:850,68 --screenshot +1500:" + shot("award") +
@@ -74,7 +82,8 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   ASSERT_EQ(code, 0) << err << out;
   auto dialog0 = fl::BitmapData::loadPng(shot("dialog0")), dialog = fl::BitmapData::loadPng(shot("dialog")),
        complete = fl::BitmapData::loadPng(shot("complete")), paid = fl::BitmapData::loadPng(shot("paid"));
-  ASSERT_TRUE(dialog0 && dialog && complete && paid);
+  auto dialog2 = fl::BitmapData::loadPng(shot("dialog2"));
+  ASSERT_TRUE(dialog0 && dialog && dialog2 && complete && paid);
   // Four tasks, three rows: tasks 4 and 2 stand at once, task 6 (published) comes in third with its mark.
   EXPECT_EQ(dialog0->getPixel(300, 400), kRow) << std::hex << dialog0->getPixel(300, 400);
   EXPECT_EQ(dialog0->getPixel(640, 200), kBand) << std::hex << dialog0->getPixel(640, 200);
@@ -82,6 +91,10 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   EXPECT_EQ(dialog->getPixel(640, 200), kPicture6) << std::hex << dialog->getPixel(640, 200);
   EXPECT_TRUE(has(*dialog, kNew, 720, 115, 790, 145, 200));
   EXPECT_FALSE(has(*dialog0, kNew, 0, 0, 960, 640, 200));
+  // Task 2 had 1 s left: its seconds tick once (01, then 00) and then stay; its hours and minutes never move.
+  EXPECT_TRUE(same(*dialog0, *dialog, 315, 448, 390, 474));
+  EXPECT_FALSE(same(*dialog0, *dialog, 410, 448, 440, 474));
+  EXPECT_TRUE(same(*dialog, *dialog2, 315, 448, 440, 474));
   // The completion: the screen below dimmed (black at 0.6) around the plate, task 2's coins; then the
   // reward box's coins.
   auto energyShot = fl::BitmapData::loadPng(shot("energy"));
