@@ -2,8 +2,8 @@
 // local test server over real sockets, checked on its screenshots and on the server's records. The home's
 // check-in (already taken today) runs its chain into the new-task dialog: the two older tasks stand at
 // once (the one with 1 s left counts down to 00 and stays), the published task slides in after them with
-// its new mark, and a tap closes the dialog. The task
-// screen shows its rows; a reset (question confirmed) puts the replacing task's picture and card reward
+// its new mark, and a tap closes the dialog. The globe's task button opens the task screen, which
+// shows its rows; a reset (question confirmed) puts the replacing task's picture and card reward
 // in the row, and the server swaps the task under the same orderid. The activity panel (the player given
 // 55 points, box 30 taken, the noon window open) fills its bar, shows its boxes by state, claims box 50
 // with the claim button, and the free-energy row's claim turns its button grey. A task completed on the
@@ -38,6 +38,8 @@ class TasksRunTest : public ClientRunTest {
   // its coin (TaskMoney frame 1); the reward box's coin icon.
   static constexpr uint32_t kBand = 0x1F303E, kPicture6 = 0xA040C0, kNew = 0xE02020, kPlate = 0x6030A0,
                             kMoneyCoin = 0xF0C020, kBoxCoin = 0xD0B020;
+  // The globe's task button (content/art/mainSceneStarling_day.json).
+  static constexpr uint32_t kTaskButton = 0xA040C0;
   // Whether two pictures agree on every pixel of [x0, x1) x [y0, y1).
   static bool same(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y)
@@ -64,7 +66,9 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
         " --at on:loginInByMobileButton:tap:loginInByMobileButton"
         // The check-in chain's new-task dialog: before the slide and after it; a tap closes it.
         " --screenshot on:taskItem0:" + shot("dialog0") + " --screenshot +1500:" + shot("dialog") +
-        " --screenshot +1200:" + shot("dialog2") + " --at +100:tap:480,320 --at +800:enter:CModuleTask --screenshot on:taskItem0:" + shot("screen") +
+        " --screenshot +1200:" + shot("dialog2") + " --at +100:tap:480,320 --screenshot +800:" + shot("home") +
+        // The globe's task button (the violet plate at the screen's left edge) opens the task screen.
+        " --at +100:tap:30,380 --screenshot on:taskItem0:" + shot("screen") +
         " --at +100:tap:resetBtn --at +800:tap:confirmBtn --screenshot +1000:" + shot("reset") +
         " --at +100:tap:closeBtn --at +1500:enter:CModuleActiveTask --screenshot on:CActiveTaskMain:" +
         shot("active") + " --at +500:tap:850,68 --screenshot +1500:" + shot("award") +
@@ -83,7 +87,9 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   auto dialog0 = fl::BitmapData::loadPng(shot("dialog0")), dialog = fl::BitmapData::loadPng(shot("dialog")),
        complete = fl::BitmapData::loadPng(shot("complete")), paid = fl::BitmapData::loadPng(shot("paid"));
   auto dialog2 = fl::BitmapData::loadPng(shot("dialog2"));
-  ASSERT_TRUE(dialog0 && dialog && dialog2 && complete && paid);
+  auto home = fl::BitmapData::loadPng(shot("home"));
+  ASSERT_TRUE(dialog0 && dialog && dialog2 && complete && paid && home);
+  EXPECT_EQ(home->getPixel(30, 380), kTaskButton) << std::hex << home->getPixel(30, 380);
   // Four tasks, three rows: tasks 4 and 2 stand at once, task 6 (published) comes in third with its mark.
   EXPECT_EQ(dialog0->getPixel(300, 400), kRow) << std::hex << dialog0->getPixel(300, 400);
   EXPECT_EQ(dialog0->getPixel(640, 200), kBand) << std::hex << dialog0->getPixel(640, 200);
