@@ -129,6 +129,7 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   bool swapped = false;
   for (const auto& t : tasks["current"].items()) swapped = swapped || (t["orderid"].toString() == "o3" && t["taskid"].toInt() == 5);
   EXPECT_TRUE(swapped) << rt::JSON::stringify(tasks);
+  EXPECT_EQ(tasks["diamond"].toInt(), 100 - 10 + 10) << "the reset takes 10 diamonds, box 50 gives 10";
   // 55 of 100 points: the bar filled to x 150 + 315.7; box 30 opened (its lower half), 50 active, 70 closed.
   EXPECT_EQ(active->getPixel(440, 72), kFill) << std::hex << active->getPixel(440, 72);
   EXPECT_EQ(active->getPixel(500, 72), kTrack) << std::hex << active->getPixel(500, 72);
