@@ -20,6 +20,7 @@
 #include "extensions/Umengame.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
+#include "flow/CModuleBattleReady.h"
 #include "fl/SymbolLibrary.h"
 #include "kernel/CSoundManager.h"
 #include "data/DataManagers.h"
@@ -204,6 +205,12 @@ TEST_F(StoryGuideTest, EachStageHasItsTableAndOneControllerForTheRun) {
   }
   EXPECT_EQ(newLevelGuide::level3::BattleGuideView::cls().name(),
             "vuxt.game.ui.battle.newLevelGuide.level3.BattleGuideView");
+  // "1-3-1" outside the prelude fights gets its guide; inside, the plain table, but its voices load.
+  EXPECT_EQ(CModuleBattleReady::guidePackageFor(rt::JSON::parse(R"({"battleType": 1, "level": "1-3-1"})")),
+            "newLevelGuide.level3");
+  EXPECT_EQ(CModuleBattleReady::guidePackageFor(rt::JSON::parse(R"({"battleType": 7, "level": "1-3-1"})")), "");
+  EXPECT_EQ(rt::JSON::stringify(CModuleBattleReady::guideSounds("1-3-1")),
+            R"(["otherSound/guide/guide8.mp3","otherSound/guide/guide9.mp3","otherSound/guide/guide10.mp3"])");
 }
 
 TEST_F(StoryGuideTest, TheTableHidesEntrustingAndTheOptionsButKeepsEscape) {
@@ -433,6 +440,8 @@ TEST_F(StoryStageTest, HandlersWaitForThePlayersTurnAndASecondFightStartsFresh) 
   tapCard(0);
   EXPECT_EQ(voice(), 2) << "the new table introduces the soldiers again";
   EXPECT_EQ(shown(), "p5");
+  table->_entrust();
+  EXPECT_EQ(shown(), "-") << "entrusting takes the pointing away";
 }
 
 TEST_F(StoryStageTest, TheSecondStagesPanelsAreGuidePanelsAndTheThirdGreysItsSlider) {
@@ -542,6 +551,7 @@ TEST_F(StoryPlaybackTest, ExplanationsHoldThePlaybackUntilClicked) {
     EXPECT_EQ(shown(), "-");
     dropTable();
   }
+  EXPECT_EQ(analyticsCount("EVENT_BEGIN_1_ZHANDOULI"), 2u) << "each strength explanation of 1-1-1";
 }
 
 TEST_F(StoryPlaybackTest, TheLifeExplanationWaitsASecondWhateverTheSpeed) {
