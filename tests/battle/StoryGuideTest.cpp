@@ -17,6 +17,7 @@
 #include "ctl/Button.h"
 #include "artlib/SwfSprite.h"
 #include "data/Card.h"
+#include "data/GuideService.h"
 #include "extensions/Umengame.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
@@ -211,6 +212,11 @@ TEST_F(StoryGuideTest, EachStageHasItsTableAndOneControllerForTheRun) {
   EXPECT_EQ(CModuleBattleReady::guidePackageFor(rt::JSON::parse(R"({"battleType": 7, "level": "1-3-1"})")), "");
   EXPECT_EQ(rt::JSON::stringify(CModuleBattleReady::guideSounds("1-3-1")),
             R"(["otherSound/guide/guide8.mp3","otherSound/guide/guide9.mp3","otherSound/guide/guide10.mp3"])");
+  // "1-7-1" only until its guide has its first step.
+  rt::Value seventh = rt::JSON::parse(R"({"battleType": 1, "level": "1-7-1"})");
+  EXPECT_EQ(CModuleBattleReady::guidePackageFor(seventh), "levelguide.level7");
+  GuideService::inst()->updateGuide2("battle1-7-1");
+  EXPECT_EQ(CModuleBattleReady::guidePackageFor(seventh), "");
 }
 
 TEST_F(StoryGuideTest, TheTableHidesEntrustingAndTheOptionsButKeepsEscape) {
