@@ -167,3 +167,24 @@ ending("ladder-zero-lose", "A Ladder loss (type 3) with ladderScore 0.", False, 
 ending("reward-drawcard", "win4 ending with an award-card draw (drawCard true).", True,
        {"coin": 60, "exp": 15, "drawCard": True})
 ending("reward-none", "win4 ending without a reward object.", True, None)
+
+
+# The guided story stages' two-round battle: rounds.json's first two rounds (round 1 with a resolve step
+# whose first target changes the player's life), each with a "SubLifeContLimit" trigger (25) after the
+# strength comparison, then the win.
+story = copy.deepcopy(json.load(open(DIR + "rounds.json")))
+story_steps = story["steps"]
+last_round_end = [i for i, s in enumerate(story_steps) if subroute(s) == "onRoundEnd"][1]
+story_end = copy.deepcopy(story_steps[-1])
+story_steps = story_steps[:last_round_end + 1] + [story_end]
+for s in story_steps:
+    if subroute(s) == "onRoundEnd":
+        ops = body(s)["round"]["operations"]
+        n = body(s)["round"]["roundNum"]
+        ops[1:1] = [{"step": "trigger", "type": 25, "source": "card2_%d" % (n - 1), "target": "player1"},
+                    {"step": "end", "type": 25, "source": "card2_%d" % (n - 1)}]
+end_body = body(story_end)
+end_body["msgIndex"] = body(story_steps[last_round_end])["msgIndex"] + 1
+end_body["duel"]["currentRound"] = 2
+write("story-two-rounds", "rounds.json cut to its first two rounds, each with a SubLifeContLimit trigger, then "
+      "the win: the guided story stages' battle.", story_steps)

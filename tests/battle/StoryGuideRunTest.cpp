@@ -1,11 +1,13 @@
-// The guided first story stage in process against the lockstep test server: the battle's own modules
-// pick the stage's table and controller, and the player follows the frames: the hand on the card, the
-// soldier slider, the start-fight explanation and button; every strength comparison holds the round
-// until its explanation is tapped away; the battle reaches the result module.
+// The guided story stages in process against the lockstep test server: the battle's own modules pick
+// the stage's table and controller, and the player follows the frames (a hand on a card taps it, a hand
+// on the slider chooses all soldiers, a hand on the start-fight button presses it, a click guide is
+// tapped away); the round playback waits for its explanations; the battle reaches the result module.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FlowRun.h"
 #include "artlib/Button.h"
@@ -16,72 +18,92 @@
 #include "model/Player.h"
 #include "model/Round.h"
 #include "startup/GuideManager.h"
-#include "tutorial/StoryLevelViews.h"
+#include "tutorial/StoryGuideBaseView.h"
 #include "ui/VFlashRootNode.h"
 #include "views/BattleCardView.h"
 #include "views/SBattleCardView.h"
 
 namespace {
 
-class StoryGuideRunTest : public FlowRun {
- protected:
-  static std::shared_ptr<fl::MovieClip> guide() {
-    return std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("battleGuideNew"));
-  }
-};
+class StoryGuideRunTest : public FlowRun {};
 
-TEST_F(StoryGuideRunTest, TheFirstStagePlaysByItsFramesToTheResult) {
+TEST_F(StoryGuideRunTest, StagesPlayByTheirFramesToTheResult) {
+  struct Case {
+    const char* level;
+    const char* log;
+    std::map<int, int> clicks;  // click guide frame -> times
+    std::vector<std::string> soldiers;  // soldierNum of each choice sent
+  } cases[] = {
+      // A strength explanation each round, the start-fight explanation once; all soldiers each time
+      // (the server leaves 6 after round 1).
+      {"1-1-1", "story-two-rounds", {{3, 1}, {4, 2}}, {"10", "6"}},
+      // Card 2 with no soldiers, after the round-1 life change the explanation; then card 1 with all.
+      {"1-3-1", "story-two-rounds", {{23, 1}}, {"0", "6"}},
+      // The round-1 click guide, the first round-1 "SubLifeContLimit" explained; round 2 with none.
+      {"1-4-1", "story-two-rounds", {{34, 1}, {36, 1}}, {"10", "0"}},
+  };
   bool loaded = false;
   CClass::loadSwf({"guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
   ASSERT_TRUE(until([&] { return loaded; }));
-  std::string log = readFile(scenarioPath("rounds"));
-  ASSERT_FALSE(log.empty());
-  server.sessionControl("script", rt::JSON::parse(log));
-  account->hold = true;
-  play(rt::Value::object({{"battleType", 1}, {"level", "1-1-1"}, {"bgid", 2}}), false);
-  ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
-  auto table = std::dynamic_pointer_cast<newLevelGuide::level1::BattleGuideView>(ready()->currentView());
-  ASSERT_TRUE(table) << "the stage's own table";
-  auto clip = guide();
+  auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("battleGuideNew"));
   ASSERT_TRUE(clip);
-  auto above = VFlashRootNode::o()->aboveLayer().get();
-  int strength = 0, startGuides = 0, fights = 0;
-  std::string seen;
-  // What the frames ask, until the battle ends.
-  ASSERT_TRUE(until([&] {
-    if (account->entries > 0) return true;
-    if (!clip->parent()) return false;
-    int frame = clip->currentFrame();
-    bool click = clip->parent() == above;
-    std::string step = (click ? "c" : "p") + std::to_string(frame);
-    if (seen.empty() || seen.substr(seen.rfind(' ') + 1) != step) seen += " " + step;
-    if (click) {
-      strength += frame == 4;
-      startGuides += frame == 3;
-      fl::MouseEvent e(fl::MouseEvent::CLICK);
-      clip->dispatchEvent(e);
-    } else if (frame == 1 && table->panelState() == BattleView::Panel_State_Normal) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    std::string log = readFile(scenarioPath(c.log));
+    ASSERT_FALSE(log.empty());
+    server.sessionControl("script", rt::JSON::parse(log));
+    account->hold = true;
+    account->entries = 0;
+    size_t before = trace->texts("request").size();
+    play(rt::Value::object({{"battleType", 1}, {"level", c.level}, {"bgid", 2}}), false);
+    ASSERT_TRUE(until([&] { return ready()->currentView() != nullptr; }));
+    auto table = std::dynamic_pointer_cast<newLevelGuide::BattleGuideBaseView>(ready()->currentView());
+    ASSERT_TRUE(table) << "the stage's own table";
+    auto above = VFlashRootNode::o()->aboveLayer().get();
+    std::map<int, int> clicks;
+    std::string seen;
+    auto tap = [&](int index) {
       auto me = CDataModuleDuel::current()->myself();
-      for (size_t i = 0; i < table->myCardViewList().size(); ++i)
-        if (auto card = me->cardAt(int(i)); card && !card->used()) {
-          table->myCardViewList()[i]->sBattleCardView()->touchButton()->dispatchEventWith(gpu::Event::TRIGGERED, true);
-          break;
-        }
-    } else if (frame == 5 && table->panelState() != BattleView::Panel_State_Normal) {
-      table->choosedSoliderNum(table->remainSoliderNum());
-    } else if (frame == 7) {
-      auto button = table->chooseNumPanel()->getChildByName("startFightButton");
-      fl::MouseEvent e(fl::MouseEvent::CLICK);
-      button->dispatchEvent(e);
-      ++fights;
-    }
-    return false;
-  })) << seen << "\n" << trace->text();
-  EXPECT_EQ(fights, 4) << seen;
-  EXPECT_EQ(strength, 4) << "one explanation per strength comparison: " << seen;
-  EXPECT_EQ(startGuides, 1) << "the start-fight explanation once: " << seen;
-  EXPECT_TRUE(account->params["win"].truthy());
-  EXPECT_FALSE(clip->parent() == above) << "nothing left over everything";
+      auto card = me ? me->cardAt(index) : nullptr;
+      if (!card || card->used()) return;
+      table->myCardViewList()[size_t(index)]->sBattleCardView()->touchButton()->dispatchEventWith(gpu::Event::TRIGGERED, true);
+    };
+    ASSERT_TRUE(until([&] {
+      if (account->entries > 0) return true;
+      if (!clip->parent()) return false;
+      int frame = clip->currentFrame();
+      bool click = clip->parent() == above;
+      std::string step = (click ? "c" : "p") + std::to_string(frame);
+      if (seen.empty() || seen.substr(seen.rfind(' ') + 1) != step) seen += " " + step;
+      bool choosing = table->panelState() != BattleView::Panel_State_Normal;
+      if (click) {
+        ++clicks[frame];
+        fl::MouseEvent e(fl::MouseEvent::CLICK);
+        clip->dispatchEvent(e);
+      } else if (!choosing && (frame == 1 || frame == 14 || frame == 21 || frame == 35 || frame == 31)) {
+        tap(0);
+      } else if (!choosing && (frame == 22 || frame == 37 || frame == 38)) {
+        tap(1);
+      } else if (choosing && (frame == 5 || frame == 15)) {
+        table->choosedSoliderNum(table->remainSoliderNum());
+      } else if (choosing && (frame == 2 || frame == 7)) {
+        fl::MouseEvent e(fl::MouseEvent::CLICK);
+        table->chooseNumPanel()->getChildByName("startFightButton")->dispatchEvent(e);
+      }
+      return false;
+    })) << seen << "\n" << trace->text();
+    EXPECT_EQ(clicks, c.clicks) << seen;
+    std::vector<std::string> soldiers;
+    auto requests = trace->texts("request");
+    for (size_t i = before; i < requests.size(); ++i)
+      if (const auto& t = requests[i]; t.rfind("battle.battleHandler.chooseCardFight ", 0) == 0)
+        soldiers.push_back(rt::JSON::parse(t.substr(t.find(' ') + 1))["soldierNum"].toString());
+    EXPECT_EQ(soldiers, c.soldiers) << seen;
+    EXPECT_TRUE(account->params["win"].truthy());
+    EXPECT_NE(clip->parent(), above) << "nothing left over everything";
+    CEngine::exitModule("CModuleBattleAccount");
+    if (entered("CModuleBattle")) CEngine::exitModule("CModuleBattle", rt::Value::object({{"notPop", true}}));
+  }
 }
 
 }  // namespace
