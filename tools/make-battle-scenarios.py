@@ -188,3 +188,14 @@ end_body["msgIndex"] = body(story_steps[last_round_end])["msgIndex"] + 1
 end_body["duel"]["currentRound"] = 2
 write("story-two-rounds", "rounds.json cut to its first two rounds, each with a SubLifeContLimit trigger, then "
       "the win: the guided story stages' battle.", story_steps)
+
+# The same with two soldiers left to the player after round 1 (fewer than the three "1-5-1" asks for).
+few = copy.deepcopy(story_steps)
+for s in few:
+    if subroute(s) == "onRoundEnd" and body(s)["round"]["roundNum"] == 1:
+        for op in body(s)["round"]["operations"]:
+            target = op.get("target")
+            for t in target if isinstance(target, list) else [target]:
+                if isinstance(t, dict) and t.get("name") == "player1" and "soldier" in t:
+                    t["soldier"] = 2
+write("story-few-soldiers", "story-two-rounds with two soldiers left to the player after round 1.", few)

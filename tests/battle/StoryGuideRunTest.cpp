@@ -41,6 +41,8 @@ TEST_F(StoryGuideRunTest, StagesPlayByTheirFramesToTheResult) {
       {"1-3-1", "story-two-rounds", {{23, 1}}, {"0", "6"}},
       // The round-1 click guide, the first round-1 "SubLifeContLimit" explained; round 2 with none.
       {"1-4-1", "story-two-rounds", {{34, 1}, {36, 1}}, {"10", "0"}},
+      // Three soldiers, then the two that are left (three can no longer be chosen).
+      {"1-5-1", "story-few-soldiers", {{33, 1}}, {"3", "2"}},
   };
   bool loaded = false;
   CClass::loadSwf({"guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
@@ -86,6 +88,8 @@ TEST_F(StoryGuideRunTest, StagesPlayByTheirFramesToTheResult) {
         tap(1);
       } else if (choosing && (frame == 5 || frame == 15)) {
         table->choosedSoliderNum(table->remainSoliderNum());
+      } else if (choosing && frame == 6) {
+        table->choosedSoliderNum(3);
       } else if (choosing && (frame == 2 || frame == 7)) {
         fl::MouseEvent e(fl::MouseEvent::CLICK);
         table->chooseNumPanel()->getChildByName("startFightButton")->dispatchEvent(e);

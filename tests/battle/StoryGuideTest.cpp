@@ -622,5 +622,15 @@ TEST_F(StoryPlaybackTest, ABattleThatGoesTakesTheClickGuideOffAndLeavesNoListene
     if (c2->parent()) c2->parent()->removeChild(c2);
     dropTable();
   }
+  // A table that goes during the second before the life explanation: nothing comes up.
+  holdDuel("1-3-1");
+  build("newLevelGuide.level3");
+  auto player = play(R"([{"step": "resolve", "type": 1, "target": [{"name": "nobody", "life": 3}]}])");
+  frame();
+  auto lastVoice = newLevelGuide::GuideController::lastGuideSound();
+  dropTable();
+  advance(1100);
+  EXPECT_EQ(shown(), "-");
+  EXPECT_EQ(newLevelGuide::GuideController::lastGuideSound(), lastVoice) << "no voice either";
 }
 }  // namespace

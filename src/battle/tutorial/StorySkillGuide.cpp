@@ -57,6 +57,8 @@ void SkillGuideController::_onBattleSkillPlayEnd() {
         first.isObject() && !first.isArray() && first.has("life")) {
       after(LIFE_WAIT_MS, [](SkillStepPlayer& p) {
         auto& me = static_cast<SkillGuideController&>(p);
+        auto view = me.table();
+        if (!view || !view->alive()) return;  // the battle went during the wait
         GuideController::playGuideSound(9);
         me.showClickGuide(23, me.stepCallback([](SkillStepPlayer& q) {
           static_cast<SkillGuideController&>(q).hideGuide();
