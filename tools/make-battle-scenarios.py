@@ -199,3 +199,13 @@ for s in few:
                 if isinstance(t, dict) and t.get("name") == "player1" and "soldier" in t:
                     t["soldier"] = 2
 write("story-few-soldiers", "story-two-rounds with two soldiers left to the player after round 1.", few)
+
+# The same with an "Attack" trigger (28) of the player's card on the opponent in each round.
+attacks = copy.deepcopy(story_steps)
+for s in attacks:
+    if subroute(s) == "onRoundEnd":
+        n = body(s)["round"]["roundNum"]
+        body(s)["round"]["operations"][3:3] = [
+            {"step": "trigger", "type": 28, "source": "card1_%d" % (n - 1), "target": "player2"},
+            {"step": "end", "type": 28, "source": "card1_%d" % (n - 1)}]
+write("story-attacks", "story-two-rounds with an Attack trigger of the player's card in each round.", attacks)

@@ -37,6 +37,8 @@ TEST_F(StoryGuideRunTest, StagesPlayByTheirFramesToTheResult) {
       // A strength explanation each round, the start-fight explanation once; all soldiers each time
       // (the server leaves 6 after round 1).
       {"1-1-1", "story-two-rounds", {{3, 1}, {4, 2}}, {"10", "6"}},
+      // Each choice starts with its click guide; the first "Attack" of each round is explained.
+      {"1-2-1", "story-attacks", {{11, 2}, {13, 2}}, {"10", "6"}},
       // Card 2 with no soldiers, after the round-1 life change the explanation; then card 1 with all.
       {"1-3-1", "story-two-rounds", {{23, 1}}, {"0", "6"}},
       // The round-1 click guide, the first round-1 "SubLifeContLimit" explained; round 2 with none.
@@ -82,7 +84,15 @@ TEST_F(StoryGuideRunTest, StagesPlayByTheirFramesToTheResult) {
         ++clicks[frame];
         fl::MouseEvent e(fl::MouseEvent::CLICK);
         clip->dispatchEvent(e);
-      } else if (!choosing && (frame == 1 || frame == 14 || frame == 21 || frame == 35 || frame == 31)) {
+      } else if (!choosing && (frame == 1 || frame == 14)) {
+        for (int i = 0; i < 4; ++i) {
+          auto card = CDataModuleDuel::current()->myself()->cardAt(i);
+          if (card && !card->used()) {
+            tap(i);
+            break;
+          }
+        }
+      } else if (!choosing && (frame == 21 || frame == 35 || frame == 31)) {
         tap(0);
       } else if (!choosing && (frame == 22 || frame == 37 || frame == 38)) {
         tap(1);
