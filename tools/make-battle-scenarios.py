@@ -15,6 +15,8 @@ player wins in four rounds; the server echoes the player's choices):
                  the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
   choose-reward  open-duel played by the player's own choices, ending with a card reward: the sample
                  table's two-race card 10031
+  story-two-rounds, story-attacks, story-few-soldiers  (from rounds.json) the guided story stages' two
+                 rounds with SubLifeContLimit triggers; with Attack triggers; with two soldiers left
 
 Run from the repository root: python3 tools/make-battle-scenarios.py
 """
