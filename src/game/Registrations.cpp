@@ -6,6 +6,7 @@
 #include "battle/BattleModules.h"
 #include "tutorial/CModuleBattleGuide.h"
 #include "tutorial/CModuleChooseHero.h"
+#include "tutorial/StoryGuides.h"
 #include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"
@@ -93,6 +94,7 @@ void onRegisterModule(CEngine& engine) {
   installEnergyPurchase();
   installGiftBoxes();
   installFriendFights();
+  installStoryGuides();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

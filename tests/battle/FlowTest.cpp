@@ -233,6 +233,8 @@ TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
   fs::path bundle = dir / "bundle";
   fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
   fs::remove(bundle / "asset" / "swf" / "battle_normal.swf");
+  // A voice of the stage not in the bundle: the loads run until the cap.
+  fs::remove(bundle / "asset" / "media" / "otherSound" / "guide" / "guide8.mp3");
   rt::Settings::o().set("bundle", bundle.string());
   size_t scenes = sceneCount();
   startToReady(entry());
@@ -258,6 +260,12 @@ TEST_F(BattleFlowTest, ALoadThatNeverEndsIsCutOffByTheCapAndItsLateEndBuildsNoth
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
   rt::Settings::o().set("server.resourceBase", base);
+  // A voice of the stage not in the bundle is asked of that server.
+  namespace fs = std::filesystem;
+  fs::path bundle = dir / "bundle";
+  fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
+  fs::remove(bundle / "asset" / "media" / "otherSound" / "guide" / "guide8.mp3");
+  rt::Settings::o().set("bundle", bundle.string());
   CEngine::enterDataModule("CSystemSetting");
   rt::Value settings = CEngine::getData("CSystemSetting");
   settings.set("animation", true);
