@@ -16,6 +16,7 @@
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "select/CModuleEventCardSelect.h"
 #include "workshop/CModuleDecomposeStarling.h"
 #include "workshop/CModuleFragment.h"
 #include "hero/CModuleHeroCardEdit.h"
