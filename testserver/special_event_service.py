@@ -23,7 +23,9 @@ Session routes (a refusal is {"errcode", "errmsg"}):
                                           sends the hero 1011)
   main.specialEventHandler.killCoolDown   cdcost diamonds (2002 when short); the cool-down ends
   main.specialEventHandler.trigerEvent    recorded; for a player whose record has "eventTriggers": true
-                                          also a new event for it (event 9001, 100 hit points), at most
+                                          and who has won an event battle since its last new event
+                                          ("eventTriggerDue") also a new event for it (event 9001, 100
+                                          hit points), at most
                                           three open (unbeaten, unexpired) per owner (508 beyond); its
                                           "shared" players are everyone who fought in the owner's events or
                                           shared them; pushes "special_event_happened" {"data": {"user_id",
@@ -175,7 +177,8 @@ class SpecialEventService:
         if name == "trigerEvent":
             with self.lock:
                 self.triggers.append(str(uid))
-                reply, pushes = self._trigger(uid, record, now) if record.get("eventTriggers") else ({"errcode": 0}, [])
+                due = record.get("eventTriggers") and record.get("eventTriggerDue")
+                reply, pushes = self._trigger(uid, record, now) if due else ({"errcode": 0}, [])
             for p, push_route, push_body in pushes:
                 self.push(p, push_route, push_body)
             return reply
@@ -261,6 +264,7 @@ class SpecialEventService:
                  "expiresAt": now + EVENT_MS, "users": [], "cards": [], "drama_played": {str(uid): 0},
                  "helpers": [], "shared": shared}
         record.setdefault("specialEvents", []).append(event)
+        record["eventTriggerDue"] = False
         body = {"data": {"user_id": str(uid), "event_order_id": order_id, "event_id": event["event_id"]}}
         return {"errcode": 0, "event_order_id": order_id}, [(p, HAPPENED_PUSH, body) for p in [str(uid)] + shared]
 
@@ -276,6 +280,7 @@ class SpecialEventService:
             before = event["left_hp"]
             if win:
                 event["left_hp"] = max(0, event["left_hp"] - BATTLE_DAMAGE)
+                self.players.get_player(uid)["eventTriggerDue"] = True
             players = {owner} | {str(u) for u in event["users"]}
             completed = before > 0 and event["left_hp"] == 0 and str(uid) != owner
             if completed:

@@ -6,6 +6,11 @@
 // killed event's end state); back on the first, its first fight is played to its win, and back from the
 // result the server has the trigger, the update push reloads the list on the same event, the cool-down
 // counts and its paid reset ends it.
+//
+// The help-fight road as "co-op": the event of another player shared with it, its fight button, the help
+// drama, the card chooser (race filter, power sort, a choice, start), the help fight's battle with the
+// completion push during it, the completion clip and the reward box over the result, and back from the
+// result the trigger's new event: the notice over the event screen, which turns to the new event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +135,85 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
   EXPECT_EQ(kept["events"][0]["left_hp"].toInt(), 60);
   EXPECT_EQ(kept["coolDownEnd"].toInt(), 0);
   EXPECT_EQ(kept["diamond"].toInt(), 180);
+}
+
+// The chooser's start button and its "nothing chosen" note, the advice text, the list's ground below the
+// last row and a chosen row's; the completion clip; the reward box's coin and diamond tiles.
+constexpr uint32_t kStart = 0xC06020, kNoChoice = 0x503C34, kAdvice = 0xF0C040, kListGround = 0xFFFFFF, kChosenRow = 0x3C7A3C,
+                   kClip = 0x402000, kCoin = 0xD0B020, kDiamond = 0x40A0E0;
+
+TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEventsNotice) {
+  ASSERT_EQ(runClient("--set deviceId=co-op --run-for 120000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --screenshot on:joinBtn:" + shot("events") +
+                      " --at +1500:tap:joinBtn"
+                      " --at on:DramaDialogView2:tap:480,600 --screenshot on:startBtn:" + shot("opening") +
+                      " --screenshot +1500:" + shot("chooser") +
+                      // The race filter (the third race), then the power sort, high to low (the list scrolled).
+                      " --at +100:tap:filterButton --at +800:tap:filterRaceBtn --at +1500:tap:480,380"
+                      " --screenshot +1000:" + shot("race") + " --at +100:tap:sortButton --at +1500:press:480,440"
+                      " --at +33:move:480,380 --at +33:move:480,300 --at +33:move:480,220 --at +33:move:480,160"
+                      " --at +33:release:480,160 --at +1500:tap:480,454 --at +1500:tap:600,150 --screenshot +1000:" +
+                      shot("chosen") + " --at +100:tap:startBtn"
+                      " --screenshot on:entrustButton:" + shot("battle") + " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                      " --screenshot on:CModuleSpecialEventAward:" + shot("clip") + " --screenshot on:backToHallBtn:" +
+                      shot("result") + " --screenshot +2500:" + shot("reward") +
+                      " --at +100:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600"
+                      " --at +1000:tap:backToHallBtn --screenshot on:okBtn:" + shot("notice") +
+                      " --at on:DramaDialogView2:tap:480,600 --at +1000:tap:okBtn --screenshot +1500:" + shot("new") +
+                      " --at +100:close"),
+            0)
+      << err << out;
+  auto chooser = fl::BitmapData::loadPng(shot("chooser")), race = fl::BitmapData::loadPng(shot("race")),
+       chosen = fl::BitmapData::loadPng(shot("chosen")), clip = fl::BitmapData::loadPng(shot("clip")),
+       result = fl::BitmapData::loadPng(shot("result")), reward = fl::BitmapData::loadPng(shot("reward")),
+       fresh = fl::BitmapData::loadPng(shot("new"));
+  ASSERT_TRUE(chooser && race && chosen && clip && result && reward && fresh);
+
+  // The chooser after the help drama: the advice text, nothing chosen, the start button grey; the race
+  // filter leaves three rows; the choice checks its row, shows its face and colours the start button.
+  EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos) << out;
+  EXPECT_GT(count(*chooser, kAdvice, 16, 500, 256, 570), 20);
+  EXPECT_GT(count(*chooser, kNoChoice, 40, 115, 230, 385), 10000);
+  EXPECT_EQ(count(*chooser, kStart, 762, 568, 938, 628), 0);
+  EXPECT_LT(count(*chooser, kListGround, 600, 490, 900, 540), 1000);
+  EXPECT_GT(count(*race, kListGround, 600, 490, 900, 540), 14000);
+  EXPECT_GT(count(*chosen, kChosenRow, 880, 180, 940, 210), 1000);
+  EXPECT_LT(count(*chosen, kNoChoice, 40, 115, 230, 385), 1000);
+  EXPECT_GT(count(*chosen, kStart, 762, 568, 938, 628), 5000);
+  // The completion clip over the result, then the reward box with the award's coins and diamonds.
+  EXPECT_GT(count(*clip, kClip, 370, 270, 590, 370), 10000);
+  EXPECT_EQ(count(*result, kClip, 370, 270, 590, 370), 0);
+  EXPECT_GT(count(*reward, kCoin, 242, 292, 298, 348), 2000);
+  EXPECT_GT(count(*reward, kDiamond, 642, 292, 698, 348), 2000);
+  // The new event on the event screen: its full hit points in red.
+  EXPECT_GT(count(*fresh, kRed, 297, 118, 345, 150), 10);
+
+  // The help fight named the event, its owner and the chosen card: the race-3 card of the highest power.
+  const auto all = received();
+  size_t help = all.size(), trigger = all.size();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].first == H + "helpFight") help = i;
+    if (i > help && all[i].first == H + "trigerEvent" && trigger == all.size()) trigger = i;
+  }
+  ASSERT_LT(help, all.size());
+  EXPECT_EQ(rt::JSON::stringify(all[help].second), R"({"event_order_id":201,"card_order_id":309,"fuid":"2845"})");
+  EXPECT_LT(trigger, all.size());
+  const size_t completion = out.find("route: special_event_complete"), account = out.find("进入模块 CModuleBattleAccount");
+  ASSERT_NE(completion, std::string::npos) << out;
+  EXPECT_LT(completion, account);
+  EXPECT_NE(out.find("route: special_event_happened"), std::string::npos) << out;
+  EXPECT_NE(out.find("你有新的特殊事件"), std::string::npos) << out;
+
+  // The server kept the card sent, the beaten boss, the award and the new event, its drama seen.
+  const rt::Value friendEvents = server->getJson("/__events?uid=2845");
+  EXPECT_EQ(friendEvents["events"][0]["left_hp"].toInt(), 0);
+  EXPECT_EQ(friendEvents["events"][0]["cards"][1]["cardid"].toInt(), 10121);
+  const rt::Value kept = server->getJson("/__events?uid=2844");
+  EXPECT_EQ(kept["diamond"].toInt(), 110);
+  ASSERT_EQ(kept["events"].size(), 2u);
+  EXPECT_EQ(kept["events"][0]["left_hp"].toInt(), 100);
+  EXPECT_EQ(kept["events"][0]["drama_played"]["2844"].toInt(), 1);
 }
 
 }  // namespace

@@ -117,24 +117,33 @@ class CoopTest(unittest.TestCase):
         self.assertEqual([p["route"] for p in pushes], ["special_event_update", "special_event_complete"])
         self.assertEqual(pushes[1]["body"]["data"], {"card": {"10101": 1}, "diamond": 10, "coin": 1000})
         self.assertEqual(self.players.get_player("2844")["diamond"], 110)
+        self.assertTrue(self.players.get_player("2844")["eventTriggerDue"])
         self.assertEqual([p[0] for p in self.pushes], ["2845"])
         # A boss already beaten completes nothing again.
         self.assertEqual(self.service.handle("2845", H + "helpFight", {"event_order_id": 201})["errcode"], 502)
 
+    def trigger(self, uid):
+        """A trigger after a won event battle."""
+        self.players.get_player(uid)["eventTriggerDue"] = True
+        return self.service.handle(uid, H + "trigerEvent", {})
+
     def test_a_trigger_creates_an_event_pushed_to_owner_and_sharers_and_stops_at_three_open(self):
-        reply = self.service.handle("2845", H + "trigerEvent", {})
+        # Before any won event battle a trigger is only recorded.
+        self.assertEqual(self.call("trigerEvent"), {"errcode": 0})
+        self.assertEqual(self.pushes, [])
+        reply = self.trigger("2845")
         self.assertEqual(reply["errcode"], 0)
         self.assertEqual(sorted(p[0] for p in self.pushes), ["2844", "2845"])
         self.assertEqual({p[1] for p in self.pushes}, {"special_event_happened"})
         self.assertEqual(self.pushes[0][2]["data"]["user_id"], "2845")
         self.assertEqual(self.pushes[0][2]["data"]["event_order_id"], reply["event_order_id"])
         self.assertIn(reply["event_order_id"], [e["event_order_id"] for e in self.call("getEventList")["eventList"]])
-        self.assertEqual(self.service.handle("2845", H + "trigerEvent", {})["errcode"], 0)
+        self.assertEqual(self.trigger("2845")["errcode"], 0)
         self.pushes.clear()
-        self.assertEqual(self.service.handle("2845", H + "trigerEvent", {})["errcode"], es.TOO_MANY)
+        self.assertEqual(self.trigger("2845")["errcode"], es.TOO_MANY)
         self.assertEqual(self.pushes, [])
         # An owner without events of its own gets its first; only it hears of it.
-        self.assertEqual(self.call("trigerEvent")["errcode"], 0)
+        self.assertEqual(self.trigger("2844")["errcode"], 0)
         self.assertEqual([p[0] for p in self.pushes], ["2844"])
 
 
