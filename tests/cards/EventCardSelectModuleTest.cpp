@@ -66,7 +66,9 @@ class EventCardSelectModuleTest : public GpuEngineTest {
     for (int i = 0; i < 100 && overlayUp(); ++i) frame();
     frame();
   }
-  static rt::Value cardsReply() { return rt::Value::object({{"cardcap", 200}, {"allcards", sampleOwnedCards()}}); }
+  static rt::Value cardsReply() {
+    return rt::Value::object({{"cardcap", 200}, {"allcards", sampleOwnedCards()}});
+  }
   static std::shared_ptr<VFlashStarlingScene> running() {
     return std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
   }
@@ -89,7 +91,6 @@ class EventCardSelectModuleTest : public GpuEngineTest {
   std::shared_ptr<VFlashLayerScene> base;
 };
 
-
 TEST_F(EventCardSelectModuleTest, TheSceneShowsAfterTheLoadsOrOnlyWhenTheBeforeCallbackContinues) {
   for (bool withBf : {false, true}) {
     SCOPED_TRACE(withBf ? "with bf" : "without bf");
@@ -103,7 +104,8 @@ TEST_F(EventCardSelectModuleTest, TheSceneShowsAfterTheLoadsOrOnlyWhenTheBeforeC
                  }));
     CEngine::enterModule(CModuleEventCardSelect::NAME, params);
     EXPECT_TRUE(overlayUp());
-    EXPECT_EQ(rt::JSON::stringify(requestsTo(*session, CModuleEventCardSelect::CARDS_ROUTE).back().msg), "{}");
+    EXPECT_EQ(rt::JSON::stringify(requestsTo(*session, CModuleEventCardSelect::CARDS_ROUTE).back().msg),
+              "{}");
     answerCards(cardsReply());
     EXPECT_FALSE(overlayUp());
     if (withBf) {
@@ -168,7 +170,8 @@ TEST_F(EventCardSelectModuleTest, StartAndCloseHandTheirResultToAfOnceTheSceneIs
     const char* what;
     bool choose;
     const char* expected;
-  } cases[] = {{"close", false, R"({"noSelect":true})"}, {"start", true, R"({"cardorderid":3,"cardid":7003})"}};
+  } cases[] = {{"close", false, R"({"noSelect":true})"},
+               {"start", true, R"({"cardorderid":3,"cardid":7003})"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     After after;

@@ -8,6 +8,7 @@
 
 #include "EventCardSelectFixture.h"
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "data/Card.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
@@ -16,15 +17,14 @@
 #include "game/Registrations.h"
 #include "kernel/CModuleManager.h"
 #include "rewards/CardFaces.h"
-#include "common/MessageBox.h"
 #include "rt/Json.h"
-#include "ui/VFlashRootNode.h"
 #include "select/CModuleEventCardSelect.h"
 #include "select/CardEventSelectView.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/RegisteredModules.h"
+#include "ui/VFlashRootNode.h"
 
 namespace {
 
@@ -53,11 +53,13 @@ class EventCardSelectScreenTest : public LogCaptureTest {
     CEngine::sharedEngine();
     loadEventCardTables();
     bundle.emplace();
-    for (const char* f : {"card_lib.swf", "card_selector.swf", "msgbox.swf", "card.swf"}) bundle->copySample(f);
+    for (const char* f : {"card_lib.swf", "card_selector.swf", "msgbox.swf", "card.swf"})
+      bundle->copySample(f);
     forgetLoadedLibraries();
     fl::Stage::main()->addChild(VFlashRootNode::o());
     bool done = false;
-    CClass::loadSwf({"card_lib.swf", "card_selector.swf", "msgbox.swf", "card.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
+    CClass::loadSwf({"card_lib.swf", "card_selector.swf", "msgbox.swf", "card.swf"}, nullptr,
+                    [&](const rt::ValueList&) { done = true; });
     advance(10);
     ASSERT_TRUE(done);
     RegisteredModules::install<ExitRecorder>("CModuleEventCardSelect");
@@ -81,7 +83,8 @@ class EventCardSelectScreenTest : public LogCaptureTest {
   }
   static Ids shown(const CardEventSelectView& view) {
     Ids out;
-    for (const auto& e : view.dataProvider().items()) out.push_back(e.as<Card>()->get("cardorderid").toNumber());
+    for (const auto& e : view.dataProvider().items())
+      out.push_back(e.as<Card>()->get("cardorderid").toNumber());
     return out;
   }
   static rt::Value entry(const CardEventSelectView& view, double orderId) {
@@ -165,7 +168,8 @@ TEST_F(EventCardSelectScreenTest, SortsCompareAsTextAndTheNextFilterSortsByRarit
   const rt::Value& sorts = view->sortContentArray();
   ASSERT_EQ(sorts.size(), 8u);
   for (size_t i = 0; i < sorts.size(); ++i)
-    EXPECT_EQ(sorts[i].get("isSelected").truthy(), sorts[i].get("type").toNumber() == Codes::SSLIST_SORT_RARITY_HL);
+    EXPECT_EQ(sorts[i].get("isSelected").truthy(),
+              sorts[i].get("type").toNumber() == Codes::SSLIST_SORT_RARITY_HL);
   EXPECT_EQ(view->filterLevelContentArray().size(), 6u);
   EXPECT_EQ(view->filterRaceContentArray()[0].get("value").toNumber(), 0);
 }
@@ -223,7 +227,8 @@ TEST_F(EventCardSelectScreenTest, AdviceTextFilterBarAndRuleShade) {
   EXPECT_FALSE(view->advTxt()->visible());
   view->setADVText("火焰伤害加成");
   EXPECT_TRUE(view->advTxt()->visible());
-  EXPECT_EQ(view->advTxt()->text(), "我方优势：\r火焰伤害加成");  // a text field keeps line breaks as \r
+  // A text field keeps its line breaks as \r.
+  EXPECT_EQ(view->advTxt()->text(), "我方优势：\r火焰伤害加成");
   view->setADVText("");
   EXPECT_FALSE(view->advTxt()->visible());
 

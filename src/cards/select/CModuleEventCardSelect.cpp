@@ -31,11 +31,13 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
   if (object && params.get("bf").isFunction()) _beforeCallBack = params.get("bf");
   _adv = object && !params.get("adv").isNullish() ? params.get("adv").toString() : std::string();
   CEngine::enterModule(kOverlay);
-  std::weak_ptr<CModuleEventCardSelect> weak = std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
+  std::weak_ptr<CModuleEventCardSelect> weak =
+      std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
   CToolAsync::parallel(
       std::vector<CToolAsync::Task>{
           [](CToolAsync::Done done) {
-            CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
+            CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(),
+                                      CRemoteCall::Action([done](const rt::Value& reply) {
                                         if (!reply.isObject()) {
                                           done({rt::Value(std::string("no reply object"))});
                                           return;
@@ -81,7 +83,8 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
 
 void CModuleEventCardSelect::loaded(const rt::Value& reply) {
   _viewStarling = std::make_shared<CardUpgradeViewStarling>();
-  _view = std::make_shared<CardEventSelectView>(reply.isObject() ? reply.get("allcards") : rt::Value(), _viewStarling);
+  _view = std::make_shared<CardEventSelectView>(reply.isObject() ? reply.get("allcards") : rt::Value(),
+                                                _viewStarling);
   auto scene = std::make_shared<VFlashStarlingScene>();
   scene->flashScene->normalLayer()->addChild(_view);
   scene->starlingScene->normalLayer()->addChild(_viewStarling);
@@ -91,7 +94,8 @@ void CModuleEventCardSelect::loaded(const rt::Value& reply) {
     return;
   }
   const uint64_t entry = _entry;
-  std::weak_ptr<CModuleEventCardSelect> weak = std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
+  std::weak_ptr<CModuleEventCardSelect> weak =
+      std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
   auto shown = std::make_shared<bool>(false);
   _beforeCallBack.call({rt::Value::function([weak, entry, shown](const rt::ValueList&) {
     auto self = weak.lock();
@@ -106,7 +110,8 @@ void CModuleEventCardSelect::loaded(const rt::Value& reply) {
 void CModuleEventCardSelect::showScene() {
   auto scene = _scene;
   if (!scene) return;
-  std::weak_ptr<CModuleEventCardSelect> weak = std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
+  std::weak_ptr<CModuleEventCardSelect> weak =
+      std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
   const uint64_t entry = _entry;
   VUXDirector::o()->pushScene(
       scene,

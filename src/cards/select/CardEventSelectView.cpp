@@ -100,18 +100,22 @@ rt::Value withAll(int32_t type, const char* allKey, const rt::Value& more) {
 
 rt::Value numbered(int32_t type, const char* allKey) {
   rt::Value list = rt::Value::array({filterEntry(type, allKey, 0, true)});
-  for (int v = 1; v <= 5; ++v) list.push(filterEntry(type, std::string(allKey) + "_" + std::to_string(v), v, false));
+  for (int v = 1; v <= 5; ++v)
+    list.push(filterEntry(type, std::string(allKey) + "_" + std::to_string(v), v, false));
   return list;
 }
 
-bool isFilterType(int type) { return type >= Codes::SSLIST_FILTER_RACE && type <= Codes::SSLIST_FILTER_RARITY; }
+bool isFilterType(int type) {
+  return type >= Codes::SSLIST_FILTER_RACE && type <= Codes::SSLIST_FILTER_RARITY;
+}
 
 // Whether the card passes one filter at a value (0 passes everything); the race takes either race.
 bool passes(const rt::Value& card, int type, double value) {
   if (value == 0) return true;
   switch (type) {
     case Codes::SSLIST_FILTER_RACE:
-      return selectField(card, "groupid").toNumber() == value || selectField(card, "groupid2").toNumber() == value;
+      return selectField(card, "groupid").toNumber() == value ||
+             selectField(card, "groupid2").toNumber() == value;
     case Codes::SSLIST_FILTER_LEVEL:
       return selectField(card, "level").toNumber() == value;
     case Codes::SSLIST_FILTER_ELEMENT:
@@ -125,15 +129,19 @@ bool passes(const rt::Value& card, int type, double value) {
 
 }  // namespace
 
-CardEventSelectView::CardEventSelectView(rt::Value userCardData, std::shared_ptr<CardUpgradeViewStarling> listView)
-    : VFlashLayer("CardEventSelectView"), _listView(std::move(listView)), _userCardData(std::move(userCardData)) {
+CardEventSelectView::CardEventSelectView(rt::Value userCardData,
+                                         std::shared_ptr<CardUpgradeViewStarling> listView)
+    : VFlashLayer("CardEventSelectView"),
+      _listView(std::move(listView)),
+      _userCardData(std::move(userCardData)) {
   if (!_userCardData.isArray()) {
-    if (!_userCardData.isNullish()) CToolLog::o()->warn("CardEventSelectView: the card list is no array; none listed");
+    if (!_userCardData.isNullish())
+      CToolLog::o()->warn("CardEventSelectView: the card list is no array; none listed");
     _userCardData = rt::Value::array();
   }
   if (_userCardData.size() > MAX_CARDS) {
-    CToolLog::o()->warn("CardEventSelectView: " + std::to_string(_userCardData.size()) + " cards; the first " +
-                        std::to_string(MAX_CARDS) + " are read");
+    CToolLog::o()->warn("CardEventSelectView: " + std::to_string(_userCardData.size()) +
+                        " cards; the first " + std::to_string(MAX_CARDS) + " are read");
     rt::Value kept = rt::Value::array();
     for (size_t i = 0; i < MAX_CARDS; ++i) kept.push(_userCardData[i]);
     _userCardData = kept;
@@ -219,7 +227,8 @@ void CardEventSelectView::_initView() {
     _sortContentArray.push(rt::Value::object({{"type", s.type},
                                               {"text", selectText(s.key)},
                                               {"isSelected", s.type == Codes::SSLIST_SORT_RARITY_HL}}));
-  _filterRaceContentArray = withAll(Codes::SSLIST_FILTER_RACE, "SSLIST_RACE", CardDataManager::InitGroupListContent());
+  _filterRaceContentArray =
+      withAll(Codes::SSLIST_FILTER_RACE, "SSLIST_RACE", CardDataManager::InitGroupListContent());
   _filterAttrContentArray =
       withAll(Codes::SSLIST_FILTER_ELEMENT, "SSLIST_ATTR", CardDataManager::InitElementListContent());
   _filterLevelContentArray = numbered(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL");
@@ -297,7 +306,8 @@ rt::Value CardEventSelectView::_makeCard(const rt::Value& record) {
   std::weak_ptr<CardEventSelectView> weak = std::static_pointer_cast<CardEventSelectView>(shared_from_this());
   card->set("onSelect", rt::Value::function([weak](const rt::ValueList& args) {
               if (auto self = weak.lock())
-                self->_onSelect(!args.empty() && args[0].truthy(), args.size() > 1 ? args[1] : rt::Value(nullptr));
+                self->_onSelect(!args.empty() && args[0].truthy(),
+                                args.size() > 1 ? args[1] : rt::Value(nullptr));
               return rt::Value();
             }));
   return rt::Value(card);
@@ -357,16 +367,19 @@ void CardEventSelectView::_clearAllSelectedItems() {
 void CardEventSelectView::_openSelector(const rt::Value& entries,
                                         void (CardEventSelectView::*handler)(const rt::Value&)) {
   std::weak_ptr<CardEventSelectView> weak = std::static_pointer_cast<CardEventSelectView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", entries},
-                                          {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  CEngine::enterModule(
+      "CModuleScrollSelector",
+      rt::Value::object(
+          {{"data", entries}, {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
+                                 if (auto self = weak.lock())
+                                   ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
+                                 return rt::Value();
+                               })}}));
 }
 
-void CardEventSelectView::_onSortBtnClick() { _openSelector(_sortContentArray, &CardEventSelectView::_onSortListChanged); }
+void CardEventSelectView::_onSortBtnClick() {
+  _openSelector(_sortContentArray, &CardEventSelectView::_onSortListChanged);
+}
 
 void CardEventSelectView::_onSortListChanged(const rt::Value& item) {
   if (!item.isObject()) return;
@@ -437,8 +450,9 @@ void CardEventSelectView::_onFilterListChanged(const rt::Value& item) {
 
 void CardEventSelectView::_onStartBtnClick() {
   if (_prevSelectedData.isNullish()) return;
-  CEngine::exitModule(MODULE, rt::Value::object({{"cardorderid", selectField(_prevSelectedData, "cardorderid")},
-                                                 {"cardid", selectField(_prevSelectedData, "cardid")}}));
+  CEngine::exitModule(MODULE,
+                      rt::Value::object({{"cardorderid", selectField(_prevSelectedData, "cardorderid")},
+                                         {"cardid", selectField(_prevSelectedData, "cardid")}}));
 }
 
 void CardEventSelectView::_onCloseBtnClick() {

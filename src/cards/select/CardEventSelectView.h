@@ -101,7 +101,8 @@ class CardEventSelectView : public VFlashLayer {
   void _initView();
   // The Card of one owned-card record, or null (logged) when the card table lacks its id.
   rt::Value _makeCard(const rt::Value& record);
-  void _listen(const std::shared_ptr<fl::DisplayObject>& target, const char* type, rt::EventListener listener);
+  void _listen(const std::shared_ptr<fl::DisplayObject>& target, const char* type,
+               rt::EventListener listener);
   void _openSelector(const rt::Value& entries, void (CardEventSelectView::*handler)(const rt::Value&));
   void _showChoice(const rt::Value& card);
 
@@ -117,7 +118,8 @@ class CardEventSelectView : public VFlashLayer {
   rt::Value _filterLevelContentArray = rt::Value::array(), _filterRaceContentArray = rt::Value::array(),
             _filterAttrContentArray = rt::Value::array(), _filterRarityContentArray = rt::Value::array();
   std::shared_ptr<fl::DisplayObject> _filterLevelBtn, _filterRaceBtn, _filterAttrBtn, _filterRarityBtn;
-  std::shared_ptr<fl::TextField> _filterLevelBtnText, _filterRaceBtnText, _filterAttrBtnText, _filterRarityBtnText;
+  std::shared_ptr<fl::TextField> _filterLevelBtnText, _filterRaceBtnText, _filterAttrBtnText,
+      _filterRarityBtnText;
   std::shared_ptr<fl::Sprite> _bitMapSprite;
   std::shared_ptr<fl::Sprite> _ruleShade;
   rt::Value _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
