@@ -40,7 +40,7 @@ inline void loadEventCardTables() {
   CToolLanguage::o()->init();
 }
 
-inline rt::Value ownedRecord(int orderId, int cardId, rt::Value extra = rt::Value::object()) {
+inline rt::Value ownedRecord(int orderId, const rt::Value& cardId, rt::Value extra = rt::Value::object()) {
   rt::Value r = rt::Value::object({{"uid", 2844}, {"cardorderid", orderId}, {"cardid", cardId}, {"exp", 0}});
   for (const auto& [k, v] : extra.entries()) r.set(k, v);
   return r;

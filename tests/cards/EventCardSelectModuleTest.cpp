@@ -154,7 +154,7 @@ TEST_F(EventCardSelectModuleTest, AnErrcodeKeyShowsNothingCallsNothingAndTheNext
   }
 }
 
-TEST_F(EventCardSelectModuleTest, LoadsOfALeftEntryBuildNothing) {
+TEST_F(EventCardSelectModuleTest, LoadsOfALeftOrEarlierEntryBuildNothing) {
   const size_t depth = VUXDirector::o()->sceneStack().size();
   After after;
   CEngine::enterModule(CModuleEventCardSelect::NAME, rt::Value::object({{"af", after.fn()}}));
@@ -163,6 +163,16 @@ TEST_F(EventCardSelectModuleTest, LoadsOfALeftEntryBuildNothing) {
   EXPECT_EQ(module()->view(), nullptr);
   EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
   EXPECT_TRUE(after.results->empty());
+  // Entered again while the first entry's loads are out: only the second entry's cards build the screen.
+  CEngine::enterModule(CModuleEventCardSelect::NAME);
+  CEngine::enterModule(CModuleEventCardSelect::NAME);
+  const auto sent = requestsTo(*session, CModuleEventCardSelect::CARDS_ROUTE);
+  ASSERT_GE(sent.size(), 2u);
+  session->reply(sent[sent.size() - 2].id, cardsReply());
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
+  answerCards(cardsReply());
+  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth + 1);
 }
 
 TEST_F(EventCardSelectModuleTest, StartAndCloseHandTheirResultToAfOnceTheSceneIsGone) {

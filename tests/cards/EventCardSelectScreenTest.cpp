@@ -130,6 +130,17 @@ TEST_F(EventCardSelectScreenTest, ListsKnownCardsByRarityTheHeroFromItsOwnRecord
   EXPECT_EQ(view->cardView()->scaleX(), 0.62);
 }
 
+TEST_F(EventCardSelectScreenTest, MalformedCardListsAreLoggedAndLeftOut) {
+  auto none = built(rt::Value("cards"));
+  EXPECT_TRUE(none->dataProvider().empty());
+  EXPECT_TRUE(none->nocardMC()->visible());
+  auto some = built(rt::Value::array({5, nullptr, ownedRecord(1, 7001), ownedRecord(2, "7002x")}));
+  // "7002x" reads as 7002, as the runtime's integer read does.
+  EXPECT_EQ(shown(*some), (Ids{2, 1}));
+  EXPECT_TRUE(logged("CardEventSelectView: the card list is no array; none listed"));
+  EXPECT_TRUE(logged("CardEventSelectView: a card record is no object; not listed"));
+}
+
 TEST_F(EventCardSelectScreenTest, FiltersStackTheRaceTakesEitherRaceAndAllClearsItsOwnOnly) {
   auto view = built();
   struct Step {
