@@ -1,14 +1,13 @@
 #include "select/CardEventSelectView.h"
 
 #include <cmath>
-#include <map>
-#include <string_view>
 #include <utility>
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "assets/CImageUtils.h"
 #include "common/MessageBox.h"
+#include "common/OpenScrollSelector.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "fl/Bitmap.h"
@@ -24,25 +23,13 @@
 #include "rewards/CardFaces.h"
 #include "rt/Error.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "upgrade/WorkshopScreenParts.h"
 
 namespace {
 
 using Codes = CSelectListItemTypeConsts;
 
 std::string selectText(const std::string& key) { return CToolLanguage::o()->getLanguageString(key); }
-
-// A key of a plain object or of an open record (a list entry is a Card).
-rt::Value selectField(const rt::Value& record, std::string_view key) {
-  if (auto open = record.as<rt::DynamicObject>()) return open->get(key);
-  return record.isObject() ? record.get(key) : rt::Value();
-}
-
-void setSelectField(const rt::Value& record, std::string_view key, const rt::Value& value) {
-  if (auto open = record.as<rt::DynamicObject>())
-    open->set(key, value);
-  else if (record.isObject())
-    record.set(key, value);
-}
 
 // The leading-integer read of a value from outside ("20" and 20 alike; anything else 0).
 int32_t selectInt(const rt::Value& v) {
@@ -68,22 +55,6 @@ constexpr SelectSort kSelectSorts[] = {
     {Codes::SSLIST_SORT_POWER_HL, "SSLIST_SORT_POWER_HL", "power", CToolArray::DESCENDING},
     {Codes::SSLIST_SORT_POWER_LH, "SSLIST_SORT_POWER_LH", "power", 0},
 };
-
-// The cards sorted on their fields, every value compared as text.
-rt::Value sortCards(const rt::Value& cards, const rt::Value& names, const rt::Value& options) {
-  rt::Value fields = rt::Value::array();
-  std::map<const void*, rt::Value> byFields;
-  for (const auto& c : cards.items()) {
-    rt::Value f = rt::Value::object();
-    for (const auto& n : names.items()) f.set(n.toString(), selectField(c, n.toString()));
-    byFields[f.identity()] = c;
-    fields.push(f);
-  }
-  rt::Value out = rt::Value::array();
-  const rt::Value sorted = CToolArray::sortOn(fields, names, options);
-  for (const auto& f : sorted.items()) out.push(byFields[f.identity()]);
-  return out;
-}
 
 rt::Value filterEntry(int32_t type, const std::string& key, int value, bool selected) {
   return rt::Value::object(
@@ -114,14 +85,14 @@ bool passes(const rt::Value& card, int type, double value) {
   if (value == 0) return true;
   switch (type) {
     case Codes::SSLIST_FILTER_RACE:
-      return selectField(card, "groupid").toNumber() == value ||
-             selectField(card, "groupid2").toNumber() == value;
+      return workshop::openField(card, "groupid").toNumber() == value ||
+             workshop::openField(card, "groupid2").toNumber() == value;
     case Codes::SSLIST_FILTER_LEVEL:
-      return selectField(card, "level").toNumber() == value;
+      return workshop::openField(card, "level").toNumber() == value;
     case Codes::SSLIST_FILTER_ELEMENT:
-      return selectField(card, "elementalid").toNumber() == value;
+      return workshop::openField(card, "elementalid").toNumber() == value;
     case Codes::SSLIST_FILTER_RARITY:
-      return selectField(card, "rarity").toNumber() == value;
+      return workshop::openField(card, "rarity").toNumber() == value;
     default:
       return true;
   }
@@ -292,17 +263,17 @@ rt::Value CardEventSelectView::_makeCard(const rt::Value& record) {
     return nullptr;
   }
   auto card = std::make_shared<Card>();
-  const int32_t cardId = selectInt(selectField(record, "cardid"));
+  const int32_t cardId = selectInt(workshop::openField(record, "cardid"));
   const bool known = cardId == HERO_CARD_ID ? card->initWithData(record) : card->initWithCardid(cardId);
   if (!known || !card->has("cardid")) {
-    CToolLog::o()->warn("CardEventSelectView: card " + selectField(record, "cardid").toString() +
+    CToolLog::o()->warn("CardEventSelectView: card " + workshop::openField(record, "cardid").toString() +
                         " is not in the tables; not listed");
     return nullptr;
   }
-  card->set("exp", selectField(record, "exp"));
+  card->set("exp", workshop::openField(record, "exp"));
   card->set("isSelected", false);
-  card->set("cardorderid", selectField(record, "cardorderid"));
-  card->set("vipcard", selectField(record, "vipcard").truthy());
+  card->set("cardorderid", workshop::openField(record, "cardorderid"));
+  card->set("vipcard", workshop::openField(record, "vipcard").truthy());
   std::weak_ptr<CardEventSelectView> weak = std::static_pointer_cast<CardEventSelectView>(shared_from_this());
   card->set("onSelect", rt::Value::function([weak](const rt::ValueList& args) {
               if (auto self = weak.lock())
@@ -325,7 +296,7 @@ void CardEventSelectView::_filterDataProviderAndRefreshView(int type, uint32_t v
     if (kept && isFilterType(type)) kept = passes(card, type, value);
     if (kept) provider.push(card);
   }
-  _dataProvider = sortCards(provider, _prevSortKey.get("key"), _prevSortKey.get("type"));
+  _dataProvider = workshop::sortEntries(provider, _prevSortKey.get("key"), _prevSortKey.get("type"));
   if (_listView) {
     _listView->RefreshListViewWithData(_dataProvider, true, true);
     _listView->ScrollToDisplayIndex(0);
@@ -345,7 +316,7 @@ void CardEventSelectView::_onSelect(bool, const rt::Value& card) {
     _clearAllSelectedItems();
     return;
   }
-  setSelectField(_prevSelectedData, "isSelected", false);
+  workshop::setField(_prevSelectedData, "isSelected", false);
   if (_listView) _listView->RefreshListViewWithData(_dataProvider, true, false);
   _showChoice(card);
 }
@@ -357,7 +328,7 @@ void CardEventSelectView::_showChoice(const rt::Value& card) {
 }
 
 void CardEventSelectView::_clearAllSelectedItems() {
-  if (!_prevSelectedData.isNullish()) setSelectField(_prevSelectedData, "isSelected", false);
+  if (!_prevSelectedData.isNullish()) workshop::setField(_prevSelectedData, "isSelected", false);
   _prevSelectedData = nullptr;
   if (_startBtn) _startBtn->setFilters(CImageUtils::GetGreyFilter(0));
   if (_cardView) _cardView->setVisible(false);
@@ -366,15 +337,7 @@ void CardEventSelectView::_clearAllSelectedItems() {
 
 void CardEventSelectView::_openSelector(const rt::Value& entries,
                                         void (CardEventSelectView::*handler)(const rt::Value&)) {
-  std::weak_ptr<CardEventSelectView> weak = std::static_pointer_cast<CardEventSelectView>(shared_from_this());
-  CEngine::enterModule(
-      "CModuleScrollSelector",
-      rt::Value::object(
-          {{"data", entries}, {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
-                                 if (auto self = weak.lock())
-                                   ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
-                                 return rt::Value();
-                               })}}));
+  openScrollSelector(entries, std::static_pointer_cast<CardEventSelectView>(shared_from_this()), handler);
 }
 
 void CardEventSelectView::_onSortBtnClick() {
@@ -392,8 +355,8 @@ void CardEventSelectView::_onSortListChanged(const rt::Value& item) {
     CToolLog::o()->warn("CardEventSelectView: no sort of type " + item.get("type").toString());
     return;
   }
-  _dataProvider = sortCards(_dataProvider, rt::Value::array({chosen->field, "cardtype"}),
-                            rt::Value::array({chosen->option, 0}));
+  _dataProvider = workshop::sortEntries(_dataProvider, rt::Value::array({chosen->field, "cardtype"}),
+                                        rt::Value::array({chosen->option, 0}));
   if (_listView) {
     _listView->ScrollToDisplayIndex(0);
     _listView->RefreshListViewWithData(_dataProvider, true, true);
@@ -450,9 +413,9 @@ void CardEventSelectView::_onFilterListChanged(const rt::Value& item) {
 
 void CardEventSelectView::_onStartBtnClick() {
   if (_prevSelectedData.isNullish()) return;
-  CEngine::exitModule(MODULE,
-                      rt::Value::object({{"cardorderid", selectField(_prevSelectedData, "cardorderid")},
-                                         {"cardid", selectField(_prevSelectedData, "cardid")}}));
+  CEngine::exitModule(
+      MODULE, rt::Value::object({{"cardorderid", workshop::openField(_prevSelectedData, "cardorderid")},
+                                 {"cardid", workshop::openField(_prevSelectedData, "cardid")}}));
 }
 
 void CardEventSelectView::_onCloseBtnClick() {
