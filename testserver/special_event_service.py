@@ -47,7 +47,8 @@ drama_played 0), one with two cards sent (9002, fought by 2842 and 2843) and one
 Seeded co-op players (seed_coop_players, both with "eventTriggers"): "co-op" (uid 2844: level 35, 100
 diamonds, the boss drama seen, every home guide done, twelve cards: the hero 1011, one id the card table
 lacks) and "co-op-friend" (uid 2845), whose event 201 (9002, one hit point left, first fight done) is
-shared with "co-op".
+shared with "co-op"; co-op-friend, "boss-rival-b" (2846) and "boss-rival-c" (2847) have dealt the world
+boss 5000, 3000 and 2000 damage ("bossDamage", boss_service.py).
 """
 
 import datetime
@@ -118,7 +119,15 @@ def seed_coop_players():
                  "home": {"level": 35, "bossAlive": True, "dramaPlayed": True}},
         "2845": {"uid": "2845", "keys": ["mobile:co-op-friend"], "tokens": [],
                  "role": {"nickname": "co-op-friend", "gender": 1, "signature": "", "code": ""},
+                 "nickname": "co-op-friend", "headpic": "card_head_1001.png", "bossDamage": 5000,
                  "guides": dict(guides), "level": 30, "diamond": 0, "eventTriggers": True, "specialEvents": [event]},
+        # Two more world boss fighters, ranked behind co-op-friend.
+        "2846": {"uid": "2846", "keys": ["mobile:boss-rival-b"], "tokens": [], "guides": dict(guides),
+                 "role": {"nickname": "boss-rival-b", "gender": 0, "signature": "", "code": ""},
+                 "nickname": "boss-rival-b", "headpic": "card_head_1002.png", "bossDamage": 3000},
+        "2847": {"uid": "2847", "keys": ["mobile:boss-rival-c"], "tokens": [], "guides": dict(guides),
+                 "role": {"nickname": "boss-rival-c", "gender": 1, "signature": "", "code": ""},
+                 "nickname": "boss-rival-c", "headpic": "card_head_1003.png", "bossDamage": 2000},
     }
 
 

@@ -142,9 +142,10 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
 // last row and a chosen row's; the completion clip; the reward box's coin and diamond tiles.
 constexpr uint32_t kStart = 0xC06020, kNoChoice = 0x503C34, kAdvice = 0xF0C040, kListGround = 0xFFFFFF,
                    kChosenRow = 0x3C7A3C, kClip = 0x402000, kCoin = 0xD0B020, kDiamond = 0x40A0E0;
-// The boss screen's reset button, the award table's gold, bronze and green bands, the rules box.
-constexpr uint32_t kBossReset = 0xC08030, kGold = 0xFFD700, kBronze = 0xCD7F32, kGreen = 0x40A040,
-                   kRuleBox = 0x304060;
+// The ranked players' head pictures, the boss screen's reset button, the award table's gold, bronze and green
+// bands, the rules box.
+constexpr uint32_t kHead1 = 0xD85656, kHead2 = 0xD88E56, kHead3 = 0xD8C656, kBossReset = 0xC08030,
+                   kGold = 0xFFD700, kBronze = 0xCD7F32, kGreen = 0x40A040, kRuleBox = 0x304060;
 
 TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEventsNotice) {
   // The world boss first: the globe turned to its button, the screen, a fight, the cool-down and its
@@ -205,6 +206,11 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
        bossClosed = fl::BitmapData::loadPng(shot("bossClosed"));
   ASSERT_TRUE(boss1 && boss2 && cd1 && cd2 && reset && awards && rule && ruleClosed && bossClosed);
   EXPECT_GT(differing(*boss1, *boss2, 380, 110, 580, 150), 10);
+  // The three ranked players' heads; the own rank appears once the fight has dealt damage.
+  EXPECT_GT(count(*boss1, kHead1, 82, 182, 171, 271), 5000);
+  EXPECT_GT(count(*boss1, kHead2, 82, 282, 171, 371), 5000);
+  EXPECT_GT(count(*boss1, kHead3, 82, 382, 171, 471), 5000);
+  EXPECT_GT(differing(*boss2, *cd1, 80, 510, 160, 545), 20);
   EXPECT_GT(differing(*boss2, *cd1, 400, 60, 560, 100), 10);
   EXPECT_NE(out.find("route: onBossRankMessage"), std::string::npos) << out;
   EXPECT_NE(out.find("\"battleType\":11"), std::string::npos) << out;
