@@ -45,6 +45,7 @@ from story_service import seed_story_players
 from story_service import seed_tutorial_players
 from tower_service import seed_tower_players
 from special_event_service import seed_event_players
+from special_event_service import seed_coop_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from upgrade_service import seed_awaken_players
@@ -108,6 +109,8 @@ def _seed():
             **seed_board_players(),
             # The achievement player (2823).
             **seed_achievement_players(),
+            # The co-op players (2844, 2845).
+            **seed_coop_players(),
             # The headless tour's player (2853).
             "2853": _tour_player(),
         },

@@ -17,6 +17,7 @@
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "select/CModuleEventCardSelect.h"
 #include "workshop/CModuleDecomposeStarling.h"
 #include "workshop/CModuleFragment.h"
 #include "hero/CModuleHeroCardEdit.h"

@@ -148,9 +148,3 @@ struct CBoardFlags {
   static inline bool inBoard = false;
 };
 
-// The event card selection, not built yet: records each entry ({bf, af, adv}).
-class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleEventCardSelect, CModuleBase, "kestrove.quests")
- public:
-  CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
-};
