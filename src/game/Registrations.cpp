@@ -4,6 +4,7 @@
 #include "achievement/CModuleAchViewerStarling.h"
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "tutorial/BeforeGuideControllers.h"
 #include "tutorial/CModuleBattleGuide.h"
 #include "tutorial/CModuleChooseHero.h"
 #include "views/SmallCardFace.h"
@@ -92,6 +93,7 @@ void onRegisterModule(CEngine& engine) {
   installEnergyPurchase();
   installGiftBoxes();
   installFriendFights();
+  beforeguide::installPreludeGuides();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

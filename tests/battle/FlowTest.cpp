@@ -23,6 +23,8 @@
 #include "model/BattleMovieAssets.h"
 #include "model/BattleNetController.h"
 #include "ui/VUXDialogQueue.h"
+#include "tutorial/BeforeGuideGateEndView.h"
+#include "tutorial/BeforeGuideLevelViews.h"
 #include "views/BattleGuideLevels.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
@@ -379,3 +381,24 @@ TEST_F(BattleFlowTest, TheDuelsPicturesAndMovieAssetsAreListedWithOutsideValuesC
 }
 
 }  // namespace
+
+TEST_F(BattleFlowTest, APreludeFightGetsItsLevelsTableAndEndsOnThePreludeGate) {
+  CEngine::enterModule("CModuleBattle", rt::Value::object({{"battleType", 7}, {"level", "0-2-0"}, {"bgid", 2}}));
+  rt::Value record = duelRecord();
+  record.set("battleType", 7);
+  ASSERT_TRUE(answer("battle.battleHandler.getDuel", rt::Value::object({{"duel", record}})));
+  for (int i = 0; i < 100 && !entered("CModuleBattleReady"); ++i) frame();
+  ASSERT_TRUE(entered("CModuleBattleReady"));
+  untilBuilt();
+  EXPECT_TRUE(std::dynamic_pointer_cast<beforeguide::level2::BattleGuideView>(ready()->currentView()));
+  // The end gate of a guide battle is the prelude's; any other battle's is the plain one.
+  for (bool guide : {true, false}) {
+    auto layer = std::make_shared<VUXLayer>();
+    auto seam = BattleSeams::o().endGate(guide, [] {});
+    seam->addTo(layer);
+    ASSERT_EQ(layer->numChildren(), 1);
+    EXPECT_EQ(bool(std::dynamic_pointer_cast<beforeguide::GuideGateEndView>(layer->getChildAt(0))), guide);
+    layer->removeChildren(0, -1, true);
+  }
+  CEngine::exitModule("CModuleBattle");
+}
