@@ -304,6 +304,9 @@ TEST_F(PreludeScriptTest, ThePlaybackExplainsWhereTheLevelSays) {
   EXPECT_EQ(dramas->ids.size(), 1u) << "once a round";
   player()->_showTriggerAnimation(attack);
   EXPECT_EQ(dramas->ids.size(), 2u) << "the next round's player explains again";
+  // The battle type as a text is the same type (as the table's choice reads it).
+  BattleParams::params(rt::Value::object({{"battleType", "7"}, {"level", "0-4-0"}}));
+  EXPECT_TRUE(std::dynamic_pointer_cast<beforeguide::SkillGuideController>(StepPlayerHooks::create(table.get())));
 
   // 0-1-0: the strength explanation ends the comparison on its tap.
   dramas->ids.clear();
