@@ -4,8 +4,9 @@
 // its cut-scene, the map; level 1's node, its cut-scene, the fight panel, the guided battle (type 7,
 // its lines tapped through and its frames followed) won, the level pushed and the map back with flag 1
 // and level 2 open; level 2's guided fight the same way, its start refused below all soldiers.
-// "prologue-5": level 6 the same way, then the closing cut-scene, the world map with the task step, and chapter 1's intro and guided first
-// battle. "story-ch1-tutorial": chapter 1's first-task step against the server.
+// "prologue-5": level 6 the same way, then the closing cut-scene, the world map with the task step, and
+// chapter 1's intro and guided first battle. "story-ch1-tutorial": chapter 1's first-task step against
+// the server.
 #include <gtest/gtest.h>
 
 #include <cstdint>
