@@ -4,6 +4,7 @@
 #include "achievement/CModuleAchViewerStarling.h"
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "tutorial/BeforeGuideControllers.h"
 #include "tutorial/CModuleBattleGuide.h"
 #include "tutorial/CModuleChooseHero.h"
 #include "tutorial/StoryGuides.h"
@@ -96,6 +97,7 @@ void onRegisterModule(CEngine& engine) {
   installGiftBoxes();
   installFriendFights();
   installStoryGuides();
+  beforeguide::installPreludeGuides();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&
