@@ -171,7 +171,7 @@ class BattleTrace {
   }
   // The guide overlays' state, when they exist (else ""): the lock (its rectangle when drawn, whether a
   // tap on it is armed), the manager's two hands (frame when shown) and the tutorial battles' guide clips
-  // (frame, parent's name, whether they take presses) once their library is loaded.
+  // (frame, parent's name, whether they take presses) once made.
   static std::string guideState() {
     if (!GameSlot::current().find<GuideManager>()) return "";
     std::string out = "guide\n  lock ";
@@ -186,7 +186,7 @@ class BattleTrace {
       out += "  hand" + std::to_string(hand) +
              (GuideProbe::handShown(hand) ? " frame=" + std::to_string(GuideProbe::handFrame(hand)) : " hidden") + "\n";
     for (const char* name : {"battleGuide1", "battleGuide2"}) {
-      auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideProbe::guides().getGuideAsset(name));
+      auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideProbe::guides().madeGuideAsset(name));
       if (!clip) continue;
       out += std::string("  ") + name + " frame=" + std::to_string(clip->currentFrame());
       out += clip->parent() ? " in " + rt::JSON::stringify(rt::Value(clip->parent()->name())) : " off";
