@@ -67,19 +67,27 @@ class ReplayRunTest : public ::testing::Test {
   fs::path dir;
 };
 
-// The movie case plays fights with the movie's data (armies on both sides, finishers).
+// The movie cases play fights with the movie's data (armies on both sides, finishers): each attack on a
+// card is a movie.
 TEST_F(ReplayRunTest, AttackEffectsAndTheMovieStandInReplayTheSame) {
   struct Case {
     const char* name;
     const char* extra;
-  } cases[] = {{"fights", ""}, {"fights-movie", " --animation"}};
+    size_t movies;
+  } cases[] = {{"fights", "", 0}, {"fights-movie", " --animation", 9}, {"movie-finishers", " --animation", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + c.extra);
     fs::remove_all(dir);
     fs::create_directories(dir);
     recordAndPlayTwice(c.name, c.extra);
     if (HasFatalFailure()) return;
-    EXPECT_NE(read(dir / "first" / "trace.txt").find("enter CModuleBattleAccount"), std::string::npos);
+    std::string trace = read(dir / "first" / "trace.txt");
+    EXPECT_NE(trace.find("enter CModuleBattleAccount"), std::string::npos);
+    size_t movies = 0;
+    for (size_t at = trace.find(" enter CModuleBattleMovie\n"); at != std::string::npos;
+         at = trace.find(" enter CModuleBattleMovie\n", at + 1))
+      ++movies;
+    EXPECT_EQ(movies, c.movies);
   }
 }
 
