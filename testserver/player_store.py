@@ -54,6 +54,7 @@ from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from task_service import seed_task_players
+from task_service import seed_tutorial_battle_players
 from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from achievement_service import seed_achievement_players
@@ -105,6 +106,8 @@ def _seed():
             **seed_checkin_players(),
             # The achievement player (2823).
             **seed_achievement_players(),
+            # The tutorial battles' player (2831).
+            **seed_tutorial_battle_players(),
             # The headless tour's player (2853).
             "2853": _tour_player(),
         },
