@@ -4,13 +4,19 @@
 // the card, the clip, the slider's knob dragged to 12, the clip, the start button, the opponent card's
 // OK; then a tap on the clip's place every second takes the strength and attack stops and the end tip
 // (elsewhere the lock holds the screen, and the tutorial's movie has no skip). The attack plays as the
-// movie. Nothing of the battle goes to the server.
+// movie. Nothing of the battle goes to the server. Once the tutorial is left, the server completes the
+// player's task 21: the starter hero choice opens, is turned once and confirmed, and the server keeps the
+// hero.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -27,17 +33,25 @@ class TutorialBattleRunTest : public ClientRunTest {
       if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 2) return false;
     return true;
   }
+  // Waits (at most two minutes) until ok() holds or the client has ended; answers ok().
+  static bool await(const std::atomic<bool>& ended, const std::function<bool()>& ok) {
+    for (int i = 0; i < 1200 && !ok() && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ok();
+  }
 };
 
 // The sample guide clip's frame colours (frames 2 to 8), seen at the middle of its picture.
 constexpr uint32_t kGuideFrames[] = {0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
 constexpr int kWaits = 32;
 
-TEST_F(TutorialBattleRunTest, TheFirstTutorialBattlePlaysFromTheHomeToItsEndWithNothingSent) {
+TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOneThenOpensTheHeroChoice) {
   std::string waits;
   for (int i = 0; i < kWaits; ++i)
     waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
-  ASSERT_EQ(runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for 90000"
+  int code = -2;
+  std::atomic<bool> ended{false};
+  std::thread client([&] {
+    code = runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for 120000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattleGuide:{\"level\":1}'"
                       " --screenshot +4000:" + shot("frame1") + " --at +100:tap:480,480"
@@ -46,9 +60,16 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattlePlaysFromTheHomeToItsEndWith
                       " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
                       " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320"
                       " --screenshot +300:" + shot("frame5") + " --at +100:tap:783,382"
-                      " --at +1000:tap:480,490" + waits + " --at +100:close"),
-            0)
-      << err << out;
+                      " --at +1000:tap:480,490" + waits +
+                      " --screenshot on:rightBtn:" + shot("heroes") + " --at +300:tap:rightBtn --screenshot +500:" +
+                      shot("turned") + " --at +200:tap:confirmBtn --at +1500:close");
+    ended = true;
+  });
+  const bool over = await(ended, [&] { return read(dir / "out").find("退出模块 CModuleBattleGuide\n") != std::string::npos; });
+  if (over) server->control("/__tasks", rt::JSON::parse(R"({"uid": "2831", "complete": 21})"));
+  client.join();
+  ASSERT_TRUE(over) << err << out;
+  ASSERT_EQ(code, 0) << err << out;
   // The pointing and tapping stops of the guided turn, each in its frame's colour at its place.
   for (int frame = 2; frame <= 5; ++frame) {
     auto picture = fl::BitmapData::loadPng(shot("frame" + std::to_string(frame)));
@@ -92,6 +113,21 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattlePlaysFromTheHomeToItsEndWith
   for (const auto& p : received.items())
     if (p["route"].toString().rfind("battle.", 0) == 0) battleRoutes.push_back(p["route"].toString());
   EXPECT_EQ(battleRoutes, std::vector<std::string>{"battle.battleHandler.getDuel"});
+  // The hero choice: [A, B, C, D] turned right is [D, A, B, C]; the confirm sends A, which the server keeps.
+  auto heroes = fl::BitmapData::loadPng(shot("heroes")), turned = fl::BitmapData::loadPng(shot("turned"));
+  ASSERT_TRUE(heroes && turned);
+  int differ = 0;
+  for (int y = 0; y < 640; y += 4)
+    for (int x = 0; x < 960; x += 4) differ += heroes->getPixel(x, y) != turned->getPixel(x, y);
+  EXPECT_GT(differ, 100) << "the faces turned";
+  EXPECT_NE(out.find("退出模块 CModuleChooseHero"), std::string::npos) << out;
+  rt::Value players;
+  for (int i = 0; i < 100; ++i) {
+    players = rt::JSON::parse(read(dir / "players.json"));
+    if (players.isObject() && !players["players"]["2831"]["hero"].isNullish()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(players["players"]["2831"]["hero"].toString(), "1011");
 }
 
 }  // namespace
