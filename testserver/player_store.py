@@ -55,6 +55,7 @@ from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from task_service import seed_task_players
+from task_service import seed_tutorial_battle_players
 from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from board_service import seed_board_players
@@ -111,6 +112,8 @@ def _seed():
             **seed_achievement_players(),
             # The co-op players (2844, 2845).
             **seed_coop_players(),
+            # The tutorial battles' player (2831).
+            **seed_tutorial_battle_players(),
             # The headless tour's player (2853).
             "2853": _tour_player(),
         },

@@ -314,3 +314,14 @@ def seed_task_players():
                                                         {"taskid": 5, "progress": 1}]})
     active["level"] = 6
     return {"2811": new, "2812": first, "2813": active}
+
+
+def seed_tutorial_battle_players():
+    """"tutorial-new" (2831, level 1, the home's guides past): the tutorial battles' player, whose one
+    current task is 21 (its completion opens the starter hero choice)."""
+    from friend_service import _player
+    player = _player("2831", "tutorial-new", 0, level=1,
+                     tasks={"current": [{"taskid": 21, "orderid": "o1", "progress": 0, "ttl": 86400000}],
+                            "published": [], "nextOrder": 2})
+    player["level"] = 1
+    return {"2831": player}
