@@ -23,7 +23,8 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
   main.battleHandler.createSingleDuel    {}: the next getDuel makes the built-in duel; while a duel of the
                                          player is still running {"errcode": 1, "errmsg"}
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
-duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4).
+duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
+as many rounds as asked (four by default; the prologue's guided fights have two).
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
@@ -53,7 +54,8 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid, battle_type=2, opponent=None):
+    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS):
+        self.rounds = rounds
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
         self.round_num = 0
@@ -121,9 +123,9 @@ class Duel:
 
     def end_round(self):
         self.state = 4
-        self.sides["player2"]["life"] = max(0, self.sides["player2"]["life"] - 100 // ROUNDS)
+        self.sides["player2"]["life"] = max(0, self.sides["player2"]["life"] - 100 // self.rounds)
         out = [self.command("onRoundEnd", round=dict(self.round(), result={"winner": "player1"}))]
-        if self.round_num >= ROUNDS:
+        if self.round_num >= self.rounds:
             out.append(self.end(True))
         else:
             out.extend(self.start_round())
@@ -151,11 +153,13 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None):
-        """The next getDuel of uid makes a duel of battle_type against opponent."""
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS):
+        """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
+            if rounds != ROUNDS:
+                self.armed[str(uid)]["rounds"] = max(1, int(rounds))
 
     def _now_ms(self):
         return int(self.clock())

@@ -3,7 +3,8 @@
 The boss itself (shared by every player) is kept by the service: {"hp", "endsAt" (ms), "damage": {uid: total}}.
 A player's record keeps "bossNextFight" (ms; 0 when no cool-down runs) and "bossScenario" ("rank-unknown":
 the next two getMyRank answer rank -1, then the value). The award card is "bossAwardCard" of the record
-(null when absent). Diamonds are the record's "diamond".
+(null when absent). Diamonds are the record's "diamond". A seeded record's "bossDamage" (a number) is the
+damage it has dealt already, taken into the boss at the first boss request.
 
 Session routes (two answer arrays read by position; fight and reset refuse by a "msg" text):
   main.bossHandler.getBossProgress     [hp, top ranking (best first, at most 10 entries {uid, nickname, headpic,
@@ -56,6 +57,7 @@ class BossService:
         self.lock = threading.Lock()
         self.boss = {"hp": BOSS_HP, "endsAt": None, "damage": {}}
         self.fighting = set()  # uids whose armed battle is a boss fight
+        self.seeded = False
         if battle is not None:
             battle.end_hooks.append(self._duel_ended)
 
@@ -63,6 +65,19 @@ class BossService:
         if self.boss["endsAt"] is None:
             self.boss["endsAt"] = int(self.clock()) + BOSS_SECONDS * 1000
         return self.boss["endsAt"]
+
+    def _seed_damage(self):
+        """The seeded players' earlier damage, once."""
+        if self.seeded:
+            return
+        self.seeded = True
+        store = getattr(self.players, "data", None)
+        records = store["players"].values() if isinstance(store, dict) else getattr(self.players, "players", {}).values()
+        for record in list(records):
+            damage = record.get("bossDamage") if isinstance(record, dict) else None
+            if isinstance(damage, int) and not isinstance(damage, bool) and damage > 0 and record.get("uid"):
+                self.boss["damage"][str(record["uid"])] = damage
+                self.boss["hp"] = max(0, self.boss["hp"] - damage)
 
     def _ranking(self):
         order = sorted(self.boss["damage"].items(), key=lambda kv: (-kv[1], kv[0]))
@@ -87,6 +102,7 @@ class BossService:
         record = self.players.get_player(uid)
         now = int(self.clock())
         with self.lock:
+            self._seed_damage()
             if route.endswith("getBossProgress"):
                 next_fight = _whole(record.get("bossNextFight"))
                 left = max(0, (self._ends_at() - now) // 1000)

@@ -16,9 +16,10 @@ Session routes (a connection that has not entered is refused with {"errcode": 1,
   main.mediaHandler.hasUserNewActivity     the record's "newActivity" ({"status": 0, "msg", "htmlMsg"}) or
                                            {"status": 1}
 
-Control route:
+Control routes:
   POST /__checkin {"uid", "date", "days", "firstcheckin", "nexttime"}  sets the player's check-in day
                                            (a new month starts over); {"checkin": the entry}
+  GET  /__checkin?uid=                     reads the entry: {"checkin": the entry or null}
 
 Seeded players: 2821 "checkin-open" (12 April 2016 open, days 3, the ladder and the achievement message
 unlocked, "guide2" at 5, "guide_achievement" 0, a new-activity notice), 2822 "checkin-late" (12 April 2016
@@ -29,6 +30,7 @@ import calendar
 import json
 import os
 import threading
+import urllib.parse
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 ROUTES = ("main.checkinHandler.getUserCheckinState", "main.checkinHandler.checkin",
@@ -143,8 +145,15 @@ class CheckinService:
         """Answers (status, value) for /__checkin, or None when the path is another."""
         if url.path != "/__checkin":
             return None
+        if method == "GET":
+            uid = (urllib.parse.parse_qs(url.query).get("uid") or [None])[0]
+            if uid is None:
+                return 400, {"error": "uid needed"}
+            with self.lock:
+                entry = self._entry(self.players.get_player(uid))
+                return 200, {"checkin": dict(entry) if entry is not None else None}
         if method != "POST":
-            return 405, {"error": "POST only"}
+            return 405, {"error": "GET or POST only"}
         try:
             body = json.loads(raw or b"{}")
         except ValueError:

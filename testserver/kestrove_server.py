@@ -57,6 +57,7 @@ from friend_service import FriendService  # noqa: E402
 from mail_service import MailService  # noqa: E402
 from profile_service import ProfileService  # noqa: E402
 from checkin_service import CheckinService  # noqa: E402
+from board_service import BoardService  # noqa: E402
 from achievement_service import AchievementService  # noqa: E402
 from oauth_service import OAuthPages  # noqa: E402
 from weibo_proxy import WeiboProxy  # noqa: E402
@@ -174,6 +175,8 @@ def main():
     session_state.services.append(events)
     checkin = CheckinService(players=state.store)
     session_state.services.append(checkin)
+    board = BoardService(players=state.store)
+    session_state.services.append(board)
     oauth = OAuthPages()
     weibo_proxy = WeiboProxy()
     share = ShareService(players=state.store, clock=session_state.clock.now_ms)
@@ -184,10 +187,11 @@ def main():
                                                                                friends, mail, tower, events, tasks,
                                                                                checkin, achievements, oauth,
                                                                                weibo_proxy],
-                           routes=[shop, offers, oauth, weibo_proxy])
+                           routes=[shop, offers, oauth, weibo_proxy, board])
     session_server = make_session_server(session_state, args.session_port)
     session_state.port = session_server.server_address[1]
     servers = [Server(("127.0.0.1", args.port), handler)]
+    board.http_base = "http://127.0.0.1:%d" % servers[0].server_address[1]
     https_port = 0
     if not args.no_https:
         secure = Server(("127.0.0.1", args.https_port), handler)

@@ -45,6 +45,7 @@ from story_service import seed_story_players
 from story_service import seed_tutorial_players
 from tower_service import seed_tower_players
 from special_event_service import seed_event_players
+from special_event_service import seed_coop_players
 from hall_service import seed_pvp_players
 from upgrade_service import seed_workshop_players
 from upgrade_service import seed_awaken_players
@@ -54,8 +55,10 @@ from mail_service import seed_mail_players
 from workshop_service import seed_fragment_players
 from arena_service import seed_arena_players
 from task_service import seed_task_players
+from task_service import seed_tutorial_battle_players
 from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
+from board_service import seed_board_players
 from achievement_service import seed_achievement_players
 
 TOKEN_ROUTES = {
@@ -103,8 +106,14 @@ def _seed():
             **seed_profile_players(),
             # The check-in players (2821, 2822).
             **seed_checkin_players(),
+            # The notice board's player (2871).
+            **seed_board_players(),
             # The achievement player (2823).
             **seed_achievement_players(),
+            # The co-op players (2844, 2845).
+            **seed_coop_players(),
+            # The tutorial battles' player (2831).
+            **seed_tutorial_battle_players(),
             # The headless tour's player (2853).
             "2853": _tour_player(),
         },

@@ -17,19 +17,38 @@ Session routes (a refusal is {"errcode", "errmsg"}):
                                           lives; outside a cool-down; arms a battle of type 9 (the built-in
                                           duel, won in four rounds); the cool-down (120 s) starts
   main.specialEventHandler.helpFight      {event_order_id, card_order_id, fuid}: one card per player and
-                                          event, after the first fight; arms a battle of type 9 likewise
+                                          event, after the first fight; arms a battle of type 9 likewise.
+                                          The card sent is the player's own of that order id (506 when a
+                                          player keeping cards owns none such; a player keeping no cards
+                                          sends the hero 1011)
   main.specialEventHandler.killCoolDown   cdcost diamonds (2002 when short); the cool-down ends
-  main.specialEventHandler.trigerEvent    recorded
+  main.specialEventHandler.trigerEvent    recorded; for a player whose record has "eventTriggers": true
+                                          and who has won an event battle since its last new event
+                                          ("eventTriggerDue") also a new event for it (event 9001, 100
+                                          hit points), at most
+                                          three open (unbeaten, unexpired) per owner (508 beyond); its
+                                          "shared" players are everyone who fought in the owner's events or
+                                          shared them; pushes "special_event_happened" {"data": {"user_id",
+                                          "event_order_id", "event_id"}} to the owner and to them
   main.userAccountHandler.getUserInfo     {uid}: {"errcode": 0, "accountInfo": {uid: {uid, nickname,
                                           headpic}}}
 A won event battle takes 40 hit points from the boss and pushes "special_event_update" {"data":
-{"event_order_id"}} to the event's players (owner and fighters).
+{"event_order_id"}} to the event's players (owner and fighters). A help fight that brings the boss to 0
+also pushes "special_event_complete" {"msg", "data": {"card": {cardid: count}, "diamond", "coin"}} to
+the fighter during the battle, and the award is added to its record. An event's "shared" list names
+players who see it in their list before fighting in it.
 
 Control (HTTP side): GET /__events?uid=U  the player's events, triggers and cool-down;
 POST /__events {"uid", "scenario"?, "coolDownEnd"?}.
 
 Seeded player (uid 2841): "event-owner", 200 diamonds, every home guide done: a fresh event (9001,
 drama_played 0), one with two cards sent (9002, fought by 2842 and 2843) and one killed (5).
+
+Seeded co-op players (seed_coop_players, both with "eventTriggers"): "co-op" (uid 2844: level 35, 100
+diamonds, the boss drama seen, every home guide done, twelve cards: the hero 1011, one id the card table
+lacks) and "co-op-friend" (uid 2845), whose event 201 (9002, one hit point left, first fight done) is
+shared with "co-op"; co-op-friend, "boss-rival-b" (2846) and "boss-rival-c" (2847) have dealt the world
+boss 5000, 3000 and 2000 damage ("bossDamage", boss_service.py).
 """
 
 import datetime
@@ -47,6 +66,12 @@ BATTLE_DAMAGE = 40
 EVENT_BATTLE = 9
 NO_MONEY = 2002
 UPDATE_PUSH = "special_event_update"
+COMPLETE_PUSH = "special_event_complete"
+HAPPENED_PUSH = "special_event_happened"
+MAX_OPEN = 3
+NO_CARD = 506
+TOO_MANY = 508
+COMPLETE_AWARD = {"card": {"10101": 1}, "diamond": 10, "coin": 1000}
 
 
 def _utc_text(ms):
@@ -77,6 +102,35 @@ def seed_event_players():
                      "specialEvents": events}}
 
 
+def seed_coop_players():
+    """"co-op" (2844) and "co-op-friend" (2845); the friend's event 201 is shared with co-op."""
+    guides = seed_event_players()["2841"]["guides"]
+    ids = [1011, 10011, 10021, 10031, 10041, 10051, 10061, 10071, 10081, 10121, 10131, 99991]
+    cards = [{"uid": 2844, "cardorderid": 300 + i, "cardid": c, "exp": 0, "level": 1} for i, c in enumerate(ids)]
+    cards[0].update({"exp": 40, "level": 5, "cardmaxlevel": 30})
+    event = {"event_order_id": 201, "event_id": 9002, "boss_level": 5, "boss_hp": 200, "left_hp": 1,
+             "expiresAt": None, "users": ["2845"], "cards": [{"cardid": 1011, "uid": "2845", "nickname": "co-op-friend"}],
+             "drama_played": {"2845": 1, "2844": 1}, "helpers": [], "shared": ["2844"]}
+    return {
+        "2844": {"uid": "2844", "keys": ["mobile:co-op"], "tokens": [],
+                 "role": {"nickname": "co-op", "gender": 0, "signature": "", "code": ""},
+                 "guides": dict(guides), "level": 35, "diamond": 100, "coin": 20000, "eventTriggers": True,
+                 "cards": cards, "cardcap": 200, "specialEvents": [],
+                 "home": {"level": 35, "bossAlive": True, "dramaPlayed": True}},
+        "2845": {"uid": "2845", "keys": ["mobile:co-op-friend"], "tokens": [],
+                 "role": {"nickname": "co-op-friend", "gender": 1, "signature": "", "code": ""},
+                 "nickname": "co-op-friend", "headpic": "card_head_1001.png", "bossDamage": 5000,
+                 "guides": dict(guides), "level": 30, "diamond": 0, "eventTriggers": True, "specialEvents": [event]},
+        # Two more world boss fighters, ranked behind co-op-friend.
+        "2846": {"uid": "2846", "keys": ["mobile:boss-rival-b"], "tokens": [], "guides": dict(guides),
+                 "role": {"nickname": "boss-rival-b", "gender": 0, "signature": "", "code": ""},
+                 "nickname": "boss-rival-b", "headpic": "card_head_1002.png", "bossDamage": 3000},
+        "2847": {"uid": "2847", "keys": ["mobile:boss-rival-c"], "tokens": [], "guides": dict(guides),
+                 "role": {"nickname": "boss-rival-c", "gender": 1, "signature": "", "code": ""},
+                 "nickname": "boss-rival-c", "headpic": "card_head_1003.png", "bossDamage": 2000},
+    }
+
+
 class SpecialEventService:
     def __init__(self, players, battle=None, clock=None, push=None):
         self.players = players
@@ -98,7 +152,8 @@ class SpecialEventService:
             for event in record.get("specialEvents", []) or []:
                 if event.get("expiresAt") is None:
                     event["expiresAt"] = self.clock() + EVENT_MS
-                if str(record.get("uid")) == str(uid) or str(uid) in [str(u) for u in event["users"]]:
+                seen_by = [str(u) for u in event["users"]] + [str(u) for u in event.get("shared", []) or []]
+                if str(record.get("uid")) == str(uid) or str(uid) in seen_by:
                     out.append((str(record.get("uid")), event))
         return out
 
@@ -128,12 +183,17 @@ class SpecialEventService:
         record = self.players.get_player(uid)
         name = route.rsplit(".", 1)[1]
         now = self.clock()
+        if name == "trigerEvent":
+            with self.lock:
+                self.triggers.append(str(uid))
+                due = record.get("eventTriggers") and record.get("eventTriggerDue")
+                reply, pushes = self._trigger(uid, record, now) if due else ({"errcode": 0}, [])
+            for p, push_route, push_body in pushes:
+                self.push(p, push_route, push_body)
+            return reply
         with self.lock:
             if name == "getUserInfo":
                 return {"errcode": 0, "accountInfo": {str(body.get("uid")): self._account(body.get("uid"))}}
-            if name == "trigerEvent":
-                self.triggers.append(str(uid))
-                return {"errcode": 0}
             if name == "getEventList":
                 mine = self._events_of(uid)
                 users = {o for o, _ in mine} | {str(u) for _, e in mine for u in e["users"]}
@@ -175,15 +235,47 @@ class SpecialEventService:
                     return {"errcode": 504, "errmsg": "请先进行首战"}
                 if str(uid) in event["helpers"]:
                     return {"errcode": 505, "errmsg": "每个事件只能派出一张卡牌"}
+                sent = self._own_card(record, body.get("card_order_id"))
+                if sent is None:
+                    return {"errcode": NO_CARD, "errmsg": "没有这张卡牌"}
                 event["helpers"].append(str(uid))
-                event["cards"].append({"cardid": 1011, "uid": str(uid), "nickname": self._account(uid)["nickname"],
-                                       "card_order_id": body.get("card_order_id"), "level": 10})
+                event["cards"].append({"cardid": sent.get("cardid"), "uid": str(uid),
+                                       "nickname": self._account(uid)["nickname"],
+                                       "card_order_id": body.get("card_order_id"), "level": sent.get("level", 1)})
             event["users"].append(str(uid))
             record["eventCoolDown"] = now + COOL_DOWN_MS
             self.pending[str(uid)] = (owner, event["event_order_id"])
         if self.battle is not None and hasattr(self.battle, "arm"):
             self.battle.arm(uid, EVENT_BATTLE)
         return {"errcode": 0}
+
+    @staticmethod
+    def _own_card(record, order_id):
+        """The player's card of that order id; the hero for a player keeping no cards; None when not owned."""
+        cards = record.get("cards")
+        if not isinstance(cards, list):
+            return {"cardid": 1011, "level": 10}
+        for card in cards:
+            if isinstance(card, dict) and str(card.get("cardorderid")) == str(order_id):
+                return card
+        return None
+
+    def _trigger(self, uid, record, now):
+        """A new event for uid, pushed to the owner and the players who share its events."""
+        own = [e for o, e in self._events_of(uid) if o == str(uid)]
+        if sum(1 for e in own if e["left_hp"] > 0 and e["expiresAt"] > now) >= MAX_OPEN:
+            return {"errcode": TOO_MANY, "errmsg": "事件已满"}, []
+        store = getattr(self.players, "data", None)
+        records = store["players"].values() if isinstance(store, dict) else getattr(self.players, "players", {}).values()
+        order_id = 1 + max([int(e["event_order_id"]) for r in records for e in (r.get("specialEvents") or [])] + [1000])
+        shared = sorted({str(u) for e in own for u in e["users"] + (e.get("shared") or [])} - {str(uid)})
+        event = {"event_order_id": order_id, "event_id": 9001, "boss_level": 3, "boss_hp": 100, "left_hp": 100,
+                 "expiresAt": now + EVENT_MS, "users": [], "cards": [], "drama_played": {str(uid): 0},
+                 "helpers": [], "shared": shared}
+        record.setdefault("specialEvents", []).append(event)
+        record["eventTriggerDue"] = False
+        body = {"data": {"user_id": str(uid), "event_order_id": order_id, "event_id": event["event_id"]}}
+        return {"errcode": 0, "event_order_id": order_id}, [(p, HAPPENED_PUSH, body) for p in [str(uid)] + shared]
 
     def _duel_ended(self, uid, win):
         with self.lock:
@@ -194,13 +286,25 @@ class SpecialEventService:
             _, event = self._find(owner, order_id)
             if event is None:
                 return []
+            before = event["left_hp"]
             if win:
                 event["left_hp"] = max(0, event["left_hp"] - BATTLE_DAMAGE)
+                self.players.get_player(uid)["eventTriggerDue"] = True
             players = {owner} | {str(u) for u in event["users"]}
+            completed = before > 0 and event["left_hp"] == 0 and str(uid) != owner
+            if completed:
+                fighter = self.players.get_player(uid)
+                for key in ("diamond", "coin"):
+                    have = fighter.get(key) if isinstance(fighter.get(key), int) else 0
+                    fighter[key] = have + COMPLETE_AWARD[key]
         body = {"data": {"event_order_id": order_id}}
         for p in sorted(players - {str(uid)}):
             self.push(p, UPDATE_PUSH, body)
-        return [{"route": UPDATE_PUSH, "body": body, "delay": 0}]
+        out = [{"route": UPDATE_PUSH, "body": body, "delay": 0}]
+        if completed:
+            out.append({"route": COMPLETE_PUSH, "delay": 0,
+                        "body": {"msg": "事件完成，获得奖励：", "data": json.loads(json.dumps(COMPLETE_AWARD))}})
+        return out
 
     def control(self, method, url, raw):
         """Answers (status, value) for /__events, or None when the path is another."""

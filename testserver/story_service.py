@@ -24,7 +24,7 @@ entered with; a refusal is {"errcode", "errmsg"}):
   main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
                                     ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
                                     energy (else 2003): takes the 6, arms the battle side with a duel of
-                                    battleType 7 (the built-in one, won in four rounds) and answers
+                                    battleType 7 (the built-in one, won in two rounds) and answers
                                     {"errcode": 0}. When that duel ends won, "storyGuideNewLevel"
                                     {"data": {"levelid"}} goes out after onDuelEnd (the client advances
                                     the level's end guide)
@@ -51,6 +51,8 @@ ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "m
           "main.storyHandler.challengeGuide")
 GUIDE_LEVELS = 6
 GUIDE_BATTLE_TYPE = 7
+# The prologue's guided fights are short: each round's choice is walked through by the guide.
+GUIDE_ROUNDS = 2
 GUIDE_LEVEL_PUSH = "storyGuideNewLevel"
 DEFAULT_ENERGY = 30
 CHALLENGE_ENERGY = 6
@@ -214,7 +216,7 @@ class StoryService:
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:
-            self.battle.arm(uid, GUIDE_BATTLE_TYPE)
+            self.battle.arm(uid, GUIDE_BATTLE_TYPE, rounds=GUIDE_ROUNDS)
         self._saved()
         return {"errcode": 0}
 

@@ -288,7 +288,8 @@ class TaskService:
 
 
 def seed_task_players():
-    """"tasks-new" (2811, level 6: two current tasks, one with 1 s left, and two published), "tasks-first"
+    """"tasks-new" (2811, level 6: two current tasks, one with 1 s left, and two published; "guide2" at 5 and
+    today's check-in taken, so the home's check-in chain shows the tasks), "tasks-first"
     (2812: task 1 current) and "active-55" (2813: 55 points, box 30 taken, the noon window open)."""
     from friend_service import _player
     new = _player("2811", "tasks-new", 0, level=6, diamond=100,
@@ -299,6 +300,11 @@ def seed_task_players():
                          "nextOrder": 5})
     new["tasks"]["published"] = [new["tasks"]["current"][2], new["tasks"]["current"][3]]
     new["level"] = 6
+    # The home enters the check-in, already taken today: the map stays hidden and its chain shows the
+    # current tasks, the two published ones sliding in.
+    new["guides"]["guide2"] = 5
+    new["checkin"] = {"date": "2016-04-12", "days": 3, "first": "2016-04-01", "last": "2016-04-12",
+                      "nexttime": 3600000}
     first = _player("2812", "tasks-first", 0, level=6, diamond=100,
                     tasks={"current": [{"taskid": 1, "orderid": "o1", "progress": 0, "ttl": 86400000}],
                            "published": [], "nextOrder": 2})
@@ -308,3 +314,14 @@ def seed_task_players():
                                                         {"taskid": 5, "progress": 1}]})
     active["level"] = 6
     return {"2811": new, "2812": first, "2813": active}
+
+
+def seed_tutorial_battle_players():
+    """"tutorial-new" (2831, level 1, the home's guides past): the tutorial battles' player, whose one
+    current task is 21 (its completion opens the starter hero choice)."""
+    from friend_service import _player
+    player = _player("2831", "tutorial-new", 0, level=1,
+                     tasks={"current": [{"taskid": 21, "orderid": "o1", "progress": 0, "ttl": 86400000}],
+                            "published": [], "nextOrder": 2})
+    player["level"] = 1
+    return {"2831": player}

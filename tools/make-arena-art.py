@@ -15,6 +15,19 @@
   d to d + 18, and falls away from d + 18 to 45.
 - the sound "card_draw".
 
+It also writes the reward screen's library, content/art/arena_reward.json:
+
+- "spr_main" (960 x 640): the button "closeBtn", the golden shine clip "shineMC" (10 frames), the item
+  clips "item1" and "item2" (an icon and the text "valueTF"; frames labelled "1", "2", "3", "coin",
+  "diamond", "ticket" and "fragment"), the pack-kind label "labelMC" (2 frames), the clip "openBtnMC"
+  (8 frames, its button "openBtn" grows in) and the opening clip "mcX" (10 frames: its pack area
+  "cardMC" rises and fades). "cardMC" has 9 frames: frame N - 1 places N packs "card0".. in a row
+  (N = 1..4), frame N + 4 places N packs on the left and the special package "cardsp" on the right
+  (N = 1..4). Each pack clip (10 frames, it drops in) has the holder "card" for its picture.
+- the clips "mc_openBtn" (as "openBtnMC") and "mc_shine" (as "shineMC");
+- the special package's picture, content/media/cardPackSP.json (the normal packs' pictures are the
+  shop's "cardPackage1.png" and "cardPackage2.png").
+
 Every part has its own colour so that pictures of the screen can be checked by pixels.
 
 Run from the repository root: python3 tools/make-arena-art.py
@@ -118,10 +131,84 @@ def build_main(lib):
     lib["spr"]["spr_main"].append(child("mc_hintPanel", "mc", 0, 0, "hintPanel"))
 
 
+PACK_ROWS = {1: [475], 2: [345, 605], 3: [260, 475, 690], 4: [190, 380, 570, 760]}
+PACK_ROWS_SP = {1: [311], 2: [230, 392], 3: [170, 311, 452], 4: [110, 230, 350, 470]}
+SP_X = 671
+PACK_Y = 330
+
+
+def build_reward():
+    lib = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}, "btn": {}}
+    img = lib["img"]
+    lib["spr"]["spr_reward_holder"] = []
+    img["img_reward_shine"] = pic(300, 400, "#ffffff", "", alpha=0.5)
+    lib["mc"]["mc_shine"] = clip([[frame_at("img_reward_shine", "img", -150, -200, "", scale=1 + 0.02 * f)]
+                                  for f in range(10)], {"img_reward_shine": "img"}, loop=True)
+    close = button(lib, "rewardClose", 60, 40, "#c83c3c", "关闭")
+    open_btn = button(lib, "rewardOpen", 160, 50, "#30b050", "打开")
+    lib["mc"]["mc_openBtn"] = clip([[frame_at(open_btn, "btn", 80 - 80 * (f + 1) / 8, 0, "openBtn",
+                                              scale=(f + 1) / 8)] for f in range(8)], {open_btn: "btn"})
+    # The item clip: one icon per kind, the amount beside it.
+    kinds = [("1", "#e0c040"), ("2", "#40c0e0"), ("3", "#c060e0"), ("coin", "#e0c040"), ("diamond", "#40c0e0"),
+             ("ticket", "#c060e0"), ("fragment", "#60e080")]
+    frames, labels, objs = [], [], {}
+    for f, (kind, colour) in enumerate(kinds):
+        img["img_item_" + kind] = pic(40, 40, colour, kind[:2])
+        objs["img_item_" + kind] = "img"
+        value = text("valueTF", 46, 6, 100, 30, 20, 0xFFFFFF, "")
+        frames.append([frame_at("img_item_" + kind, "img", 0, 0, ""), value[:10] + [0] + value[10:]])
+        labels.append([kind, f, f])
+    objs["text_valueTF"] = "text"
+    lib["mc"]["mc_item"] = {"frames": frames, "labels": labels, "objCount": {k: [v, 1] for k, v in objs.items()},
+                            "loop": False}
+    img["img_label_1"] = pic(160, 40, "#b08030", "金币包")
+    img["img_label_2"] = pic(160, 40, "#3080d0", "钻石包")
+    lib["mc"]["mc_label"] = clip([[frame_at("img_label_%d" % k, "img", 0, 0, "")] for k in (1, 2)],
+                                 {"img_label_1": "img", "img_label_2": "img"})
+    # A pack drops in over ten frames; its holder "card" takes the picture (pivoted at its centre).
+    lib["mc"]["mc_pack"] = clip([[frame_at("spr_reward_holder", "spr", 0, -60 + 6 * (f + 1), "card",
+                                           alpha=(f + 1) / 10)] for f in range(10)], {"spr_reward_holder": "spr"})
+    frames = []
+    for f in range(9):
+        row = []
+        if f < 4:
+            xs, sp = PACK_ROWS[f + 1], False
+        elif f == 4:
+            xs, sp = [], False
+        else:
+            xs, sp = PACK_ROWS_SP[f - 4], True
+        for i, x in enumerate(xs):
+            row.append(frame_at("mc_pack", "mc", x, PACK_Y, "card%d" % i)[:10] + [i, None])
+        if sp:
+            row.append(frame_at("mc_pack", "mc", SP_X, PACK_Y, "cardsp")[:10] + [4, None])
+        frames.append(row)
+    lib["mc"]["mc_cardMC"] = {"frames": frames, "labels": [], "objCount": {"mc_pack": ["mc", 5]}, "loop": False}
+    lib["mc"]["mc_mcX"] = clip([[frame_at("mc_cardMC", "mc", 0, -8 * f, "cardMC", alpha=1 - f / 12)]
+                                for f in range(10)], {"mc_cardMC": "mc"})
+    img["img_reward_top"] = pic(960, 140, "#3a2050", "", alpha=0.9)
+    lib["spr"]["spr_main"] = [
+        child("img_reward_top", "img", 0, 0, "top"),
+        child("mc_shine", "mc", 475, 330, "shineMC"),
+        child("mc_mcX", "mc", 0, 0, "mcX"),
+        child("mc_label", "mc", 230, 70, "labelMC"),
+        child("mc_item", "mc", 420, 70, "item1"),
+        child("mc_item", "mc", 600, 70, "item2"),
+        child("mc_openBtn", "mc", 395, 559, "openBtnMC"),
+        child(close, "btn", 890, 5, "closeBtn"),
+    ]
+    return lib
+
+
 def main():
     with open("content/art/arena.json", "w") as out:
         json.dump(build(), out, ensure_ascii=False, indent=1)
         out.write("\n")
+    with open("content/art/arena_reward.json", "w") as out:
+        json.dump(build_reward(), out, ensure_ascii=False, indent=1)
+        out.write("\n")
+    with open("content/media/cardPackSP.json", "w") as out:
+        json.dump({"width": 278, "height": 370, "color": "#8020c0", "alpha": 1, "label": "神秘包"}, out,
+                  ensure_ascii=False)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ player wins in four rounds; the server echoes the player's choices):
                  the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
   choose-reward  open-duel played by the player's own choices, ending with a card reward: the sample
                  table's two-race card 10031
+  story-two-rounds, story-attacks, story-few-soldiers  (from rounds.json) the guided story stages' two
+                 rounds with SubLifeContLimit triggers; with Attack triggers; with two soldiers left
 
 Run from the repository root: python3 tools/make-battle-scenarios.py
 """
@@ -167,3 +169,45 @@ ending("ladder-zero-lose", "A Ladder loss (type 3) with ladderScore 0.", False, 
 ending("reward-drawcard", "win4 ending with an award-card draw (drawCard true).", True,
        {"coin": 60, "exp": 15, "drawCard": True})
 ending("reward-none", "win4 ending without a reward object.", True, None)
+
+
+# The guided story stages' two-round battle: rounds.json's first two rounds (round 1 with a resolve step
+# whose first target changes the player's life), each with a "SubLifeContLimit" trigger (25) after the
+# strength comparison, then the win.
+story = copy.deepcopy(json.load(open(DIR + "rounds.json")))
+story_steps = story["steps"]
+last_round_end = [i for i, s in enumerate(story_steps) if subroute(s) == "onRoundEnd"][1]
+story_end = copy.deepcopy(story_steps[-1])
+story_steps = story_steps[:last_round_end + 1] + [story_end]
+for s in story_steps:
+    if subroute(s) == "onRoundEnd":
+        ops = body(s)["round"]["operations"]
+        n = body(s)["round"]["roundNum"]
+        ops[1:1] = [{"step": "trigger", "type": 25, "source": "card2_%d" % (n - 1), "target": "player1"},
+                    {"step": "end", "type": 25, "source": "card2_%d" % (n - 1)}]
+end_body = body(story_end)
+end_body["msgIndex"] = body(story_steps[last_round_end])["msgIndex"] + 1
+end_body["duel"]["currentRound"] = 2
+write("story-two-rounds", "rounds.json cut to its first two rounds, each with a SubLifeContLimit trigger, then "
+      "the win: the guided story stages' battle.", story_steps)
+
+# The same with two soldiers left to the player after round 1 (fewer than the three "1-5-1" asks for).
+few = copy.deepcopy(story_steps)
+for s in few:
+    if subroute(s) == "onRoundEnd" and body(s)["round"]["roundNum"] == 1:
+        for op in body(s)["round"]["operations"]:
+            target = op.get("target")
+            for t in target if isinstance(target, list) else [target]:
+                if isinstance(t, dict) and t.get("name") == "player1" and "soldier" in t:
+                    t["soldier"] = 2
+write("story-few-soldiers", "story-two-rounds with two soldiers left to the player after round 1.", few)
+
+# The same with an "Attack" trigger (28) of the player's card on the opponent in each round.
+attacks = copy.deepcopy(story_steps)
+for s in attacks:
+    if subroute(s) == "onRoundEnd":
+        n = body(s)["round"]["roundNum"]
+        body(s)["round"]["operations"][3:3] = [
+            {"step": "trigger", "type": 28, "source": "card1_%d" % (n - 1), "target": "player2"},
+            {"step": "end", "type": 28, "source": "card1_%d" % (n - 1)}]
+write("story-attacks", "story-two-rounds with an Attack trigger of the player's card in each round.", attacks)

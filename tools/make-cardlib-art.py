@@ -292,6 +292,38 @@ lib["mc"]["mc_lib_levelup_part4"] = {"children": [
     child("mc_lib_awaken_cardpos", "mc", 36, 100, "cardPos"),
     text("awakenSkill", 20, 500, 232, 120, 18, 0xE0C0FF, "")],
     "frameCount": 1, "labels": [], "loop": False}
+# The special events' card chooser: part 1 (stage coordinates) a top bar (sort, filter, rules, close), the
+# start button and the empty-list note "nocardMC" over the list area; part 2 the left column with the
+# preview holder "cardPos", the "nothing chosen" note "nocard" and the advice text "advText".
+lib["linkage"]["card.lib.event.part1"] = "mc_lib_event_part1"
+lib["shape"]["shape_event_top"] = [["rect", 0, 0, 960, 80, 0x3A2A20, 0.95]]
+lib["shape"]["shape_event_bottom"] = [["rect", 272, 556, 688, 84, 0x3A2A20, 0.95]]
+lib["img"]["img_event_nocard"] = pic(360, 60, "#705040", "没有可以派出的卡牌")
+lib["mc"]["mc_lib_event_nocard"] = {"children": [child("img_event_nocard", "img", 0, 0, "")], "frameCount": 1,
+                                    "labels": [], "loop": False}
+lib["mc"]["mc_lib_event_part1"] = {"children": [
+    child("shape_event_top", "shape", 0, 0, ""),
+    child("shape_event_bottom", "shape", 0, 0, ""),
+    child(button(lib, "event_sort", 120, 56, "#3070b0", "排序"), "btn", 300, 12, "sortButton"),
+    child(button(lib, "event_filter", 120, 56, "#3090a0", "筛选"), "btn", 440, 12, "filterButton"),
+    child(button(lib, "event_ruleBtn", 90, 48, "#607080", "规则"), "btn", 780, 16, "ruleBtn"),
+    child(button(lib, "event_close", 60, 48, "#a03030", "X"), "btn", 890, 16, "closeButton"),
+    child(button(lib, "event_start", 180, 64, "#c06020", "出战"), "btn", 760, 566, "startBtn"),
+    child("mc_lib_event_nocard", "mc", 495, 287, "nocardMC")], "frameCount": 1, "labels": [], "loop": False}
+lib["linkage"]["card.lib.event.part2"] = "mc_lib_event_part2"
+lib["shape"]["shape_event_left"] = [["rect", 0, 80, 272, 560, 0x40302A, 1]]
+lib["shape"]["shape_event_cardpos"] = [["rect", 0, 0, 4, 4, 0x40302A, 0]]
+lib["mc"]["mc_lib_event_cardpos"] = {"children": [child("shape_event_cardpos", "shape", 0, 0, "")],
+                                     "frameCount": 1, "labels": [], "loop": False}
+lib["img"]["img_event_nocard_pick"] = pic(200, 280, "#503c34", "请选择出战卡牌")
+lib["mc"]["mc_lib_event_nocard_pick"] = {"children": [child("img_event_nocard_pick", "img", 0, 0, "")],
+                                         "frameCount": 1, "labels": [], "loop": False}
+lib["mc"]["mc_lib_event_part2"] = {"children": [
+    child("shape_event_left", "shape", 0, 0, ""),
+    child("mc_lib_event_cardpos", "mc", 36, 100, "cardPos"),
+    child("mc_lib_event_nocard_pick", "mc", 36, 110, "nocard"),
+    text("advText", 16, 500, 240, 70, 20, 0xF0C040, "")],
+    "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_lib.json", lib)
 
 # ---- guidepig.swf: the card-upgrade guide picture ------------------------------------------------------

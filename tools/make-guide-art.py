@@ -138,6 +138,20 @@ numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)))
 numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52])
 numbered("vux.game.view.guide.battleGuide_new", "bg_new",
          [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38])
+# The story stages' pointing frames lie over what they point at on the sample table: the own cards in a
+# row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and the start-fight
+# button at 708, 358 in the soldier panel; the click guides stay in the middle.
+STORY_POINTS = {1: (33, 310, 192, 50), 14: (33, 310, 192, 50), 21: (33, 310, 192, 50), 35: (33, 310, 192, 50),
+                22: (267, 310, 192, 50), 37: (267, 310, 192, 50), 38: (267, 310, 192, 50),
+                31: (33, 310, 426, 50), 2: (700, 410, 160, 44), 7: (700, 410, 160, 44),
+                5: (341, 250, 300, 44), 15: (341, 250, 300, 44), 6: (341, 250, 150, 44)}
+story_frames = [[] for _ in range(38)]
+for f in [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38]:
+    x, y, w, h = STORY_POINTS.get(f, (330, 275, 300, 90))
+    name = "img_bg_new_%d" % f
+    pig["img"][name] = pic(w, h, colour(f, 9), "bg_new %d" % f)
+    story_frames[f - 1] = [frame_rec(name, "img", x, y, "pic")]
+pig["mc"]["mc_bg_new"] = clip(story_frames, False)
 numbered("vux.game.view.guide.TowerGuide", "tower", [1, 2])
 numbered("guide.card.showview", "card_showview", [1, 2, 3])
 merge("content/swf/guidepig.json", pig)

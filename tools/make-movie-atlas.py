@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the battle movie's standalone atlas sources content/atlas/NAME.json, which kestrove-pack turns
-into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/NAME.json.
+into media/NAME.xml with NAME.png, its backgrounds and its sounds.
 
 - "B_s_SET_1" / "B_s_SET_2" for every soldier set of the sample "soldieranim" (bubing, gongbing, qibing,
   feibing): 4 frames each of the endings _stand, _run, _comein and _arc (left side blue, right red).
@@ -10,12 +10,12 @@ into media/NAME.xml with NAME.png, and its loose head-up pictures content/media/
 - "B_s_dead": the death animations "SET_1" / "SET_2" of the sets with one (bubing, qibing, feibing).
 - "B_others": the blasts "fashi2_dimianbaoz" and "fashi1_baoz", the castle's "chengbao_1_full0000",
   "chengbao_1_gai0000", the breaking clip "chengbao_1_pole" (8 frames) and the flag "chengbao_2_flag0000"
-  (with its pivot), and the finishers' "huoqiu", "shandonghuoqiu", "xiaohuoqiu", "zhanshi1", "zhanshi2".
-  No other name starts with an animation's name.
-- "B_minusAtlas": the stamina numbers "B_minus_01" .. "B_minus_12" (pivots in their middles).
-- Loose pictures: "B_soldierBg", the bar pieces "B_bloodBarBlueBar", "B_bloodBarRedBar",
+  (with its pivot), and the finishers' "huoqiu", "shandonghuoqiu", "xiaohuoqiu", "zhanshi1", "zhanshi2";
+  with them the head-up pictures "B_soldierBg", the bar pieces "B_bloodBarBlueBar", "B_bloodBarRedBar",
   "B_bloodBarBlueHead", "B_bloodBarRedHead", "B_Stamina", the banners "B_gameResultWin" and
-  "B_gameResultLose", the skip hint "B_skip".
+  "B_gameResultLose" and the skip hint "B_skip" (the start-up loads this atlas for every battle; a loose
+  picture would have nobody loading it). No other name starts with an animation's name.
+- "B_minusAtlas": the stamina numbers "B_minus_01" .. "B_minus_12" (pivots in their middles).
 - The movie's backgrounds content/atf/B_bg_1 .. B_bg_3 (960 x 640).
 
 - The movie's sounds content/tones/NAME.json (short tones): "sb_bomb", "sb_tower", "sb_wave", "sb_hit",
@@ -79,7 +79,6 @@ frames(others, "shandonghuoqiu", 4, 40, 40, ["#a040ff", "#c060ff"], "")
 frames(others, "xiaohuoqiu", 4, 12, 12, ["#ff8040", "#ffa040"], "")
 frames(others, "zhanshi1", 6, 60, 90, ["#4060a0", "#5070b0"], "W")
 frames(others, "zhanshi2", 6, 60, 90, ["#6080c0", "#7090d0"], "W")
-write("content/atlas/B_others.json", {"frames": others})
 
 write("content/atlas/B_minusAtlas.json",
       {"frames": {"B_minus_%02d" % n: dict(pic(32, 32, "#c02020", "-%d" % n), pivotX=16, pivotY=16)
@@ -94,7 +93,8 @@ for name, desc in (("B_soldierBg", pic(236, 44, "#283040", "")),
                    ("B_gameResultWin", pic(300, 100, "#e0b020", "WIN")),
                    ("B_gameResultLose", pic(300, 100, "#505060", "LOSE")),
                    ("B_skip", pic(134, 40, "#f0f0f0", "SKIP"))):
-    write("content/media/%s.json" % name, desc)
+    others[name] = desc
+write("content/atlas/B_others.json", {"frames": others})
 
 # The movie's backgrounds (GPU textures), one per "battle" value of "battlebg".
 for n, colour in ((1, "#4a7a3a"), (2, "#7a6a3a"), (3, "#3a5a7a")):

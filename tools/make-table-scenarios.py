@@ -274,3 +274,47 @@ for step in movie_steps:
 write("fights-movie", "fights with the battle movie's data: soldier and hero looks and finishers on the cards, "
       "and both choices with soldier counts at each round's end (5 against 2, 15 against 12 with archers, a "
       "critical hit with finisher 3, and a winner without soldiers with finisher 2).", movie_steps)
+
+# movie-finishers: the finishers the other movie log leaves out. Round 1 the opponent's critical hit
+# (finisher 2) and its attack, six against four; round 2 the player's card wins without soldiers with
+# finisher 4, against five; round 3 the opponent's card wins without soldiers and without a finisher
+# (blastid 0), against four; round 4 an attack on the opponent (no movie).
+FINISHER_LOOKS = {"player1": [(0, 1013, 0), (1, 1013, 4), (2, 1013, 1), (13, 1013, 3)],
+                  "player2": [(2, 1013, 2), (1, 1013, 1), (13, 1013, 0), (0, 1013, 1)]}
+FINISHER_CHOICES = {1: (0, 6, 0, 4), 2: (1, 0, 1, 5), 3: (2, 4, 2, 0), 4: (3, 3, 3, 3)}
+
+
+def finisher_ops(r):
+    if r == 1:
+        return [{"step": "trigger", "type": 40, "source": "card2_0", "target": "global"},
+                {"step": "resolve", "type": 1, "target": {"name": "card2_0", "power": 150, "dir": 1}},
+                {"step": "trigger", "type": 37, "source": "card2_0", "target": "card1_0"},
+                {"step": "end", "type": 37, "source": "card2_0"}]
+    if r == 2:
+        return attack_card("card1_1", "card2_1")
+    if r == 3:
+        return attack_card("card2_2", "card1_2")
+    return attack_player("card1_3", "player2", False)
+
+
+finisher_steps = timed(30000, 30000)
+for step in finisher_steps:
+    reply = step.get("reply")
+    duels = [reply["duel"]] if isinstance(reply, dict) and isinstance(reply.get("duel"), dict) else []
+    for body in bodies(step):
+        if isinstance(body.get("duel"), dict) and "player1" in body["duel"]:
+            duels.append(body["duel"])
+        r = body.get("round")
+        if isinstance(r, dict) and body.get("subroute") == "onRoundEnd":
+            r["operations"] = finisher_ops(r["roundNum"])
+            mine, my_count, theirs, their_count = FINISHER_CHOICES[r["roundNum"]]
+            r["player1Choose"] = {"cardIndex": mine, "soldierNum": my_count}
+            r["player2Choose"] = {"cardIndex": theirs, "soldierNum": their_count}
+    for duel in duels:
+        for player, looks in FINISHER_LOOKS.items():
+            for card, (soldier, hero, blast) in zip(duel[player]["cardList"], looks):
+                card["soldierid"], card["heroid"], card["blastid"] = soldier, hero, blast
+write("movie-finishers", "the battle movie's other finishers: the opponent's critical hit with finisher 2 (6 "
+      "against 4), the player's card winning without soldiers with finisher 4 (against 5), the opponent's "
+      "winning without soldiers and without a finisher (against 4: the castle falls at once), then an attack "
+      "on the opponent.", finisher_steps)

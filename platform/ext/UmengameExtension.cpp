@@ -82,7 +82,7 @@ rt::Value record(const std::string& name, const std::string& forms, const rt::Va
   } catch (const rt::Error& e) {
     rt::trace("ERROR", "umengame: " + e.message());
   }
-  rt::trace("DEBUG", "umengame " + name);
+  rt::trace("DEBUG", "umengame " + name + " " + rt::JSON::stringify(read));
   return nullptr;
 }
 

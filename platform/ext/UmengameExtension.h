@@ -1,6 +1,6 @@
 // The native side of "com.vux.ane.umengame" (analytics). It stands in for the analytics client: every
 // call appends one JSON line {"time", "function", "arguments"} to "analytics.jsonl" in application
-// storage and writes a debug trace with the function's name. Attribute lists ([key, value, ...]) are
+// storage and writes a debug trace with the function's name and the arguments it read (as JSON). Attribute lists ([key, value, ...]) are
 // recorded as a dictionary of texts; payments and the update check are only recorded. 28 functions,
 // 31 when the platform is "Android" ("onResume", "onPause", "openActivityDurationTrack").
 #pragma once

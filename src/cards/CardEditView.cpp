@@ -9,6 +9,7 @@
 #include "cards/CardEditLists.h"
 #include "cards/DeckRules.h"
 #include "common/MessageBox.h"
+#include "common/OpenScrollSelector.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "data/DeckData.h"
@@ -591,15 +592,7 @@ void CardEditView::collectNotUsed() {
 }
 
 void CardEditView::openSelector(const rt::Value& list) {
-  std::weak_ptr<CardEditView> me = std::static_pointer_cast<CardEditView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", list},
-                                          {"callback", rt::Value::function([me](const rt::ValueList& args) {
-                                             if (auto self = me.lock())
-                                               self->_onUserScrollListSelectHandler(args.empty() ? rt::Value()
-                                                                                                 : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(list, std::static_pointer_cast<CardEditView>(shared_from_this()), &CardEditView::_onUserScrollListSelectHandler);
 }
 
 void CardEditView::_onSortBtnClick(rt::Event&) { openSelector(_menus.sort); }

@@ -24,6 +24,10 @@ struct BigCardDrawing : BigCardTextures::Service {
   void draw(const rt::Value& cardid, BigCardTextures::Callback callback, double scale) override {
     BigCardManager::drawBigCardToTexture(cardid, std::move(callback), scale);
   }
+  void drawWithScale(const rt::Value& cardid, BigCardTextures::Callback callback, double scaleX,
+                     double scaleY) override {
+    BigCardManager::drawBigCardToTextureWithScale(cardid, std::move(callback), scaleX, scaleY);
+  }
 };
 
 }  // namespace

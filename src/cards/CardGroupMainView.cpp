@@ -9,11 +9,12 @@
 #include "assets/VFlashImageLoader.h"
 #include "cards/CardEditFailure.h"
 #include "cards/DeckRules.h"
-#include "data/CardDataManager.h"
 #include "cards/SmallCardView.h"
 #include "common/MessageBox.h"
+#include "common/OpenScrollSelector.h"
 #include "data/ButtonService.h"
 #include "data/Card.h"
+#include "data/CardDataManager.h"
 #include "data/DataManagers.h"
 #include "data/DeckData.h"
 #include "data/GuideService.h"
@@ -259,13 +260,7 @@ void CardGroupMainView::_initView() {
   listen(_cardSwitchBtn, rt::EventListener([me](rt::Event&) {
            auto self = me.lock();
            if (!self) return;
-           CEngine::enterModule("CModuleScrollSelector",
-                                rt::Value::object({{"data", self->_cardSwitchContentArr},
-                                                   {"callback", rt::Value::function([me](const rt::ValueList& args) {
-                                                      if (auto s = me.lock())
-                                                        s->_onUserScrollListSelectHandler(args.empty() ? rt::Value() : args[0]);
-                                                      return rt::Value();
-                                                    })}}));
+           openScrollSelector(self->_cardSwitchContentArr, self, &CardGroupMainView::_onUserScrollListSelectHandler);
          }));
   _setDefaultDeckBtn = button("set_default_btn");
   listen(_setDefaultDeckBtn, rt::EventListener::bind(this, &CardGroupMainView::_setDefaultDeckBtnHandler));

@@ -9,6 +9,7 @@
 #include "cards/CardLibraryList.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
 #include "data/CAccountInfo.h"
 #include "data/CardDataManager.h"
@@ -241,14 +242,7 @@ void CardLibraryView::onExpandReply(const rt::Value& reply) {
 // ---- sort and filters ---------------------------------------------------------------------------------
 
 void CardLibraryView::openSelector(const rt::Value& list) {
-  std::weak_ptr<CardLibraryView> me = std::static_pointer_cast<CardLibraryView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", list},
-                                          {"callback", rt::Value::function([me](const rt::ValueList& args) {
-                                             if (auto self = me.lock())
-                                               self->_onUserScrollListSelectHandler(args.empty() ? rt::Value() : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(list, std::static_pointer_cast<CardLibraryView>(shared_from_this()), &CardLibraryView::_onUserScrollListSelectHandler);
 }
 
 void CardLibraryView::sortClick() {

@@ -4,17 +4,21 @@
 #include "achievement/CModuleAchViewerStarling.h"
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
+#include "tutorial/BeforeGuideControllers.h"
 #include "tutorial/CModuleBattleGuide.h"
 #include "tutorial/CModuleChooseHero.h"
+#include "tutorial/StoryGuides.h"
 #include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"
 #include "bridges/BridgesModules.h"
 #include "cards/CardFacesService.h"
 #include "checkin/CModuleCheckin.h"
+#include "board/CModuleBoard.h"
 #include "cards/CardsModules.h"
 #include "detail/CModuleCardShow.h"
 #include "detail/CardDetailFaces.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
+#include "select/CModuleEventCardSelect.h"
 #include "workshop/CModuleDecomposeStarling.h"
 #include "workshop/CModuleFragment.h"
 #include "hero/CModuleHeroCardEdit.h"
@@ -92,6 +96,8 @@ void onRegisterModule(CEngine& engine) {
   installEnergyPurchase();
   installGiftBoxes();
   installFriendFights();
+  installStoryGuides();
+  beforeguide::installPreludeGuides();
   facerules::setGuideLevelProbe([] {
     rt::Value params = BattleParams::params();
     return params.isObject() && params["battleType"].isNumber() &&

@@ -142,17 +142,9 @@ class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
   unsigned _entry = 0;
 };
 
-class CModuleBoard : public CModuleBase {
-  KESTROVE_CLASS(CModuleBoard, CModuleBase, "kestrove.quests")
- public:
-  CModuleBoard() : CModuleBase("CModuleBoard") {}
-  // True while the notice board is open (set by the board once it is built).
+// Whether the notice board is open: true from the arrival of the board's banner until the board module
+// (board/CModuleBoard.h, which reads it as CBoardFlags::inBoard) starts its exit.
+struct CBoardFlags {
   static inline bool inBoard = false;
 };
 
-// The event card selection, not built yet: records each entry ({bf, af, adv}).
-class CModuleEventCardSelect : public CModuleRecordingPlaceholder {
-  KESTROVE_CLASS(CModuleEventCardSelect, CModuleBase, "kestrove.quests")
- public:
-  CModuleEventCardSelect() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
-};

@@ -38,6 +38,11 @@ class GuideManager {
   static std::string symbolOf(const std::string& guideName);
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
+  // The clip kept for a guide picture name when one was made, else null (nothing is made here).
+  std::shared_ptr<fl::DisplayObject> madeGuideAsset(const std::string& guideName) const {
+    auto it = _guideAsset.find(guideName);
+    return it == _guideAsset.end() ? nullptr : it->second;
+  }
   // Hides the first hand (the second stays).
   void hideAutoPoint();
   void hideAutoPoint2();

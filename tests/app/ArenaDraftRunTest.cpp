@@ -1,6 +1,8 @@
 // The arena draft as a player resumes it: the program run headless against the test server, from the
 // hall to the arena lobby, the draft's remaining picks (a rare card's reveal pictured halfway), the
-// deck editor with eight cards saved, back at the lobby, and the deck view.
+// deck editor with eight cards saved, back at the lobby, and the deck view. And a finished run's
+// rewards: the packs and the special package staged, the package turned over (pictured mid-turn) to
+// its reward box, the packs opened, their cards shown and skipped, the shop's summary and the share.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +15,11 @@
 
 namespace {
 
-class ArenaDraftRunTest : public PvpRun {};
+class ArenaDraftRunTest : public PvpRun {
+ protected:
+  // The reward screen's special package: a point of its picture, and one near its outer edge.
+  static constexpr int kSpX = 671, kSpY = 300, kSpEdgeX = 538;
+};
 
 TEST_F(ArenaDraftRunTest, ADraftIsFinishedBuiltIntoADeckAndViewed) {
   // The resumed draft has five picks: seven more, always the left card, then eight cards into the deck
@@ -63,6 +69,47 @@ TEST_F(ArenaDraftRunTest, ADraftIsFinishedBuiltIntoADeckAndViewed) {
   EXPECT_EQ(revealed->getPixel(200, 150), revealed->getPixel(200, 250));
   // The deck view's redraw button (no match played yet).
   EXPECT_EQ(view->getPixel(860, 600), 0xA03070u) << std::hex << view->getPixel(860, 600);
+}
+
+TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurnedOver) {
+  // An elite run of 7 wins: four packs and the package. The package's button (right) first, its box
+  // closed by a tap, then the packs' button (left); the first card's skip (a tap on the card screen,
+  // which also leaves it).
+  const int code = run("arena-finished",
+                       "--at +500:tap:arenaBtn --at on:rewardBtn:tap:rewardBtn --screenshot on:CModuleArenaReward:" +
+                           shot("entering") + " --screenshot +2500:" + shot("packs") + " --at +100:tap:750,530" +
+                           " --screenshot +350:" + shot("turning") + " --screenshot +1500:" + shot("award") +
+                           " --at +1000:tap:480,320 --at +800:tap:390,530 --at on:skipBtn:tap:skipBtn"
+                           " --screenshot +1500:" + shot("summary") + " --at +100:close");
+  ASSERT_EQ(code, 0) << err << out;
+  EXPECT_TRUE(inOrder({"进入模块 CModuleHallArena", "进入模块 CModuleArenaReward", "进入模块 CModuleCardShow",
+                       "进入模块 CModuleShop", "进入模块 CModuleShareWeibo"}))
+      << out;
+  // One card shown: the skip took the other two.
+  size_t shows = 0;
+  for (size_t at = out.find("进入模块 CModuleCardShow"); at != std::string::npos;
+       at = out.find("进入模块 CModuleCardShow", at + 1))
+    ++shows;
+  EXPECT_EQ(shows, 1u) << out;
+  // One reward request for the package and the packs; the server holds the run as rewarded.
+  const std::string sent = routes();
+  EXPECT_EQ(sent.find("main.arenaHandler.queryReward"), sent.rfind("main.arenaHandler.queryReward")) << sent;
+  EXPECT_NE(sent.find("main.arenaHandler.queryReward"), std::string::npos) << sent;
+
+  auto packs = fl::BitmapData::loadPng(shot("packs")), turning = fl::BitmapData::loadPng(shot("turning")),
+       award = fl::BitmapData::loadPng(shot("award"));
+  ASSERT_TRUE(packs && turning && award);
+  auto summary = fl::BitmapData::loadPng(shot("summary"));
+  ASSERT_TRUE(summary && fl::BitmapData::loadPng(shot("entering")));
+  // The reward screen's close button at the top right; the package's picture on the right.
+  EXPECT_EQ(packs->getPixel(920, 25), 0xC83C3Cu) << std::hex << packs->getPixel(920, 25);
+  EXPECT_EQ(packs->getPixel(kSpX, kSpY), 0x8020C0u) << std::hex << packs->getPixel(kSpX, kSpY);
+  // Mid-turn the package's picture narrows (its outer edge shows what lies behind); turned, the award.
+  EXPECT_NE(turning->getPixel(kSpEdgeX, kSpY), 0x8020C0u) << std::hex << turning->getPixel(kSpEdgeX, kSpY);
+  EXPECT_NE(award->getPixel(kSpX, kSpY), 0x8020C0u) << std::hex << award->getPixel(kSpX, kSpY);
+  // The shop's summary of the three cards stands over the reward screen.
+  EXPECT_NE(summary->getPixel(480, 35), packs->getPixel(480, 35)) << std::hex << summary->getPixel(480, 35);
+  EXPECT_NE(summary->getPixel(kSpX, kSpY), 0x8020C0u) << std::hex << summary->getPixel(kSpX, kSpY);
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 // killed event's end state); back on the first, its first fight is played to its win, and back from the
 // result the server has the trigger, the update push reloads the list on the same event, the cool-down
 // counts and its paid reset ends it.
+//
+// The world boss and the help-fight road as "co-op": the boss screen, its fight, cool-down, reset, award
+// table and rules box; then the event of another player shared with it, its fight button, the help
+// drama, the card chooser (race filter, power sort, a choice, start), the help fight's battle with the
+// completion push during it, the completion clip and the reward box over the result, and back from the
+// result the trigger's new event: the notice over the event screen, which turns to the new event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +136,144 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
   EXPECT_EQ(kept["events"][0]["left_hp"].toInt(), 60);
   EXPECT_EQ(kept["coolDownEnd"].toInt(), 0);
   EXPECT_EQ(kept["diamond"].toInt(), 180);
+}
+
+// The chooser's start button and its "nothing chosen" note, the advice text, the list's ground below the
+// last row and a chosen row's; the completion clip; the reward box's coin and diamond tiles.
+constexpr uint32_t kStart = 0xC06020, kNoChoice = 0x503C34, kAdvice = 0xF0C040, kListGround = 0xFFFFFF,
+                   kChosenRow = 0x3C7A3C, kClip = 0x402000, kCoin = 0xD0B020, kDiamond = 0x40A0E0;
+// The ranked players' head pictures, the boss screen's reset button, the award table's gold, bronze and green
+// bands, the rules box.
+constexpr uint32_t kHead1 = 0xD85656, kHead2 = 0xD88E56, kHead3 = 0xD8C656, kBossReset = 0xC08030,
+                   kGold = 0xFFD700, kBronze = 0xCD7F32, kGreen = 0x40A040, kRuleBox = 0x304060;
+
+TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEventsNotice) {
+  // The world boss first: the globe turned to its button, the screen, a fight, the cool-down and its
+  // paid reset, the award table and the rules box.
+  const std::string boss =
+      " --screenshot on:MainSceneStarling:" + shot("home") +
+      " --at +3000:press:120,300 --at +100:move:140,300 --at +100:move:400,300 --at +100:move:650,300"
+      " --at +100:move:900,300 --at +100:release:900,300 --at +1500:tap:spr_event --screenshot on:fightBtn:" +
+      shot("boss0") + " --screenshot +1500:" + shot("boss1") + " --screenshot +1000:" + shot("boss2") +
+      " --at +100:tap:fightBtn --screenshot on:entrustButton:" + shot("bossBattle") +
+      " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
+      shot("bossResult") + " --at +1000:tap:backToHallBtn --screenshot +1500:" + shot("cd1") +
+      " --screenshot +1000:" + shot("cd2") + " --at +100:tap:resetBtn --at on:confirmBtn:tap:confirmBtn" +
+      " --screenshot +1500:" + shot("reset") + " --at +100:tap:rankBtn --screenshot +2000:" + shot("awards") +
+      " --at +100:tap:890,60 --at +1000:tap:ruleBtn --screenshot +1500:" + shot("rule") +
+      " --at +100:tap:480,580 --screenshot +1000:" + shot("ruleClosed") + " --at +100:tap:910,50" +
+      " --screenshot +1500:" + shot("bossClosed");
+  // Then the help-fight road from the home's event entrance.
+  const std::string road =
+      " --at +100:tap:btn_ms_specialEvent --screenshot on:joinBtn:" + shot("events") +
+      " --at +1500:tap:joinBtn --at on:DramaDialogView2:tap:480,600 --screenshot on:startBtn:" +
+      shot("opening") + " --screenshot +1500:" + shot("chooser") +
+      // The race filter (the third race), then the power sort, high to low (the list scrolled).
+      " --at +100:tap:filterButton --at +800:tap:filterRaceBtn --at +1500:tap:480,380 --screenshot +1000:" +
+      shot("race") +
+      " --at +100:tap:sortButton --at +1500:press:480,440 --at +33:move:480,380 --at +33:move:480,300"
+      " --at +33:move:480,220 --at +33:move:480,160 --at +33:release:480,160 --at +1500:tap:480,454"
+      " --at +1500:tap:600,150 --screenshot +1000:" +
+      shot("chosen") + " --at +100:tap:startBtn --screenshot on:entrustButton:" + shot("battle") +
+      " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot "
+      "on:CModuleSpecialEventAward:" +
+      shot("clip") + " --screenshot on:backToHallBtn:" + shot("result") +
+      " --screenshot +2500:" + shot("reward") +
+      " --at +100:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600"
+      " --at +1000:tap:backToHallBtn --screenshot on:okBtn:" +
+      shot("notice") +
+      " --at on:DramaDialogView2:tap:480,600 --at +1000:tap:okBtn --screenshot +1500:" + shot("new") +
+      " --at +100:close";
+  ASSERT_EQ(
+      runClient(
+          "--set deviceId=co-op --run-for 180000 --at on:loginInByMobileButton:tap:loginInByMobileButton" +
+          boss + road),
+      0)
+      << err << out;
+  auto chooser = fl::BitmapData::loadPng(shot("chooser")), race = fl::BitmapData::loadPng(shot("race")),
+       chosen = fl::BitmapData::loadPng(shot("chosen")), clip = fl::BitmapData::loadPng(shot("clip")),
+       result = fl::BitmapData::loadPng(shot("result")), reward = fl::BitmapData::loadPng(shot("reward")),
+       fresh = fl::BitmapData::loadPng(shot("new"));
+  ASSERT_TRUE(chooser && race && chosen && clip && result && reward && fresh);
+
+  // The boss screen: its countdown runs; the fight's rank push lowers the hit points; after the battle
+  // (type 11) the cool-down counts with the reset shown, the paid reset clears it; the award table's
+  // bands in their colours; the rules box over the screen, closed by a tap; the screen closed.
+  auto boss1 = fl::BitmapData::loadPng(shot("boss1")), boss2 = fl::BitmapData::loadPng(shot("boss2")),
+       cd1 = fl::BitmapData::loadPng(shot("cd1")), cd2 = fl::BitmapData::loadPng(shot("cd2")),
+       reset = fl::BitmapData::loadPng(shot("reset")), awards = fl::BitmapData::loadPng(shot("awards")),
+       rule = fl::BitmapData::loadPng(shot("rule")), ruleClosed = fl::BitmapData::loadPng(shot("ruleClosed")),
+       bossClosed = fl::BitmapData::loadPng(shot("bossClosed"));
+  ASSERT_TRUE(boss1 && boss2 && cd1 && cd2 && reset && awards && rule && ruleClosed && bossClosed);
+  EXPECT_GT(differing(*boss1, *boss2, 380, 110, 580, 150), 10);
+  // The three ranked players' heads; the own rank appears once the fight has dealt damage.
+  EXPECT_GT(count(*boss1, kHead1, 82, 182, 171, 271), 5000);
+  EXPECT_GT(count(*boss1, kHead2, 82, 282, 171, 371), 5000);
+  EXPECT_GT(count(*boss1, kHead3, 82, 382, 171, 471), 5000);
+  EXPECT_GT(differing(*boss2, *cd1, 80, 510, 160, 545), 20);
+  EXPECT_GT(differing(*boss2, *cd1, 400, 60, 560, 100), 10);
+  EXPECT_NE(out.find("route: onBossRankMessage"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"battleType\":11"), std::string::npos) << out;
+  EXPECT_GT(differing(*cd1, *cd2, 420, 470, 570, 500), 10);
+  EXPECT_GT(count(*cd2, kBossReset, 592, 468, 688, 504), 2000);
+  EXPECT_EQ(count(*reset, kBossReset, 592, 468, 688, 504), 0);
+  EXPECT_GT(count(*awards, kGold, 370, 110, 490, 170), 3000);
+  EXPECT_GT(count(*awards, kBronze, 370, 390, 490, 450), 3000);
+  EXPECT_GT(count(*awards, kGreen, 370, 484, 490, 538), 3000);
+  EXPECT_GT(count(*rule, kRuleBox, 200, 180, 760, 500), 100000);
+  EXPECT_EQ(count(*ruleClosed, kRuleBox, 200, 180, 760, 500), 0);
+  EXPECT_GT(differing(*ruleClosed, *bossClosed, 100, 150, 700, 450), 10000);
+
+  // The chooser after the help drama: the advice text, nothing chosen, the start button grey; the race
+  // filter leaves three rows; the choice checks its row, shows its face and colours the start button.
+  EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos) << out;
+  EXPECT_GT(count(*chooser, kAdvice, 16, 500, 256, 570), 20);
+  EXPECT_GT(count(*chooser, kNoChoice, 40, 115, 230, 385), 10000);
+  EXPECT_EQ(count(*chooser, kStart, 762, 568, 938, 628), 0);
+  EXPECT_LT(count(*chooser, kListGround, 600, 490, 900, 540), 1000);
+  EXPECT_GT(count(*race, kListGround, 600, 490, 900, 540), 14000);
+  EXPECT_GT(count(*chosen, kChosenRow, 880, 180, 940, 210), 1000);
+  EXPECT_LT(count(*chosen, kNoChoice, 40, 115, 230, 385), 1000);
+  EXPECT_GT(count(*chosen, kStart, 762, 568, 938, 628), 5000);
+  // The completion clip over the result, then the reward box with the award's coins and diamonds.
+  EXPECT_GT(count(*clip, kClip, 370, 270, 590, 370), 10000);
+  EXPECT_EQ(count(*result, kClip, 370, 270, 590, 370), 0);
+  EXPECT_GT(count(*reward, kCoin, 242, 292, 298, 348), 2000);
+  EXPECT_GT(count(*reward, kDiamond, 642, 292, 698, 348), 2000);
+  // The new event on the event screen: its full hit points in red.
+  EXPECT_GT(count(*fresh, kRed, 297, 118, 345, 150), 10);
+
+  // The help fight named the event, its owner and the chosen card: the race-3 card of the highest power.
+  const auto all = received();
+  size_t help = all.size(), trigger = all.size();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].first == H + "helpFight") help = i;
+    if (i > help && all[i].first == H + "trigerEvent" && trigger == all.size()) trigger = i;
+  }
+  ASSERT_LT(help, all.size());
+  EXPECT_EQ(rt::JSON::stringify(all[help].second),
+            R"({"event_order_id":201,"card_order_id":309,"fuid":"2845"})");
+  EXPECT_LT(trigger, all.size());
+  // The completion push came during the help fight's battle, before its result.
+  const size_t helped = out.find("route: main.specialEventHandler.helpFight"),
+               completion = out.find("route: special_event_complete", helped),
+               account = out.find("进入模块 CModuleBattleAccount", helped);
+  ASSERT_NE(helped, std::string::npos) << out;
+  ASSERT_NE(completion, std::string::npos) << out;
+  EXPECT_LT(completion, account);
+  EXPECT_NE(out.find("route: special_event_happened"), std::string::npos) << out;
+  EXPECT_NE(out.find("你有新的特殊事件"), std::string::npos) << out;
+
+  // The server kept the card sent, the beaten boss, the award (after the boss reset's price) and the new
+  // event, its drama seen.
+  const rt::Value friendEvents = server->getJson("/__events?uid=2845");
+  EXPECT_EQ(friendEvents["events"][0]["left_hp"].toInt(), 0);
+  EXPECT_EQ(friendEvents["events"][0]["cards"][1]["cardid"].toInt(), 10121);
+  const rt::Value kept = server->getJson("/__events?uid=2844");
+  EXPECT_EQ(kept["diamond"].toInt(), 100 - 20 + 10);
+  ASSERT_EQ(kept["events"].size(), 2u);
+  EXPECT_EQ(kept["events"][0]["left_hp"].toInt(), 100);
+  EXPECT_EQ(kept["events"][0]["drama_played"]["2844"].toInt(), 1);
 }
 
 }  // namespace

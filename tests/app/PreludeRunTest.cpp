@@ -1,15 +1,18 @@
 // The prologue end to end: the kestrove program run headless against the local test server over real
 // sockets, checked on its screenshots and the server's records. "story-fresh" from start-up: the home's
 // first visit enters the world map, which sends the player into the prologue: the introduction movie,
-// its cut-scene, the map; level 1's node, its cut-scene, the fight panel, the guided battle (type 7) won,
-// the level pushed and the map back with flag 1 and level 2 open. "prologue-5": level 6 the same way,
-// then the closing cut-scene, the world map with the task step, and chapter 1's intro and guided first
-// battle. "story-ch1-tutorial": chapter 1's first-task step against the server.
+// its cut-scene, the map; level 1's node, its cut-scene, the fight panel, the guided battle (type 7,
+// its lines tapped through and its frames followed) won, the level pushed and the map back with flag 1
+// and level 2 open; level 2's guided fight the same way, its start refused below all soldiers.
+// "prologue-5": level 6 the same way, then the closing cut-scene, the world map with the task step, and
+// chapter 1's intro and guided first battle. "story-ch1-tutorial": chapter 1's first-task step against
+// the server.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -46,18 +49,61 @@ class PreludeRunTest : public ClientRunTest {
 constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludePlate1 = 0xE05050, kPreludePlate2 = 0xE0A040,
                    kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040,
                    kGuideHand = 0xE03030;
+// The prelude guide clip's frames 1, 2, 3 and 5 (the pale fill of each frame's own colour).
+constexpr uint32_t kGuideFrame1 = 0xFAE8C3, kGuideFrame2 = 0xE8FAC3, kGuideFrame3 = 0xC3FAC3, kGuideFrame5 = 0xC3E8FA;
 
-TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelOne) {
+// The guided fights of two rounds, each dialogue line dismissed by a tap on its panel. Level 1: its
+// round-1 line, the first card, the leadership line, the tap on the click guide, the start line, the
+// fight sent; round 2 (the opponent first: its card shown for 3 s) the round line, the second card, the
+// fight; the closing line at the gate. Level 6: its round-1 line, the second card with all soldiers
+// (the start is refused below them), the fight; round 2 (no line; the opponent first, its card shown
+// for 3 s) the third card with all soldiers the table counts, the fight; the closing line.
+const std::string kLine = " --at on:DramaDialogView2:tap:480,600";
+// Ten presses on the soldier panel's plus button (the table counts ten soldiers in every round).
+std::string allSoldiers() {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += " --at +150:tap:plusButton";
+  return s;
+}
+const std::string kLevelSixFight = kLine + " --at +800:tap:363,467" + allSoldiers() +
+                                   " --at +300:tap:startFightButton --at +13000:tap:597,467" + allSoldiers() +
+                                   " --at +300:tap:startFightButton" + kLine;
+
+TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelsOneAndTwo) {
   ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
                                    " --screenshot on:g1:" + shot("map") + " --at +1500:tap:g1 --screenshot +2500:" +
-                                   shot("panel") + " --at +100:tap:fightBtn --at +4000:tap:entrustButton"
-                                   " --at on:confirmBtn:tap:confirmBtn --at on:backToHallBtn:tap:backToHallBtn"
-                                   " --screenshot +4000:" + shot("back") + " --at +100:close"),
+                                   shot("panel") + " --at +100:tap:fightBtn" + kLine + " --screenshot +400:" + shot("point1") +
+                                   " --at +400:tap:129,467" + kLine + " --screenshot +400:" + shot("click3") +
+                                   " --at +400:tap:480,320" + kLine + " --screenshot +400:" + shot("point2") +
+                                   " --at +400:tap:startFightButton" + kLine + " --at +800:tap:363,467" +
+                                   " --at +800:tap:startFightButton" + kLine +
+                                   " --at on:backToHallBtn:tap:backToHallBtn"
+                                   " --screenshot +4000:" + shot("back") +
+                                   // Level 2: its round line, the first card, the soldier line; the start
+                                   // refused below all soldiers; all soldiers: the start line and its click
+                                   // guide; the fight; round 2 the same without the introductions; the gate.
+                                   " --at +100:tap:g2 --at +2500:tap:fightBtn" + kLine + " --at +400:tap:129,467" + kLine +
+                                   " --at +400:tap:startFightButton --screenshot +400:" + shot("refused") + allSoldiers() +
+                                   kLine + " --at +400:tap:480,320 --screenshot +400:" + shot("start2") +
+                                   " --at +100:tap:startFightButton" + kLine + " --at +800:tap:363,467" + allSoldiers() +
+                                   " --at +300:tap:startFightButton" + kLine + " --at on:backToHallBtn:tap:backToHallBtn"
+                                   " --at +1000:close"),
             0)
       << err << out;
   auto movie = fl::BitmapData::loadPng(shot("movie")), map = fl::BitmapData::loadPng(shot("map")),
        panel = fl::BitmapData::loadPng(shot("panel")), back = fl::BitmapData::loadPng(shot("back"));
   ASSERT_TRUE(movie && map && panel && back);
+  // The fight's guide: pointing at the first card, the click guide after the leadership line, pointing
+  // at the start button, each frame in its own colour over its corner.
+  // Level 2: the soldier slider pointed at while the start is refused, the start button once all go.
+  const std::pair<const char*, uint32_t> frames[] = {{"point1", kGuideFrame1}, {"click3", kGuideFrame3},
+                                                     {"point2", kGuideFrame2}, {"refused", kGuideFrame5},
+                                                     {"start2", kGuideFrame2}};
+  for (const auto& [name, colour] : frames) {
+    auto pic = fl::BitmapData::loadPng(shot(name));
+    ASSERT_TRUE(pic) << name;
+    EXPECT_EQ(pic->getPixel(335, 280), colour) << name << " " << std::hex << pic->getPixel(335, 280);
+  }
   // Home, then the world map, which sends the player into the prologue.
   EXPECT_LT(out.find("进入模块 CModuleWorldMap"), out.find("进入模块 CModuleWorldPrelude")) << out;
   // The introduction movie on the GPU layer: its band and ground somewhere on the first row of its frame.
@@ -78,8 +124,11 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   EXPECT_EQ(panel->getPixel(300, 450), kPreludePanel) << std::hex << panel->getPixel(300, 450);
   EXPECT_EQ(panel->getPixel(520, 465), kPreludeFight) << std::hex << panel->getPixel(520, 465);
   // The guided battle (type 7) won, the level pushed: flag 1 shown, level 2 open.
-  EXPECT_EQ(received("main.storyHandler.challengeGuide"), 1);
+  EXPECT_EQ(received("main.storyHandler.challengeGuide"), 2);
   EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":1}}"), std::string::npos) << out;
+  // Level 2 won too, its start refused once without a request: two choices a fight.
+  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":2}}"), std::string::npos) << out;
+  EXPECT_EQ(received("battle.battleHandler.chooseCardFight"), 4);
   EXPECT_EQ(back->getPixel(190, 400), kPreludeFlag) << std::hex << back->getPixel(190, 400);
   EXPECT_EQ(back->getPixel(330, 357), kPreludePlate2) << std::hex << back->getPixel(330, 357);
   EXPECT_EQ(back->getPixel(270, 357), kGuideHand) << "the pointing hand moved on to level 2";
@@ -87,8 +136,8 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
 }
 
 TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne) {
-  ASSERT_EQ(run("prologue-5", "--screenshot on:g6:" + shot("map6") + " --at +1500:tap:g6 --at +2500:tap:fightBtn --at +4000:tap:entrustButton"
-                              " --at on:confirmBtn:tap:confirmBtn --at on:backToHallBtn:tap:backToHallBtn"
+  ASSERT_EQ(run("prologue-5", "--screenshot on:g6:" + shot("map6") + " --at +1500:tap:g6 --at +2500:tap:fightBtn" + kLevelSixFight +
+                              " --at on:backToHallBtn:tap:backToHallBtn"
                               " --screenshot on:stageMC1:" + shot("world") + " --at +3000:tap:stageMC1"
                               " --at on:CModuleBattle:close"),
             0)

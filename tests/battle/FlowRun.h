@@ -17,6 +17,7 @@
 
 #include "BattleRun.h"
 #include "artlib/StarlingSwfManager.h"
+#include "assets/AssetGroupManager.h"
 #include "artlib/Swf.h"
 #include "flow/CModuleBattleAccount.h"
 #include "flow/CModuleBattleReady.h"
@@ -67,6 +68,13 @@ class FlowRun : public BattleRun {
     StarlingSwfManager::o()->loadMultiStarlingSwf({"battle_gate", "battle_normal", "smallcard"},
                                                   [&] { art = true; });
     ASSERT_TRUE(until([&] { return art; }));
+    // What the start-up loads for every battle: the movie's shared atlases (castles, blasts, bars).
+    bool shared = false;
+    AssetGroupManager::o()->enqueueInGroup("BattleMC_battleMovie", {rt::Value("B_others.xml"),
+                                                                    rt::Value("B_s_dead.xml"),
+                                                                    rt::Value("B_minusAtlas.xml")});
+    AssetGroupManager::o()->loadQueue([&](double ratio) { shared = shared || !(ratio < 1); });
+    ASSERT_TRUE(until([&] { return shared; }));
     BattleSeams::o().message = [this](const std::string& text) { trace->note("message", text); };
     // The opponent's card pop-up closes on the next turn, as the battle logs are written.
     BattleSeams::o().oppoCardDialog = BattleSeams::defaults().oppoCardDialog;

@@ -461,6 +461,17 @@ TEST_F(FlowRunTest, FightsShakeTheOverlayAndTheMovieStandInShowsWhite) {
       for (auto [x, y] : {std::pair{100, 100}, std::pair{860, 560}})
         EXPECT_TRUE(near(pixel(x, y), 0xFFFFFF, 2)) << x << "," << y << " " << hex(pixel(x, y));
       EXPECT_FALSE(table()->visible());
+      // Past the fade and the armies' entry: both castles (whole or breaking) and both bar heads are
+      // drawn (the shared atlas the start-up loads for every battle).
+      lockstep->advance(4000);
+      const std::vector<uint32_t> castle = {0x8A7A60, 0x7A6A50, 0x6A5A40, 0x5A4A30};
+      for (auto [x, y, colours] : {std::tuple{60, 330, castle}, std::tuple{860, 330, castle},
+                                   std::tuple{100, 20, std::vector<uint32_t>{0x2050A0}},
+                                   std::tuple{800, 20, std::vector<uint32_t>{0xA02020}}}) {
+        uint32_t p = pixel(x, y);
+        EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), [&](uint32_t c) { return near(p, c, 2); }))
+            << x << "," << y << " " << hex(p);
+      }
       ASSERT_TRUE(until([&] { return !entered("CModuleBattleMovie"); }));
       lockstep->advance(100);
       EXPECT_TRUE(table()->visible()) << "the table back after the movie";

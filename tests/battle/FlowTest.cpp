@@ -15,6 +15,8 @@
 
 #include "FlowFixture.h"
 #include "artlib/SwfMovieClip.h"
+#include "assets/CClass.h"
+#include "fl/MovieClip.h"
 #include "flow/CModuleBattle.h"
 #include "flow/CModuleBattleLoading.h"
 #include "flow/CModuleBattleReady.h"
@@ -23,6 +25,8 @@
 #include "model/BattleMovieAssets.h"
 #include "model/BattleNetController.h"
 #include "ui/VUXDialogQueue.h"
+#include "tutorial/BeforeGuideGateEndView.h"
+#include "tutorial/BeforeGuideLevelViews.h"
 #include "views/BattleGuideLevels.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
@@ -233,6 +237,8 @@ TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
   fs::path bundle = dir / "bundle";
   fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
   fs::remove(bundle / "asset" / "swf" / "battle_normal.swf");
+  // A voice of the stage not in the bundle: the loads run until the cap.
+  fs::remove(bundle / "asset" / "media" / "otherSound" / "guide" / "guide8.mp3");
   rt::Settings::o().set("bundle", bundle.string());
   size_t scenes = sceneCount();
   startToReady(entry());
@@ -258,6 +264,12 @@ TEST_F(BattleFlowTest, ALoadThatNeverEndsIsCutOffByTheCapAndItsLateEndBuildsNoth
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
   rt::Settings::o().set("server.resourceBase", base);
+  // A voice of the stage not in the bundle is asked of that server.
+  namespace fs = std::filesystem;
+  fs::path bundle = dir / "bundle";
+  fs::copy(LibraryBundle::builtBundle(), bundle, fs::copy_options::recursive);
+  fs::remove(bundle / "asset" / "media" / "otherSound" / "guide" / "guide8.mp3");
+  rt::Settings::o().set("bundle", bundle.string());
   CEngine::enterDataModule("CSystemSetting");
   rt::Value settings = CEngine::getData("CSystemSetting");
   settings.set("animation", true);
@@ -379,3 +391,40 @@ TEST_F(BattleFlowTest, TheDuelsPicturesAndMovieAssetsAreListedWithOutsideValuesC
 }
 
 }  // namespace
+
+TEST_F(BattleFlowTest, APreludeFightGetsItsLevelsTableAndGateAndItsClipGoesWithTheBattle) {
+  CEngine::enterModule("CModuleBattle", rt::Value::object({{"battleType", 7}, {"level", "0-2-0"}, {"bgid", 2}}));
+  rt::Value record = duelRecord();
+  record.set("battleType", 7);
+  ASSERT_TRUE(answer("battle.battleHandler.getDuel", rt::Value::object({{"duel", record}})));
+  for (int i = 0; i < 100 && !entered("CModuleBattleReady"); ++i) frame();
+  ASSERT_TRUE(entered("CModuleBattleReady"));
+  untilBuilt();
+  auto table = std::dynamic_pointer_cast<beforeguide::level2::BattleGuideView>(ready()->currentView());
+  ASSERT_TRUE(table);
+  // The end gate of a guide battle is the prelude's; any other battle's is the plain one.
+  for (bool guide : {true, false}) {
+    auto layer = std::make_shared<VUXLayer>();
+    auto seam = BattleSeams::o().endGate(guide, [] {});
+    seam->addTo(layer);
+    ASSERT_EQ(layer->numChildren(), 1);
+    EXPECT_EQ(bool(std::dynamic_pointer_cast<beforeguide::GuideGateEndView>(layer->getChildAt(0))), guide);
+    layer->removeChildren(0, -1, true);
+  }
+  // Left while a click guide waits: the shared clip goes with the table, and its click with it.
+  bool loaded = false;
+  CClass::loadSwf({"guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+  for (int i = 0; i < 200 && !loaded; ++i) frame();
+  auto clip = beforeguide::BattleGuideBaseView::guideClip();
+  ASSERT_TRUE(clip);
+  bool clicked = false;
+  table->showClickGuide(22, [&] { clicked = true; });
+  ASSERT_TRUE(clip->parent());
+  table.reset();
+  CEngine::exitModule("CModuleBattle");
+  frames(2);
+  EXPECT_FALSE(clip->parent());
+  fl::MouseEvent e(fl::MouseEvent::CLICK);
+  clip->dispatchEvent(e);
+  EXPECT_FALSE(clicked);
+}

@@ -211,6 +211,10 @@ TEST_F(AchViewsTest, RowsShowTheirFirstCurrencyTitleProgressAndState) {
        false, false, true},
       {"done shows the maximum", record(140, true, 1, 2, 10), "desc140 (10 / 10)", "bigIconCoin", "× 50", false, false,
        true, true},
+      {"no counts in the progress reply: no bracket", record(102, false, 0, rt::Value(), rt::Value()), "desc102",
+       "bigIconTicketGrey", "× 2", false, false, false, true},
+      {"a maximum without a progress counts 0", record(102, false, 0, rt::Value(), 2), "desc102 (0 / 2)",
+       "bigIconTicketGrey", "× 2", false, false, false, true},
   };
   const char* bigIcons[] = {"bigIconCoin", "bigIconTicket", "bigIconDiamond", "bigIconCoinGrey", "bigIconTicketGrey",
                             "bigIconDiamondGrey"};

@@ -118,7 +118,7 @@ class CheckinTest : public LogCaptureTest, protected RegisteredModules {
     checkinEvents().clear();
     CheckinTaskStandIn::newTask = false;
     IDailyTaskStarter::isTaskShowed = false;
-    CModuleBoard::inBoard = false;
+    CBoardFlags::inBoard = false;
     ButtonService::inst()->ladderFightUnlocked(true);
     session->sent.clear();
   }
@@ -127,7 +127,7 @@ class CheckinTest : public LogCaptureTest, protected RegisteredModules {
     if (entered(CModuleCheckin::NAME)) CEngine::exitModule(CModuleCheckin::NAME);
     if (auto current = VUXDialogQueue::o()->currentDialog()) current->removeFromParent(true);
     IDailyTaskStarter::isTaskShowed = false;
-    CModuleBoard::inBoard = false;
+    CBoardFlags::inBoard = false;
     CardDataManager::_reset();
     CToolLanguage::resetInstance();
     fl::Stage::main()->removeChildren();

@@ -81,7 +81,7 @@ TEST_F(CheckinModuleTest, TheChainRunsTasksThenTheQueryThenTheCallback) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     checkinEvents().clear();
-    CModuleBoard::inBoard = c.board;
+    CBoardFlags::inBoard = c.board;
     IDailyTaskStarter::isTaskShowed = c.shown;
     CheckinTaskStandIn::newTask = c.newTask;
     enter(rt::Value::object({{"callback", noting()}}), state(201, 3, april(1)));

@@ -195,8 +195,8 @@ TEST_F(HandBookTest, TheSampleTablesMakeAHandbook) {
   // eighteen types less the hero and the three kept out of the book (1008, 501, 5011)
   EXPECT_EQ(sizes(pages), (std::vector<size_t>{12, 2}));
   EXPECT_EQ(HandBookData::gettedCardInHandBook(), 1);
-  EXPECT_EQ(AchDataManager::GetAllAchievement().size(), 10u);
-  EXPECT_EQ(AchDataManager::GetAchievementTotalNumber(), 12u);
+  EXPECT_EQ(AchDataManager::GetAllAchievement().size(), 11u);
+  EXPECT_EQ(AchDataManager::GetAchievementTotalNumber(), 13u);
   EXPECT_EQ(ActiveTaskData::inst().sortByIndex(rt::JSON::parse(R"([{"taskid": 2}, {"taskid": "3"}])"))[0]["taskid"],
             rt::Value("3"));
   EXPECT_EQ(CheckinDataManager::GetRewardInfoLength(rt::localTimeMs(2016, 1, 1)), 29);

@@ -35,7 +35,7 @@ class EventCardTest : public EventsTest {
     return p && p->visible();
   }
   static std::vector<rt::Value> selections() {
-    auto m = RegisteredModules::module<CModuleEventCardSelect>("CModuleEventCardSelect");
+    auto m = RegisteredModules::module<CardSelectStandIn>("CModuleEventCardSelect");
     return m ? m->entries() : std::vector<rt::Value>{};
   }
 };

@@ -44,6 +44,13 @@
 #include "ui/VUXDialogQueue.h"
 #include "ui/VUXDirector.h"
 
+// Stands in for the event card chooser in the event screen's tests: records each entry ({bf, af, adv}).
+class CardSelectStandIn : public CModuleRecordingPlaceholder {
+  KESTROVE_CLASS(CardSelectStandIn, CModuleBase, "kestrove.tests")
+ public:
+  CardSelectStandIn() : CModuleRecordingPlaceholder("CModuleEventCardSelect") {}
+};
+
 // Stands in for the completion award in the module's tests: records each entry and calls its cb at once,
 // so the reward box still opens.
 class AwardStandIn : public CModuleRecordingPlaceholder {
@@ -96,7 +103,7 @@ class EventsTest : public LogCaptureTest {
     for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
     DramaStandIn::install();
     RegisteredModules::install<AwardStandIn>("CModuleSpecialEventAward");
-    RegisteredModules::install<CModuleEventCardSelect>("CModuleEventCardSelect");
+    RegisteredModules::install<CardSelectStandIn>("CModuleEventCardSelect");
     for (const char* m : {"CModuleCardShow", "CModuleUserInfo", "CModuleCardGroup"}) recordModule(m);
     CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 2841}, {"nickname", "主人"}}));
     session->sent.clear();

@@ -79,7 +79,8 @@ TEST_F(NativeSidesTest, AnalyticsCallsAreRecordedOneLineEachInAPrivateFile) {
   EXPECT_EQ(rt::JSON::stringify(b["dialog"]),
             R"({"title":"T","cancelButtonTitle":"Cancel","otherButtonTitle":"OK"})");
   EXPECT_EQ(mode(ext::kAnalyticsFile), 0600u);
-  EXPECT_EQ(traces, (Strings{"DEBUG umengame eventWithAttributes", "DEBUG umengame checkUpdate"}));
+  EXPECT_EQ(traces, (Strings{R"(DEBUG umengame eventWithAttributes ["EVENT_X",{"a":"1","b":"x"}])",
+                             R"(DEBUG umengame checkUpdate ["T","OK","Cancel"])"}));
 }
 
 TEST_F(NativeSidesTest, TheThreeAndroidFunctionsExistOnlyOnAndroid) {

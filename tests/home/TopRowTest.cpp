@@ -204,6 +204,7 @@ TEST_F(TopRowTest, ClicksEnterTheirScreens) {
   EXPECT_EQ(entries("CModuleShop"), 2u);
   r->noticeBtn()->dispatchEventWith(gpu::Event::TRIGGERED, true);
   EXPECT_EQ(entries("CModuleBoard"), 1u);
+  frames(500);  // the board's art load ends
   r->newPlayerBtn()->dispatchEventWith(gpu::Event::TRIGGERED, true);
   EXPECT_EQ(GiftBoxes::recorder()->calls, (std::vector<std::string>{"NewerGiftBox.pop"}));
 }

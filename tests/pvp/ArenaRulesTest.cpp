@@ -86,7 +86,7 @@ TEST_F(ArenaRulesTest, TableRowsShowPacksPrizesMarksAndPositions) {
   for (int i = 0; i < rows->numChildren(); ++i)
     if (auto m = std::dynamic_pointer_cast<fl::MovieClip>(rows->getChildAt(i)); m && m->getChild<fl::TextField>("winTF"))
       items.push_back(m);
-  ASSERT_EQ(items.size(), 8u);
+  ASSERT_EQ(items.size(), 13u);  // one per row of "arenaM"
   for (size_t k = 0; k < items.size(); ++k) {
     EXPECT_DOUBLE_EQ(items[k]->y(), 166 + 42.0 * double(k));
     EXPECT_DOUBLE_EQ(items[k]->x(), 100);

@@ -1,7 +1,7 @@
 // Fixture of the hall's tests: the game registrations, the display root on the main stage, the text
 // and tuning tables, the sample hall and box art, a plain layer scene running, a connected request
 // channel on the scripted session client, and stand-ins recording the entries of the battle, the
-// ladder and arena lobbies, the arena draft, deck editor and deck view, and the deck overview.
+// ladder and arena lobbies, the arena draft, deck editor, deck view and rewards, and the deck overview.
 #pragma once
 
 #include <memory>
@@ -45,6 +45,7 @@ PVP_STAND_IN(CardGroupStandIn, "CModuleCardGroup")
 PVP_STAND_IN(ArenaDrawStandIn, "CModuleArenaDraw")
 PVP_STAND_IN(ArenaCardEditStandIn, "CModuleArenaCardEdit")
 PVP_STAND_IN(ArenaCardGroupStandIn, "CModuleArenaCardGroup")
+PVP_STAND_IN(ArenaRewardStandIn, "CModuleArenaReward")
 
 class PvpTest : public LogCaptureTest, protected RegisteredModules {
  protected:
@@ -73,6 +74,7 @@ class PvpTest : public LogCaptureTest, protected RegisteredModules {
     install<ArenaDrawStandIn>("CModuleArenaDraw");
     install<ArenaCardEditStandIn>("CModuleArenaCardEdit");
     install<ArenaCardGroupStandIn>("CModuleArenaCardGroup");
+    install<ArenaRewardStandIn>("CModuleArenaReward");
     ButtonService::inst()->init();
     session->sent.clear();
   }

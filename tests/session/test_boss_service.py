@@ -94,6 +94,14 @@ class BossTest(unittest.TestCase):
         self.players.get_player("2871")["bossUnknownLeft"] = 2
         self.assertEqual([self.call("getMyRank")["rank"] for _ in range(3)], [-1, -1, 0])
 
+    def test_seeded_damage_ranks_its_players_once(self):
+        self.players.get_player("2846").update({"uid": "2846", "nickname": "b", "headpic": "h.png", "bossDamage": 3000})
+        self.players.get_player("2847").update({"uid": "2847", "bossDamage": "9"})  # not a number: ignored
+        p = self.call("getBossProgress")
+        self.assertEqual((p[0], [(r["uid"], r["score"], r["headpic"]) for r in p[1]]),
+                         (bs.BOSS_HP - 3000, [(2846, 3000, "h.png")]))
+        self.assertEqual(self.call("getBossProgress")[0], bs.BOSS_HP - 3000)
+
     def test_other_routes_are_not_answered(self):
         self.assertIsNone(self.service.handle("2871", "main.towerHandler.hasAward", {}))
 

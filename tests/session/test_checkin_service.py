@@ -54,6 +54,11 @@ class CheckinTest(unittest.TestCase):
         self.assertEqual(self.call(C + "getUserCheckinState", "2822")["state"], 200)
         self.assertEqual(self.service.control("POST", urlparse("/__checkin"), b'{"uid": "1", "date": "x"}')[0], 400)
         self.assertIsNone(self.service.control("GET", urlparse("/__other"), b""))
+        # The read: the entry as it stands, none for a player without one, the uid required.
+        self.assertEqual(self.service.control("GET", urlparse("/__checkin?uid=2822"), b"")[1]["checkin"]["date"],
+                         "2016-04-13")
+        self.assertEqual(self.service.control("GET", urlparse("/__checkin?uid=7"), b""), (200, {"checkin": None}))
+        self.assertEqual(self.service.control("GET", urlparse("/__checkin"), b"")[0], 400)
 
     def test_the_new_activity_notice_by_player(self):
         self.assertEqual(self.call("main.mediaHandler.hasUserNewActivity", "2821")["status"], 0)

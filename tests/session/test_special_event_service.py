@@ -78,6 +78,9 @@ class SpecialEventTest(unittest.TestCase):
         self.assertEqual(self.call("getEventList")["eventList"][0]["drama_played"], 1)
         self.call("trigerEvent")
         self.assertEqual(self.service.triggers, ["2841"])
+        # Without "eventTriggers" a trigger is only recorded.
+        self.assertEqual(len(self.call("getEventList")["eventList"]), 3)
+        self.assertEqual(self.pushes, [])
         record = self.players.get_player("2841")
         record["eventScenario"] = "fight-errmsg-object"
         self.assertEqual(self.call("fight", {"event_order_id": 101})["errmsg"], {"errmsg": "首领正在休息"})
@@ -89,6 +92,59 @@ class SpecialEventTest(unittest.TestCase):
         account = self.call("main.userAccountHandler.getUserInfo", {"uid": 2841})
         self.assertEqual(account["accountInfo"]["2841"]["nickname"], "event-owner")
         self.assertIsNone(self.service.handle("2841", "main.other.route", {}))
+
+
+class CoopTest(unittest.TestCase):
+    def setUp(self):
+        self.now = 1_000_000
+        self.players = Players({**es.seed_event_players(), **es.seed_coop_players()})
+        self.battle = Battle()
+        self.pushes = []
+        self.service = es.SpecialEventService(self.players, battle=self.battle, clock=lambda: self.now,
+                                              push=lambda uid, route, body: self.pushes.append((uid, route, body)))
+
+    def call(self, route, body=None, uid="2844"):
+        return self.service.handle(uid, H + route, body or {})
+
+    def test_a_help_fight_sends_the_players_own_card_and_its_win_pushes_the_completion_to_the_fighter(self):
+        self.assertEqual([e["event_order_id"] for e in self.call("getEventList")["eventList"]], [201])
+        self.assertEqual(self.call("helpFight", {"event_order_id": 201, "card_order_id": 9999, "fuid": "2845"})["errcode"],
+                         es.NO_CARD)
+        self.assertEqual(self.call("helpFight", {"event_order_id": 201, "card_order_id": 303, "fuid": "2845"})["errcode"], 0)
+        self.assertEqual(self.call("getEvtFightInfo", {"event_order_id": 201})["cardsInfo"][-1]["cardid"], 10031)
+        self.assertEqual(self.battle.armed, [("2844", 9)])
+        pushes = self.battle.end_hooks[0]("2844", True)
+        self.assertEqual([p["route"] for p in pushes], ["special_event_update", "special_event_complete"])
+        self.assertEqual(pushes[1]["body"]["data"], {"card": {"10101": 1}, "diamond": 10, "coin": 1000})
+        self.assertEqual(self.players.get_player("2844")["diamond"], 110)
+        self.assertTrue(self.players.get_player("2844")["eventTriggerDue"])
+        self.assertEqual([p[0] for p in self.pushes], ["2845"])
+        # A boss already beaten completes nothing again.
+        self.assertEqual(self.service.handle("2845", H + "helpFight", {"event_order_id": 201})["errcode"], 502)
+
+    def trigger(self, uid):
+        """A trigger after a won event battle."""
+        self.players.get_player(uid)["eventTriggerDue"] = True
+        return self.service.handle(uid, H + "trigerEvent", {})
+
+    def test_a_trigger_creates_an_event_pushed_to_owner_and_sharers_and_stops_at_three_open(self):
+        # Before any won event battle a trigger is only recorded.
+        self.assertEqual(self.call("trigerEvent"), {"errcode": 0})
+        self.assertEqual(self.pushes, [])
+        reply = self.trigger("2845")
+        self.assertEqual(reply["errcode"], 0)
+        self.assertEqual(sorted(p[0] for p in self.pushes), ["2844", "2845"])
+        self.assertEqual({p[1] for p in self.pushes}, {"special_event_happened"})
+        self.assertEqual(self.pushes[0][2]["data"]["user_id"], "2845")
+        self.assertEqual(self.pushes[0][2]["data"]["event_order_id"], reply["event_order_id"])
+        self.assertIn(reply["event_order_id"], [e["event_order_id"] for e in self.call("getEventList")["eventList"]])
+        self.assertEqual(self.trigger("2845")["errcode"], 0)
+        self.pushes.clear()
+        self.assertEqual(self.trigger("2845")["errcode"], es.TOO_MANY)
+        self.assertEqual(self.pushes, [])
+        # An owner without events of its own gets its first; only it hears of it.
+        self.assertEqual(self.trigger("2844")["errcode"], 0)
+        self.assertEqual([p[0] for p in self.pushes], ["2844"])
 
 
 if __name__ == "__main__":

@@ -108,6 +108,8 @@ class StoryServiceTest(unittest.TestCase):
             for _ in range(bs.ROUNDS):
                 pushes = battle.handle(uid, "battle.battleHandler.chooseCardFight", {"cardIndex": 0, "soldierNum": 1})
                 pushes = pushes["__push"]
+                if any(p["body"].get("subroute") == "onDuelEnd" for p in pushes):
+                    break
         ends = [i for i, p in enumerate(pushes) if p["body"].get("subroute") == "onDuelEnd"]
         self.assertEqual(len(ends), 1)
         return pushes[ends[0] + 1:]
@@ -154,9 +156,10 @@ class StoryServiceTest(unittest.TestCase):
         ]
         for level, escape, pushed in cases:
             self.assertEqual(service.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
-            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None}})
+            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None, "rounds": st.GUIDE_ROUNDS}})
             duel = battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual(duel["battleType"], 7)
+            self.assertEqual(battle.duels["7"].rounds, st.GUIDE_ROUNDS, "a short fight")
             battle.single.add("7")  # play_duel asks for the duel again
             self.assertEqual(self.play_duel(battle, "7", escape), pushed)
         self.assertEqual(service.handle("7", GUIDED, {"levelId": 1}), {"errcode": 2003, "errmsg": "体力不足"})

@@ -7,6 +7,8 @@
 //              duel as JSON (duelJson)
 //   "request"  a request or notify the session client wrote: route and body as JSON
 //   "enter", "exit"  a module entered or left (from the log's debug lines)
+//   "analytics"  a call of the analytics extension: its function and arguments as JSON (from the native
+//              side's debug line), e.g. `event ["EVENT_BATTLE_GUIDE_1_2"]`
 //
 //   BattleTrace trace(&lines);   // the fixture's log lines go on being collected
 //   ... the battle ...
@@ -17,7 +19,7 @@
 // of the same battle must share: one line per object in child order, indented by depth, with its class,
 // name, place, scale, rotation, size, alpha and visibility (and a text field's text, a clip's frame);
 // no addresses. The counts: timers of the main loop, running GreenSock tweens, objects of the GPU
-// engine's juggler.
+// engine's juggler. Once the guide overlays exist, a last section "guide" gives their state (guideState()).
 #pragma once
 
 #include <cstdio>
@@ -37,12 +39,14 @@
 #include "gpu/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "kernel/SessionClient.h"
 #include "model/CDataModuleDuel.h"
 #include "model/Duel.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "session/SessionClient.h"
+#include "support/GuideProbe.h"
 #include "tw/TweenLite.h"
 
 class BattleTrace {
@@ -74,7 +78,8 @@ class BattleTrace {
     }
     CToolLog::setSink([this, logLines](const std::string& line) {
       if (logLines) logLines->push_back(line);
-      for (auto [mark, kind] : {std::pair{"进入模块 ", "enter"}, std::pair{"退出模块 ", "exit"}}) {
+      for (auto [mark, kind] : {std::pair{"进入模块 ", "enter"}, std::pair{"退出模块 ", "exit"},
+                                std::pair{"umengame ", "analytics"}}) {
         auto at = line.find(mark);
         if (at != std::string::npos) add(kind, line.substr(at + std::string(mark).size()));
       }
@@ -161,6 +166,32 @@ class BattleTrace {
     if (const auto& stage = engine.nativeStage()) displayTree(*stage, 1, out);
     out += "gpu\n";
     if (const auto& stage = engine.stage()) gpuTree(*stage, 1, out);
+    out += guideState();
+    return out;
+  }
+  // The guide overlays' state, when they exist (else ""): the lock (its rectangle when drawn, whether a
+  // tap on it is armed), the manager's two hands (frame when shown) and the tutorial battles' guide clips
+  // (frame, parent's name, whether they take presses) once made.
+  static std::string guideState() {
+    if (!GameSlot::current().find<GuideManager>()) return "";
+    std::string out = "guide\n  lock ";
+    if (GuideProbe::lockDrawn()) {
+      auto r = GuideProbe::lockRect();
+      out += "drawn" + numbers({r.x, r.y, r.width, r.height});
+    } else {
+      out += "open";
+    }
+    out += GuideProbe::lockArmed() ? " armed\n" : "\n";
+    for (int hand : {1, 2})
+      out += "  hand" + std::to_string(hand) +
+             (GuideProbe::handShown(hand) ? " frame=" + std::to_string(GuideProbe::handFrame(hand)) : " hidden") + "\n";
+    for (const char* name : {"battleGuide1", "battleGuide2"}) {
+      auto clip = std::dynamic_pointer_cast<fl::MovieClip>(GuideProbe::guides().madeGuideAsset(name));
+      if (!clip) continue;
+      out += std::string("  ") + name + " frame=" + std::to_string(clip->currentFrame());
+      out += clip->parent() ? " in " + rt::JSON::stringify(rt::Value(clip->parent()->name())) : " off";
+      out += clip->mouseEnabled() ? " pressable\n" : "\n";
+    }
     return out;
   }
   // One object of the display list and its subtree, a line each, from depth on.

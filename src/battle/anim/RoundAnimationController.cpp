@@ -137,7 +137,7 @@ StepPlayerHooks& StepPlayerHooks::o() {
 std::shared_ptr<SkillAnimationController> StepPlayerHooks::create(BattleView* battleView) {
   auto& hooks = o();
   rt::Value params = BattleParams::params();
-  if (hooks.guidePrelude && params.isObject() && params["battleType"] == rt::Value(7))
+  if (hooks.guidePrelude && params.isObject() && rt::Value::looseEquals(params["battleType"], CBattleConsts::GuideLevel))
     if (auto player = hooks.guidePrelude(battleView)) return player;
   if (hooks.guideTable)
     if (auto player = hooks.guideTable(battleView)) return player;

@@ -2,8 +2,13 @@
 
 #include "artlib/SwfSprite.h"
 #include "fl/MovieClip.h"
+#include "kernel/CEngine.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "model/CDataModuleDuel.h"
+#include "model/Duel.h"
+#include "model/Round.h"
 #include "startup/GuideManager.h"
 #include "ui/VFlashRootNode.h"
 #include "views/BattleBigCardView.h"
@@ -120,6 +125,56 @@ void BattleGuideBaseView::takeOffClip() {
   auto root = VFlashRootNode::o();
   bool onRoot = root && clip->parent() == root->aboveLayer().get();
   if (clip->parent() == this || onRoot) clip->parent()->removeChild(clip);
+}
+
+bool BattleGuideBaseView::showStrengthGuide(std::function<void()>) { return false; }
+bool BattleGuideBaseView::showPowerGuide(std::function<void()>) { return false; }
+
+std::function<void()> BattleGuideBaseView::whileAlive(std::function<void()> f) {
+  std::weak_ptr<BattleView> weak = weakSelf();
+  return [weak, f = std::move(f)] {
+    auto self = weak.lock();
+    if (self && self->alive() && f) f();
+  };
+}
+
+void BattleGuideBaseView::drama(int id, std::function<void()> then) {
+  rt::Value params = rt::Value::object({{"dramaID", id}});
+  if (then)
+    params.set("callback", rt::Value::function([then = whileAlive(std::move(then))](const rt::ValueList&) -> rt::Value {
+                 then();
+                 return rt::Value();
+               }));
+  CEngine::enterModule(CModules::DRAMA, params);
+}
+
+void BattleGuideBaseView::clickThen(int frame, std::function<void()> then) {
+  showClickGuide(frame, [this, then = std::move(then)] {
+    hideGuide();
+    if (then) then();
+  });
+}
+
+std::shared_ptr<Round> BattleGuideBaseView::currentRound() {
+  auto duel = CDataModuleDuel::current();
+  return duel ? duel->getCurrentRound() : nullptr;
+}
+
+bool BattleGuideBaseView::isMyTurn() {
+  auto round = currentRound();
+  return round && round->isMyTurn();
+}
+
+int BattleGuideBaseView::roundNum() {
+  auto round = currentRound();
+  return round ? round->roundNum() : 0;
+}
+
+int BattleGuideBaseView::myCardIndexOf(gpu::Event& e) const {
+  BattleCardView* view = cardViewOf(e);
+  for (size_t i = 0; view && i < _myCardViewList.size(); ++i)
+    if (_myCardViewList[i].get() == view) return int(i);
+  return -1;
 }
 
 void BattleGuideBaseView::dispose() {

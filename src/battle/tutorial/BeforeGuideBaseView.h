@@ -15,6 +15,7 @@
 namespace fl {
 class MovieClip;
 }
+class Round;
 
 namespace beforeguide {
 
@@ -32,6 +33,18 @@ class BattleGuideBaseView : public BattleView {
   virtual void showClickGuide(int frame, std::function<void()> callback = nullptr);
   virtual void hideGuide();
 
+  // The explanations the round playback asks for (a drama, a click guide, then callback), offered by
+  // the levels whose script has them; false (and callback not kept) where this table has none.
+  virtual bool showStrengthGuide(std::function<void()> callback);
+  virtual bool showPowerGuide(std::function<void()> callback);
+  // For a playback that ends while a guide it asked for waits: the clip off, the click dropped.
+  void cancelGuide() { takeOffClip(); }
+  // The duel's current round (null when none); the player's turn in it.
+  static std::shared_ptr<Round> currentRound();
+  static bool isMyTurn();
+  // The current round's number, 0 without a round.
+  static int roundNum();
+
   void _entrust() override;
   void showNoGroupTip() override;
   void dispose() override;
@@ -43,6 +56,14 @@ class BattleGuideBaseView : public BattleView {
   void dropClickListener();
   // Drops its click; takes the clip off when this table showed it last.
   void takeOffClip();
+  // f, run later only while this table lives.
+  std::function<void()> whileAlive(std::function<void()> f);
+  // Enters the dialogue module with drama id; then runs on its end (no callback when then is empty).
+  void drama(int id, std::function<void()> then = nullptr);
+  // A click guide at frame whose tap takes the clip away and then runs then.
+  void clickThen(int frame, std::function<void()> then);
+  // Index of the own card tapped, -1 when the tap is on none.
+  int myCardIndexOf(gpu::Event& e) const;
 
   std::weak_ptr<fl::MovieClip> _clickClip;
   rt::EventListener _clickListener;

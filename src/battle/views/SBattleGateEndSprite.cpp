@@ -11,6 +11,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
 #include "model/BattleSeams.h"
 #include "model/CDataModuleDuel.h"
 #include "rt/Loop.h"
@@ -179,10 +180,8 @@ namespace {
 // The channel's seam over the drawn gate: the gate goes on the layer given, refreshData fills it.
 class DrawnGateEnd : public GuideGateEndView {
  public:
-  DrawnGateEnd(bool guide, std::function<void()> onClose)
-      : GuideGateEndView(nullptr),
-        _guide(guide),
-        _sprite(std::make_shared<SBattleGateEndSprite>(std::move(onClose))) {}
+  DrawnGateEnd(bool guide, std::shared_ptr<SBattleGateEndSprite> sprite)
+      : GuideGateEndView(nullptr), _guide(guide), _sprite(std::move(sprite)) {}
   bool isGuideGate() const override { return _guide; }
   void addTo(const std::shared_ptr<VUXLayer>& layer) override {
     _layer = layer;
@@ -196,10 +195,17 @@ class DrawnGateEnd : public GuideGateEndView {
 };
 }  // namespace
 
+GateEndHooks& GateEndHooks::o() {
+  return GameSlot::current().single<GateEndHooks>([] { return std::make_shared<GateEndHooks>(); });
+}
+
 void installBattleViewSeams() {
   BattleSeams::o().endGate = [](bool guide,
                                 std::function<void()> onClose) -> std::shared_ptr<SBattleGateEndView> {
-    return std::make_shared<DrawnGateEnd>(guide, std::move(onClose));
+    auto& hooks = GateEndHooks::o();
+    auto sprite = guide && hooks.guideGate ? hooks.guideGate(onClose) : nullptr;
+    if (!sprite) sprite = std::make_shared<SBattleGateEndSprite>(std::move(onClose));
+    return std::make_shared<DrawnGateEnd>(guide, std::move(sprite));
   };
   installOppoCardDialogSeam();
 }

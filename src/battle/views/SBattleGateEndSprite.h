@@ -61,5 +61,12 @@ class SBattleGateEndSprite : public VUXSprite {
   gpu::EventListener _onFrame = gpu::EventListener::bind(this, &SBattleGateEndSprite::onFrame);
 };
 
+// The gate of the guided prelude battles, when one is registered for the current game (else those
+// battles end on the plain gate).
+struct GateEndHooks {
+  std::function<std::shared_ptr<SBattleGateEndSprite>(std::function<void()> onClosed)> guideGate;
+  static GateEndHooks& o();
+};
+
 // Installs the real end gates as the channel's seam for the current game.
 void installBattleViewSeams();

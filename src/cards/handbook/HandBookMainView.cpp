@@ -5,6 +5,7 @@
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
+#include "common/OpenScrollSelector.h"
 #include "data/CardDataManager.h"
 #include "data/HandBookData.h"
 #include "fl/MovieClip.h"
@@ -149,13 +150,7 @@ void HandBookMainView::right(rt::Event&) {
 }
 
 void HandBookMainView::openSelector(const rt::Value& choices) {
-  std::weak_ptr<HandBookMainView> me = std::static_pointer_cast<HandBookMainView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", choices}, {"callback", rt::Value::function([me](const rt::ValueList& args) {
-                                                              if (auto self = me.lock())
-                                                                self->afterFilter(args.empty() ? rt::Value() : args[0]);
-                                                              return rt::Value();
-                                                            })}}));
+  openScrollSelector(choices, std::static_pointer_cast<HandBookMainView>(shared_from_this()), &HandBookMainView::afterFilter);
 }
 
 void HandBookMainView::onFilterForceBtnClick(rt::Event&) { openSelector(_filterForceContentArray); }

@@ -131,7 +131,6 @@ class CardHeroEditView : public VFlashLayer {
   void _askAttribute(Attribute which);
   void _sendAttribute(Attribute which);
   void _onAttributeReply(Attribute which, const rt::Value& reply);
-  rt::Value _selectorCallback();
   void _onRaceReply(const rt::Value& item, double value, const rt::Value& reply);
   void _onSkillReply(const rt::Value& item, const rt::Value& reply);
 

@@ -3,6 +3,7 @@
 #include "assets/CFontUtils.h"
 #include "assets/JsonManager.h"
 #include "common/MessageBox.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
 #include "data/CDataCards.h"
 #include "data/Card.h"
@@ -34,18 +35,10 @@ bool raceSkillOpenOn(const std::shared_ptr<Card>& card) {
 
 }  // namespace
 
-rt::Value CardHeroEditView::_selectorCallback() {
-  std::weak_ptr<CardHeroEditView> me = std::static_pointer_cast<CardHeroEditView>(shared_from_this());
-  return rt::Value::function([me](const rt::ValueList& args) {
-    if (auto self = me.lock()) self->_onUserScrollListSelectHandler(args.empty() ? rt::Value() : args[0]);
-    return rt::Value();
-  });
-}
-
 void CardHeroEditView::_onGroupNameBtnClick() {
   if (raceSkillOpenOn(hero())) {
-    CEngine::enterModule("CModuleScrollSelector",
-                         rt::Value::object({{"data", _groupListContentArr}, {"callback", _selectorCallback()}}));
+    openScrollSelector(_groupListContentArr, std::static_pointer_cast<CardHeroEditView>(shared_from_this()),
+                       &CardHeroEditView::_onUserScrollListSelectHandler);
     return;
   }
   const int32_t id = HeroCardDataManager::getSkillIdByIndexInSkillTree(RACE_SKILL_INDEX);
@@ -91,8 +84,8 @@ void CardHeroEditView::_onUnlockGruopSKill() {
 }
 
 void CardHeroEditView::_onSkillNameBtnClick() {
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _skillListContentArr}, {"callback", _selectorCallback()}}));
+  openScrollSelector(_skillListContentArr, std::static_pointer_cast<CardHeroEditView>(shared_from_this()),
+                     &CardHeroEditView::_onUserScrollListSelectHandler);
 }
 
 void CardHeroEditView::_onUserScrollListSelectHandler(const rt::Value& item) {

@@ -27,11 +27,6 @@ namespace {
 
 void warnAwaken(const std::string& what) { CToolLog::o()->warn("CardAwakenAnimationView: " + what); }
 
-gpu::Juggler* awakenJuggler() {
-  auto* engine = gpu::Starling::current();
-  return engine ? &engine->juggler() : nullptr;
-}
-
 // A face of the card id at the scale; a card missing from the tables leaves the face empty (logged).
 std::shared_ptr<CardViewStarling> faceOf(uint32_t cardId, double scale) {
   auto view = std::make_shared<CardViewStarling>();
@@ -63,18 +58,9 @@ namespace {
 const bool awakenViewRegistered = (rt::registerClass(CardAwakenAnimationView::cls()), true);
 }
 
-CardAwakenAnimationView::CardAwakenAnimationView() : VUXSprite("CardAwakenAnimationView") {}
+CardAwakenAnimationView::CardAwakenAnimationView() : CardResultAnimation("CardAwakenAnimationView") {}
 
 CardAwakenAnimationView::~CardAwakenAnimationView() = default;
-
-template <class F>
-std::function<void()> CardAwakenAnimationView::guarded(F f) {
-  std::weak_ptr<CardAwakenAnimationView> weak = std::static_pointer_cast<CardAwakenAnimationView>(shared_from_this());
-  return [weak, f]() mutable {
-    auto self = weak.lock();
-    if (self && !self->_disposed) f(*self);
-  };
-}
 
 void CardAwakenAnimationView::cardviewClipRectHeight(double value) {
   _clipRect.height = std::isfinite(value) ? std::max(0.0, value) : 0;
@@ -90,22 +76,11 @@ std::shared_ptr<SwfMovieClip> CardAwakenAnimationView::_stopped(std::shared_ptr<
 }
 
 void CardAwakenAnimationView::PlayAnimation(uint32_t orginCardid, uint32_t selectedCardid, std::function<void()> cb) {
-  if (_disposed) return;
+  if (isDisposed()) return;
   _callback = std::move(cb);
 
   // The display-list half as a picture under the veil; the half itself hidden until the closing touch.
-  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
-  if (scene && scene->flashScene) {
-    _snapshot = CToolStarlingImage::drawFlashToImage(*scene->flashScene);
-    if (_snapshot) addChild(_snapshot);
-    scene->flashScene->setVisible(false);
-  } else {
-    warnAwaken("no combined scene running; nothing to picture under the veil");
-  }
-  auto* config = CApplicationConfig::o();
-  _veil = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0x000000);
-  _veil->setAlpha(kVeilAlpha);
-  addChild(_veil);
+  _coverDisplayList(kVeilAlpha);
 
   _cardView = faceOf(orginCardid, kFaceScale);
   _cardViewVictim = faceOf(selectedCardid, kFaceScale);
@@ -223,63 +198,12 @@ void CardAwakenAnimationView::_addLabelAnimationAndPlay() {
   _labelMC->play();
 }
 
-void CardAwakenAnimationView::_addEndClickButton() {
-  if (_clickLayer) return;
-  auto* config = CApplicationConfig::o();
-  auto skin = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0xFFFFFF);
-  skin->setAlpha(0);
-  _clickLayer = std::make_shared<tqv::Button>(skin);
-  _clickLayer->addEventListener(gpu::Event::TRIGGERED, _onEnd);
-  addChild(_clickLayer);
-}
-
-void CardAwakenAnimationView::_onEndTouch(gpu::Event&) {
-  if (_disposed) return;
-  if (auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene()))
-    if (scene->flashScene) scene->flashScene->setVisible(true);
-  auto callback = std::move(_callback);
-  _callback = nullptr;
-  auto keep = shared_from_this();
-  if (callback) callback();
-  removeFromParent(true);
-}
-
-void CardAwakenAnimationView::_addTween(const std::shared_ptr<gpu::Tween>& tween) {
-  _timed.push_back(tween);
-  if (auto* j = awakenJuggler()) j->add(tween);
-  else warnAwaken("no GPU engine; the animation stands still");
-}
-
-void CardAwakenAnimationView::_removeTween(const std::shared_ptr<gpu::Tween>& tween) {
-  if (!tween) return;
-  if (auto* j = awakenJuggler()) j->remove(tween.get());
-  _timed.erase(std::remove_if(_timed.begin(), _timed.end(),
-                              [&](const std::shared_ptr<gpu::IAnimatable>& a) { return a.get() == tween.get(); }),
-               _timed.end());
-}
-
-void CardAwakenAnimationView::_playSound(const char* name) {
-  auto swf = StarlingSwfManager::o()->getSwf(LIBRARY);
-  auto sound = swf && swf->assets() ? swf->assets()->getSound(name) : nullptr;
-  if (!sound) {
-    warnAwaken(std::string("no sound ") + name + " in " + LIBRARY);
-    return;
-  }
-  CSoundManager::getInstance()->playSound(sound, 1, 1);
-}
-
 void CardAwakenAnimationView::dispose() {
-  if (_disposed) return;
-  _disposed = true;
-  if (auto* j = awakenJuggler())
-    for (const auto& t : _timed) j->remove(t.get());
-  _timed.clear();
+  if (isDisposed()) return;
   // The reveal tween holds this view as its target.
   _scaleTween.reset();
   _clipTween.reset();
   for (const auto& clip : {_cardLeftMC, _cardRightMC, _laserMC, _laserFrame, _rayMC, _labelMC})
     if (clip) clip->setCompleteFunction(nullptr);
-  _callback = nullptr;
-  if (_clickLayer) _clickLayer->removeEventListener(gpu::Event::TRIGGERED, _onEnd);
-  VUXSprite::dispose();
+  CardResultAnimation::dispose();
 }

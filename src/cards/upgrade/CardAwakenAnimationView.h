@@ -22,29 +22,21 @@
 #include <memory>
 #include <vector>
 
-#include "gpu/Event.h"
 #include "fl/Geom.h"
-#include "ui/VUXSprite.h"
+#include "upgrade/CardResultAnimation.h"
 
 class CardViewStarling;
 class SwfMovieClip;
 class SwfSprite;
 namespace gpu {
-class IAnimatable;
-class Image;
-class Quad;
 class Tween;
-}  // namespace gpu
-namespace tqv {
-class Button;
 }
 
-class CardAwakenAnimationView : public VUXSprite {
+class CardAwakenAnimationView : public CardResultAnimation {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  static constexpr const char* LIBRARY = "card_upgrade_item";
   static constexpr double kFrameRate = 30;
   static constexpr double kVeilAlpha = 0.7;
   static constexpr double kFaceScale = 0.62, kFaceScaleEnd = 0.82;
@@ -66,8 +58,6 @@ class CardAwakenAnimationView : public VUXSprite {
   const std::shared_ptr<CardViewStarling>& cardView() const { return _cardView; }
   const std::shared_ptr<CardViewStarling>& cardViewVictim() const { return _cardViewVictim; }
   const std::shared_ptr<CardViewStarling>& cardViewAwaken() const { return _cardViewAwaken; }
-  const std::shared_ptr<gpu::Image>& snapshot() const { return _snapshot; }
-  const std::shared_ptr<gpu::Quad>& veil() const { return _veil; }
   const std::shared_ptr<SwfSprite>& animationSprite() const { return _animationSprite; }
   const std::shared_ptr<SwfMovieClip>& cardLeftMC() const { return _cardLeftMC; }
   const std::shared_ptr<SwfMovieClip>& cardRightMC() const { return _cardRightMC; }
@@ -75,7 +65,6 @@ class CardAwakenAnimationView : public VUXSprite {
   const std::shared_ptr<SwfMovieClip>& laserFrame() const { return _laserFrame; }
   const std::shared_ptr<SwfMovieClip>& rayMC() const { return _rayMC; }
   const std::shared_ptr<SwfMovieClip>& labelMC() const { return _labelMC; }
-  const std::shared_ptr<tqv::Button>& clickLayer() const { return _clickLayer; }
   const std::shared_ptr<gpu::Tween>& scaleTween() const { return _scaleTween; }
   const std::shared_ptr<gpu::Tween>& clipTween() const { return _clipTween; }
 
@@ -86,29 +75,18 @@ class CardAwakenAnimationView : public VUXSprite {
   // The laser ended: the ray and the closing label.
   void _onLaserEnd();
   void _addLabelAnimationAndPlay();
-  void _addEndClickButton();
-  void _onEndTouch(gpu::Event& e);
-  void _removeTween(const std::shared_ptr<gpu::Tween>& tween);
 
  private:
-  void _addTween(const std::shared_ptr<gpu::Tween>& tween);
-  void _playSound(const char* name);
   // A clip taken from the art, not looping and stopped; null stays null.
   static std::shared_ptr<SwfMovieClip> _stopped(std::shared_ptr<SwfMovieClip> clip);
   template <class F>
-  std::function<void()> guarded(F f);
+  std::function<void()> guarded(F f) {
+    return _guarded<CardAwakenAnimationView>(std::move(f));
+  }
 
   std::shared_ptr<CardViewStarling> _cardView, _cardViewVictim, _cardViewAwaken;
-  std::shared_ptr<tqv::Button> _clickLayer;
-  std::function<void()> _callback;
   std::shared_ptr<SwfMovieClip> _cardLeftMC, _cardRightMC, _laserMC, _laserFrame, _rayMC, _labelMC;
   std::shared_ptr<gpu::Tween> _scaleTween, _clipTween;
   fl::Rectangle _clipRect{0, 0, kClipWidth, 0};
-  std::shared_ptr<gpu::Image> _snapshot;
-  std::shared_ptr<gpu::Quad> _veil;
   std::shared_ptr<SwfSprite> _animationSprite;
-  // Everything this view put on the juggler and that may still be there.
-  std::vector<std::shared_ptr<gpu::IAnimatable>> _timed;
-  bool _disposed = false;
-  gpu::EventListener _onEnd = gpu::EventListener::bind(this, &CardAwakenAnimationView::_onEndTouch);
 };

@@ -9,6 +9,7 @@
 #include "assets/CFontUtils.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "data/UserCardData.h"
@@ -31,9 +32,13 @@
 #include "upgrade/CardAwakenAnimationView.h"
 #include "upgrade/CardUpgradeScreens.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "upgrade/WorkshopScreenParts.h"
 
 namespace {
 namespace awaken {
+
+using workshop::setField;
+using workshop::sortEntries;
 
 rt::Value field(const rt::Value& record, std::string_view key) {
   if (auto open = record.as<rt::DynamicObject>()) return open->get(key);
@@ -43,13 +48,6 @@ rt::Value field(const rt::Value& record, std::string_view key) {
     if (key == "cardType") return card->cardType();
   }
   return record.get(key);
-}
-
-void setField(const rt::Value& record, std::string_view key, const rt::Value& value) {
-  if (auto open = record.as<rt::DynamicObject>())
-    open->set(key, value);
-  else
-    record.set(key, value);
 }
 
 // A uint of a number or numeric text; anything else 0.
@@ -88,22 +86,6 @@ constexpr SortOption kSorts[] = {
     {Codes::SSLIST_SORT_POWER_HL, "SSLIST_SORT_POWER_HL", "power", CToolArray::DESCENDING},
     {Codes::SSLIST_SORT_POWER_LH, "SSLIST_SORT_POWER_LH", "power", 0},
 };
-
-// The entries sorted on their fields (a list entry is a Card: leadership and power are its own members).
-rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt::Value& options) {
-  rt::Value fields = rt::Value::array();
-  std::map<const void*, rt::Value> byFields;
-  for (const auto& e : entries.items()) {
-    rt::Value f = rt::Value::object();
-    for (const auto& n : names.items()) f.set(n.toString(), field(e, n.toString()));
-    byFields[f.identity()] = e;
-    fields.push(f);
-  }
-  rt::Value out = rt::Value::array();
-  const rt::Value sorted = CToolArray::sortOn(fields, names, options);
-  for (const auto& f : sorted.items()) out.push(byFields[f.identity()]);
-  return out;
-}
 
 }  // namespace awaken
 }  // namespace
@@ -251,36 +233,14 @@ void CardAwakenViewAlt::_onAwakenAnimationEnd() {
   RewardBox::SetDoNotDisturbMode(false);
 }
 
-void CardAwakenViewAlt::_onCloseButtonClicked() {
-  CEngine::enterModule("CModuleNetworkLoading");
-  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
-                              CEngine::exitModule("CModuleNetworkLoading");
-                              if (reply.isObject() && !reply.has("errcode")) {
-                                try {
-                                  UserCardsParser parser;
-                                  CEngine::setData("CDataCards", parser.initWithData(reply, true), true);
-                                } catch (const rt::Error& e) {
-                                  CToolLog::o()->error(std::string("CardAwakenViewAlt: the card list is unreadable: ") +
-                                                       e.what() + "; the stored list stays");
-                                }
-                              }
-                              CEngine::exitModule("CModuleCardUpgraderStarling");
-                            }));
-}
+void CardAwakenViewAlt::_onCloseButtonClicked() { workshop::reloadCardsAndLeave("CardAwakenViewAlt"); }
 
 void CardAwakenViewAlt::_onCardMCClicked() {
   if (_previewCardInfo) CEngine::enterModule("CModuleCardShow", rt::Value(_previewCardInfo));
 }
 
 void CardAwakenViewAlt::_onSortBtnClick() {
-  std::weak_ptr<CardAwakenViewAlt> weak = std::static_pointer_cast<CardAwakenViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _sortContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onSortListChanged(args.empty() ? rt::Value(nullptr) : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_sortContentArray, std::static_pointer_cast<CardAwakenViewAlt>(shared_from_this()), &CardAwakenViewAlt::_onSortListChanged);
 }
 
 void CardAwakenViewAlt::_onSortListChanged(const rt::Value& data) {

@@ -31,11 +31,6 @@ namespace {
 
 void warnAnimation(const std::string& what) { CToolLog::o()->warn("CardUpgradeAnimationView: " + what); }
 
-gpu::Juggler* animationJuggler() {
-  auto* engine = gpu::Starling::current();
-  return engine ? &engine->juggler() : nullptr;
-}
-
 std::string wholeText(double v) { return rt::Value(std::isfinite(v) ? std::trunc(v) : 0.0).toString(); }
 
 }  // namespace
@@ -54,19 +49,9 @@ namespace {
 const bool animationViewRegistered = (rt::registerClass(CardUpgradeAnimationView::cls()), true);
 }
 
-CardUpgradeAnimationView::CardUpgradeAnimationView() : VUXSprite("CardUpgradeAnimationView") {}
+CardUpgradeAnimationView::CardUpgradeAnimationView() : CardResultAnimation("CardUpgradeAnimationView") {}
 
 CardUpgradeAnimationView::~CardUpgradeAnimationView() = default;
-
-template <class F>
-std::function<void()> CardUpgradeAnimationView::guarded(F f) {
-  std::weak_ptr<CardUpgradeAnimationView> weak =
-      std::static_pointer_cast<CardUpgradeAnimationView>(shared_from_this());
-  return [weak, f]() mutable {
-    auto self = weak.lock();
-    if (self && !self->_disposed) f(*self);
-  };
-}
 
 void CardUpgradeAnimationView::cardviewBrightness(double value) {
   _brightness = value;
@@ -111,7 +96,7 @@ std::shared_ptr<Card> faceCard(const std::shared_ptr<Card>& card) {
 void CardUpgradeAnimationView::PlayAnimation(std::shared_ptr<Card> cardInfoOld, std::shared_ptr<Card> cardInfoNew,
                                              double expOld, double expNew, double expMax, uint32_t cardIdNew,
                                              rt::Value overUpgrade, uint32_t expAdd, std::function<void()> cb) {
-  if (_disposed) return;
+  if (isDisposed()) return;
   _cardInfoOld = std::move(cardInfoOld);
   _cardInfoNew = std::move(cardInfoNew);
   if (expMax == -1) expNew = expMax = _cardInfoNew ? _cardInfoNew->get("exp").toNumber() : 0;
@@ -133,18 +118,7 @@ void CardUpgradeAnimationView::PlayAnimation(std::shared_ptr<Card> cardInfoOld, 
   _callback = std::move(cb);
 
   // The display-list half as a picture under the veil; the half itself hidden until the closing touch.
-  auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene());
-  if (scene && scene->flashScene) {
-    _snapshot = CToolStarlingImage::drawFlashToImage(*scene->flashScene);
-    if (_snapshot) addChild(_snapshot);
-    scene->flashScene->setVisible(false);
-  } else {
-    warnAnimation("no combined scene running; nothing to picture under the veil");
-  }
-  auto* config = CApplicationConfig::o();
-  _veil = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0x000000);
-  _veil->setAlpha(kVeilAlpha);
-  addChild(_veil);
+  _coverDisplayList(kVeilAlpha);
 
   _cardView = std::make_shared<CardViewStarling>();
   _cardView->refreshWithData(faceCard(_cardInfoOld));
@@ -380,12 +354,7 @@ void CardUpgradeAnimationView::_onTweenCompleteFinal(double expNew, double expMa
     _animationSpriteP2->removeFromParent(true);
     _animationSpriteP2.reset();
   }
-  auto* config = CApplicationConfig::o();
-  auto skin = std::make_shared<gpu::Quad>(config->STAGE_WIDTH, config->STAGE_HEIGHT, 0xFFFFFF);
-  skin->setAlpha(0);
-  _clickLayer = std::make_shared<tqv::Button>(skin);
-  _clickLayer->addEventListener(gpu::Event::TRIGGERED, _onEnd);
-  addChild(_clickLayer);
+  _addEndClickButton();
   if (_hintTF) _hintTF->setVisible(true);
   if (_expTF) _expTF->setVisible(false);
   if (_finalMsg) {
@@ -437,7 +406,7 @@ void CardUpgradeAnimationView::_addBrightnessAnimation() {
     // After the pause the face jumps to the bright value and fades from there. The jump is its own step:
     // a tween reads its start values before its start callback, so a jump made there would be drawn
     // over in the same step and never be seen.
-    auto* j = animationJuggler();
+    auto* j = _juggler();
     if (!j) return;
     auto jump = j->delayCall(view.guarded([](CardUpgradeAnimationView& v) {
       v.cardviewBrightness(kFlashSecond);
@@ -451,60 +420,19 @@ void CardUpgradeAnimationView::_addBrightnessAnimation() {
       v._brightnewssTween = second;
       v._addTween(second);
     }), kFlashPause);
-    view._timed.push_back(jump);
+    view._keepTimed(jump);
   });
   _brightnewssTween = first;
   _addTween(first);
 }
 
-void CardUpgradeAnimationView::_onEndTouch(gpu::Event&) {
-  if (_disposed) return;
-  if (auto scene = std::dynamic_pointer_cast<VFlashStarlingScene>(VUXDirector::o()->runningScene()))
-    if (scene->flashScene) scene->flashScene->setVisible(true);
-  auto callback = std::move(_callback);
-  _callback = nullptr;
-  auto keep = shared_from_this();
-  if (callback) callback();
-  removeFromParent(true);
-}
-
-void CardUpgradeAnimationView::_addTween(const std::shared_ptr<gpu::Tween>& tween) {
-  _timed.push_back(tween);
-  if (auto* j = animationJuggler()) j->add(tween);
-  else warnAnimation("no GPU engine; the animation stands still");
-}
-
-void CardUpgradeAnimationView::_removeTween(const std::shared_ptr<gpu::Tween>& tween) {
-  if (!tween) return;
-  if (auto* j = animationJuggler()) j->remove(tween.get());
-  _timed.erase(std::remove_if(_timed.begin(), _timed.end(),
-                              [&](const std::shared_ptr<gpu::IAnimatable>& a) { return a.get() == tween.get(); }),
-               _timed.end());
-}
-
-void CardUpgradeAnimationView::_playSound(const char* name) {
-  auto swf = StarlingSwfManager::o()->getSwf(LIBRARY);
-  auto sound = swf && swf->assets() ? swf->assets()->getSound(name) : nullptr;
-  if (!sound) {
-    warnAnimation(std::string("no sound ") + name + " in " + LIBRARY);
-    return;
-  }
-  CSoundManager::getInstance()->playSound(sound, 1, 1);
-}
-
 void CardUpgradeAnimationView::dispose() {
-  if (_disposed) return;
-  _disposed = true;
-  if (auto* j = animationJuggler())
-    for (const auto& t : _timed) j->remove(t.get());
-  _timed.clear();
+  if (isDisposed()) return;
   // The flash tweens hold this view as their target.
   _scaleTween.reset();
   _expTween.reset();
   _brightnewssTween.reset();
   for (const auto& clip : {_cardviewMC, _expFullMC})
     if (clip) clip->setCompleteFunction(nullptr);
-  _callback = nullptr;
-  if (_clickLayer) _clickLayer->removeEventListener(gpu::Event::TRIGGERED, _onEnd);
-  VUXSprite::dispose();
+  CardResultAnimation::dispose();
 }

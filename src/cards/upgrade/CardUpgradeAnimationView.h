@@ -26,31 +26,24 @@
 #include <vector>
 
 #include "fl/Geom.h"
-#include "gpu/Event.h"
 #include "rt/Value.h"
-#include "ui/VUXSprite.h"
+#include "upgrade/CardResultAnimation.h"
 
 class Card;
 class CardViewStarling;
 class SwfMovieClip;
 class SwfSprite;
 namespace gpu {
-class IAnimatable;
 class Image;
-class Quad;
 class TextField;
 class Tween;
 }  // namespace gpu
-namespace tqv {
-class Button;
-}
 
-class CardUpgradeAnimationView : public VUXSprite {
+class CardUpgradeAnimationView : public CardResultAnimation {
  public:
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  static constexpr const char* LIBRARY = "card_upgrade_item";
   static constexpr double TWEEN_EXPBAR_MIN_TIME = 0.45;
   static constexpr double TWEEN_EXPBAR_FIX_TIME = 1;
   static constexpr double kFrameRate = 30;
@@ -75,8 +68,6 @@ class CardUpgradeAnimationView : public VUXSprite {
   void dispose() override;
 
   const std::shared_ptr<CardViewStarling>& cardView() const { return _cardView; }
-  const std::shared_ptr<gpu::Image>& snapshot() const { return _snapshot; }
-  const std::shared_ptr<gpu::Quad>& veil() const { return _veil; }
   const std::shared_ptr<gpu::Image>& expBar() const { return _expBar; }
   const std::shared_ptr<gpu::Image>& beamHead() const { return _beamHead; }
   const std::shared_ptr<gpu::TextField>& expTF() const { return _expTF; }
@@ -84,7 +75,6 @@ class CardUpgradeAnimationView : public VUXSprite {
   const std::shared_ptr<gpu::TextField>& finalMsg() const { return _finalMsg; }
   const std::shared_ptr<SwfMovieClip>& expFullMC() const { return _expFullMC; }
   const std::shared_ptr<SwfSprite>& animationSpriteP2() const { return _animationSpriteP2; }
-  const std::shared_ptr<tqv::Button>& clickLayer() const { return _clickLayer; }
   const std::shared_ptr<gpu::Tween>& expTween() const { return _expTween; }
   uint32_t expAdd() const { return _expAdd; }
   uint32_t expMaxAdd() const { return _expMaxAdd; }
@@ -103,12 +93,8 @@ class CardUpgradeAnimationView : public VUXSprite {
   void _addLabelAnimationAndPlay(std::function<void()> onComplete = nullptr);
   void _addStarAnimationAndPlay(const std::optional<fl::Point>& position);
   void _addBrightnessAnimation();
-  void _onEndTouch(gpu::Event& e);
-  void _removeTween(const std::shared_ptr<gpu::Tween>& tween);
 
  private:
-  void _addTween(const std::shared_ptr<gpu::Tween>& tween);
-  void _playSound(const char* name);
   // A clip of the library, not looping, stopped; null (logged) when the library lacks it.
   std::shared_ptr<SwfMovieClip> _createClip(const char* name);
   void _showFace(uint32_t cardId);
@@ -116,27 +102,21 @@ class CardUpgradeAnimationView : public VUXSprite {
   void _playLevelEffects();
   double _barTextureWidth() const;
   template <class F>
-  std::function<void()> guarded(F f);
+  std::function<void()> guarded(F f) {
+    return _guarded<CardUpgradeAnimationView>(std::move(f));
+  }
 
   std::shared_ptr<Card> _cardInfoOld, _cardInfoNew;
   std::shared_ptr<CardViewStarling> _cardView;
-  std::shared_ptr<gpu::Image> _snapshot;
-  std::shared_ptr<gpu::Quad> _veil;
   std::shared_ptr<SwfSprite> _animationSpriteP1, _animationSpriteP2;
   std::shared_ptr<SwfMovieClip> _expbarMC, _cardviewMC, _expFullMC;
   std::shared_ptr<gpu::Image> _expBar, _beamHead;
   std::shared_ptr<gpu::TextField> _expTF, _hintTF, _finalMsg;
-  std::shared_ptr<tqv::Button> _clickLayer;
   std::shared_ptr<gpu::Tween> _scaleTween, _expTween, _brightnewssTween;
-  // Everything this view put on the juggler and that may still be there.
-  std::vector<std::shared_ptr<gpu::IAnimatable>> _timed;
   rt::Value _overUpgrade = rt::Value::array();
-  std::function<void()> _callback;
   double _expOld = 0, _expNew = 0, _expMax = 0;
   double _tempExp = 0;
   uint32_t _cardIdNew = 0, _tempCardId = 0;
   uint32_t _expAdd = 0, _expMaxAdd = 0, _currentLevelMaxExpL = 0;
   double _brightness = 0;
-  bool _disposed = false;
-  gpu::EventListener _onEnd = gpu::EventListener::bind(this, &CardUpgradeAnimationView::_onEndTouch);
 };

@@ -6,58 +6,52 @@
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
+#include "assets/CImageUtils.h"
 #include "assets/JsonManager.h"
-#include "kernel/CEventBus.h"
-#include "kernel/CEventConsts.h"
-#include "kernel/CToolString.h"
-#include "data/Card.h"
-#include "data/CardDataManager.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
+#include "common/RewardBoxMsg.h"
+#include "data/Card.h"
+#include "data/CardDataManager.h"
+#include "data/GuideService.h"
 #include "data/UserCardData.h"
+#include "extensions/UmengameManager.h"
 #include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
+#include "fl/TextField.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
-#include "assets/CImageUtils.h"
-#include "common/RewardBoxMsg.h"
-#include "data/GuideService.h"
-#include "extensions/UmengameManager.h"
-#include "kernel/CToolAsync.h"
-#include "rewards/RewardBoxCard.h"
-#include "startup/GuideManager.h"
-#include "ui/VUXListItem.h"
-#include "upgrade/CardItemRendererStarling.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
-#include "rewards/RewardBox.h"
-#include "rt/Error.h"
-#include "fl/TextField.h"
 #include "kernel/CToolArray.h"
+#include "kernel/CToolAsync.h"
 #include "kernel/CToolClone.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
-#include "upgrade/CardUpgradeScreens.h"
-#include "upgrade/CardUpgradeAnimationView.h"
-#include "upgrade/CardUpgradeViewStarling.h"
+#include "kernel/CToolString.h"
+#include "rewards/RewardBox.h"
+#include "rewards/RewardBoxCard.h"
+#include "rt/Error.h"
+#include "startup/GuideManager.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+#include "ui/VUXListItem.h"
+#include "upgrade/CardItemRendererStarling.h"
+#include "upgrade/CardUpgradeAnimationView.h"
+#include "upgrade/CardUpgradeScreens.h"
+#include "upgrade/CardUpgradeViewStarling.h"
+#include "upgrade/WorkshopScreenParts.h"
 
 namespace {
 
-// A key of a plain object or of an open record (a list entry is a Card).
-rt::Value field(const rt::Value& record, std::string_view key) {
-  if (auto open = record.as<rt::DynamicObject>()) return open->get(key);
-  return record.get(key);
-}
+using workshop::setField;
+using workshop::sortEntries;
 
-void setField(const rt::Value& record, std::string_view key, const rt::Value& value) {
-  if (auto open = record.as<rt::DynamicObject>())
-    open->set(key, value);
-  else
-    record.set(key, value);
-}
+rt::Value field(const rt::Value& record, std::string_view key) { return workshop::openField(record, key); }
 
 // A table cell read by its leading integer ("150" and 150 alike; anything else 0).
 int64_t cellInt(const rt::Value& v) {
@@ -97,22 +91,6 @@ bool nextLevelId(uint32_t& cardId) {
   }
   cardId = field(next, "cardid").toUint();
   return true;
-}
-
-// The entries sorted on their fields (a list entry is a Card: leadership and power are its own members).
-rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt::Value& options) {
-  rt::Value fields = rt::Value::array();
-  std::map<const void*, rt::Value> byFields;
-  for (const auto& e : entries.items()) {
-    rt::Value f = rt::Value::object();
-    for (const auto& n : names.items()) f.set(n.toString(), field(e, n.toString()));
-    byFields[f.identity()] = e;
-    fields.push(f);
-  }
-  rt::Value out = rt::Value::array();
-  const rt::Value sorted = CToolArray::sortOn(fields, names, options);
-  for (const auto& f : sorted.items()) out.push(byFields[f.identity()]);
-  return out;
 }
 
 }  // namespace
@@ -525,22 +503,7 @@ void CardUpgradeViewAlt::_onUpgradeAnimationEnd(const rt::Value& reply) {
   RewardBox::SetDoNotDisturbMode(false);
 }
 
-void CardUpgradeViewAlt::_onCloseButtonClicked() {
-  CEngine::enterModule("CModuleNetworkLoading");
-  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
-                              CEngine::exitModule("CModuleNetworkLoading");
-                              if (reply.isObject() && !reply.has("errcode")) {
-                                try {
-                                  UserCardsParser parser;
-                                  CEngine::setData("CDataCards", parser.initWithData(reply, true), true);
-                                } catch (const rt::Error& e) {
-                                  CToolLog::o()->error(std::string("CardUpgradeViewAlt: the card list is unreadable: ") +
-                                                       e.what() + "; the stored list stays");
-                                }
-                              }
-                              CEngine::exitModule("CModuleCardUpgraderStarling");
-                            }));
-}
+void CardUpgradeViewAlt::_onCloseButtonClicked() { workshop::reloadCardsAndLeave("CardUpgradeViewAlt"); }
 
 void CardUpgradeViewAlt::onInitialize() {
   VFlashLayer::onInitialize();
@@ -785,14 +748,7 @@ void CardUpgradeViewAlt::_filterDataProviderAndRefreshView(int type, uint32_t va
 }
 
 void CardUpgradeViewAlt::_openSelector(const rt::Value& list, void (CardUpgradeViewAlt::*handler)(const rt::Value&)) {
-  std::weak_ptr<CardUpgradeViewAlt> weak = std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", list},
-                                          {"callback", rt::Value::function([weak, handler](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               ((*self).*handler)(args.empty() ? rt::Value(nullptr) : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(list, std::static_pointer_cast<CardUpgradeViewAlt>(shared_from_this()), handler);
 }
 
 void CardUpgradeViewAlt::_onSortBtnClick() { _openSelector(_sortContentArray, &CardUpgradeViewAlt::_onSortListChanged); }

@@ -10,6 +10,7 @@
 #include "assets/CFontUtils.h"
 #include "assets/CImageUtils.h"
 #include "assets/JsonManager.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
 #include "data/CDataUserInfo.h"
 #include "data/Card.h"
@@ -21,8 +22,8 @@
 #include "fl/SymbolLibrary.h"
 #include "fl/TextField.h"
 #include "kernel/CApplicationConfig.h"
-#include "kernel/CModuleManager.h"
 #include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolArray.h"
@@ -446,26 +447,12 @@ void CardDecomposeViewAlt::_onFilterBarBackgroundClicked() {
 
 void CardDecomposeViewAlt::_onFilterRaceBtnClick() {
   _onFilterBarBackgroundClicked();
-  std::weak_ptr<CardDecomposeViewAlt> weak = std::static_pointer_cast<CardDecomposeViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _filterRaceContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onFilterListChanged(args.empty() ? rt::Value() : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_filterRaceContentArray, std::static_pointer_cast<CardDecomposeViewAlt>(shared_from_this()), &CardDecomposeViewAlt::_onFilterListChanged);
 }
 
 void CardDecomposeViewAlt::_onFilterRarityBtnClick() {
   _onFilterBarBackgroundClicked();
-  std::weak_ptr<CardDecomposeViewAlt> weak = std::static_pointer_cast<CardDecomposeViewAlt>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _filterRarityContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onFilterListChanged(args.empty() ? rt::Value() : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_filterRarityContentArray, std::static_pointer_cast<CardDecomposeViewAlt>(shared_from_this()), &CardDecomposeViewAlt::_onFilterListChanged);
 }
 
 void CardDecomposeViewAlt::_onCardViewClick() {

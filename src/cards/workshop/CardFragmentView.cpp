@@ -10,6 +10,7 @@
 #include "assets/JsonManager.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
+#include "common/OpenScrollSelector.h"
 #include "common/QuestionBox.h"
 #include "data/CDataUserInfo.h"
 #include "data/Card.h"
@@ -481,26 +482,12 @@ void CardFragmentView::_onFilterBarBackgroundClicked() {
 
 void CardFragmentView::_onFilterRaceBtnClick() {
   _onFilterBarBackgroundClicked();
-  std::weak_ptr<CardFragmentView> weak = std::static_pointer_cast<CardFragmentView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _filterRaceContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onFilterListChanged(args.empty() ? rt::Value() : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_filterRaceContentArray, std::static_pointer_cast<CardFragmentView>(shared_from_this()), &CardFragmentView::_onFilterListChanged);
 }
 
 void CardFragmentView::_onFilterRarityBtnClick() {
   _onFilterBarBackgroundClicked();
-  std::weak_ptr<CardFragmentView> weak = std::static_pointer_cast<CardFragmentView>(shared_from_this());
-  CEngine::enterModule("CModuleScrollSelector",
-                       rt::Value::object({{"data", _filterRarityContentArray},
-                                          {"callback", rt::Value::function([weak](const rt::ValueList& args) {
-                                             if (auto self = weak.lock())
-                                               self->_onFilterListChanged(args.empty() ? rt::Value() : args[0]);
-                                             return rt::Value();
-                                           })}}));
+  openScrollSelector(_filterRarityContentArray, std::static_pointer_cast<CardFragmentView>(shared_from_this()), &CardFragmentView::_onFilterListChanged);
 }
 
 void CardFragmentView::_refreshTimer() {

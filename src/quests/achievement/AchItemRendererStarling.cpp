@@ -1,5 +1,6 @@
 #include "achievement/AchItemRendererStarling.h"
 
+#include <cmath>
 #include <string>
 
 #include "achievement/AchievementViewAlt.h"
@@ -141,8 +142,9 @@ void AchItemRendererStarling::refreshData() {
   const double progress = d.get("progress").toNumber();
   const double maxProgress = d.get("maxProgress").toNumber();
   std::string desc = CToolLanguage::o()->getLanguageString(d.get("description").toString());
-  if (maxProgress != 1) {
-    const double count = done || progress > maxProgress ? maxProgress : progress;
+  // Counts the progress reply lacks: no bracket without a maximum, 0 done without a progress.
+  if (!std::isnan(maxProgress) && maxProgress != 1) {
+    const double count = done || progress > maxProgress ? maxProgress : std::isnan(progress) ? 0 : progress;
     desc += " (" + number(count) + " / " + number(maxProgress) + ")";
   }
   setText(_achDesc, desc);

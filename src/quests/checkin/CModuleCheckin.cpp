@@ -106,7 +106,7 @@ void CModuleCheckin::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   _view = nullptr;
   CModuleBase::onExit(params);
-  if (CModuleBoard::inBoard) return;
+  if (CBoardFlags::inBoard) return;
   auto manager = CEngine::sharedEngine()->moduleManager();
   auto module = manager ? manager->getModule("CModuleTask") : nullptr;
   auto* tasks = dynamic_cast<IDailyTaskStarter*>(module.get());

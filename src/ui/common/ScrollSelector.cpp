@@ -1,4 +1,5 @@
 #include "common/ScrollSelector.h"
+#include "common/OpenScrollSelector.h"
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
@@ -209,4 +210,12 @@ void CModuleScrollSelector::onDestroy(const rt::Value& params) {
   removeView();
   _mc.reset();
   CModuleBase::onDestroy(params);
+}
+
+void openScrollSelector(const rt::Value& entries, std::function<void(const rt::Value&)> onChoice) {
+  CEngine::enterModule(kModuleName, rt::Value::object({{"data", entries},
+                                                       {"callback", rt::Value::function([onChoice](const rt::ValueList& args) {
+                                                          if (onChoice) onChoice(args.empty() ? rt::Value() : args[0]);
+                                                          return rt::Value();
+                                                        })}}));
 }

@@ -21,6 +21,11 @@ using Callback = std::function<void(const std::shared_ptr<gpu::Texture>&)>;
 struct Service {
   virtual ~Service() = default;
   virtual void draw(const rt::Value& cardid, Callback callback, double scale) = 0;
+  // The face scaled on each axis apart; by default drawn at scaleX on both.
+  virtual void drawWithScale(const rt::Value& cardid, Callback callback, double scaleX, double scaleY) {
+    (void)scaleY;
+    draw(cardid, std::move(callback), scaleX);
+  }
 };
 
 struct Recorder : Service {
@@ -28,10 +33,14 @@ struct Recorder : Service {
     rt::Value cardid;
     double scale;
     Callback callback;
+    double scaleY = scale;
   };
   std::vector<Call> calls;
   void draw(const rt::Value& cardid, Callback callback, double scale) override {
     calls.push_back({cardid, scale, std::move(callback)});
+  }
+  void drawWithScale(const rt::Value& cardid, Callback callback, double scaleX, double scaleY) override {
+    calls.push_back({cardid, scaleX, std::move(callback), scaleY});
   }
 };
 
@@ -43,6 +52,11 @@ Recorder* recorder();
 
 inline void drawBigCardToTexture(const rt::Value& cardid, Callback callback, double scale = 1) {
   service().draw(cardid, std::move(callback), scale);
+}
+
+inline void drawBigCardToTextureWithScale(const rt::Value& cardid, Callback callback, double scaleX,
+                                          double scaleY) {
+  service().drawWithScale(cardid, std::move(callback), scaleX, scaleY);
 }
 
 }  // namespace BigCardTextures

@@ -7,6 +7,11 @@
 //   replay.run(250, [&](int n, double ms) { ... replay.engine() ... });
 //   replay.traceText();
 //
+// runTutorial() plays a tutorial battle ("CModuleBattleGuide", level 1 or 2) the same way, from its entry
+// to its callback, the player's part played at the stops: at each stop the step the guide clip points
+// at is taken (the card, the soldier count 12, the start button) or the clip is tapped when it waits
+// for its tap.
+//
 // Used outside a test body (replay_main, bench_battle): the fixture is set up and torn down by run().
 #pragma once
 
@@ -16,6 +21,13 @@
 #include <vector>
 
 #include "FlowRun.h"
+#include "assets/CClass.h"
+#include "extensions/UmengameManager.h"
+#include "rt/System.h"
+#include "tutorial/BattleGuideView.h"
+#include "tutorial/CModuleBattleGuide.h"
+#include "views/BattleCardView.h"
+#include "views/SBattleCardView.h"
 
 class BattleReplay : public FlowRun {
  public:
@@ -51,6 +63,43 @@ class BattleReplay : public FlowRun {
     TearDown();
     return ended;
   }
+  // Sets the fixture up, enters the tutorial battle of level and stops every `step` ms until its
+  // callback came and `tail` ms more have passed (at most maxMs); tears the fixture down. False when
+  // the callback did not come.
+  bool runTutorial(int level, double step, const Stop& stop, double tail = 1000, double maxMs = 300000) {
+    BattleRun::SetUpTestSuite();
+    SetUp();
+    bool called = false;
+    if (!::testing::Test::HasFatalFailure()) {
+      rt::Settings::o().set("platform", "Android");  // analytics is served on Android only
+      UmengameManager::InitializeUmengame("key", ReportPolicy::REALTIME, "");
+      bool loaded = false;
+      CClass::loadSwf({"guide.swf", "guidepig.swf"}, nullptr, [&](const rt::ValueList&) { loaded = true; });
+      EXPECT_TRUE(until([&] { return loaded; }));
+      CEngine::enterModule("CModuleConnectServer");
+      EXPECT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
+      trace->observe();
+      CEngine::enterModule("CModuleBattleGuide",
+                           rt::Value::object({{"level", level}, {"callback", rt::Value::function([&](const rt::ValueList&) {
+                                                                  called = true;
+                                                                  return rt::Value();
+                                                                })}}));
+      double start = lockstep->now(), endAt = -1;
+      std::string acted;
+      for (int n = 0; !::testing::Test::HasFatalFailure(); ++n) {
+        double ms = lockstep->now() - start;
+        if (stop) stop(n, ms);
+        if (called && endAt < 0) endAt = ms;
+        if ((called && ms >= endAt + tail) || ms >= maxMs) break;
+        if (!called) playGuideStep(level, acted);
+        lockstep->advance(step);
+      }
+      trace_ = trace->text();
+      if (entered("CModuleBattleGuide")) CEngine::exitModule("CModuleBattleGuide");
+    }
+    TearDown();
+    return called;
+  }
   gpu::Starling& engine() { return *starling; }
   // Runs after the set-up, before the battle is entered (client settings).
   std::function<void()> beforeEntry;
@@ -59,5 +108,44 @@ class BattleReplay : public FlowRun {
   const std::string& traceText() const { return trace_; }
 
  private:
+  // Takes the step the guide clip of the level shows, once per state of the clip (acted keeps the last).
+  void playGuideStep(int level, std::string& acted) {
+    auto ready = std::dynamic_pointer_cast<CModuleBattleGuideReady>(module("CModuleBattleGuideReady"));
+    auto view = ready ? std::dynamic_pointer_cast<BattleGuideView>(ready->currentView()) : nullptr;
+    auto clip = BattleGuideView::guideClip(level == 2 ? "battleGuide2" : "battleGuide1");
+    if (!clip || !clip->parent()) {
+      acted.clear();
+      return;
+    }
+    int frame = clip->currentFrame();
+    bool onTable = view && clip->parent() == view.get();
+    std::string state = std::to_string(frame) + (onTable ? " table" : " elsewhere");
+    if (state == acted) return;
+    acted = state;
+    auto click = [](const std::shared_ptr<fl::DisplayObject>& target) {
+      fl::MouseEvent e(fl::MouseEvent::CLICK);
+      if (target) target->dispatchEvent(e);
+    };
+    if (clip->mouseEnabled()) {
+      click(clip);
+      return;
+    }
+    if (!onTable) return;
+    auto card = [&](size_t i) {
+      if (i < view->myCardViewList().size()) view->myCardViewList()[i]->sBattleCardView()->dispatchEventWith(gpu::Event::TRIGGERED);
+    };
+    auto start = [&] {
+      if (auto panel = view->chooseNumPanel()) click(panel->getChildByName("startFightButton"));
+    };
+    if (level == 2) {
+      if (frame == 1) card(1);
+      else if (frame == 4) card(0);
+      else if (frame == 2 || frame == 6) start();
+    } else {
+      if (frame == 1) card(0);
+      else if (frame == 3) view->choosedSoliderNum(12);
+      else if (frame == 5) start();
+    }
+  }
   std::string trace_;
 };

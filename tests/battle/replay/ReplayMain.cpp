@@ -2,6 +2,7 @@
 // writes what it saw, so that two processes can be compared file by file.
 //
 //   replay_main --log FILE --out DIR [--every MS] [--record FILE]
+//   replay_main --tutorial LEVEL --out DIR [--every MS]
 //
 //   --log FILE     the battle log the test server plays (testserver/scenarios/battles/*.json or a
 //                  recording)
@@ -11,8 +12,10 @@
 //                    shot-NNNN.png      at each stop: the composed screen
 //   --every MS     client time between stops (250 by default; 0 writes no snapshots or screens)
 //   --record FILE  the server also records the run as a battle log to FILE
+//   --tutorial LEVEL  plays the tutorial battle of that level (1 or 2) in place of a battle log, its
+//                  player's part taken at the stops (BattleReplay::runTutorial)
 //
-// Exits 0 when the battle reached the result module and nothing failed. GoogleTest's own flags are
+// Exits 0 when the battle reached the result module (a tutorial: its callback) and nothing failed. GoogleTest's own flags are
 // taken too (the run is one test, "Replay.Battle").
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -34,6 +37,7 @@ struct Options {
   std::string log, out, record;
   double every = 250;
   bool animation = false;  // the battle movie setting on
+  int tutorial = 0;        // the tutorial battle's level, 0 for a battle log
 } options;
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -42,12 +46,13 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(Replay, Battle) {
-  ASSERT_FALSE(options.log.empty()) << "--log FILE is needed";
+  ASSERT_TRUE(!options.log.empty() || options.tutorial > 0) << "--log FILE or --tutorial LEVEL is needed";
   ASSERT_FALSE(options.out.empty()) << "--out DIR is needed";
   namespace fs = std::filesystem;
   fs::path out = options.out;
   fs::create_directories(out);
-  std::vector<std::string> args = {"--scenario", options.log};
+  std::vector<std::string> args;
+  if (!options.log.empty()) args = {"--scenario", options.log};
   if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
   BattleReplay replay(args);
   if (options.animation)
@@ -58,7 +63,7 @@ TEST(Replay, Battle) {
       CEngine::setData("CSystemSetting", settings);
     };
   double step = options.every > 0 ? options.every : 1000;
-  bool ended = replay.run(step, [&](int n, double ms) {
+  auto stop = [&](int n, double ms) {
     if (options.every <= 0) return;
     char name[32];
     std::snprintf(name, sizeof name, "%04d", n);
@@ -71,9 +76,10 @@ TEST(Replay, Battle) {
     cairo_destroy(cr);
     cairo_surface_write_to_png(s, (out / ("shot-" + std::string(name) + ".png")).c_str());
     cairo_surface_destroy(s);
-  });
+  };
+  bool ended = options.tutorial > 0 ? replay.runTutorial(options.tutorial, step, stop) : replay.run(step, stop);
   writeText(out / "trace.txt", replay.traceText());
-  EXPECT_TRUE(ended) << "the battle did not reach the result module";
+  EXPECT_TRUE(ended) << (options.tutorial > 0 ? "the tutorial did not call back" : "the battle did not reach the result module");
 }
 
 }  // namespace
@@ -98,6 +104,8 @@ int main(int argc, char** argv) {
       options.out = argv[++i];
     else if (a == "--record" && more)
       options.record = argv[++i];
+    else if (a == "--tutorial" && more)
+      options.tutorial = std::atoi(argv[++i]);
     else if (a == "--animation")
       options.animation = true;
     else if (a == "--every" && more)

@@ -1,0 +1,181 @@
+// The tables of the guided story stages "1-1-1" to "1-5-1" and their step controllers. Each table
+// follows the player through one choice: the controller starts it by pointing at the card to play;
+// after an accepted card tap the table points at the soldier slider or the start-fight button, the
+// controller corrects the soldier count when the slider moves, the start-fight tap goes through only
+// when the stage's soldier rule holds (else it is dropped and the pointing stays), and closing the
+// soldier panel points at the card again. Refused card taps do nothing at all.
+//
+// At "1-5-1" the rule of three soldiers counts at most the soldiers left, so a round with fewer than
+// three left can still be played.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tutorial/StoryGuideBaseView.h"
+#include "tutorial/StoryLevelController.h"
+
+namespace newLevelGuide {
+
+// What the five stage tables share: the input overrides and the rounds the controller hands over.
+class StoryStageView : public BattleGuideBaseView {
+  KESTROVE_CLASS(StoryStageView, BattleGuideBaseView, "vuxt.game.ui.battle.newLevelGuide")
+ public:
+  using BattleGuideBaseView::BattleGuideBaseView;
+
+  bool _onClickMyCard(gpu::Event& e) override;
+  void _onClickCloseChooseNumButton(rt::Event& e) override;
+  void _onClickStartFightButton(rt::Event& e) override;
+  void _startFightRequest(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
+
+  // The controller's hand-over, in the player's turn of round (1 for the first).
+  virtual void onPlayerStartChoose(int round) = 0;
+  virtual void onSoldierNumChanged(int n, int round) = 0;
+
+ protected:
+  // The card a round-1 tap must hit before the base sees it (-1: any).
+  virtual int roundOneCard() const { return -1; }
+  // After an accepted tap (round: the current round's number).
+  virtual void afterCardTap(int round) = 0;
+  // Whether the start-fight tap goes through (round 0: no current round).
+  virtual bool mayStart(int round) const = 0;
+  // After the base closed the soldier panel.
+  virtual void afterPanelClosed() = 0;
+  static int roundNumber();
+};
+
+namespace level1 {
+class BattleGuideView : public StoryStageView {
+  KESTROVE_CLASS(BattleGuideView, StoryStageView, "vuxt.game.ui.battle.newLevelGuide.level1")
+ public:
+  using StoryStageView::StoryStageView;
+  void lockMyCardRound1();
+  void _pointMyCard1() { showGuide(1); }
+  void pointStartButton() { showGuide(7); }
+  void pointSoldier() { showGuide(5); }
+  void _showSoldierIntro();
+  void showStartFightGuide();
+  bool showStrengthGuide(std::function<void()> callback) override;
+  void _startFightRequest(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
+
+  void onPlayerStartChoose(int round) override;
+  void onSoldierNumChanged(int n, int round) override;
+
+  bool _hasShowSoldierGuide = false, _hasShowStartFightGuide = false;
+
+ protected:
+  void _initView() override;
+  void afterCardTap(int round) override;
+  bool mayStart(int) const override { return allSoldiersChosen(); }
+  void afterPanelClosed() override;
+};
+using BattleGuideController = StoryLevelController<BattleGuideView>;
+}  // namespace level1
+
+namespace level2 {
+class BattleGuideView : public StoryStageView {
+  KESTROVE_CLASS(BattleGuideView, StoryStageView, "vuxt.game.ui.battle.newLevelGuide.level2")
+ public:
+  using StoryStageView::StoryStageView;
+  void lockMyCardRound1();
+  void _pointMyCard1() { showGuide(14); }
+  void pointStartButton() { showGuide(2); }
+  void pointSoldier() { showGuide(15); }
+  bool showPowerGuide(std::function<void()> callback) override;
+  std::shared_ptr<PlayerPanel> newPlayerPanel(const std::string& className, const std::string& starlingClassName) override;
+
+  void onPlayerStartChoose(int round) override;
+  void onSoldierNumChanged(int n, int round) override;
+
+ protected:
+  void _initView() override;
+  void afterCardTap(int round) override;
+  bool mayStart(int) const override { return allSoldiersChosen(); }
+  void afterPanelClosed() override;
+};
+using BattleGuideController = StoryLevelController<BattleGuideView>;
+}  // namespace level2
+
+namespace level3 {
+class BattleGuideView : public StoryStageView {
+  KESTROVE_CLASS(BattleGuideView, StoryStageView, "vuxt.game.ui.battle.newLevelGuide.level3")
+ public:
+  using StoryStageView::StoryStageView;
+  void lockMyCardRound1();
+  void lockMyCardRound2();
+  void _pointMyCard1() { showGuide(21); }
+  void _pointMyCard2() { showGuide(22); }
+  void pointStartButton() { showGuide(2); }
+  void pointSoldier() { showGuide(15); }
+
+  void onPlayerStartChoose(int round) override;
+  void onSoldierNumChanged(int n, int round) override;
+
+ protected:
+  void _initView() override;
+  int roundOneCard() const override { return 1; }
+  void afterCardTap(int round) override;
+  bool mayStart(int round) const override;
+  void afterPanelClosed() override;
+};
+using BattleGuideController = StoryLevelController<BattleGuideView>;
+}  // namespace level3
+
+namespace level4 {
+class BattleGuideView : public StoryStageView {
+  KESTROVE_CLASS(BattleGuideView, StoryStageView, "vuxt.game.ui.battle.newLevelGuide.level4")
+ public:
+  static constexpr double ROUND2_START_TIME = 0;
+  using StoryStageView::StoryStageView;
+  void lockMyCardRound1();
+  void lockMyCardRound2();
+  void _pointMyCard1() { showGuide(35); }
+  void _pointMyCard2() { showGuide(37); }
+  void pointStartButton() { showGuide(2); }
+  void pointSoldier() { showGuide(15); }
+  bool showSkillGuide(std::function<void()> callback) override;
+
+  void onPlayerStartChoose(int round) override;
+  void onSoldierNumChanged(int n, int round) override;
+
+ protected:
+  int roundOneCard() const override { return 0; }
+  void afterCardTap(int round) override;
+  bool mayStart(int round) const override;
+  void afterPanelClosed() override;
+};
+using BattleGuideController = StoryLevelController<BattleGuideView>;
+}  // namespace level4
+
+namespace level5 {
+class BattleGuideView : public StoryStageView {
+  KESTROVE_CLASS(BattleGuideView, StoryStageView, "vuxt.game.ui.battle.newLevelGuide.level5")
+ public:
+  static constexpr int SOLDIERS = 3;
+  using StoryStageView::StoryStageView;
+  void lockMyCardRound1() { _pointBothCard(); }
+  void lockMyCardRound2();
+  void _pointBothCard() { showGuide(31); }
+  void _pointMyCard1() { showGuide(35); }
+  void _pointMyCard2() { showGuide(38); }
+  void pointStartButton() { showGuide(2); }
+  void pointSoldier() { showGuide(15); }
+  void pointSoldierHalf() { showGuide(6); }
+  void _showElementalGuide();
+  // The soldiers the stage asks for: three, or all that are left when fewer.
+  int soldierTarget() const;
+
+  void onPlayerStartChoose(int round) override;
+  void onSoldierNumChanged(int n, int round) override;
+
+  bool _hasShowElementalGuide = false;
+
+ protected:
+  void afterCardTap(int round) override;
+  bool mayStart(int) const override { return choosedSoliderNum() == soldierTarget(); }
+  void afterPanelClosed() override;
+};
+using BattleGuideController = StoryLevelController<BattleGuideView>;
+}  // namespace level5
+
+}  // namespace newLevelGuide
