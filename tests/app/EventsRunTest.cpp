@@ -163,7 +163,8 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --at +100:tap:890,60 --at +1000:tap:ruleBtn --screenshot +1500:" + shot("rule") +
       " --at +100:tap:480,580 --screenshot +1000:" + shot("ruleClosed") + " --at +100:tap:910,50" +
       " --screenshot +1500:" + shot("bossClosed");
-  // Then the help-fight road from the home's event entrance.
+  // Then the help-fight road from the home's event entrance (the award card's share dialog closed on the
+  // way back).
   const std::string road =
       " --at +100:tap:btn_ms_specialEvent --screenshot on:joinBtn:" + shot("events") +
       " --at +1500:tap:joinBtn --at on:DramaDialogView2:tap:480,600 --screenshot on:startBtn:" +
@@ -179,7 +180,8 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       "on:CModuleSpecialEventAward:" +
       shot("clip") + " --screenshot on:backToHallBtn:" + shot("result") +
       " --screenshot +2500:" + shot("reward") +
-      " --at +100:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600"
+      " --at +100:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600 --at on:sendWXBtn:tap:closeBtn"
+      " --at +1000:tap:480,600"
       " --at +1000:tap:backToHallBtn --screenshot on:okBtn:" +
       shot("notice") +
       " --at on:DramaDialogView2:tap:480,600 --at +1000:tap:okBtn --screenshot +1500:" + shot("new") +
