@@ -127,6 +127,8 @@ def _tour_player():
                    "level": 35, "diamond": 5000, "coin": 50000,
                    "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
     record["packages"] = {"luck": 25, "recharged": True}  # the shop's card packages
+    # The achievement screen's record: 101 completed and claimable, 102 halfway.
+    record["achievements"] = {"done": {"101": 0}, "progress": {"102": 1}, "maxProgress": {"102": 2}}
     record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "", "code": ""}
     for quiet in ("pushes", "friendRequest", "events"):
         record["home"].pop(quiet, None)

@@ -9,8 +9,7 @@
 // arena lobbies and the arena draft; world boss; shop pages and recharge, VIP, decomposition (their close
 // buttons lie over the home's recharge button, which the same tap then opens); hero editor and skill
 // tree; deck overview, deck editor, card library; the board's tabs; special events; the profile's title
-// selector and nickname editor; the settings' binds, achievements (the viewer does not come over the
-// menu), redeem and own-code boxes; check-in.
+// selector and nickname editor; the settings' binds, redeem and own-code boxes; check-in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +68,7 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"activity-tasks", "CModuleActiveTask", 0x14302A},
       {"tasks", "CModuleTask", 0x182838},
       {"menu", "CModuleMenu", 0xE0A020},
+      {"achievements", "CModuleAchViewerStarling", 0},
       {"album", "CModuleHandbook", 0x243028},
       {"card-detail", "CModuleCardShow", 0x1E2430},
       {"share", "CModuleShareWeibo", 0xE0C040},
