@@ -622,6 +622,33 @@ TEST_F(ResultTest, RewardsFillTheSlotsInOrderAndQueueThePopUps) {
   }
 }
 
+// The ladder score is int(parseInt(text)): no number gives 0, one out of range wraps as the runtime's int
+// does.
+TEST_F(ResultTest, ALadderScoreThatIsNoNumberOrOutOfRangeShowsTheRuntimesInt) {
+  struct Case {
+    bool win;
+    rt::Value score;
+    const char* delta;
+  } cases[] = {
+      {true, rt::Value(nullptr), "+0"},      {false, rt::Value(nullptr), "-0"},
+      {true, rt::Value("abc"), "+0"},        {false, rt::Value(std::nan("")), "-0"},
+      {true, rt::Value(1e12), "-727379968"}, {false, rt::Value(-1e12), "+727379968"},
+      {true, rt::Value("7abc"), "+7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.score.toString());
+    auto view = open(
+        result(c.win, rt::Value::object({{"battleType", 3}}), rt::Value::object({{"ladderScore", c.score}})));
+    ASSERT_TRUE(view);
+    auto slot = std::dynamic_pointer_cast<fl::MovieClip>(view->child("reward1"));
+    ASSERT_TRUE(slot);
+    EXPECT_TRUE(slot->visible());
+    EXPECT_EQ(text(slot, "rewardText"), c.delta);
+    EXPECT_EQ(drain(), Strings{std::string("msg 天梯积分") + c.delta});
+    CEngine::exitModule("CModuleBattleAccount");
+  }
+}
+
 TEST_F(ResultTest, ADrawnCardOpensOnTheNextTurnWithTheBattlesBackgroundAfterTheParametersWereCleared) {
   auto draws = std::make_shared<CModuleRecordingPlaceholder>("CModuleGetCard");
   CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleGetCard"));

@@ -192,7 +192,7 @@ void BattleAccountView::_cutBar(const std::shared_ptr<fl::DisplayObject>& bar, d
 void BattleAccountView::_refreshTips() {
   const char* prefix = _isMyWIN ? "WINNER_TIPS_" : "LOSER_TIPS_";
   double n = rt::parseInt(lang(std::string(prefix) + "NUM"));
-  int k = std::isnan(n) ? 1 : int(std::floor(n * rt::random())) + 1;
+  int k = std::isnan(n) ? 1 : rt::toInt32(std::floor(n * rt::random())) + 1;
   setText("playerTips", lang(prefix + std::to_string(k)));
   if (auto t = std::dynamic_pointer_cast<fl::TextField>(child("playerTipsTitle"))) CFontUtils::setEmbeddedFonts(t);
 }
@@ -316,7 +316,7 @@ void BattleAccountView::_refreshReward() {
   if (!items.empty()) RewardBox::popWithData(lang("BATTLE_SINGLE_REWARD"), items);
   if (auto events = featureService<ISpecialEventCompletion>("CModuleSpecialEvent")) events->showComplete();
   if (reward.has("ladderScore")) {
-    int v = int(rt::parseInt(reward["ladderScore"].toString()));  // NaN becomes 0
+    int32_t v = rt::toInt32(rt::parseInt(reward["ladderScore"].toString()));  // int(): NaN is 0, large wraps
     std::string delta = v < 1 ? std::to_string(v) : "+" + std::to_string(v);
     if (v == 0) delta = _isMyWIN ? "+0" : "-0";
     if (reward["bonusScore"].truthy())

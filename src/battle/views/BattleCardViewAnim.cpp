@@ -275,7 +275,7 @@ void BattleCardView::_addChangeNumMC(double delta, int direction, const std::str
       clip->setX(gain ? p.addX : p.subX);
       clip->setY(gain ? p.addY : p.subY);
     }
-  std::string text = (gain ? "+" : "-") + std::to_string(static_cast<long long>(std::fabs(delta)));
+  std::string text = (gain ? "+" : "-") + rt::numberToText(std::fabs(delta));
   if (auto field = childText(childSprite(clip, "changeNumMC"), "changeNumText"))
     CFontUtils::setStarlingEmbeddedFonts(field, rt::Value(text));
   twinContainer()->addChild(clip);

@@ -72,10 +72,7 @@ void SoldierChoice::reset() {
 int SoldierChoice::strength(int soldiers, const std::shared_ptr<Card>& card) {
   if (!card) return 0;
   int leadership = card->leadership();
-  if (card->has("leadership_actual")) {
-    double v = card->get("leadership_actual").toNumber();
-    leadership = std::isfinite(v) && std::fabs(v) < 2147483647.0 ? int(v) : 0;
-  }
+  if (card->has("leadership_actual")) leadership = card->get("leadership_actual").toInt();
   return (soldiers + 1) * leadership;
 }
 

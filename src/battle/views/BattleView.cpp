@@ -615,8 +615,7 @@ void BattleView::_onClickAbuseButton(rt::Event&) {
 
 void BattleView::initOptionUnlocks() {
   rt::Value user = CEngine::getData("CDataUserInfo");
-  double level = user.isObject() ? user["level"].toNumber() : 0;
-  int lv = std::isfinite(level) ? int(std::clamp(level, -1e9, 1e9)) : 0;
+  int lv = user.isObject() ? user["level"].toInt() : 0;
   rt::Value xdata = JsonManager::o()->getJson("xdata", true);
   struct Option {
     size_t row;

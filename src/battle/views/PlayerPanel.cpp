@@ -305,7 +305,7 @@ void PlayerPanel::_addChangeNumMC(double delta, int direction, const std::string
   bool gain = direction >= 1;
   auto clip = tableart::movieClip(SPlayerPanel::LIBRARY, (gain ? "mc_cardAdd" : "mc_cardSub") + type);
   if (!clip) return;
-  std::string text = (gain ? "+" : "-") + std::to_string(static_cast<long long>(std::fabs(delta)));
+  std::string text = (gain ? "+" : "-") + rt::numberToText(std::fabs(delta));
   struct Place {
     bool gain;
     const char* type;
