@@ -28,6 +28,9 @@
 #include "gpu/Image.h"
 #include "gpu/Juggler.h"
 #include "gpu/Starling.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CSoundManager.h"
 #include "model/Round.h"
 #include "rt/Loop.h"
@@ -553,6 +556,80 @@ TEST_F(AttackTest, TriggerStepsPlayAttacksCopiesAndTheMovieAndEndWhatWouldStall)
   EXPECT_TRUE(last->ended());
   EXPECT_EQ(movie->entries(), entries + 2);
   animation(false);
+}
+
+// A skipped movie: the movie module asks for the crit's replay just before it calls back. The stand-in
+// keeps what it was entered with; skip() does what the movie does when tapped during its critical hit.
+class SkippedMovie : public CModuleBase {
+ public:
+  SkippedMovie() : CModuleBase("CModuleBattleMovie") {}
+  void skip() {
+    rt::Value callback = entered["callback"];
+    CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Replay_Crit);
+    CEngine::exitModule("CModuleBattleMovie");
+    callback.call();
+  }
+  rt::Value entered;
+  int entries = 0;
+
+ protected:
+  void onEnter(const rt::Value& params) override {
+    CModuleBase::onEnter(params);
+    entered = params;
+    ++entries;
+  }
+};
+
+TEST_F(AttackTest, AMovieSkippedDuringItsCritReplaysTheCritAndTheAttackOnTheTable) {
+  auto modules = CEngine::sharedEngine()->moduleManager();
+  auto real = modules->getModule("CModuleBattleMovie");
+  modules->unregister(rt::Value("CModuleBattleMovie"));
+  auto movie = std::make_shared<SkippedMovie>();
+  modules->register_(rt::Value(movie));
+  animation(true);
+  auto crit = play(R"([{"step": "calm"},
+                       {"step": "trigger", "type": 40, "source": "card2_3", "target": "global"},
+                       {"step": "x1"},
+                       {"step": "trigger", "type": 37, "source": "card1_3", "target": "card2_3"},
+                       {"step": "end", "type": 37, "source": "card1_3"},
+                       {"step": "after"}])");
+  for (int i = 0; i < 80 && movie->entries == 0; ++i) frame();
+  ASSERT_EQ(movie->entries, 1);
+  EXPECT_EQ(movie->entered["params"]["hasCrit"].toInt(), 2);
+  EXPECT_FALSE(table->visible());
+  movie->skip();
+  EXPECT_TRUE(table->visible());
+  // The crit plays again on the table: its clip (the opponent's, on the right: variant 1) is shown.
+  std::string shown;
+  for (int i = 0; i < 10 && shown.empty(); ++i) {
+    frame();
+    if (table->skillMC() && table->skillMC()->parent() == table.get()) shown = "crit";
+  }
+  EXPECT_EQ(shown, "crit") << "the crit clip on the table after the skip";
+  auto base = CClass::getClassDirect("battle.skill_40_1", "battle_skill.swf")->create();
+  ASSERT_TRUE(table->skillMC());
+  EXPECT_EQ(table->skillMC()->totalFrames(), std::dynamic_pointer_cast<fl::MovieClip>(base)->totalFrames());
+  untilEnded(crit);
+  EXPECT_TRUE(crit->ended());
+  // The crit, the step between and the attack play again with the ordinary animations; no second movie.
+  EXPECT_EQ(crit->starts, (std::vector<int>{0, 1, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(movie->entries, 1);
+
+  // Played out (no replay asked), the movie's end shatters the loser and passes the attack's end step.
+  card("card2_0")->setVisible(true);
+  auto plain = play(R"([{"step": "trigger", "type": 37, "source": "card1_0", "target": "card2_0"},
+                        {"step": "end", "type": 37, "source": "card1_0"}, {"step": "after"}])");
+  for (int i = 0; i < 80 && movie->entries == 1; ++i) frame();
+  ASSERT_EQ(movie->entries, 2);
+  rt::Value callback = movie->entered["callback"];
+  CEngine::exitModule("CModuleBattleMovie");
+  callback.call();
+  untilEnded(plain);
+  EXPECT_EQ(plain->starts, (std::vector<int>{0, 2}));
+  EXPECT_FALSE(card("card2_0")->visible()) << "the loser shattered";
+  animation(false);
+  modules->unregister(rt::Value("CModuleBattleMovie"));
+  modules->register_(rt::Value(real));
 }
 
 // ---------------------------------------------------------------- a battle left mid-effect

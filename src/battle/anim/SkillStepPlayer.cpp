@@ -11,6 +11,8 @@
 #include "gpu/Starling.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "model/BattleConsts.h"
@@ -113,6 +115,11 @@ void SkillStepPlayer::start() {
   }
   _frameNode = view;
   view->addEventListener(rt::Event::ENTER_FRAME, rt::EventListener::bind(self(), &SkillStepPlayer::_onEnterFrame));
+  std::weak_ptr<SkillStepPlayer> weak = self();
+  _onReplay = gpu::EventListener([weak](gpu::Event& e) {
+    if (auto me = weak.lock()) me->_onReplayCrit(e);
+  });
+  CEventBus::sharedBus()->addEventListener(CEventConsts::KEvent_Replay_Crit, _onReplay);
   instance(self());
 }
 
@@ -120,6 +127,10 @@ void SkillStepPlayer::end() {
   if (auto node = _frameNode.lock())
     node->removeEventListener(rt::Event::ENTER_FRAME, rt::EventListener::bind(this, &SkillStepPlayer::_onEnterFrame));
   _frameNode.reset();
+  if (_onReplay) {
+    CEventBus::sharedBus()->removeEventListener(CEventConsts::KEvent_Replay_Crit, _onReplay);
+    _onReplay = nullptr;
+  }
   bool first = !_ended;
   _ended = true;
   if (first) dispatchEventWith(BattleEvent::All_Skill_End);
@@ -282,10 +293,21 @@ void SkillStepPlayer::_showCalStrengthAnimationPlayEnd(const std::shared_ptr<Bat
 void SkillStepPlayer::_showTriggerAnimation(const rt::Value& opp) {
   auto type = typeByValue(opp["type"]);
   if (type == kAttackCard || type == kCrit) {
-    auto setting = CEngine::getData("CSystemSetting");
-    if (setting.isObject() && setting["animation"].truthy()) {
-      _enterBattleMovie(opp);
-      return;
+    if (_isReplayCrit || _isReplayAttackCard) {
+      // A replay after a skipped movie: the crit hands the flag on to the attack after it.
+      if (type == kCrit && _isReplayCrit) {
+        _isReplayCrit = false;
+        _isReplayAttackCard = true;
+      } else if (type == kAttackCard) {
+        _isReplayCrit = false;
+        _isReplayAttackCard = false;
+      }
+    } else {
+      auto setting = CEngine::getData("CSystemSetting");
+      if (setting.isObject() && setting["animation"].truthy()) {
+        _enterBattleMovie(opp);
+        return;
+      }
     }
   }
   std::vector<std::shared_ptr<BattleCardView>> sources;
@@ -477,7 +499,26 @@ void SkillStepPlayer::_enterBattleMovie(const rt::Value& opp) {
   tw::TweenLite::to(quad, 1 / speed(), tw::Vars{{"alpha", 1}}.setOnComplete(shown));
 }
 
+void SkillStepPlayer::_onReplayCrit(gpu::Event&) {
+  if (_ended) return;
+  int count = static_cast<int>(_operations.size());
+  for (int i = 0; i < count; ++i) {
+    const rt::Value& op = _operations[i];
+    if (op.isObject() && typeByValue(op["type"]) == kCrit) {
+      _oppIndex = i - 1;
+      _isReplayCrit = true;
+      return;
+    }
+  }
+  warn("a crit replay asked in a round without a crit: nothing is replayed");
+}
+
 void SkillStepPlayer::_onMovieEnd(const rt::Value& opp) {
+  if (_isReplayCrit) {
+    // The pointer stands just before the crit: the next step is the crit, played on the table.
+    finishStep();
+    return;
+  }
   auto targets = listOf(opp["target"]);
   auto loser = targets.empty() ? nullptr : spriteByName(targets[0]).as<BattleCardView>();
   ++_oppIndex;
@@ -493,7 +534,7 @@ void SkillStepPlayer::_onMovieEnd(const rt::Value& opp) {
 
 void SkillStepPlayer::_showResolveAnimation(const rt::Value& opp) {
   rt::Value type = opp["type"];
-  int kind = type.isNumber() && type.asNumber() == std::trunc(type.asNumber()) ? static_cast<int>(type.asNumber()) : 0;
+  int kind = type.isNumber() ? typeByValue(type).value_or(0) : 0;
   auto targets = listOf(opp["target"]);
   switch (kind) {
     case kValueChange:

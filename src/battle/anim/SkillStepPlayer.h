@@ -21,6 +21,12 @@
 // and ends the step (logged), so the passed steps play. A type is read as an integer before it names
 // anything.
 //
+// While it plays, the player listens on the bus for "KEvent_Replay_Crit" (a movie left before its
+// critical hit had played out): the step pointer goes just before the round's first crit and the crit
+// replay flag is set, so the movie's end passes on at once, and the crit and the attack on a card after
+// it play again with the ordinary table animations (the attack replay flag carries the second); with
+// neither flag set, the movie plays as before.
+//
 // The player holds itself only through its pending callbacks and listeners, and the table and views
 // weakly: a table gone ends nothing and touches nothing; end() (also from the table set-up's exit)
 // still announces completion.
@@ -33,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu/Event.h"
 #include "model/BattleSeams.h"
 #include "rt/Event.h"
 #include "rt/Value.h"
@@ -79,6 +86,7 @@ class SkillStepPlayer : public SkillAnimationController {
   virtual void _onBattleSkillPlayEnd();
   virtual void _enterBattleMovie(const rt::Value& opp);
   virtual void _onMovieEnd(const rt::Value& opp);
+  virtual void _onReplayCrit(gpu::Event& e);
 
   // A trigger or end type compared by value: a number, or a text of a whole number.
   static std::optional<int> typeByValue(const rt::Value& v);
@@ -105,5 +113,8 @@ class SkillStepPlayer : public SkillAnimationController {
   // Counts steps started, so late callbacks of an earlier step are told apart.
   uint64_t _stepSerial = 0;
   bool _started = false, _ended = false;
+  // The replay flags: the crit plays again without the movie, then the attack on a card after it.
+  bool _isReplayCrit = false, _isReplayAttackCard = false;
+  gpu::EventListener _onReplay;
   std::weak_ptr<fl::DisplayObject> _frameNode;
 };
