@@ -74,11 +74,18 @@ void CModuleHallLadder::onDenyGroup(const rt::Value& reply) {
 }
 
 void CModuleHallLadder::onScoreReward(const rt::Value& reply) {
-  if (reply.isObject() && reply.get("errcode").truthy()) {
+  if (!reply.isObject() || reply.get("errcode").truthy()) {
     CToolLog::o()->warn("CModuleHallLadder: the score rewards failed: " + rt::JSON::stringify(reply));
     _data.set("scoreRewardList", rt::Value::array());
-  } else if (reply.isObject()) {
-    _data.set("scoreRewardList", reply.get("rewardList"));
+  } else {
+    rt::Value list = reply.get("rewardList");
+    if (!list.isArray()) {
+      // Without a list the lobby would wait for it for good: it opens with no score rewards.
+      CToolLog::o()->warn("CModuleHallLadder: the score reward reply has no reward list: " +
+                          rt::JSON::stringify(reply));
+      list = rt::Value::array();
+    }
+    _data.set("scoreRewardList", list);
     _data.set("rewardTips", reply.get("tips"));
   }
   _checkAllLoaded();

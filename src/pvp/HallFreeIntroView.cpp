@@ -10,6 +10,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "pvp/CHallConsts.h"
+#include "rt/Json.h"
 
 HallFreeIntroView::HallFreeIntroView(std::shared_ptr<fl::MovieClip> content)
     : VFlashLayer(""), _contentMovieClip(std::move(content)) {}
@@ -54,6 +55,13 @@ void HallFreeIntroView::refreshTimes(const rt::Value& data) {
   if (!text) return;
   rt::Value num = data.isObject() ? data.get("num") : rt::Value();
   rt::Value total = data.isObject() ? data.get("total") : rt::Value();
+  if (num.isNullish() || total.isNullish()) {
+    // No count to show: the field stays empty rather than reading "undefined/undefined".
+    CToolLog::o()->warn("HallFreeIntroView: the battle count has no num or total: " +
+                        rt::JSON::stringify(data));
+    CFontUtils::setEmbeddedFonts(text, rt::Value(""));
+    return;
+  }
   CFontUtils::setEmbeddedFonts(text, rt::Value(num.toString() + "/" + total.toString()));
 }
 

@@ -196,8 +196,14 @@ void HallLadderIntroView::_refreshMyScore(const rt::Value& record) {
 
 void HallLadderIntroView::refreshTimes(const rt::Value& data) {
   if (!_contentMovieClip || !data.isObject()) return;
-  writeLobbyText(_contentMovieClip->getChild<fl::TextField>("progressText"),
-        rt::Value(data.get("num").toString() + "/" + data.get("total").toString()));
+  auto field = _contentMovieClip->getChild<fl::TextField>("progressText");
+  if (data.get("num").isNullish() || data.get("total").isNullish()) {
+    CToolLog::o()->warn("HallLadderIntroView: the battle count has no num or total: " +
+                        rt::JSON::stringify(data));
+    writeLobbyText(field, rt::Value(""));
+    return;
+  }
+  writeLobbyText(field, rt::Value(data.get("num").toString() + "/" + data.get("total").toString()));
 }
 
 void HallLadderIntroView::_onClickClose(rt::Event&) { CEngine::exitModule("CModuleHallLadder"); }

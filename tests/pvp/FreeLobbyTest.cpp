@@ -53,6 +53,29 @@ TEST_F(FreeLobbyTest, ShowsTheCountsOverTheSceneAndFollowsThePush) {
   EXPECT_EQ(view->content()->getChild<fl::TextField>("progressText")->text(), "4/5");
 }
 
+// A count reply without its numbers shows no count (never "undefined/undefined"), logged.
+TEST_F(FreeLobbyTest, ACountWithoutNumOrTotalShowsNothingThere) {
+  for (const char* reply : {R"({"errcode":0})", R"({"errcode":0,"num":3})", R"({"errcode":0,"total":5})",
+                            R"({"errcode":0,"num":null,"total":5})"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    open(rt::JSON::parse(reply));
+    ASSERT_NE(lobby()->view(), nullptr);
+    EXPECT_EQ(field("progressText"), "");
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN] HallFreeIntroView: the battle count has no num or total") != std::string::npos;
+    EXPECT_TRUE(warned);
+    CEngine::exitModule("CModuleHallFree");
+  }
+  // A push without the numbers leaves the field empty too; a whole one fills it.
+  open(rt::JSON::parse(R"({"errcode":0,"num":3,"total":5})"));
+  session->push(HallFreeIntroView::PUSH, rt::JSON::parse(R"({"times":{"num":4}})"));
+  EXPECT_EQ(field("progressText"), "");
+  session->push(HallFreeIntroView::PUSH, rt::JSON::parse(R"({"times":{"num":4,"total":5}})"));
+  EXPECT_EQ(field("progressText"), "4/5");
+}
+
 TEST_F(FreeLobbyTest, AFailedCountRequestLeavesSilently) {
   for (const char* reply : {R"({"errcode":500,"errmsg":"x"})", R"({"errcode":202})"}) {
     open(rt::JSON::parse(reply));

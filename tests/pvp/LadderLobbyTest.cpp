@@ -143,6 +143,29 @@ TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesSilentlyAndAFailedRewardLis
   EXPECT_EQ(base->normalLayer()->numChildren(), 0);
 }
 
+// A score-reward reply without a list (or no record at all) is the empty list: the lobby opens, the wait
+// overlay goes, and the log says what came.
+TEST_F(LadderLobbyTest, AScoreRewardReplyWithoutAListOpensTheLobbyWithNoRewards) {
+  for (const char* body : {R"({})", R"({"rewardList": null})", R"({"rewardList": "abc"})",
+                           R"({"rewardList": {"a": 1}})", R"(7)", R"("x")"}) {
+    SCOPED_TRACE(body);
+    Replies r;
+    r.reward = rt::JSON::parse(body);
+    lines.clear();
+    open(r);
+    ASSERT_NE(view(), nullptr) << "the lobby opens";
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_TRUE(view()->bar()->list().isArray());
+    EXPECT_EQ(view()->bar()->list().size(), 0u);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(status(i), ScoreRewardBar::BOX_STATUS_CLOSE);
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN] CModuleHallLadder: the score reward") != std::string::npos;
+    EXPECT_TRUE(warned);
+    CEngine::exitModule("CModuleHallLadder");
+  }
+}
+
 TEST_F(LadderLobbyTest, ShowsTheRecordTheGroupAndTheTopPlayers) {
   open();
   EXPECT_EQ(field("rateText"), "77.8%");
