@@ -134,6 +134,24 @@ TEST_F(BattleFlowTest, AGateClosedBeforeItsHoldPlaysThroughWithoutATableOrACompl
   EXPECT_FALSE(VersusGateHandOff::isGateUp());
 }
 
+// A duel start marked waiting for a versus gate that goes before it finished waits for nobody: the next
+// gate's end completes no start that was never its own.
+TEST_F(BattleFlowTest, AVersusGateGoneBeforeItFinishedForgetsTheStartWaitingForIt) {
+  for (bool disposed : {true, false}) {
+    SCOPED_TRACE(disposed);
+    auto gate = std::make_shared<SBattleGateView>(nullptr);
+    ASSERT_TRUE(VersusGateHandOff::isGateUp());
+    VersusGateHandOff::markStartWaiting();
+    if (disposed) gate->dispose();
+    gate.reset();
+    EXPECT_FALSE(VersusGateHandOff::isGateUp());
+    EXPECT_FALSE(VersusGateHandOff::isStartWaiting());
+    events.clear();
+    EXPECT_FALSE(VersusGateHandOff::completeWaitingStart());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "KBattleNetCommandComplete"), 0);
+  }
+}
+
 TEST_F(BattleFlowTest, WithoutItsArtTheGateStillEntersTheTableAndEndsWhenClosed) {
   StarlingSwfManager::o()->disposeStarlingSwf("battle_gate", true);
   startToReady(entry());
@@ -248,6 +266,11 @@ TEST_F(BattleFlowTest, ATableClipMissingAtTheBuildAbandonsTheBattle) {
   EXPECT_EQ(sceneCount(), scenes);
   EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
   EXPECT_NE(allLines().find("the table clip battle.normal is not loaded"), std::string::npos);
+  EXPECT_NE(
+      allLines().find("[WARN] CModuleBattleReady: the table clip battle.normal is not loaded; the battle is "
+                      "abandoned"),
+      std::string::npos)
+      << "a warning, not only a debug line";
   advance(CModuleBattleReady::LOAD_CAP_MS * 2);
   EXPECT_EQ(sentCount("battle.battleHandler.readyDuel"), 0u);
 }

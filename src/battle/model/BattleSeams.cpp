@@ -101,6 +101,7 @@ void VersusGateHandOff::gateUp(bool up) { slot().gateUp = up; }
 bool VersusGateHandOff::isGateUp() { return slot().gateUp; }
 void VersusGateHandOff::markStartWaiting() { slot().startWaiting = true; }
 bool VersusGateHandOff::isStartWaiting() { return slot().startWaiting; }
+void VersusGateHandOff::forgetWaitingStart() { slot().startWaiting = false; }
 
 bool VersusGateHandOff::completeWaitingStart() {
   if (!slot().startWaiting) return false;

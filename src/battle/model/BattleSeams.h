@@ -125,6 +125,8 @@ class VersusGateHandOff {
   static bool isGateUp();
   static void markStartWaiting();
   static bool isStartWaiting();
+  // A gate gone before it finished: no start waits for it any longer.
+  static void forgetWaitingStart();
   // Sends "KBattleNetCommandComplete" when a start waits (and forgets it); answers whether it did.
   static bool completeWaitingStart();
 };

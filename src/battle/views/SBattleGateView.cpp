@@ -25,7 +25,10 @@ SBattleGateView::SBattleGateView(std::function<void()> onClosed)
 
 SBattleGateView::~SBattleGateView() {
   if (_readyTimer) rt::clearTimeout(_readyTimer);
-  if (!_finished) VersusGateHandOff::gateUp(false);
+  if (!_finished) {
+    VersusGateHandOff::gateUp(false);
+    VersusGateHandOff::forgetWaitingStart();
+  }
 }
 
 void SBattleGateView::initialize() {
@@ -182,5 +185,10 @@ void SBattleGateView::dispose() {
     _readyTimer = 0;
   }
   if (_contentMovieClip) _contentMovieClip->removeEventListener(gpu::Event::ENTER_FRAME, _onFrame);
+  if (!_finished) {
+    // Disposed before it played out: the hand-off forgets the gate and any start it held.
+    VersusGateHandOff::gateUp(false);
+    VersusGateHandOff::forgetWaitingStart();
+  }
   VUXSprite::dispose();
 }
