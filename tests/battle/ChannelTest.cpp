@@ -54,6 +54,63 @@ TEST_F(ChannelTest, AQueueHoldsAtMost256Commands) {
   EXPECT_EQ(channel->commandQueue().items().back()["msgIndex"], rt::Value(256));
 }
 
+// A push flood fills the queue with broadcasts; the battle's own commands still get in, and the end plays.
+TEST_F(ChannelTest, AFullQueueDropsBroadcastsButNoCommandTheBattleNeeds) {
+  holdDuel();
+  openChannel();
+  channel->isQueueBusy(true);
+  for (int i = 1; i <= 600; ++i)
+    push(R"({"subroute": "onBroadcastDuel", "msgIndex": )" + std::to_string(i) + "}");
+  EXPECT_EQ(channel->commandQueue().size(), 256u);
+  push(R"({"subroute": "onRoundEnd", "msgIndex": 601})");
+  push(R"({"subroute": "onDuelEnd", "msgIndex": 602})");
+  for (int i = 603; i <= 700; ++i)
+    push(R"({"subroute": "onBroadcastDuel", "msgIndex": )" + std::to_string(i) + "}");
+  ASSERT_EQ(channel->commandQueue().size(), 256u);
+  const auto& items = channel->commandQueue().items();
+  EXPECT_EQ(items[254]["subroute"], rt::Value("onRoundEnd"));
+  EXPECT_EQ(items[255]["subroute"], rt::Value("onDuelEnd"));
+  EXPECT_EQ(items[0]["msgIndex"], rt::Value(3)) << "the oldest broadcasts made room";
+  EXPECT_TRUE(sentTo("battle.battleHandler.reloadDuel").empty());
+  size_t warnings = 0;
+  for (const auto& l : lines)
+    warnings += l.find("[WARN] BattleNetController: the queue is full") != std::string::npos;
+  EXPECT_GE(warnings, 1u);
+  EXPECT_LE(warnings, 2u) << "a flood is not logged line by line";
+  // Released, the queue plays through to the end gate.
+  gateLayer = std::make_shared<VUXLayer>();
+  channel->isQueueBusy(false);
+  channel->nextCommand();
+  EXPECT_EQ(gates.size(), 1u) << "the end command played";
+}
+
+// Commands already played go before the ones still to come; a queue holding only commands the battle
+// needs is emptied and the duel reloaded, and what arrives meanwhile is not lost to a second reload.
+TEST_F(ChannelTest, AFullQueueDropsPlayedCommandsThenReloadsTheDuel) {
+  holdDuel();
+  openChannel();
+  for (int i = 1; i <= 5; ++i)
+    push(R"({"subroute": "onBroadcastDuel", "msgIndex": )" + std::to_string(i) + "}");
+  channel->isQueueBusy(true);
+  push(R"({"subroute": "onChooseTimeout", "msgIndex": 3})");  // a replay of a played number
+  for (int i = 10; i < 10 + 255; ++i)
+    push(R"({"subroute": "onChooseTimeout", "msgIndex": )" + std::to_string(i) + "}");
+  ASSERT_EQ(channel->commandQueue().size(), 256u);
+  push(R"({"subroute": "onChooseTimeout", "msgIndex": 300})");
+  ASSERT_EQ(channel->commandQueue().size(), 256u);
+  EXPECT_EQ(channel->commandQueue().items()[0]["msgIndex"], rt::Value(10)) << "the played number went";
+  EXPECT_EQ(channel->commandQueue().items()[255]["msgIndex"], rt::Value(300));
+  EXPECT_TRUE(sentTo("battle.battleHandler.reloadDuel").empty());
+
+  push(R"({"subroute": "onChooseTimeout", "msgIndex": 301})");
+  ASSERT_EQ(sentTo("battle.battleHandler.reloadDuel").size(), 1u) << "every waiting command is needed";
+  EXPECT_EQ(queue(), "301");
+  for (int i = 302; i < 302 + 300; ++i)
+    push(R"({"subroute": "onChooseTimeout", "msgIndex": )" + std::to_string(i) + "}");
+  EXPECT_EQ(sentTo("battle.battleHandler.reloadDuel").size(), 1u) << "one reload at a time";
+  EXPECT_EQ(channel->commandQueue().size(), 256u);
+}
+
 TEST_F(ChannelTest, AReleasedFullQueueFinishingAtOnceRunsEveryCommand) {
   holdDuel();
   openChannel();
@@ -345,8 +402,15 @@ TEST_F(ChannelTest, EscapeRefusedRunsAQueuedEndOrAbandonsTheBattle) {
   EXPECT_TRUE(channel->commandQueue().empty());
 
   trace.clear();
+  lines.clear();
   CEventBus::sharedBus()->dispatchEventWith("onEscapeError");
   EXPECT_EQ(joined(), "exit:CModuleBattle, message:战斗已经结束。, KEvent_Battle_End_Error");
+  bool warned = false;
+  for (const auto& l : lines)
+    warned |= l.find(
+                  "[WARN] BattleNetController: the escape was refused and no end is queued; the battle is "
+                  "abandoned") != std::string::npos;
+  EXPECT_TRUE(warned);
 }
 
 TEST_F(ChannelTest, ReconnectionReloadsUnlessAnEndIsQueued) {
@@ -385,6 +449,49 @@ TEST_F(ChannelTest, ReconnectionReloadsUnlessAnEndIsQueued) {
   before = session->sent.size();
   CEventBus::sharedBus()->dispatchEventWith("KReconnectedToServer");
   EXPECT_EQ(session->sent.size(), before) << "an end is queued: no reload";
+}
+
+// Only errcode 0 (the number, or a text that reads 0) or none at all lets a reload reply play.
+TEST_F(ChannelTest, AReloadReplyPlaysOnlyWithErrcodeZeroOrNone) {
+  struct Case {
+    const char* errcode;  // the key's JSON value; "" for no key
+    bool plays;
+  } cases[] = {{"", true},         {"0", true},        {"null", true},  {"\"0\"", true}, {"500", false},
+               {"\"abc\"", false}, {"\"500\"", false}, {"true", false}, {"-1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errcode);
+    holdDuel();
+    openChannel();
+    channel->isQueueBusy(false);
+    channel->reconnectServer();
+    trace.clear();
+    std::string body = R"({"subroute": "onReloadDuel", "startTime": 1, "round": {"roundNum": 1}})";
+    if (*c.errcode) body.insert(1, std::string(R"("errcode": )") + c.errcode + ", ");
+    session->reply(session->sent[session->sent.size() - 2].id, rt::JSON::parse(body));
+    if (c.plays) {
+      EXPECT_EQ(count("KEvent_Battle_End_Error"), 0u);
+      EXPECT_EQ(count("KDataDuel"), 1u) << "the reload played";
+    } else {
+      EXPECT_EQ(
+          joined(),
+          "exit:CModuleNetworkLoading, exit:CModuleBattle, message:战斗已经结束。, KEvent_Battle_End_Error");
+    }
+    channel->dispose();
+  }
+}
+
+TEST_F(ChannelTest, AReconnectionAfterTheEndRanReloadsNothing) {
+  holdDuel();
+  openChannel();
+  gateLayer = std::make_shared<VUXLayer>();
+  push(R"({"subroute": "onDuelEnd", "msgIndex": 2})");
+  ASSERT_EQ(gates.size(), 1u) << "the end gate is up";
+  ASSERT_TRUE(channel->commandQueue().empty());
+  size_t before = session->sent.size();
+  trace.clear();
+  CEventBus::sharedBus()->dispatchEventWith("KReconnectedToServer");
+  EXPECT_EQ(session->sent.size(), before) << "no reload, no readyRound";
+  EXPECT_EQ(joined(), "") << "no wait overlay";
 }
 
 TEST_F(ChannelTest, AfterDisposeDeferredActionsOnlyLeaveTheOverlay) {

@@ -101,6 +101,34 @@ TEST_F(FlowRootTest, TheBackgroundRowsAreTakenOnceAndAnEmptyTableGivesTheDefault
   EXPECT_NE(allLines().find("battlebg has no rows"), std::string::npos);
 }
 
+// The player sees nothing when a battle is given up; the log says why, at warning level.
+TEST_F(FlowRootTest, AnAbandonedDuelFetchAndAnEmptyBackgroundTableAreLoggedAsWarnings) {
+  struct Case {
+    const char* reply;
+    const char* line;
+  } cases[] = {
+      {R"({"errcode": 500})",
+       "[WARN] CModuleBattleLoading: getDuel failed with 500; the battle is abandoned"},
+      {R"({"errcode": "abc"})",
+       "[WARN] CModuleBattleLoading: getDuel failed with abc; the battle is abandoned"},
+      {R"({"errcode": 0})", "[WARN] CModuleBattleLoading: getDuel answered no duel; the battle is abandoned"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    lines.clear();
+    CEngine::enterModule("CModuleBattle", rt::Value::object({{"bgid", 1}}));
+    ASSERT_TRUE(answer("battle.battleHandler.getDuel", rt::JSON::parse(c.reply)));
+    EXPECT_FALSE(entered("CModuleBattle"));
+    EXPECT_NE(allLines().find(c.line), std::string::npos) << allLines();
+  }
+  CEngine::assetManager()->addObject("battlebg", rt::Value::array());
+  lines.clear();
+  enterAndLeave(rt::Value::object({{"bgid", 5}}));
+  EXPECT_NE(allLines().find("[WARN] CModuleBattle: battlebg has no rows; the background is "),
+            std::string::npos)
+      << allLines();
+}
+
 TEST_F(FlowRootTest, AFailedDuelFetchAbandonsTheBattleWithNothingShownOrSent) {
   const char* replies[] = {R"({"errcode": 500})", R"({"errcode": 202})", R"({"errcode": 203})", R"({})",
                            R"({"errcode": 0, "duel": 5})"};

@@ -52,7 +52,7 @@ void CModuleBattle::_setBattleBg(const rt::Value& params) {
     image = "battleground_" + row["bgid"].toString() + "_" + row[key].toString() + ".atf";
     anim = "B_bg_" + row["battle"].toString();
   } else {
-    CToolLog::o()->debug(std::string("battlebg has no rows: the background is ") + DEFAULT_BG);
+    CToolLog::o()->warn(std::string("CModuleBattle: battlebg has no rows; the background is ") + DEFAULT_BG);
     image = DEFAULT_BG;
   }
   rt::Value target = BattleParams::params();

@@ -3,6 +3,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "model/BattleConsts.h"
 #include "model/CDataModuleDuel.h"
 #include "ui/VUXDirector.h"
 #include "views/SBattleGateView.h"
@@ -43,7 +44,7 @@ void CModuleBattleLoading::_loadNetwork() {
           CToolLog::o()->debug("CModuleBattleLoading: a duel reply after the battle was left is dropped");
           return;
         }
-        if (reply["errcode"].truthy()) {
+        if (battleReplyRefused(reply)) {
           abandon("getDuel failed with " + reply["errcode"].toString());
           return;
         }
@@ -58,7 +59,7 @@ void CModuleBattleLoading::_loadNetwork() {
 }
 
 void CModuleBattleLoading::abandon(const std::string& why) {
-  CToolLog::o()->debug("CModuleBattleLoading: " + why + "; the battle is abandoned");
+  CToolLog::o()->warn("CModuleBattleLoading: " + why + "; the battle is abandoned");
   CEngine::exitModule("CModuleNetworkLoading");
   CEngine::playBackgroundMusic(false);
   CEngine::exitModule("CModuleBattle", rt::Value::object({{"changeToNormalMusic", true}}));

@@ -259,7 +259,7 @@ void CModuleBattleReady::_loadUIComplete(const rt::Value&, const rt::Value&) {
 }
 
 void CModuleBattleReady::abandon(const std::string& why) {
-  CToolLog::o()->debug("CModuleBattleReady: " + why + "; the battle is abandoned");
+  CToolLog::o()->warn("CModuleBattleReady: " + why + "; the battle is abandoned");
   CEngine::playBackgroundMusic(false);
   CEngine::exitModule("CModuleBattle", rt::Value::object({{"changeToNormalMusic", true}}));
 }

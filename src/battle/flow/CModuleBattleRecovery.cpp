@@ -77,7 +77,7 @@ void CModuleBattleRecovery::_checkBattle() {
   CRemoteCall::o()->request(
       "battle.battleHandler.getDuel", rt::Value::object(),
       CRemoteCall::Action::guarded(me, [this, asked](const rt::Value& reply) {
-        if (!current(asked) || reply["errcode"].truthy() || !reply["duel"].isObject()) return;
+        if (!current(asked) || battleReplyRefused(reply) || !reply["duel"].isObject()) return;
         if (rt::Value::looseEquals(reply["duel"]["battleType"], CBattleConsts::GuideLevel) || battleEntered())
           return;
         auto weak = std::weak_ptr<CModuleBattleRecovery>(

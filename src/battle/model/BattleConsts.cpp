@@ -32,6 +32,12 @@ const rt::Value& CBattleConsts::Battle_Type() {
   return types;
 }
 
+bool battleReplyRefused(const rt::Value& reply) {
+  if (!reply.isObject()) return false;
+  rt::Value code = reply.get("errcode");
+  return !code.isNullish() && !rt::Value::looseEquals(code, rt::Value(0));
+}
+
 rt::Value BattleParams::params() { return slot().params; }
 void BattleParams::params(const rt::Value& value) { slot().params = value; }
 double BattleParams::battleSpeed() { return CSystemSettingManager::getBattleSpeed(); }

@@ -17,6 +17,10 @@ class CBattleConsts {
   static constexpr int GuideLevel = 7;
 };
 
+// The one errcode test of a battle request's reply: it refuses when its errcode is set and not 0 (a text
+// that is no number refuses; "0" and "" count as 0, as the runtime's == does). No record has no errcode.
+bool battleReplyRefused(const rt::Value& reply);
+
 class BattleParams {
  public:
   // The entry parameters of the battle being played (null until set). May hold functions.

@@ -1,5 +1,8 @@
 #include "model/BattleNetController.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLanguage.h"
@@ -98,24 +101,68 @@ bool BattleNetController::_checkIsEscapeCommand(const rt::Value& command) {
   return me && (me->get("escape").truthy() || me->get("jumpBattle").truthy());
 }
 
-void BattleNetController::enqueueCommand(const rt::Value& command) {
-  if (!command.truthy()) return;
-  if (_commandQueue.size() >= MAX_QUEUE) {
-    CToolLog::o()->warn("BattleNetController: the queue is full; dropped " + textOf(command["subroute"]) +
-                        " " + textOf(command["msgIndex"]));
-    return;
-  }
-  int32_t index = command["msgIndex"].toInt();
-  const rt::ValueList& items = _commandQueue.items();
-  size_t at = 0;
+namespace {
+bool isBroadcast(const rt::Value& command) { return textOf(command["subroute"]) == "onBroadcastDuel"; }
+
+// Where a command with this msgIndex goes in the queue (nullopt: a waiting duplicate).
+std::optional<size_t> insertionPoint(const rt::ValueList& items, int32_t index) {
   for (size_t i = items.size(); i-- > 0;) {
     int32_t number = items[i]["msgIndex"].toInt();
-    if (index == 0 || number < index) {
-      at = i + 1;
-      break;
-    }
-    if (number == index) return;
+    if (index == 0 || number < index) return i + 1;
+    if (number == index) return std::nullopt;
   }
+  return 0;
+}
+}  // namespace
+
+void BattleNetController::noteDropped(const rt::Value& command, const char* why) {
+  if (_dropped++ % 1000 != 0) return;
+  CToolLog::o()->warn("BattleNetController: " + std::string(why) + "; dropped " +
+                      textOf(command["subroute"]) + " " + textOf(command["msgIndex"]) + " (" +
+                      std::to_string(_dropped) + " dropped so far)");
+}
+
+bool BattleNetController::makeRoomFor(const rt::Value& command) {
+  if (isBroadcast(command)) {
+    noteDropped(command, "the queue is full");
+    return false;
+  }
+  if (_reloadAsked) {
+    noteDropped(command, "the queue is full while the duel is reloaded");
+    return false;
+  }
+  const rt::ValueList& items = _commandQueue.items();
+  auto spare = [this](const rt::Value& c) {
+    int32_t number = c["msgIndex"].toInt();
+    return isBroadcast(c) || (number != 0 && number <= _lastPlayedIndex);
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!spare(items[i])) continue;
+    noteDropped(items[i], "the queue is full");
+    rt::ValueList next(items.begin(), items.end());
+    next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
+    _commandQueue = rt::Value::array(std::move(next));
+    return true;
+  }
+  for (const rt::Value& c : items)
+    if (textOf(c["subroute"]) == "onDuelEnd") {
+      noteDropped(command, "the queue is full and holds the end");
+      return false;
+    }
+  CToolLog::o()->warn(
+      "BattleNetController: the queue is full of commands the battle needs; the duel is reloaded");
+  clearQueue();
+  reconnectServer();
+  return true;
+}
+
+void BattleNetController::enqueueCommand(const rt::Value& command) {
+  if (!command.truthy()) return;
+  int32_t index = command["msgIndex"].toInt();
+  if (!insertionPoint(_commandQueue.items(), index)) return;
+  if (_commandQueue.size() >= MAX_QUEUE && !makeRoomFor(command)) return;
+  const rt::ValueList& items = _commandQueue.items();
+  size_t at = insertionPoint(items, index).value_or(items.size());
   rt::ValueList next(items.begin(), items.end());
   next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), command);
   _commandQueue = rt::Value::array(std::move(next));
@@ -135,6 +182,7 @@ void BattleNetController::nextCommand() {
   if (_isQueueBusy) return;
   rt::Value command = dequeueCommand();
   if (!command.truthy()) return;
+  _lastPlayedIndex = std::max(_lastPlayedIndex, command["msgIndex"].toInt());
   _isQueueBusy = true;
   _runCommand(command);
 }
@@ -161,6 +209,7 @@ void BattleNetController::_runCommand(const rt::Value& command) {
   } else if (subroute == "onReloadDuel") {
     _onReloadDuel(command);
   } else if (subroute == "onDuelEnd") {
+    _endPlayed = true;
     _onDuelEnd(command);
   } else {
     // Nothing would ever complete it: the queue would stand still behind it.
@@ -185,24 +234,33 @@ void BattleNetController::_onEscapeError(gpu::Event*) {
     _runCommand(end);
     return;
   }
+  CToolLog::o()->warn(
+      "BattleNetController: the escape was refused and no end is queued; the battle is abandoned");
   abandonBattle();
 }
 
 void BattleNetController::reconnectServer() { _onReconnectServer(nullptr); }
 
 void BattleNetController::_onReconnectServer(gpu::Event*) {
+  if (_endPlayed) {
+    CToolLog::o()->debug("BattleNetController: reconnected after the end command ran; nothing is reloaded");
+    return;
+  }
   for (const rt::Value& command : _commandQueue.items())
     if (textOf(command["subroute"]) == "onDuelEnd") return;
   CEngine::enterModule(kNetworkLoading);
   std::weak_ptr<BattleNetController> self = weakSelf();
+  _reloadAsked = true;
   CRemoteCall::o()->request(
       "battle.battleHandler.reloadDuel", rt::Value::object(),
       CRemoteCall::Action([self](const rt::Value& reply) {
         CEngine::exitModule(kNetworkLoading);
         auto me = self.lock();
         if (!me || me->_disposed) return;
-        if (reply["errcode"].toInt() != 0) {
-          CToolLog::o()->warn("BattleNetController: reload refused, errcode " + textOf(reply["errcode"]));
+        me->_reloadAsked = false;
+        if (battleReplyRefused(reply) || !reply.isObject()) {
+          CToolLog::o()->warn("BattleNetController: reload refused (errcode " + textOf(reply["errcode"]) +
+                              "); the battle is abandoned");
           me->abandonBattle();
           return;
         }

@@ -5,8 +5,9 @@
 //
 // An end command runs at once, emptying the queue, when the local player escaped or the server marked
 // the battle skipped; every other command waits its turn. After a reconnection the duel is reloaded and
-// the reload reply waits its turn like a command. After dispose the channel's deferred actions (the
-// 500 ms round-end start, the pop-up's confirm, the reload reply) only leave the wait overlay.
+// the reload reply waits its turn like a command; once an end command has run (the end gate is up), a
+// reconnection reloads nothing, as when an end is still queued. After dispose the channel's deferred actions
+// (the 500 ms round-end start, the pop-up's confirm, the reload reply) only leave the wait overlay.
 //
 // Every operation is virtual under its name: the scripted tutorial battles subclass the channel and feed
 // it commands they make themselves through _onNetworkBattleCommand.
@@ -26,7 +27,10 @@ class BattleNetController : public rt::Object {
   static constexpr const char* PUSH_ROUTE = "battle.onBattleCommand";
   static constexpr const char* COMPLETE = "KBattleNetCommandComplete";
   static constexpr const char* START_CHOOSE = "KBattlePlayerStartChoose";
-  // More waiting commands than this are dropped (logged).
+  // The most commands that wait. A full queue drops a broadcast first (the arriving one, else the oldest
+  // waiting), then a waiting command whose number was played already; when every waiting command is one
+  // the battle needs, the queue is emptied and the duel reloaded (as after a reconnection), and while
+  // that reload is asked a full queue drops what arrives. Drops are logged, the first and every 1000th.
   static constexpr size_t MAX_QUEUE = 256;
 
   BattleNetController() = default;
@@ -79,6 +83,15 @@ class BattleNetController : public rt::Object {
   std::shared_ptr<IBattleTable> _battleView;
   bool _isQueueBusy = false;
   bool _disposed = false;
+  // An end command has run: its gate and result go on, and a reconnection reloads nothing.
+  bool _endPlayed = false;
+  // The highest msgIndex taken to play, a reload asked and not answered, commands dropped by the bound.
+  int32_t _lastPlayedIndex = 0;
+  bool _reloadAsked = false;
+  size_t _dropped = 0;
+  // Frees a place in a full queue for command (see MAX_QUEUE); false when command is to be dropped.
+  bool makeRoomFor(const rt::Value& command);
+  void noteDropped(const rt::Value& command, const char* why);
   rt::Value _commandQueue = rt::Value::array();
 
  private:

@@ -94,8 +94,7 @@ void BattleStarlingView::_initView() {
   _cancelEntrustButton = button("cancelEntrustButton");
   if (_cancelEntrustButton) _cancelEntrustButton->setVisible(false);
   // Tower, EventFirst, EventOthers and WorldBoss battles are skipped; every other type escapes.
-  double typeNumber = params.isObject() ? params["battleType"].toNumber() : 0;
-  int type = std::isfinite(typeNumber) && std::fabs(typeNumber) < 1e9 ? int(typeNumber) : 0;
+  int type = params.isObject() ? params["battleType"].toInt() : 0;
   bool skip = type == 5 || type == 9 || type == 10 || type == 11;
   if (auto escape = button("escapeButton")) escape->setVisible(!skip);
   if (auto skipButton = button("skipButton")) skipButton->setVisible(skip);
@@ -184,8 +183,7 @@ void BattleStarlingView::sendGuarded(const std::string& route, bool BattleStarli
                               auto live = alive.lock();
                               if (!live || !*live) return;
                               this->*flag = false;
-                              rt::Value code = reply.isObject() ? reply["errcode"] : rt::Value();
-                              if (!code.isNullish() && code.toNumber() != 0)
+                              if (battleReplyRefused(reply))
                                 CEventBus::sharedBus()->dispatchEventWith("onEscapeError");
                             }));
 }
