@@ -15,6 +15,8 @@ player wins in four rounds; the server echoes the player's choices):
                  the player's cards too (round r: card r - 1, 2 soldiers), one command every 700 ms
   choose-reward  open-duel played by the player's own choices, ending with a card reward: the sample
                  table's two-race card 10031
+  entrust-used   win4 whose round starts mark the cards of the rounds before used and spend soldiers
+                 (8, 5, 3 left): entrusting picks only unused cards, every soldier left in the last round
   story-two-rounds, story-attacks, story-few-soldiers  (from rounds.json) the guided story stages' two
                  rounds with SubLifeContLimit triggers; with Attack triggers; with two soldiers left
 
@@ -211,3 +213,22 @@ for s in attacks:
             {"step": "trigger", "type": 28, "source": "card1_%d" % (n - 1), "target": "player2"},
             {"step": "end", "type": 28, "source": "card1_%d" % (n - 1)}]
 write("story-attacks", "story-two-rounds with an Attack trigger of the player's card in each round.", attacks)
+
+# Entrusted rounds on a duel whose records spend the player's cards and soldiers: each round start from
+# round 2 carries both players with the cards of the rounds before it used and 8, 5, then 3 soldiers left.
+spent = copy.deepcopy(win4)
+soldiers_left = {2: 8, 3: 5, 4: 3}
+for s in spent["steps"]:
+    if subroute(s) == "onRoundStart" and body(s)["round"]["roundNum"] > 1:
+        n = body(s)["round"]["roundNum"]
+        players = {}
+        for name in ("player1", "player2"):
+            p = copy.deepcopy(duel[name])
+            for i, card in enumerate(p["cardList"]):
+                card["used"] = i < n - 1
+            p["remainSoldierNum"] = soldiers_left[n]
+            players[name] = p
+        body(s)["duel"] = dict(body(s).get("duel", {}), **players)
+write("entrust-used", "win4 whose round starts mark the cards of the rounds before used (card 0, then 0 and 1, "
+      "then 0 to 2) and leave 8, 5, then 3 soldiers: entrusting picks only unused cards and puts every soldier "
+      "left into the last round.", spent["steps"])

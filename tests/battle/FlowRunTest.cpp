@@ -257,6 +257,147 @@ TEST_F(FlowRunTest, ALostBattleEndsOnTheFailGateWithTheOwnPanelGreyAndNoStamp) {
   leaveResult();
 }
 
+// The connection drops while the end gate plays; the server, which no longer holds the duel, would
+// refuse a reload. The end has run already: nothing is reloaded, the gate plays out and the result shows.
+TEST_F(FlowRunTest, AConnectionLostDuringTheEndGateStillShowsTheResultAndItsRewards) {
+  loadContentTable("playerLevelup");
+  rt::Value log = rt::JSON::parse(readFile(scenarioPath("reward-coin-exp")));
+  ASSERT_EQ(log["steps"].items().back()["push"][size_t(0)]["body"]["subroute"].toString(), "onDuelEnd");
+  log["steps"].push(rt::JSON::parse(R"({"close": true, "delay": 2200})"));
+  log["steps"].push(
+      rt::JSON::parse(R"({"route": "battle.battleHandler.reloadDuel", "reply": {"errcode": 500}})"));
+  server.sessionControl("script", log);
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 2}, {"exp", 250}, {"coin", 300}}));
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}));
+  ASSERT_TRUE(until([&] { return onResultScreen(); })) << trace->text();
+  EXPECT_EQ(count("KEvent_Battle_End_Error"), 0u);
+  EXPECT_EQ(trace->text().find("战斗已经结束"), std::string::npos);
+  auto text = [&](const std::string& name) {
+    auto t = std::dynamic_pointer_cast<fl::TextField>(account->view()->child(name));
+    return t ? t->text() : std::string("<none>");
+  };
+  EXPECT_EQ(text("playerGoldNum"), "+120");
+  EXPECT_EQ(text("playerExpNum"), "+30");
+  auto requests = battleRequests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "reloadDuel"), 0)
+      << "the ended duel is not reloaded";
+  leaveResult();
+}
+
+// A push flood during the last round's end: 600 broadcasts, more than the queue holds, then the end.
+// The broadcasts make room; the end plays and the result screen shows.
+TEST_F(FlowRunTest, ABroadcastFloodBeforeTheEndStillEndsTheBattleOnTheResultScreen) {
+  loadContentTable("playerLevelup");
+  rt::Value log = rt::JSON::parse(readFile(scenarioPath("reward-coin-exp")));
+  rt::Value steps = log["steps"];
+  rt::Value end = steps.items().back();
+  rt::Value endBody = end["push"][size_t(0)]["body"];
+  ASSERT_EQ(endBody["subroute"].toString(), "onDuelEnd");
+  int32_t first = endBody["msgIndex"].toInt();
+  std::string duelid = endBody["duelid"].toString();
+  rt::Value flood = rt::Value::array();
+  for (int i = 0; i < 600; ++i)
+    flood.push(rt::Value::object(
+        {{"body", rt::Value::object(
+                      {{"subroute", "onBroadcastDuel"}, {"msgIndex", first + i}, {"duelid", duelid}})}}));
+  endBody.set("msgIndex", first + 600);
+  rt::ValueList edited(steps.items().begin(), steps.items().end() - 1);
+  edited.push_back(rt::Value::object({{"push", flood}}));
+  edited.push_back(end);
+  log.set("steps", rt::Value::array(std::move(edited)));
+  server.sessionControl("script", log);
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 2}, {"exp", 250}, {"coin", 300}}));
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}));
+  ASSERT_TRUE(until([&] { return onResultScreen(); })) << trace->text().substr(0, 4000);
+  auto t = std::dynamic_pointer_cast<fl::TextField>(account->view()->child("playerGoldNum"));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->text(), "+120");
+  leaveResult();
+}
+
+// The duel's records spend the player's cards and soldiers round by round: entrusting chooses only among
+// the cards not yet used, and in the last round puts in every soldier left.
+TEST_F(FlowRunTest, EntrustingChoosesOnlyUnusedCardsAndSpendsTheSoldiersLeftInTheLastRound) {
+  script("entrust-used");
+  play(rt::Value::object({{"battleType", 2}, {"bgid", 2}}));
+  ASSERT_TRUE(until([&] { return account->entries > 0; })) << trace->text();
+  std::vector<rt::Value> choices;
+  const std::string route = "battle.battleHandler.chooseCardFight ";
+  for (const auto& t : trace->texts("request"))
+    if (t.rfind(route, 0) == 0) choices.push_back(rt::JSON::parse(t.substr(route.size())));
+  ASSERT_EQ(choices.size(), 4u);
+  struct Round {
+    int lowestCard;  // the cards below it are used
+    int mostSoldiers;
+  } rounds[] = {{0, 10}, {1, 8}, {2, 5}, {3, 3}};
+  for (size_t r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r + 1);
+    int card = choices[r]["cardIndex"].toInt(), soldiers = choices[r]["soldierNum"].toInt();
+    EXPECT_GE(card, rounds[r].lowestCard);
+    EXPECT_LE(card, 3);
+    EXPECT_GE(soldiers, 0);
+    EXPECT_LE(soldiers, rounds[r].mostSoldiers);
+  }
+  EXPECT_EQ(choices[3]["cardIndex"].toInt(), 3) << "the only card left";
+  EXPECT_EQ(choices[3]["soldierNum"].toInt(), 3) << "every soldier left";
+  leaveResult();
+}
+
+// Each reward and ladder ending of the scenario logs, played to its result screen.
+TEST_F(FlowRunTest, EveryRewardAndLadderEndingShowsItsResult) {
+  loadContentTable("playerLevelup");
+  struct Case {
+    const char* log;
+    int battleType;
+    bool win;
+    const char* gold;
+    const char* slots;  // "frame:text|frame:text" of the shown reward slots
+  } cases[] = {
+      {"reward-drawcard", 2, true, "+60", ""},
+      {"ladder-lose", 3, false, "+0", "5:-15"},
+      {"ladder-zero-lose", 3, false, "+0", "5:-0"},
+      {"ladder-zero-win", 3, true, "+10", "5:+0"},
+      {"reward-coin-exp", 2, true, "+120", ""},
+      {"reward-diamond-fragment", 2, true, "+50", "1:x5|4:x2"},
+      {"reward-ticket-fragment-card", 2, true, "+50", "3:x1|4:x3"},
+      {"reward-none", 2, true, "+0", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    script(c.log);
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 2}, {"exp", 250}, {"coin", 300}}));
+    play(rt::Value::object({{"battleType", c.battleType}, {"bgid", 2}}));
+    bool draw = std::string(c.log) == "reward-drawcard";
+    // A draw opens over the result screen on the turn after it was built.
+    ASSERT_TRUE(until([&] { return draw ? entered("CModuleGetCard") : onResultScreen(); }))
+        << trace->text().substr(0, 4000);
+    ASSERT_TRUE(account->view());
+    EXPECT_EQ(account->params["win"].truthy(), c.win);
+    auto view = account->view();
+    auto gold = std::dynamic_pointer_cast<fl::TextField>(view->child("playerGoldNum"));
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(gold->text(), c.gold);
+    std::string slots;
+    for (const char* name : {"reward1", "reward2"}) {
+      auto slot = std::dynamic_pointer_cast<fl::MovieClip>(view->child(name));
+      if (!slot || !slot->visible()) continue;
+      auto text = slot->getChild<fl::TextField>("rewardText");
+      slots += (slots.empty() ? "" : "|") + std::to_string(slot->currentFrame()) + ":" +
+               (text ? text->text() : "");
+    }
+    EXPECT_EQ(slots, c.slots);
+    if (draw) {
+      CEngine::exitModule("CModuleGetCard");
+      ASSERT_TRUE(until([&] { return onResultScreen(); })) << "the result screen again";
+    }
+    for (int i = 0; i < 10 && VUXDialogQueue::o()->currentDialog(); ++i) {
+      VUXDialogQueue::o()->currentDialog()->close();
+      lockstep->advance(500);
+    }
+    leaveResult();
+  }
+}
+
 TEST_F(FlowRunTest, AWonLadderBattleEndsOnTheResultScreenWithItsBonusAndLeavesIt) {
   loadContentTable("playerLevelup");
   script("ladder-win-bonus");
