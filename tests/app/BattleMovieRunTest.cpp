@@ -79,4 +79,40 @@ TEST_F(BattleMovieRunTest, AnAttackPlaysAsTheMovieWithCastlesArmiesAndBarsThenTh
   EXPECT_LT(left, out.find("run: close")) << out;
 }
 
+// Skipped during its critical hit, the movie hands the crit back to the table: the crit's clip (the
+// opponent's card stands on the left: the sample's green band across the table) plays there before the
+// round goes on.
+TEST_F(BattleMovieRunTest, AMovieSkippedDuringTheCritShowsTheCritClipOnTheTable) {
+  rt::Value log =
+      rt::JSON::parse(read(TestServer::sourceDir() + "/testserver/scenarios/battles/movie-finishers.json"));
+  log["steps"][0].set("n", 2);
+  server->sessionControl("script", log);
+  const int shots = 30;
+  std::string after;
+  for (int i = 0; i < shots; ++i) after += " --screenshot +66:" + shot("after" + std::to_string(i));
+  ASSERT_EQ(
+      runClient("--set deviceId=home-full --set clock.start=10:00 --run-for 90000"
+                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                " --at on:MainSceneStarling:move:0,0"
+                " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"
+                " --at on:BattleView:move:0,0 --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at on:CModuleBattleMovie:move:0,0 --at +2000:tap:480,320" +
+                after + " --at +500:close"),
+      0)
+      << err << out;
+  const size_t entered = out.find("进入模块 CModuleBattleMovie"),
+               left = out.find("退出模块 CModuleBattleMovie");
+  ASSERT_NE(left, std::string::npos) << out;
+  EXPECT_LT(entered, left);
+  EXPECT_LT(out.find("run: tap:480,320"), left) << "left by the tap";
+  // The crit clip: the sample's green band (0x20FF20, about 600 x 160 at 170, 150) over the table.
+  int withCrit = 0;
+  for (int i = 0; i < shots; ++i) {
+    auto png = fl::BitmapData::loadPng(shot("after" + std::to_string(i)));
+    ASSERT_TRUE(png) << i;
+    if (count(*png, 0x20FF20, 300, 180, 660, 300) > 40000) ++withCrit;
+  }
+  EXPECT_GT(withCrit, 0) << "the crit clip never showed on the table after the skip";
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "BattleFixture.h"
+#include "model/BattleConsts.h"
 #include "support/ContentTables.h"
 #include "ui/VUXNode.h"
 
@@ -449,6 +450,27 @@ TEST_F(ChannelTest, ReconnectionReloadsUnlessAnEndIsQueued) {
   before = session->sent.size();
   CEventBus::sharedBus()->dispatchEventWith("KReconnectedToServer");
   EXPECT_EQ(session->sent.size(), before) << "an end is queued: no reload";
+}
+
+// The one errcode rule the channel, the duel fetch, the recovery and the escape share.
+TEST_F(ChannelTest, AReplyRefusesWhenItsErrcodeIsSetAndNotZero) {
+  struct Case {
+    rt::Value reply;
+    bool refused;
+  } cases[] = {
+      {rt::Value::object(), false},
+      {rt::Value::object({{"errcode", nullptr}}), false},
+      {rt::Value::object({{"errcode", 0}}), false},
+      {rt::Value::object({{"errcode", "0"}}), false},
+      {rt::Value::object({{"errcode", ""}}), false},
+      {rt::Value::object({{"errcode", 500}}), true},
+      {rt::Value::object({{"errcode", "abc"}}), true},
+      {rt::Value::object({{"errcode", std::nan("")}}), true},
+      {rt::Value::object({{"errcode", true}}), true},
+      {rt::Value(nullptr), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(battleReplyRefused(c.reply), c.refused) << rt::JSON::stringify(c.reply);
 }
 
 // Only errcode 0 (the number, or a text that reads 0) or none at all lets a reload reply play.
