@@ -30,7 +30,10 @@ std::string text(const rt::Value& push) {
   return t.isNullish() ? std::string() : t.toString();
 }
 
-int uid(const rt::Value& value) { return value.toInt(); }
+int uid(const rt::Value& value) {
+  double n = value.toNumber();
+  return std::isfinite(n) && std::fabs(n) < 2147483648.0 ? int(n) : 0;
+}
 
 bool hasProfile(int uid) { return uid != 0 && uid != CBattleConsts::COMPUTER_UID; }
 
