@@ -166,6 +166,24 @@ TEST_F(LadderLobbyTest, AScoreRewardReplyWithoutAListOpensTheLobbyWithNoRewards)
   }
 }
 
+TEST_F(LadderLobbyTest, ABattleCountWithoutNumOrTotalShowsNothingThere) {
+  for (const char* times : {R"({"num":3})", R"({"total":10})", R"({"num":null,"total":10})"}) {
+    SCOPED_TRACE(times);
+    Replies r;
+    r.score.set("times", rt::JSON::parse(times));
+    lines.clear();
+    open(r);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(field("progressText"), "");
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |=
+          l.find("[WARN] HallLadderIntroView: the battle count has no num or total") != std::string::npos;
+    EXPECT_TRUE(warned);
+    CEngine::exitModule("CModuleHallLadder");
+  }
+}
+
 TEST_F(LadderLobbyTest, ShowsTheRecordTheGroupAndTheTopPlayers) {
   open();
   EXPECT_EQ(field("rateText"), "77.8%");
