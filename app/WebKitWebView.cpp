@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -89,6 +92,9 @@ class BrowserView : public fl::StageWebView::Backend {
   std::optional<fl::Rectangle> viewPort_;
 };
 
+// The signal the web engine's collector takes for itself; SIGUSR1 stays the memory warning's.
+constexpr int kWebEngineSignal = SIGUSR2;
+
 std::string moduleBesideProgram() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -100,6 +106,10 @@ bool loadBrowser(std::string* why) {
   auto& b = browsers();
   if (b.api) return true;
   std::string path = moduleBesideProgram();
+  // The JavaScript engine suspends its threads with SIGUSR1 unless told otherwise, taking over the
+  // handler that raises memory warnings: it gets SIGUSR2, before it first runs (its option parser
+  // also reads the variable and calls it an invalid option on standard error; the engine takes it).
+  ::setenv("JSC_SIGNAL_FOR_GC", std::to_string(kWebEngineSignal).c_str(), 1);
   // Kept loaded to the end of the process: GTK cannot be unloaded once it has opened the display.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

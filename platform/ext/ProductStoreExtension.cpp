@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <sstream>
 #include <vector>
@@ -26,6 +27,7 @@ struct Store : rt::Runtime::Service {
   rt::Value kept = rt::Value::array();
   size_t scriptAt = 0;
   unsigned serial = 0;
+  std::string runTag;  // random, once per run: identifiers never repeat between runs
 };
 
 Store& store() { return rt::Runtime::current().service<Store>(rt::Runtime::Rank::Base); }
@@ -71,6 +73,15 @@ std::string hex(const unsigned char* p, size_t n) {
     out += digits[p[i] & 15];
   }
   return out;
+}
+
+const std::string& runTag(Store& s) {
+  if (s.runTag.empty()) {
+    unsigned char raw[6];
+    if (RAND_bytes(raw, sizeof raw) != 1) throw rt::Error("no random bytes for a transaction identifier", 0, "IOError");
+    s.runTag = hex(raw, sizeof raw);
+  }
+  return s.runTag;
 }
 
 std::string nextOutcome(Store& s) {
@@ -123,7 +134,8 @@ void purchase(const rt::StatusSender& sender, const std::string& product, int qu
   load(s);
   std::string outcome = nextOutcome(s);
   double now = rt::wallTimeMs();
-  std::string id = "T" + std::to_string(static_cast<long long>(now)) + "-" + std::to_string(++s.serial);
+  std::string id =
+      "T" + std::to_string(static_cast<long long>(now)) + "-" + runTag(s) + "-" + std::to_string(++s.serial);
   if (!knownProduct(product) || outcome == "fail" || outcome == "invalid") {
     std::string error = knownProduct(product) ? "the store declined the payment" : "unknown product";
     send(sender, "purchaseTransactionFail",

@@ -11,7 +11,8 @@
 // Known products are those of the setting "store.products" (comma-separated; default kSampleProducts).
 // A purchase's outcome is the next entry of the setting "store.script" (comma-separated, taken in
 // order; when used up) else "store.outcome": "success" (default), "cancel", "fail" or "invalid" (an
-// unknown product fails as "fail" with an error text). A successful transaction gets an identifier and
+// unknown product fails as "fail" with an error text). A successful transaction gets an identifier (the
+// wall time, a random part drawn once per run and a serial, so that no two runs give the same one) and
 // a receipt: base64 of {"product","transaction","issued"} as JSON, a ".", then the hex HMAC-SHA256 of
 // that base64 text under the setting "store.receiptKey" (default kTestReceiptKey; never logged).
 // Unfinished successful transactions are kept in "store-transactions.json" (application storage, 0600,

@@ -1,17 +1,21 @@
 #include "rt/Http.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 
 #include "rt/Error.h"
+#include "rt/ExtensionContext.h"
 #include "rt/File.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -327,6 +331,10 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
     if (request.method == URLRequestMethod::POST) {
       t->postData = request.body();
       curl_easy_setopt(e, CURLOPT_POST, 1L);
+      // libcurl sends a request again, unasked, when a reused connection dies before the reply begins;
+      // a POST goes over a connection of its own instead, so it is sent once and a drop is a failure
+      // its caller sees (the server may have acted on it).
+      curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->postData.size()));
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postData.c_str());
       t->headers = curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
@@ -528,26 +536,48 @@ Navigations& navigations() { return Runtime::current().service<Navigations>(Runt
 
 namespace {
 // Hands the address to the system's opener, as one argument (no shell), without waiting for it: the
-// opener runs in a grandchild, so nothing is left to reap.
+// opener runs in a grandchild, so nothing is left to reap. An opener that cannot be started (not
+// installed) is a warning: the grandchild reports a failed exec through a pipe that a successful exec
+// closes.
 void openWithSystem(const std::string& url) {
   std::string program = "xdg-open";
   std::string arg = url;
   char* argv[] = {program.data(), arg.data(), nullptr};
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    trace("WARN", "navigateToURL: " + program + " cannot be started (no pipe); " + url + " is not opened");
+    return;
+  }
   pid_t child = ::fork();
   if (child == 0) {
+    ::close(report[0]);
     if (::fork() == 0) {
       ::setsid();
       ::execvp(argv[0], argv);
+      int error = errno;
+      ssize_t n = ::write(report[1], &error, sizeof error);
+      (void)n;
       ::_exit(127);
     }
     ::_exit(0);
   }
+  ::close(report[1]);
   if (child < 0) {
-    std::cerr << "navigateToURL: could not start xdg-open\n";
+    ::close(report[0]);
+    trace("WARN", "navigateToURL: " + program + " cannot be started; " + url + " is not opened");
     return;
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error))
+    trace("WARN", "navigateToURL: " + program + " cannot be started (" + std::strerror(error) + "); " + url +
+                      " is not opened");
 }
 }  // namespace
 

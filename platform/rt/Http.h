@@ -9,6 +9,8 @@
 // "app:/" and "app-storage:/" are read from their files on a later turn of the loop ("complete" with
 // status 200, or "ioError" when the file is missing, unreadable or its path is invalid); any other scheme
 // ends with "ioError". A loader that is loading is kept alive by the runtime until its transfer ends.
+// A POST is sent at most once: it goes over a fresh connection, so that a connection that dies
+// before its reply is an "ioError" and never a silent second send.
 //
 // stallTimeoutMs (0, the default: none): a network transfer that receives no byte for that long ends with
 // "ioError" (the event's data says so). There is no time-out on the whole transfer.
@@ -123,7 +125,8 @@ class URLLoader : public EventDispatcher {
 
 // Leaving the game for another address. Every address asked for is recorded (with the variables of a
 // GET) for the current runtime. Only http and https addresses are opened: with the setting "url.open"
-// at "system" they go to the system's opener (xdg-open, the address as its one argument, no shell);
+// at "system" they go to the system's opener (xdg-open, the address as its one argument, no shell; an
+// opener that cannot be started is a warning on the runtime's trace);
 // otherwise (headless runs, tests) the address is only written on standard error. Any other scheme is
 // refused with a line on standard error.
 void navigateToURL(const URLRequest& request, const std::string& window = "");

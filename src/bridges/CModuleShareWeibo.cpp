@@ -390,7 +390,7 @@ CModuleShareWeibo::~CModuleShareWeibo() = default;
 void CModuleShareWeibo::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   unsigned entry = ++_entry;
-  _entries.push_back(params);
+  if (_entryObserver) _entryObserver(params);
   keepPicture(params);
   _params = params.isObject() ? params : rt::Value::object({});
   _callback = _params.get("callback");
@@ -438,6 +438,7 @@ void CModuleShareWeibo::onExit(const rt::Value& params) {
   // Left from outside the dialog: the dialog goes too.
   if (auto view = std::exchange(_weiboView, nullptr); view && view->parent()) view->removeFromParent(true);
   rt::Value callback = std::exchange(_callback, rt::Value());
+  _params = rt::Value::object({});  // the entry's parameters (its picture too) go with it
   if (callback.isFunction()) callback.call();
   CModuleBase::onExit(params);
 }

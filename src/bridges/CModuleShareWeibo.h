@@ -109,8 +109,10 @@ class CModuleShareWeibo : public CModuleBase {
   CModuleShareWeibo();
   ~CModuleShareWeibo() override;
 
-  // The parameters of each entry, oldest first.
-  const std::vector<rt::Value>& entries() const { return _entries; }
+  // Called with the parameters of each entry (tests keep them); the module itself keeps an entry's
+  // parameters only until it leaves.
+  using EntryObserver = std::function<void(const rt::Value& params)>;
+  void setEntryObserver(EntryObserver observer) { _entryObserver = std::move(observer); }
   const std::shared_ptr<shareWeiboView>& view() const { return _weiboView; }
 
  protected:
@@ -122,6 +124,6 @@ class CModuleShareWeibo : public CModuleBase {
 
   std::shared_ptr<shareWeiboView> _weiboView;
   rt::Value _params, _callback;
-  std::vector<rt::Value> _entries;
+  EntryObserver _entryObserver;
   unsigned _entry = 0;
 };

@@ -4,9 +4,11 @@
 #include "common/MessageBox.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
+#include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 #include "quests/QuestsModules.h"
+#include "rt/Json.h"
 #include "quests/TaskConfigHelper.h"
 #include "quests/TaskDialogs.h"
 #include "quests/TaskViews.h"
@@ -23,6 +25,13 @@ constexpr const char* kTaskMainSymbol = "vux.game.ui.task.mainView";
 bool taskReplyFailed(const rt::Value& reply) {
   rt::Value code = reply.get("errcode");
   return !code.isUndefined() && !rt::Value::looseEquals(code, 0);
+}
+
+// What a failed reply shows: the server's errmsg, else the connection failure text.
+rt::Value failureText(const rt::Value& reply) {
+  rt::Value msg = reply.get("errmsg");
+  if (!msg.isNullish() && !msg.toString().empty()) return msg.toString();
+  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
 }
 
 }  // namespace
@@ -136,8 +145,9 @@ void CModuleTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply
   CEngine::exitModule(kTaskOverlay);
   if (entry != _entry) return;
   if (taskReplyFailed(reply)) {
+    CToolLog::o()->warn("CModuleTask: main.dailyHandler.requireTasks failed: " + rt::JSON::stringify(reply));
     CEngine::exitModule(NAME);
-    MessageBox::popWithData(reply.get("errmsg").isNullish() ? rt::Value("") : rt::Value(reply.get("errmsg").toString()));
+    MessageBox::popWithData(failureText(reply));
     return;
   }
   if (!reply.isArray()) CToolLog::o()->warn("CModuleTask: the task list reply is no list; no tasks shown");
@@ -306,9 +316,8 @@ void CModuleTask::resetTask(const std::shared_ptr<TaskItem>& target, const rt::V
         CEngine::exitModule(kTaskOverlay);
         auto item = row.lock();
         if (taskReplyFailed(reply)) {
-          CToolLog::o()->debug(reply.get("errmsg"), true);
-          MessageBox::popWithData(reply.get("errmsg").isNullish() ? rt::Value("")
-                                                                    : rt::Value(reply.get("errmsg").toString()));
+          CToolLog::o()->warn("CModuleTask: main.dailyHandler.resetTask failed: " + rt::JSON::stringify(reply));
+          MessageBox::popWithData(failureText(reply));
         } else if (item) {
           rt::Value def = TaskConfigHelper::inst().getTaskByid(reply.get("newTasks").toString());
           if (def.isObject()) {

@@ -49,7 +49,7 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   // The new-task dialog for the current tasks (those also among the published ones marked new); the
   // current list is emptied. cb when the dialog closes, or at once when there is nothing to show.
   void showCurrentTaskFromLocal(std::function<void()> cb) override;
-  bool hasNewTask() const { return !_newTasks.empty(); }
+  bool hasNewTask() const override { return !_newTasks.empty(); }
 
   // The published tasks' list object itself (not a copy).
   const rt::Value& newTasks() const { return _newTasks; }
@@ -61,7 +61,8 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   bool mhasNewTask() const override { return _mhasNewTask; }
 
   // "main.dailyHandler.resetTask" for the row's task: on success the row shows the replacing task's
-  // definition; on failure errmsg is logged and shown. The row hears resetFinished after any reply.
+  // definition; on failure a warning is logged and errmsg (else the connection failure text) shown. The
+  // row hears resetFinished after any reply.
   void resetTask(const std::shared_ptr<TaskItem>& target, const rt::Value& orderid);
   // A completion push: queued, then the newest waiting completion is shown.
   void onTaskComplete(const rt::Value& data);

@@ -6,6 +6,7 @@
 
 #include "kernel/CToolLog.h"
 #include "rt/Error.h"
+#include "rt/ExtensionContext.h"
 #include "rt/Json.h"
 #include "rt/System.h"
 #include "session/Protobuf.h"
@@ -38,6 +39,24 @@ double packageTimeoutSetting() {
   double ms = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !(ms > 0) || ms > 86400000) return SessionClient::kDefaultPackageTimeoutMs;
   return ms;
+}
+
+rt::Value masked(const rt::Value& v, int depth) {
+  if (depth >= rt::Value::kMaxDepth) return "…";
+  if (v.isArray()) {
+    rt::Value out = rt::Value::array();
+    for (const auto& item : v.items()) out.push(masked(item, depth + 1));
+    return out;
+  }
+  if (!v.isObject()) return v;
+  rt::Value out = rt::Value::object();
+  for (const auto& key : v.keys()) {
+    bool secret = false;
+    for (const char* s : SessionClient::kSecretKeys) secret = secret || key == s;
+    rt::Value item = v.get(key);
+    out.set(key, secret && !item.isNullish() ? rt::Value(rt::maskId(item.toString())) : masked(item, depth + 1));
+  }
+  return out;
 }
 
 // Runs fn inside the session guard; what it throws is also logged as an error with the context.
@@ -274,10 +293,12 @@ void SessionClient::handleHandshake(rt::ByteArray& body) {
   }
 }
 
+rt::Value SessionClient::maskedForLog(const rt::Value& body) { return masked(body, 0); }
+
 void SessionClient::handleData(rt::ByteArray& body) {
   MessageRecord msg = _message->decode(body);
   if (debugOn()) {
-    debug("[Message] route: " + msg.route.toString() + " body: " + rt::JSON::stringify(msg.body));
+    debug("[Message] route: " + msg.route.toString() + " body: " + rt::JSON::stringify(maskedForLog(msg.body)));
   }
   if (msg.id != 0) {
     auto it = _requests.find(msg.id);

@@ -9,7 +9,7 @@
 // ("close"), and a JSON body may inflate to 16 times that. A package begun and not complete within the
 // setting "session.packageTimeoutMs" (30000 by default) ends the session too ("close"), logged. A
 // handshake reply that does not come within the connect time-out ends the attempt ("ioError"). Sent
-// bodies are never logged.
+// bodies are never logged; received ones are, at debug level, with their secrets masked.
 #pragma once
 
 #include <functional>
@@ -50,6 +50,12 @@ class SessionClient : public ::SessionClient {
 
   // Makes a client and installs it as the game's session client.
   static std::shared_ptr<SessionClient> installNew();
+
+  // The keys whose values are secrets (issued codes, tokens, receipts), wherever they sit in a body.
+  static constexpr const char* kSecretKeys[] = {"sbm", "token", "receipt"};
+  // The body as a log line shows it: a copy with the value of every secret key cut to its first four
+  // characters and "…"; the body itself is left alone.
+  static rt::Value maskedForLog(const rt::Value& body);
 
   void init(const std::string& host, int port, const rt::Value& user = nullptr, Callback callback = nullptr,
             int timeout = 8000) override;

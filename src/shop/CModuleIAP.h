@@ -6,9 +6,11 @@
 //
 // Beyond that: a details answer without a product ends the wait with "SHOP_IAP_FAIL"; the overlay of a
 // final verdict goes after FINISH_WAIT_MS when the store never confirms the finish; a second request for
-// a product whose purchase is still out is ignored; a kept transaction remembers the uid of the login it
-// was kept under (none before any login) and is posted only under that uid. Receipts and tokens are
-// never logged or shown.
+// a product whose purchase is still out is ignored. The uid of the login a transaction was bought under
+// is kept in the local store (OWNERS_KEY, written at once) until the transaction is finished, so that a
+// transaction the store reports again after a restart is posted only under its own player's login; one
+// with no owner on record goes to the first login after it. Receipts and tokens are never logged or
+// shown.
 #pragma once
 
 #include <functional>
@@ -33,6 +35,8 @@ class CModuleIAP : public CModuleBase {
   static constexpr double FINISH_WAIT_MS = 15000;
   static constexpr int IAP_VALIDATE_ERROR = 11001;
   static constexpr int IAP_DUPLICATE = 11006;
+  // The local store's key of the owners of unfinished transactions: {identifier: uid}.
+  static constexpr const char* OWNERS_KEY = "iapOwners";
 
   CModuleIAP() : CModuleBase("CModuleIAP") {}
 

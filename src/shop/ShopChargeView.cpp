@@ -19,6 +19,7 @@
 #include "kernel/FPathUtils.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "session/CDataAuth.h"
 #include "shop/CModuleShop.h"
 #include "shop/ShopMainView.h"
@@ -200,8 +201,16 @@ void ShopChargeItem::pay(const rt::Value& d) {
                                               rt::Value::object({{"iapproductid", d.get("iapproductid")}}));
   } else if (type == ShopChargeView::PAY_WEB) {
     const rt::Value base = CPublicConfig::o()->PHP_SERVER_BASE();
-    rt::navigateToURL(rt::URLRequest(
-        webPaymentAddress(offerHas(base) ? base.toString() : std::string(), d.get("eid"), AuthManager::getUid())));
+    const std::string address =
+        webPaymentAddress(offerHas(base) ? base.toString() : std::string(), d.get("eid"), AuthManager::getUid());
+    const double now = rt::Loop::main().now();
+    if (address == _webOpened && now - _webOpenedAt < WEB_PAYMENT_GUARD_MS) {
+      CToolLog::o()->info(std::string(classInfo().name()) + ": the payment page was opened just now; the tap is ignored");
+      return;
+    }
+    _webOpened = address;
+    _webOpenedAt = now;
+    rt::navigateToURL(rt::URLRequest(address));
   }
 }
 

@@ -5,7 +5,9 @@
 //
 // A row buys its offer on a tap: through the purchase module for a store offer, or by opening the
 // web-payment page (the public configuration's web base with the offer's eid and the player's uid, both
-// percent-encoded) for a web offer. A free offer (no price) buys nothing.
+// percent-encoded) for a web offer. A free offer (no price) buys nothing. As the purchase module ignores
+// a second request for a store offer still being bought, a row does not open the same payment page
+// again within WEB_PAYMENT_GUARD_MS of opening it (a double tap opens one page).
 #pragma once
 
 #include <functional>
@@ -30,6 +32,7 @@ class ShopChargeItem : public CListItemRender {
  public:
   static constexpr const char* SYMBOL = "vux.game.view.shop.RechargePackage";
   static constexpr const char* WEB_PAYMENT_PATH = "alipay/alipayapi.php";
+  static constexpr double WEB_PAYMENT_GUARD_MS = 3000;
   // The web-payment page of an offer's eid for the player uid, after the configuration's web base.
   static std::string webPaymentAddress(const std::string& base, const rt::Value& eid, const std::string& uid);
 
@@ -60,6 +63,9 @@ class ShopChargeItem : public CListItemRender {
   void initListeners();
   void onMouseClick(rt::Event&) { realBuy(); }
   void onBuyBtnClick(rt::Event& e);
+
+  std::string _webOpened;  // the payment page this row opened last, and when
+  double _webOpenedAt = 0;
 };
 
 class ShopChargeView : public VFlashNode {

@@ -103,15 +103,21 @@ void VipItemRenderer::refreshData() {
     if (card->initWithCardid(id)) {
       _cardInfo = card;
       const rt::Value headpic = card->get("headpic");
-      _imageloader->setImageSource(headpic.isString() ? headpic.asString() : std::string());
+      showPicture(headpic.isString() ? headpic.asString() : std::string());
     } else {
       CToolLog::o()->warn("VipItemRenderer: no card " + std::to_string(id) + " in the card table; no picture");
-      _imageloader->setImageSource("");
+      showPicture("");
     }
     return;
   }
   if (_itemNameTF) _itemNameTF->setX(10);
-  _imageloader->setImageSource("");
+  showPicture("");
+}
+
+void VipItemRenderer::showPicture(const std::string& name) {
+  // No name: the picture is hidden (a reused cell shows none); nothing is loaded.
+  _imageloader->setVisible(!name.empty());
+  if (!name.empty()) _imageloader->setImageSource(name);
 }
 
 void VipItemRenderer::_onReceiveBtnClick(rt::Event&) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "ui/CListItemRender.h"
 
@@ -38,6 +39,8 @@ class VipItemRenderer : public CListItemRender {
   virtual void _onCardImageClick(rt::Event& e);
 
  private:
+  void showPicture(const std::string& name);
+
   std::shared_ptr<fl::MovieClip> _itemMC;
   std::shared_ptr<fl::TextField> _itemNameTF;
   std::shared_ptr<fl::MovieClip> _buttonMC;

@@ -46,6 +46,17 @@ constexpr Claim kClaims[] = {{"diamond", "main.vipHandler.getVipDiamond"},   {"e
                              {"hamburg", "main.vipHandler.getVipCardHamburg"}, {"bcardId", "main.vipHandler.getVipCardB"},
                              {"acardId", "main.vipHandler.getVipCardA"},       {"scardId", "main.vipHandler.getVipCardS"}};
 
+// A card claim's reply names the cards given: a non-empty list of ids of the card table.
+bool cardListGiven(const rt::Value& reply) {
+  const rt::Value cards = reply.get("cardlist");
+  if (!cards.isArray() || cards.empty()) return false;
+  for (const auto& id : cards.items()) {
+    const double n = id.isNumber() || id.isString() ? id.toNumber() : NAN;
+    if (!std::isfinite(n) || n <= 0 || n != std::floor(n) || !Card().initWithCardid(rt::toInt32(n))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 VipMainView::LeftTime VipMainView::leftTime(double lefttime) {
@@ -212,11 +223,19 @@ void VipMainView::_claim(const std::string& claimKey, const rt::Value& r) {
   if (!route) return;
   CEngine::enterModule("CModuleNetworkLoading");
   std::weak_ptr<VipMainView> me = std::static_pointer_cast<VipMainView>(shared_from_this());
-  CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([me, claimKey, r](const rt::Value& reply) {
+  const bool cardClaim = claimKey != "diamond" && claimKey != "energy" && claimKey != "hamburg";
+  CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([me, claimKey, r, route, cardClaim](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
                               if (!self || !reply.isObject() || reply.has("errcode")) return;
                               const rt::Value status = reply.get("status");
+                              if (rt::Value::looseEquals(status, 200) && cardClaim && !cardListGiven(reply)) {
+                                // Nothing is shown as received: the row stays as it was.
+                                CToolLog::o()->warn(std::string("VipMainView: ") + route +
+                                                    " answered a card claim without a list of known cards: " +
+                                                    rt::JSON::stringify(reply.get("cardlist")));
+                                return;
+                              }
                               if (rt::Value::looseEquals(status, 200)) {
                                 if (r.isObject()) r.set("gotItem", true);
                                 if (self->_scroller) self->_scroller->reload();

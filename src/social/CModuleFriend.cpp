@@ -21,17 +21,6 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 bool statusOk(const rt::Value& reply) { return reply.isObject() && rt::Value::looseEquals(reply.get("status"), 200); }
 bool errcodeOk(const rt::Value& reply) { return reply.isObject() && !reply.get("errcode").truthy(); }
 
-// The first of the keys that holds a text, else the connection failure text.
-std::string failureText(const rt::Value& reply, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    rt::Value v = reply.isObject() ? reply.get(key) : rt::Value();
-    if (v.isNullish()) continue;
-    std::string text = v.toString();
-    if (!text.empty()) return text;
-  }
-  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
-}
-
 void showBox(const std::string& text) { MessageBox::popWithData(rt::Value(text)); }
 
 void logFailure(const char* what, const rt::Value& reply) {
@@ -40,6 +29,16 @@ void logFailure(const char* what, const rt::Value& reply) {
 
 rt::Value uidOf(const CModuleFriend::RecordPtr& record) { return record ? record->get("uid") : rt::Value(); }
 }  // namespace
+
+std::string CModuleFriend::failureText(const rt::Value& reply, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    rt::Value v = reply.isObject() ? reply.get(key) : rt::Value();
+    if (v.isNullish()) continue;
+    std::string text = v.toString();
+    if (!text.empty()) return text;
+  }
+  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
+}
 
 const std::vector<std::string>& CModuleFriend::libraries() {
   static const std::vector<std::string> libs = {"friend.swf", "friendItemBase.swf", "cardshow.swf", "card.swf"};

@@ -81,8 +81,13 @@ void CModuleUserInfo::onUserInfo(unsigned, const rt::Value& reply) {
   rt::Value accounts = reply.get("accountInfo");
   rt::Value account = accounts.isObject() ? accounts.get(uid.toString()) : rt::Value();
   if (!account.isObject()) {
-    CToolLog::o()->warn("CModuleUserInfo: no account record of " + uid.toString() + " in " + rt::JSON::stringify(reply));
-    return fail(reply);
+    // The server answered: the player's record is what is missing, not the connection.
+    CToolLog::o()->warn("CModuleUserInfo: " + std::string(INFO_ROUTE) + " has no account record of " + uid.toString() +
+                        " in " + rt::JSON::stringify(reply));
+    overlayOut();
+    CEngine::exitModule(NAME);
+    MessageBox::popWithData(rt::Value(CToolLanguage::o()->getLanguageString("FRIEND_5")));
+    return;
   }
   auto record = std::make_shared<FriendItemBaseData>(account);
   if (record->get("uid").isNullish()) record->set("uid", uid.toString());

@@ -257,22 +257,15 @@ bool CXXXFightRequest::isShow() const {
 // ---- the home screen's routing
 
 namespace {
-class FriendFights : public HomeNeighbours::Recorder {
+// Keeps nothing of the calls: they come for the whole run.
+class FriendFights : public HomeNeighbours::Service {
  public:
-  void fightRequestEnter(const rt::Value& friendInfo) override {
-    Recorder::fightRequestEnter(friendInfo);
-    CXXXFightRequest::inst()->enter(friendInfo);
-  }
-  void fightRequestExit() override {
-    Recorder::fightRequestExit();
-    CXXXFightRequest::inst()->exit();
-  }
+  void fightRequestEnter(const rt::Value& friendInfo) override { CXXXFightRequest::inst()->enter(friendInfo); }
+  void fightRequestExit() override { CXXXFightRequest::inst()->exit(); }
   void onGetRefuseRequest() override {
-    Recorder::onGetRefuseRequest();
     if (auto module = CModuleFriend::registered()) module->onGetRefuseRequest();
   }
   void onGetAgreeRequest() override {
-    Recorder::onGetAgreeRequest();
     if (auto module = CModuleFriend::registered()) module->onGetAgreeRequest();
   }
 };

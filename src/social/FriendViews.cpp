@@ -245,6 +245,12 @@ void FriendListItem::onSend(rt::Event&) {
           if (err.isString()) MessageBox::popWithData(err);
           return;
         }
+        // A time-out, a lost connection or the server's {errcode, errmsg}: nothing was sent.
+        if (!reply.isObject() || reply.get("errcode").truthy()) {
+          CToolLog::o()->warn(std::string("FriendListItem: ") + SEND_ROUTE + " failed: " + rt::JSON::stringify(reply));
+          MessageBox::popWithData(rt::Value(CModuleFriend::failureText(reply, {"errmsg"})));
+          return;
+        }
         bool energy = reply.isObject() && reply.get("getEnergy").truthy();
         RewardBoxMsg::popWithData(rt::Value("赠送成功"), [energy] {
           if (energy) RewardBoxMsg::popWithData(rt::Value("获得1点体力!"));

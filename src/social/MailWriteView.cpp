@@ -4,10 +4,12 @@
 #include "assets/CFontUtils.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
+#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/FPathUtils.h"
 #include "social/CModuleFriend.h"
 #include "social/FriendItemBaseData.h"
 #include "social/MailController.h"
@@ -92,7 +94,12 @@ void MailWriteView::setOwnHead() {
   if (!_fromHeadPic) return;
   rt::Value vip = CEngine::getData("CDataUserVipInfo");
   _fromHeadPic->setVip(vip.isObject() ? vip.get("viplevel") : rt::Value());
-  _fromHeadPic->setImageSource(writerText(ownRecord("headpic")));
+  std::string head = writerText(ownRecord("headpic"));
+  if (head.empty() || !FPathUtils::isValidKey(CApplicationConfig::o()->RESOURCE_PATH_MEDIA + head)) {
+    CToolLog::o()->warn("MailWriteView: refused own head picture \"" + head + "\"; the default head is shown");
+    head = DEFAULT_HEAD;
+  }
+  _fromHeadPic->setImageSource(head);
 }
 
 void MailWriteView::show() {

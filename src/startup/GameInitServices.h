@@ -16,8 +16,10 @@ class IDailyTaskStarter {
   virtual void getDailyTask(std::function<void(const rt::Value& reply)> cb) = 0;
   // Shows the newly published tasks, or calls cb (when given) at once when there are none.
   virtual void showNewTask(std::function<void()> cb) = 0;
-  // Whether a fetch has brought new tasks (the home screen's task badge).
+  // Whether a fetch has brought new tasks (the home screen's task badge; stays set for the run).
   virtual bool mhasNewTask() const { return false; }
+  // Whether published tasks wait to be shown now (none once the new-task dialog has shown them).
+  virtual bool hasNewTask() const { return false; }
 
   // The tutorial's task hand-outs. Each sends its request behind the wait overlay and calls cb (when
   // given) once when the answer is in, also after a failure.

@@ -8,8 +8,9 @@
 // made on first request with a press that plays the click sound. The caller places it. An unknown name,
 // or a symbol that is not loaded, answers null (logged).
 //
-// The first hand's pointing calls are also kept as a history of at most HISTORY entries (targets and
-// parents held weakly) that tests and diagnostics read.
+// The first hand's pointing calls are kept as a history of at most HISTORY entries (targets and parents
+// held weakly) only from the first time something reads it (tests do): a run that never reads it keeps
+// nothing.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +60,10 @@ class GuideManager {
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
   void autoPoint2(const std::shared_ptr<fl::DisplayObject>& target, int type);
   void autoPoint3(const std::shared_ptr<fl::DisplayObject>&, int) {}
-  const std::vector<AutoPoint>& autoPoints() const { return _autoPoints; }
+  const std::vector<AutoPoint>& autoPoints() const {
+    _keepHistory = true;
+    return _autoPoints;
+  }
 
   struct ManuPoint {
     double x = 0, y = 0, width = 0, height = 0;
@@ -72,7 +76,10 @@ class GuideManager {
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
   void manuPoint2(double x, double y, double width, double height, int type, bool isPlay = false,
                   bool hasCircle = true);
-  const std::vector<ManuPoint>& manuPoints() const { return _manuPoints; }
+  const std::vector<ManuPoint>& manuPoints() const {
+    _keepHistory = true;
+    return _manuPoints;
+  }
 
   void unlock();
   void autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture = 1, const std::string& text = "",
@@ -93,6 +100,7 @@ class GuideManager {
  private:
   GuideManager();
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
+  mutable bool _keepHistory = false;
   std::vector<AutoPoint> _autoPoints;
   std::vector<ManuPoint> _manuPoints;
 

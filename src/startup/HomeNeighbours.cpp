@@ -18,9 +18,13 @@ void HomeNeighbours::Recorder::fightRequestEnter(const rt::Value& friendInfo) {
   calls.push_back("fightRequestEnter " + rt::JSON::stringify(friendInfo));
 }
 
+void HomeNeighbours::Service::trigerFromClient() {
+  if (auto events = featureService<ISpecialEventChecks>("CModuleSpecialEvent")) events->trigerFromClient();
+}
+
 void HomeNeighbours::Recorder::trigerFromClient() {
   calls.push_back("trigerFromClient");
-  if (auto events = featureService<ISpecialEventChecks>("CModuleSpecialEvent")) events->trigerFromClient();
+  Service::trigerFromClient();
 }
 
 // The home screen asks for its entrance itself right before (MainSceneStarling::checkEvents), so the

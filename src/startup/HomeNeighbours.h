@@ -22,9 +22,11 @@ class HomeNeighbours {
     // The friends module's answers to the player's own challenge.
     virtual void onGetRefuseRequest() = 0;
     virtual void onGetAgreeRequest() = 0;
-    // The special-event module's checks ("CModuleSpecialEvent").
-    virtual void trigerFromClient() = 0;
-    virtual void checkEvents() = 0;
+    // The special-event module's checks ("CModuleSpecialEvent"): the trigger is handed to the module
+    // when it offers ISpecialEventChecks; the entrance check is the home screen's own, so checkEvents
+    // asks nothing more.
+    virtual void trigerFromClient();
+    virtual void checkEvents() {}
   };
   // Remembers every call by name ("fightRequestEnter {json}", "fightRequestExit", ...).
   struct Recorder : Service {
@@ -33,8 +35,7 @@ class HomeNeighbours {
     void fightRequestExit() override { calls.push_back("fightRequestExit"); }
     void onGetRefuseRequest() override { calls.push_back("onGetRefuseRequest"); }
     void onGetAgreeRequest() override { calls.push_back("onGetAgreeRequest"); }
-    // Recorded; the trigger is then handed to the special-event module when it offers
-    // ISpecialEventChecks (the entrance check is the home screen's own).
+    // Recorded, then as the service does.
     void trigerFromClient() override;
     void checkEvents() override;
   };

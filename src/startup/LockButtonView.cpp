@@ -17,6 +17,10 @@ fl::Point GuideUtils::getStagePos(const fl::DisplayObject& target) {
   return p;
 }
 
+fl::Point GuideUtils::getGlobalPos(const fl::DisplayObject& target) {
+  return target.localToGlobal(fl::Point{target.x(), target.y()});
+}
+
 namespace {
 fl::Stage* lockStage() {
   if (auto root = VFlashRootNode::o())

@@ -30,6 +30,9 @@ class GuideUtils {
  public:
   // The target's x and y plus those of its ancestors, up to (not including) the display root.
   static fl::Point getStagePos(const fl::DisplayObject& target);
+  // The stage position of the point (target x, target y) taken in the target's own coordinates: every
+  // transform on the way up, the target's own included, applies.
+  static fl::Point getGlobalPos(const fl::DisplayObject& target);
 };
 
 class LockButtonView : public VFlashNode {

@@ -7,6 +7,7 @@
 // card's mail button opens the writer addressed to him, and its close returns to the card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,12 @@ class MailRunTest : public ClientRunTest {
       for (int y = y0; y < y1; ++y)
         if (shot.getPixel(x, y) == colour) return x;
     return -1;
+  }
+  // The most pixels of that colour in one column of [x0, x1) x [y0, y1).
+  static int tallest(const fl::BitmapData& shot, uint32_t colour, int x0, int x1, int y0, int y1) {
+    int most = 0;
+    for (int x = x0; x < x1; ++x) most = std::max(most, count(shot, colour, x, y0, x + 1, y1));
+    return most;
   }
   rt::Value mailbox(const std::string& uid) { return server->getJson("/__mail?uid=" + uid); }
   size_t entries(const std::string& line) const {
@@ -92,6 +99,10 @@ TEST_F(MailRunTest, ListReaderClaimWritingAndFeedback) {
   EXPECT_LT(date0, 860);
   EXPECT_GT(date1, 870);
   EXPECT_GT(date2, 870);
+  // "昨天" for yesterday, "今天" for today: the first glyph of 昨 begins with the tall sides of 日, 今 with
+  // slanting strokes only.
+  EXPECT_GE(tallest(*list, kDate, date1, date1 + 8, rowY(1), rowY(1) + 111), 8) << "昨天 expected";
+  EXPECT_LT(tallest(*list, kDate, date2, date2 + 8, rowY(2), rowY(2) + 111), 6) << "今天 expected";
   // The reader: the award text and the claim button.
   EXPECT_GT(count(*reader, kText, 20, 40, 780, 440), 20);
   EXPECT_EQ(reader->getPixel(150, 615), kClaim) << std::hex << reader->getPixel(150, 615);

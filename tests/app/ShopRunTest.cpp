@@ -76,4 +76,39 @@ TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
   EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
 }
 
+// A store purchase whose receipt found the server busy is kept by the store; after a restart the client
+// must not credit it to whoever logs in first, only to the player who paid.
+TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) {
+  const std::string login = " --set clock.start=10:00 --run-for 60000"
+                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
+  server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "忙"}, "times": 1})"));
+  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
+                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
+                      " --at +4000:close"),
+            0)
+      << err << out;
+  ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
+  EXPECT_EQ(server->getJson("/__iap").size(), 0u);
+  // Another player on the same device (the login record gone, as after switching accounts): the kept
+  // purchase waits.
+  std::filesystem::remove(dir / "storage" / "data_KDataAuth");
+  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("other") +
+                      " --at +5000:close"),
+            0)
+      << err << out;
+  EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
+  EXPECT_EQ(server->received("/iap/buyIAP").size(), 1u);
+  EXPECT_NE(out.find("内购: a kept transaction waits for the login it was kept under"), std::string::npos) << out;
+  // The payer again: credited to him, once.
+  std::filesystem::remove(dir / "storage" / "data_KDataAuth");
+  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
+                      " --at +5000:close"),
+            0)
+      << err << out;
+  const rt::Value credits = server->getJson("/__iap");
+  ASSERT_EQ(credits.size(), 1u) << rt::JSON::stringify(credits);
+  EXPECT_EQ(credits[0].get("uid").toString(), "2521");
+  EXPECT_EQ(credits[0].get("product").toString(), "com.kestrove.diamond60");
+}
+
 }  // namespace

@@ -221,6 +221,23 @@ TEST_F(ShareDialogTest, EachStyleShowsItsFrameAndWiresItsButtons) {
   EXPECT_EQ(art()->getChild<fl::TextField>("text")->text(), "");
 }
 
+TEST_F(ShareDialogTest, ThirtySharesKeepNoneOfTheirPicturesOnceClosed) {
+  std::vector<std::weak_ptr<fl::BitmapData>> pictures;
+  for (int i = 0; i < 30; ++i) {
+    auto image = std::make_shared<fl::Bitmap>(std::make_shared<fl::BitmapData>(960, 640, false, 0xFF102030));
+    pictures.push_back(image->bitmapData());
+    enter(rt::Value::object({{"style", 2}, {"platform", "weibo"}, {"defaultTxt", "分享"}, {"image", rt::Value(image)}}));
+    image.reset();
+    ASSERT_NE(art(), nullptr);
+    click(child("closeBtn"));
+    advance(10);
+    expectClosed();
+  }
+  size_t alive = 0;
+  for (const auto& p : pictures) alive += !p.expired();
+  EXPECT_EQ(alive, 0u);
+}
+
 TEST_F(ShareDialogTest, ASentPostAsksForTheRewardAndClosesBeforeItsReply) {
   auto weibo = postWithToken();
   ASSERT_NE(weibo, nullptr);

@@ -161,6 +161,30 @@ TEST_F(UpgradeScreenTest, ReplyRemovesTheConsumedCardsOrFailsOnAnyErrcode) {
   }
 }
 
+TEST_F(UpgradeScreenTest, AReplyNamingNoKnownCardIsNoUpgrade) {
+  for (const rt::Value& id : {rt::Value("abc"), rt::Value(), rt::Value(0), rt::Value(99999999), rt::Value(1.5)}) {
+    SCOPED_TRACE(rt::JSON::stringify(id));
+    lines.clear();
+    auto view = screen(owned(1, 9001, 1, 30), {owned(2, 9201, 1), owned(3, 9201, 1)});
+    tap(view->dataProvider()[0], true);
+    rt::Value reply = rt::Value::object({{"expNew", 60}, {"cardLevelNew", 1}});
+    if (!id.isUndefined()) reply.set("cardIdNew", id);
+    view->_onUpgradeReply(reply);
+    // As before the request: the target, the list and the selection stay; the failure is told.
+    EXPECT_EQ(view->target().as<Card>(), nullptr) << "the target record was not replaced";
+    EXPECT_EQ(view->orginCardInfo()->get("cardid").toNumber(), 9001);
+    EXPECT_EQ(view->dataProvider().size(), 2u);
+    EXPECT_EQ(view->selectCount(), 1u);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{text("CARD_UPGRADE_ERR")}));
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN]") != std::string::npos && l.find(CardUpgradeViewAlt::UPGRADE_ROUTE) != std::string::npos;
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(overlayUp());
+    closeBoxes();
+  }
+}
+
 TEST_F(UpgradeScreenTest, ResultMovesTheTargetAndTellsTheLevel) {
   struct Case {
     const char* what;

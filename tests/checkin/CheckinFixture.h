@@ -59,13 +59,19 @@ class CheckinTaskStandIn : public CModuleBase, public IDailyTaskStarter {
   KESTROVE_CLASS(CheckinTaskStandIn, CModuleBase, "kestrove.tests")
  public:
   CheckinTaskStandIn() : CModuleBase("CModuleTask") {}
-  static inline bool newTask = false;
+  static inline bool newTask = false;  // published tasks wait to be shown
+  static inline bool badge = false;    // a fetch brought new tasks this run
   void addFirstTask(std::function<void()> cb) override { done("addFirstTask", cb); }
   void getDailyTask(std::function<void(const rt::Value&)> cb) override {
     if (cb) cb(rt::Value::object());
   }
-  void showNewTask(std::function<void()> cb) override { done("showNewTask", cb); }
-  bool mhasNewTask() const override { return newTask; }
+  // As the task module: the new-task dialog empties the published tasks; the badge flag stays.
+  void showNewTask(std::function<void()> cb) override {
+    newTask = false;
+    done("showNewTask", cb);
+  }
+  bool mhasNewTask() const override { return badge; }
+  bool hasNewTask() const override { return newTask; }
   void giveFirstTask(std::function<void()> cb) override { done("giveFirstTask", cb); }
   void giveQISHITask(std::function<void()> cb) override { done("giveQISHITask", cb); }
   void requireTasks(std::function<void()> cb) override { done("requireTasks", cb); }
@@ -117,6 +123,7 @@ class CheckinTest : public LogCaptureTest, protected RegisteredModules {
     CEngine::setData("CDataUserInfo", rt::Value::object({{"nickname", "Ayla"}}));
     checkinEvents().clear();
     CheckinTaskStandIn::newTask = false;
+    CheckinTaskStandIn::badge = false;
     IDailyTaskStarter::isTaskShowed = false;
     CBoardFlags::inBoard = false;
     ButtonService::inst()->ladderFightUnlocked(true);

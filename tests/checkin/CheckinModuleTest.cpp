@@ -70,13 +70,15 @@ TEST_F(CheckinModuleTest, OnlyAStateOfTheNumber200ShowsTheMap) {
 TEST_F(CheckinModuleTest, TheChainRunsTasksThenTheQueryThenTheCallback) {
   struct Case {
     const char* what;
-    bool board, shown, newTask;
+    bool board, shown, newTask, badge;
     Events events;
   } cases[] = {
-      {"board open", true, false, false, {}},
-      {"tasks shown this run", false, true, true, {"requireTasks", "callback"}},
-      {"no new task", false, false, false, {"requireTasks", "activity", "callback"}},
-      {"new tasks", false, false, true, {"requireTasks", "showCurrentTaskFromLocal", "activity", "callback"}},
+      {"board open", true, false, false, false, {}},
+      {"tasks shown this run", false, true, true, true, {"requireTasks", "callback"}},
+      {"no new task", false, false, false, false, {"requireTasks", "activity", "callback"}},
+      {"new tasks", false, false, true, true, {"requireTasks", "showCurrentTaskFromLocal", "activity", "callback"}},
+      // The new-task dialog showed them already: the badge stays set, but nothing waits to be shown.
+      {"new tasks already shown", false, false, false, true, {"requireTasks", "activity", "callback"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +86,7 @@ TEST_F(CheckinModuleTest, TheChainRunsTasksThenTheQueryThenTheCallback) {
     CBoardFlags::inBoard = c.board;
     IDailyTaskStarter::isTaskShowed = c.shown;
     CheckinTaskStandIn::newTask = c.newTask;
+    CheckinTaskStandIn::badge = c.badge;
     enter(rt::Value::object({{"callback", noting()}}), state(201, 3, april(1)));
     EXPECT_FALSE(entered(CModuleCheckin::NAME));
     if (!requestsTo(*session, CModuleCheckin::ROUTE_ACTIVITY).empty()) answerActivity(R"({"status": 1})");

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "DetailFixture.h"
 #include "assets/CImageCache.h"
@@ -17,6 +18,7 @@ class ShareTest : public DetailTest {
     DetailTest::SetUp();
     // A solid blue watermark at hand, so that snapshots answer at once.
     CImageCache::o()->addCache("media/watermark.png", std::make_shared<fl::BitmapData>(40, 20, true, 0xFF0000FF));
+    share()->setEntryObserver([this](const rt::Value& params) { shares.push_back(params); });
     open(card(10103));
   }
   std::shared_ptr<fl::MovieClip> sharePanelOnView() const { return view()->getChild<fl::MovieClip>("sharePanel"); }
@@ -29,6 +31,7 @@ class ShareTest : public DetailTest {
     return out;
   }
   static std::shared_ptr<CModuleShareWeibo> share() { return moduleOf<CModuleShareWeibo>("CModuleShareWeibo"); }
+  std::vector<rt::Value> shares;  // the share module's entries
 };
 
 TEST_F(ShareTest, TheBackdropClosesThePanelWithTheCloseSoundAndEveryOpeningMakesANewOne) {
@@ -51,8 +54,8 @@ TEST_F(ShareTest, TheBackdropClosesThePanelWithTheCloseSoundAndEveryOpeningMakes
   EXPECT_NE(view()->sharePanelClicklayer(), backdrop);
   EXPECT_TRUE(sharePanelOnView()->visible());
   tap(panelButton("weiboBtn"));
-  ASSERT_EQ(share()->entries().size(), 1u);
-  EXPECT_EQ(share()->entries()[0]["platform"], rt::Value("weibo"));
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares[0]["platform"], rt::Value("weibo"));
 }
 
 TEST_F(ShareTest, TheMessengerGetsAPictureOfTheScreenWithoutThePanelAndWithTheWatermark) {
@@ -64,8 +67,8 @@ TEST_F(ShareTest, TheMessengerGetsAPictureOfTheScreenWithoutThePanelAndWithTheWa
   int x = static_cast<int>(b.x + b.width / 2), y = static_cast<int>(b.y + b.height / 2);
   tap(wx);
   advance(10);
-  ASSERT_EQ(share()->entries().size(), 1u);
-  rt::Value params = share()->entries()[0];
+  ASSERT_EQ(shares.size(), 1u);
+  rt::Value params = shares[0];
   EXPECT_EQ(params["style"], rt::Value(2));
   EXPECT_EQ(params["platform"], rt::Value("wechat"));
   std::string expected = CToolLanguage::o()->getLanguageString(

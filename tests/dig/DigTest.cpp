@@ -320,6 +320,26 @@ TEST_F(DigTest, SelectingDiggingCollectingAndClicksThatDoNothing) {
   EXPECT_EQ(sentOn(DigView::ACCEPT).size(), 2u);
 }
 
+TEST_F(DigTest, ACollectionWithoutARewardListShowsNothingAndIsLogged) {
+  introduced();
+  CEnergyManager::install(nullptr);
+  enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"3_2","status":1,"remaintime":0})");
+  auto accept = panel(2, "donePanel")->getChild<fl::DisplayObject>("acceptButton");
+  for (const char* reply : {R"({"errcode":0,"reward":"abc"})", R"({"errcode":0})", "[]"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    tapOn(accept);
+    answer(DigView::ACCEPT, reply);
+    advance(500);
+    EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr);
+    EXPECT_EQ(VUXDialogQueue::o()->waiting(), 0u);
+    EXPECT_EQ(view()->state(), DigView::STATE_ACCEPT);
+    bool warned = false;
+    for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(DigView::ACCEPT) != std::string::npos;
+    EXPECT_TRUE(warned);
+  }
+}
+
 TEST_F(DigTest, TheStatusBarAndATimerStoppedByDispose) {
   introduced();
   enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"3_4","status":1,"remaintime":600000})");

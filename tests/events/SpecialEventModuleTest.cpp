@@ -265,6 +265,25 @@ TEST_F(SpecialEventModuleTest, RepliesOutOfOrderApplyEachToTheIndexItWasAskedFor
   EXPECT_EQ(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).size(), 3u);
 }
 
+TEST_F(SpecialEventModuleTest, FightRefusalsWithoutATextAreLoggedByRoute) {
+  for (bool help : {false, true}) {
+    SCOPED_TRACE(help);
+    auto battle = recordModule("CModuleBattle");
+    lines.clear();
+    const char* route = help ? CModuleSpecialEvent::HELP_FIGHT_ROUTE : CModuleSpecialEvent::FIGHT_ROUTE;
+    if (help)
+      events()->helpFight(7, 55, 2841);
+    else
+      events()->fight(7);
+    answer(route, R"({"errcode":500})");
+    EXPECT_TRUE(battle->entered.empty());
+    bool warned = false;
+    for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(route) != std::string::npos;
+    EXPECT_TRUE(warned);
+    for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren() > 0;) layer->removeChildAt(0);
+  }
+}
+
 TEST_F(SpecialEventModuleTest, FightsEnterTheEventBattleAndErrorsShowTheirText) {
   struct Case {
     bool help;

@@ -151,6 +151,27 @@ TEST_F(ProductStoreTest, UnfinishedTransactionsAreKeptAndReportedOnceAfterAStart
   EXPECT_TRUE(logged);
 }
 
+// Two runs whose wall clocks read the same (a set clock start) still give different transaction ids:
+// a server that remembers used transactions must not take a new purchase for an old one.
+TEST_F(ProductStoreTest, TransactionIdsDifferBetweenRunsWithTheSameClock) {
+  Strings ids;
+  for (int run = 0; run < 2; ++run) {
+    if (run) restart();
+    rt::setWallClock([] { return 1.7e12; });
+    open();
+    events();
+    context->call("makePurchaseTransaction", "com.kestrove.diamond60", 1);
+    advance(1);
+    ids.push_back(last("purchaseTransactionSuccess").get("transactions")[0].get("identifier").toString());
+    context->call("finishTransaction", ids.back());
+    got.clear();
+    rt::setWallClock(nullptr);
+  }
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_FALSE(ids[0].empty());
+  EXPECT_NE(ids[0], ids[1]);
+}
+
 TEST_F(ProductStoreTest, ReceiptsAreSignedUnderTheKeySetting) {
   rt::Settings::o().set("store.receiptKey", "k-123");
   open();

@@ -189,9 +189,12 @@ TEST_F(HandbookEndToEndTest, TheCollectorBrowsesTheHandbookAndItsCards) {
   int wxX = static_cast<int>(r.x + r.width / 2), wxY = static_cast<int>(r.y + r.height / 2);
   EXPECT_EQ(pixel(wxX, wxY), 0x40B040u);
   auto share = module<CModuleShareWeibo>("CModuleShareWeibo");
+  std::vector<rt::Value> shares;
+  share->setEntryObserver([&shares](const rt::Value& p) { shares.push_back(p); });
   tapOn(wx);
-  ASSERT_TRUE(until([&] { return !share->entries().empty(); }));
-  rt::Value params = share->entries().back();
+  ASSERT_TRUE(until([&] { return !shares.empty(); }));
+  rt::Value params = shares.back();
+  share->setEntryObserver(nullptr);
   EXPECT_EQ(params["platform"], rt::Value("wechat"));
   EXPECT_EQ(params["style"], rt::Value(2));
   auto image = params["image"].as<fl::Bitmap>();

@@ -27,6 +27,7 @@ class HomeViewTest : public HomeTest {
  protected:
   void SetUp() override {
     HomeTest::SetUp();
+    HomeNeighbours::install(std::make_shared<HomeNeighbours::Recorder>());  // the calls, recorded
     loadLook();
   }
   std::shared_ptr<MainSceneStarling> view() {

@@ -147,6 +147,23 @@ TEST_F(TaskModuleTest, AFailedOrLeftEntryShowsNothingAndPopsNothing) {
   EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
 }
 
+TEST_F(TaskModuleTest, AnEntryFailureWithoutTextShowsTheConnectionFailureAndIsLogged) {
+  for (const char* reply : {R"({"errcode": 203})", R"({"errcode": 202, "errmsg": ""})", R"({"errcode": 500})"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    CEngine::enterModule(CModuleTask::NAME);
+    advance(10);
+    ASSERT_TRUE(answer(kRequire, reply));
+    advance(1000);
+    EXPECT_FALSE(entered(CModuleTask::NAME));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"连接服务器失败，请检查网络后重试。"}));
+    bool warned = false;
+    for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(kRequire) != std::string::npos;
+    EXPECT_TRUE(warned);
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+  }
+}
+
 TEST_F(TaskModuleTest, CompletionsShowNewestFirstAndTask21OpensTheHeroChoice) {
   auto m = tasks();
   auto hero = RegisteredModules::record("CModuleChooseHero");

@@ -218,4 +218,21 @@ TEST_F(TaskViewsTest, AResetKeepsTheRecordAndIsNotSentTwice) {
   EXPECT_FALSE(row->resetPending());
 }
 
+TEST_F(TaskViewsTest, AResetFailureWithoutTextShowsTheConnectionFailureAndIsLogged) {
+  auto view = open(R"([{"taskid": 2, "orderid": "o-1", "progress": 2,
+                        "now": "2026-01-01T00:00:00Z", "deadline": "2026-01-01T01:00:00Z"}])");
+  ASSERT_TRUE(view);
+  auto row = view->rows()[0];
+  lines.clear();
+  click(row->ui()->getChildByName("resetBtn"));
+  click(questions().back()->confirmBtn());
+  ASSERT_TRUE(answer("main.dailyHandler.resetTask", R"({"errcode": 203})"));
+  EXPECT_EQ(boxes(), (Texts{"连接服务器失败，请检查网络后重试。"}));
+  EXPECT_FALSE(row->resetPending());
+  bool warned = false;
+  for (const auto& l : lines)
+    warned |= l.find("[WARN]") != std::string::npos && l.find("main.dailyHandler.resetTask") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "rt/ExtensionContext.h"
 #include "rt/Http.h"
 #include "rt/Md5.h"
 #include "rt/System.h"
@@ -198,6 +199,24 @@ TEST_F(ManualLoopTest, NavigateToURLOpensOnlyWebAddressesWithTheSystemOpener) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(lines, "1|https://a.example/p?q=x;y $(id)\n");
   EXPECT_EQ(rt::navigatedURLs().size(), 4u);
+}
+
+TEST_F(ManualLoopTest, AMissingSystemOpenerIsAWarning) {
+  // A PATH without any opener.
+  auto dir = std::filesystem::temp_directory_path() / ("kestrove_no_opener_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> traces;
+  rt::setTraceSink([&](const std::string& level, const std::string& text) { traces.push_back(level + " " + text); });
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", dir.string().c_str(), 1);
+  rt::Settings::o().set("url.open", "system");
+  rt::navigateToURL(rt::URLRequest("https://maker.example/about"));
+  ::setenv("PATH", oldPath.c_str(), 1);
+  rt::setTraceSink(nullptr);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0].rfind("WARN navigateToURL: xdg-open cannot be started", 0), 0u) << traces[0];
+  EXPECT_NE(traces[0].find("https://maker.example/about is not opened"), std::string::npos) << traces[0];
 }
 
 TEST(Md5Test, DigestsBytesAsLowerCaseHex) {
@@ -449,6 +468,24 @@ TEST_F(URLLoaderTest, AStalledTransferFailsAfterItsStallTimeOut) {
   ASSERT_TRUE(wait([&] { return quick.ended(); }));
   EXPECT_EQ(quick.events, std::vector<std::string>{"complete"});
   EXPECT_EQ(second->data(), "ok");
+}
+
+// A POST whose kept-alive connection the server drops unanswered is not sent again by the transfer
+// itself: the caller sees the failure and decides (a receipt posted twice could be credited twice).
+TEST_F(URLLoaderTest, APostOnADroppedConnectionIsSentOnce) {
+  server.script(rt::Value::object({{"path", "/drop"}, {"method", "POST"}, {"drop", true}}));
+  for (int round = 0; round < 2; ++round) {
+    Outcome first;
+    auto warm = watch(first);
+    warm->load(rt::URLRequest(server.url("/clientError")));  // leaves a connection open for reuse
+    ASSERT_TRUE(wait([&] { return first.ended(); }));
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(request(server.url("/drop"), "POST", {{"receipt", "r" + std::to_string(round)}}));
+    ASSERT_TRUE(wait([&] { return out.ended(); }));
+    EXPECT_EQ(out.events, std::vector<std::string>{"ioError"});
+  }
+  EXPECT_EQ(server.received("/drop").size(), 2u);
 }
 
 // The test server's scripted replies, as later tests rely on them.

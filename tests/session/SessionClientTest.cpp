@@ -290,6 +290,25 @@ TEST_F(SessionClientTest, ResponsesReachTheirCallbacksAndPushesTheirListeners) {
   EXPECT_FALSE(client->isPending(1));
 }
 
+TEST_F(SessionClientTest, TheLogShowsSecretsOfRepliesAndPushesCutToFourCharacters) {
+  connect();
+  server.session("script", rt::JSON::parse(R"([
+    {"route": "main.dhmHandler.getSBM", "reply": {"errcode": 0, "sbm": "KS-7F3Q9Z2M"},
+     "push": [{"route": "onGood", "body": {"n": 1, "list": [{"token": "tok-secret-1"}], "receipt": "rcpt.abcdef"}}]}])"));
+  std::vector<std::string> answers;
+  client->request("main.dhmHandler.getSBM", rt::Value::object(),
+                  SessionClient::Callback([&](const rt::Value& r) { answers.push_back(rt::JSON::stringify(r)); }));
+  ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1 && count("onGood:" + std::string(R"({"n":1,"list":[{"token":"tok-secret-1"}],"receipt":"rcpt.abcdef"})")) == 1; }));
+  // The callers get the values whole.
+  EXPECT_EQ(answers[0], R"({"errcode":0,"sbm":"KS-7F3Q9Z2M"})");
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  for (const char* whole : {"KS-7F3Q9Z2M", "tok-secret-1", "rcpt.abcdef", "KS-7F", "tok-s", "rcpt."})
+    EXPECT_EQ(all.find(whole), std::string::npos) << whole << " in\n" << all;
+  for (const char* cut : {R"("sbm":"KS-7…")", R"("token":"tok-…")", R"("receipt":"rcpt…")"})
+    EXPECT_NE(all.find(cut), std::string::npos) << cut << " in\n" << all;
+}
+
 TEST_F(SessionClientTest, PackageCountsMatchTheServersForTheConnectionAndStartAgainWithTheNext) {
   connect();
   server.session("script", rt::JSON::parse(R"({"route": "a.b", "reply": {}, "push": [{"route": "onGood", "body": {}}]})"));

@@ -153,6 +153,24 @@ TEST_F(ShopOfferRowsTest, OneTapOnePurchaseByPayType) {
   EXPECT_EQ(ShopChargeItem::webPaymentAddress("b/", 12, "3 4"), "b/alipay/alipayapi.php?eid=12&uid=3%204");
 }
 
+TEST_F(ShopOfferRowsTest, ADoubleTapOnAWebRowOpensOnePaymentPage) {
+  auto web = row(R"({"rmb": 6, "type": "alipay", "eid": 12})");
+  const size_t opened = urls();
+  click(part(web, "buyBtn"));
+  click(part(web, "buyBtn"));
+  click(web);
+  EXPECT_EQ(urls(), opened + 1);
+  // Another offer on the same row is another page; the first opens again once the guard has passed.
+  draw(web, R"({"rmb": 30, "type": "alipay", "eid": 13})");
+  click(part(web, "buyBtn"));
+  EXPECT_EQ(urls(), opened + 2);
+  draw(web, R"({"rmb": 6, "type": "alipay", "eid": 12})");
+  advance(ShopChargeItem::WEB_PAYMENT_GUARD_MS);
+  click(part(web, "buyBtn"));
+  ASSERT_EQ(urls(), opened + 3);
+  EXPECT_EQ(rt::navigatedURLs().back(), "http://pay.example/alipay/alipayapi.php?eid=12&uid=345");
+}
+
 TEST_F(ShopOfferRowsTest, VipLevelCheckBeforePaying) {
   struct Case {
     const char* held;  // the VIP record, or null

@@ -364,6 +364,41 @@ TEST_F(VipScreenTest, ClaimsAskTheServerAndShowTheirResultOrRefusal) {
   }
 }
 
+TEST_F(VipScreenTest, ACardClaimReplyWithoutKnownCardsShowsNothingAndLeavesTheRowOpen) {
+  level(2);
+  open(R"({"status": 200, "lefttime": 442800000, "vipcardlist": {"card_b_vip2": [10011]}})");
+  for (const char* reply : {R"({"status": 200, "cardlist": "abc"})", R"({"status": 200})",
+                            R"({"status": 200, "cardlist": []})", R"({"status": 200, "cardlist": ["x"]})",
+                            R"({"status": 200, "cardlist": [99999999]})"}) {
+    lines.clear();
+    rt::Value row = rowNamed(rows(), "VIP_CONTENT_BCARD2");
+    claim(row);
+    ASSERT_TRUE(answer("main.vipHandler.getVipCardB", reply)) << reply;
+    advance(500);
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_FALSE(row.get("gotItem").truthy()) << reply;
+    EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr) << reply;
+    EXPECT_TRUE(boxes().empty()) << reply;
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN") != std::string::npos && l.find("main.vipHandler.getVipCardB") != std::string::npos;
+    EXPECT_TRUE(warned) << reply;
+  }
+}
+
+TEST_F(VipScreenTest, CellsWithoutAPictureLogNoError) {
+  lines.clear();
+  open(R"({"status": 200, "lefttime": 442800000, "diamond": true,
+           "vipcardlist": {"card_a_vip2": [10021], "card_a_vip3": [10021]}})");
+  for (int i = 0; i < static_cast<int>(rows().size()); ++i) ASSERT_NE(cell(i), nullptr) << i;
+  advance(100);
+  auto fragment = cell(8);
+  EXPECT_FALSE(fragment->imageLoader()->visible());
+  EXPECT_TRUE(cell(2)->imageLoader()->visible());
+  // Pictures that cannot be fetched here are errors of their own; clearing a picture is none.
+  for (const auto& l : lines) EXPECT_EQ(l.find("refused the content key"), std::string::npos) << l;
+}
+
 TEST_F(VipScreenTest, APlayerWhoIsNotVipIsAskedAndNothingIsSent) {
   open(R"({"status": -1})");
   session->sent.clear();

@@ -239,6 +239,33 @@ TEST_F(FriendListTest, SendingARedPacket) {
   }
 }
 
+TEST_F(FriendListTest, ARedPacketSendFailingWithoutErrMsgIsNoSuccess) {
+  struct Case {
+    const char* reply;
+    std::string box;
+  };
+  // The server's text, else the connection failure text; never "赠送成功".
+  const Case cases[] = {
+      {R"({"errcode": 500, "errmsg": "服务器繁忙"})", "服务器繁忙"},
+      {R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 202, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
+      {"null", text("LOGIN_CONNECT_FAIL")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    open(R"({"list": {"1": {"status": 1}}})");
+    click(row("1")->sendBtn);
+    ASSERT_TRUE(reply(c.reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(shownMsg(), nullptr);
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+    closeBoxes();
+    EXPECT_EQ(controls(row("1")), "Sg");  // the row unchanged: the packet can be sent again
+    CEngine::exitModule(CModuleFriend::NAME);
+    advance(1000);
+  }
+}
+
 TEST_F(FriendListTest, CollectingARedPacket) {
   // The reward list from a reply's awards.
   EXPECT_EQ(rt::JSON::stringify(FriendListItem::awardItems(

@@ -22,6 +22,18 @@ class FriendlyFightTest : public SocialTest {
   static void tapRequest(const char* name) { click(request()->view()->ui()->getChild<fl::DisplayObject>(name)); }
 };
 
+TEST_F(FriendlyFightTest, TheRoutingKeepsNoRecordOfTheCallsItPassesOn) {
+  // The game's routing is no recorder: calls that come for the whole run leave nothing behind.
+  EXPECT_EQ(HomeNeighbours::recorder(), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    challenged(R"({"uid": "2602", "nickname": "阿明"})");
+    EXPECT_TRUE(request()->isShow());
+    HomeNeighbours::service().fightRequestExit();
+    EXPECT_FALSE(request()->isShow());
+  }
+  EXPECT_EQ(HomeNeighbours::recorder(), nullptr);
+}
+
 TEST_F(FriendlyFightTest, AChallengeShowsTheChallengerAndWaitsForAnAnswer) {
   challenged(R"({"uid": "2602", "nickname": "阿明", "level": 12, "gender": 1, "rank": 0, "score": 850, "titleid": 1})");
   ASSERT_TRUE(request()->isShow());

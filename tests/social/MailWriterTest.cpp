@@ -44,6 +44,22 @@ TEST_F(MailWriterTest, NoRecipientOrABlankContentSendsNothing) {
   EXPECT_FALSE(writer()->isSending());
 }
 
+TEST_F(MailWriterTest, AnOwnRecordWithoutAHeadShowsTheDefaultHeadWithoutAnError) {
+  for (const char* head : {"", "../x.png"}) {
+    SCOPED_TRACE(head);
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"nickname", "我自己"}, {"headpic", head}, {"level", 12}}));
+    lines.clear();
+    open(R"({"allMail": []})");
+    click(list()->writeMailBtn);
+    advance(100);
+    EXPECT_EQ(writer()->fromHeadPic()->source(), "media/card_head_0000.png");
+    // The default head cannot be fetched here (no resource server): that error is not the head's.
+    for (const auto& l : lines) EXPECT_EQ(l.find("refused the content key"), std::string::npos) << l;
+    CEngine::exitModule(CModuleMail::NAME);
+    advance(1000);
+  }
+}
+
 TEST_F(MailWriterTest, AMailIsSentAsTypedAndOnlyOnce) {
   open(R"({"allMail": []})");
   click(list()->writeMailBtn);

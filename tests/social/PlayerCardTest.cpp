@@ -169,7 +169,9 @@ TEST_F(PlayerCardTest, AFailedOpeningLeavesNothingBehind) {
   };
   const Case cases[] = {{true, R"({"errcode": 500, "errmsg": "没有这个玩家"})", "没有这个玩家"},
                         {false, R"({"errcode": 202})", text("LOGIN_CONNECT_FAIL")},
-                        {false, R"({"accountInfo": {}})", text("LOGIN_CONNECT_FAIL")}};
+                        // Answered, but without the player's record: no player, not the network.
+                        {false, R"({"accountInfo": {}})", "没有找到符合条件的玩家"},
+                        {false, R"({"serverid": 2})", "没有找到符合条件的玩家"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     CEngine::enterModule(CModuleUserInfo::NAME, rt::Value::object({{"uid", "2604"}}));

@@ -86,4 +86,33 @@ TEST_F(LockButtonViewTest, AnObjectLockCallsBackOnceForAPressAndReleaseOnIt) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(LockButtonViewTest, TheGlobalPositionTakesTheTargetsPositionThroughEveryTransform) {
+  struct Case {
+    double holderX, holderY, holderScale, x, y, scale;
+    fl::Point global;
+  } cases[] = {
+      // (x, y) in the target's own coordinates: scaled by the target, then placed by the holder.
+      {300, 200, 1, 10, 0, 1, {320, 200}},
+      {300, 200, 2, 10, 0, 1, {340, 200}},
+      {300, 200, 1, 10, 20, 2, {330, 260}},
+      {0, 0, 1, 0, 0, 3, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto holder = std::make_shared<fl::Sprite>();
+    holder->setX(c.holderX);
+    holder->setY(c.holderY);
+    holder->setScaleX(c.holderScale);
+    holder->setScaleY(c.holderScale);
+    auto target = std::make_shared<fl::Sprite>();
+    target->setX(c.x);
+    target->setY(c.y);
+    target->setScaleX(c.scale);
+    target->setScaleY(c.scale);
+    holder->addChild(target);
+    below->addChild(holder);
+    EXPECT_EQ(GuideUtils::getGlobalPos(*target), c.global) << c.holderScale << " " << c.scale;
+    below->removeChild(holder);
+  }
+}
+
 }  // namespace

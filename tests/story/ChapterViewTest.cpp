@@ -32,6 +32,8 @@ class ChapterViewTest : public StoryTest {
     CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 3}, {"energy", 30}}));  // map 120: 1.2
     onMoveHero = gpu::EventListener([this](gpu::Event&) { ++moveHero; });
     CEventBus::sharedBus()->addEventListener(WorldMapChapterView::MOVE_HERO_EVENT, onMoveHero);
+    module<CModuleShareWeibo>("CModuleShareWeibo")->setEntryObserver(
+        [this](const rt::Value& params) { shareEntries.push_back(params); });
   }
   static std::shared_ptr<WorldMapChapterView> view() {
     return module<CModuleWorldMapChapter>(CModuleWorldMapChapter::NAME)->mainView();
@@ -70,7 +72,8 @@ class ChapterViewTest : public StoryTest {
     if (isNew) r.set("isNew", "1");
     return r;
   }
-  int shares() const { return static_cast<int>(module<CModuleShareWeibo>("CModuleShareWeibo")->entries().size()); }
+  int shares() const { return static_cast<int>(shareEntries.size()); }
+  std::vector<rt::Value> shareEntries;  // the share module's entries
 
   std::shared_ptr<StoryRecordingModule> chooser;
   int moveHero = 0;
@@ -168,7 +171,7 @@ TEST_F(ChapterViewTest, BackFromAWonBattleThePassedStarThenTheWalkToTheOpenedSta
   EXPECT_TRUE(view()->isRefreshUI());
   EXPECT_TRUE(view()->isLockMoveMap());
   ASSERT_EQ(shares(), 1);
-  auto share = module<CModuleShareWeibo>("CModuleShareWeibo")->entries()[0];
+  auto share = shareEntries[0];
   EXPECT_EQ(rt::JSON::stringify(share.get("source")), R"({"type":"chapter","cptnum":1})");
   EXPECT_EQ(share.get("style").toNumber(), 1);
   EXPECT_EQ(view()->level(16)->star(1)->currentFrame(), 1);

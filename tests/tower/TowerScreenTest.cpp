@@ -186,6 +186,42 @@ TEST_F(TowerScreenTest, ResetQuestionsAndAfterReset) {
   EXPECT_TRUE(sentOn(CModuleTower::RESET_HANDLER).empty());
 }
 
+TEST_F(TowerScreenTest, BadRepliesAreLoggedByRouteAndShowNoUndefinedOrNull) {
+  // A reset price that is no object, or names neither a cost nor the free resets left: no question.
+  for (const char* cost : {"[]", "\"free\"", R"({"errcode":0})", R"({"errcode":0,"cost":"x","left":null})"}) {
+    SCOPED_TRACE(cost);
+    showTower(record(7));
+    lines.clear();
+    tapOn(button("resetBtn"));
+    answer(TowerMainView::COST_ROUTE, cost);
+    EXPECT_FALSE(overlayUp());
+    EXPECT_TRUE(questions().empty());
+    EXPECT_TRUE(mentions(TowerMainView::COST_ROUTE));
+    CEngine::exitModule("CModuleTower");
+    session->sent.clear();
+  }
+  // A progress without a power: the field stays empty, the route is named.
+  for (const char* progress : {R"({"errcode":0,"mapStageId":3,"progress":1,"freeReset":1,"resetNum":0})",
+                               R"({"errcode":0,"mapStageId":3,"progress":1,"power":null})"}) {
+    SCOPED_TRACE(progress);
+    lines.clear();
+    showTower(progress);
+    EXPECT_EQ(text("powerTxt")->text(), "");
+    EXPECT_TRUE(mentions(CModuleTower::ENTER_REQUEST));
+    CEngine::exitModule("CModuleTower");
+  }
+  // A refused challenge without errmsg is logged by its route.
+  showTower(record(4));
+  lines.clear();
+  tapOn(button("playBtn"));
+  answer(CModuleTower::CHALLENGE_HANDLER, R"({"errcode":500})");
+  EXPECT_TRUE(mentions(CModuleTower::CHALLENGE_HANDLER));
+  for (const auto& b : boxes()) {
+    EXPECT_EQ(b.find("undefined"), std::string::npos) << b;
+    EXPECT_EQ(b.find("null"), std::string::npos) << b;
+  }
+}
+
 TEST_F(TowerScreenTest, PushesBeforeTheProgressAreIgnoredAfterItTheyUpdate) {
   CEngine::enterModule("CModuleTower", rt::Value::object({{"towerId", 3}}));
   advance(50);

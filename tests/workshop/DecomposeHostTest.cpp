@@ -171,6 +171,8 @@ TEST_F(DecomposeHostTest, AnyFailedTaskShowsNothingAndTheNextEntryStartsOver) {
   } cases[] = {
       {"fragment count with errcode 0", rt::Value::object({{"errcode", 0}, {"fragmentInfo", 7}}), goodCards, false, true},
       {"fragment count with an error", rt::Value::object({{"errcode", 500}}), goodCards, false, true},
+      {"a fragment count that is no count", rt::Value::object({{"fragmentInfo", "abc"}}), goodCards, false, true},
+      {"no fragment count", rt::Value::object(), goodCards, false, true},
       {"cards with errcode 0", goodFragments, rt::Value::object({{"errcode", 0}, {"allcards", rt::Value::array()}}), false,
        false},
       {"cards without a list", goodFragments, rt::Value::object({{"allcards", "[1,"}}), false, false},

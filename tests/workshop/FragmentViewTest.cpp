@@ -344,6 +344,9 @@ TEST_F(FragmentHostTest, TheScreenStandsOnAGoodStartUpAndNothingOnAFailedOne) {
       {R"({"errcode":0,"fragmentInfo":5,"cardlist":"[]","vip":"[]","leftTime":1000})", false},
       {R"({"fragmentInfo":5,"cardlist":"[1,","vip":"[]","leftTime":1000})", false},
       {R"({"fragmentInfo":5,"cardlist":"[]","vip":"{","leftTime":1000})", false},
+      // A fragment count that is no count shows nothing (and sets no count).
+      {R"({"fragmentInfo":"abc","cardlist":"[4001]","vip":"[5101]","leftTime":3600000})", false},
+      {R"({"cardlist":"[4001]","vip":"[5101]","leftTime":3600000})", false},
       {R"({"fragmentInfo":25,"cardlist":"[4001]","vip":"[5101]","leftTime":3600000})", true},
   };
   for (const auto& c : cases) {
@@ -353,6 +356,7 @@ TEST_F(FragmentHostTest, TheScreenStandsOnAGoodStartUpAndNothingOnAFailedOne) {
     EXPECT_TRUE(host()->isEnter());
     if (!c.shown) {
       EXPECT_EQ(host()->view(), nullptr);
+      EXPECT_NE(user()->fragment(), 25u);
       EXPECT_EQ(VUXDirector::o()->runningScene(), base);
       CEngine::exitModule(CModuleFragment::NAME);  // pops nothing
       advance(1000);

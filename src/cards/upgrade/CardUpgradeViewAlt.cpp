@@ -36,6 +36,7 @@
 #include "rewards/RewardBox.h"
 #include "rewards/RewardBoxCard.h"
 #include "rt/Error.h"
+#include "rt/Json.h"
 #include "startup/GuideManager.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -419,6 +420,16 @@ void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
     MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
     RewardBox::SetDoNotDisturbMode(false);
     _upgradeStopped("the upgrade was refused");
+    return;
+  }
+  uint32_t newId = 0;
+  if (!workshop::wholeCount(reply.get("cardIdNew"), newId) || newId == 0 || !Card().initWithCardid(static_cast<int32_t>(newId))) {
+    // Nothing is shown as upgraded: the screen stays as it was before the request.
+    CToolLog::o()->warn(std::string("CardUpgradeViewAlt: ") + UPGRADE_ROUTE + " answered no known card (cardIdNew " +
+                        rt::JSON::stringify(reply.get("cardIdNew")) + ")");
+    MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
+    RewardBox::SetDoNotDisturbMode(false);
+    _upgradeStopped("the upgrade reply named no card");
     return;
   }
   rt::Value kept = rt::Value::array();

@@ -1,5 +1,6 @@
 #include "upgrade/WorkshopScreenParts.h"
 
+#include <cmath>
 #include <map>
 
 #include "data/UserCardData.h"
@@ -58,6 +59,14 @@ void reloadCardsAndLeave(const std::string& who) {
                               }
                               CEngine::exitModule("CModuleCardUpgraderStarling");
                             }));
+}
+
+bool wholeCount(const rt::Value& value, uint32_t& out) {
+  if (!value.isNumber() && !(value.isString() && !value.asString().empty())) return false;
+  const double n = value.toNumber();
+  if (!std::isfinite(n) || n < 0 || n != std::floor(n) || n > 4294967295.0) return false;
+  out = static_cast<uint32_t>(n);
+  return true;
 }
 
 }  // namespace workshop

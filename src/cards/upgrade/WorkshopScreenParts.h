@@ -2,6 +2,7 @@
 // way out that reloads the player's cards first.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ rt::Value sortEntries(const rt::Value& entries, const rt::Value& names, const rt
 // Reloads the player's cards (an unreadable list is logged under `who` and the stored one stays), then
 // leaves the workshop.
 void reloadCardsAndLeave(const std::string& who);
+
+// A count or id of a server reply: a number (or a text of one) that is whole, not negative and within
+// 32 bits. False for anything else (null, "abc", 1.5, -1).
+bool wholeCount(const rt::Value& value, uint32_t& out);
 
 }  // namespace workshop

@@ -21,6 +21,7 @@
 #include "ui/VUXDirector.h"
 #include "ui/VUXScene.h"
 #include "upgrade/CardUpgradeViewStarling.h"
+#include "upgrade/WorkshopScreenParts.h"
 #include "workshop/CardDecomposeViewAlt.h"
 
 namespace {
@@ -63,8 +64,12 @@ void CModuleDecomposeStarling::onEnter(const rt::Value& params) {
           [](CToolAsync::Done done) {
             CRemoteCall::o()->request(FRAGMENT_ROUTE, rt::Value::object(),
                                       CRemoteCall::Action([done](const rt::Value& reply) {
+                                        uint32_t count = 0;
                                         if (decomposeReplyFailed(reply))
                                           done({failureOf(FRAGMENT_ROUTE, reply)});
+                                        else if (!workshop::wholeCount(reply.get("fragmentInfo"), count))
+                                          done({rt::Value(std::string(FRAGMENT_ROUTE) + " answered no fragment count (" +
+                                                          rt::JSON::stringify(reply.get("fragmentInfo")) + ")")});
                                         else
                                           done({nullptr, reply});
                                       }));

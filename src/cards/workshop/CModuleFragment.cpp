@@ -16,6 +16,7 @@
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+#include "upgrade/WorkshopScreenParts.h"
 #include "workshop/CardFragmentView.h"
 
 namespace {
@@ -79,9 +80,14 @@ void CModuleFragment::loaded(const rt::Value& err, const rt::Value& results) {
     CToolLog::o()->error("CModuleFragment: nothing shown");
     return;
   }
+  uint32_t fragment = 0;
+  if (!workshop::wholeCount(reply.get("fragmentInfo"), fragment)) {
+    CToolLog::o()->warn(std::string("CModuleFragment: ") + INFO_ROUTE + " answered no fragment count (" +
+                        rt::JSON::stringify(reply.get("fragmentInfo")) + "); nothing shown");
+    return;
+  }
   auto cls = results[0].as<fl::SymbolClass>();
   _movieClip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
-  const uint32_t fragment = reply.get("fragmentInfo").toUint();
   if (auto user = std::dynamic_pointer_cast<CDataUserInfo>(
           CEngine::sharedEngine()->dataManager()->getDataModule("CDataUserInfo")))
     user->fragment(fragment);

@@ -127,7 +127,7 @@ void CModuleCheckin::onExit(const rt::Value& params) {
     if (!self) return;
     if (IDailyTaskStarter::isTaskShowed) {
       self->callBack();
-    } else if (!tasks->mhasNewTask()) {
+    } else if (!tasks->hasNewTask()) {
       query();
     } else {
       tasks->showCurrentTaskFromLocal(query);

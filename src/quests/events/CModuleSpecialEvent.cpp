@@ -28,6 +28,10 @@ constexpr const char* kBattleAccount = "CModuleBattleAccount";
 
 bool failed(const rt::Value& reply) { return !reply.isObject() || reply.get("errcode").toInt() != 0; }
 
+void logRefusal(const char* route, const rt::Value& reply) {
+  CToolLog::o()->warn(std::string("CModuleSpecialEvent: ") + route + " refused: " + rt::JSON::stringify(reply));
+}
+
 void leaveBattleAccount() {
   auto account = CEngine::sharedEngine()->moduleManager()->getModule(kBattleAccount);
   if (account && account->isEnter()) CEngine::exitModule(kBattleAccount);
@@ -291,6 +295,7 @@ void CModuleSpecialEvent::RUI(int index) {
     auto self = me.lock();
     if (!self || !self->current(entry)) return;
     if (failed(reply)) {
+      logRefusal(FIGHT_INFO_ROUTE, reply);
       if (reply.isObject() && reply.get("errcode").toInt() == kNoMoney)
         NoMoneyDialog::popNoDiamondDialog();
       else
@@ -344,6 +349,7 @@ std::string CModuleSpecialEvent::errorText(const rt::Value& reply) {
 void CModuleSpecialEvent::fight(const rt::Value& eventOrderId) {
   behindOverlay(FIGHT_ROUTE, rt::Value::object({{"event_order_id", eventOrderId}}), [](const rt::Value& reply) {
     if (failed(reply)) {
+      logRefusal(FIGHT_ROUTE, reply);
       MessageBox::popWithData(rt::Value(errorText(reply)));
       return;
     }
@@ -357,6 +363,7 @@ void CModuleSpecialEvent::helpFight(const rt::Value& eventOrderId, const rt::Val
                 rt::Value::object({{"event_order_id", eventOrderId}, {"card_order_id", cardorderid}, {"fuid", evtCreatorId}}),
                 [](const rt::Value& reply) {
                   if (failed(reply)) {
+                    logRefusal(HELP_FIGHT_ROUTE, reply);
                     rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
                     MessageBox::popWithData(rt::Value(m.isNullish() ? "" : m.toString()));
                     return;

@@ -349,8 +349,18 @@ void DigView::_onClickAccept(rt::Event&) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               if (auto view = me.lock()) view->_acceptOut = false;
                               if (reply.isObject() && reply.get("errcode").truthy()) {
+                                CToolLog::o()->warn(std::string("DigView: ") + ACCEPT +
+                                                    " refused: " + rt::JSON::stringify(reply));
                                 std::string m = errmsgOf(reply);
                                 if (!m.empty()) MessageBox::popWithData(rt::Value(m));
+                                return;
+                              }
+                              if (!reply.isObject() || !reply.get("reward").isArray()) {
+                                // Nothing is shown as collected; the dig state follows the server's.
+                                CToolLog::o()->warn(std::string("DigView: ") + ACCEPT +
+                                                    " answered without a reward list: " + rt::JSON::stringify(reply));
+                                if (reply.isObject() && reply.get("digInfo").isObject())
+                                  CEngine::setData("CDataDigInfo", reply.get("digInfo"));
                                 return;
                               }
                               RewardBox::popWithData(rt::Value(), reply.get("reward"));

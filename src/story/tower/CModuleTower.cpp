@@ -1,5 +1,7 @@
 #include "tower/CModuleTower.h"
 
+#include <cmath>
+
 #include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
@@ -86,6 +88,11 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
 }
 
 void CModuleTower::onModuleRequestComplete(const rt::Value& data) {
+  const rt::Value power = data.isObject() ? data.get("power") : rt::Value();
+  if (!data.isObject())
+    CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no object: " + rt::JSON::stringify(data));
+  else if (!power.isNumber() || !std::isfinite(power.asNumber()))
+    CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no power: " + rt::JSON::stringify(data));
   if (_mainView) _mainView->show(data);
 }
 
@@ -102,6 +109,7 @@ void CModuleTower::changlle(int chapterId, int levelId) {
       RewardBox::SetDoNotDisturbMode(false);
       return;
     }
+    CToolLog::o()->warn(std::string("CModuleTower: ") + CHALLENGE_HANDLER + " refused: " + rt::JSON::stringify(reply));
     MessageBox::popWithData(rt::Value(errmsgOf(reply)), [] { RewardBox::SetDoNotDisturbMode(false); });
     CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
   });
@@ -135,6 +143,7 @@ void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
     } else if (code == kNoMoney) {
       NoMoneyDialog::popNoDiamondDialog();
     } else {
+      CToolLog::o()->warn(std::string("CModuleTower: ") + RESET_HANDLER + " refused: " + rt::JSON::stringify(reply));
       MessageBox::popWithData(rt::Value(errmsgOf(reply)));
     }
   });

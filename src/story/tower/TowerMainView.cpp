@@ -1,6 +1,7 @@
 #include "tower/TowerMainView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "assets/CFontUtils.h"
 #include "common/HeadImageLoader.h"
@@ -201,7 +202,8 @@ void TowerMainView::refreshUI() {
   std::string tower = "TOWER_" + std::to_string(mapStageId);
   write(_descTxt, checkedText(tower + "_DESC"));
   write(_towerNameTxt, checkedText(tower + "_NAME"));
-  write(_powerTxt, _progressData.get("power").toString());
+  const rt::Value power = _progressData.get("power");
+  write(_powerTxt, power.isNumber() && std::isfinite(power.asNumber()) ? power.toString() : std::string());
   int freeReset = _progressData.get("freeReset").toInt();
   write(_leftNum, std::to_string(std::max(0, freeReset - _progressData.get("resetNum").toInt())) + "/" +
                       std::to_string(freeReset));
@@ -285,12 +287,24 @@ void TowerMainView::_onReset(rt::Event&) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
                               if (!self || self->_disposed) return;
-                              if (reply.isObject() && reply.get("errcode").toInt() != 0) return;
+                              if (reply.isObject() && reply.get("errcode").toInt() != 0) {
+                                CToolLog::o()->warn(std::string("TowerMainView: ") + COST_ROUTE +
+                                                    " refused: " + rt::JSON::stringify(reply));
+                                return;
+                              }
                               rt::Value cost = reply.isObject() ? reply.get("cost") : rt::Value();
+                              const bool paid = cost.isNumber() && std::isfinite(cost.asNumber()) && cost.asNumber() > 0;
+                              const rt::Value left = reply.isObject() ? reply.get("left") : rt::Value();
+                              if (!paid && !(left.isNumber() && std::isfinite(left.asNumber()))) {
+                                // No price and no count of free resets: nothing to ask about.
+                                CToolLog::o()->warn(std::string("TowerMainView: ") + COST_ROUTE +
+                                                    " answered neither a cost nor the free resets left: " +
+                                                    rt::JSON::stringify(reply));
+                                return;
+                              }
                               std::string question =
-                                  cost.toNumber() > 0
-                                      ? "重置要花费" + cost.toString() + "晶钻，是否要重置？"
-                                      : "确定要重置吗？您今天还有" + reply.get("left").toString() + "次免费重置机会。";
+                                  paid ? "重置要花费" + cost.toString() + "晶钻，是否要重置？"
+                                       : "确定要重置吗？您今天还有" + left.toString() + "次免费重置机会。";
                               QuestionBox::popWithData(rt::Value(question), [me] {
                                 auto view = me.lock();
                                 if (!view || view->_disposed) return;

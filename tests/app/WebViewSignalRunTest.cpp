@@ -1,0 +1,130 @@
+// The windowed program on a virtual X display (Xvfb) against the local test server: a web view loads a
+// real page (the QQ binding's authorisation page, which redirects back), which brings in the web
+// engine; a memory warning raised by SIGUSR1 after that still arrives, and the run goes on to its end.
+// Skipped where no Xvfb is installed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    if (::access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Starts a program with its output in files; the child ends with this process.
+pid_t spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+class WebViewSignalRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb on this machine";
+    startServer("websignal", "home.json");
+    for (int n = 100 + ::getpid() % 400; n < 1000 && display.empty(); ++n)
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        display = ":" + std::to_string(n);
+    ASSERT_FALSE(display.empty());
+    xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, dir / "xvfb.out",
+                 dir / "xvfb.err");
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(socket); })) << read(dir / "xvfb.err");
+  }
+  void TearDown() override {
+    if (client > 0) {
+      ::kill(client, SIGKILL);
+      ::waitpid(client, nullptr, 0);
+    }
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
+    ClientRunTest::TearDown();
+  }
+  // Waits (real time, bounded) until done() holds; answers done().
+  static bool waitFor(const std::function<bool()>& done, int seconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return done();
+  }
+  size_t mentions(const std::string& text) const {
+    std::string all = read(dir / "out");
+    size_t n = 0;
+    for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+    return n;
+  }
+
+  std::string display;
+  pid_t xvfb = -1, client = -1;
+};
+
+TEST_F(WebViewSignalRunTest, AMemoryWarningArrivesAfterAWebViewHasLoaded) {
+  const std::string port = std::to_string(server->httpPort());
+  client = spawn({KESTROVE_BIN, "--bundle", std::getenv("KESTROVE_BUNDLE_DIR"), "--storage", (dir / "storage").string(),
+                  "--set", "server.updatePort=" + port, "--set", "server.gatePort=" + port, "--set",
+                  "server.authPort=" + port, "--set", "server.errorLogPort=" + port, "--set", "deviceId=profile-owner",
+                  "--set", "clock.start=10:00", "--run-for", "40000", "--set", "webView.follow=true", "--set",
+                  "login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize"), "--set", "login.qqClientId=101",
+                  "--set", "login.qqRedirectUri=" + server->url("/qq/back"), "--at",
+                  "on:loginInByMobileButton:tap:loginInByMobileButton", "--at", "on:MainSceneStarling:enter:CModuleMenu",
+                  "--at", "+2500:tap:systemBtn", "--at", "+2500:tap:bindQQBtn", "--at", "+20000:close"},
+                 // The leak check cannot stop the web engine's threads at the exit: it is off for this run.
+                 dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});
+  ASSERT_GT(client, 0);
+  // The page loaded in the web engine and sent the player back with the binding's code.
+  ASSERT_TRUE(waitFor([&] { return mentions("SystemView: binding QQ with code") > 0; }))
+      << read(dir / "err") << read(dir / "out");
+  EXPECT_NE(read(dir / "err").find("web views: WebKitGTK"), std::string::npos) << read(dir / "err");
+  const size_t before = mentions("memwarn: memory warning");
+  ASSERT_EQ(::kill(client, SIGUSR1), 0);
+  EXPECT_TRUE(waitFor([&] { return mentions("memwarn: memory warning") > before; })) << read(dir / "err");
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(waitFor([&] { return ended = ended || ::waitpid(client, &status, WNOHANG) == client; }));
+  client = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << read(dir / "err");
+  EXPECT_EQ(read(dir / "err").find("AddressSanitizer"), std::string::npos) << read(dir / "err");
+}
+
+}  // namespace
