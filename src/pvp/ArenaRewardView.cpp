@@ -524,18 +524,9 @@ void ArenaRewardView::_doCardShow() {
     _openBtn->setVisible(false);
   }
   _pending.clear();
+  _rewardDataex = _dealtCards();
   const rt::Value list = _rewardData.get("cardlist");
-  if (!list.isArray() && !list.isUndefined()) warnReward("the reward's cardlist is no list; no cards");
-  const size_t count = list.isArray() ? std::min(list.size(), kMaxRewardCards) : 0;
-  if (list.isArray() && list.size() > count)
-    warnReward("the reward holds more than 64 cards; the rest is dropped");
-  for (size_t i = 0; i < count; ++i) {
-    auto card = std::make_shared<Card>();
-    if (!card->initWithCardid(list[i].toInt()))
-      warnReward("card " + list[i].toString() + " is not in the card tables");
-    _rewardDataex.push(rt::Value(card));
-    _pending.push_back(list[i]);
-  }
+  for (size_t i = 0; i < _rewardDataex.size(); ++i) _pending.push_back(list[i]);
   _sequence = true;
   if (_pending.empty()) {
     _showWeiboByDemand();
@@ -544,6 +535,22 @@ void ArenaRewardView::_doCardShow() {
   rt::Value id = _pending.front();
   _pending.pop_front();
   showCard(id);
+}
+
+rt::Value ArenaRewardView::_dealtCards() const {
+  rt::Value cards = rt::Value::array();
+  const rt::Value list = _rewardData.isObject() ? _rewardData.get("cardlist") : rt::Value();
+  if (!list.isArray() && !list.isUndefined()) warnReward("the reward's cardlist is no list; no cards");
+  const size_t count = list.isArray() ? std::min(list.size(), kMaxRewardCards) : 0;
+  if (list.isArray() && list.size() > count)
+    warnReward("the reward holds more than 64 cards; the rest is dropped");
+  for (size_t i = 0; i < count; ++i) {
+    auto card = std::make_shared<Card>();
+    if (!card->initWithCardid(list[i].toInt()))
+      warnReward("card " + list[i].toString() + " is not in the card tables");
+    cards.push(rt::Value(card));
+  }
+  return cards;
 }
 
 void ArenaRewardView::showCard(const rt::Value& id) {
@@ -646,15 +653,7 @@ void ArenaRewardView::_onCloseBtnClick(gpu::Event* event) {
   if (event) {
     CSoundManager::getInstance()->playClosePanelSound();
     // A reward taken through the package alone: its dealt cards are shown before the screen goes.
-    rt::Value dealt = rt::Value::array();
-    const rt::Value list = _rewardData.isObject() ? _rewardData.get("cardlist") : rt::Value();
-    if (!_cardsDealt && list.isArray())
-      for (size_t i = 0; i < std::min(list.size(), kMaxRewardCards); ++i) {
-        auto card = std::make_shared<Card>();
-        if (!card->initWithCardid(list[i].toInt()))
-          warnReward("card " + list[i].toString() + " is not in the card tables");
-        dealt.push(rt::Value(card));
-      }
+    const rt::Value dealt = _rewardData.isObject() && !_cardsDealt ? _dealtCards() : rt::Value::array();
     _cardsDealt = true;
     CEngine::exitModule(MODULE);
     if (dealt.size() > 0)

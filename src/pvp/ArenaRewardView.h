@@ -103,6 +103,8 @@ class ArenaRewardView : public VUXSprite {
   void _removeTween(const std::shared_ptr<gpu::Tween>& tween, const std::function<void()>& cb);
   void _queryReward(std::function<void(const rt::Value&)> cb);
   void _doCardShow();
+  // The reward's cards (the first 64 of its cardlist), logged when the list is no list or too long.
+  rt::Value _dealtCards() const;
   void showCard(const rt::Value& id);
   void _showNextCard();
   void _showWeiboByDemand();

@@ -11,8 +11,7 @@
 // The parameter: an array of exactly one function keeps that function (run after each complete entry);
 // anything else leaves the kept one. The free-reset count and the callback carry over between entries,
 // and entering again while entered pushes a second scene. Leaving pops the running scene when an entry
-// pushed one; destroying
-// drops the art, the account record and the screen.
+// pushed one; destroying drops the art, the account record and the screen.
 #pragma once
 
 #include <cstdint>
