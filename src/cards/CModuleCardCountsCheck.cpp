@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "cards/CModuleCardLib.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
@@ -95,8 +96,10 @@ void CModuleCardCountsCheck::toBlock(bool v) {
 }
 
 void CModuleCardCountsCheck::redirect() {
-  auto library = CEngine::sharedEngine()->moduleManager()->getModule(kLibrary);
-  if (library && library->isEnter()) {
+  auto module = CEngine::sharedEngine()->moduleManager()->getModule(kLibrary);
+  auto library = std::dynamic_pointer_cast<CModuleCardLib>(module);
+  // A library whose load failed stays entered without a screen: it is entered again.
+  if (module && module->isEnter() && !(library && library->loadFailed())) {
     CToolLog::o()->info("CModuleCardCountsCheck: the card library is open already: no second entry");
     return;
   }

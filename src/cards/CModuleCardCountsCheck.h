@@ -9,7 +9,8 @@
 // That redirect does not wait for toBlock. A failed reply is logged and changes nothing.
 //
 // The push "onUserCardOverMaxNumber" (heard from init to destroy) redirects at once, or, while blocked
-// (toBlock true), once when unblocked. A redirect while the card library is entered is skipped.
+// (toBlock true), once when unblocked. A redirect while the card library is entered is skipped, unless
+// the library's load failed: that library shows no screen and is entered again.
 #pragma once
 
 #include <cstdint>

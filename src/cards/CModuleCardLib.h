@@ -6,7 +6,8 @@
 // (CardLibraryView) is built once in a pushed scene; after the push the over-capacity box shows when the
 // cards exceed the capacity ("CARD_COUNT_OVERMAX3" from 500 on). A failed reply takes the overlay
 // down and shows the server's errmsg (or the connection-failure text); no screen, the module stays
-// entered. Second replies and anything of an earlier entry are ignored. Leaving pops the module's scene.
+// entered with loadFailed() true until its next entry. Second replies and anything of an earlier entry
+// are ignored. Leaving pops the module's scene.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,8 @@ class CModuleCardLib : public CModuleBase {
 
   const std::shared_ptr<CardLibraryView>& view() const { return _view; }
   const std::shared_ptr<CAccountInfo>& userData() const { return _userData; }
+  // Whether this entry's load failed (its art or a reply): entered, but no screen will come.
+  bool loadFailed() const { return _failed; }
   void toCardCountsLimitCheck();
 
  protected:

@@ -9,6 +9,7 @@
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/TextField.h"
+#include "home/CModuleChat.h"
 #include "home/CModuleChatListener.h"
 #include "home/ChatItemRenderer.h"
 #include "home/ChatText.h"
@@ -238,23 +239,33 @@ void ChatView::_onSendMsgButtonClicked() {
     return;
   }
   if (_tip) _tip->setVisible(false);
+  const std::string typed = GetCurrentChatInput();
   const std::string headpic = accountText(user, "headpic"), nickname = accountText(user, "nickname");
+  const rt::Value own =
+      rt::Value::object({{"from", "me"}, {"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}});
   std::weak_ptr<ChatView> me = std::static_pointer_cast<ChatView>(shared_from_this());
+  // The line goes to the home strip and the input is emptied only once the server has taken the message:
+  // a refused one keeps the strip as it was and the typed text in the input.
   CRemoteCall::o()->request(
       SEND_ROUTE, rt::Value::object({{"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}}),
-      CRemoteCall::Action([me](const rt::Value& reply) {
+      CRemoteCall::Action([me, own, typed](const rt::Value& reply) {
         auto self = me.lock();
         if (!reply.isObject() || !reply.has("errcode") ||
-            rt::Value::looseEquals(reply["errcode"], rt::Value(0)))
+            rt::Value::looseEquals(reply["errcode"], rt::Value(0))) {
+          CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_NewChatMessage, false, own);
+          if (self && self->GetCurrentChatInput() == typed && self->_inputField) self->_inputField->setText("");
+          // Sent while the window closed: its kept draft is the sent text.
+          if (auto chat = std::dynamic_pointer_cast<CModuleChat>(
+                  CEngine::sharedEngine()->moduleManager()->getModule("CModuleChat"));
+              chat && chat->prevChatInput() == typed)
+            chat->ClearOldChatInput();
           return;
+        }
         const std::string errmsg = reply["errmsg"].isString() ? reply["errmsg"].asString() : "";
         CToolLog::o()->warn("ChatView: the message was refused (errcode " + reply["errcode"].toString() +
                             "): " + chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
         if (self) self->onSendReply(reply);
       }));
-  CEventBus::sharedBus()->dispatchEventWith(
-      CEventConsts::KEvent_NewChatMessage, false,
-      rt::Value::object({{"from", "me"}, {"headpic", headpic}, {"nickname", nickname}, {"msgTxt", text}}));
   _canSendChatMsg = false;
   if (_intervalTimerId) rt::clearTimeout(_intervalTimerId);
   _intervalTimerId = rt::setTimeout(rt::Loop::Callback::guarded(me,
@@ -265,7 +276,6 @@ void ChatView::_onSendMsgButtonClicked() {
                                                                   self->_canSendChatMsg = true;
                                                                 }),
                                     _chatInterval);
-  if (_inputField) _inputField->setText("");
 }
 
 void ChatView::onSendReply(const rt::Value& reply) {

@@ -7,9 +7,11 @@
 // check's text winning: chat locked (card upgrade not unlocked), more than 40 UTF-16 units, blank,
 // sent again within the interval (the last "xdata" row of id 7's chatInterval, 0 without one). A
 // failing check shows the tip for 3000 ms after the last one and sends nothing; else the text goes to
-// "main.chatHandler.sendMsg", out on the bus as the player's own message, the input is cleared and
-// sending locks for the interval. A reply with a non-zero errcode is logged and, while the window is
-// open, its errmsg (or the connection-failure text) shows in the tip. Timers and replies hold the view
+// "main.chatHandler.sendMsg" and sending locks for the interval. Once the server takes it (a reply
+// without errcode, or 0) it goes out on the bus as the player's own message and the input (or the
+// closed window's kept draft) is cleared when it still holds the sent text. A reply with a non-zero
+// errcode is logged and, while the window is open, its errmsg (or the connection-failure text) shows in
+// the tip; the input keeps the text and nothing goes on the bus. Timers and replies hold the view
 // weakly; a closed view also cancels its own.
 #pragma once
 

@@ -39,24 +39,6 @@ bool registered(const char* module) {
   return CEngine::sharedEngine()->moduleManager()->getModule(module) != nullptr;
 }
 
-// A symbol of the common home library for a widget still to be built, or (logged) an empty sprite.
-std::shared_ptr<gpu::DisplayObject> commonSprite(const std::string& symbol) {
-  return CModuleMainSceneStarling::commonSprite(symbol);
-}
-
-// The built widget over its art, or the art itself while the widget is still to come.
-std::shared_ptr<gpu::DisplayObject> realWidget(const std::string& name, const std::shared_ptr<gpu::DisplayObject>& art) {
-  if (name == "header") {
-    auto ui = std::dynamic_pointer_cast<SwfSprite>(art);
-    return std::make_shared<MainSceneUserInfo>(ui ? ui : std::make_shared<SwfSprite>());
-  }
-  if (name == "menu") return std::make_shared<MenuContainer>();
-  if (name == "top") return std::make_shared<TopButtonContainer>();
-  if (name == "chat") return std::make_shared<ChatEntery>();
-  if (name == "ticker") return std::make_shared<RemoteMSGView>();
-  return art;
-}
-
 // An exact whole number from a push (else none).
 bool exactInt(const rt::Value& v, int& out) {
   if (!v.isNumber()) return false;
@@ -160,25 +142,18 @@ void MainSceneStarling::initialize() {
 void MainSceneStarling::_initView() {
   _bgContainer = std::make_shared<MainSceneBg>();
   addChild(_bgContainer);
-  struct Widget {
-    const char* name;
-    const char* symbol;
-    double x, y;
-  };
-  // The header, ticker, chat entry, top row and menu: the built widgets, the others as their art.
-  static const Widget widgets[] = {{"header", "spr_ms_userInfo", 0, 0},
-                                   {"ticker", "spr_ms_remoteMSG", 140, 500},
-                                   {"chat", "spr_ms_chatEntery", 0, 564},
-                                   {"top", "spr_ms_topButtons", 0, 0},
-                                   {"menu", "spr_ms_menubtn", 854, 536}};
-  for (const auto& w : widgets) {
-    std::shared_ptr<gpu::DisplayObject> sprite = commonSprite(w.symbol);
-    sprite = realWidget(w.name, sprite);
-    sprite->setX(w.x);
-    sprite->setY(w.y);
-    addChild(sprite);
-    _standIns.emplace_back(w.name, sprite);
-  }
+  _userInfo = std::make_shared<MainSceneUserInfo>(CModuleMainSceneStarling::commonSprite(MainSceneUserInfo::SYMBOL));
+  addChild(_userInfo);
+  _remoteMsg = std::make_shared<RemoteMSGView>();
+  addChild(_remoteMsg);
+  _chatEntery = std::make_shared<ChatEntery>();
+  addChild(_chatEntery);
+  _topBtnContainer = std::make_shared<TopButtonContainer>();
+  addChild(_topBtnContainer);
+  _menuContainer = std::make_shared<MenuContainer>();
+  _menuContainer->setX(MENU_X);
+  _menuContainer->setY(MENU_Y);
+  addChild(_menuContainer);
   std::shared_ptr<SwfButton> button;
   if (auto swf = StarlingSwfManager::o()->getSwf(CModuleMainSceneStarling::commonAsset())) {
     try {
@@ -199,12 +174,6 @@ void MainSceneStarling::_initView() {
   button->setVisible(false);
   button->addEventListener(gpu::Event::TRIGGERED, _onSpecial);
   addChild(button);
-}
-
-std::shared_ptr<gpu::DisplayObject> MainSceneStarling::standIn(const std::string& name) const {
-  for (const auto& [n, o] : _standIns)
-    if (n == name) return o;
-  return nullptr;
 }
 
 void MainSceneStarling::_initListeners() {
@@ -365,12 +334,8 @@ void MainSceneStarling::afterCheckIn() {
 
 void MainSceneStarling::setButtonVisible() {
   if (_bgContainer) _bgContainer->setButtonVisible();
-  if (auto menu = menuContainer()) menu->setButtonVisible();
-  if (auto top = std::dynamic_pointer_cast<TopButtonContainer>(standIn("top"))) top->setButtonVisible();
-}
-
-std::shared_ptr<MenuContainer> MainSceneStarling::menuContainer() const {
-  return std::dynamic_pointer_cast<MenuContainer>(standIn("menu"));
+  if (_menuContainer) _menuContainer->setButtonVisible();
+  if (_topBtnContainer) _topBtnContainer->setButtonVisible();
 }
 
 void MainSceneStarling::onAddToStage(gpu::Event& e) {

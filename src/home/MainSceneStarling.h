@@ -5,7 +5,7 @@
 // anything. While a scroll runs the view is a touch group.
 //
 // Children, back to front: the background, the header, the ticker, the chat entry, the top row, the
-// bottom menu (the widgets built so far, the others as their art) and the hidden special-event button.
+// bottom menu (at 854, 536) and the hidden special-event button.
 //
 // Pushes: "requestFright" (data compared exactly: 0 opens the request dialog, 1 and 2 are the friend's
 // refusal and acceptance, 2 then enters the friend battle, 3 closes the dialog; anything else, "2"
@@ -35,6 +35,10 @@ namespace fl {
 class DisplayObject;
 }
 class MenuContainer;
+class MainSceneUserInfo;
+class RemoteMSGView;
+class ChatEntery;
+class TopButtonContainer;
 
 class MainSceneStarling : public ctl::ScrollContainer {
  public:
@@ -46,6 +50,7 @@ class MainSceneStarling : public ctl::ScrollContainer {
   static constexpr double CHECKIN_FALLBACK_MS = 5000;
   static constexpr double STORY_AWARD_DELAY_MS = 10000;
   static constexpr double ROLETRAIN_ROTATION = 0.65;
+  static constexpr double MENU_X = 854, MENU_Y = 536;
   static constexpr int FRIEND_BATTLE_TYPE = 4;
   static constexpr double GUIDE_ROTATION = -0.64;
 
@@ -80,10 +85,12 @@ class MainSceneStarling : public ctl::ScrollContainer {
   const rt::Value& specialEventInfo() const { return _specialEventInfo; }
   bool needToShowCheckIn() const { return _needToShowCheckIn; }
   uint32_t timeOutId() const { return _timeOutId; }
-  // The widgets by name ("header", "ticker", "chat", "top", "menu"): the built ones, else their art.
-  std::shared_ptr<gpu::DisplayObject> standIn(const std::string& name) const;
   bool listening() const { return _listening; }
-  std::shared_ptr<MenuContainer> menuContainer() const;
+  const std::shared_ptr<MainSceneUserInfo>& userInfo() const { return _userInfo; }
+  const std::shared_ptr<RemoteMSGView>& remoteMsg() const { return _remoteMsg; }
+  const std::shared_ptr<ChatEntery>& chatEntery() const { return _chatEntery; }
+  const std::shared_ptr<TopButtonContainer>& topBtnContainer() const { return _topBtnContainer; }
+  const std::shared_ptr<MenuContainer>& menuContainer() const { return _menuContainer; }
 
  protected:
   void initialize() override;
@@ -108,15 +115,19 @@ class MainSceneStarling : public ctl::ScrollContainer {
   void _startPointerTutorial(const char* guide, int frame);
   void onGuidePointerClick(rt::Event& e);
 
+  std::shared_ptr<MainSceneUserInfo> _userInfo;
   std::shared_ptr<MainSceneBg> _bgContainer;
+  std::shared_ptr<MenuContainer> _menuContainer;
   double _crtRotation = START_ROTATION;
+  std::shared_ptr<RemoteMSGView> _remoteMsg;
+  std::shared_ptr<ChatEntery> _chatEntery;
+  std::shared_ptr<TopButtonContainer> _topBtnContainer;
   rt::Value _specialEventInfo;
   std::shared_ptr<SwfButton> _specialEventBtn;
   std::shared_ptr<VFlashLayerScene> _flashScene;
   bool _needToShowCheckIn = false;
   uint32_t _timeOutId = 0;
   std::string _library;  // the look's library this view holds one reference of
-  std::vector<std::pair<std::string, std::shared_ptr<gpu::DisplayObject>>> _standIns;
   bool _listening = false, _disposed = false;
   CRemoteCall::Action _onFright, _onFriend, _onAward;
   std::shared_ptr<fl::DisplayObject> _guidePointer;

@@ -498,20 +498,19 @@ void ArenaRewardView::_removeTween(const std::shared_ptr<gpu::Tween>& tween,
 
 void ArenaRewardView::_queryReward(std::function<void(const rt::Value&)> cb) {
   CardCountsCheckService::toBlock(true);
+  _blocking = true;
   CEngine::enterModule(kRewardOverlay);
   std::weak_ptr<ArenaRewardView> weak = std::static_pointer_cast<ArenaRewardView>(shared_from_this());
   CRemoteCall::o()->request(REWARD_ROUTE, rt::Value::object(),
                             CRemoteCall::Action([weak, cb](const rt::Value& reply) {
                               CEngine::exitModule(kRewardOverlay);
                               const bool failed = ArenaDraft::replyFailed(reply);
+                              if (failed) warnReward("the reward request failed: " + rt::JSON::stringify(reply));
                               auto self = weak.lock();
-                              if (failed || !self || self->_disposed) {
-                                // No summary follows: the capacity check is let go here.
-                                CardCountsCheckService::toBlock(false);
-                                if (failed)
-                                  warnReward("the reward request failed: " + rt::JSON::stringify(reply));
-                              }
+                              // A screen gone has let the capacity check go on its way out.
                               if (!self || self->_disposed) return;
+                              // No summary follows: the capacity check is let go here.
+                              if (failed) self->_releaseBlock();
                               cb(failed ? rt::Value(nullptr) : reply);
                             }));
 }
@@ -519,23 +518,15 @@ void ArenaRewardView::_queryReward(std::function<void(const rt::Value&)> cb) {
 void ArenaRewardView::_doCardShow() {
   _rewardDataex = rt::Value::array();
   if (!_rewardData.isObject()) return;
+  _cardsDealt = true;
   if (_openBtn) {
     _openBtn->removeEventListener(gpu::Event::TRIGGERED, _onOpen);
     _openBtn->setVisible(false);
   }
   _pending.clear();
+  _rewardDataex = _dealtCards();
   const rt::Value list = _rewardData.get("cardlist");
-  if (!list.isArray() && !list.isUndefined()) warnReward("the reward's cardlist is no list; no cards");
-  const size_t count = list.isArray() ? std::min(list.size(), kMaxRewardCards) : 0;
-  if (list.isArray() && list.size() > count)
-    warnReward("the reward holds more than 64 cards; the rest is dropped");
-  for (size_t i = 0; i < count; ++i) {
-    auto card = std::make_shared<Card>();
-    if (!card->initWithCardid(list[i].toInt()))
-      warnReward("card " + list[i].toString() + " is not in the card tables");
-    _rewardDataex.push(rt::Value(card));
-    _pending.push_back(list[i]);
-  }
+  for (size_t i = 0; i < _rewardDataex.size(); ++i) _pending.push_back(list[i]);
   _sequence = true;
   if (_pending.empty()) {
     _showWeiboByDemand();
@@ -544,6 +535,22 @@ void ArenaRewardView::_doCardShow() {
   rt::Value id = _pending.front();
   _pending.pop_front();
   showCard(id);
+}
+
+rt::Value ArenaRewardView::_dealtCards() const {
+  rt::Value cards = rt::Value::array();
+  const rt::Value list = _rewardData.isObject() ? _rewardData.get("cardlist") : rt::Value();
+  if (!list.isArray() && !list.isUndefined()) warnReward("the reward's cardlist is no list; no cards");
+  const size_t count = list.isArray() ? std::min(list.size(), kMaxRewardCards) : 0;
+  if (list.isArray() && list.size() > count)
+    warnReward("the reward holds more than 64 cards; the rest is dropped");
+  for (size_t i = 0; i < count; ++i) {
+    auto card = std::make_shared<Card>();
+    if (!card->initWithCardid(list[i].toInt()))
+      warnReward("card " + list[i].toString() + " is not in the card tables");
+    cards.push(rt::Value(card));
+  }
+  return cards;
 }
 
 void ArenaRewardView::showCard(const rt::Value& id) {
@@ -597,6 +604,11 @@ void ArenaRewardView::_showWeiboByDemand() {
     CEngine::exitModule(MODULE);
   }
   _shareWeibo();
+  _releaseBlock();
+}
+
+void ArenaRewardView::_releaseBlock() {
+  if (!std::exchange(_blocking, false)) return;
   CardCountsCheckService::toBlock(false);
 }
 
@@ -640,7 +652,12 @@ void ArenaRewardView::_shareWeibo() {
 void ArenaRewardView::_onCloseBtnClick(gpu::Event* event) {
   if (event) {
     CSoundManager::getInstance()->playClosePanelSound();
+    // A reward taken through the package alone: its dealt cards are shown before the screen goes.
+    const rt::Value dealt = _rewardData.isObject() && !_cardsDealt ? _dealtCards() : rt::Value::array();
+    _cardsDealt = true;
     CEngine::exitModule(MODULE);
+    if (dealt.size() > 0)
+      CEngine::enterModule("CModuleShop", rt::Value::object({{"showAfter", dealt}, {"exitim", true}}));
     return;
   }
   if (!_hasSpPackage) CEngine::exitModule(MODULE);
@@ -744,6 +761,7 @@ void ArenaRewardView::flip(const std::shared_ptr<gpu::Texture>& face) {
 void ArenaRewardView::dispose() {
   if (_disposed) return;
   _disposed = true;
+  _releaseBlock();
   auto* bus = CEventBus::sharedBus();
   bus->removeEventListener(CARD_SHOW_EXIT, _onCardShowExit);
   bus->removeEventListener(SKIP, _onSkip);

@@ -7,7 +7,8 @@
 // count as text ("0" for a falsy `win`). A missing row, or a `prize1` that is not "p1"/"p2" with a count
 // of at least 1, leaves only the close button (logged). The reward ("main.arenaHandler.queryReward") is
 // asked once it is needed and kept; the card-capacity check is held while cards arrive, and let go after
-// the summary or when the request fails. With more than two packs and a package, every pack fades on
+// the summary, when the request fails, or when the screen goes any other way. Closing the screen with a
+// reward whose packs were never opened shows its dealt cards in the shop's summary. With more than two packs and a package, every pack fades on
 // opening and the last one carries on to the cards.
 //
 // Replies, clip ends, tweens and textures after disposal do nothing; disposal releases one reference to
@@ -102,9 +103,13 @@ class ArenaRewardView : public VUXSprite {
   void _removeTween(const std::shared_ptr<gpu::Tween>& tween, const std::function<void()>& cb);
   void _queryReward(std::function<void(const rt::Value&)> cb);
   void _doCardShow();
+  // The reward's cards (the first 64 of its cardlist), logged when the list is no list or too long.
+  rt::Value _dealtCards() const;
   void showCard(const rt::Value& id);
   void _showNextCard();
   void _showWeiboByDemand();
+  // Lets the capacity check go when this screen holds it.
+  void _releaseBlock();
   void _shareWeibo();
   void _onOpenSpBtnClick();
   void _openSpPackage();
@@ -123,6 +128,8 @@ class ArenaRewardView : public VUXSprite {
   std::shared_ptr<VUXImageLoader> _imgLoader;
   std::shared_ptr<Card> _shareCardInfo;
   bool _hasSpPackage = false, _skip = false, _sequence = false, _disposed = false, _listeningSkip = false;
+  bool _blocking = false;   // this screen holds the capacity check
+  bool _cardsDealt = false;  // the reward's cards went through the card sequence
   std::vector<std::shared_ptr<gpu::Tween>> _openTweens;
   std::shared_ptr<tqv::Button> _clickLayer, _clickLayerSp;
   unsigned _packNum = 0;

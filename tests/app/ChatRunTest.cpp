@@ -3,7 +3,8 @@
 // message; a tap on it opens the window (the home darkened behind it, the history's lines); text typed
 // into the input and sent goes out filtered, comes back as the server's push and adds a line. With the
 // "chat-pushes" scenario two system messages show their alert strips over the top of the screen and the
-// pushed chat messages reach the strip.
+// pushed chat messages reach the strip. A send the server refuses leaves the strip's line as it was and
+// the typed text in the input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -79,6 +80,38 @@ TEST_F(ChatRunTest, TheStripOpensTheWindowAndASentLineComesBackFiltered) {
   // Three history lines of 100 fill the list to 390; the pushed line comes fourth.
   EXPECT_EQ(count(*open, kOwnText, 0, 390, 738, 490), 0);
   EXPECT_GT(count(*sent, kOwnText, 0, 390, 738, 490), 20);
+}
+
+TEST_F(ChatRunTest, ARefusedSendKeepsTheStripAsItWasAndTheTextInTheInput) {
+  startServer("chatrefused", "home.json");
+  server->control("/__guides", rt::JSON::parse(R"({"uid": "2004", "guides": {"gudie_card_up_unlock": 1}})"));
+  server->session("script", rt::JSON::parse(
+                                R"({"route": "main.chatHandler.sendMsg", "reply": {"errcode": 7, "errmsg": "发言太频繁"}})"));
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --screenshot +4000:" + shot("strip") +
+                " --at +100:tap:100,595 --screenshot +2000:" + shot("open") + " --at +100:tap:inputField" +
+                " --at +100:type:你好 --at +100:tap:sendBtn --screenshot +1500:" + shot("refused") +
+                " --at +100:tap:closeBtn --screenshot +1500:" + shot("closed") + " --at +100:close"),
+            0)
+      << err << out;
+  auto strip = fl::BitmapData::loadPng(shot("strip")), open = fl::BitmapData::loadPng(shot("open")),
+       refused = fl::BitmapData::loadPng(shot("refused")), closed = fl::BitmapData::loadPng(shot("closed"));
+  ASSERT_TRUE(strip && open && refused && closed);
+  // The send went out and was refused.
+  size_t sends = 0;
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items()) sends += p["route"].toString() == "main.chatHandler.sendMsg";
+  EXPECT_EQ(sends, 1u);
+  EXPECT_NE(out.find("the message was refused (errcode 7)"), std::string::npos) << out;
+  // The input (the art's dark text, 24..586 x 524..564) still holds the typed text under the tip.
+  constexpr uint32_t kInputText = 0x202020;
+  EXPECT_EQ(count(*open, kInputText, 24, 524, 586, 564), 0);
+  EXPECT_GT(count(*refused, kInputText, 24, 524, 586, 564), 20);
+  // Back home, the strip shows the history's line as before: no "我:" line of the refused message.
+  EXPECT_NE(out.find("退出模块 CModuleChat"), std::string::npos) << out;
+  int changed = 0;
+  for (int y = 590; y < 616; ++y)
+    for (int x = 60; x < 352; ++x) changed += strip->getPixel(x, y) != closed->getPixel(x, y);
+  EXPECT_EQ(changed, 0);
 }
 
 TEST_F(ChatRunTest, ASystemMessageShowsItsAlertStrip) {

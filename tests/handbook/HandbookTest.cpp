@@ -158,6 +158,9 @@ TEST_F(HandbookTest, AFailedReplyStillPushesTheSceneShowsNoCellsAndTellsWhy) {
     openWith(c.reply);
     EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(module()->scene()));
     EXPECT_TRUE(shownIds().empty());
+    // No listing: the art's "0/0" over an empty bar.
+    EXPECT_EQ(view()->progressText()->text(), "0/0");
+    EXPECT_EQ(barWidth(), 0);
     auto texts = boxes();
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.box), texts.end()) << c.box;
     view()->afterFilter(view()->raceChoices()[1]);  // no collection: empty pages

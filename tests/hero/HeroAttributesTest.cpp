@@ -30,11 +30,9 @@ class HeroAttributesTest : public HeroTest {
     session->sent.clear();
   }
   void clearBoxes() { VFlashRootNode::o()->aboveLayer()->removeChildren(); }
-  static double costOf(const Action& a, int value) {
-    if (a.route == kStar.route) return HeroCardDataManager::getStarCutNeedExpByCurStarNum(value);
-    if (a.route == kPower.route) return HeroCardDataManager::getPowerUpgradeExpInfoByLevel(value + 1);
-    return HeroCardDataManager::getLeadershipUpgradeExpInfoByLevel(value + 1);
-  }
+  // The costs of the sample tables: cutting the Nth star costs the "exptotal" of "heroCardMaxLevel" row
+  // N - 1; raising power or leadership to L costs row L of "heroCardPower" or "heroCardLeaderShip".
+  static constexpr int kCutFifthStar = 4000, kPowerTo5 = 1250, kPowerTo9 = 4050, kLeadTo9 = 3240;
 };
 
 TEST_F(HeroAttributesTest, AtTheLimitTheButtonSaysSoAndBelowItAsksWithTheCost) {
@@ -43,9 +41,10 @@ TEST_F(HeroAttributesTest, AtTheLimitTheButtonSaysSoAndBelowItAsksWithTheCost) {
     int value;
     bool atMax;
     const char* question;
-  } cases[] = {{kPower, 8, false, "HEROCARD_MSG_QUEST_LVUP_POWER"}, {kPower, 9, true, ""},
-               {kLead, 8, false, "HEROCARD_MSG_QUEST_LVUP_LEAD"},   {kLead, 9, true, ""},
-               {kStar, 4, false, "HEROCARD_MSG_QUEST_SUB_STAR"},    {kStar, 3, true, ""}};
+    const char* cost;
+  } cases[] = {{kPower, 8, false, "HEROCARD_MSG_QUEST_LVUP_POWER", "4050"}, {kPower, 9, true, "", ""},
+               {kLead, 8, false, "HEROCARD_MSG_QUEST_LVUP_LEAD", "3240"},   {kLead, 9, true, "", ""},
+               {kStar, 4, false, "HEROCARD_MSG_QUEST_SUB_STAR", "3000"},    {kStar, 3, true, "", ""}};
   for (const auto& c : cases) {
     open(c.a, c.value, 100000);
     tap(part(c.a.button));
@@ -54,8 +53,7 @@ TEST_F(HeroAttributesTest, AtTheLimitTheButtonSaysSoAndBelowItAsksWithTheCost) {
       EXPECT_TRUE(questions().empty());
     } else {
       // The cost of the step being bought, looked up before anything changes.
-      const std::string cost = std::to_string(static_cast<int>(costOf(c.a, c.value)));
-      EXPECT_EQ(questions(), std::vector<std::string>{lang(c.question, rt::Value::object({{"value1", cost}}))})
+      EXPECT_EQ(questions(), std::vector<std::string>{lang(c.question, rt::Value::object({{"value1", c.cost}}))})
           << c.a.button << c.value;
       answerQuestion(false);
     }
@@ -66,9 +64,12 @@ TEST_F(HeroAttributesTest, AtTheLimitTheButtonSaysSoAndBelowItAsksWithTheCost) {
 }
 
 TEST_F(HeroAttributesTest, APoolEqualToTheCostSendsAndOneLessOnlyTells) {
-  for (const Action& a : {kPower, kLead, kStar}) {
-    const int value = a.route == kStar.route ? 5 : 8;
-    const double cost = costOf(a, value);
+  struct Case {
+    Action a;
+    int value;
+    double cost;
+  } cases[] = {{kPower, 8, kPowerTo9}, {kLead, 8, kLeadTo9}, {kStar, 5, kCutFifthStar}};
+  for (const auto& [a, value, cost] : cases) {
     for (double pool : {cost, cost - 1}) {
       open(a, value, pool);
       tap(part(a.button));
@@ -102,7 +103,12 @@ TEST_F(HeroAttributesTest, FailedAnswersTellPerActionAndChangeNothing) {
                {kPower, refusal, "fail!"},
                {kLead, refusal, ""},
                {kPower, clientError, "LOGIN_CONNECT_FAIL"},
-               {kLead, clientError, "LOGIN_CONNECT_FAIL"}};
+               {kLead, clientError, "LOGIN_CONNECT_FAIL"},
+               // A star cut taken without its new numbers: nothing changes, nothing is charged.
+               {kStar, rt::Value::object({{"status", "ok"}}), "CARD_UPGRADE_ERR"},
+               {kStar, rt::Value::object({{"status", "ok"}, {"maxlevel", 4}}), "CARD_UPGRADE_ERR"},
+               {kStar, rt::Value::object({{"status", "ok"}, {"maxlevel", "abc"}, {"level", 2}}), "CARD_UPGRADE_ERR"},
+               {kStar, rt::Value::object({{"status", "ok"}, {"maxlevel", 4}, {"level", nullptr}}), "CARD_UPGRADE_ERR"}};
   watch(CDataEventConsts::KDataHeroCard);
   for (const auto& c : cases) {
     const int value = c.a.route == kStar.route ? 5 : 4;
@@ -114,7 +120,9 @@ TEST_F(HeroAttributesTest, FailedAnswersTellPerActionAndChangeNothing) {
     if (!c.shown.empty()) expected.push_back(c.shown.rfind("CARD_", 0) == 0 || c.shown.rfind("LOGIN_", 0) == 0 ? lang(c.shown) : c.shown);
     EXPECT_EQ(boxes(), expected) << c.a.route << " " << rt::JSON::stringify(c.reply);
     EXPECT_EQ(heroCard()->get(c.a.key).toInt(), value);
+    EXPECT_EQ(heroCard()->get("level").toInt(), 3);
     EXPECT_EQ(CHeroCard::attriCostExp, 0u);
+    EXPECT_EQ(textOf("exp_pool_text")->text(), "100000");
     EXPECT_EQ(events(CDataEventConsts::KDataHeroCard), 0);
     clearBoxes();
     CEngine::exitModule("CModuleHeroCardEdit");
@@ -127,9 +135,11 @@ TEST_F(HeroAttributesTest, ASuccessUpdatesTheCardCountsTheOldCostAndRedraws) {
     int value;
     rt::Value reply;
     int after;
-  } cases[] = {{kStar, 5, rt::Value::object({{"status", "ok"}, {"maxlevel", 4}, {"level", 2}}), 4},
-               {kPower, 4, rt::Value::object({{"status", "ok"}}), 5},
-               {kLead, 8, rt::Value::object({{"status", "ok"}}), 9}};
+    uint32_t cost;
+    const char* pool;  // 100000 less the cost
+  } cases[] = {{kStar, 5, rt::Value::object({{"status", "ok"}, {"maxlevel", 4}, {"level", 2}}), 4, kCutFifthStar, "96000"},
+               {kPower, 4, rt::Value::object({{"status", "ok"}}), 5, kPowerTo5, "98750"},
+               {kLead, 8, rt::Value::object({{"status", "ok"}}), 9, kLeadTo9, "96760"}};
   watch(CDataEventConsts::KDataHeroCard);
   for (const auto& c : cases) {
     open(c.a, c.value, 100000);
@@ -139,9 +149,9 @@ TEST_F(HeroAttributesTest, ASuccessUpdatesTheCardCountsTheOldCostAndRedraws) {
     ASSERT_TRUE(answer(c.a.route, c.reply));
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(heroCard()->get(c.a.key).toInt(), c.after) << c.a.route;
-    EXPECT_EQ(CHeroCard::attriCostExp, static_cast<uint32_t>(costOf(c.a, c.value))) << c.a.route;
+    EXPECT_EQ(CHeroCard::attriCostExp, c.cost) << c.a.route;
     EXPECT_EQ(events(CDataEventConsts::KDataHeroCard) - before, 1) << c.a.route;
-    EXPECT_EQ(textOf("exp_pool_text")->text(), std::to_string(100000 - static_cast<int>(costOf(c.a, c.value))));
+    EXPECT_EQ(textOf("exp_pool_text")->text(), c.pool);
     if (c.a.route == kStar.route) {
       // The star row: the reply's level lit of the reply's maximum.
       ASSERT_EQ(view()->stars().size(), 4u);

@@ -66,6 +66,30 @@ TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntrySilently) {
   }
 }
 
+TEST_F(HeroTest, AHeroReplyWithoutItsRecordLeavesWithTheConnectionFailureText) {
+  for (const rt::Value& hero : {rt::Value::object(), rt::Value::object({{"heroCard", "abc"}}),
+                                rt::Value::object({{"heroCard", nullptr}})}) {
+    SCOPED_TRACE(rt::JSON::stringify(hero));
+    EntryReplies r;
+    r.hero = hero;
+    r.freeReset = rt::Value::object({{"status", 200}, {"leftTimes", 7}});
+    CEngine::enterModule("CModuleHeroCardEdit");
+    ASSERT_TRUE(answer(CModuleHeroCardEdit::FREE_RESET_ROUTE, r.freeReset));
+    ASSERT_TRUE(answer(CModuleHeroCardEdit::COST_EXP_ROUTE, r.costExp));
+    ASSERT_TRUE(answer(CModuleHeroCardEdit::HERO_ROUTE, r.hero));
+    advance(1000);
+    // No editor of an empty hero; the home scene below stays; nothing of the replies is taken.
+    EXPECT_EQ(editor()->view(), nullptr);
+    EXPECT_FALSE(editor()->isEnter());
+    EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(base));
+    EXPECT_EQ(boxes(), std::vector<std::string>{lang("LOGIN_CONNECT_FAIL")});
+    EXPECT_EQ(heroCard(), nullptr);
+    EXPECT_EQ(editor()->freeResetTimes(), 0);
+    EXPECT_EQ(CHeroCard::attriCostExp, 0u);
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+  }
+}
+
 TEST_F(HeroTest, TheFreeResetCountFollowsTheStatusAndCarriesOverBetweenEntries) {
   struct Case {
     rt::Value reply;

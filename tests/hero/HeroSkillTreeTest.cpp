@@ -156,6 +156,32 @@ TEST_F(HeroSkillTreeTest, TheScreenShowsThePoolTheDiamondsAndABarPerBranch) {
   EXPECT_EQ(barWidth("redbar"), 0);
 }
 
+TEST_F(HeroSkillTreeTest, ThePoolReadsAsInTheEditorAndNeverBelowZero) {
+  struct Case {
+    uint32_t attri, skill;
+    const char* pool;  // of an account with 5000 exp
+    double bar;        // of 382
+  } cases[] = {{1200, 800, "3000", 229.2}, {5000, 0, "0", 0}, {5000, 2000, "0", 0}, {6000, 1000, "0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attri + c.skill);
+    openTree(levels({}), rt::JSON::parse("[3, 7]"), 5000, c.attri, c.skill);
+    ASSERT_NE(tree()->view(), nullptr);
+    EXPECT_EQ(artText("exp_pool_text"), c.pool);
+    EXPECT_NEAR(tree()->view()->contentMC()->getChild<fl::MovieClip>("expbar")->getChild<fl::DisplayObject>("barMask")->width(),
+                c.bar, 1e-6);
+    CEngine::exitModule("CModuleHeroCardUpgrade");
+    advance(1000);
+    // The editor over the same counters.
+    EntryReplies r;
+    r.costExp = rt::Value::object({{"costExp", rt::Value::object({{"attrcostexp", c.attri}, {"skillcostexp", c.skill}})}});
+    openEditor(nullptr, r);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(textOf("exp_pool_text")->text(), c.pool);
+    CEngine::exitModule("CModuleHeroCardEdit");
+    advance(1000);
+  }
+}
+
 TEST_F(HeroSkillTreeTest, NodesWorkOutTheirConditionsLevelsCostsAndStars) {
   skillRows({{21, rt::Value::object({{"achievementid", 0}})},
              {13, rt::Value::object({{"maxlevel", 5}, {"level4exp", 400}, {"skilllevel4value_1", 44}})},

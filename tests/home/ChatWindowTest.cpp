@@ -167,6 +167,10 @@ TEST_F(ChatWindowTest, SendChecksTheFilteredTextAndTheLastFailingCheckWins) {
       EXPECT_EQ(sent["msgTxt"].toString(), ChatUtil::filter(c.input));
       EXPECT_EQ(sent["nickname"].toString(), "Me");
       EXPECT_EQ(sent["headpic"].toString(), "head/12.png");
+      // Out on the bus and cleared from the input once the server has taken it.
+      EXPECT_EQ(heard, "");
+      EXPECT_EQ(view->GetCurrentChatInput(), c.input);
+      ASSERT_TRUE(session->replyLast(rt::Value::object()));
       EXPECT_EQ(heard, ChatUtil::filter(c.input));
       EXPECT_EQ(view->GetCurrentChatInput(), "");
       EXPECT_FALSE(view->tip()->visible());
@@ -235,6 +239,8 @@ TEST_F(ChatWindowTest, TheInputIsKeptOnClosingAndClearedBySendOrHistory) {
   EXPECT_EQ(view->GetCurrentChatInput(), "draft");
   send(*view, "draft");
   CEngine::exitModule("CModuleChat");
+  // Taken by the server after the window closed: the kept draft goes too.
+  ASSERT_TRUE(session->replyLast(rt::Value::object()));
   EXPECT_EQ(open()->GetCurrentChatInput(), "");
   chat()->chatView()->inputField()->setText("again");
   CEngine::exitModule("CModuleChat");
@@ -420,10 +426,20 @@ TEST_F(ChatWindowTest, ARefusedSendShowsItsMessageWhileOpenAndIsAlwaysLogged) {
     CEngine::exitModule("CModuleChat");
     auto view = open();
     send(*view, "hello");
+    std::string heard = "none";
+    const gpu::EventListener hear([&](gpu::Event& e) { heard = e.data()["msgTxt"].toString(); });
+    CEventBus::sharedBus()->addEventListener(CEventConsts::KEvent_NewChatMessage, hear);
     ASSERT_TRUE(session->replyLast(c.reply));
+    CEventBus::sharedBus()->removeEventListener(CEventConsts::KEvent_NewChatMessage, hear);
     EXPECT_EQ(view->tip()->visible(), !c.tip.empty());
     if (!c.tip.empty()) {
       EXPECT_EQ(view->tipText(), c.tip);
+      // Refused: the strip hears nothing and the input keeps the text.
+      EXPECT_EQ(heard, "none");
+      EXPECT_EQ(view->GetCurrentChatInput(), "hello");
+    } else {
+      EXPECT_EQ(heard, "hello");
+      EXPECT_EQ(view->GetCurrentChatInput(), "");
     }
   }
   // After closing: logged only.

@@ -4,20 +4,28 @@
 #include <numbers>
 
 #include "HomeFixture.h"
+#include "artlib/StarlingSwfManager.h"
+#include "artlib/Swf.h"
 #include "artlib/SwfButton.h"
 #include "assets/CClass.h"
 #include "data/GuideService.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "home/BgButton.h"
+#include "home/ChatEntery.h"
 #include "home/MainSceneBg.h"
-#include "kernel/CEventBus.h"
 #include "home/MainSceneStarling.h"
+#include "home/MainSceneUserInfo.h"
+#include "home/MenuContainer.h"
+#include "home/RemoteMSGView.h"
+#include "home/TopButtonContainer.h"
+#include "kernel/CEventBus.h"
+#include "rt/Json.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
-#include "ui/common/MessageBox.h"
 #include "ui/VUXScene.h"
+#include "ui/common/MessageBox.h"
 
 namespace {
 
@@ -102,9 +110,36 @@ TEST_F(HomeViewTest, SpecialEventListShowsOrHidesTheButton) {
   advance(100);
 }
 
+TEST_F(HomeViewTest, TheViewHoldsItsWidgetsWithNoArtBuiltBesideThem) {
+  // The top row builds its buttons itself: the common library's top-row symbol, broken here, is never
+  // built by the view.
+  auto common = StarlingSwfManager::o()->getSwf(CModuleMainSceneStarling::COMMON_LIBRARY);
+  ASSERT_TRUE(common);
+  common->mergerSwfData(rt::JSON::parse(R"({"spr": {"spr_ms_topButtons": "broken"}})"));
+  auto v = view();
+  EXPECT_FALSE(loggedWith("spr_ms_topButtons")) << ::testing::PrintToString(messages());
+  // The background, the five widgets and the special-event button, and nothing else, side by side.
+  const std::vector<std::shared_ptr<gpu::DisplayObject>> widgets = {
+      v->bgContainer(),     v->userInfo(),      v->remoteMsg(),      v->chatEntery(),
+      v->topBtnContainer(), v->menuContainer(), v->specialEventBtn()};
+  auto* parent = v->bgContainer()->parent();
+  ASSERT_TRUE(parent);
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(widgets[i]);
+    EXPECT_EQ(widgets[i]->parent(), parent);
+  }
+  EXPECT_EQ(parent->numChildren(), 7);
+  EXPECT_EQ(v->menuContainer()->x(), 854);
+  EXPECT_EQ(v->menuContainer()->y(), 536);
+  EXPECT_EQ(v->remoteMsg()->x(), 140);
+  EXPECT_EQ(v->remoteMsg()->y(), 500);
+  EXPECT_EQ(v->chatEntery()->y(), 564);
+}
+
 TEST_F(HomeViewTest, DraggingTurnsTheGlobeNotTheViewPort) {
   auto v = view();
-  auto header = v->standIn("header");
+  auto header = v->userInfo();
   ASSERT_TRUE(header);
   const double headerX = header->x();
   // Away from the buttons: the sky at the top right.
@@ -328,7 +363,7 @@ TEST_F(HomeFaultsTest, AMissingSymbolIsLoggedAndTheHomeGoesOn) {
   StarlingSwfManager::o()->disposeStarlingSwf(CModuleMainSceneStarling::COMMON_LIBRARY, true);
   auto v = view();
   EXPECT_TRUE(loggedWith("home: the symbol spr_ms_userInfo is missing from mainSceneStarlingCommon"));
-  EXPECT_TRUE(v->standIn("header"));
+  EXPECT_TRUE(v->userInfo());
   EXPECT_FALSE(v->specialEventBtn());
   ASSERT_TRUE(v->bgContainer()->bgEarth()->eventBtn());
 }

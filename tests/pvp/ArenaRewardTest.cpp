@@ -378,6 +378,38 @@ TEST_F(ArenaRewardTest, ThePackageFirstThenThePacksAskOnceAndThePackageFlipsToIt
   EXPECT_TRUE(reward()->isEnter());
 }
 
+TEST_F(ArenaRewardTest, ClosingAfterThePackageAloneLetsTheCheckGoAndShowsTheDealtCards) {
+  table("arenaM", R"([{"win":"2","prize1":"p1-3","prize2":"0","sp":"1"}])");
+  ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":2})")));
+  openPackage();
+  answerReward(rt::JSON::parse(R"({"cardlist":[101,102,103],"sp":{"coin":100}})"));
+  answerFaces();
+  frames(60);
+  EXPECT_EQ(blocker->calls, std::vector<bool>{true});
+  view()->main()->getButton("closeBtn")->dispatchEventWith(gpu::Event::TRIGGERED, true);
+  frames(30);
+  EXPECT_FALSE(reward()->isEnter());
+  // The capacity check is free again, and the three dealt cards are shown in the shop's summary.
+  EXPECT_EQ(blocker->calls, (std::vector<bool>{true, false}));
+  ASSERT_EQ(recorder("CModuleShop")->entered.size(), 1u);
+  rt::Value shop = recorder("CModuleShop")->entered[0];
+  ASSERT_EQ(shop.get("showAfter").size(), 3u);
+  EXPECT_EQ(shop.get("showAfter")[2].as<Card>()->get("cardid").toInt(), 103);
+  EXPECT_TRUE(shop.get("exitim").truthy());
+}
+
+TEST_F(ArenaRewardTest, LeavingWhileTheCheckIsHeldLetsItGoOnce) {
+  table("arenaM", R"([{"win":"2","prize1":"p1-2","prize2":"0","sp":"1"}])");
+  ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":2})")));
+  openPackage();
+  answerReward(rt::JSON::parse(R"({"cardlist":[101],"sp":{"coin":100}})"));
+  EXPECT_EQ(blocker->calls, std::vector<bool>{true});
+  // Left by the module (the back key's way), not by the close button.
+  CEngine::exitModule(CModuleArenaReward::NAME);
+  frames(30);
+  EXPECT_EQ(blocker->calls, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ArenaRewardTest, AnAwardOfKnownKindsTakesTheLastAndUnknownKindsStopAfterTheBack) {
   EXPECT_EQ(ArenaRewardView::awardCardId(rt::JSON::parse(R"({"coin":5,"other":1,"fragment":"3"})")),
             "fragment:3");

@@ -69,6 +69,9 @@ void HandBookMainView::initUI() {
   _pTxt = _ui->getChild<fl::TextField>("pTxt");
   if (_pTxt) CFontUtils::setEmbeddedFonts(_pTxt);
   _pBar = _ui->getChild<fl::MovieClip>("pBar");
+  // Empty until a listing fills it: a screen whose reply failed shows no progress.
+  if (_pBar)
+    if (auto fill = _pBar->getChild<fl::DisplayObject>("mmc")) fill->setScaleX(0);
   auto cls = CClass::getClassDirect(FILTER_BAR, "handbook.swf");
   _filterBar = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (_filterBar) {

@@ -1,6 +1,7 @@
 // The handbook screen over "vux.game.view.handbook.Container" of "handbook.swf": a page of up to twelve
-// cells (HandbookCard.h), the collection progress (text and a bar of 190 at most), page buttons without
-// wrap-around, and a filter bar ("vux.game.view.handbook.FilterBar") with a race and a rarity choice
+// cells (HandbookCard.h), the collection progress (text and a bar of 190 at most, empty until the first
+// listing is shown), page buttons without wrap-around, and a filter bar
+// ("vux.game.view.handbook.FilterBar") with a race and a rarity choice
 // through "CModuleScrollSelector". The progress comes from the unfiltered listing only; a filter asks
 // "CModuleHandbook" for new pages. A tap on the filter button toggles the bar; any other tap on the
 // screen hides it. The close button leaves the module.

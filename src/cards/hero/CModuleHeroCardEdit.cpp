@@ -1,8 +1,10 @@
 #include "hero/CModuleHeroCardEdit.h"
 
+#include <utility>
 #include <vector>
 
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "data/CAccountInfo.h"
 #include "data/CDataCards.h"
 #include "fl/MovieClip.h"
@@ -11,6 +13,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
+#include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -73,6 +76,14 @@ void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
     CToolLog::o()->error(std::string("CModuleHeroCardEdit: ") + SYMBOL + " of " + LIBRARY + " cannot be had; nothing shown");
     return;
   }
+  // A hero reply without its record opens no empty hero that offers paid upgrades: the editor leaves.
+  if (!results[4]["heroCard"].isObject()) {
+    CToolLog::o()->warn(std::string("CModuleHeroCardEdit: ") + HERO_ROUTE + " answered without a heroCard: " +
+                        rt::JSON::stringify(results[4]));
+    MessageBox::popWithData(CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL"));
+    CEngine::exitModule(NAME);
+    return;
+  }
   const rt::Value freeReset = results[2];
   const double status = freeReset["status"].toNumber();
   if (status == -1)
@@ -89,11 +100,14 @@ void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
   auto scene = std::make_shared<VFlashLayerScene>();
   scene->normalLayer()->addChild(_view);
   VUXDirector::o()->pushScene(scene, nullptr, true);
+  _pushed = true;
   if (_afterEnterCallBack.isFunction()) _afterEnterCallBack.call();
 }
 
 void CModuleHeroCardEdit::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
+  // Only an entry that showed its screen has a scene of this module's on the stack.
+  if (!std::exchange(_pushed, false)) return;
   VUXDirector::o()->popScene();
 }
 

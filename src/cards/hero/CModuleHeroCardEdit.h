@@ -2,15 +2,16 @@
 // gathers five things at once: the editor's art ("card.hero.edit" of "card_hero_edit.swf"), the portrait
 // chooser's art (preloaded only), the free resets left, the spent experience and the hero record. Here a
 // reply fails when it carries an "errcode" key at all (0 too); a failure, or a result list of another
-// length than five, ends the entry silently (overlay down, no screen, the module still entered). With
+// length than five, ends the entry silently (overlay down, no screen, the module still entered); a hero
+// reply without a "heroCard" object shows the connection-failure text and leaves the module. With
 // all in: the free-reset count (status -1: 0; 200: leftTimes; else unchanged), the two spent-experience
 // counters as uint, the hero record, its battle card stored in "CHeroCard" unannounced, the editor screen
 // in a new scene pushed with sound, then the kept callback.
 //
 // The parameter: an array of exactly one function keeps that function (run after each complete entry);
 // anything else leaves the kept one. The free-reset count and the callback carry over between entries,
-// and entering again while entered pushes a second scene. Leaving pops the running scene; destroying
-// drops the art, the account record and the screen.
+// and entering again while entered pushes a second scene. Leaving pops the running scene when an entry
+// pushed one; destroying drops the art, the account record and the screen.
 #pragma once
 
 #include <cstdint>
@@ -58,4 +59,5 @@ class CModuleHeroCardEdit : public CModuleBase {
   std::shared_ptr<CHeroCardInfo> _heroCard;
   int _freeResetTimes = 0;
   rt::Value _afterEnterCallBack = nullptr;
+  bool _pushed = false;  // a scene of this module's is on the stack
 };

@@ -131,6 +131,17 @@ void CardHeroEditView::_onAttributeReply(Attribute which, const rt::Value& reply
   }
   auto card = hero();
   if (!card) return;
+  // A star cut is taken only with both new numbers: without them nothing changes and nothing is charged.
+  auto number = [&reply](const char* key) {
+    const rt::Value v = reply[key];
+    return !v.isNullish() && std::isfinite(v.toNumber());
+  };
+  if (which == Attribute::Star && !(number("maxlevel") && number("level"))) {
+    CToolLog::o()->warn(std::string("CardHeroEditView: ") + STAR_ROUTE + " answered without maxlevel and level: " +
+                        rt::JSON::stringify(reply));
+    MessageBox::popWithData(heroedit::lang("CARD_UPGRADE_ERR"));
+    return;
+  }
   const double cost = _attributeCost(which);
   const rt::Value cardValue(std::static_pointer_cast<rt::Object>(card));
   auto addCost = [cost] { CHeroCard::attriCostExp += rt::toUint32(cost); };

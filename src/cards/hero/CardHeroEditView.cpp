@@ -71,10 +71,7 @@ CardHeroEditView::~CardHeroEditView() = default;
 
 std::shared_ptr<Card> CardHeroEditView::hero() { return CEngine::getData("CHeroCard").as<Card>(); }
 
-double CardHeroEditView::spendableExp() {
-  return CEngine::getData("CDataUserInfo")["exp"].toNumber() - static_cast<double>(CHeroCard::attriCostExp) -
-         static_cast<double>(CHeroCard::skillCostExp);
-}
+double CardHeroEditView::spendableExp() { return heroedit::spendable(CEngine::getData("CDataUserInfo")["exp"].toNumber()); }
 
 std::shared_ptr<fl::InteractiveObject> CardHeroEditView::button(const char* name) {
   auto b = _contentMC->getChild<fl::InteractiveObject>(name);
@@ -274,8 +271,7 @@ void CardHeroEditView::setCardStarLevel(int levelValue, int maxValue) {
 }
 
 void CardHeroEditView::_updateLabelExppool() {
-  // Signed: counters above the account's exp (a stale record) show 0, not a wrapped amount.
-  const double pool = std::max(0.0, spendableExp());
+  const double pool = heroedit::shownPool(CEngine::getData("CDataUserInfo")["exp"].toNumber());
   if (_expPoolText) CFontUtils::setEmbeddedFonts(_expPoolText, rt::Value(CToolNumberChange::numberToString(pool, 10000000)));
   auto mask = _expbar ? _expbar->getChild<fl::DisplayObject>("barMask") : nullptr;
   if (!mask) return;

@@ -11,6 +11,7 @@
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
 #include "hero/HeroCardSkillTreeNode.h"
+#include "hero/HeroEditCommon.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -127,13 +128,13 @@ void CardHeroUpgradeView::_refreshDiamonds() {
 
 void CardHeroUpgradeView::_updateLabelExppool() {
   const double exp = _playerInfo->exp();
-  const double pool = exp - static_cast<double>(CHeroCard::attriCostExp) - static_cast<double>(CHeroCard::skillCostExp);
-  const double shown = std::max(0.0, pool);
-  if (_expPoolText) CFontUtils::setEmbeddedFonts(_expPoolText, rt::Value(CToolNumberChange::numberToString(pool, 10000000)));
+  // The editor's rule: a pool below 0 shows 0.
+  const double shown = heroedit::shownPool(exp);
+  if (_expPoolText) CFontUtils::setEmbeddedFonts(_expPoolText, rt::Value(CToolNumberChange::numberToString(shown, 10000000)));
   if (_allExpText)
     CFontUtils::setEmbeddedFonts(_allExpText, rt::Value("/ " + CToolNumberChange::numberToString(_allExpValue, 10000000)));
   auto mask = _expbar ? _expbar->getChild<fl::DisplayObject>("barMask") : nullptr;
-  // No experience at all draws an empty bar, and so does a pool below 0.
+  // No experience at all draws an empty bar.
   if (mask) mask->setWidth(exp > 0 ? std::min(shown, exp) * BAR_WIDTH / exp : 0);
 }
 

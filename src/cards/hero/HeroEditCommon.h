@@ -1,9 +1,12 @@
 // What the hero editor's parts share: the texts of the text table, the test of a confirmed edit
-// ({status: "ok"}), the error text of a failed request, and the skill tree's race-skill position.
+// ({status: "ok"}), the error text of a failed request, the skill tree's race-skill position, and the
+// experience pool both the editor and the skill tree show.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
+#include "data/CDataCards.h"
 #include "kernel/CToolLanguage.h"
 #include "rt/Value.h"
 
@@ -25,5 +28,14 @@ inline std::string errorText(const rt::Value& reply) {
   const rt::Value msg = reply.isObject() ? reply["errmsg"] : rt::Value();
   return msg.isNullish() ? lang("LOGIN_CONNECT_FAIL") : msg.toString();
 }
+
+// The spendable experience: the account's exp less both spent counters, signed.
+inline double spendable(double exp) {
+  return exp - static_cast<double>(CHeroCard::attriCostExp) - static_cast<double>(CHeroCard::skillCostExp);
+}
+
+// The pool as the screens show it: counters above the account's exp (a stale record) show 0, not a
+// negative or wrapped amount.
+inline double shownPool(double exp) { return std::max(0.0, spendable(exp)); }
 
 }  // namespace heroedit
