@@ -152,6 +152,35 @@ TEST_F(WorldMapGuideTest, AnEnteredPrologueOnlyGetsItsCallbackReplaced) {
   CEngine::exitModule(CModules::PRELUDE);
 }
 
+// The prologue's close button with the prologue unfinished: leaving runs the map's tutorial again, which
+// finds the prologue left and enters it anew (not a blank stage).
+TEST_F(WorldMapGuideTest, LeavingAnUnfinishedPrologueEntersItAgain) {
+  auto manager = CEngine::sharedEngine()->moduleManager();
+  manager->unregister(rt::Value("CModuleWorldPrelude"));
+  auto prelude = std::make_shared<CModulePrelude>();
+  manager->register_(rt::Value(prelude));
+  guideStep("guide3", 1);
+  makeView();
+  view->refreshUI();
+  ASSERT_TRUE(prelude->isEnter());
+  ASSERT_TRUE(prelude->params().get("callback").isFunction());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CEngine::exitModule(CModules::PRELUDE);
+    advance(100);
+    EXPECT_TRUE(prelude->isEnter()) << "entered again";
+    EXPECT_TRUE(prelude->params().get("callback").isFunction());
+    EXPECT_TRUE(view->isBackFromBattle());
+  }
+  // Finished, the prologue's leave runs the task step instead.
+  guideStep("guide_prelude_7_0", 1);
+  session->sent.clear();
+  CEngine::exitModule(CModules::PRELUDE);
+  advance(100);
+  EXPECT_FALSE(prelude->isEnter());
+  EXPECT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
+}
+
 TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
   for (bool refused : {false, true}) {
     SCOPED_TRACE(refused);
