@@ -234,8 +234,13 @@ void CModulePrelude::onExit(const rt::Value& params) {
     CToolLog::o()->info("CModulePrelude: left before its scene was up; nothing to remove");
     if (rt::Value cb = entered.get("cb"); cb.isFunction()) cb.call();
   }
-  // The callback runs once the module is left (it is marked left only after this hook), so that it finds
-  // the prologue left and may enter it again.
-  if (rt::Value callback = entered.get("callback"); callback.isFunction())
-    _leftCallback = rt::TimerHandle::timeout(rt::Loop::Callback([callback] { callback.call(); }), 0);
+  // The callback runs once the module is marked left (exit, below), so that it finds the prologue left
+  // and may enter it again.
+  _leftCallback = entered.get("callback");
+}
+
+void CModulePrelude::exit(const rt::Value& params) {
+  CModuleBase::exit(params);
+  rt::Value callback = std::exchange(_leftCallback, rt::Value(nullptr));
+  if (callback.isFunction()) callback.call();
 }
