@@ -15,6 +15,7 @@
 #include "story/StoryModules.h"
 #include "story/WorldMapChapterFrontView.h"
 #include "story/WorldMapChapterView.h"
+#include "ui/ShopServices.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ TEST_F(ChapterViewTest, AfterAFightAgainAndASecondWinTheStageTheFirstWinOpenedIs
 // Stage 9 won (stage 10 opened), then fight again with too little energy: the retry is refused. The map
 // is not left stale: it plays what the win opened, and later returns play their records too.
 TEST_F(ChapterViewTest, ARefusedFightAgainLeavesTheMapPlayingItsRecords) {
+  CEnergyManager::install(nullptr);  // the energy purchase that a refusal for want of energy offers: recorded
   open(1, progress(1, 9, {3, 3, 3, 3, 3, 3, 3, 3, 0}));
   pushNewLevel(newRecord(1, 9, 1, false));
   pushNewLevel(newRecord(1, 10, 0, true));
