@@ -197,6 +197,8 @@ void WorldMapView::startGuide2_4() { enterTutorialBattle(2); }
 
 void WorldMapView::enterTutorialBattle(int level) {
   UmengameManager::Event("EVENT_REG_ENTERBATTLE");
+  // Away in the battle: the map's reappearance when it ends redraws nothing; its continuation goes on.
+  _isBackFromBattle = true;
   std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
   rt::Value callback = rt::Value::function([me, level](const rt::ValueList&) {
     if (auto v = me.lock()) level == 1 ? v->overGuide2_2() : v->overGuide2_4();
@@ -212,7 +214,10 @@ void WorldMapView::overGuide2_2() {
   GuideService::inst()->nextGuide("guide2");
   std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
   RewardBoxBigCard::popWithData(GUIDE1_CARD, [me] {
-    if (auto v = me.lock()) v->startGuide();
+    auto v = me.lock();
+    if (!v) return;
+    v->_isBackFromBattle = false;
+    v->startGuide();
   });
 }
 
@@ -220,6 +225,7 @@ void WorldMapView::overGuide2_4() {
   UmengameManager::Event("EVENT_TUTORIAL_C12PASS");
   UmengameManager::Event("EVENT_BATTLE_GUIDE_2_9");
   GuideService::inst()->nextGuide("guide2");
+  _isBackFromBattle = false;
   startGuide();
 }
 

@@ -60,7 +60,8 @@ class WorldMapView : public VFlashLayer {
   virtual void startGuide();
   // The first tutorial battle ("EVENT_REG_ENTERBATTLE", "CModuleBattleGuide" with level 1); when it
   // is over: its analytics, the next "guide2" step, the big-card box of GUIDE1_CARD, and once that is
-  // closed startGuide again.
+  // closed startGuide again. From the entry to that point _isBackFromBattle holds (the map's return to
+  // the stage redraws nothing); the same for the second battle up to its continuation.
   void startGuide2_2();
   void overGuide2_2();
   // The second tutorial battle (level 2); when it is over: its analytics, the next "guide2" step, then

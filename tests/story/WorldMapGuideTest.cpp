@@ -131,8 +131,12 @@ TEST_F(WorldMapGuideTest, TheDirectVariantPlaysBothTutorialBattlesAtStepsTwoAndF
   ASSERT_TRUE(first.isFunction());
   EXPECT_TRUE(chapter->entered.empty());
   // Battle 1 over: step 2 kept at once, the big-card box of the battle's card; the box closed goes on.
+  // The map coming back to the stage meanwhile (the battle's scene gone) starts nothing.
   session->sent.clear();
   first.call();
+  advance(10);
+  rt::Event back(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back);
   advance(10);
   EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
   EXPECT_EQ(step("guide2"), 2);
@@ -152,7 +156,11 @@ TEST_F(WorldMapGuideTest, TheDirectVariantPlaysBothTutorialBattlesAtStepsTwoAndF
   rt::Value second = battle->entered[1].get("callback");
   ASSERT_TRUE(second.isFunction());
   EXPECT_TRUE(chapter->entered.empty());
-  // Battle 2 over: step 4, then 5 with the bounty task, 6, and chapter 1.
+  // Battle 2 over: step 4, then 5 with the bounty task, 6, and chapter 1; its return to the stage before
+  // that started nothing.
+  rt::Event back2(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back2);
+  EXPECT_EQ(battle->entered.size(), 2u);
   session->sent.clear();
   second.call();
   advance(10);
