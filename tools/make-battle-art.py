@@ -2,10 +2,11 @@
 """Writes the battle's sample art sources: content/art/battle_gate.json and content/art/battle_normal.json.
 
 battle_gate: the versus gate "mc_gateopen" (52 frames: two doors close from frame 0 to 28, stay shut
-on 28 and open again up to 50), the end clips "mc_gatewin" and "mc_gatefail" (66 frames), the life tip
-"mc_lifeTip", the cross-server marker "spr_kuafu" and the stamps "img_passed" / "img_notpassed". Every
-child the gates read is named. battle_normal: the digits "img_num_0" .. "img_num_9", each its own colour,
-and the table overlay "spr_battle_normal" with its nine buttons.
+on 28 and open again up to 50), the end clips "mc_gatewin" and "mc_gatefail" (121 frames, 0 to 120: the
+tutorial gates stop at 90, the prologue's at 120), the life tip "mc_lifeTip", the cross-server marker
+"spr_kuafu" and the stamps "img_passed" / "img_notpassed". Every child the gates read is named.
+battle_normal: the digits "img_num_0" .. "img_num_9", each its own colour, and the table overlay
+"spr_battle_normal" with its nine buttons (other tools add the rest of battle_normal.json after it).
 
 Run from the repository root: python3 tools/make-battle-art.py
 """
@@ -114,7 +115,7 @@ gate["mc"]["mc_gateopen"] = clip(frames, objects)
 for name, bg, banner in (("mc_gatewin", "img_win_bg", "img_win_banner"),
                          ("mc_gatefail", "img_fail_bg", "img_fail_banner")):
     frames = []
-    for f in range(66):
+    for f in range(121):
         grow = min(1, f / 12)
         frames.append([
             frame_rec(bg, "img", 0, 0, "bg", alpha=grow, scale=4),

@@ -129,6 +129,8 @@ RoleInitStep2View::RoleInitStep2View(std::shared_ptr<fl::MovieClip> ui)
   _codeKuang = child<fl::DisplayObject>(_ui, "yqmKuang");
   for (const auto& tf : {_nameTxt, _signatureTxt, _codeTxt, _tipTxt})
     if (tf) CFontUtils::setEmbeddedFonts(tf);
+  // The player may type a name of their own over the offered one.
+  if (_nameTxt) _nameTxt->setType("input");
   if (_signatureTxt) _signatureTxt->setText(textOf("ROLE_INIT_6"));
   if (_codeTxt) _codeTxt->setText(textOf("ROLE_INIT_2"));
   setShown(_tipTxt, false);

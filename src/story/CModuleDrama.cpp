@@ -34,6 +34,10 @@ void CModuleDrama::onModuleUILoaded(unsigned entry) {
     above = scene->aboveLayer();
   else
     above = VFlashRootNode::o()->aboveLayer();
+  // The player takes taps on that layer while it plays; the layer gets back what it had when it goes.
+  _layer = above;
+  _layerMouse = above->mouseEnabled();
+  _layerMouseChildren = above->mouseChildren();
   above->setMouseEnabled(true);
   above->setMouseChildren(true);
   above->addChild(_mainView);
@@ -56,6 +60,11 @@ void CModuleDrama::dropView() {
   auto view = std::move(_mainView);
   _mainView = nullptr;
   view->removeFromParent(true);
+  if (auto layer = _layer.lock()) {
+    layer->setMouseEnabled(_layerMouse);
+    layer->setMouseChildren(_layerMouseChildren);
+  }
+  _layer.reset();
 }
 
 void CModuleDrama::onExit(const rt::Value& params) {

@@ -215,13 +215,14 @@ void CModulePrelude::reflashUI() {
 
 void CModulePrelude::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  const uint64_t left = ++_entry;
   CModuleBase::onExit(params);
   rt::Value entered = _params;
   if (auto scene = std::exchange(_mainScence, nullptr)) {
     std::weak_ptr<CModulePrelude> weak = std::static_pointer_cast<CModulePrelude>(shared_from_this());
-    VUXDirector::o()->removeScene(scene, [weak, entered] {
-      if (auto self = weak.lock()) {
+    VUXDirector::o()->removeScene(scene, [weak, entered, left] {
+      // A new entry made meanwhile keeps its own views.
+      if (auto self = weak.lock(); self && self->_entry == left) {
         self->_mainView = nullptr;
         self->_fightView = nullptr;
         self->_movie = nullptr;
@@ -233,5 +234,13 @@ void CModulePrelude::onExit(const rt::Value& params) {
     CToolLog::o()->info("CModulePrelude: left before its scene was up; nothing to remove");
     if (rt::Value cb = entered.get("cb"); cb.isFunction()) cb.call();
   }
-  if (rt::Value callback = entered.get("callback"); callback.isFunction()) callback.call();
+  // The callback runs once the module is marked left (exit, below), so that it finds the prologue left
+  // and may enter it again.
+  _leftCallback = entered.get("callback");
+}
+
+void CModulePrelude::exit(const rt::Value& params) {
+  CModuleBase::exit(params);
+  rt::Value callback = std::exchange(_leftCallback, rt::Value(nullptr));
+  if (callback.isFunction()) callback.call();
 }

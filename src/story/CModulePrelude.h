@@ -12,8 +12,9 @@
 // then a scene of its own with sound. A player who has seen the introduction gets the map at once;
 // otherwise the introduction clip and movie play, then cut-scene 325, whose end marks the introduction
 // seen and builds the map with the (hidden) fight panel above it. Leaving removes the scene, if one was
-// pushed; the removal's end lets the map go and calls cb; callback is called right after asking. Loads
-// that finish after a leave build nothing.
+// pushed; the removal's end lets the map go (unless the module was entered again meanwhile) and calls
+// cb; callback is called right after the module is marked left (the world map's tutorial then enters an
+// unfinished prologue anew). Loads that finish after a leave build nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "kernel/CModuleBase.h"
+#include "rt/Value.h"
 
 class PreludeFightView;
 class PreludeMainView;
@@ -62,6 +64,9 @@ class CModulePrelude : public CModuleBase {
   const std::shared_ptr<fl::MovieClip>& descClip() const { return _desc; }
   const std::vector<std::string>& uiList() const { return _uiList; }
 
+ public:
+  void exit(const rt::Value& params = nullptr) override;
+
  protected:
   void onEnter(const rt::Value& params) override;
   void onExit(const rt::Value& params) override;
@@ -79,6 +84,8 @@ class CModulePrelude : public CModuleBase {
   std::shared_ptr<SwfMovieClip> _movie;
   std::shared_ptr<fl::MovieClip> _desc;
   uint64_t _entry = 0;
+  // The entry's callback, from its leaving until exit has marked the module left.
+  rt::Value _leftCallback = nullptr;
 };
 
 class CDataPrelude : public CDataModuleBase {

@@ -8,6 +8,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "startup/HomeNeighbours.h"
 #include "story/StoryData.h"
 #include "story/WorldMapView.h"
@@ -63,6 +64,7 @@ void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned e
   CEngine::exitModule(story::OVERLAY);
   if (_mainView) _mainView->setVisible(GuideService::inst()->isGuide("guide3", 1));
   if (reply.isObject() && reply.get("errcode").truthy()) {
+    CToolLog::o()->warn("CModuleWorldMap: the progress was refused: " + rt::JSON::stringify(reply));
     rt::Value msg = reply.get("errmsg");
     CEngine::exitModule(NAME);
     MessageBox::popWithData(msg.isNullish() ? rt::Value("") : rt::Value(msg.toString()), nullptr, false);

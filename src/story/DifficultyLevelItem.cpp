@@ -14,6 +14,7 @@
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "startup/GuideManager.h"
+#include "startup/StoryEvent.h"
 #include "story/StoryData.h"
 #include "ui/CInteractiveObjUtils.h"
 
@@ -23,18 +24,27 @@ std::string stageRowId(int chapter, int level, int difficulty) {
   return std::to_string(chapter) + "_" + std::to_string(level) + "_" + std::to_string(difficulty);
 }
 
-void onChallengeReply(int chapter, int level, int difficulty, const rt::Value& retry, const rt::Value& reply) {
+// A refused fight-again leaves the player on the chapter map: it plays what the last win opened.
+void backToMapAfterRefusedRetry(bool isRetry) {
+  if (isRetry) CEventBus::sharedBus()->dispatchEventWith(StoryEvent::BACK_TO_MAP);
+}
+
+void onChallengeReply(int chapter, int level, int difficulty, bool isRetry, const rt::Value& retry,
+                      const rt::Value& reply) {
   CEngine::exitModule(story::OVERLAY);
   rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(500);
   if (code.truthy()) {
     if (story::cellInt(code) == DifficultyLevelItem::NO_ENERGY) {
+      CToolLog::o()->warn("DifficultyLevelItem: the challenge was refused for want of energy");
       NoMoneyDialog::popNoEnergyDialog();
+      backToMapAfterRefusedRetry(isRetry);
       return;
     }
     CToolLog::o()->warn("DifficultyLevelItem: the challenge was refused: " + rt::JSON::stringify(reply));
     rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
     MessageBox::popWithData(rt::Value(msg.isUndefined() ? std::string() : msg.toString()), nullptr, false);
     CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
+    backToMapAfterRefusedRetry(isRetry);
     return;
   }
   auto guide5 = GuideManager::inst()->getGuideAsset("guide5");
@@ -120,15 +130,16 @@ void DifficultyLevelItem::onDispose() {
   if (_main) _main->removeEventListener(fl::MouseEvent::CLICK, _onChallenge);
 }
 
-rt::Value DifficultyLevelItem::requestFunction(int chapter, int level, int difficulty) {
-  return rt::Value::function([chapter, level, difficulty](const rt::ValueList&) {
+rt::Value DifficultyLevelItem::requestFunction(int chapter, int level, int difficulty, bool isRetry) {
+  return rt::Value::function([chapter, level, difficulty, isRetry](const rt::ValueList&) {
     CEngine::enterModule(story::OVERLAY);
     CRemoteCall::o()->request(
         CHALLENGE_ROUTE,
         rt::Value::object({{"chapterId", chapter}, {"levelId", level}, {"hardType", difficulty}}),
-        CRemoteCall::Action([chapter, level, difficulty](const rt::Value& reply) {
+        CRemoteCall::Action([chapter, level, difficulty, isRetry](const rt::Value& reply) {
           // The battle's retry: a request function of the same three values.
-          onChallengeReply(chapter, level, difficulty, requestFunction(chapter, level, difficulty), reply);
+          onChallengeReply(chapter, level, difficulty, isRetry, requestFunction(chapter, level, difficulty, true),
+                           reply);
         }));
     return rt::Value();
   });

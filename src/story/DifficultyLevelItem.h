@@ -43,8 +43,10 @@ class DifficultyLevelItem : public VFlashNode {
   // Ends the tutorial step "guide3" (its answer hides the pointing hand).
   void overGuide3_2();
 
-  // The request function of a press for the three values: each call sends the challenge again.
-  static rt::Value requestFunction(int chapter, int level, int difficulty);
+  // The request function of a press for the three values: each call sends the challenge again. The
+  // battle's retry is the same function marked as a retry: refused, it sends "back_to_map" (the player
+  // stays on the chapter map, which then plays what the last win opened).
+  static rt::Value requestFunction(int chapter, int level, int difficulty, bool isRetry = false);
 
  protected:
   void onInitialize() override;

@@ -288,13 +288,38 @@ void WorldMapChapterView::onUpdatedStoryData(const rt::Value& storyData) {
 }
 
 void WorldMapChapterView::refreshUI() {
-  if (_disposed || BattleAccountFlags::isChallengeAgine()) return;
+  if (_disposed) return;
+  if (BattleAccountFlags::isChallengeAgine()) {
+    // The fight-again choice's own return: skipped once. Whatever becomes of the retry (a result screen,
+    // a refusal, an abandoned battle), the next return plays the queue.
+    BattleAccountFlags::isChallengeAgine(false);
+    return;
+  }
   if (_updatedLevelArr.size() == 0) {
     startGuide();
     return;
   }
   _isRefreshUI = true;
   lockInteractive();
+  // A stage won again (after a fight-again) keeps one passed record: its latest, in the place of its
+  // first, so that the stage an earlier win opened still comes second.
+  {
+    auto isNew = [](const rt::Value& r) { return r.get("isNew").toString() == "1"; };
+    rt::Value kept = rt::Value::array();
+    for (const auto& record : _updatedLevelArr.items()) {
+      bool replaced = false;
+      for (size_t j = 0; j < kept.size() && !replaced && !isNew(record); ++j) {
+        rt::Value earlier = kept[j];
+        if (!isNew(earlier) && story::cellInt(earlier.get("mapStageId")) == story::cellInt(record.get("mapStageId")) &&
+            story::cellInt(earlier.get("stageLevelId")) == story::cellInt(record.get("stageLevelId"))) {
+          kept.setAt(j, record);
+          replaced = true;
+        }
+      }
+      if (!replaced) kept.push(record);
+    }
+    _updatedLevelArr = kept;
+  }
   // The newest opened stage goes last.
   for (size_t i = _updatedLevelArr.size(); i-- > 0;) {
     if (_updatedLevelArr[i].get("isNew").toString() != "1") continue;

@@ -6,8 +6,9 @@
 // and income. A chapter without progress records shows no node and no hero and starts no guide (logged).
 //
 // Stage updates. "storyNewLevel" pushes only queue their record (and update the figures). On
-// "back_to_map" (not after a fight-again choice) the first record plays its new star; a second one is the
-// stage it opened: a share prompt for a passed chapter, the tower and dig openings, then either
+// "back_to_map" (the one return of a fight-again choice is skipped; the next plays the queue) the first
+// record plays its new star (a stage won twice keeps its latest record in its first place); a second one
+// is the stage it opened: a share prompt for a passed chapter, the tower and dig openings, then either
 // "worldmap_move_hero" (another chapter) or the walk: the map centres the new node, the node fades in
 // while the path draws, and the hero walks there; the map is locked throughout. A record naming a stage
 // without a node is kept but not animated; a walk to a stage without a hero row is skipped (logged) and

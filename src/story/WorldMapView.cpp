@@ -17,6 +17,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CToolLog.h"
+#include "rewards/RewardBoxBigCard.h"
 #include "startup/GameInitServices.h"
 #include "startup/GuideManager.h"
 #include "startup/TipEffectManager.h"
@@ -165,8 +166,19 @@ void WorldMapView::startGuide() {
     CEngine::enterModule(CModules::PRELUDE, rt::Value::object({{"callback", again}}));
     return;
   }
-  for (int k = 1; k <= 4; ++k)
-    if (!guides->isGuide("guide2", k)) guides->nextGuide("guide2");
+  for (int k = 1; k <= 4; ++k) {
+    if (guides->isGuide("guide2", k)) continue;
+    // Steps 2 and 4 are the two tutorial battles; each goes on with this tutorial when it is over.
+    if (k == 2) {
+      startGuide2_2();
+      return;
+    }
+    if (k == 4) {
+      startGuide2_4();
+      return;
+    }
+    guides->nextGuide("guide2");
+  }
   if (!guides->isGuide("guide2", 5)) {
     guides->nextGuide("guide2");
     if (auto task = taskModule()) task->giveQISHITask(nullptr);
@@ -177,6 +189,44 @@ void WorldMapView::startGuide() {
     guides->nextGuide("guide2");
   }
   CEngine::enterModule(CModules::STORY_CHAPTER, rt::Value::object({{"chapterId", 1}}));
+}
+
+void WorldMapView::startGuide2_2() { enterTutorialBattle(1); }
+
+void WorldMapView::startGuide2_4() { enterTutorialBattle(2); }
+
+void WorldMapView::enterTutorialBattle(int level) {
+  UmengameManager::Event("EVENT_REG_ENTERBATTLE");
+  // Away in the battle: the map's reappearance when it ends redraws nothing; its continuation goes on.
+  _isBackFromBattle = true;
+  std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
+  rt::Value callback = rt::Value::function([me, level](const rt::ValueList&) {
+    if (auto v = me.lock()) level == 1 ? v->overGuide2_2() : v->overGuide2_4();
+    return rt::Value();
+  });
+  CEngine::enterModule(TUTORIAL_BATTLE, rt::Value::object({{"level", level}, {"callback", callback}}));
+}
+
+void WorldMapView::overGuide2_2() {
+  UmengameManager::Event("EVENT_TUTORIAL_C11PASS");
+  UmengameManager::Event("EVENT_BATTLE_GUIDE_1_11");
+  // The step is kept at once; the tutorial goes on when the reward box is closed.
+  GuideService::inst()->nextGuide("guide2");
+  std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
+  RewardBoxBigCard::popWithData(GUIDE1_CARD, [me] {
+    auto v = me.lock();
+    if (!v) return;
+    v->_isBackFromBattle = false;
+    v->startGuide();
+  });
+}
+
+void WorldMapView::overGuide2_4() {
+  UmengameManager::Event("EVENT_TUTORIAL_C12PASS");
+  UmengameManager::Event("EVENT_BATTLE_GUIDE_2_9");
+  GuideService::inst()->nextGuide("guide2");
+  _isBackFromBattle = false;
+  startGuide();
 }
 
 void WorldMapView::overGuide2_5() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class WorldMapView : public VFlashLayer {
   static constexpr uint32_t RED = 0xEF0302;
   static constexpr uint32_t WHITE = 0xFFFFFF;
   static constexpr const char* MOVE_HERO_EVENT = "worldmap_move_hero";
+  static constexpr const char* TUTORIAL_BATTLE = "CModuleBattleGuide";
+  // The card the first tutorial battle puts in the player's hand, shown in the box after that battle.
+  static constexpr uint32_t GUIDE1_CARD = 80003;
 
   explicit WorldMapView(std::shared_ptr<fl::MovieClip> ui = nullptr);
 
@@ -50,9 +54,20 @@ class WorldMapView : public VFlashLayer {
   // The world map's stretch of the tutorial, run first in every redraw: shows the view from "guide3"
   // step 1 on; with "xdataDic" guidetype 1 it sends a player who has not finished the prologue into it
   // (the prologue calls startGuide again when left), else runs the task step or the pointing step of
-  // "guide2"; any other guidetype moves "guide2" to 6 (the bounty task on the way) and enters chapter 1
-  // until "guide3" has started.
+  // "guide2"; any other guidetype moves "guide2" to 6 and enters chapter 1 until "guide3" has started:
+  // step 2 is the first tutorial battle and step 4 the second (each battle's end goes on with this
+  // script), step 5 hands out the bounty task.
   virtual void startGuide();
+  // The first tutorial battle ("EVENT_REG_ENTERBATTLE", "CModuleBattleGuide" with level 1); when it
+  // is over: its analytics, the next "guide2" step, the big-card box of GUIDE1_CARD, and once that is
+  // closed startGuide again. From the entry to that point _isBackFromBattle holds (the map's return to
+  // the stage redraws nothing); the same for the second battle up to its continuation.
+  void startGuide2_2();
+  void overGuide2_2();
+  // The second tutorial battle (level 2); when it is over: its analytics, the next "guide2" step, then
+  // startGuide again.
+  void startGuide2_4();
+  void overGuide2_4();
   // The task step: draws, hands out the first bounty task, fetches and shows the tasks, then the next
   // "guide2" step and the pointing step.
   void startGuide2_5() { overGuide2_5(); }
@@ -82,6 +97,7 @@ class WorldMapView : public VFlashLayer {
  private:
   void initUI();
   void initListeners();
+  void enterTutorialBattle(int level);
   void showLocked();
   void onChapterTap(const std::shared_ptr<fl::DisplayObject>& target, size_t prefix, bool guideStep);
   void onCloseBtnClicked(rt::Event&);

@@ -38,6 +38,13 @@ class PreludeRunTest : public ClientRunTest {
     for (const auto& p : all.items()) n += p["route"].toString() == route;
     return n;
   }
+  // The white points (the dialogue's text colour) of a rectangle, every second point.
+  static int whiteIn(const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2) n += (b.getPixel(x, y) & 0xF0F0F0) == 0xF0F0F0;
+    return n;
+  }
   static bool grey(uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return std::abs(r - g) <= 2 && std::abs(g - b) <= 2;
@@ -71,8 +78,11 @@ const std::string kLevelSixFight = kLine + " --at +800:tap:363,467" + allSoldier
 
 TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelsOneAndTwo) {
   ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
-                                   " --screenshot on:g1:" + shot("map") + " --at +1500:tap:g1 --screenshot +2500:" +
-                                   shot("panel") + " --at +100:tap:fightBtn" + kLine + " --screenshot +400:" + shot("point1") +
+                                   // The introduction's cut-scene line, read and tapped away.
+                                   " --screenshot on:DramaDialogView2:" + shot("intro0") + " --screenshot +1000:" +
+                                   shot("intro") + " --at +100:tap:480,600" +
+                                   " --screenshot on:g1:" + shot("map") + " --at +1500:tap:g1" + kLine +
+                                   " --screenshot +2500:" + shot("panel") + " --at +100:tap:fightBtn" + kLine + " --screenshot +400:" + shot("point1") +
                                    " --at +400:tap:129,467" + kLine + " --screenshot +400:" + shot("click3") +
                                    " --at +400:tap:480,320" + kLine + " --screenshot +400:" + shot("point2") +
                                    " --at +400:tap:startFightButton" + kLine + " --at +800:tap:363,467" +
@@ -82,7 +92,7 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
                                    // Level 2: its round line, the first card, the soldier line; the start
                                    // refused below all soldiers; all soldiers: the start line and its click
                                    // guide; the fight; round 2 the same without the introductions; the gate.
-                                   " --at +100:tap:g2 --at +2500:tap:fightBtn" + kLine + " --at +400:tap:129,467" + kLine +
+                                   " --at +100:tap:g2" + kLine + " --at +2500:tap:fightBtn" + kLine + " --at +400:tap:129,467" + kLine +
                                    " --at +400:tap:startFightButton --screenshot +400:" + shot("refused") + allSoldiers() +
                                    kLine + " --at +400:tap:480,320 --screenshot +400:" + shot("start2") +
                                    " --at +100:tap:startFightButton" + kLine + " --at +800:tap:363,467" + allSoldiers() +
@@ -114,8 +124,13 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   }
   EXPECT_GT(band, 0);
   EXPECT_GT(ground, 0);
-  // Cut-scene 325, then the map: level 1 open in its colour, the others grey; level 6's flag grey.
+  // Cut-scene 325 shows its line (white text on its panel), then the map: level 1 open in its colour,
+  // the others grey; level 6's flag grey.
   EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos);
+  auto intro = fl::BitmapData::loadPng(shot("intro"));
+  ASSERT_TRUE(intro);
+  EXPECT_GT(whiteIn(*intro, 60, 490, 900, 610), 20) << "the line's text";
+  EXPECT_EQ(out.find("DramaMainUI: no line"), std::string::npos) << out;
   EXPECT_EQ(map->getPixel(180, 487), kPreludePlate1) << std::hex << map->getPixel(180, 487);
   EXPECT_EQ(map->getPixel(120, 487), kGuideHand) << "the pointing hand on level 1";
   EXPECT_TRUE(grey(map->getPixel(300, 357))) << std::hex << map->getPixel(300, 357);
@@ -136,8 +151,11 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
 }
 
 TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne) {
-  ASSERT_EQ(run("prologue-5", "--screenshot on:g6:" + shot("map6") + " --at +1500:tap:g6 --at +2500:tap:fightBtn" + kLevelSixFight +
-                              " --at on:backToHallBtn:tap:backToHallBtn"
+  ASSERT_EQ(run("prologue-5", "--screenshot on:g6:" + shot("map6") + " --at +1500:tap:g6" + kLine +
+                              " --at +2500:tap:fightBtn" + kLevelSixFight + " --at on:backToHallBtn:tap:backToHallBtn" +
+                              // Back on the map the closing cut-scene's line, read and tapped away.
+                              " --screenshot on:DramaDialogView2:" + shot("closing0") + " --screenshot +1000:" +
+                              shot("closing") + " --at +100:tap:480,600"
                               " --screenshot on:stageMC1:" + shot("world") + " --at +3000:tap:stageMC1"
                               " --at on:CModuleBattle:close"),
             0)
@@ -159,8 +177,9 @@ TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne
   }
   EXPECT_EQ(out.find("进入模块 CModuleDifficultChoose"), std::string::npos) << out;
   EXPECT_NE(out.find("进入模块 CModuleBattle\n", left), std::string::npos) << out;
-  auto world = fl::BitmapData::loadPng(shot("world"));
-  ASSERT_TRUE(world);
+  auto world = fl::BitmapData::loadPng(shot("world")), closing = fl::BitmapData::loadPng(shot("closing"));
+  ASSERT_TRUE(world && closing);
+  EXPECT_GT(whiteIn(*closing, 60, 490, 900, 610), 20) << "the closing line's text";
   // The world map shows (chapter 1's marker in its colour).
   EXPECT_EQ(world->getPixel(100, 110), 0xE05040u) << std::hex << world->getPixel(100, 110);
 }

@@ -69,7 +69,11 @@ TEST_F(EndGateTest, FrameEventsComeOnceInOrderAndTheGateHandsOverOnTheTurnAfterI
   ASSERT_TRUE(gate->stamp());
   EXPECT_DOUBLE_EQ(gate->stamp()->x(), 376.6);
   EXPECT_EQ(closed, 0);
-  frames(5);
+  // The clip's frames after the stamp's (66 frames have run), then its end.
+  const int rest = gate->contentMovieClip()->totalFrames() - 66;
+  if (rest > 2) frames(rest - 2);
+  EXPECT_EQ(closed, 0);
+  frames(7);
   EXPECT_EQ(closed, 1);
   frames(40);
   EXPECT_EQ(closed, 1);

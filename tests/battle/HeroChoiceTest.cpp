@@ -9,6 +9,7 @@
 #include "data/GuideService.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
+#include "kernel/CToolLanguage.h"
 #include "tutorial/CModuleChooseHero.h"
 #include "tutorial/ChooseHeroView.h"
 #include "ui/VFlashRootNode.h"
@@ -152,6 +153,56 @@ TEST_F(HeroChoiceTest, AnEmptyErrMsgSucceedsAndAnErrorTextOrAChannelFailureKeeps
   }
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(stillShown) << "cb comes after the pop, the view dropped";
+}
+
+// A hero list that cannot be had is no dead end: the failure text shows (logged) and its confirm asks
+// again; the screen comes with the first good list.
+TEST_F(HeroChoiceTest, AFailedOrMalformedHeroListShowsTheFailureAndAsksAgain) {
+  struct Case {
+    const char* reply;
+    const char* text;
+  } cases[] = {{R"({"errcode": 500, "errmsg": "服务器忙"})", "服务器忙"},
+               {R"({"errcode": 202})", nullptr},
+               {R"({"heroList": "abc"})", nullptr},
+               {R"({"heroList": []})", nullptr}};
+  const std::string connectFail = CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    size_t scenes = sceneCount();
+    lines.clear();
+    CEngine::enterModule("CModuleChooseHero");
+    for (int i = 0; i < 200 && sentCount(CModuleChooseHero::ENTER_ROUTE) == 0; ++i) frame();
+    ASSERT_TRUE(answer(CModuleChooseHero::ENTER_ROUTE, rt::JSON::parse(c.reply)));
+    frames(3);
+    EXPECT_EQ(sceneCount(), scenes) << "no screen of empty faces";
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    ASSERT_EQ(boxes(), 1u);
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    std::shared_ptr<MessageBox> box;
+    for (int i = 0; i < layer->numChildren() && !box; ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed()) box = m;
+    ASSERT_TRUE(box);
+    auto msg = box->content() ? box->content()->getChild<fl::TextField>("msg") : nullptr;
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->text(), c.text ? std::string(c.text) : connectFail);
+    bool warned = false;
+    for (const auto& m : messages()) warned = warned || m.rfind("CModuleChooseHero: the hero list", 0) == 0;
+    EXPECT_TRUE(warned);
+    // The box's confirm asks again; a good list then shows the screen.
+    session->sent.clear();
+    box->close();
+    frames(3);
+    EXPECT_EQ(sentCount(CModuleChooseHero::ENTER_ROUTE), 1u);
+    EXPECT_TRUE(entered("CModuleNetworkLoading"));
+    ASSERT_TRUE(answer(CModuleChooseHero::ENTER_ROUTE, rt::JSON::parse(kFour)));
+    frames(3);
+    EXPECT_EQ(sceneCount(), scenes + 1);
+    ASSERT_TRUE(view());
+    EXPECT_EQ(shown(), "1011 10011 10021 B");
+    CEngine::exitModule("CModuleChooseHero");
+    frames(3);
+    session->sent.clear();
+  }
 }
 
 TEST_F(HeroChoiceTest, LeavingWithoutCbClosesTheScreenAndALeaveWhileNotEnteredDoesNothing) {

@@ -71,15 +71,23 @@ TEST_F(PreludeGateTest, AWinPlaysTheLevelsClosingDramaThenCloses) {
     size_t before = drama->entries().size();
     show(c.level, c.win);
     ASSERT_TRUE(gate->contentMovieClip());
-    int total = gate->contentMovieClip()->totalFrames();
-    frames(total + 5);
+    // The sample clip runs past the closing frame (120): a win stops there and plays the drama.
+    ASSERT_GT(gate->contentMovieClip()->totalFrames(), beforeguide::GuideGateEndView::CLOSING_FRAME);
+    frames(beforeguide::GuideGateEndView::CLOSING_FRAME - 10);
+    EXPECT_EQ(drama->entries().size(), before) << "not before the closing frame";
+    frames(15);
     if (c.win) {
+      EXPECT_EQ(gate->contentMovieClip()->currentFrame(), beforeguide::GuideGateEndView::CLOSING_FRAME);
+      frames(10);  // less than the stand-in drama's time
+      EXPECT_EQ(gate->contentMovieClip()->currentFrame(), beforeguide::GuideGateEndView::CLOSING_FRAME)
+          << "stopped there";
       ASSERT_EQ(drama->entries().size(), before + 1) << "once";
       EXPECT_EQ(drama->entries().back()["dramaID"].toInt(), c.dramaId);
       EXPECT_EQ(closed, 0) << "not before the drama ends";
       advance(DramaStandIn::standInMs() + 50);
       EXPECT_EQ(drama->entries().size(), before + 1);
     } else {
+      frames(gate->contentMovieClip()->totalFrames());
       EXPECT_EQ(drama->entries().size(), before);
     }
     EXPECT_EQ(clickGuideUp(), c.clickGuide);

@@ -1,5 +1,5 @@
-// The first tutorial battle's end gate: its titles, its closing tip (once, also for a clip shorter than
-// the tip's frame) and its closing only on the tip's tap.
+// The first tutorial battle's end gate: its titles, its closing tip (once, at the clip's stop on the tip's
+// frame, or at the end of a clip shorter than that) and its closing only on the tip's tap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,22 +64,27 @@ class TutorialGateTest : public FlowTest {
   int closed = 0;
 };
 
-TEST_F(TutorialGateTest, AClipShorterThanTheTipsFrameShowsTheTipOnceAtItsEndAndOnlyTheTapCloses) {
+TEST_F(TutorialGateTest, TheClipStopsAtTheTipsFrameShowsTheTipOnceAndOnlyTheTapCloses) {
   for (bool win : {true, false}) {
     SCOPED_TRACE(win ? "win" : "loss");
     std::filesystem::remove(dir / "analytics.jsonl");
     closed = 0;
     show(win);
     ASSERT_TRUE(gate->contentMovieClip());
-    ASSERT_LT(gate->contentMovieClip()->totalFrames(), BattleGuideGateEndView::TIP_FRAME);
+    // The sample clip runs past the tip's frame (frame 90), so the stop there is what shows the tip.
+    ASSERT_GT(gate->contentMovieClip()->totalFrames(), 91);
     EXPECT_EQ(title("myPanel"), "王国之壁");
     EXPECT_EQ(title("oppoPanel"), "大嘴");
+    frames(80);
     EXPECT_FALSE(tipUp());
-    frames(gate->contentMovieClip()->totalFrames() + 2);
+    EXPECT_EQ(tips(), 0u);
+    frames(15);
     EXPECT_TRUE(tipUp());
     EXPECT_TRUE(tip()->mouseEnabled());
-    gate->_onPlayEnd();  // a second end shows nothing more
+    EXPECT_EQ(gate->contentMovieClip()->currentFrame(), 90);
     frames(60);
+    EXPECT_EQ(gate->contentMovieClip()->currentFrame(), 90) << "the clip stays stopped at the tip's frame";
+    gate->_onPlayEnd();  // a later end shows nothing more
     EXPECT_EQ(tips(), 1u);
     EXPECT_EQ(closed, 0) << "the gate waits for the tip's tap";
     fl::MouseEvent click(fl::MouseEvent::CLICK);
@@ -91,6 +96,20 @@ TEST_F(TutorialGateTest, AClipShorterThanTheTipsFrameShowsTheTipOnceAtItsEndAndO
     EXPECT_EQ(closed, 1);
     gate->removeFromParent(true);
   }
+}
+
+TEST_F(TutorialGateTest, AClipThatEndsBeforeTheTipsFrameShowsTheTipOnceAtItsEnd) {
+  show(true);
+  frames(10);
+  ASSERT_FALSE(tipUp());
+  gate->_onPlayEnd();  // the end of a clip shorter than the tip's frame
+  EXPECT_TRUE(tipUp());
+  frames(100);
+  EXPECT_EQ(tips(), 1u);
+  EXPECT_EQ(closed, 0);
+  fl::MouseEvent click(fl::MouseEvent::CLICK);
+  tip()->dispatchEvent(click);
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(TutorialGateTest, ATipStillUpWhenTheGateGoesLeavesWithItAndTakesNoTap) {

@@ -11,12 +11,14 @@
 #include "artlib/SwfMovieClip.h"
 #include "artlib/SwfSprite.h"
 #include "extensions/Umengame.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 #include "extensions/UmengameManager.h"
 #include "gpu/TextField.h"
 #include "assets/CClass.h"
 #include "fl/MovieClip.h"
 #include "support/GuideProbe.h"
+#include "support/Pointer.h"
 #include "tutorial/BattleGateGuideView.h"
 #include "tutorial/BattleGuideController.h"
 #include "tutorial/BattleGuideController2.h"
@@ -292,6 +294,42 @@ TEST_F(TutorialRunTest, TheSecondTutorialTakesTheRightCardsPlaysTwoRoundsAndEnds
     expected.push_back("event [\"EVENT_BATTLE_GUIDE_2_" + std::to_string(step) + "\"]");
   expected.push_back(R"(finishLevel ["0-2"])");
   EXPECT_EQ(tutorialAnalytics(), expected);
+  EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
+}
+
+// The second tutorial's round-1 fight plays the battle movie under the guide's lock; its skip hint comes
+// after 3 s, and a tap on it ends the movie there as in any battle. The lock is back after the movie.
+TEST_F(TutorialRunTest, TheSecondTutorialsMovieIsSkippedByATapOnItsHint) {
+  // The battle movie is on (the player's setting).
+  if (!CEngine::getData("CSystemSetting").isObject()) CEngine::enterDataModule("CSystemSetting");
+  rt::Value settings = CEngine::getData("CSystemSetting");
+  ASSERT_TRUE(settings.isObject());
+  settings.set("animation", true);
+  CEngine::setData("CSystemSetting", settings);
+  CEngine::enterModule("CModuleBattleGuide", rt::Value::object({{"level", 2}}));
+  ASSERT_TRUE(until([&] {
+    return guideReady()->currentView() && clipState(guideReady()->currentView(), "battleGuide2") == "1 table";
+  })) << trace->text();
+  auto view = std::dynamic_pointer_cast<BattleGuideView2>(guideReady()->currentView());
+  ASSERT_TRUE(view);
+  view->myCardViewList().at(1)->sBattleCardView()->dispatchEventWith(gpu::Event::TRIGGERED);
+  click(view->chooseNumPanel()->getChildByName("startFightButton"));
+  ASSERT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  ASSERT_TRUE(until([&] { return entered("CModuleBattleMovie"); })) << trace->text();
+  const double entered0 = rt::Loop::main().now();
+  lockstep->advance(3500);  // the hint shows after 3 s
+  ASSERT_TRUE(entered("CModuleBattleMovie")) << "the movie still plays";
+  // A finger's tap on the hint: pressed, held a frame, released.
+  press(450, 470);
+  lockstep->advance(40);
+  release(450, 470);
+  lockstep->advance(200);
+  EXPECT_FALSE(entered("CModuleBattleMovie")) << "skipped after " << rt::Loop::main().now() - entered0 << " ms";
+  // The table again under the guide's lock; round 2 then comes as usual.
+  ASSERT_TRUE(until([&] { return !entered("CModuleBattleMovie"); }));
+  lockstep->advance(100);
+  EXPECT_EQ(lockState(), "locked 561.95 574.40 107.00 53.00");
+  ASSERT_TRUE(until([&] { return clipState(view, "battleGuide2") == "4 table"; })) << trace->text();
   EXPECT_TRUE(uncaught.empty()) << (uncaught.empty() ? "" : uncaught.front());
 }
 

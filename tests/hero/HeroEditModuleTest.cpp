@@ -90,6 +90,27 @@ TEST_F(HeroTest, AHeroReplyWithoutItsRecordLeavesWithTheConnectionFailureText) {
   }
 }
 
+TEST_F(HeroTest, LeavingAfterAFailedEntryPopsNoSceneOfAnotherScreen) {
+  // The screen that entered the editor has a scene of its own above the base.
+  auto caller = std::make_shared<VFlashLayerScene>();
+  VUXDirector::o()->pushScene(caller);
+  EntryReplies r;
+  r.hero = rt::Value::object({{"errcode", 203}});
+  openEditor(nullptr, r);
+  advance(1000);
+  ASSERT_EQ(editor()->view(), nullptr);
+  CEngine::exitModule("CModuleHeroCardEdit");
+  advance(1000);
+  EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(caller));
+  // A complete entry after it still pops its own scene, once.
+  openEditor();
+  ASSERT_NE(editor()->view(), nullptr);
+  EXPECT_NE(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(caller));
+  CEngine::exitModule("CModuleHeroCardEdit");
+  advance(1000);
+  EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(caller));
+}
+
 TEST_F(HeroTest, TheFreeResetCountFollowsTheStatusAndCarriesOverBetweenEntries) {
   struct Case {
     rt::Value reply;

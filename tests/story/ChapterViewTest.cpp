@@ -9,11 +9,13 @@
 #include "kernel/CEventBus.h"
 #include "startup/StoryNeighbours.h"
 #include "story/CModuleWorldMapChapter.h"
+#include "story/DifficultyLevelItem.h"
 #include "story/LevelItem.h"
 #include "story/MapScrollContainer.h"
 #include "story/StoryModules.h"
 #include "story/WorldMapChapterFrontView.h"
 #include "story/WorldMapChapterView.h"
+#include "ui/ShopServices.h"
 
 namespace {
 
@@ -240,6 +242,56 @@ TEST_F(ChapterViewTest, OtherQueues) {
     CEngine::exitModule(CModuleWorldMapChapter::NAME);
     advance(50);
   }
+}
+
+// Stage 9 won (stage 10 opened), fought again and won again: the queue holds [9, 10 new, 9]. The stage
+// the first win opened is shown and walked to all the same.
+TEST_F(ChapterViewTest, AfterAFightAgainAndASecondWinTheStageTheFirstWinOpenedIsWalkedTo) {
+  open(1, progress(1, 9, {3, 3, 3, 3, 3, 3, 3, 3, 0}));
+  ASSERT_FALSE(view()->level(10)->visible());
+  pushNewLevel(newRecord(1, 9, 1, false));
+  pushNewLevel(newRecord(1, 10, 0, true));
+  BattleAccountFlags::isChallengeAgine(true);  // the fight-again choice leaves the result screen
+  backToMap();
+  frames(100);
+  EXPECT_FALSE(view()->level(10)->visible()) << "the fight-again return changes nothing";
+  BattleAccountFlags::isChallengeAgine(false);  // the second result screen
+  pushNewLevel(newRecord(1, 9, 2, false));
+  backToMap();
+  frames(900);
+  EXPECT_EQ(view()->level(9)->star(2)->currentFrame(), 15) << "the second win's star";
+  EXPECT_TRUE(view()->level(10)->visible());
+  EXPECT_EQ(view()->level(10)->alpha(), 1);
+  const int stop = StoryHeroAnimConfig::inst()->getHeroAnimConfig(1, 10).get("herostopfps").toInt();
+  EXPECT_EQ(view()->heroMC()->currentFrame(), stop) << "the hero at stage 10";
+  EXPECT_EQ(view()->updatedLevels().size(), 0u);
+  EXPECT_FALSE(view()->isRefreshUI());
+  EXPECT_FALSE(view()->isLockMoveMap());
+}
+
+// Stage 9 won (stage 10 opened), then fight again with too little energy: the retry is refused. The map
+// is not left stale: it plays what the win opened, and later returns play their records too.
+TEST_F(ChapterViewTest, ARefusedFightAgainLeavesTheMapPlayingItsRecords) {
+  CEnergyManager::install(nullptr);  // the energy purchase that a refusal for want of energy offers: recorded
+  open(1, progress(1, 9, {3, 3, 3, 3, 3, 3, 3, 3, 0}));
+  pushNewLevel(newRecord(1, 9, 1, false));
+  pushNewLevel(newRecord(1, 10, 0, true));
+  BattleAccountFlags::isChallengeAgine(true);  // the fight-again choice leaves the result screen
+  backToMap();
+  DifficultyLevelItem::requestFunction(1, 9, 1, true).call({});  // the battle's retry
+  answer(DifficultyLevelItem::CHALLENGE_ROUTE, rt::Value::object({{"errcode", DifficultyLevelItem::NO_ENERGY}}));
+  frames(900);
+  EXPECT_FALSE(BattleAccountFlags::isChallengeAgine());
+  EXPECT_TRUE(view()->level(10)->visible());
+  const int stop = StoryHeroAnimConfig::inst()->getHeroAnimConfig(1, 10).get("herostopfps").toInt();
+  EXPECT_EQ(view()->heroMC()->currentFrame(), stop) << "the hero at stage 10";
+  EXPECT_EQ(view()->updatedLevels().size(), 0u);
+  // A later win's return plays its record.
+  pushNewLevel(newRecord(1, 10, 1, false));
+  backToMap();
+  frames(300);
+  EXPECT_EQ(view()->level(10)->star(1)->currentFrame(), 15);
+  EXPECT_EQ(view()->updatedLevels().size(), 0u);
 }
 
 TEST_F(ChapterViewTest, WalksThatCannotBePlayedEndTheRefreshUnlocked) {

@@ -20,6 +20,9 @@
 #include "story/DramaMainUI.h"
 #include "ui/common/HeadImageLoader.h"
 #include "assets/VUXImageLoader.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
 #include "ui/VUXScene.h"
 
 #include "StoryFixture.h"
@@ -296,6 +299,35 @@ TEST_F(DramaPlayerTest, LeavingTheModuleMidDramaDisposesThePlayerAndItsTimers) {
   EXPECT_NE(player(), p);
   run(5100);
   EXPECT_EQ(shown(), std::vector<std::string>{"2L"});
+}
+
+TEST_F(DramaPlayerTest, TheLayerThePlayerStandsOnGetsItsMouseInputBackAsItWasWhenTheDramaGoes) {
+  table({dramaLine("503", "3", 0, "T_PLAIN", "2"), dramaLine("2", "0", 4, "T_PLAIN", "0")});
+  // The layer the player goes on: the running display-list scene's above layer, else the root's.
+  std::shared_ptr<fl::DisplayObjectContainer> layer = VFlashRootNode::o()->aboveLayer();
+  if (auto scene = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene())) layer = scene->aboveLayer();
+  struct Case {
+    bool enabled, children, leaveMidDrama;
+  } cases[] = {{false, false, true}, {false, true, false}, {true, false, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    layer->setMouseEnabled(c.enabled);
+    layer->setMouseChildren(c.children);
+    play("503");
+    ASSERT_TRUE(player());
+    ASSERT_EQ(player()->parent(), layer.get());
+    EXPECT_TRUE(layer->mouseEnabled());
+    EXPECT_TRUE(layer->mouseChildren());
+    if (c.leaveMidDrama) {
+      CEngine::exitModule("CModuleDRAMA");
+    } else {
+      run(5100);
+      tapPanel();
+      run(1000);
+    }
+    ASSERT_FALSE(player()) << c.enabled << c.children;
+    EXPECT_EQ(layer->mouseEnabled(), c.enabled) << c.enabled << c.children << c.leaveMidDrama;
+    EXPECT_EQ(layer->mouseChildren(), c.children) << c.enabled << c.children << c.leaveMidDrama;
+  }
 }
 
 TEST_F(DramaPlayerTest, AFlashBackgroundStaysBehindTheView) {

@@ -160,7 +160,7 @@ TEST_F(PreludeTest, TheIntroductionPlaysItsMovieThenCutScene325ThenTheMap) {
   EXPECT_EQ(dramas(), std::vector<std::string>{"325"});  // once
 }
 
-TEST_F(PreludeTest, LeavingCallsCallbackAtOnceAndCbAfterTheSceneIsGone) {
+TEST_F(PreludeTest, LeavingCallsCallbackOnceLeftAndCbAfterTheSceneIsGone) {
   levelsDone(0);
   std::vector<std::string> calls;
   auto fn = [&calls](const char* name) {

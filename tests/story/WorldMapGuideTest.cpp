@@ -16,6 +16,8 @@
 #include "story/CModuleWorldMap.h"
 #include "story/StoryModules.h"
 #include "story/WorldMapView.h"
+#include "ui/VUXDialogQueue.h"
+#include "ui/rewards/RewardBoxBigCard.h"
 
 namespace {
 
@@ -81,8 +83,8 @@ TEST_F(WorldMapGuideTest, DirectVariantTable) {
   };
   const std::string Q = "main.dailyHandler.publishQISHITask";
   const Case cases[] = {
-      // From 0: five step reports, the bounty task, the sixth report, chapter 1.
-      {0, 0, {REPORT, REPORT, REPORT, REPORT, REPORT, Q, REPORT}, 1},
+      // From 4 (both tutorial battles behind): the fifth report, the bounty task, the sixth, chapter 1.
+      {4, 0, {REPORT, Q, REPORT}, 1},
       {5, 0, {REPORT}, 1},
       {6, 0, {}, 1},
       {6, 1, {}, 0},
@@ -108,6 +110,68 @@ TEST_F(WorldMapGuideTest, DirectVariantTable) {
     EXPECT_EQ(view->visible(), c.guide3 >= 1);
     EXPECT_TRUE(recorded("CModuleWorldPrelude")->entered.empty());
   }
+}
+
+// The direct variant from "guide2" 0: step 1, the first tutorial battle, its reward box and step 2,
+// step 3, the second tutorial battle and step 4, then the bounty task's stretch and chapter 1.
+TEST_F(WorldMapGuideTest, TheDirectVariantPlaysBothTutorialBattlesAtStepsTwoAndFour) {
+  const std::string Q = "main.dailyHandler.publishQISHITask";
+  guideType(0);
+  makeView();
+  auto battle = recordModule("CModuleBattleGuide");
+  auto chapter = recordModule("CModuleWorldMapChapter");
+  session->sent.clear();
+  view->refreshUI();
+  // Step 1 reported, then battle 1 entered with level 1 and a continuation; nothing more yet.
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  EXPECT_EQ(step("guide2"), 1);
+  ASSERT_EQ(battle->entered.size(), 1u);
+  EXPECT_EQ(battle->entered[0].get("level").toNumber(), 1);
+  rt::Value first = battle->entered[0].get("callback");
+  ASSERT_TRUE(first.isFunction());
+  EXPECT_TRUE(chapter->entered.empty());
+  // Battle 1 over: step 2 kept at once, the big-card box of the battle's card; the box closed goes on.
+  // The map coming back to the stage meanwhile (the battle's scene gone) starts nothing.
+  session->sent.clear();
+  first.call();
+  advance(10);
+  rt::Event back(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back);
+  advance(10);
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  EXPECT_EQ(step("guide2"), 2);
+  auto box = std::dynamic_pointer_cast<RewardBoxBigCard>(VUXDialogQueue::o()->currentDialog());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->cardId(), 80003u);
+  EXPECT_EQ(battle->entered.size(), 1u) << "battle 2 waits for the box";
+  session->sent.clear();
+  advance(400);
+  box->close();
+  advance(100);
+  // Step 3 reported, battle 2 entered with level 2.
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  EXPECT_EQ(step("guide2"), 3);
+  ASSERT_EQ(battle->entered.size(), 2u);
+  EXPECT_EQ(battle->entered[1].get("level").toNumber(), 2);
+  rt::Value second = battle->entered[1].get("callback");
+  ASSERT_TRUE(second.isFunction());
+  EXPECT_TRUE(chapter->entered.empty());
+  // Battle 2 over: step 4, then 5 with the bounty task, 6, and chapter 1; its return to the stage before
+  // that started nothing.
+  rt::Event back2(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back2);
+  EXPECT_EQ(battle->entered.size(), 2u);
+  session->sent.clear();
+  second.call();
+  advance(10);
+  EXPECT_EQ(routes(), (std::vector<std::string>{REPORT, REPORT, Q, REPORT}));
+  EXPECT_EQ(step("guide2"), 6);
+  ASSERT_EQ(chapter->entered.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(chapter->entered[0]), "{\"chapterId\":1}");
+  EXPECT_EQ(battle->entered.size(), 2u);
+  const std::vector<std::string> expected = {"EVENT_REG_ENTERBATTLE", "EVENT_TUTORIAL_C11PASS", "EVENT_BATTLE_GUIDE_1_11",
+                                             "EVENT_REG_ENTERBATTLE", "EVENT_TUTORIAL_C12PASS", "EVENT_BATTLE_GUIDE_2_9"};
+  EXPECT_EQ(analytics(), expected);
 }
 
 TEST_F(WorldMapGuideTest, AnUnfinishedPrologueIsEnteredWithTheRedrawAsItsCallback) {
@@ -150,6 +214,35 @@ TEST_F(WorldMapGuideTest, AnEnteredPrologueOnlyGetsItsCallbackReplaced) {
   EXPECT_EQ(old, 0);
   EXPECT_EQ(GuideManager::inst()->manuPoints().size(), points + 1);  // the pointing step ran
   CEngine::exitModule(CModules::PRELUDE);
+}
+
+// The prologue's close button with the prologue unfinished: leaving runs the map's tutorial again, which
+// finds the prologue left and enters it anew (not a blank stage).
+TEST_F(WorldMapGuideTest, LeavingAnUnfinishedPrologueEntersItAgain) {
+  auto manager = CEngine::sharedEngine()->moduleManager();
+  manager->unregister(rt::Value("CModuleWorldPrelude"));
+  auto prelude = std::make_shared<CModulePrelude>();
+  manager->register_(rt::Value(prelude));
+  guideStep("guide3", 1);
+  makeView();
+  view->refreshUI();
+  ASSERT_TRUE(prelude->isEnter());
+  ASSERT_TRUE(prelude->params().get("callback").isFunction());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CEngine::exitModule(CModules::PRELUDE);
+    advance(100);
+    EXPECT_TRUE(prelude->isEnter()) << "entered again";
+    EXPECT_TRUE(prelude->params().get("callback").isFunction());
+    EXPECT_TRUE(view->isBackFromBattle());
+  }
+  // Finished, the prologue's leave runs the task step instead.
+  guideStep("guide_prelude_7_0", 1);
+  session->sent.clear();
+  CEngine::exitModule(CModules::PRELUDE);
+  advance(100);
+  EXPECT_FALSE(prelude->isEnter());
+  EXPECT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
 }
 
 TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {

@@ -322,6 +322,8 @@ TEST_F(WorldMapTest, AnErrorReplyLeavesTheModuleFirstAndPushesNothing) {
     EXPECT_EQ(VUXDirector::o()->sceneStack().size(), stack);
     EXPECT_EQ(VUXDirector::o()->runningScene(), running);
     EXPECT_EQ(boxes(), c.shown);
+    // The map says why at warning level, with the reply.
+    EXPECT_TRUE(logged("CModuleWorldMap: the progress was refused: " + rt::JSON::stringify(c.reply)));
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = layer->numChildren(); i-- > 0;)
       if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();

@@ -4,8 +4,11 @@
 
 #include "assets/CImageUtils.h"
 #include "extensions/UmengameManager.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
 #include "model/CDataModuleDuel.h"
 #include "startup/GuideManager.h"
+#include "startup/LockButtonView.h"
 #include "tutorial/BattleGuideController2.h"
 #include "tutorial/BattleGuideNetController2.h"
 #include "views/BattleCardView.h"
@@ -74,6 +77,10 @@ void BattleGuideView2::_startFightRequest(int, int, bool, bool) {
   setLook(panel ? panel->getChildByName("minusButton") : nullptr, true);
   removeClip(false);
   lockScreen();
+  if (!_watchingMovie) {
+    _watchingMovie = true;
+    addEventListener(rt::Event::ENTER_FRAME, _onWatchMovie);
+  }
   auto* steps = BattleGuideController2::o();
   if (roundNum() == 1) {
     steps->nextStep();
@@ -111,7 +118,21 @@ void BattleGuideView2::_showSoldierRuleTip() {
   addChild(BattleRuleTip::getRuleTipWithFrame(roundNum() == 1 ? 7 : 9));
 }
 
+void BattleGuideView2::watchMovie(rt::Event&) {
+  auto movie = CEngine::sharedEngine()->moduleManager()->getModule("CModuleBattleMovie");
+  showLock(!(movie && movie->isEnter()));
+}
+
+void BattleGuideView2::showLock(bool shown) {
+  if (_lockHidden == !shown) return;
+  _lockHidden = !shown;
+  if (const auto& lock = GuideManager::inst()->lockButtonView()) lock->setVisible(shown);
+}
+
 void BattleGuideView2::dispose() {
+  if (_watchingMovie) removeEventListener(rt::Event::ENTER_FRAME, _onWatchMovie);
+  _watchingMovie = false;
+  showLock(true);
   BattleGuideView::dispose();
   _netController2.reset();
 }

@@ -3,10 +3,15 @@
 // steps. Round 1 takes only card 1 (any other tap is refused silently), round 2 points at card 0; the
 // fight sends no request and the substitute answers it after 1000 ms. Every frame of the clip on the
 // table only points (presses go through it); the end gate's tip is the one that waits for a tap.
+//
+// The guide's lock lies on the root's above layer, whose presses never reach the GPU tree. While the
+// battle movie plays (its own scene over the hidden table) the lock is hidden, so that the movie's skip
+// takes taps as in any battle; it shows again when the movie has gone (its rectangle and state kept).
 #pragma once
 
 #include <memory>
 
+#include "rt/Event.h"
 #include "tutorial/BattleGuideView.h"
 
 class BattleGuideNetController2;
@@ -34,4 +39,11 @@ class BattleGuideView2 : public BattleGuideView {
   static int roundNum();
 
   std::weak_ptr<BattleGuideNetController2> _netController2;
+
+ private:
+  void watchMovie(rt::Event&);
+  void showLock(bool shown);
+  bool _watchingMovie = false;
+  bool _lockHidden = false;
+  rt::EventListener _onWatchMovie = rt::EventListener::bind(this, &BattleGuideView2::watchMovie);
 };

@@ -7,6 +7,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "tutorial/ChooseHeroView.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -75,6 +76,28 @@ void CModuleChooseHero::onModuleRequestComplete(const rt::Value& data) {
   overlay(false);
   auto view = _mainView;
   rt::Value list = data.isObject() ? data["heroList"] : rt::Value();
+  rt::Value code = data.isObject() ? data["errcode"] : rt::Value(500);
+  if (code.truthy() || !list.isArray() || list.size() == 0) {
+    // No hero to choose: a screen of empty faces would be a dead end. The failure shows, and its box
+    // asks again.
+    CToolLog::o()->warn(std::string("CModuleChooseHero: the hero list of ") + ENTER_ROUTE +
+                        " cannot be shown; asking again after the box: " + rt::JSON::stringify(data));
+    rt::Value errmsg = data.isObject() ? data["errmsg"] : rt::Value();
+    std::string text = errmsg.isString() && !errmsg.asString().empty()
+                           ? errmsg.asString()
+                           : CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
+    auto weak = weakSelf();
+    unsigned entry = _entry;
+    MessageBox::popWithData(rt::Value(text), [weak, entry] {
+      auto self = weak.lock();
+      if (!self || !self->_active || entry != self->_entry) return;
+      self->overlay(true);
+      self->moduleRequest([weak](const rt::Value& again) {
+        if (auto me = weak.lock()) me->onModuleRequestComplete(again);
+      });
+    });
+    return;
+  }
   _pushed = true;
   VUXDirector::o()->pushScene(
       _mainScence,

@@ -1,6 +1,8 @@
 // The starter hero choice, entered as "CModuleChooseHero" with {cb}: loads "chooseHero.swf" and
 // "cardshow.swf" behind the wait overlay, asks "main.guideHandler.getHeroList", then pushes a scene with
-// the carousel (ChooseHeroView). Confirm sends "main.guideHandler.chooseHero" with the centre hero's
+// the carousel (ChooseHeroView). A list reply with an errcode (the channel's failures among them) or
+// without a non-empty heroList list pushes nothing: it is logged, its errmsg (else "LOGIN_CONNECT_FAIL")
+// shows in the message box, and that box's confirm asks for the list again. Confirm sends "main.guideHandler.chooseHero" with the centre hero's
 // cardid as received. A reply with a non-empty err_msg shows it in the message box and keeps the screen;
 // a reply with a non-zero errcode (the request channel's 201-203 among them) is a failure too and shows
 // "LOGIN_CONNECT_FAIL". A success advances the local guide "guide7" and leaves the module, which pops its

@@ -100,14 +100,15 @@ void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
   auto scene = std::make_shared<VFlashLayerScene>();
   scene->normalLayer()->addChild(_view);
   VUXDirector::o()->pushScene(scene, nullptr, true);
-  _pushed = true;
+  ++_pushedScenes;
   if (_afterEnterCallBack.isFunction()) _afterEnterCallBack.call();
 }
 
 void CModuleHeroCardEdit::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  // Only an entry that showed its screen has a scene of this module's on the stack.
-  if (!std::exchange(_pushed, false)) return;
+  // Only a shown screen has a scene of this module's on the stack; an entry that failed left none.
+  if (_pushedScenes == 0) return;
+  --_pushedScenes;
   VUXDirector::o()->popScene();
 }
 

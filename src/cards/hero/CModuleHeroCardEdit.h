@@ -10,8 +10,9 @@
 //
 // The parameter: an array of exactly one function keeps that function (run after each complete entry);
 // anything else leaves the kept one. The free-reset count and the callback carry over between entries,
-// and entering again while entered pushes a second scene. Leaving pops the running scene when an entry
-// pushed one; destroying drops the art, the account record and the screen.
+// and entering again while entered pushes a second scene. Leaving pops the running scene when the module
+// pushed one (a failed entry pushed none, and leaving it pops nothing); destroying
+// drops the art, the account record and the screen.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,7 @@ class CModuleHeroCardEdit : public CModuleBase {
   std::shared_ptr<CAccountInfo> _userData;
   std::shared_ptr<CHeroCardInfo> _heroCard;
   int _freeResetTimes = 0;
+  // The editor scenes this module has pushed and not yet popped.
+  int _pushedScenes = 0;
   rt::Value _afterEnterCallBack = nullptr;
-  bool _pushed = false;  // a scene of this module's is on the stack
 };
