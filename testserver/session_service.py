@@ -69,7 +69,9 @@ token"}; the role routes are served by the player store (player_store.py); "main
 answers {"code": 200} (the request is recorded like every package); then the services of
 SessionState.services in turn (guide_service.py: the guide routes; battle_service.py: the battle routes,
 whose replies may carry pushes under "__push"); then the answers of ROAD_REPLIES, which let a fresh
-player through the routes the client asks on its way in.
+player through the routes the client asks on its way in. A service's reply after which the player's
+balances (coins, diamonds, tickets, energy, level, experience; balances.py) differ is followed by the
+account push "onRemoteUserAccountChanged" with them, unless the service pushed the account itself.
 """
 
 import heapq
@@ -82,10 +84,12 @@ import sys
 import threading
 import time
 
+import balances
 import player_store
 import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
+ACCOUNT_PUSH = "onRemoteUserAccountChanged"
 DEFAULT_TOKENS = {"tok-1001": "1001"}
 
 # Routes the client asks on its way in whose answers only decide optional features: a fresh player
@@ -613,13 +617,27 @@ class Connection:
             return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":
             return {"code": 200}
+        store = self.state.store
+        record = store.get_player(self.uid) if store is not None and self.uid is not None else None
+        before = balances.snapshot(record)
         for service in self.state.services:
             reply = service.handle(self.uid, route, body)
             if reply is not None:
-                return reply
+                return self._with_account_push(reply, record, before)
         if route in ROAD_REPLIES:
             return json.loads(json.dumps(ROAD_REPLIES[route]))
         return None
+
+    def _with_account_push(self, reply, record, before):
+        """A reply after which the player's balances differ carries the account push, unless its service
+        pushed the account itself: the header shows every change at once."""
+        if record is None or not isinstance(reply, dict) or reply.get("__close") or balances.snapshot(record) == before:
+            return reply
+        pushes = list(reply.get("__push") or [])
+        if not any(isinstance(p, dict) and p.get("route") == ACCOUNT_PUSH for p in pushes):
+            pushes.append({"route": ACCOUNT_PUSH, "body": balances.account_change(self.uid, record)})
+            reply["__push"] = pushes
+        return reply
 
     def push_after_hook(self, p):
         """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it."""

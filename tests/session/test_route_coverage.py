@@ -57,6 +57,7 @@ class Session:
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
         self.reader = sc.PackageReader()
         self.pending = []
+        self.pushes = []  # (route, body) of the pushes read so far
         self.next_id = 1
         self.sock.sendall(sc.pack(sc.HANDSHAKE, json.dumps({"sys": {}, "user": None}).encode()))
         kind, body = self._next()
@@ -83,8 +84,29 @@ class Session:
             if kind != sc.DATA:
                 continue
             msg = self.codec.decode(data, lambda i: route)
+            if msg["type"] == sc.PUSH:
+                self.pushes.append((msg["route"], msg["body"]))
             if msg["type"] == sc.RESPONSE and msg["id"] == msg_id:
                 return msg["body"]
+
+    def wait_push(self, route, timeout=5.0):
+        """The body of the next push of route (read until it comes), or None."""
+        self.sock.settimeout(timeout)
+        try:
+            while True:
+                for i, (r, body) in enumerate(self.pushes):
+                    if r == route:
+                        del self.pushes[:i + 1]
+                        return body
+                kind, data = self._next()
+                if kind == sc.DATA:
+                    msg = self.codec.decode(data, lambda i: "")
+                    if msg["type"] == sc.PUSH:
+                        self.pushes.append((msg["route"], msg["body"]))
+        except (socket.timeout, ConnectionError):
+            return None
+        finally:
+            self.sock.settimeout(10)
 
     def close(self):
         self.sock.close()
