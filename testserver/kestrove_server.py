@@ -187,7 +187,8 @@ def main():
     session_state.services.append(BossService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
                                               session_state=session_state))
     # Last: the answer of every route no service above gave one for.
-    world = WorldService(players=state.store, services=session_state.services, road=ROAD_REPLIES)
+    world = WorldService(players=state.store, services=session_state.services, road=ROAD_REPLIES,
+                         session_state=session_state)
     session_state.services.append(world)
     handler = make_handler(state, args.verbose, session_state, controls=[world, guides, cards, story, hall, shop,
                                                                                friends, mail, tower, events, tasks,

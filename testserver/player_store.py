@@ -193,7 +193,7 @@ def fresh_state(uid, overrides=None):
     """The world's state of a player whose role was just made: level 1, coins, diamonds and full energy,
     the starter cards and deck, the guides at their first step, an empty mailbox, the check-in of the
     day, the shop's and VIP's entries, no achievements yet, the default hero; a scenario's new-player
-    settings (overrides) go over the balances."""
+    settings (overrides) go over the balances, and its "guides" over the guides' first steps."""
     values = dict(FRESH, **(overrides or {}))
     hero = _starter_card(uid, *STARTER_HERO)
     hero.pop("deckRowId", None)
@@ -206,10 +206,13 @@ def fresh_state(uid, overrides=None):
              "shop": {"energy": int(values["energy"]), "firstBuyEnergy": False},
              "packages": {"luck": 0}, "vip": {}, "mails": [],
              "achievements": {"done": {}, "progress": {}, "maxProgress": {}},
-             "checkin": {"date": _today(), "days": 0, "first": "", "last": "", "nexttime": NEXTTIME},
+             "checkin": {"date": _today(), "days": 0, "first": "", "last": "", "nexttime": NEXTTIME,
+                         "follow": True},
              "board": {"read": [], "announcements": [], "activities": [], "newActivity": False},
              "hero": {"card": default_hero(uid, int(values["level"])), "attrcostexp": 0, "skillcostexp": 0,
                       "freeResets": 0, "achievements": []}}
+    if isinstance(values.get("guides"), dict):
+        state["guides"] = dict(values["guides"])
     return state
 
 
@@ -292,7 +295,7 @@ class PlayerStore:
         self._written = {}  # uid -> the record's text as the database holds it
         self.credit_steps = 0  # the database steps of the last credit (see _kill_hook)
         # What a scenario sets for the players made in this run ({"level", "exp", "coin", "diamond",
-        # "energy", "ticket"}): their fresh state, and the records of scripted tokens' players (which
+        # "energy", "ticket", "guides"}): their fresh state, and the records of scripted tokens' players (which
         # have no role: "nickname" names them).
         self.new_player = {}
         try:

@@ -246,6 +246,8 @@ class SessionState:
         # connection: the codec of its route codes and descriptions, and the heartbeat interval.
         self.codec = sc.Codec()
         self.heartbeat = 0
+        # The routes of the requests nothing answered (404), oldest first (GET /__world).
+        self.unanswered = []
         # Where notes on requests that nothing answered go (one line each).
         self.log = lambda line: print(line, file=sys.stderr, flush=True)
 
@@ -555,6 +557,8 @@ class Connection:
                 self.state.log("[session] no script or built-in route answers %r (connection %d, request %d)"
                                % (msg["route"], self.number, msg["id"]))
                 reply = {"code": 404, "errcode": 404, "errmsg": "no such route: %s" % msg["route"]}
+                with self.state.lock:
+                    self.state.unanswered.append(msg["route"])
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}

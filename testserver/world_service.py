@@ -9,7 +9,8 @@ get the answer a game server gives a player with nothing to show (ANSWERS). Scri
 so scenarios stay above the world.
 
 Control (HTTP side):
-  GET /__world            {"schema", "creditSteps" (database steps of the last receipt credit), "players"}
+  GET /__world            {"schema", "creditSteps" (database steps of the last receipt credit), "players"
+                          (how many), "unanswered" (the routes of the session's requests answered 404)}
   GET /__world?uid=U      the player's record as the store holds it (404 for a uid it does not hold)
 """
 
@@ -50,12 +51,13 @@ ANSWERS = {
 
 
 class WorldService:
-    def __init__(self, players, services, road=()):
+    def __init__(self, players, services, road=(), session_state=None):
         # players: the player store; services: the session side's service list (this one last), asked
         # again once an entry is given; road: routes a later default answers (left to it).
         self.players = players
         self.services = services
         self.road = set(road)
+        self.session_state = session_state
 
     def handle(self, uid, route, body):
         if uid is None or route in self.road:
@@ -86,5 +88,9 @@ class WorldService:
             if record is None:
                 return 404, {"error": "no such player"}
             return 200, record
+        unanswered = []
+        if self.session_state is not None:
+            with self.session_state.lock:
+                unanswered = list(self.session_state.unanswered)
         return 200, {"schema": player_store.SCHEMA_VERSION, "creditSteps": self.players.credit_steps,
-                     "players": len(self.players.uids())}
+                     "players": len(self.players.uids()), "unanswered": unanswered}
