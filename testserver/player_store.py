@@ -519,7 +519,10 @@ class PlayerStore:
                               "signature": str(body.get("signature") or ""), "code": str(body.get("code") or "")}
             # The world's state of a new player, made once here and kept.
             for key, value in fresh_state(uid, self.new_player).items():
-                player.setdefault(key, value)
+                if key == "guides":
+                    player["guides"] = dict(value, **(player.get("guides") or {}))
+                else:
+                    player.setdefault(key, value)
             self._touched.add(uid)
             self._save()
             return {"status": 200}

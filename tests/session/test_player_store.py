@@ -109,11 +109,12 @@ class PlayerStoreTest(unittest.TestCase):
         self.assertEqual(again.player(uid)["coin"], 1234)
 
     def test_a_scenario_sets_the_balances_of_new_players_and_of_scripted_tokens_players(self):
-        self.store.new_player = {"level": 5, "coin": 3000, "diamond": 50, "energy": 20}
+        self.store.new_player = {"level": 5, "coin": 3000, "diamond": 50, "energy": 20, "guides": {"guide0": 9}}
         uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "five"})["uid"]
         self.store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "五级"})
         record = self.store.player(uid)
         self.assertEqual((record["level"], record["coin"], record["shop"]["energy"]), (5, 3000, 20))
+        self.assertEqual(record["guides"], {"guide0": 9})
         scripted = self.store.get_player("1001")
         self.assertEqual((scripted["level"], scripted["coin"], scripted["shop"]["energy"]), (5, 3000, 20))
         self.assertIsNone(self.store.player("1001"), "a scripted token's player is not kept")
