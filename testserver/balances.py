@@ -25,10 +25,12 @@ def set_energy(record, value):
 
 
 def snapshot(record):
-    """The balances the header shows, to tell whether a route changed them."""
+    """The balances the header shows, and the number of cards last, to tell whether a route changed them."""
     if not isinstance(record, dict):
         return None
-    return tuple(record.get(k) for k in ("coin", "diamond", "ticket", "level", "exp")) + (energy(record, None),)
+    cards = record.get("cards")
+    return tuple(record.get(k) for k in ("coin", "diamond", "ticket", "level", "exp")) + (
+        energy(record, None), len(cards) if isinstance(cards, list) else 0)
 
 
 def account_change(uid, record):

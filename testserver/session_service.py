@@ -71,7 +71,8 @@ SessionState.services in turn (guide_service.py: the guide routes; battle_servic
 whose replies may carry pushes under "__push"); then the answers of ROAD_REPLIES, which let a fresh
 player through the routes the client asks on its way in. A service's reply after which the player's
 balances (coins, diamonds, tickets, energy, level, experience; balances.py) differ is followed by the
-account push "onRemoteUserAccountChanged" with them, unless the service pushed the account itself.
+account push "onRemoteUserAccountChanged" with them, unless the service pushed the account itself;
+one that granted cards past the player's "cardcap" by "onUserCardOverMaxNumber".
 """
 
 import heapq
@@ -90,6 +91,7 @@ import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
 ACCOUNT_PUSH = "onRemoteUserAccountChanged"
+OVER_CAPACITY_PUSH = "onUserCardOverMaxNumber"
 DEFAULT_TOKENS = {"tok-1001": "1001"}
 
 # Routes the client asks on its way in whose answers only decide optional features: a fresh player
@@ -638,9 +640,15 @@ class Connection:
         if record is None or not isinstance(reply, dict) or reply.get("__close") or balances.snapshot(record) == before:
             return reply
         pushes = list(reply.get("__push") or [])
-        if not any(isinstance(p, dict) and p.get("route") == ACCOUNT_PUSH for p in pushes):
+        routes = {p.get("route") for p in pushes if isinstance(p, dict)}
+        now = balances.snapshot(record)
+        if now[:-1] != before[:-1] and ACCOUNT_PUSH not in routes:
             pushes.append({"route": ACCOUNT_PUSH, "body": balances.account_change(self.uid, record)})
-            reply["__push"] = pushes
+        # Cards granted past the capacity: the over-capacity push sends the player to the library.
+        cards, cap = now[-1], record.get("cardcap")
+        if cards > before[-1] and isinstance(cap, int) and cards > cap and OVER_CAPACITY_PUSH not in routes:
+            pushes.append({"route": OVER_CAPACITY_PUSH, "body": {}})
+        reply["__push"] = pushes
         return reply
 
     def push_after_hook(self, p):

@@ -4,7 +4,8 @@ The feature services answer a player from an entry of its record ("shop", "check
 "packages", "achievements", "hero", "mails"); a new player gets all of them when its role is made
 (player_store.fresh_state). A seeded player made for one feature's tests lacks the others' entries: when
 no service answered a route, this service gives the player the fresh entry that route's service needs
-(kept in the record from then on) and asks that service again. Routes that no feature service serves
+(kept in the record from then on; a seeded player's check-in counts as done for the day) and asks that
+service again. Routes that no feature service serves
 get the answer a game server gives a player with nothing to show (ANSWERS). Scripts still answer first,
 so scenarios stay above the world.
 
@@ -68,6 +69,11 @@ class WorldService:
                 continue
             fresh = player_store.fresh_state(uid, {"level": record.get("level", 1)})
             record[key] = copy.deepcopy(fresh[key])
+            if key == "checkin":
+                # A seeded player's day counts as checked in: its tests' screens open without the
+                # check-in's daily box over them.
+                entry = record[key]
+                entry.update(days=1, first=entry["date"], last=entry["date"])
             self.players.save()
             for service in self.services:
                 if service is self:

@@ -80,6 +80,15 @@ class WorldBalancesTest(unittest.TestCase):
                     self.assertEqual(new - old, delta, route)
                 self.assertEqual(pushed["accountInfo"][balance], new, route)
 
+    def test_cards_granted_past_the_capacity_push_the_over_capacity_box(self):
+        session = self.new_player("payer-3", 100)
+        cards = len(self.record(session.uid)["cards"])
+        self.http_json("/__cards", {"uid": session.uid, "cardcap": cards})
+        reply = session.request("main.shopHandler.openCardPackage", {"packType": 1001, "numOpen": 1})
+        self.assertEqual(len(reply["data"]), 1)
+        self.assertEqual(session.wait_push("onUserCardOverMaxNumber"), {})
+        self.assertEqual(len(self.record(session.uid)["cards"]), cards + 1)
+
     def test_one_energy_for_the_shop_and_the_story(self):
         # Energy bought in the shop is the energy a dig spends.
         session = self.new_player("payer-2", 200)
