@@ -167,9 +167,10 @@ TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
       "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home-noon.json", "--state",
       (dir / "players-noon.json").string()});
   ASSERT_TRUE(server->running());
-  // The noon picture is taken before the first award draw (16 s in) lays its screen over the home.
-  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 15000:" + shot("noon") +
-                             " --at 15100:close"),
+  // The noon picture is taken before the first award draw (11 s in, once the day's check-in, done
+  // already, has handed on to the home) lays its screen over the home.
+  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 9000:" + shot("noon") +
+                             " --at 9100:close"),
             0)
       << err << out;
   auto start = fl::BitmapData::loadPng(shot("start")), noon = fl::BitmapData::loadPng(shot("noon"));
