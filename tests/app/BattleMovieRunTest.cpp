@@ -1,8 +1,9 @@
 // The battle movie end to end: the kestrove program run headless as "tour" (every feature unlocked, no
 // award pushes whose draws would open over the battle) against the local test server over real sockets,
-// checked on its screenshots. A free battle plays the battle log "movie-finishers" (its first attack: the opponent's critical hit); entrusted, the round's attack plays
-// as the movie (on in the sample settings): the white fade, both castles and armies, the bars, the
-// opponent's finisher, then the table again.
+// checked on its screenshots. A free battle plays the battle log "movie-finishers" (its first attack:
+// the opponent's critical hit); entrusted, the round's attack plays as the movie (on in the sample
+// settings): the white fade, both castles and armies, the bars, the opponent's finisher, then the table
+// again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
