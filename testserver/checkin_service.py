@@ -3,7 +3,8 @@
 Only players with a "checkin" entry are answered here (the others' requests go unanswered, as before the
 service). A player's "checkin" entry: {"date": the server's check-in day "YYYY-MM-DD", "days": check-ins in that
 month, "first": the day of the first check-in of that month ("" for none yet), "last": the day of the
-last check-in ("" for none), "nexttime": milliseconds to the next day's opening}. Dates go to the client
+last check-in ("" for none), "nexttime": milliseconds to the next day's opening, "follow": true for a
+world player, whose day is the local day, moved on at each request}. Dates go to the client
 as milliseconds at noon UTC of the day. The rewards are the "checkin" table's rows of the month, row
 days - 1 for the check-in that makes days; coins and diamonds are credited to the record.
 
@@ -30,6 +31,7 @@ import calendar
 import json
 import os
 import threading
+import time
 import urllib.parse
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
@@ -104,6 +106,12 @@ class CheckinService:
                 return None
             entry = record["checkin"] = {"date": "2016-04-12", "days": 0, "first": "", "last": "",
                                          "nexttime": NEXTTIME}
+        if entry.get("follow"):
+            # A world player's check-in day is the local day (a new month starts over).
+            today = time.strftime("%Y-%m-%d", time.localtime())
+            if today[:7] != str(entry["date"])[:7]:
+                entry.update(days=0, first="")
+            entry["date"] = today
         return entry
 
     def handle(self, uid, route, body):

@@ -20,6 +20,8 @@ import math
 import os
 import threading
 
+import balances
+
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 ROUTES = tuple("main.digHandler." + r for r in ("getDigInfo", "doDig", "speedup", "acceptDig"))
 DIG_ENERGY = 5
@@ -72,11 +74,10 @@ class DigService:
                 row = dig_row(body.get("digid"))
                 if row is None or info["status"]:
                     return {"errcode": 500, "errmsg": "无法开始挖掘"}
-                story = record.setdefault("story", {})
-                energy = story.get("energy") if isinstance(story.get("energy"), int) else 30
+                energy = balances.energy(record)
                 if energy < DIG_ENERGY:
                     return {"errcode": 2003, "errmsg": "体力不足"}
-                story["energy"] = energy - DIG_ENERGY
+                balances.set_energy(record, energy - DIG_ENERGY)
                 minutes = float(row.get("period", 0)) * (1 - VIP_RATIO if info["viplevel"] else 1)
                 record["dig"] = {"digid": str(row["digid"]), "status": 1, "endsAt": self.clock() + int(minutes * 60000)}
             elif name == "speedup":

@@ -19,8 +19,8 @@ Session routes, answered ahead of the battle and home services ("main.friendHand
   getRecommendFriend          {"errcode": 0, uid: player, ...} strangers of the caller
   getRequestList              {"status": 200, "list": {uid: player}}
   requestBeFriend             {"targetId"} -> {"status": 200} and "requestFriend" pushed to the target, whose
-                              pending requests hold the caller; a friend, oneself or a second request is
-                              refused
+                              pending requests hold the caller; a friend, oneself, a player the store does
+                              not hold or a second request is refused
   checkHaveUnhandleRequest    {"status": 200, "res"}: pending requests (or the home entry's "friendRequest")
   agreeAddFriend / refuseAddFriend {"targetId"}: a pending request -> {"errcode": 0} / {"status": 200}
   deleteFriend                {"fuid"} -> {"status": 200, "uid"}
@@ -218,6 +218,8 @@ class FriendService:
             peer = str(body.get("targetId", ""))
             if not peer or peer == uid:
                 return self._fail("不能添加自己为好友")
+            if peer not in self._all():
+                return self._fail("没有这个玩家")
             if peer in self._friends(uid):
                 return self._fail("对方已经是你的好友")
             pending = self._rec(peer).setdefault("friendRequests", [])

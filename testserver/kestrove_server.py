@@ -64,7 +64,8 @@ from weibo_proxy import WeiboProxy  # noqa: E402
 from share_service import ShareService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
 from player_store import PlayerStore  # noqa: E402
-from session_service import SessionClock, SessionState, make_session_server  # noqa: E402
+from session_service import ROAD_REPLIES, SessionClock, SessionState, make_session_server  # noqa: E402
+from world_service import WorldService  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -99,6 +100,7 @@ def main():
     parser.add_argument("--scenario")
     parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
     parser.add_argument("--state")
+    parser.add_argument("--export", help="also write the players as JSON to this file after every change")
     parser.add_argument("--lockstep", action="store_true")
     parser.add_argument("--duel", action="store_true", help="getDuel makes the built-in duel")
     parser.add_argument("--record")
@@ -110,7 +112,7 @@ def main():
     state = HttpState()
     state.set_version_scenario(args.version_scenario)
     session_state = SessionState(SessionClock(lockstep=args.lockstep))
-    state.store = session_state.store = PlayerStore(args.state)
+    state.store = session_state.store = PlayerStore(args.state, export=args.export)
     if args.record:
         session_state.recorder = Recorder(args.record, session_state.clock)
     cards = CardService(players=state.store, session_state=session_state)
@@ -124,6 +126,7 @@ def main():
                 raise ValueError("scenario cards: %s" % answer)
         state.add_scripts(scenario.get("replies", []))
         home_options = scenario.get("home") or {}
+        state.store.new_player = dict(scenario.get("newPlayer") or {})
         session = scenario.get("session") or {}
         if "handshake" in session:
             session_state.set_handshake(session["handshake"])
@@ -183,7 +186,11 @@ def main():
     session_state.services.append(share)
     session_state.services.append(BossService(players=state.store, battle=battle, clock=session_state.clock.now_ms,
                                               session_state=session_state))
-    handler = make_handler(state, args.verbose, session_state, controls=[guides, cards, story, hall, shop,
+    # Last: the answer of every route no service above gave one for.
+    world = WorldService(players=state.store, services=session_state.services, road=ROAD_REPLIES,
+                         session_state=session_state)
+    session_state.services.append(world)
+    handler = make_handler(state, args.verbose, session_state, controls=[world, guides, cards, story, hall, shop,
                                                                                friends, mail, tower, events, tasks,
                                                                                checkin, achievements, oauth,
                                                                                weibo_proxy],

@@ -4,7 +4,8 @@ A player record may hold "mails": a list of mails {"ctime" (ISO text in UTC endi
 "status_read", "status_award", "sender_name", "type" (0 a message, 1 an award mail whose content is an
 award text), "orderid", "sender_uid", "sender_pic", "viplevel", "title"}. A seeded mail may carry "at":
 [days from today, "HH:MM"] in place of "ctime": the creation time then follows the server clock (today
-in the zone ZONE_MINUTES east of UTC). Players without "mails" are left to the home service's scripted
+in the local time zone of this machine, which is the client's: the client runs beside this server, so
+its "today" and "yesterday" are the same days). Players without "mails" are left to the home service's scripted
 badge replies.
 
 The acting player is always the session's. Sender uid, name and picture come from the session's record
@@ -39,7 +40,6 @@ ROUTES = tuple("main.mailHandler." + m for m in (
     "getAllMail", "writeMail", "deleteMails", "getAwards", "feedback", "checkAward", "checkMail"))
 BADGE_ROUTES = ("main.mailHandler.checkAward", "main.mailHandler.checkMail")
 MAX_CONTENT = 200
-ZONE_MINUTES = 480
 AMOUNTS = ("coin", "diamond", "ldticket", "fragment")
 FIELDS = ("ctime", "content", "status_read", "status_award", "sender_name", "type", "orderid", "sender_uid",
           "sender_pic", "viplevel", "title")
@@ -102,8 +102,8 @@ class MailService:
         at = mail.get("at")
         if not isinstance(at, list) or len(at) != 2:
             return mail.get("ctime")
-        zone = datetime.timezone(datetime.timedelta(minutes=ZONE_MINUTES))
-        local = datetime.datetime.fromtimestamp(self._now_ms() / 1000.0, tz=zone)
+        # Naive local times: the day and the wall-clock hour as the client's zone reads them.
+        local = datetime.datetime.fromtimestamp(self._now_ms() / 1000.0)
         hh, mm = (int(x) for x in str(at[1]).split(":"))
         moment = (local + datetime.timedelta(days=int(at[0]))).replace(hour=hh, minute=mm, second=0, microsecond=0)
         return _iso(moment.timestamp() * 1000)

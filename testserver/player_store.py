@@ -13,8 +13,18 @@ come from home_service.py. The story players "story-mid", "story-ch2" and "story
 2435) come from story_service.py, and so do the tutorial players "story-fresh", "story-ch1-tutorial" and
 "prologue-5" (uids 2731 to 2733).
 
-With a state file (--state FILE) the store is read from it at start (a missing file starts from the
-seed) and written back, whole and atomically, after every change.
+The store is an SQLite database: the file of --state FILE (made with the seeded players when missing,
+refused when it is no player store or of another schema), else one in memory. Tables: "meta" (key,
+value: "schema" = SCHEMA_VERSION, "nextUid"), "players" (uid, record: the record as JSON text) and
+"receipts" (seq, txn, uid, product: the store purchases credited). With --export FILE the whole store
+is also written as JSON ({"nextUid", "players"}) to FILE after every change, for tests and people to read.
+
+The API the services use (keep it so): get_player(uid) hands out the live record, which a service changes
+in place; save() then commits every changed record in one transaction. player(uid) is a copy,
+uids() every uid. credit(txn, uid, product, apply) credits a store receipt once: apply(record) changes
+the record, and the record and the receipt commit in one transaction (False, nothing changed, for a
+receipt credited before, in any run); credits() lists them. A new role gets the world's fresh state
+(fresh_state) once, at its creation; a scenario's "newPlayer" settings (new_player) set its balances.
 
 Routes served over it:
   HTTP POST /auth/getTokenByMobile (macaddr), /auth/getTokenByQQ (code), /auth/getTokenByWeiboCode
@@ -28,11 +38,15 @@ Routes served over it:
 The session routes answer {"status": 401, "err_msg"} on a connection that has not entered with a token.
 """
 
+import contextlib
 import json
 import os
 import random
 import secrets
+import signal
+import sqlite3
 import threading
+import time
 
 from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
 from card_service import deck_guides, library_over
@@ -60,6 +74,14 @@ from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from board_service import seed_board_players
 from achievement_service import seed_achievement_players
+from checkin_service import NEXTTIME
+from hero_service import default_hero
+
+SCHEMA_VERSION = 1
+# Test-only: with this variable set to N, the server kills itself (SIGKILL) at the N-th database step of
+# a receipt credit's transaction, or with "committed" right after its commit, so that a test can check
+# that the credit is all or nothing.
+KILL_VARIABLE = "KESTROVE_STORE_KILL_AT"
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -120,6 +142,108 @@ def _seed():
     }
 
 
+FRESH = {"level": 1, "exp": 0, "coin": 1000, "diamond": 50, "ticket": 0, "energy": 50}
+# The starter collection: the hero card and four level-1 cards (order id, card id), the four in deck 1.
+STARTER_HERO = (1, 1011)
+STARTER_CARDS = ((2, 10011), (3, 10021), (4, 10061), (5, 10071))
+
+
+def _balances(overrides):
+    """The record fields of a scenario's new-player settings (energy lives in the shop's entry)."""
+    out = {k: int(overrides[k]) for k in ("level", "exp", "coin", "diamond", "ticket") if k in overrides}
+    if "energy" in overrides:
+        out["shop"] = {"energy": int(overrides["energy"]), "firstBuyEnergy": False}
+    return out
+
+
+def _starter_card(uid, order, cardid):
+    row = dict(_card_rows().get(cardid) or {})
+    card = {"uid": int(uid), "cardorderid": order, "cardid": cardid, "exp": 0, "vipcard": 0, "bossCard": 0,
+            "deckRowId": 0}
+    for key in ("level", "awaken", "rarity", "groupid", "groupid2", "elementalid", "power", "leadership",
+                "skilleffecttype", "skillcond_1", "skillcond_2", "skilleffectvalue_1", "skilleffectvalue_2",
+                "headpic", "originpic", "thumbnail"):
+        if key in row:
+            value = row[key]
+            # The table keeps some numbers as text; the client's records hold numbers.
+            if isinstance(value, str) and value.strip().lstrip("-").isdigit():
+                value = int(value)
+            card[key] = value
+    card.setdefault("level", 1)
+    return card
+
+
+_CARD_ROWS = None
+
+
+def _card_rows():
+    global _CARD_ROWS
+    if _CARD_ROWS is None:
+        path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "json",
+                            "cardbase.json")
+        try:
+            with open(path, encoding="utf-8") as f:
+                _CARD_ROWS = {r["cardid"]: r for r in json.load(f) if isinstance(r, dict) and "cardid" in r}
+        except (OSError, ValueError):
+            _CARD_ROWS = {}
+    return _CARD_ROWS
+
+
+def fresh_state(uid, overrides=None):
+    """The world's state of a player whose role was just made: level 1, coins, diamonds and full energy,
+    the starter cards and deck, the guides at their first step, an empty mailbox, the check-in of the
+    day, the shop's and VIP's entries, no achievements yet, the default hero; a scenario's new-player
+    settings (overrides) go over the balances, and its "guides" over the guides' first steps."""
+    values = dict(FRESH, **(overrides or {}))
+    hero = _starter_card(uid, *STARTER_HERO)
+    hero.pop("deckRowId", None)
+    cards = [hero] + [_starter_card(uid, o, c) for o, c in STARTER_CARDS]
+    decks = [{"uid": int(uid), "deckid": d, "isdefault": 1 if d == 1 else 0,
+              "deckcontent": [o for o, _ in STARTER_CARDS] if d == 1 else []} for d in (1, 2, 3, 4)]
+    state = {"level": int(values["level"]), "exp": int(values["exp"]), "coin": int(values["coin"]),
+             "diamond": int(values["diamond"]), "ticket": int(values["ticket"]),
+             "cards": cards, "cardcap": DEFAULT_CAP, "decks": decks, "viplevel": 0,
+             "shop": {"energy": int(values["energy"]), "firstBuyEnergy": False},
+             "packages": {"luck": 0}, "vip": {}, "mails": [],
+             "achievements": {"done": {}, "progress": {}, "maxProgress": {}},
+             "checkin": {"date": _today(), "days": 0, "first": "", "last": "", "nexttime": NEXTTIME,
+                         "follow": True},
+             "board": {"read": [], "announcements": [], "activities": [], "newActivity": False},
+             "hero": {"card": default_hero(uid, int(values["level"])), "attrcostexp": 0, "skillcostexp": 0,
+                      "freeResets": 0, "achievements": []}}
+    if isinstance(values.get("guides"), dict):
+        state["guides"] = dict(values["guides"])
+    return state
+
+
+def _today():
+    """The local date, as the check-in's entry keeps it."""
+    return time.strftime("%Y-%m-%d", time.localtime())
+
+
+def _text(record):
+    return json.dumps(record, ensure_ascii=False, sort_keys=True)
+
+
+def _kill_hook(store):
+    """The progress handler that counts a credit's database steps (and kills at the asked one), or None."""
+    store.credit_steps = 0
+    at = os.environ.get(KILL_VARIABLE, "")
+    at = int(at) if at.isdigit() else at
+
+    def step(committed=False):
+        if committed:
+            if at == "committed":
+                os.kill(os.getpid(), signal.SIGKILL)
+            return 0
+        store.credit_steps += 1
+        if store.credit_steps == at:
+            os.kill(os.getpid(), signal.SIGKILL)
+        return 0
+
+    return step
+
+
 def _tour_player():
     """"tour": every feature unlocked as for home-full, level 35, VIP 2, a dozen cards and decks."""
     record = json.loads(json.dumps(seed_home_players()["2004"]))
@@ -159,25 +283,122 @@ def _deck_player(uid, device, make, guides, viplevel, level):
 
 
 class PlayerStore:
-    def __init__(self, path=None):
-        self.lock = threading.Lock()
-        self.path = path
-        self._others = {}
-        self.data = _seed()
-        if path and os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                loaded = json.load(f)
-            if not isinstance(loaded, dict) or not isinstance(loaded.get("players"), dict):
-                raise ValueError("not a player store: " + path)
-            self.data = loaded
+    """The players, kept in an SQLite database (one file, or in memory), and the records the services
+    change in place (get_player, then save())."""
 
-    def _save(self):
-        if not self.path:
+    def __init__(self, path=None, export=None):
+        self.lock = threading.RLock()
+        self.path = path
+        self.export = export
+        self._others = {}
+        self._touched = set()  # the players handed out live this run: the ones a save() looks at
+        self._written = {}  # uid -> the record's text as the database holds it
+        self.credit_steps = 0  # the database steps of the last credit (see _kill_hook)
+        # What a scenario sets for the players made in this run ({"level", "exp", "coin", "diamond",
+        # "energy", "ticket", "guides"}): their fresh state, and the records of scripted tokens' players (which
+        # have no role: "nickname" names them).
+        self.new_player = {}
+        try:
+            self.db = sqlite3.connect(path or ":memory:", check_same_thread=False, isolation_level=None)
+            version = self._schema_version()
+        except sqlite3.DatabaseError as e:
+            raise ValueError("not a player store: %s (%s)" % (path, e))
+        if version is None:
+            self.data = _seed()
+            self._create()
+        elif version != SCHEMA_VERSION:
+            raise ValueError("player store %s has schema %s, this server knows %d" % (path, version, SCHEMA_VERSION))
+        else:
+            self.data = self._load()
+        self._write_export()
+
+    # ---- the database
+
+    def _schema_version(self):
+        tables = {r[0] for r in self.db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        if "meta" not in tables:
+            if tables:
+                raise ValueError("not a player store: " + str(self.path))
+            return None
+        row = self.db.execute("SELECT value FROM meta WHERE key = 'schema'").fetchone()
+        return int(row[0]) if row else None
+
+    def _create(self):
+        with self._transaction() as cur:
+            cur.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+            cur.execute("CREATE TABLE players (uid TEXT PRIMARY KEY, record TEXT NOT NULL)")
+            cur.execute("CREATE TABLE receipts (seq INTEGER PRIMARY KEY AUTOINCREMENT, txn TEXT UNIQUE NOT NULL, "
+                        "uid TEXT NOT NULL, product TEXT NOT NULL)")
+            cur.execute("INSERT INTO meta VALUES ('schema', ?), ('nextUid', ?)",
+                        (str(SCHEMA_VERSION), str(self.data["nextUid"])))
+            for uid, record in self.data["players"].items():
+                text = _text(record)
+                cur.execute("INSERT INTO players VALUES (?, ?)", (uid, text))
+                self._written[uid] = text
+
+    def _load(self):
+        players = {}
+        for uid, text in self.db.execute("SELECT uid, record FROM players"):
+            players[uid] = json.loads(text)
+            self._written[uid] = text
+        row = self.db.execute("SELECT value FROM meta WHERE key = 'nextUid'").fetchone()
+        return {"nextUid": int(row[0]) if row else 3001, "players": players}
+
+    @contextlib.contextmanager
+    def _transaction(self):
+        cur = self.db.cursor()
+        cur.execute("BEGIN IMMEDIATE")
+        try:
+            yield cur
+        except BaseException:
+            cur.execute("ROLLBACK")
+            raise
+        cur.execute("COMMIT")
+
+    def _commit(self, receipt=None):
+        """Writes every changed player (and the next uid, and a credited receipt) in one transaction."""
+        changed = []
+        for uid in sorted(self._touched):
+            record = self.data["players"].get(uid)
+            if record is None:
+                continue
+            text = _text(record)
+            if text != self._written.get(uid):
+                changed.append((uid, text))
+        next_uid = str(self.data["nextUid"])
+        if not changed and receipt is None and next_uid == self._written.get(" nextUid", next_uid):
             return
-        tmp = self.path + ".tmp"
+        hook = _kill_hook(self) if receipt is not None else None
+        if hook is not None:
+            self.db.set_progress_handler(hook, 1)
+        try:
+            with self._transaction() as cur:
+                for uid, text in changed:
+                    cur.execute("INSERT OR REPLACE INTO players VALUES (?, ?)", (uid, text))
+                cur.execute("UPDATE meta SET value = ? WHERE key = 'nextUid'", (next_uid,))
+                if receipt is not None:
+                    cur.execute("INSERT INTO receipts (txn, uid, product) VALUES (?, ?, ?)", receipt)
+        finally:
+            if hook is not None:
+                self.db.set_progress_handler(None, 1)
+        if hook is not None:
+            hook(committed=True)  # committed, not yet answered
+        for uid, text in changed:
+            self._written[uid] = text
+        self._written[" nextUid"] = next_uid
+        self._write_export()
+
+    def _write_export(self):
+        """The JSON view of the store ({"nextUid", "players"}) that tests and people read, when asked for."""
+        if not self.export:
+            return
+        tmp = self.export + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
             json.dump(self.data, f, ensure_ascii=False, indent=1)
-        os.replace(tmp, self.path)
+        os.replace(tmp, self.export)
+
+    def _save(self):
+        self._commit()
 
     def _by_key(self, key):
         for player in self.data["players"].values():
@@ -185,23 +406,63 @@ class PlayerStore:
                 return player
         return None
 
+    # ---- the API the services use
+
     def player(self, uid):
+        """A copy of a player's record, or None."""
         with self.lock:
             p = self.data["players"].get(str(uid))
             return json.loads(json.dumps(p)) if p else None
 
     def get_player(self, uid):
-        """The live record of a player, whose "guides" the guide routes change (then save()); a uid the
+        """The live record of a player, which a service changes in place and then save()s; a uid the
         store did not issue (a scripted token's) gets a record kept in memory only."""
         with self.lock:
             p = self.data["players"].get(str(uid))
             if p is None:
-                p = self._others.setdefault(str(uid), {"uid": str(uid)})
+                p = self._others.get(str(uid))
+                if p is None:
+                    p = self._others[str(uid)] = {"uid": str(uid), **_balances(self.new_player)}
+                    if "nickname" in self.new_player:
+                        p["role"] = {"nickname": str(self.new_player["nickname"]), "gender": 0, "signature": "",
+                                     "code": ""}
+            else:
+                self._touched.add(str(uid))
             return p
 
     def save(self):
+        """Commits every change made to the live records since the last save, in one transaction."""
         with self.lock:
             self._save()
+
+    def credit(self, transaction, uid, product, apply):
+        """Credits a store receipt once: apply(record) changes the player's live record, and the record
+        and the receipt are committed in one transaction. Answers False, changing nothing, for a
+        transaction credited before (in this run or an earlier one)."""
+        with self.lock:
+            if self.db.execute("SELECT 1 FROM receipts WHERE txn = ?", (transaction,)).fetchone():
+                return False
+            record = self.get_player(uid)
+            before = json.loads(json.dumps(record))
+            apply(record)
+            try:
+                self._commit(receipt=(transaction, str(uid), product))
+            except BaseException:
+                record.clear()
+                record.update(before)
+                raise
+            return True
+
+    def credits(self):
+        """The credited receipts, oldest first: [{"uid", "product", "transaction"}]."""
+        with self.lock:
+            rows = self.db.execute("SELECT uid, product, txn FROM receipts ORDER BY seq").fetchall()
+        return [{"uid": u, "product": p, "transaction": t} for u, p, t in rows]
+
+    def uids(self):
+        """Every player's uid."""
+        with self.lock:
+            return list(self.data["players"])
 
     def login(self, kind, key):
         """(uid, token) for the player of the key (made when new), or None when the key is refused."""
@@ -214,6 +475,7 @@ class PlayerStore:
                 self.data["nextUid"] += 1
                 player = {"uid": uid, "keys": [kind + ":" + key], "tokens": [], "role": None, "guides": {}}
                 self.data["players"][uid] = player
+            self._touched.add(player["uid"])
             token = "tok-" + secrets.token_hex(12)
             player["tokens"].append(token)
             self._save()
@@ -255,5 +517,12 @@ class PlayerStore:
                 return {"status": 500, "err_msg": "角色已存在"}
             player["role"] = {"nickname": nickname, "gender": 1 if body.get("gender") == 1 else 0,
                               "signature": str(body.get("signature") or ""), "code": str(body.get("code") or "")}
+            # The world's state of a new player, made once here and kept.
+            for key, value in fresh_state(uid, self.new_player).items():
+                if key == "guides":
+                    player["guides"] = dict(value, **(player.get("guides") or {}))
+                else:
+                    player.setdefault(key, value)
+            self._touched.add(uid)
             self._save()
             return {"status": 200}

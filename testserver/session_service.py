@@ -69,7 +69,10 @@ token"}; the role routes are served by the player store (player_store.py); "main
 answers {"code": 200} (the request is recorded like every package); then the services of
 SessionState.services in turn (guide_service.py: the guide routes; battle_service.py: the battle routes,
 whose replies may carry pushes under "__push"); then the answers of ROAD_REPLIES, which let a fresh
-player through the routes the client asks on its way in.
+player through the routes the client asks on its way in. A service's reply after which the player's
+balances (coins, diamonds, tickets, energy, level, experience; balances.py) differ is followed by the
+account push "onRemoteUserAccountChanged" with them, unless the service pushed the account itself;
+one that granted cards past the player's "cardcap" by "onUserCardOverMaxNumber".
 """
 
 import heapq
@@ -82,10 +85,13 @@ import sys
 import threading
 import time
 
+import balances
 import player_store
 import session_codec as sc
 
 DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
+ACCOUNT_PUSH = "onRemoteUserAccountChanged"
+OVER_CAPACITY_PUSH = "onUserCardOverMaxNumber"
 DEFAULT_TOKENS = {"tok-1001": "1001"}
 
 # Routes the client asks on its way in whose answers only decide optional features: a fresh player
@@ -242,6 +248,8 @@ class SessionState:
         # connection: the codec of its route codes and descriptions, and the heartbeat interval.
         self.codec = sc.Codec()
         self.heartbeat = 0
+        # The routes of the requests nothing answered (404), oldest first (GET /__world).
+        self.unanswered = []
         # Where notes on requests that nothing answered go (one line each).
         self.log = lambda line: print(line, file=sys.stderr, flush=True)
 
@@ -551,6 +559,8 @@ class Connection:
                 self.state.log("[session] no script or built-in route answers %r (connection %d, request %d)"
                                % (msg["route"], self.number, msg["id"]))
                 reply = {"code": 404, "errcode": 404, "errmsg": "no such route: %s" % msg["route"]}
+                with self.state.lock:
+                    self.state.unanswered.append(msg["route"])
             # A service's reply may carry pushes to send after it (battle_service.py).
             pushes = reply.pop("__push", None) if isinstance(reply, dict) else None
             script = {"reply": reply, "push": pushes}
@@ -613,13 +623,33 @@ class Connection:
             return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":
             return {"code": 200}
+        store = self.state.store
+        record = store.get_player(self.uid) if store is not None and self.uid is not None else None
+        before = balances.snapshot(record)
         for service in self.state.services:
             reply = service.handle(self.uid, route, body)
             if reply is not None:
-                return reply
+                return self._with_account_push(reply, record, before)
         if route in ROAD_REPLIES:
             return json.loads(json.dumps(ROAD_REPLIES[route]))
         return None
+
+    def _with_account_push(self, reply, record, before):
+        """A reply after which the player's balances differ carries the account push, unless its service
+        pushed the account itself: the header shows every change at once."""
+        if record is None or not isinstance(reply, dict) or reply.get("__close") or balances.snapshot(record) == before:
+            return reply
+        pushes = list(reply.get("__push") or [])
+        routes = {p.get("route") for p in pushes if isinstance(p, dict)}
+        now = balances.snapshot(record)
+        if now[:-1] != before[:-1] and ACCOUNT_PUSH not in routes:
+            pushes.append({"route": ACCOUNT_PUSH, "body": balances.account_change(self.uid, record)})
+        # Cards granted past the capacity: the over-capacity push sends the player to the library.
+        cards, cap = now[-1], record.get("cardcap")
+        if cards > before[-1] and isinstance(cap, int) and cards > cap and OVER_CAPACITY_PUSH not in routes:
+            pushes.append({"route": OVER_CAPACITY_PUSH, "body": {}})
+        reply["__push"] = pushes
+        return reply
 
     def push_after_hook(self, p):
         """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it."""

@@ -14,7 +14,9 @@ HTTP route "/iap/buyIAP" (form: receipt, token, channel, version, productid): th
 player (as the connector entry knows it); a receipt signed under --store-key (base64 of {"product", "transaction", "issued"}, ".", hex
 HMAC-SHA256 of that base64 text) for a product of PRODUCTS credits it (diamonds, pushed with the
 account; or a VIP level for 30 days, pushed as "onUserBuyVipSuccess") and answers {"errcode": 0,
-"msg"}; the same transaction again {"errcode": 11006, "errmsg"}; a bad signature, product or token
+"msg"}; the receipt and the balance change commit together in the player store (PlayerStore.credit),
+so the same transaction again, in this run or a later one on the same --state, answers
+{"errcode": 11006, "errmsg"}; a bad signature, product or token
 {"errcode": 11001, "errmsg"}. Busy answers come from POST /__script like any reply.
 
 Control (HTTP side):
@@ -68,8 +70,6 @@ class ShopService:
         self.clock = clock or (lambda: 0)
         self.store_key = store_key
         self.lock = threading.Lock()
-        self.credits = []
-        self.seen = set()
 
     # ---- energy
 
@@ -95,7 +95,7 @@ class ShopService:
         with self.lock:
             energy, next_ms = self._energy(shop)
         info = {"uid": str(uid), "nickname": (record.get("role") or {}).get("nickname", ""),
-                "level": record.get("level", 30), "exp": 0,
+                "level": record.get("level", 30), "exp": record.get("exp", 0),
                 "coin": record.get("coin", 5000), "diamond": record.get("diamond", 100), "energy": energy,
                 "nextEnergyTime": next_ms}
         if "firstBuyEnergy" in shop:
@@ -162,18 +162,19 @@ class ShopService:
         transaction = payload.get("transaction") if isinstance(payload, dict) else None
         if product is None or not isinstance(transaction, str) or payload.get("product") != form.get("productid"):
             return {"errcode": 11001, "errmsg": "凭证无效"}
-        record = self.players.get_player(uid)
-        with self.lock:
-            if transaction in self.seen:
-                return {"errcode": 11006, "errmsg": "该凭证已使用"}
-            self.seen.add(transaction)
-            self.credits.append({"uid": uid, "product": payload["product"], "transaction": transaction})
+
+        def apply(record):
             if "diamond" in product:
                 record["diamond"] = record.get("diamond", 100) + product["diamond"]
             else:
                 record["viplevel"] = product["vip"]
                 record["vipExpires"] = self.clock() + VIP_DAYS_MS
-        self.players.save()
+
+        # The receipt and the balance change commit together; a receipt credited before (in any run) is
+        # refused.
+        if not self.players.credit(transaction, uid, payload["product"], apply):
+            return {"errcode": 11006, "errmsg": "该凭证已使用"}
+        record = self.players.get_player(uid)
         if "diamond" in product:
             self.push_to(uid, "onRemoteUserAccountChanged", self.account(uid, record))
             return {"errcode": 0, "msg": "购买成功，获得%d钻石" % product["diamond"]}
@@ -187,8 +188,7 @@ class ShopService:
 
     def control(self, method, url, raw):
         if url.path == "/__iap" and method == "GET":
-            with self.lock:
-                return 200, list(self.credits)
+            return 200, self.players.credits()
         if url.path != "/__account" or method != "POST":
             return None
         value = json.loads(raw.decode("utf-8"))

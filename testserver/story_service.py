@@ -47,6 +47,8 @@ import json
 import threading
 import urllib.parse
 
+import balances
+
 ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge",
           "main.storyHandler.challengeGuide")
 GUIDE_LEVELS = 6
@@ -188,10 +190,12 @@ class StoryService:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
             if hard is None or not 1 <= hard <= 3 or hard > (_whole(row.get("passHardType")) or 0) + 1:
                 return {"errcode": 1, "errmsg": "难度尚未开放"}
-            if story["energy"] < CHALLENGE_ENERGY:
+            player = self.players.get_player(uid)
+            energy = balances.energy(player, story["energy"])
+            if energy < CHALLENGE_ENERGY:
                 return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
-            story["energy"] -= CHALLENGE_ENERGY
-            energy = story["energy"]
+            energy -= CHALLENGE_ENERGY
+            balances.set_energy(player, energy)
             self.pending[uid] = (chapter, stage, hard)
             self.pending_guide.pop(uid, None)
         # The battle's lock is taken after the story's is let go (a duel's end takes them the other way).
@@ -210,9 +214,11 @@ class StoryService:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
             if level > 1 and (_whole(guides.get("guide_prelude_%d_1" % (level - 1))) or 0) < 1:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
-            if story["energy"] < CHALLENGE_ENERGY:
+            player = self.players.get_player(uid)
+            energy = balances.energy(player, story["energy"])
+            if energy < CHALLENGE_ENERGY:
                 return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
-            story["energy"] -= CHALLENGE_ENERGY
+            balances.set_energy(player, energy - CHALLENGE_ENERGY)
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:
@@ -280,6 +286,7 @@ class StoryService:
                 story["progress"] = progress
             if energy is not None:
                 story["energy"] = _whole(energy)
+                balances.set_energy(self.players.get_player(body["uid"]), _whole(energy))
         self._saved()
         return 200, {"ok": True}
 

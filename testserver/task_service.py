@@ -36,6 +36,8 @@ import os
 import threading
 import urllib.parse
 
+import balances
+
 ROUTES = ("main.dailyHandler.publishFirstTask", "main.dailyHandler.publishQISHITask",
           "main.dailyHandler.requireTasks", "main.dailyHandler.getTasks", "main.dailyHandler.resetTask")
 ACTIVE_ROUTES = ("main.activeTaskHandler.initTasks", "main.activeTaskHandler.getTasks",
@@ -225,9 +227,10 @@ class TaskService:
                 return {"errcode": 1, "msg": "现在不能领取体力"}
             a["claimed"].append(window)
             a["received"] += 1
-            player["energy"] = int(player.get("energy", 50) or 0) + FREE_ENERGY
+            energy = balances.energy(player, None)
+            energy = (50 if energy is None else energy) + FREE_ENERGY
+            balances.set_energy(player, energy)
             self._save()
-            energy = player["energy"]
         self._push(uid, "onRemoteUserAccountChanged", {"accountInfo": {"energy": energy}})
         return {"errcode": 0}
 

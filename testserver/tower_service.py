@@ -40,6 +40,7 @@ import os
 import threading
 import urllib.parse
 
+import balances
 from dig_service import seed_dig
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
@@ -240,18 +241,16 @@ class TowerService:
             t = self._tower(record, chapter) if floors else None
             if t is None or level != t["progress"] + 1 or level > floors:
                 return {"errcode": 500, "errmsg": "无法挑战这一层"}
-            story = record.setdefault("story", {})
-            energy = _whole(story.get("energy"))
-            energy = 30 if energy is None else energy
+            energy = balances.energy(record)
             if energy < CHALLENGE_ENERGY:
                 return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
-            story["energy"] = energy - CHALLENGE_ENERGY
+            balances.set_energy(record, energy - CHALLENGE_ENERGY)
             self.pending[uid] = (chapter, level)
         if self.battle is not None:
             with self.battle.lock:
                 self.battle.single.add(uid)
         return {"errcode": 0, "__push": [
-            {"route": "onRemoteUserAccountChanged", "body": {"accountInfo": {"uid": uid, "energy": story["energy"]}},
+            {"route": "onRemoteUserAccountChanged", "body": {"accountInfo": {"uid": uid, "energy": balances.energy(record)}},
              "delay": 0},
             {"route": "tower_power_add", "body": {"data": {"delta": "3"}}, "delay": 0}]}
 

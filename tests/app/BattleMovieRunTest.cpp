@@ -1,8 +1,9 @@
-// The battle movie end to end: the kestrove program run headless as "home-full" against the local test
-// server over real sockets, checked on its screenshots. A free battle plays the battle log
-// "movie-finishers" (its first attack: the opponent's critical hit); entrusted, the round's attack plays
-// as the movie (on in the sample settings): the white fade, both castles and armies, the bars, the
-// opponent's finisher, then the table again.
+// The battle movie end to end: the kestrove program run headless as "tour" (every feature unlocked, no
+// award pushes whose draws would open over the battle) against the local test server over real sockets,
+// checked on its screenshots. A free battle plays the battle log "movie-finishers" (its first attack:
+// the opponent's critical hit); entrusted, the round's attack plays as the movie (on in the sample
+// settings): the white fade, both castles and armies, the bars, the opponent's finisher, then the table
+// again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ TEST_F(BattleMovieRunTest, AnAttackPlaysAsTheMovieWithCastlesArmiesAndBarsThenTh
   log["steps"][0].set("n", 2);
   server->sessionControl("script", log);
   // The sample settings have the movie on; entrusted, round 1 ends on the opponent's critical hit.
-  ASSERT_EQ(runClient("--set deviceId=home-full --set clock.start=10:00 --run-for 90000"
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"

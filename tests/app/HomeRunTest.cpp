@@ -114,8 +114,8 @@ TEST_F(HomeRunTest, ATapOnTheFightButtonEntersTheHall) {
 TEST_F(HomeRunTest, TheGiftPlayersHeaderTopRowAndMenu) {
   ASSERT_EQ(run("10:00",
                 "--screenshot on:spr_ms_gift1:" + shot("first") + " --screenshot 28000:" + shot("later") +
-                    " --at 28100:tap:60,60 --at 29100:tap:close_button --at 29300:tap:816,58 --at 29400:tap:798,582" +
-                    " --at 29500:press:880,575 --at 29600:release:880,575" +
+                    " --at 28100:tap:60,60 --at 29100:tap:close_button --at 29300:tap:816,58 --at 29700:press:920,40" +
+                    " --at 29800:release:920,40 --at 29900:tap:798,582 --at 30000:press:880,575 --at 30100:release:880,575" +
                     " --screenshot 30700:" + shot("closed") + " --at 30800:close",
                 "home-gift"),
             0)
@@ -137,8 +137,9 @@ TEST_F(HomeRunTest, TheGiftPlayersHeaderTopRowAndMenu) {
   for (int y = 79; y < 99 && !changed; ++y)
     for (int x = 498; x < 576 && !changed; ++x) changed = first->getPixel(x, y) != later->getPixel(x, y);
   EXPECT_TRUE(changed);
-  // The taps: the profile (closed again: it covers the screen), the shop's VIP page, the mail; then the
-  // switch closes the menu.
+  // The taps: the profile (closed again: it covers the screen), the shop's VIP page (closed again by a
+  // press and a release a frame apart on its close button: its lists cover the screen), the mail; then
+  // the switch closes the menu.
   EXPECT_EQ(count("进入模块 CModulePlayerInfo"), 1u) << out;
   EXPECT_EQ(count("进入模块 CModuleShop"), 1u);
   EXPECT_EQ(count("进入模块 CModuleMail"), 1u);
@@ -166,9 +167,10 @@ TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
       "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home-noon.json", "--state",
       (dir / "players-noon.json").string()});
   ASSERT_TRUE(server->running());
-  // The noon picture is taken before the first award draw (16 s in) lays its screen over the home.
-  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 15000:" + shot("noon") +
-                             " --at 15100:close"),
+  // The noon picture is taken before the first award draw (11 s in, once the day's check-in, done
+  // already, has handed on to the home) lays its screen over the home.
+  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 9000:" + shot("noon") +
+                             " --at 9100:close"),
             0)
       << err << out;
   auto start = fl::BitmapData::loadPng(shot("start")), noon = fl::BitmapData::loadPng(shot("noon"));

@@ -9,6 +9,8 @@
 // the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -204,7 +206,13 @@ TEST_F(PreludeRunTest, TheFirstTaskStepOfChapterOneAsksTheServerInTurn) {
     const std::string r = p["route"].toString();
     if (r == "main.dailyHandler.publishFirstTask" || r == "main.dailyHandler.requireTasks") routes.push_back(r);
   }
-  EXPECT_EQ(routes, (std::vector<std::string>{"main.dailyHandler.publishFirstTask", "main.dailyHandler.requireTasks"}));
+  // The home's check-in (done for the day) fetches the tasks once before the map opens; from the tap on:
+  // the first task handed out, then the tasks fetched.
+  const auto tap = std::find(routes.begin(), routes.end(), "main.dailyHandler.publishFirstTask");
+  EXPECT_TRUE(std::all_of(routes.begin(), tap, [](const std::string& r) { return r == "main.dailyHandler.requireTasks"; }));
+  EXPECT_LE(tap - routes.begin(), 1);
+  EXPECT_EQ(std::vector<std::string>(tap, routes.end()),
+            (std::vector<std::string>{"main.dailyHandler.publishFirstTask", "main.dailyHandler.requireTasks"}));
 }
 
 }  // namespace

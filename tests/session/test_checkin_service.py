@@ -32,6 +32,18 @@ class CheckinTest(unittest.TestCase):
     def call(self, route, uid, body=None):
         return self.service.handle(uid, route, body or {})
 
+    def test_a_world_players_check_in_day_is_today_and_a_new_month_starts_over(self):
+        import calendar
+        import time
+        self.players.players["3001"] = {"checkin": {"date": "2016-03-31", "days": 7, "first": "2016-03-01",
+                                                    "last": "2016-03-31", "nexttime": 3600000, "follow": True}}
+        state = self.call(C + "getUserCheckinState", "3001")
+        y, m, d = time.localtime()[:3]
+        self.assertEqual(state["checkin"], calendar.timegm((y, m, d, 12, 0, 0)) * 1000)
+        self.assertEqual((state["state"], state["days"]), (200, 0))
+        self.assertEqual(self.call(C + "checkin", "3001")["days"], 1)
+        self.assertEqual(self.call(C + "getUserCheckinState", "3001")["state"], 201)
+
     def test_one_check_in_a_day_with_the_row_of_its_count(self):
         state = self.call(C + "getUserCheckinState", "2821")
         self.assertEqual(state, {"state": 200, "checkin": APRIL_12, "firstcheckin": APRIL_12 - 11 * 86400000,

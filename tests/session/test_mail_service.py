@@ -1,8 +1,10 @@
 """The test server's mailbox: listing, writing to friends, deletion, claims, feedback and the badges."""
 
+import calendar
 import json
 import os
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -13,7 +15,7 @@ import mail_service as ms  # noqa: E402
 from guide_service import MemoryPlayers  # noqa: E402
 
 M = "main.mailHandler."
-# 2026-12-18 09:00 in the server's zone (UTC+8).
+# 2026-12-18 01:00 UTC.
 NOW = 1797555600000
 
 
@@ -44,10 +46,26 @@ class MailServiceTest(unittest.TestCase):
     def call(self, uid, method, body=None):
         return self.mail.handle(uid, M + method, body or {})
 
+    def in_zone(self, name):
+        """Runs the rest of the test with the machine's (the client's) time zone set to name."""
+        zone = os.environ.get("TZ")
+
+        def restore():
+            if zone is None:
+                os.environ.pop("TZ", None)
+            else:
+                os.environ["TZ"] = zone
+            time.tzset()
+
+        self.addCleanup(restore)
+        os.environ["TZ"] = name
+        time.tzset()
+
     def test_the_seeded_mailbox_and_badges(self):
+        self.in_zone("Asia/Shanghai")
         mails = self.call("2601", "getAllMail")["allMail"]
         self.assertEqual([m["orderid"] for m in mails], [1, 2, 3, 4])
-        # Yesterday 23:30 and today 00:10 in the server's zone, written in UTC.
+        # Yesterday 23:30 and today 00:10 in the local zone (UTC+8 here), written in UTC.
         self.assertEqual(mails[1]["ctime"], "2026-12-17T15:30:00.000Z")
         self.assertEqual(mails[2]["ctime"], "2026-12-17T16:10:00.000Z")
         self.assertEqual(mails[3]["ctime"], "2015-03-03T02:00:00Z")
@@ -57,6 +75,22 @@ class MailServiceTest(unittest.TestCase):
         self.assertEqual(self.call("2609", "getAllMail"), {"errcode": 0, "allMail": []})
         # Players without a mailbox leave the badges to the home service.
         self.assertIsNone(self.call("2001", "checkAward"))
+
+    def test_sample_mails_are_dated_in_the_local_zone_the_client_reads_them_in(self):
+        # The "today" mail (00:10) and the "yesterday" one (23:30) keep their days whatever the zone.
+        for name in ("UTC", "Asia/Shanghai", "America/Los_Angeles"):
+            with self.subTest(zone=name):
+                self.in_zone(name)
+                today = time.localtime(NOW / 1000.0)
+                mails = self.call("2601", "getAllMail")["allMail"]
+                shown = {}
+                for m in mails:
+                    utc = calendar.timegm(time.strptime(m["ctime"][:19], "%Y-%m-%dT%H:%M:%S"))
+                    local = time.localtime(utc)
+                    shown[(local.tm_hour, local.tm_min)] = (local.tm_year, local.tm_yday)
+                self.assertEqual(shown[(0, 10)], (today.tm_year, today.tm_yday))
+                yesterday = time.localtime(time.mktime((today.tm_year, today.tm_mon, today.tm_mday - 1, 12, 0, 0, 0, 0, -1)))
+                self.assertEqual(shown[(23, 30)], (yesterday.tm_year, yesterday.tm_yday))
 
     def test_writing_needs_a_friend_and_bounded_content_and_takes_the_sender_from_the_session(self):
         refused = [("2603", "hi"), ("2601", "hi"), ("2602", ""), ("2602", " \t\n"), ("2602", "x" * 201),

@@ -84,6 +84,41 @@ class PlayerStoreTest(unittest.TestCase):
         self.assertEqual(again.player(reply["uid"])["role"]["nickname"], "名")
         self.assertEqual(again.token_reply("/auth/getTokenByMobile", {"macaddr": "kept"})["uid"], reply["uid"])
 
+    def test_a_new_role_gets_the_fresh_world_state_once_and_keeps_it(self):
+        uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "fresh"})["uid"]
+        self.assertNotIn("cards", self.store.player(uid), "no world state before the role")
+        self.store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "墨白", "gender": 0})
+        fresh = self.store.player(uid)
+        self.assertEqual((fresh["level"], fresh["coin"], fresh["diamond"], fresh["shop"]["energy"]), (1, 1000, 50, 50))
+        self.assertEqual(fresh["guides"], {})
+        self.assertEqual(fresh["mails"], [])
+        self.assertEqual([c["cardid"] for c in fresh["cards"]], [1011, 10011, 10021, 10061, 10071])
+        # The starter cards carry the card table's values (10021: rarity 2, element 3).
+        c10021 = next(c for c in fresh["cards"] if c["cardid"] == 10021)
+        self.assertEqual((c10021["rarity"], c10021["elementalid"], c10021["level"]), (2, 3, 1))
+        default = [d for d in fresh["decks"] if d["isdefault"] == 1]
+        self.assertEqual([d["deckcontent"] for d in default], [[2, 3, 4, 5]])
+        for entry in ("checkin", "board", "vip", "packages", "achievements", "hero"):
+            self.assertIn(entry, fresh)
+        # A change is kept, and the state is not made again.
+        self.store.get_player(uid)["coin"] = 1234
+        self.store.save()
+        again = ps.PlayerStore(self.path)
+        self.assertEqual(again.player(uid)["coin"], 1234)
+        self.assertEqual(again.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "x"})["status"], 500)
+        self.assertEqual(again.player(uid)["coin"], 1234)
+
+    def test_a_scenario_sets_the_balances_of_new_players_and_of_scripted_tokens_players(self):
+        self.store.new_player = {"level": 5, "coin": 3000, "diamond": 50, "energy": 20, "guides": {"guide0": 9}}
+        uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "five"})["uid"]
+        self.store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "五级"})
+        record = self.store.player(uid)
+        self.assertEqual((record["level"], record["coin"], record["shop"]["energy"]), (5, 3000, 20))
+        self.assertEqual(record["guides"], {"guide0": 9})
+        scripted = self.store.get_player("1001")
+        self.assertEqual((scripted["level"], scripted["coin"], scripted["shop"]["energy"]), (5, 3000, 20))
+        self.assertIsNone(self.store.player("1001"), "a scripted token's player is not kept")
+
     def test_the_http_side_serves_the_token_routes_from_the_store(self):
         state = http_service.HttpState()
         state.store = self.store

@@ -20,14 +20,15 @@
 
 class ClientRunTest : public ::testing::Test {
  protected:
-  // The server on testserver/scenarios/<scenario>; the folder named after name.
+  // The server on testserver/scenarios/<scenario>; the folder named after name. The world's database is
+  // world.db there, and players.json its JSON view after every change.
   void startServer(const std::string& name, const std::string& scenario) {
     dir = std::filesystem::temp_directory_path() / ("kestrove_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "storage");
     server = std::make_unique<TestServer>(std::vector<std::string>{
         "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/" + scenario, "--state",
-        (dir / "players.json").string()});
+        (dir / "world.db").string(), "--export", (dir / "players.json").string()});
     ASSERT_TRUE(server->running());
   }
   void TearDown() override {

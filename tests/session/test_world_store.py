@@ -1,0 +1,161 @@
+"""The world's player store in SQLite, through the server process: the schema, players kept across
+restarts, store receipts credited once across restarts ("/iap/buyIAP": duplicate, busy, restart), and a
+credit that is all or nothing when the server is killed (SIGKILL) in the middle of it."""
+
+import base64
+import hashlib
+import hmac
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+SERVER = os.path.join(TOP, "testserver", "kestrove_server.py")
+KEY = "kestrove-test-store-key"  # the server's default store key
+KILL_POINTS = 20
+
+
+def receipt(product, transaction):
+    body = base64.b64encode(json.dumps({"product": product, "transaction": transaction, "issued": 1}).encode()).decode()
+    return body + "." + hmac.new(KEY.encode(), body.encode(), hashlib.sha256).hexdigest()
+
+
+class Server:
+    def __init__(self, state, env=None):
+        self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     env=dict(os.environ, **(env or {})))
+        self.http = json.loads(self.proc.stdout.readline())["http"]
+
+    def post(self, path, form=None, raw=None):
+        data = raw if raw is not None else urllib.parse.urlencode(form or {}).encode()
+        url = "http://127.0.0.1:%d%s" % (self.http, path)
+        with urllib.request.urlopen(urllib.request.Request(url, data=data), timeout=10) as r:
+            return json.loads(r.read())
+
+    def get(self, path):
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.http, path), timeout=10) as r:
+            return json.loads(r.read())
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=10)
+        else:
+            self.proc.stdin.close()
+        self.proc.stdout.close()
+
+
+class WorldStoreTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.state = os.path.join(self.dir.name, "world.db")
+
+    def start(self, env=None):
+        server = Server(self.state, env)
+        self.addCleanup(server.stop)
+        return server
+
+    def new_player(self, server, device):
+        issued = server.post("/auth/getTokenByMobile", {"macaddr": device})
+        return issued["uid"], issued["token"]
+
+    def buy(self, server, token, transaction, product="com.kestrove.diamond60"):
+        return server.post("/iap/buyIAP", {"receipt": receipt(product, transaction), "token": token,
+                                           "channel": "AppStore", "version": "1.0.0", "productid": product})
+
+    def test_the_state_file_is_an_sqlite_database_with_a_schema_version_and_the_players(self):
+        server = self.start()
+        uid, _ = self.new_player(server, "schema-device")
+        server.stop()
+        db = sqlite3.connect(self.state)
+        self.addCleanup(db.close)
+        self.assertEqual(db.execute("SELECT value FROM meta WHERE key = 'schema'").fetchone(), ("1",))
+        record = json.loads(db.execute("SELECT record FROM players WHERE uid = ?", (uid,)).fetchone()[0])
+        self.assertEqual(record["keys"], ["mobile:schema-device"])
+        # The seeded players are in it too.
+        self.assertIsNotNone(db.execute("SELECT 1 FROM players WHERE uid = '2853'").fetchone())
+
+    def test_a_file_that_is_no_player_store_is_refused(self):
+        with open(self.state, "w") as f:
+            f.write("{\"players\": {}}")
+        proc = subprocess.run([sys.executable, SERVER, "--no-https", "--state", self.state], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=20)
+        self.assertNotEqual(proc.returncode, 0)
+        self.assertIn("not a player store", proc.stderr)
+
+    def test_a_receipt_is_credited_once_refused_again_and_after_a_restart(self):
+        server = self.start()
+        uid, token = self.new_player(server, "buyer")
+        before = server.get("/__world?uid=" + uid).get("diamond", 100)
+        # The service is busy once: nothing is credited, the same receipt goes through afterwards.
+        server.post("/__script", raw=json.dumps({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "忙"},
+                                                 "times": 1}).encode())
+        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 500)
+        self.assertEqual(server.get("/__iap"), [])
+        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 0)
+        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 11006, "the same receipt twice")
+        self.assertEqual(server.get("/__world?uid=" + uid)["diamond"], before + 60)
+        server.stop()
+
+        again = self.start()
+        self.assertEqual(again.get("/__iap"), [{"uid": uid, "product": "com.kestrove.diamond60", "transaction": "t-1"}])
+        self.assertEqual(self.buy(again, token, "t-1")["errcode"], 11006, "credited in the earlier run")
+        self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 60)
+        self.assertEqual(self.buy(again, token, "t-2")["errcode"], 0)
+        self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 120)
+
+    def test_a_credit_killed_at_any_point_holds_both_changes_or_neither(self):
+        # How many database steps one credit takes, so that the kill points spread over all of it.
+        server = self.start()
+        uid, token = self.new_player(server, "killed-buyer")
+        self.assertEqual(self.buy(server, token, "count")["errcode"], 0)
+        steps = server.get("/__world")["creditSteps"]
+        server.stop()
+        self.assertGreater(steps, KILL_POINTS)
+        # Points spread over the transaction's steps, and one right after its commit.
+        points = sorted({1 + (steps - 1) * i // (KILL_POINTS - 2) for i in range(KILL_POINTS - 1)})
+        points = [str(p) for p in points] + ["committed"]
+        self.assertEqual(len(points), KILL_POINTS)
+        base = None
+        outcomes = set()
+        for n, point in enumerate(points):
+            transaction = "kill-%d" % n
+            victim = Server(self.state, {"KESTROVE_STORE_KILL_AT": point})
+            try:
+                diamonds = victim.get("/__world?uid=" + uid)["diamond"]
+                base = diamonds if base is None else base
+                try:
+                    self.buy(victim, token, transaction)
+                except OSError:
+                    pass  # killed before it answered
+                victim.proc.wait(timeout=10)
+                self.assertEqual(victim.proc.returncode, -signal.SIGKILL, "killed at step %s" % point)
+            finally:
+                victim.stop()
+            after = Server(self.state)
+            try:
+                credited = any(c["transaction"] == transaction for c in after.get("/__iap"))
+                now = after.get("/__world?uid=" + uid)["diamond"]
+                self.assertEqual(now, diamonds + (60 if credited else 0), "kill at step %s" % point)
+                outcomes.add(credited)
+                # A credited receipt is refused; one that was not goes through now, once.
+                answer = self.buy(after, token, transaction)["errcode"]
+                self.assertEqual(answer, 11006 if credited else 0, "kill at step %s" % point)
+                self.assertEqual(after.get("/__world?uid=" + uid)["diamond"], diamonds + 60)
+            finally:
+                after.stop()
+        self.assertEqual(outcomes, {False, True}, "kills before and after the commit")
+
+
+if __name__ == "__main__":
+    unittest.main()
