@@ -203,6 +203,17 @@ class PlayerStore:
         with self.lock:
             self._save()
 
+    def change(self, uid, fn):
+        """One change of the store: fn(record) on the live record of uid (a uid the store did not issue
+        gets a record kept in memory only), then one save; answers what fn answers."""
+        with self.lock:
+            p = self.data["players"].get(str(uid))
+            if p is None:
+                p = self._others.setdefault(str(uid), {"uid": str(uid)})
+            out = fn(p)
+            self._save()
+            return out
+
     def login(self, kind, key):
         """(uid, token) for the player of the key (made when new), or None when the key is refused."""
         if not isinstance(key, str) or not key or key == "bad":
