@@ -64,7 +64,7 @@ CHOOSE_TIME = 30000
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 GUIDED_TYPES = (6, 7)
-STORY, LADDER = 1, 3
+STORY, LADDER, FRIEND = 1, 3, 4
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
 
@@ -98,11 +98,45 @@ class Duel:
                         "cardList": [{"cardid": c, "cardorderid": 0, "used": False} for c in THEIR_CARDS]},
         }
         self.rules = rules.DuelRules(seed, self.sides) if sides else None
+        # The sides a person plays ({side: uid}); a friendly duel of two has both, each seeing its own side.
+        self.humans = {"player1": str(uid)}
+        self.ready = set()
+        self.msg_index2 = 0  # the command count of side player2's person
+        self.ends = {}  # side -> the duelEnd of that side's person
         self.chosen = {}
         self.battle_type = battle_type
         for key in ("uid", "nickname", "level"):
             if opponent and key in opponent and not sides:
                 self.sides["player2"][key] = opponent[key]
+
+    def side_of(self, uid):
+        return next((side for side, who in self.humans.items() if who == str(uid)), "player1")
+
+    def for_viewer(self, push, side):
+        """A command as the person of side sees it: its own count of commands, its own side named."""
+        if side == "player1" or push["route"] != PUSH:
+            return push
+        body = json.loads(json.dumps(push["body"]))
+        self.msg_index2 += 1
+        body["msgIndex"] = self.msg_index2
+        for part in ("round", "duel"):
+            if isinstance(body.get(part), dict) and "myPlayerName" in body[part]:
+                body[part]["myPlayerName"] = side
+        if body.get("subroute") == "onDuelEnd" and side in self.ends:
+            body["duelEnd"] = self.ends[side]
+        return dict(push, body=body)
+
+    def command_for(self, side, subroute, **payload):
+        """A command for the person of side only."""
+        if side == "player1":
+            return self.command(subroute, **payload)
+        self.msg_index2 += 1
+        body = {"subroute": subroute, "msgIndex": self.msg_index2, "duelid": self.duelid}
+        body.update(payload)
+        return {"route": PUSH, "body": body, "delay": 0}
+
+    def record_for(self, side):
+        return dict(self.record(), myPlayerName=side)
 
     def record(self):
         return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num,
@@ -142,7 +176,7 @@ class Duel:
         self.chosen = {}
         self.first = "player1" if self.round_num % 2 == 1 else "player2"
         out = [self.command("onRoundStart", round=self.round(), duel={"currentRound": self.round_num})]
-        if self.first == "player2":
+        if self.first == "player2" and "player2" not in self.humans:
             out.append(self.opponent_choice())
         return out
 
@@ -184,6 +218,24 @@ class Duel:
         if self.stage and win:
             end["star"] = self.stage[2]
         return self.command("onDuelEnd", duel=self.record(), duelEnd=end)
+
+
+def seed_battle_players():
+    """The seeded battle players (uid -> record): "battle-rookie" (uid 2901, level 2, every guide done,
+    1000 coins, a starter deck of four level-1 cards, chapter 1 passed up to stage 7 (the guided tutorial
+    stages behind it), stage 8 open and visited)."""
+    from story_service import DEFAULT_ENERGY, GUIDES_DONE
+    cards = [{"uid": 2901, "cardorderid": 900 + i, "cardid": c, "level": 1, "exp": 0} for i, c in enumerate(MY_CARDS)]
+    return {"2901": {"uid": "2901", "keys": ["mobile:battle-rookie"], "tokens": [],
+                     "role": {"nickname": "新兵", "gender": 0, "signature": "", "code": ""},
+                     "guides": dict({name: 9 for name in GUIDES_DONE}, **{"battle1-7-1": 1}), "level": 2,
+                     "home": {"level": 2}, "coin": 1000,
+                     "cards": cards, "cardcap": 200,
+                     "decks": [{"uid": 2901, "deckid": 1, "isdefault": 1, "deckcontent": [900, 901, 902, 903]},
+                               {"uid": 2901, "deckid": 2, "isdefault": 0, "deckcontent": []}],
+                     "story": {"progress": [{"mapStageId": 1, "stageLevelId": s, "passHardType": 1 if s < 8 else 0,
+                                             "isFirstLoad": 1} for s in range(1, 9)],
+                               "energy": DEFAULT_ENERGY}}}
 
 
 def _nickname(record):
@@ -249,6 +301,7 @@ class BattleService:
         self.players = players
         self.seeds = random.Random(seed) if seed is not None else random.SystemRandom()
         self.log = log or (lambda line: print(line, file=sys.stderr, flush=True))
+        self.session_state = None  # the open connections (session_service.SessionState), for a duel of two
         self.lock = threading.Lock()
         self.duels = {}
         self.made = 0
@@ -294,6 +347,9 @@ class BattleService:
         opponent = armed.get("opponent") or {}
         theirs = self._record(opponent.get("uid")) if opponent.get("uid") else None
         their_cards = _deck_cards(theirs) if theirs else []
+        other_arm = self.armed.get(str(opponent.get("uid", "")))
+        both = (battle_type == FRIEND and their_cards and other_arm and other_arm.get("battle_type") == FRIEND
+                and str((other_arm.get("opponent") or {}).get("uid", "")) == key)
         if stage:
             them = rules.stage_opponent(*stage)
             battle_type = STORY
@@ -307,8 +363,16 @@ class BattleService:
                  "player2": _side("player2", them, them["cards"], them["life"], them["soldiers"])}
         self.log("[battle] duel duel-%s-%d (type %d%s): seed %d" % (
             key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
-        return Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
+        duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
                     seed=seed, stage=stage)
+        if both:
+            # The friend plays side player2 of the same duel.
+            friend = str(opponent["uid"])
+            duel.humans["player2"] = friend
+            self.armed.pop(friend, None)
+            self.single.discard(friend)
+            self.duels[friend] = duel
+        return duel
 
     def _reward(self, key, duel, win):
         """The reward of a computed duel's end for the player (side player1), by the tables."""
@@ -394,6 +458,81 @@ class BattleService:
             pushes.extend(hook(key, win) or [])
         return pushes
 
+    def _send(self, uid, pushes):
+        """Pushes to the open connections of uid (the other person of a duel of two)."""
+        if self.session_state is None or not pushes:
+            return
+        for c in self.session_state.open_connections():
+            if str(c.uid) == str(uid):
+                for p in pushes:
+                    c.push(p["route"], p["body"])
+
+    def _both(self, key, duel, pushes, extra=None):
+        """Commands for both persons of a duel of two: the asking one's as the reply's pushes, the
+        other's pushed to it; extra: further pushes by side."""
+        extra = extra or {}
+        views = {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+        mine = duel.side_of(key)
+        for side, uid in duel.humans.items():
+            if side != mine:
+                self._send(uid, views[side])
+        return {"__push": views[mine]}
+
+    def _finish_two(self, duel, pushes):
+        """The end of a duel of two: each person's own end, reward and credit; answers extra pushes."""
+        extra = {}
+        for side, uid in duel.humans.items():
+            win = duel.winner == side
+            reward = self._reward(uid, duel, win) if duel.rules is not None else {}
+            end = {"win": win, "winner": duel.winner, "reward": reward}
+            if duel.winner == "":
+                end["draw"] = True
+            duel.ends[side] = end
+            extra[side] = self._credit(uid, duel, reward) + self._ended(uid, win)
+        for push in pushes:
+            if push["body"].get("subroute") == "onDuelEnd":
+                push["body"]["duelEnd"] = duel.ends["player1"]
+        return extra
+
+    def _handle_two(self, key, route, body, duel):
+        """The battle routes of a friendly duel that two persons play."""
+        side = duel.side_of(key)
+        if route == "battle.battleHandler.readyDuel":
+            mine = [duel.command_for(side, "onDuelStart", duel=duel.record_for(side), startTime=self._now_ms())]
+            duel.ready.add(side)
+            if len(duel.ready) < 2 or duel.round_num > 0:
+                return {"__push": mine}
+            reply = self._both(key, duel, duel.start_round())
+            return {"__push": mine + reply["__push"]}
+        if route == "battle.battleHandler.chooseCardFight":
+            turn = duel.first if duel.state == 1 else rules.other(duel.first)
+            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn:
+                return {"errcode": 2, "errmsg": "not your turn"}
+            try:
+                card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
+            except (TypeError, ValueError):
+                return {"errcode": 3, "errmsg": "bad choice"}
+            pushes = [duel.choose(side, card_index, soldiers)]
+            if len(duel.chosen) == 2:
+                pushes.extend(duel.end_round())
+            extra = self._finish_two(duel, pushes) if duel.over else None
+            return self._both(key, duel, pushes, extra)
+        if route == "battle.battleHandler.escapeDuel":
+            if duel.over:
+                return {}
+            # An escape loses.
+            pushes = [duel.end(side == "player2", rules.other(side))]
+            return self._both(key, duel, pushes, self._finish_two(duel, pushes))
+        if route == "battle.battleHandler.autoBattle":
+            duel.auto = True
+            return {}
+        if route == "battle.battleHandler.reloadDuel":
+            reload = duel.command_for(side, "onReloadDuel", startTime=self._now_ms(),
+                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=self._now_ms(),
+                                      chooseTotalTime=CHOOSE_TIME, duel=duel.record_for(side))["body"]
+            return dict(reload, errcode=0)
+        return {}
+
     def handle(self, uid, route, body):
         """The reply to a battle route (pushes under "__push"), or None when the route is not one of them."""
         if route not in ROUTES:
@@ -415,6 +554,9 @@ class BattleService:
                 self.armed.pop(key, None)
                 return {}
             if route == "battle.battleHandler.getDuel":
+                shared = self.duels.get(key)
+                if shared is not None and not shared.over and shared.humans.get("player2") == key:
+                    return {"duel": shared.record_for(shared.side_of(key))}
                 if not self.open_duels and key not in self.single:
                     return {}
                 self.single.discard(key)
@@ -423,6 +565,8 @@ class BattleService:
             duel = self.duels.get(key)
             if duel is None:
                 return {"errcode": 1, "errmsg": "no duel"}
+            if "player2" in duel.humans:
+                return self._handle_two(key, route, body, duel)
             if route == "battle.battleHandler.readyDuel":
                 pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
                 pushes.extend(duel.start_round())

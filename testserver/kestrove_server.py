@@ -16,8 +16,9 @@ A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshak
 of session_service.py and a card control body of card_service.py, loaded at start; a battle log
 (battle_log.py, {"steps": [...]}) is a scenario file too. --lockstep runs the session side's timers on a
 clock that only the test moves (POST /__session/clock); --record FILE writes the run's battle as a battle
-log to FILE; --battle-seed N fixes the seeds of the computed duels (battle_service.py). --state FILE keeps the players (player_store.py) in FILE across runs; without it they
-live in memory, starting from the seeded ones.
+log to FILE; --battle-seed N fixes the seeds of the computed duels (battle_service.py). --state FILE keeps
+the players (player_store.py) in FILE across runs; without it they live in memory, starting from the
+seeded ones.
 """
 
 import argparse
@@ -147,6 +148,7 @@ def main():
     session_state.services.append(HandbookService(players=state.store))
     session_state.services.append(ProfileService(players=state.store))
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
+    battle.session_state = session_state  # a friendly duel of two pushes to the other person too
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)
     tower = TowerService(players=state.store, battle=battle)

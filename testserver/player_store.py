@@ -60,6 +60,7 @@ from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from board_service import seed_board_players
 from achievement_service import seed_achievement_players
+from battle_service import seed_battle_players
 
 TOKEN_ROUTES = {
     "/auth/getTokenByMobile": ("mobile", "macaddr"),
@@ -93,7 +94,7 @@ def _seed():
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
                         seed_friend_players(), _mail_players(),
                         seed_tutorial_players(), seed_tower_players(),
-                        seed_event_players()),
+                        seed_event_players(), seed_battle_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).

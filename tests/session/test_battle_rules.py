@@ -257,5 +257,109 @@ class ComputedDuelTest(unittest.TestCase):
         self.assertEqual(self.store.changes, 0)
 
 
+class Connection:
+    def __init__(self, uid):
+        self.uid = uid
+        self.pushed = []
+
+    def push(self, route, body):
+        self.pushed.append({"route": route, "body": body})
+
+
+class Connections:
+    def __init__(self, *conns):
+        self.conns = conns
+
+    def open_connections(self):
+        return list(self.conns)
+
+
+class FriendlyDuelTest(unittest.TestCase):
+    """A friendly duel of two persons: computed once, each pushed its own side's commands."""
+
+    def setUp(self):
+        self.store = Store({"9": starter("9"), "8": starter("8", (10051, 10061, 10121, 10131))})
+        self.store.records["8"]["role"]["nickname"] = "老友"
+        self.service = bs.BattleService(clock=lambda: 1000, players=self.store, seed=4, log=lambda line: None)
+        self.conn9, self.conn8 = Connection("9"), Connection("8")
+        self.service.session_state = Connections(self.conn9, self.conn8)
+        # As the friend service arms an accepted friendly fight: each against the other.
+        self.service.arm("9", 4, {"uid": "8", "nickname": "老友", "level": 1})
+        self.service.arm("8", 4, {"uid": "9", "nickname": "新人", "level": 1})
+
+    def ask(self, uid, route, body=None):
+        return self.service.handle(uid, "battle.battleHandler." + route, body or {})
+
+    def test_one_duel_each_its_own_side_to_the_end_on_both(self):
+        nine, eight = self.ask("9", "getDuel")["duel"], self.ask("8", "getDuel")["duel"]
+        self.assertEqual((nine["duelid"], nine["myPlayerName"]), ("duel-9-1", "player1"))
+        self.assertEqual((eight["duelid"], eight["myPlayerName"]), ("duel-9-1", "player2"))
+        self.assertEqual((eight["player1"]["nickname"], eight["player2"]["nickname"]), ("新人", "老友"))
+        self.assertEqual([c["cardid"] for c in eight["player2"]["cardList"]], [10051, 10061, 10121, 10131])
+        got = {"9": [], "8": []}
+        got["9"] += self.ask("9", "readyDuel")["__push"]
+        self.assertEqual([p["body"]["subroute"] for p in got["9"]], ["onDuelStart"], "round 1 waits for both")
+        got["8"] += self.ask("8", "readyDuel")["__push"]
+        for rnd in range(1, 5):
+            first = "9" if rnd % 2 else "8"
+            for uid in (first, "8" if first == "9" else "9"):
+                duel = self.service.duels[uid]
+                side = duel.side_of(uid)
+                index = next(i for i, c in enumerate(duel.sides[side]["cardList"]) if not c["used"])
+                other = "8" if uid == "9" else "9"
+                self.assertEqual(self.ask(other, "chooseCardFight", {"cardIndex": 0})["errcode"], 2, "not its turn")
+                got[uid] += self.ask(uid, "chooseCardFight", {"cardIndex": index, "soldierNum": 2})["__push"]
+            if self.service.duels["9"].over:
+                break
+        got["9"] += self.conn9.pushed
+        got["8"] += self.conn8.pushed
+        commands = {u: sorted((p for p in got[u] if p["route"] == bs.PUSH), key=lambda p: p["body"]["msgIndex"])
+                    for u in got}
+        for uid, side in (("9", "player1"), ("8", "player2")):
+            indexes = [p["body"]["msgIndex"] for p in commands[uid]]
+            self.assertEqual(indexes, list(range(1, len(indexes) + 1)), "each person counts its own commands")
+            rounds = [p["body"]["round"] for p in commands[uid] if "round" in p["body"]]
+            self.assertTrue(rounds and all(r["myPlayerName"] == side for r in rounds))
+        # The same rounds computed once: both see the same operations.
+        ops = {u: [p["body"]["round"]["operations"] for p in commands[u] if p["body"]["subroute"] == "onRoundEnd"]
+               for u in commands}
+        self.assertEqual(ops["9"], ops["8"])
+        ends = {u: commands[u][-1]["body"] for u in commands}
+        self.assertEqual(ends["9"]["subroute"], "onDuelEnd")
+        self.assertEqual(ends["8"]["subroute"], "onDuelEnd")
+        winner = ends["9"]["duelEnd"]["winner"]
+        self.assertEqual(ends["8"]["duelEnd"]["winner"], winner)
+        self.assertEqual(ends["9"]["duelEnd"]["win"], winner == "player1")
+        self.assertEqual(ends["8"]["duelEnd"]["win"], winner == "player2")
+        # Each credited once, with the battle's record.
+        self.assertEqual(self.store.changes, 2)
+        for uid in ("9", "8"):
+            self.assertEqual(len(self.store.records[uid]["battles"]), 1)
+            self.assertIn("onRemoteUserAccountChanged", [p["route"] for p in got[uid]])
+
+    def test_an_escape_loses_for_the_one_who_escapes(self):
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        mine = self.ask("8", "escapeDuel")["__push"]
+        end8 = next(p["body"]["duelEnd"] for p in mine if p["body"].get("subroute") == "onDuelEnd")
+        end9 = next(p["body"]["duelEnd"] for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd")
+        self.assertEqual((end8["win"], end8["winner"]), (False, "player1"))
+        self.assertEqual((end9["win"], end9["winner"]), (True, "player1"))
+
+    def test_a_reconnection_reloads_the_duel_from_the_server_for_each_side(self):
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        self.ask("9", "readyDuel")
+        self.ask("8", "readyDuel")
+        self.ask("9", "chooseCardFight", {"cardIndex": 2, "soldierNum": 3})
+        reload = self.ask("8", "reloadDuel")
+        self.assertEqual((reload["errcode"], reload["subroute"]), (0, "onReloadDuel"))
+        self.assertEqual(reload["duel"]["myPlayerName"], "player2")
+        self.assertEqual(reload["round"]["myPlayerName"], "player2")
+        self.assertEqual(reload["round"]["player1Choose"], {"cardIndex": 2, "soldierNum": 3})
+        self.assertEqual(reload["duel"]["player1"]["remainSoldierNum"], 7)
+        self.assertTrue(reload["duel"]["player1"]["cardList"][2]["used"])
+
+
 if __name__ == "__main__":
     unittest.main()
