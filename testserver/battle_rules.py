@@ -341,7 +341,7 @@ def stage_opponent(chapter, stage, hard=1):
     level = min(5, 1 + (tier - 1) // 9 + (1 if whole(row.get("boss")) else 0) + (max(1, hard) - 1))
     cards = _deck(random.Random("stage-%d-%d" % (chapter, stage)), level)
     return {"uid": "10000", "nickname": "第%d章 第%d关" % (chapter, stage), "level": tier,
-            "headpic": row.get("headpic", ""), "life": 50 + 8 * tier, "soldiers": 3 + tier // 3, "cards": cards}
+            "headpic": row.get("headpic", ""), "life": 40 + 6 * tier, "soldiers": 3 + tier // 3, "cards": cards}
 
 
 def standin_opponent(level, seed):
