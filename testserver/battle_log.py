@@ -33,6 +33,9 @@ import threading
 
 PUSH_ROUTE = "battle.onBattleCommand"
 MAX_STEPS = 10000
+# How deep a step may nest: the session side writes every body out as JSON, whose writer stops near a
+# thousand levels; a log nested deeper is refused when it is loaded rather than failing when it plays.
+MAX_DEPTH = 800
 # What a notify step may not carry: a notify is never answered.
 ANSWER_KEYS = ("reply", "noReply", "raw", "close", "kick", "thenClose")
 
@@ -72,6 +75,8 @@ def normalise(log):
         where = "step %d" % (i + 1)
         if not isinstance(raw, dict):
             raise LogError(where + ": an object")
+        if depth(raw) > MAX_DEPTH:
+            raise LogError(where + ": nests deeper than %d levels" % MAX_DEPTH)
         step = dict(raw)
         step["delay"] = _number(step.get("delay", 0), where + " delay")
         if "push" in step:
@@ -102,26 +107,63 @@ def normalise(log):
     return steps
 
 
+def _copy(value):
+    """A deep copy of a JSON value, made without recursion (a body may nest as deep as its sender likes)."""
+    return _walk(value, lambda v: (False, v))
+
+
+def _walk(value, leaf):
+    """value rebuilt bottom-up without recursion: leaf(v) answers (True, replacement) to replace v outright,
+    else (False, v); lists and objects are rebuilt from their rebuilt members."""
+    done, out = leaf(value)
+    if done or not isinstance(value, (dict, list)):
+        return out
+    root = {} if isinstance(value, dict) else []
+    stack = [(value, root)]
+    while stack:
+        source, target = stack.pop()
+        items = source.items() if isinstance(source, dict) else enumerate(source)
+        for key, member in items:
+            done, out = leaf(member)
+            if not done and isinstance(member, (dict, list)):
+                out = {} if isinstance(member, dict) else []
+                stack.append((member, out))
+            if isinstance(target, dict):
+                target[key] = out
+            else:
+                target.append(out)
+    return root
+
+
+def depth(value):
+    """How deep lists and objects nest in value (0 for a plain value), counted without recursion."""
+    deepest, stack = 0, [(value, 1)]
+    while stack:
+        v, level = stack.pop()
+        if isinstance(v, (dict, list)):
+            deepest = max(deepest, level)
+            stack.extend((m, level + 1) for m in (v.values() if isinstance(v, dict) else v))
+    return deepest
+
+
 def substitute(value, request, now=None):
     """value with every "$request..." text replaced from the request body and, with now given, every
     "$now" text by now (the session side's clock in whole ms)."""
-    if value == "$now" and now is not None:
-        return int(now)
-    if isinstance(value, str) and (value == "$request" or value.startswith("$request.")):
-        found = request
-        for key in value.split(".")[1:]:
-            if isinstance(found, dict):
-                found = found.get(key)
-            elif isinstance(found, list) and key.isdigit() and int(key) < len(found):
-                found = found[int(key)]
-            else:
-                found = None
-        return json.loads(json.dumps(found))
-    if isinstance(value, dict):
-        return {k: substitute(v, request, now) for k, v in value.items()}
-    if isinstance(value, list):
-        return [substitute(v, request, now) for v in value]
-    return value
+    def leaf(v):
+        if v == "$now" and now is not None:
+            return True, int(now)
+        if isinstance(v, str) and (v == "$request" or v.startswith("$request.")):
+            found = request
+            for key in v.split(".")[1:]:
+                if isinstance(found, dict):
+                    found = found.get(key)
+                elif isinstance(found, list) and key.isdigit() and int(key) < len(found):
+                    found = found[int(key)]
+                else:
+                    found = None
+            return True, _copy(found)
+        return False, v
+    return _walk(value, leaf)
 
 
 def _key(route, n, notify):

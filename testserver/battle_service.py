@@ -1,10 +1,21 @@
-"""The battle side of the session: a small duel that the server drives, for the battle routes.
+"""The battle side of the session: the duels the server drives, for the battle routes.
 
 One duel per player (the one whose token the connection entered with), made by getDuel and kept until
-the next getDuel. The player is side "player1" and always wins: four rounds, the side choosing first
-alternating (player1 in odd rounds); the opponent chooses card r - 1 with 2 soldiers in round r, right
-after the round start when it chooses first, else right after the player's choice. Every command goes
-out as the push "battle.onBattleCommand" {"subroute", "msgIndex" (1, 2, ... per duel), "duelid", ...}.
+the next getDuel. The player is side "player1"; four rounds, the side choosing first alternating (player1
+in odd rounds); the opponent chooses right after the round start when it chooses first, else right after
+the player's choice. Every command goes out as the push "battle.onBattleCommand" {"subroute", "msgIndex"
+(1, 2, ... per duel), "duelid", ...}.
+
+A player whose record (players, player_store.py) holds a deck plays a computed duel (battle_rules.py,
+docs/battle-rules.md): its default deck's first four cards against the opponent's (a story stage's
+computer side for a stage armed with stage=(chapter, stage, hardType), the armed opponent's deck when that
+player has one, else a stand-in of the player's level), each round's operations computed from the two
+choices with the duel's own seeded random (the seed is logged), won, lost or drawn by the life left. Its
+end credits the reward (coins and experience by the chapter-income and VIP tables, the ladder score for a
+Ladder duel) and the battle's record to the player in one change of the store, and pushes
+"onRemoteUserAccountChanged" with the new balances after onDuelEnd. A player without a deck, and the
+tutorial types 6 and 7, play the fixed duel: the opponent chooses card r - 1 with 2 soldiers in round r,
+no operations, and the player wins.
 
 Session routes (answered when no script answers them):
   battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
@@ -35,8 +46,13 @@ A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay
 sends them after the reply as it does a script's "push".
 """
 
+import json
+import random
+import sys
 import threading
 import time
+
+import battle_rules as rules
 
 ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
           "battle.battleHandler.chooseCardFight", "battle.battleHandler.escapeDuel",
@@ -47,6 +63,10 @@ ROUNDS = 4
 CHOOSE_TIME = 30000
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
+GUIDED_TYPES = (6, 7)
+STORY, LADDER, FRIEND = 1, 3, 4
+BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
+WIN_LADDER, LOSE_LADDER = 15, -10
 
 
 def _wall_ms():
@@ -54,7 +74,9 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS):
+    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None):
+        """sides: the two player records of a computed duel ("player1", "player2"), else the fixed duel's;
+        seed: the computed duel's random seed; stage: (chapter, stage, hardType) of a story stage."""
         self.rounds = rounds
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
@@ -63,7 +85,10 @@ class Duel:
         self.first = "player1"
         self.over = False
         self.auto = False
-        self.sides = {
+        self.stage = stage
+        self.seed = seed
+        self.winner = None
+        self.sides = sides or {
             "player1": {"name": "player1", "uid": str(uid), "nickname": "player " + str(uid), "life": 100,
                         "lifeStart": 100, "remainSoldierNum": 10, "soldierStart": 10, "level": 1,
                         "cardList": [{"cardid": c, "cardorderid": 100 + i, "used": False}
@@ -72,11 +97,46 @@ class Duel:
                         "remainSoldierNum": 10, "soldierStart": 10, "level": 1,
                         "cardList": [{"cardid": c, "cardorderid": 0, "used": False} for c in THEIR_CARDS]},
         }
+        self.rules = rules.DuelRules(seed, self.sides) if sides else None
+        # The sides a person plays ({side: uid}); a friendly duel of two has both, each seeing its own side.
+        self.humans = {"player1": str(uid)}
+        self.ready = set()
+        self.msg_index2 = 0  # the command count of side player2's person
+        self.ends = {}  # side -> the duelEnd of that side's person
         self.chosen = {}
         self.battle_type = battle_type
         for key in ("uid", "nickname", "level"):
-            if opponent and key in opponent:
+            if opponent and key in opponent and not sides:
                 self.sides["player2"][key] = opponent[key]
+
+    def side_of(self, uid):
+        return next((side for side, who in self.humans.items() if who == str(uid)), "player1")
+
+    def for_viewer(self, push, side):
+        """A command as the person of side sees it: its own count of commands, its own side named."""
+        if side == "player1" or push["route"] != PUSH:
+            return push
+        body = json.loads(json.dumps(push["body"]))
+        self.msg_index2 += 1
+        body["msgIndex"] = self.msg_index2
+        for part in ("round", "duel"):
+            if isinstance(body.get(part), dict) and "myPlayerName" in body[part]:
+                body[part]["myPlayerName"] = side
+        if body.get("subroute") == "onDuelEnd" and side in self.ends:
+            body["duelEnd"] = self.ends[side]
+        return dict(push, body=body)
+
+    def command_for(self, side, subroute, **payload):
+        """A command for the person of side only."""
+        if side == "player1":
+            return self.command(subroute, **payload)
+        self.msg_index2 += 1
+        body = {"subroute": subroute, "msgIndex": self.msg_index2, "duelid": self.duelid}
+        body.update(payload)
+        return {"route": PUSH, "body": body, "delay": 0}
+
+    def record_for(self, side):
+        return dict(self.record(), myPlayerName=side)
 
     def record(self):
         return {"duelid": self.duelid, "myPlayerName": "player1", "currentRound": self.round_num,
@@ -98,6 +158,8 @@ class Duel:
 
     def choose(self, side, card_index, soldiers):
         player = self.sides[side]
+        if self.rules is not None:
+            card_index, soldiers = self.rules.valid_choice(side, card_index, soldiers)
         soldiers = max(0, min(int(soldiers), player["remainSoldierNum"]))
         player["remainSoldierNum"] -= soldiers
         if 0 <= card_index < len(player["cardList"]):
@@ -114,33 +176,132 @@ class Duel:
         self.chosen = {}
         self.first = "player1" if self.round_num % 2 == 1 else "player2"
         out = [self.command("onRoundStart", round=self.round(), duel={"currentRound": self.round_num})]
-        if self.first == "player2":
+        if self.first == "player2" and "player2" not in self.humans:
             out.append(self.opponent_choice())
         return out
 
     def opponent_choice(self):
+        if self.rules is not None:
+            return self.choose("player2", *self.rules.computer_choice("player2", self.round_num, self.rounds))
         return self.choose("player2", self.round_num - 1, 2)
 
     def end_round(self):
         self.state = 4
-        self.sides["player2"]["life"] = max(0, self.sides["player2"]["life"] - 100 // self.rounds)
-        out = [self.command("onRoundEnd", round=dict(self.round(), result={"winner": "player1"}))]
-        if self.round_num >= self.rounds:
-            out.append(self.end(True))
-        else:
+        if self.rules is None:
+            self.sides["player2"]["life"] = max(0, self.sides["player2"]["life"] - 100 // self.rounds)
+            out = [self.command("onRoundEnd", round=dict(self.round(), result={"winner": "player1"}))]
+            if self.round_num >= self.rounds:
+                out.append(self.end(True))
+            else:
+                out.extend(self.start_round())
+            return out
+        chosen = {side: (c["cardIndex"], c["soldierNum"]) for side, c in self.chosen.items()}
+        operations, result = self.rules.resolve(self.first, chosen)
+        out = [self.command("onRoundEnd", round=dict(self.round(), result=result, operations=operations))]
+        winner = self.rules.outcome(self.round_num >= self.rounds)
+        if winner is None:
             out.extend(self.start_round())
+        else:
+            out.append(self.end(winner == "player1", winner))
         return out
 
-    def end(self, win):
+    def end(self, win, winner=None):
+        """The end command; winner: the winning side ("" for a draw) of a computed duel."""
         self.over = True
-        return self.command("onDuelEnd", duel=self.record(), duelEnd={"win": win, "reward": {"coin": 100 if win else 0}})
+        self.winner = winner if winner is not None else ("player1" if win else "player2")
+        if self.rules is None:
+            return self.command("onDuelEnd", duel=self.record(),
+                                duelEnd={"win": win, "reward": {"coin": 100 if win else 0}})
+        end = {"win": win, "winner": self.winner, "reward": {}}
+        if self.winner == "":
+            end["draw"] = True
+        if self.stage and win:
+            end["star"] = self.stage[2]
+        return self.command("onDuelEnd", duel=self.record(), duelEnd=end)
+
+
+def seed_battle_players():
+    """The seeded battle players (uid -> record): "battle-rookie" (uid 2901, level 2, every guide done,
+    1000 coins, a starter deck of four level-1 cards, chapter 1 passed up to stage 7 (the guided tutorial
+    stages behind it), stage 8 open and visited)."""
+    from story_service import DEFAULT_ENERGY, GUIDES_DONE
+    cards = [{"uid": 2901, "cardorderid": 900 + i, "cardid": c, "level": 1, "exp": 0} for i, c in enumerate(MY_CARDS)]
+    return {"2901": {"uid": "2901", "keys": ["mobile:battle-rookie"], "tokens": [],
+                     "role": {"nickname": "新兵", "gender": 0, "signature": "", "code": ""},
+                     "guides": dict({name: 9 for name in GUIDES_DONE}, **{"battle1-7-1": 1}), "level": 2,
+                     "home": {"level": 2}, "coin": 1000,
+                     "cards": cards, "cardcap": 200,
+                     "decks": [{"uid": 2901, "deckid": 1, "isdefault": 1, "deckcontent": [900, 901, 902, 903]},
+                               {"uid": 2901, "deckid": 2, "isdefault": 0, "deckcontent": []}],
+                     "story": {"progress": [{"mapStageId": 1, "stageLevelId": s, "passHardType": 1 if s < 8 else 0,
+                                             "isFirstLoad": 1} for s in range(1, 9)],
+                               "energy": DEFAULT_ENERGY}}}
+
+
+def _nickname(record):
+    role = record.get("role") if isinstance(record.get("role"), dict) else {}
+    return str(role.get("nickname") or record.get("nickname") or "")
+
+
+def _level(record):
+    home = record.get("home") if isinstance(record.get("home"), dict) else {}
+    return max(1, rules.whole(record.get("level"), rules.whole(home.get("level"), 1)))
+
+
+def _deck_cards(record):
+    """The duel cards of a player record's default deck (the first deck holding cards when none is the
+    default): its first four owned cards the card table knows; [] without one."""
+    owned = {rules.whole(c.get("cardorderid")): c for c in record.get("cards") or [] if isinstance(c, dict)}
+    decks = [d for d in record.get("decks") or [] if isinstance(d, dict)]
+    decks.sort(key=lambda d: 0 if d.get("isdefault") else 1)
+    for deck in decks:
+        content = deck.get("deckcontent")
+        if isinstance(content, str):
+            try:
+                content = json.loads(content)
+            except ValueError:
+                content = []
+        cards = []
+        for orderid in content if isinstance(content, list) else []:
+            card = owned.get(rules.whole(orderid, -1))
+            made = rules.duel_card(card) if card else None
+            if made is not None and all(c["cardorderid"] != made["cardorderid"] for c in cards):
+                cards.append(made)
+            if len(cards) == rules.DUEL_CARDS:
+                break
+        if cards:
+            return cards
+    return []
+
+
+def _side(name, profile, cards, life, soldiers):
+    return {"name": name, "uid": str(profile.get("uid", "")), "nickname": profile.get("nickname", ""),
+            "level": profile.get("level", 1), "headpic": profile.get("headpic", ""),
+            "titleid": profile.get("titleid", 0), "viplevel": profile.get("viplevel", 0),
+            "gender": profile.get("gender", 0), "life": life, "lifeStart": life,
+            "remainSoldierNum": soldiers, "soldierStart": soldiers, "cardList": cards}
+
+
+def _profile(uid, record):
+    home = record.get("home") if isinstance(record.get("home"), dict) else {}
+    role = record.get("role") if isinstance(record.get("role"), dict) else {}
+    return {"uid": str(uid), "nickname": _nickname(record), "level": _level(record),
+            "headpic": str(home.get("headpic") or record.get("headpic") or ""),
+            "titleid": rules.whole(record.get("titleid")), "viplevel": rules.whole(record.get("viplevel")),
+            "gender": rules.whole(role.get("gender"))}
 
 
 class BattleService:
-    def __init__(self, clock=_wall_ms, open_duels=False):
+    def __init__(self, clock=_wall_ms, open_duels=False, players=None, seed=None, log=None):
         """clock: the session side's time in ms (the lockstep clock with --lockstep); open_duels: getDuel
-        makes the built-in duel (--duel) rather than answering that none is open."""
+        makes the built-in duel (--duel) rather than answering that none is open; players: the player
+        store (player_store.PlayerStore: player(uid), change(uid, fn)) the computed duels read and credit;
+        seed: the seed of the duel seeds (None: a fresh one per run); log: where a line goes."""
         self.open_duels = open_duels
+        self.players = players
+        self.seeds = random.Random(seed) if seed is not None else random.SystemRandom()
+        self.log = log or (lambda line: print(line, file=sys.stderr, flush=True))
+        self.session_state = None  # the open connections (session_service.SessionState), for a duel of two
         self.lock = threading.Lock()
         self.duels = {}
         self.made = 0
@@ -153,13 +314,130 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS):
-        """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds."""
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None):
+        """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
+        stage: (chapter, stage, hardType) of a story stage, whose computer side it meets."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
             if rounds != ROUNDS:
                 self.armed[str(uid)]["rounds"] = max(1, int(rounds))
+            if stage is not None:
+                self.armed[str(uid)]["stage"] = tuple(stage)
+
+    def _record(self, uid):
+        if self.players is None or uid is None:
+            return None
+        if hasattr(self.players, "player"):
+            return self.players.player(uid)
+        return self.players.get_player(uid)
+
+    def _make(self, key, armed):
+        """A new duel for key as armed: computed when the player's record holds a deck, else fixed."""
+        self.made += 1
+        battle_type = armed.get("battle_type", 2)
+        record = self._record(key) if battle_type not in GUIDED_TYPES else None
+        cards = _deck_cards(record) if record else []
+        if not cards:
+            kept = {k: v for k, v in armed.items() if k != "stage"}
+            return Duel(self.made, key, **kept)
+        me = _profile(key, record)
+        stage = armed.get("stage")
+        seed = self.seeds.randrange(1 << 32)
+        opponent = armed.get("opponent") or {}
+        theirs = self._record(opponent.get("uid")) if opponent.get("uid") else None
+        their_cards = _deck_cards(theirs) if theirs else []
+        other_arm = self.armed.get(str(opponent.get("uid", "")))
+        both = (battle_type == FRIEND and their_cards and other_arm and other_arm.get("battle_type") == FRIEND
+                and str((other_arm.get("opponent") or {}).get("uid", "")) == key)
+        if stage:
+            them = rules.stage_opponent(*stage)
+            battle_type = STORY
+        elif their_cards:
+            them = dict(_profile(opponent["uid"], theirs), cards=their_cards)
+            them["life"], them["soldiers"] = rules.life_for(them["level"]), rules.soldiers_for(them["level"])
+        else:
+            them = rules.standin_opponent(me["level"], seed)
+            them.update({k: opponent[k] for k in ("uid", "nickname", "level") if k in opponent})
+        sides = {"player1": _side("player1", me, cards, rules.life_for(me["level"]), rules.soldiers_for(me["level"])),
+                 "player2": _side("player2", them, them["cards"], them["life"], them["soldiers"])}
+        self.log("[battle] duel duel-%s-%d (type %d%s): seed %d" % (
+            key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
+        duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
+                    seed=seed, stage=stage)
+        if both:
+            # The friend plays side player2 of the same duel.
+            friend = str(opponent["uid"])
+            duel.humans["player2"] = friend
+            self.armed.pop(friend, None)
+            self.single.discard(friend)
+            self.duels[friend] = duel
+        return duel
+
+    def _reward(self, key, duel, win):
+        """The reward of a computed duel's end for the player (side player1), by the tables."""
+        t = rules.tables()
+        record = self._record(key) or {}
+        reward = {"coin": 0, "exp": 0}
+        if win:
+            chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (1, 1)
+            reward["coin"] = t.income.get(chapter, t.income.get(1, 0)) * max(1, hard)
+            reward["exp"] = reward["coin"] // 5
+            vip = rules.whole(record.get("viplevel"))
+            ratio = t.vip.get(min(vip, max(t.vip))) if vip > 0 and t.vip else 0
+            if ratio:
+                reward.update({"vipRatio": ratio, "viplevel": vip, "extCoin": int(reward["coin"] * ratio),
+                               "extExp": int(reward["exp"] * ratio)})
+            if duel.stage:
+                reward["passed"] = True
+        if duel.battle_type == LADDER:
+            reward["ladderScore"] = WIN_LADDER if win else LOSE_LADDER
+            vip = rules.whole(record.get("viplevel"))
+            bonus = t.vip.get(min(vip, max(t.vip))) if vip > 0 and t.vip else 0
+            if bonus:
+                reward["bonusScore"] = bonus
+                if win:
+                    reward["ladderScore"] += int(round(WIN_LADDER * bonus))
+        return reward
+
+    def _credit(self, key, duel, reward):
+        """Credits reward and the battle's record to the player in one change of the store; answers the
+        account push."""
+        entry = {"duelid": duel.duelid, "battleType": duel.battle_type, "seed": duel.seed, "winner": duel.winner,
+                 "rounds": duel.round_num, "stage": list(duel.stage) if duel.stage else None,
+                 "opponent": duel.sides["player2"].get("uid"), "reward": reward, "time": int(self.clock())}
+
+        def credit(record):
+            record["coin"] = rules.whole(record.get("coin"), 5000) + reward.get("coin", 0) + reward.get("extCoin", 0)
+            record["exp"] = rules.whole(record.get("exp")) + reward.get("exp", 0) + reward.get("extExp", 0)
+            if "ladderScore" in reward:
+                ladder = record.setdefault("ladder", {"score": 0, "rank": 0})
+                ladder["score"] = max(0, rules.whole(ladder.get("score")) + reward["ladderScore"])
+            battles = record.setdefault("battles", [])
+            battles.append(entry)
+            del battles[:-BATTLE_RECORDS]
+            return {"uid": key, "coin": record["coin"], "exp": record["exp"]}
+
+        if self.players is None:
+            return []
+        if hasattr(self.players, "change"):
+            account = self.players.change(key, credit)
+        else:
+            account = credit(self.players.get_player(key))
+        return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}]
+
+    def _finish(self, key, duel, pushes):
+        """After a duel's end command among pushes: the reward filled in, credited, the hooks' pushes."""
+        win = duel.winner == "player1"
+        credited = []
+        if duel.rules is not None:
+            reward = self._reward(key, duel, win)
+            for push in pushes:
+                if push["body"].get("subroute") == "onDuelEnd":
+                    push["body"]["duelEnd"]["reward"].update(reward)
+            credited = self._credit(key, duel, reward)
+        self._rewarded(key, win, pushes)
+        return pushes + credited + self._ended(key, win)
 
     def _now_ms(self):
         return int(self.clock())
@@ -179,6 +457,81 @@ class BattleService:
         for hook in self.end_hooks:
             pushes.extend(hook(key, win) or [])
         return pushes
+
+    def _send(self, uid, pushes):
+        """Pushes to the open connections of uid (the other person of a duel of two)."""
+        if self.session_state is None or not pushes:
+            return
+        for c in self.session_state.open_connections():
+            if str(c.uid) == str(uid):
+                for p in pushes:
+                    c.push(p["route"], p["body"])
+
+    def _both(self, key, duel, pushes, extra=None):
+        """Commands for both persons of a duel of two: the asking one's as the reply's pushes, the
+        other's pushed to it; extra: further pushes by side."""
+        extra = extra or {}
+        views = {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+        mine = duel.side_of(key)
+        for side, uid in duel.humans.items():
+            if side != mine:
+                self._send(uid, views[side])
+        return {"__push": views[mine]}
+
+    def _finish_two(self, duel, pushes):
+        """The end of a duel of two: each person's own end, reward and credit; answers extra pushes."""
+        extra = {}
+        for side, uid in duel.humans.items():
+            win = duel.winner == side
+            reward = self._reward(uid, duel, win) if duel.rules is not None else {}
+            end = {"win": win, "winner": duel.winner, "reward": reward}
+            if duel.winner == "":
+                end["draw"] = True
+            duel.ends[side] = end
+            extra[side] = self._credit(uid, duel, reward) + self._ended(uid, win)
+        for push in pushes:
+            if push["body"].get("subroute") == "onDuelEnd":
+                push["body"]["duelEnd"] = duel.ends["player1"]
+        return extra
+
+    def _handle_two(self, key, route, body, duel):
+        """The battle routes of a friendly duel that two persons play."""
+        side = duel.side_of(key)
+        if route == "battle.battleHandler.readyDuel":
+            mine = [duel.command_for(side, "onDuelStart", duel=duel.record_for(side), startTime=self._now_ms())]
+            duel.ready.add(side)
+            if len(duel.ready) < 2 or duel.round_num > 0:
+                return {"__push": mine}
+            reply = self._both(key, duel, duel.start_round())
+            return {"__push": mine + reply["__push"]}
+        if route == "battle.battleHandler.chooseCardFight":
+            turn = duel.first if duel.state == 1 else rules.other(duel.first)
+            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn:
+                return {"errcode": 2, "errmsg": "not your turn"}
+            try:
+                card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
+            except (TypeError, ValueError):
+                return {"errcode": 3, "errmsg": "bad choice"}
+            pushes = [duel.choose(side, card_index, soldiers)]
+            if len(duel.chosen) == 2:
+                pushes.extend(duel.end_round())
+            extra = self._finish_two(duel, pushes) if duel.over else None
+            return self._both(key, duel, pushes, extra)
+        if route == "battle.battleHandler.escapeDuel":
+            if duel.over:
+                return {}
+            # An escape loses.
+            pushes = [duel.end(side == "player2", rules.other(side))]
+            return self._both(key, duel, pushes, self._finish_two(duel, pushes))
+        if route == "battle.battleHandler.autoBattle":
+            duel.auto = True
+            return {}
+        if route == "battle.battleHandler.reloadDuel":
+            reload = duel.command_for(side, "onReloadDuel", startTime=self._now_ms(),
+                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=self._now_ms(),
+                                      chooseTotalTime=CHOOSE_TIME, duel=duel.record_for(side))["body"]
+            return dict(reload, errcode=0)
+        return {}
 
     def handle(self, uid, route, body):
         """The reply to a battle route (pushes under "__push"), or None when the route is not one of them."""
@@ -201,15 +554,19 @@ class BattleService:
                 self.armed.pop(key, None)
                 return {}
             if route == "battle.battleHandler.getDuel":
+                shared = self.duels.get(key)
+                if shared is not None and not shared.over and shared.humans.get("player2") == key:
+                    return {"duel": shared.record_for(shared.side_of(key))}
                 if not self.open_duels and key not in self.single:
                     return {}
                 self.single.discard(key)
-                self.made += 1
-                self.duels[key] = Duel(self.made, key, **self.armed.pop(key, {}))
+                self.duels[key] = self._make(key, self.armed.pop(key, {}))
                 return {"duel": self.duels[key].record()}
             duel = self.duels.get(key)
             if duel is None:
                 return {"errcode": 1, "errmsg": "no duel"}
+            if "player2" in duel.humans:
+                return self._handle_two(key, route, body, duel)
             if route == "battle.battleHandler.readyDuel":
                 pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
                 pushes.extend(duel.start_round())
@@ -226,11 +583,11 @@ class BattleService:
                     pushes.append(duel.opponent_choice())
                 pushes.extend(duel.end_round())
                 if duel.over:
-                    self._rewarded(key, True, pushes)
-                    pushes.extend(self._ended(key, True))
+                    pushes = self._finish(key, duel, pushes)
                 return {"__push": pushes}
             if route == "battle.battleHandler.escapeDuel":
-                return {} if duel.over else {"__push": self._rewarded(key, False, [duel.end(False)]) + self._ended(key, False)}
+                # An escape loses.
+                return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
                 return {}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--duel] [--record FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--duel] [--battle-seed N] [--record FILE] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -16,8 +16,9 @@ A scenario file is a JSON object {"replies": [reply, ...], "session": {"handshak
 of session_service.py and a card control body of card_service.py, loaded at start; a battle log
 (battle_log.py, {"steps": [...]}) is a scenario file too. --lockstep runs the session side's timers on a
 clock that only the test moves (POST /__session/clock); --record FILE writes the run's battle as a battle
-log to FILE. --state FILE keeps the players (player_store.py) in FILE across runs; without it they
-live in memory, starting from the seeded ones.
+log to FILE; --battle-seed N fixes the seeds of the computed duels (battle_service.py). --state FILE keeps
+the players (player_store.py) in FILE across runs; without it they live in memory, starting from the
+seeded ones.
 """
 
 import argparse
@@ -103,6 +104,7 @@ def main():
     parser.add_argument("--export", help="also write the players as JSON to this file after every change")
     parser.add_argument("--lockstep", action="store_true")
     parser.add_argument("--duel", action="store_true", help="getDuel makes the built-in duel")
+    parser.add_argument("--battle-seed", type=int, help="the seed of the computed duels' seeds (logged per duel)")
     parser.add_argument("--record")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--verbose", action="store_true")
@@ -139,7 +141,8 @@ def main():
     shop = ShopService(players=state.store, session_state=session_state, clock=session_state.clock.now_ms,
                        store_key=args.store_key)
     session_state.services.append(guides)
-    session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel))
+    session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel,
+                                                players=state.store, seed=args.battle_seed))
     session_state.services.append(UpgradeService(players=state.store))  # before the card service: its scenarios
     session_state.services.append(WorkshopService(players=state.store))
     session_state.services.append(cards)
@@ -148,6 +151,7 @@ def main():
     session_state.services.append(HandbookService(players=state.store))
     session_state.services.append(ProfileService(players=state.store))
     battle = next(s for s in session_state.services if isinstance(s, BattleService))
+    battle.session_state = session_state  # a friendly duel of two pushes to the other person too
     story = StoryService(players=state.store, battle=battle)
     session_state.services.append(story)
     tower = TowerService(players=state.store, battle=battle)

@@ -74,6 +74,7 @@ from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from board_service import seed_board_players
 from achievement_service import seed_achievement_players
+from battle_service import seed_battle_players
 from checkin_service import NEXTTIME
 from hero_service import default_hero
 
@@ -115,7 +116,7 @@ def _seed():
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
                         seed_friend_players(), _mail_players(),
                         seed_tutorial_players(), seed_tower_players(),
-                        seed_event_players()),
+                        seed_event_players(), seed_battle_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],
             # The fragment and decomposition players (2711, 2712).
@@ -463,6 +464,15 @@ class PlayerStore:
         """Every player's uid."""
         with self.lock:
             return list(self.data["players"])
+
+    def change(self, uid, fn):
+        """One change of the store: fn(record) on the live record of uid (a uid the store did not issue
+        gets a record kept in memory only), then one save; answers what fn answers."""
+        with self.lock:
+            p = self.get_player(uid)
+            out = fn(p)
+            self._save()
+            return out
 
     def login(self, kind, key):
         """(uid, token) for the player of the key (made when new), or None when the key is refused."""

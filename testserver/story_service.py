@@ -200,8 +200,7 @@ class StoryService:
             self.pending_guide.pop(uid, None)
         # The battle's lock is taken after the story's is let go (a duel's end takes them the other way).
         if self.battle is not None:
-            with self.battle.lock:
-                self.battle.single.add(uid)
+            self.battle.arm(uid, 2, stage=(chapter, stage, hard))
         self._saved()
         return {"errcode": 0, "__push": [{"route": "onRemoteUserAccountChanged",
                                           "body": {"accountInfo": {"uid": uid, "energy": energy}}, "delay": 0}]}

@@ -62,6 +62,31 @@ class BattleLogFormatTest(unittest.TestCase):
                                                 "c": "$request.missing", "d": "$requests", "e": "$request"}, request),
                          {"a": 2, "b": [6], "c": None, "d": "$requests", "e": request})
 
+    @staticmethod
+    def nested(levels, inner):
+        """An object nesting levels deep, alternating objects and lists, with inner at the bottom."""
+        value = inner
+        for i in range(levels):
+            value = {"k": value} if i % 2 else [value, i]
+        return value
+
+    def test_deeply_nested_bodies_are_copied_whole(self):
+        # A push body nested 490 levels, with the request copied at its bottom and a "$now" beside it.
+        body = self.nested(490, {"c": "$request.cardIndex", "t": "$now"})
+        got = battle_log.substitute({"push": [{"body": body}]}, {"cardIndex": 3}, 7)
+        expected = self.nested(490, {"c": 3, "t": 7})
+        self.assertEqual(got, {"push": [{"body": expected}]})
+        steps = battle_log.normalise({"steps": [{"push": {"body": body}}]})
+        self.assertEqual(len(steps), 1)
+        # The request copied in whole, however deep it nests.
+        deep = self.nested(600, 1)
+        self.assertEqual(battle_log.substitute(["$request"], deep), [self.nested(600, 1)])
+
+    def test_a_log_nested_beyond_what_the_session_side_writes_is_refused_when_loaded(self):
+        log = {"steps": [{"route": CHOOSE}, {"push": {"body": self.nested(5000, 0)}}]}
+        with self.assertRaisesRegex(battle_log.LogError, "step 2: nests deeper than 800 levels"):
+            battle_log.normalise(log)
+
     def test_now_texts_take_the_clock_when_the_step_goes_out(self):
         self.assertEqual(battle_log.substitute({"t": ["$now"], "u": "$now+1", "v": "$request.now"}, {"now": 3},
                                                1767225600250.0), {"t": [1767225600250], "u": "$now+1", "v": 3})

@@ -1,0 +1,171 @@
+// Battles the local server computes, played in the kestrove program run headless as "battle-rookie"
+// (a starter deck of four level-1 cards, 1000 coins) against the local test server: chapter 1's stage 8
+// is won and stage 10 lost by taps (the battle animation switched off and the speed doubled on the
+// settings, the first round's card, soldiers and start tapped, entrusting on while it plays). The first
+// round's playback shows a number change, the hit and shatter of a card and the crash of the winning
+// card on the screen; the stage's reward reaches the home header and the player's record.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames of the first round's playback, one every 50 ms from the start.
+constexpr int kComputedFrames = 300;
+
+// The sample art's colours: the opponent card's face, the own card's picture, the fire hit, the table.
+constexpr uint32_t kComputedCardFace = 0x2A2A34, kComputedMyPicture = 0x305070, kComputedFireHit = 0xE54414;
+
+class ComputedBattleRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kestrove_computed_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "storage");
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home.json", "--state",
+        (dir / "players.json").string(), "--battle-seed", "1"});
+    ASSERT_TRUE(server->running());
+  }
+  // Plays chapter 1's stage as described above, from the home (screenshot "home0") to the result
+  // ("result") and back home ("home"); the first round's frames are "r0" ... .
+  int play(int stage) {
+    std::string plus, frames;
+    for (int i = 0; i < 3; ++i) plus += " --at +150:tap:plusButton";
+    for (int i = 0; i < kComputedFrames; ++i) {
+      frames += " --screenshot +50:" + shot("r" + std::to_string(i));
+      // Entrusting switched on while the first round plays.
+      if (i == kComputedFrames / 2) frames += " --at +10:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
+    }
+    const std::string node = "stageonelevel" + std::to_string(stage);
+    return runClient(
+        "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000"
+        " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" + shot("home00") +
+        " --screenshot +1500:" + shot("home0") + " --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1"
+        " --screenshot on:" + node + ":" + shot("chapter") + " --at +1500:tap:" + node + " --screenshot +1500:" +
+        shot("chooser") + " --at +100:tap:250,422 --at on:CModuleBattle:tap:480,320 --at +4000:tap:settingButton"
+        " --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
+        " --at +300:tap:129,467" + plus + " --at +300:tap:startFightButton" + frames +
+        " --screenshot +20000:" + shot("w1") +
+        " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
+        " --screenshot +1500:" + shot("result") + " --at +100:tap:backToHallBtn --screenshot +4000:" + shot("map") +
+        " --at +100:tap:920,30 --screenshot +3000:" + shot("world") + " --at +100:tap:920,30 --screenshot +3000:" +
+        shot("home") + " --at +100:close");
+  }
+  static int count(const fl::BitmapData& s, const std::function<bool(uint32_t)>& is, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += is(s.getPixel(x, y));
+    return n;
+  }
+  static std::function<bool(uint32_t)> exactly(uint32_t colour) {
+    return [colour](uint32_t p) { return (p & 0xFFFFFF) == colour; };
+  }
+  static bool red(uint32_t p) { return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; }
+  static bool yellow(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) < 80; }
+  // Whether the two screenshots show the same pixels in the rectangle.
+  static bool same(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (a.getPixel(x, y) != b.getPixel(x, y)) return false;
+    return true;
+  }
+  std::vector<std::shared_ptr<fl::BitmapData>> frames() const {
+    std::vector<std::shared_ptr<fl::BitmapData>> out;
+    for (int i = 0; i < kComputedFrames; ++i) out.push_back(fl::BitmapData::loadPng(shot("r" + std::to_string(i))));
+    return out;
+  }
+  rt::Value rookie() const {
+    return rt::JSON::parse(read(dir / "players.json"))["players"]["2901"];
+  }
+};
+
+TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
+  ASSERT_EQ(play(8), 0) << err << out;
+  // The duel the server computed: the player's deck, the stage's side from the story table.
+  EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"cardorderid\":900"), std::string::npos) << out;
+  auto shots = frames();
+  for (const auto& s : shots) ASSERT_TRUE(s);
+  // The first round (card 0 with three soldiers against the stage's card 0): the opponent card's power
+  // cut (its number turns red), its fire hit and shatter (the card gone from its place for good), then
+  // the crash: the own card's picture flying at the opponent's panel.
+  int number = -1, hit = -1, gone = -1, crash = -1;
+  for (int i = 0; i < kComputedFrames; ++i) {
+    const auto& s = *shots[size_t(i)];
+    if (number < 0 && count(s, red, 170, 245, 225, 280) > 50) number = i;
+    if (hit < 0 && count(s, exactly(kComputedFireHit), 240, 210, 370, 335) > 2000) hit = i;
+    if (hit >= 0 && gone < 0 && count(s, exactly(kComputedCardFace), 33, 77, 225, 285) == 0) gone = i;
+    if (gone >= 0 && crash < 0 && count(s, exactly(kComputedMyPicture), 280, 60, 600, 300) > 1000) crash = i;
+  }
+  // Without the battle movie (the setting off): the hits play on the table.
+  EXPECT_EQ(out.find("进入模块 CModuleBattleMovie"), std::string::npos);
+  ASSERT_GE(number, 0) << "no number change";
+  EXPECT_EQ(count(*shots[0], red, 170, 245, 225, 280), 0) << "white before the cut";
+  ASSERT_GE(hit, number) << "no hit after the number change";
+  EXPECT_GT(count(*shots[size_t(hit)], exactly(kComputedCardFace), 33, 77, 225, 285), 20000) << "the card in place";
+  ASSERT_GT(gone, hit) << "no shatter";
+  ASSERT_GT(crash, gone) << "no crash";
+  // Broken, the card stays away while its winner strikes.
+  for (int i = gone; i <= crash; ++i)
+    EXPECT_LT(count(*shots[size_t(i)], exactly(kComputedCardFace), 33, 77, 225, 285), 200) << "frame " << i;
+  // The win, with the stage's reward (chapter 1's income and a fifth of it in experience).
+  auto result = fl::BitmapData::loadPng(shot("result"));
+  ASSERT_TRUE(result);
+  EXPECT_GT(count(*result, yellow, 365, 12, 595, 63), 8000) << "YOU WIN";
+  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":10"),
+            std::string::npos)
+      << out;
+  // The header: 1000 coins before, 1050 after: the first two digits and the last alike, the third changed.
+  auto before = fl::BitmapData::loadPng(shot("home0")), after = fl::BitmapData::loadPng(shot("home"));
+  ASSERT_TRUE(before && after);
+  EXPECT_TRUE(same(*before, *after, 128, 42, 145, 61));
+  EXPECT_FALSE(same(*before, *after, 145, 42, 154, 61));
+  EXPECT_TRUE(same(*before, *after, 154, 42, 163, 61));
+  // The store: the coins and the battle's record in one change; the stage passed, energy spent.
+  const rt::Value me = rookie();
+  EXPECT_EQ(me["coin"].toInt(), 1050) << rt::JSON::stringify(me);
+  EXPECT_EQ(me["exp"].toInt(), 10);
+  ASSERT_EQ(me["battles"].size(), 1u);
+  EXPECT_EQ(me["battles"][0]["winner"].toString(), "player1");
+  const rt::Value story = server->getJson("/__story?uid=2901");
+  EXPECT_EQ(story["energy"].toInt(), 24);
+  EXPECT_EQ(story["progress"][7]["passHardType"].toInt(), 1) << rt::JSON::stringify(story);
+}
+
+TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
+  rt::Value progress = rt::Value::array();
+  for (int s = 1; s <= 10; ++s)
+    progress.push(rt::Value::object(
+        {{"mapStageId", 1}, {"stageLevelId", s}, {"passHardType", s < 10 ? 1 : 0}, {"isFirstLoad", 1}}));
+  server->control("/__story", rt::Value::object({{"uid", "2901"}, {"progress", progress}}));
+  ASSERT_EQ(play(10), 0) << err << out;
+  auto result = fl::BitmapData::loadPng(shot("result"));
+  ASSERT_TRUE(result);
+  EXPECT_LT(count(*result, yellow, 365, 12, 595, 63), 100) << "no YOU WIN";
+  EXPECT_NE(out.find("\"duelEnd\":{\"win\":false,\"winner\":\"player2\",\"reward\":{\"coin\":0,\"exp\":0}"),
+            std::string::npos)
+      << out;
+  const rt::Value me = rookie();
+  EXPECT_EQ(me["coin"].toInt(), 1000) << rt::JSON::stringify(me);
+  ASSERT_EQ(me["battles"].size(), 1u);
+  EXPECT_EQ(me["battles"][0]["winner"].toString(), "player2");
+  // Nothing shown as gained: the header as it was.
+  auto before = fl::BitmapData::loadPng(shot("home0")), after = fl::BitmapData::loadPng(shot("home"));
+  ASSERT_TRUE(before && after);
+  EXPECT_TRUE(same(*before, *after, 128, 42, 163, 61));
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+"""The test server's computed duels (testserver/battle_rules.py, battle_service.py): every kind of round
+operation from some pair of sample cards, a weak deck losing to a strong stage, a seed giving the same duel
+again, the end's reward credited with the battle's record."""
+
+import json
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
+
+import battle_rules as br  # noqa: E402
+import battle_service as bs  # noqa: E402
+
+# Seeds whose first draw is above the crit chance (0.844...) and below it (0.134...).
+NO_CRIT, CRIT = 0, 1
+FILLER = 99999  # a card id the card table lacks: no skill, no group, no element
+
+
+def side(name, card, life=100, soldiers=10, others=(FILLER, FILLER, FILLER)):
+    cards = [{"cardid": c, "cardorderid": 0, "used": False, "power": 0, "leadership": 0} for c in others]
+    return {"name": name, "life": life, "remainSoldierNum": soldiers, "cardList": [dict(br.duel_card(card))] + cards}
+
+
+def play(card1, card2, soldiers=(2, 2), seed=NO_CRIT, others1=(FILLER,) * 3, life=100):
+    """One round: card1 (side player1, choosing first) against card2, both at index 0."""
+    players = {"player1": side("player1", card1, life, others=others1), "player2": side("player2", card2, life)}
+    for name, n in zip(("player1", "player2"), soldiers):
+        players[name]["remainSoldierNum"] -= n  # spent at the choice
+    duel = br.DuelRules(seed, players)
+    ops, result = duel.resolve("player1", {"player1": (0, soldiers[0]), "player2": (0, soldiers[1])})
+    return ops, result, players
+
+
+def contains(ops, wanted):
+    """Whether the operations hold wanted in that order (others may come between)."""
+    i = 0
+    for op in ops:
+        if i < len(wanted) and op == wanted[i]:
+            i += 1
+    return i == len(wanted)
+
+
+def trig(code, source, target, **more):
+    return dict({"step": "trigger", "type": code, "source": source, "target": target}, **more)
+
+
+def end(code, source):
+    return {"step": "end", "type": code, "source": source}
+
+
+def change(**target):
+    return {"step": "resolve", "type": 1, "target": [target]}
+
+
+class OperationKindsTest(unittest.TestCase):
+    # (what, player1's card, player2's card, extra arguments, the operations wanted in order)
+    CASES = [
+        ("strength shown, power raised, element light, card broken, player struck, experience",
+         10051, 10091, {}, [
+             {"step": "calStrength"},
+             trig(6, "card1_0", "card1_0"), change(name="card1_0", power=115, dir=1), end(6, "card1_0"),
+             # water (3) over earth... 3 restricts 1: 3 x 3 soldiers x 1.2 = 10.8
+             trig(39, ["card1_0"], ["card1_0"]), change(name="card1_0", strength=11, dir=1), end(39, ["card1_0"]),
+             trig(37, "card1_0", "card2_0"), end(37, "card1_0"),
+             trig(28, "card1_0", "player2", bigShake=False), change(name="player2", life=89, dir=0), end(28, "card1_0"),
+             {"step": "resolve", "type": 4, "target": [{"name": "card1_0", "exp": 10}]}]),
+        ("power cut", 10011, 10041, {}, [
+            trig(7, "card1_0", "card2_0"), change(name="card2_0", power=94, dir=0), end(7, "card1_0")]),
+        ("life cut", 10131, 10041, {}, [
+            trig(24, "card1_0", "player2", subtarget="life"), change(name="player2", life=92, dir=0),
+            end(24, "card1_0")]),
+        ("soldiers cut", 10021, 10041, {}, [
+            trig(34, "card1_0", "player2", subtarget="soldier"), change(name="player2", soldier=7, dir=0),
+            end(34, "card1_0")]),
+        ("soldiers added", 10121, 10041, {}, [
+            trig(33, "card1_0", "player1", subtarget="soldier"), change(name="player1", soldier=9, dir=1),
+            end(33, "card1_0")]),
+        ("a lasting life loss: its mark, its bite, its end", 10101, 10041, {}, [
+            trig(25, "card1_0", "player2", subtarget="life"),
+            {"step": "resolve", "type": 2, "target": [{"name": "player2", "contEffectType": 2, "subtarget": "life"}]},
+            end(25, "card1_0"),
+            trig(24, [], "player2", subtarget="life"), change(name="player2", life=90, dir=0), end(24, []),
+            {"step": "resolve", "type": 3, "target": [{"name": "player2", "contEffectType": 2}]}]),
+        ("a lasting life gain", 10151, 10041, {}, [
+            trig(23, "card1_0", "player1", subtarget="life"),
+            {"step": "resolve", "type": 2, "target": [{"name": "player1", "contEffectType": 1, "subtarget": "life"}]},
+            end(23, "card1_0"),
+            trig(20, [], "player1", subtarget="life"), change(name="player1", life=103, dir=1), end(20, []),
+            {"step": "resolve", "type": 3, "target": [{"name": "player1", "contEffectType": 1}]}]),
+        ("a stronger card's power copied", 10031, 50111, {}, [
+            trig(16, "card1_0", "card2_0", copyMove=True), change(name="card1_0", power=500, dir=1),
+            end(16, "card1_0")]),
+        ("nothing worth copying", 10031, 30011, {}, [trig(3, "card1_0", "card1_0"), end(3, "card1_0")]),
+        ("a comrade of the group leads one better", 10041, 10091, {"others1": (10043, FILLER, FILLER)}, [
+            trig(1, "card1_0", "card1_0"), change(name="card1_0", leadership=4, dir=1), end(1, "card1_0")]),
+        ("a critical strike: the crit, the card broken, a big shake, twice the damage", 10041, 40071,
+         {"seed": CRIT, "soldiers": (3, 1)}, [
+             trig(40, "card1_0", "global"), change(name="card1_0", strength=18, dir=1),
+             trig(37, "card1_0", "card2_0"), end(37, "card1_0"),
+             trig(28, "card1_0", "player2", bigShake=True), change(name="player2", life=80, dir=0)]),
+        ("player 2's card wins: it breaks player 1's", 30011, 10041, {}, [
+            trig(37, "card2_0", "card1_0"), end(37, "card2_0"),
+            trig(28, "card2_0", "player1", bigShake=False), change(name="player1", life=90, dir=0)]),
+    ]
+
+    def test_every_operation_kind_comes_from_some_pair_of_sample_cards(self):
+        for what, card1, card2, extra, wanted in self.CASES:
+            with self.subTest(what):
+                ops, _, _ = play(card1, card2, **extra)
+                self.assertTrue(contains(ops, wanted), json.dumps(ops, indent=0))
+
+    def test_every_element_of_the_sample_cards_breaks_a_card(self):
+        # Attackers of water, fire, thunder and wind against a weak card (strength 2 x 2).
+        for card, element in ((10091, 1), (10041, 2), (50101, 3), (20002, 4)):
+            with self.subTest(element=element):
+                self.assertEqual(br.tables().row(card)["elementalid"], element)
+                ops, result, _ = play(card, 30011, soldiers=(3, 1))
+                self.assertEqual(result["winner"], "player1")
+                self.assertTrue(contains(ops, [trig(37, "card1_0", "card2_0")]))
+
+    def test_equal_strength_is_a_drawn_round_and_equal_life_a_drawn_duel(self):
+        ops, result, players = play(10041, 10041)
+        self.assertEqual(result["winner"], "")
+        self.assertTrue(result["draw"])
+        self.assertEqual([op for op in ops if op["step"] == "trigger" and op["type"] in (28, 37)], [])
+        self.assertEqual(players["player1"]["life"], 100)
+        duel = br.DuelRules(0, players)
+        self.assertIsNone(duel.outcome(False))
+        self.assertEqual(duel.outcome(True), "")
+        players["player2"]["life"] = 0
+        self.assertEqual(duel.outcome(False), "player1", "a side whose life is gone loses at once")
+
+    def test_bad_choices_are_played_as_the_first_unused_card_and_the_soldiers_left(self):
+        players = {"player1": side("player1", 10041, soldiers=3), "player2": side("player2", 10041)}
+        players["player1"]["cardList"][0]["used"] = True
+        duel = br.DuelRules(0, players)
+        for index in (0, -1, 4, "x", None):
+            self.assertEqual(duel.valid_choice("player1", index, 7), (1, 3))
+        self.assertEqual(duel.valid_choice("player1", 2, "x"), (2, 0))
+
+
+def starter(uid, cards=(10011, 10021, 10031, 10041)):
+    owned = [{"uid": uid, "cardorderid": 500 + i, "cardid": c} for i, c in enumerate(cards)]
+    return {"uid": uid, "role": {"nickname": "新人", "gender": 1}, "level": 1, "coin": 1000, "cards": owned,
+            "decks": [{"deckid": 1, "isdefault": 1, "deckcontent": [500, 501, 502, 503]}]}
+
+
+class Store:
+    """The player store's reading and changing functions over plain records; counts the changes."""
+
+    def __init__(self, records):
+        self.records = records
+        self.changes = 0
+
+    def player(self, uid):
+        rec = self.records.get(str(uid))
+        return json.loads(json.dumps(rec)) if rec else None
+
+    def get_player(self, uid):
+        return self.records.setdefault(str(uid), {"uid": str(uid)})
+
+    def change(self, uid, fn):
+        self.changes += 1
+        return fn(self.get_player(uid))
+
+
+class ComputedDuelTest(unittest.TestCase):
+    def service(self, seed=3, records=None):
+        self.lines = []
+        self.store = Store(records or {"9": starter("9")})
+        return bs.BattleService(clock=lambda: 1000, players=self.store, seed=seed, log=self.lines.append)
+
+    def play(self, service, stage=(1, 1, 1), uid="9"):
+        """Plays an armed story duel to its end, the player choosing its first unused card and an even share
+        of its soldiers; answers every push in order."""
+        service.arm(uid, 2, stage=stage)
+        duel = service.handle(uid, "battle.battleHandler.getDuel", {})["duel"]
+        self.assertEqual(duel["battleType"], 1)
+        pushes = service.handle(uid, "battle.battleHandler.readyDuel", {})["__push"]
+        for round_num in range(1, 5):
+            me = service.duels[uid].sides["player1"]
+            index = next(i for i, c in enumerate(me["cardList"]) if not c["used"])
+            share = me["remainSoldierNum"] // (5 - round_num)
+            pushes += service.handle(uid, "battle.battleHandler.chooseCardFight",
+                                     {"cardIndex": index, "soldierNum": share})["__push"]
+            if service.duels[uid].over:
+                break
+        return pushes
+
+    @staticmethod
+    def end_of(pushes):
+        return next(p["body"] for p in pushes if p["body"].get("subroute") == "onDuelEnd")
+
+    def test_the_duel_is_made_from_the_decks_and_the_stage_of_the_story_table(self):
+        service = self.service()
+        service.arm("9", 2, stage=(1, 1, 1))
+        duel = service.handle("9", "battle.battleHandler.getDuel", {})["duel"]
+        me, them = duel["player1"], duel["player2"]
+        self.assertEqual((me["nickname"], me["gender"], me["level"], me["life"], me["remainSoldierNum"]),
+                         ("新人", 1, 1, 100, 10))
+        self.assertEqual([(c["cardid"], c["cardorderid"], c["power"], c["leadership"]) for c in me["cardList"]],
+                         [(10011, 500, 101, 3), (10021, 501, 102, 3), (10031, 502, 103, 3), (10041, 503, 104, 3)])
+        self.assertEqual(them["headpic"], "card_head_1007.png")  # stage 1-1's row
+        self.assertEqual(len(them["cardList"]), 4)
+        self.assertEqual(self.lines, ["[battle] duel duel-9-1 (type 1, stage 1-1-1): seed %d" % service.duels["9"].seed])
+
+    def test_a_weak_deck_beats_the_first_stage_and_loses_to_a_strong_one(self):
+        won = self.end_of(self.play(self.service()))
+        self.assertEqual((won["duelEnd"]["win"], won["duelEnd"]["star"]), (True, 1))
+        self.assertEqual(won["duelEnd"]["reward"], {"coin": 50, "exp": 10, "passed": True})  # chapter 1's income
+        lost = self.end_of(self.play(self.service(), stage=(1, 18, 1)))
+        self.assertEqual((lost["duelEnd"]["win"], lost["duelEnd"]["winner"]), (False, "player2"))
+        self.assertEqual(lost["duel"]["player1"]["life"], 0)
+        self.assertEqual(lost["duelEnd"]["reward"], {"coin": 0, "exp": 0})
+
+    def test_the_reward_and_the_battle_are_credited_in_one_change_and_pushed(self):
+        service = self.service()
+        pushes = self.play(service)
+        self.assertEqual(self.store.changes, 1)
+        record = self.store.records["9"]
+        self.assertEqual((record["coin"], record["exp"]), (1050, 10))
+        self.assertEqual([(b["duelid"], b["winner"], b["stage"], b["reward"]["coin"]) for b in record["battles"]],
+                         [("duel-9-1", "player1", [1, 1, 1], 50)])
+        routes = [p["route"] for p in pushes]
+        self.assertEqual(routes[-1], "onRemoteUserAccountChanged")
+        self.assertEqual(pushes[-1]["body"], {"accountInfo": {"uid": "9", "coin": 1050, "exp": 10}})
+        self.assertEqual(pushes[-2]["body"]["subroute"], "onDuelEnd")
+
+    def test_an_escape_loses_and_is_recorded(self):
+        service = self.service()
+        service.arm("9", 2, stage=(1, 1, 1))
+        service.handle("9", "battle.battleHandler.getDuel", {})
+        service.handle("9", "battle.battleHandler.readyDuel", {})
+        pushes = service.handle("9", "battle.battleHandler.escapeDuel", {})["__push"]
+        end_ = self.end_of(pushes)["duelEnd"]
+        self.assertEqual((end_["win"], end_["winner"], end_["reward"]), (False, "player2", {"coin": 0, "exp": 0}))
+        self.assertEqual(self.store.records["9"]["battles"][0]["winner"], "player2")
+        self.assertEqual(service.handle("9", "battle.battleHandler.escapeDuel", {}), {}, "over already")
+
+    def test_the_same_seed_gives_the_same_duel(self):
+        first, again = self.play(self.service(seed=11)), self.play(self.service(seed=11))
+        self.assertEqual(json.dumps(first), json.dumps(again))
+        ops = [op for p in first if p["body"].get("subroute") == "onRoundEnd" for op in p["body"]["round"]["operations"]]
+        self.assertGreater(len(ops), 20)
+
+    def test_a_player_without_a_deck_and_the_tutorial_fights_play_the_fixed_duel(self):
+        service = self.service(records={"9": {"uid": "9"}, "8": starter("8")})
+        service.arm("9", 2, stage=(1, 1, 1))
+        self.assertEqual(service.handle("9", "battle.battleHandler.getDuel", {})["duel"]["player1"]["nickname"],
+                         "player 9")
+        service.arm("8", 7, rounds=2)
+        self.assertIsNone(service.duels.get("8"))
+        service.handle("8", "battle.battleHandler.getDuel", {})
+        self.assertIsNone(service.duels["8"].rules)
+        self.assertEqual(self.store.changes, 0)
+
+
+class Connection:
+    def __init__(self, uid):
+        self.uid = uid
+        self.pushed = []
+
+    def push(self, route, body):
+        self.pushed.append({"route": route, "body": body})
+
+
+class Connections:
+    def __init__(self, *conns):
+        self.conns = conns
+
+    def open_connections(self):
+        return list(self.conns)
+
+
+class FriendlyDuelTest(unittest.TestCase):
+    """A friendly duel of two persons: computed once, each pushed its own side's commands."""
+
+    def setUp(self):
+        self.store = Store({"9": starter("9"), "8": starter("8", (10051, 10061, 10121, 10131))})
+        self.store.records["8"]["role"]["nickname"] = "老友"
+        self.service = bs.BattleService(clock=lambda: 1000, players=self.store, seed=4, log=lambda line: None)
+        self.conn9, self.conn8 = Connection("9"), Connection("8")
+        self.service.session_state = Connections(self.conn9, self.conn8)
+        # As the friend service arms an accepted friendly fight: each against the other.
+        self.service.arm("9", 4, {"uid": "8", "nickname": "老友", "level": 1})
+        self.service.arm("8", 4, {"uid": "9", "nickname": "新人", "level": 1})
+
+    def ask(self, uid, route, body=None):
+        return self.service.handle(uid, "battle.battleHandler." + route, body or {})
+
+    def test_one_duel_each_its_own_side_to_the_end_on_both(self):
+        nine, eight = self.ask("9", "getDuel")["duel"], self.ask("8", "getDuel")["duel"]
+        self.assertEqual((nine["duelid"], nine["myPlayerName"]), ("duel-9-1", "player1"))
+        self.assertEqual((eight["duelid"], eight["myPlayerName"]), ("duel-9-1", "player2"))
+        self.assertEqual((eight["player1"]["nickname"], eight["player2"]["nickname"]), ("新人", "老友"))
+        self.assertEqual([c["cardid"] for c in eight["player2"]["cardList"]], [10051, 10061, 10121, 10131])
+        got = {"9": [], "8": []}
+        got["9"] += self.ask("9", "readyDuel")["__push"]
+        self.assertEqual([p["body"]["subroute"] for p in got["9"]], ["onDuelStart"], "round 1 waits for both")
+        got["8"] += self.ask("8", "readyDuel")["__push"]
+        for rnd in range(1, 5):
+            first = "9" if rnd % 2 else "8"
+            for uid in (first, "8" if first == "9" else "9"):
+                duel = self.service.duels[uid]
+                side = duel.side_of(uid)
+                index = next(i for i, c in enumerate(duel.sides[side]["cardList"]) if not c["used"])
+                other = "8" if uid == "9" else "9"
+                self.assertEqual(self.ask(other, "chooseCardFight", {"cardIndex": 0})["errcode"], 2, "not its turn")
+                got[uid] += self.ask(uid, "chooseCardFight", {"cardIndex": index, "soldierNum": 2})["__push"]
+            if self.service.duels["9"].over:
+                break
+        got["9"] += self.conn9.pushed
+        got["8"] += self.conn8.pushed
+        commands = {u: sorted((p for p in got[u] if p["route"] == bs.PUSH), key=lambda p: p["body"]["msgIndex"])
+                    for u in got}
+        for uid, side in (("9", "player1"), ("8", "player2")):
+            indexes = [p["body"]["msgIndex"] for p in commands[uid]]
+            self.assertEqual(indexes, list(range(1, len(indexes) + 1)), "each person counts its own commands")
+            rounds = [p["body"]["round"] for p in commands[uid] if "round" in p["body"]]
+            self.assertTrue(rounds and all(r["myPlayerName"] == side for r in rounds))
+        # The same rounds computed once: both see the same operations.
+        ops = {u: [p["body"]["round"]["operations"] for p in commands[u] if p["body"]["subroute"] == "onRoundEnd"]
+               for u in commands}
+        self.assertEqual(ops["9"], ops["8"])
+        ends = {u: commands[u][-1]["body"] for u in commands}
+        self.assertEqual(ends["9"]["subroute"], "onDuelEnd")
+        self.assertEqual(ends["8"]["subroute"], "onDuelEnd")
+        winner = ends["9"]["duelEnd"]["winner"]
+        self.assertEqual(ends["8"]["duelEnd"]["winner"], winner)
+        self.assertEqual(ends["9"]["duelEnd"]["win"], winner == "player1")
+        self.assertEqual(ends["8"]["duelEnd"]["win"], winner == "player2")
+        # Each credited once, with the battle's record.
+        self.assertEqual(self.store.changes, 2)
+        for uid in ("9", "8"):
+            self.assertEqual(len(self.store.records[uid]["battles"]), 1)
+            self.assertIn("onRemoteUserAccountChanged", [p["route"] for p in got[uid]])
+
+    def test_an_escape_loses_for_the_one_who_escapes(self):
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        mine = self.ask("8", "escapeDuel")["__push"]
+        end8 = next(p["body"]["duelEnd"] for p in mine if p["body"].get("subroute") == "onDuelEnd")
+        end9 = next(p["body"]["duelEnd"] for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd")
+        self.assertEqual((end8["win"], end8["winner"]), (False, "player1"))
+        self.assertEqual((end9["win"], end9["winner"]), (True, "player1"))
+
+    def test_a_reconnection_reloads_the_duel_from_the_server_for_each_side(self):
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        self.ask("9", "readyDuel")
+        self.ask("8", "readyDuel")
+        self.ask("9", "chooseCardFight", {"cardIndex": 2, "soldierNum": 3})
+        reload = self.ask("8", "reloadDuel")
+        self.assertEqual((reload["errcode"], reload["subroute"]), (0, "onReloadDuel"))
+        self.assertEqual(reload["duel"]["myPlayerName"], "player2")
+        self.assertEqual(reload["round"]["myPlayerName"], "player2")
+        self.assertEqual(reload["round"]["player1Choose"], {"cardIndex": 2, "soldierNum": 3})
+        self.assertEqual(reload["duel"]["player1"]["remainSoldierNum"], 7)
+        self.assertTrue(reload["duel"]["player1"]["cardList"][2]["used"])
+
+
+if __name__ == "__main__":
+    unittest.main()
