@@ -94,6 +94,11 @@ int nextEvent(KestroveSdlEvent* out) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             *out = {KESTROVE_SDL_SIZE_CHANGED, e.window.data1, e.window.data2, {0}};
             return 1;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            out->type = KESTROVE_SDL_EXPOSED;
+            return 1;
           case SDL_WINDOWEVENT_CLOSE:
             out->type = KESTROVE_SDL_CLOSE;
             return 1;

@@ -22,6 +22,7 @@ enum KestroveSdlEventType {
   KESTROVE_SDL_CLOSE,         // the window closed
   KESTROVE_SDL_QUIT,
   KESTROVE_SDL_TEXT,  // typed text (UTF-8) in text; "\b" for the backspace key
+  KESTROVE_SDL_EXPOSED,  // the window's content must be shown again (uncovered, restored, moved)
 };
 
 struct KestroveSdlEvent {
