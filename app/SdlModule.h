@@ -71,6 +71,10 @@ struct KestroveSdlApi {
 
   // Puts UTF-8 text on the system clipboard; zero when it could not.
   int (*setClipboardText)(const char* text);
+
+  // The descriptor that turns readable when the window has events to take (the X11 connection), or -1
+  // when there is none to wait on.
+  int (*eventFd)(void* window);
 };
 
 const KestroveSdlApi* kestrove_sdl_api(void);

@@ -55,6 +55,8 @@ void Window::close() {
 
 unsigned long Window::x11Window() const { return api_->x11Window(window_); }
 
+int Window::eventFd() const { return api_->eventFd(window_); }
+
 bool Window::placement(int* x, int* y) const {
   int visible = 0;
   api_->placement(window_, x, y, &visible);

@@ -53,6 +53,8 @@ class Window {
   // it): false when it is hidden or minimised.
   unsigned long x11Window() const;
   bool placement(int* x, int* y) const;
+  // The descriptor that turns readable when the window has events (-1: none; look every few ms).
+  int eventFd() const;
 
  private:
   Window() = default;
