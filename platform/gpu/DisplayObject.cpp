@@ -633,9 +633,19 @@ DisplayObject* Stage::hitTest(const Point& local, bool forTouch) {
   return hit ? hit : this;
 }
 
+namespace {
+// The objects of a subtree that listen for type, parents first (listed before any event is sent).
+void collectListening(DisplayObject* o, const std::string& type, std::vector<std::shared_ptr<DisplayObject>>& out) {
+  if (o->hasEventListener(type)) out.push_back(o->self());
+  if (auto* c = dynamic_cast<DisplayObjectContainer*>(o))
+    for (const auto& k : c->children()) collectListening(k.get(), type, out);
+}
+}  // namespace
+
 void Stage::broadcastEnterFrame(double passedSeconds) {
+  static const std::string type = Event::ENTER_FRAME;
   std::vector<std::shared_ptr<DisplayObject>> all;
-  collect(this, all);
+  collectListening(this, type, all);
   for (const auto& d : all) {
     if (!d->hasEventListener(Event::ENTER_FRAME)) continue;
     Event e(Event::ENTER_FRAME, false, passedSeconds);
