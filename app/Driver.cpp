@@ -187,13 +187,14 @@ void typeText(const std::string& text) {
   ctl::TextInput::typeIntoFocus(text);
 }
 
-void compose(cairo_t* cr) {
+bool compose(cairo_t* cr) {
   CEngine* engine = CEngine::sharedEngine();
   if (const auto& starling = engine->starling()) {
     starling->render(cr);
-  } else {
-    fl::Stage::main()->render(cr);
+    return !starling->lastFrameReused();
   }
+  fl::Stage::main()->render(cr);
+  return true;
 }
 
 bool writeScreenshot(const std::string& file) {

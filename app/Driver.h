@@ -44,8 +44,9 @@ bool present(const std::string& name);
 // Types text (UTF-8, "\b" rubs out a character) into the focused field: the display list's, then the
 // GPU toolkit's.
 void typeText(const std::string& text);
-// Draws the current frame of both trees (the display list alone before the GPU engine exists).
-void compose(cairo_t* cr);
+// Draws the current frame of both trees (the display list alone before the GPU engine exists). False
+// when cr's surface already held the frame and was left as it was (nothing changed since the last one).
+bool compose(cairo_t* cr);
 // Writes the composed frame as a PNG of the stage's size; false (logged) when it cannot.
 bool writeScreenshot(const std::string& file);
 

@@ -94,6 +94,11 @@ int nextEvent(KestroveSdlEvent* out) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             *out = {KESTROVE_SDL_SIZE_CHANGED, e.window.data1, e.window.data2, {0}};
             return 1;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            out->type = KESTROVE_SDL_EXPOSED;
+            return 1;
           case SDL_WINDOWEVENT_CLOSE:
             out->type = KESTROVE_SDL_CLOSE;
             return 1;
@@ -180,9 +185,18 @@ void quit() { SDL_Quit(); }
 
 int setClipboardText(const char* text) { return SDL_SetClipboardText(text) == 0; }
 
+int eventFd(void* handle) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(static_cast<Window*>(handle)->window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return ConnectionNumber(info.info.x11.display);
+  return -1;
+}
+
 const KestroveSdlApi api = {openWindow, closeWindow, resizeFrame, nextEvent,  present,   setScreenSaver,
                             x11Window,  placement,   openAudio,   closeAudio, makeChunk, freeChunk,
-                            play,       setVolume,   halt,        playing,    quit,      setClipboardText};
+                            play,       setVolume,   halt,        playing,    quit,      setClipboardText,
+                            eventFd};
 
 }  // namespace
 

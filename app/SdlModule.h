@@ -22,6 +22,7 @@ enum KestroveSdlEventType {
   KESTROVE_SDL_CLOSE,         // the window closed
   KESTROVE_SDL_QUIT,
   KESTROVE_SDL_TEXT,  // typed text (UTF-8) in text; "\b" for the backspace key
+  KESTROVE_SDL_EXPOSED,  // the window's content must be shown again (uncovered, restored, moved)
 };
 
 struct KestroveSdlEvent {
@@ -70,6 +71,10 @@ struct KestroveSdlApi {
 
   // Puts UTF-8 text on the system clipboard; zero when it could not.
   int (*setClipboardText)(const char* text);
+
+  // The descriptor that turns readable when the window has events to take (the X11 connection), or -1
+  // when there is none to wait on.
+  int (*eventFd)(void* window);
 };
 
 const KestroveSdlApi* kestrove_sdl_api(void);

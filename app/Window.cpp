@@ -41,6 +41,7 @@ void Window::resize(int width, int height) {
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   frame_ = api_->resizeFrame(window_, width, height) != 0;
+  showDue_ = true;
   const auto& stage = fl::Stage::main();
   stage->setFullScreenSize(width, height);
   if (stage->stageWidth() != width || stage->stageHeight() != height) stage->setSize(width, height);
@@ -53,6 +54,8 @@ void Window::close() {
 }
 
 unsigned long Window::x11Window() const { return api_->x11Window(window_); }
+
+int Window::eventFd() const { return api_->eventFd(window_); }
 
 bool Window::placement(int* x, int* y) const {
   int visible = 0;
@@ -99,6 +102,9 @@ void Window::pump() {
           stage->typeText(e.text);
         }
         break;
+      case KESTROVE_SDL_EXPOSED:
+        showDue_ = true;
+        break;
       case KESTROVE_SDL_CLOSE:
       case KESTROVE_SDL_QUIT:
         close();
@@ -109,7 +115,7 @@ void Window::pump() {
   }
 }
 
-void Window::present(const Render& render) {
+bool Window::present(const Render& render) {
   auto& application = rt::NativeApplication::nativeApplication();
   bool keepAwake = application.systemIdleMode() == rt::SystemIdleMode::KEEP_AWAKE;
   if (keepAwake != screenSaverOff_) {
@@ -118,15 +124,23 @@ void Window::present(const Render& render) {
   }
   const void* pixels = nullptr;
   int stride = 0;
+  bool changed = false;
   if (application.active() && render && surface_ && frame_) {
     cairo_t* cr = cairo_create(surface_);
-    render(cr);
+    changed = render(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-    pixels = cairo_image_surface_get_data(surface_);
-    stride = cairo_image_surface_get_stride(surface_);
+    if (changed) {
+      cairo_surface_flush(surface_);
+      pixels = cairo_image_surface_get_data(surface_);
+      stride = cairo_image_surface_get_stride(surface_);
+    }
   }
+  // The frame texture holds the last frame uploaded: an unchanged frame needs neither an upload nor a
+  // present, unless the window lost what it showed.
+  if (!changed && !showDue_) return false;
+  showDue_ = false;
   api_->present(window_, pixels, stride);
+  return true;
 }
 
 }  // namespace app

@@ -8,7 +8,10 @@
 // stage's size (full-screen size too) and so "resize"; closing the window calls onClose.
 //
 // present() composes a new frame only while the application is active: a deactivated application keeps
-// its last frame on show. While the application's idle mode is "keepAwake" the screen saver is off.
+// its last frame on show. A frame is uploaded and shown only when the composed frame changed (render
+// answers whether it did), the window was resized or exposed, or nothing has been shown yet: an
+// unchanged window costs no upload and no present. While the application's idle mode is "keepAwake"
+// the screen saver is off.
 #pragma once
 
 #include <cairo.h>
@@ -23,7 +26,8 @@ namespace app {
 
 class Window {
  public:
-  using Render = std::function<void(cairo_t* cr)>;
+  // Composes the frame into cr; false when the surface already held it and was left as it was.
+  using Render = std::function<bool(cairo_t* cr)>;
 
   // Opens a window of that size (loading the window module first); null (with the reason in error)
   // when the module cannot be loaded or there is no video device.
@@ -39,8 +43,9 @@ class Window {
   // focused field.
   std::function<void(const std::string&)> onText;
 
-  // Shows a frame: composed by render when the application is active, else the last one again.
-  void present(const Render& render);
+  // Shows a frame: composed by render when the application is active, else the last one again. Answers
+  // whether the window was shown anything (false: the frame on show was left as it was).
+  bool present(const Render& render);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -48,6 +53,8 @@ class Window {
   // it): false when it is hidden or minimised.
   unsigned long x11Window() const;
   bool placement(int* x, int* y) const;
+  // The descriptor that turns readable when the window has events (-1: none; look every few ms).
+  int eventFd() const;
 
  private:
   Window() = default;
@@ -60,6 +67,8 @@ class Window {
   cairo_surface_t* surface_ = nullptr;
   int width_ = 0, height_ = 0;
   bool screenSaverOff_ = false;
+  // The window must be shown its frame again (resized, exposed, or never shown one).
+  bool showDue_ = true;
   bool closed_ = false;
 };
 

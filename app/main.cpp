@@ -324,6 +324,10 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       if (!window) loop.removeFrameHandler(presenter);
     }
   });
+  // A window's events end a wait as soon as they come.
+  const int windowEvents = window ? window->eventFd() : -1;
+  uint64_t windowWait = 0;
+  if (windowEvents >= 0) windowWait = rt::addWaitSource([windowEvents](rt::WaitSet& s) { s.add(windowEvents, true, false); });
   auto turn = [&] {
     if (window) window->pump();
     return application.exitCode().has_value() || failed;
@@ -340,13 +344,15 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (target > loop.now()) loop.advance(target - loop.now());
     if (turn()) break;
     // Until the next timer or frame, or sooner when a connection or transfer has something for its
-    // poller; a window's events are looked at every few milliseconds.
+    // poller or the window has events (without a descriptor for them, they are looked at every few
+    // milliseconds).
     double until = std::min(loop.nextDue(), end);
-    if (window) until = std::min(until, loop.now() + 5);
+    if (window && windowEvents < 0) until = std::min(until, loop.now() + 5);
     rt::waitForWork(until - realNow());
   }
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   loop.removeFrameHandler(stepFrames);
+  if (windowWait) rt::removeWaitSource(windowWait);
   CToolDataStore::o()->flushBeforeExit();
   window.reset();
   CToolLog::o()->info("kestrove stopped");

@@ -1,10 +1,11 @@
 // A recorded battle played through the whole client in lockstep (tests/battle/replay/BattleReplay.h:
 // the test server plays the battle log, entrusting plays the player's turns, headless at 960 x 640).
-// Every frame from the first choosing period (both rows on the table) to the end gate is drawn (both
-// trees) and timed; the last of them is also recorded primitive by primitive (fl::FrameRecord) and
-// drawn again with plain cairo calls. Prints the median and 99th percentile of a frame (goal: under
-// 4 ms) and the ratio of the median frame to the last frame's primitives drawn with plain cairo (goal:
-// at most 1.5). KESTROVE_BENCH_PNG=<folder> also writes the last frame both ways.
+// Every frame from the first choosing period (both rows on the table) to the end gate is drawn whole
+// (both trees) and timed; each is also drawn once more, untimed, into a surface whose primitives are
+// recorded (fl::FrameRecord), and those primitives are drawn again with plain cairo calls and timed.
+// Prints the median and 99th percentile of a frame (goal: under 4 ms) and the ratio of the client's
+// median frame to the plain cairo median of the same frames (goal: at most 1.5).
+// KESTROVE_BENCH_PNG=<folder> also writes the last frame both ways.
 //
 //   taskset -c 1 build/release/bench/bench_battle [--log FILE]
 //
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kWidth = 960, kHeight = 640, kRepeats = 200;
+constexpr int kWidth = 960, kHeight = 640;
 std::string logPath;
 
 using bench::Stats;
@@ -51,6 +52,8 @@ void benchLog(const std::string& log) {
   // (the timed drawing reaches the hooks, which leave it at once: another surface).
   cairo_surface_t* recorded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* rcr = cairo_create(recorded);
+  cairo_surface_t* plainSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* pcr = cairo_create(plainSurface);
   fl::FrameRecord record(recorded);
   std::vector<double> frames, plainTimes;
   size_t pictures = 0, paths = 0, texts = 0;
@@ -72,26 +75,27 @@ void benchLog(const std::string& log) {
     });
     gate = !shaking && last != events.rend() && *last == "KBattleHideFlashLayer";
     if (!gate) {
+      // Whole frames both ways: the client's drawing and the same frame's primitives with plain cairo.
+      replay.engine().forgetLastFrame();
       frames.push_back(timed(surface, [&] { replay.engine().render(cr); }));
       record.clear();
+      replay.engine().forgetLastFrame();
       replay.engine().render(rcr);
+      plainTimes.push_back(timed(plainSurface, [&] { record.replay(pcr); }));
       return;
     }
-    // The end gate: the last frame of the table, as recorded, drawn with plain cairo.
+    // The end gate: the last frame of the table, as recorded.
     pictures = record.count(fl::FrameRecord::Kind::Picture);
     paths = record.count(fl::FrameRecord::Kind::Path);
     texts = record.count(fl::FrameRecord::Kind::Text);
-    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* pcr = cairo_create(plain);
-    for (int i = 0; i < kRepeats; ++i) plainTimes.push_back(timed(plain, [&] { record.replay(pcr); }));
     if (const char* dir = bench::framesFolder()) {
       cairo_surface_write_to_png(recorded, (std::string(dir) + "/battle_client.png").c_str());
-      cairo_surface_write_to_png(plain, (std::string(dir) + "/battle_plain_cairo.png").c_str());
+      cairo_surface_write_to_png(plainSurface, (std::string(dir) + "/battle_plain_cairo.png").c_str());
     }
-    cairo_destroy(pcr);
-    cairo_surface_destroy(plain);
   });
   record.clear();
+  cairo_destroy(pcr);
+  cairo_surface_destroy(plainSurface);
   cairo_destroy(rcr);
   cairo_surface_destroy(recorded);
   cairo_destroy(cr);
@@ -108,8 +112,10 @@ void benchLog(const std::string& log) {
   for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i) std::printf(" #%zu %.3f ms", order[i], frames[order[i]]);
   std::printf("\n");
   std::printf("last frame: %zu pictures, %zu paths, %zu texts; drawn by the client in %.3f ms, its primitives "
-              "with plain cairo in %.3f ms (median of %d)\n",
-              pictures, paths, texts, frames.back(), plain.median, kRepeats);
+              "with plain cairo in %.3f ms\n",
+              pictures, paths, texts, frames.back(), plainTimes.back());
+  std::printf("same frames' primitives with plain cairo: median %.3f ms, 99th percentile %.3f ms\n", plain.median,
+              plain.p99);
   if (plain.median > 0)
     std::printf("client median / plain cairo: %.2fx (goal: at most 1.5x)\n", all.median / plain.median);
 }

@@ -7,7 +7,9 @@
 // each in turn; and idle frames of the client: frames during a short broadcast's 6 s hold (the clock
 // moves, nothing changes), which leave its surface as it is.
 // Prints the median and 99th percentile of a frame (goal: under 4 ms), the ratio to plain cairo (goal:
-// at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05).
+// at most 1.5) and the idle frame as a fraction of a full one (goal: at most 0.05). Then the growth: with
+// 1x, 4x and 16x the clouds and globe buttons, the median of a full frame (the globe turned) and of a
+// frame where only the ticker scrolls (drawn by its damaged area on the kept surface).
 //
 // Run on one core (taskset -c 1). Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle.
 #include <cairo.h>
@@ -32,6 +34,7 @@
 #include "artlib/Swf.h"
 #include "fl/Stage.h"
 #include "game/Registrations.h"
+#include "gpu/Image.h"
 #include "gpu/Starling.h"
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
@@ -239,10 +242,80 @@ int main() {
         engine->render(cr);
       },
       surface));
+  // Growth: the home with 1x, 4x and 16x its clouds and globe buttons (copies of their pictures spread
+  // over the sky and the turning layer). A full frame (the globe turned) and a frame where only the
+  // ticker scrolls (drawn by its damaged area on the kept surface) at each size.
+  std::function<std::shared_ptr<gpu::DisplayObject>(const std::shared_ptr<gpu::DisplayObject>&, const std::string&)>
+      named = [&](const std::shared_ptr<gpu::DisplayObject>& o, const std::string& n) -> std::shared_ptr<gpu::DisplayObject> {
+    if (o->name() == n) return o;
+    if (auto* c = dynamic_cast<gpu::DisplayObjectContainer*>(o.get()))
+      for (const auto& k : c->children())
+        if (auto f = named(k, n)) return f;
+    return nullptr;
+  };
+  auto cloud = std::dynamic_pointer_cast<gpu::Image>(named(view, "cloud1"));
+  auto face = std::dynamic_pointer_cast<gpu::Image>(named(view, "face"));
+  auto layer = named(view, "marker") ? named(view, "marker")->parent() : nullptr;
+  struct Growth {
+    int times;
+    Stats full, ticker;
+  };
+  std::vector<Growth> growth;
+  if (cloud && face && layer) {
+    auto* sky = cloud->parent();
+    std::vector<std::shared_ptr<gpu::DisplayObject>> added;
+    int have = 1;
+    for (int times : {1, 4, 16}) {
+      for (; have < times; ++have)
+        for (int k = 0; k < 11; ++k) {
+          auto c = std::make_shared<gpu::Image>(cloud->texture());
+          c->setX(std::fmod(97.0 * (have * 11 + k), 900));
+          c->setY(20 + std::fmod(37.0 * (have * 11 + k), 120));
+          sky->addChild(c);
+          added.push_back(c);
+          auto b = std::make_shared<gpu::Image>(face->texture());
+          b->setX(-300 + std::fmod(131.0 * (have * 11 + k), 1400));
+          b->setY(150 + std::fmod(71.0 * (have * 11 + k), 700));
+          static_cast<gpu::DisplayObjectContainer*>(layer)->addChild(b);
+          added.push_back(b);
+        }
+      Growth g{times, {}, {}};
+      std::vector<double> fullMs, tickerMs;
+      for (int i = 0; i < 60; ++i) {
+        view->setHorizontalScrollPosition(300 + 60 * std::sin(i / 10.0));
+        loop.advance(kFrameMs);
+        engine->stage()->validateTree();
+        fullMs.push_back(bench::timed(surface, [&] { engine->render(cr); }));
+      }
+      // The globe still, a long broadcast scrolling: only the ticker's area changes.
+      for (int i = 0; i < 10000 && (busy() || ticker->queued() > 0); ++i) loop.advance(kFrameMs);
+      ticker->_onRemoteNonSystemMessage(longNews);
+      for (double t = 0; t < 5500; t += kFrameMs) loop.advance(kFrameMs);
+      engine->stage()->validateTree();
+      engine->render(cr);
+      for (int i = 0; i < 90; ++i) {
+        loop.advance(kFrameMs);
+        engine->stage()->validateTree();
+        double ms = bench::timed(surface, [&] { engine->render(cr); });
+        if (!engine->lastFrameReused()) tickerMs.push_back(ms);
+      }
+      g.full = statsOf(fullMs);
+      g.ticker = statsOf(tickerMs);
+      growth.push_back(g);
+    }
+    for (auto& o : added) o->removeFromParent();
+  }
   std::printf("home frame: median %.3f ms, 99th percentile %.3f ms (goal: under 4 ms)\n", full.median, full.p99);
   std::printf("plain cairo frame: median %.3f ms\n", reference.median);
   std::printf("client / plain cairo: %.2fx (goal: at most 1.5x)\n", full.median / reference.median);
   std::printf("idle frame / full frame: %.2f (goal: at most 0.05)\n", idle.median / full.median);
+  for (const auto& g : growth)
+    std::printf("%2dx the clouds and globe buttons: full frame median %.3f ms, ticker-only frame median %.3f ms\n",
+                g.times, g.full.median, g.ticker.median);
+  if (growth.size() == 3)
+    std::printf("growth 1x -> 16x: full frame %.2fx, ticker-only frame %.2fx (goal: the ticker-only frame, "
+                "whose drawn area stays, grows little)\n",
+                growth[2].full.median / growth[0].full.median, growth[2].ticker.median / growth[0].ticker.median);
   cairo_surface_destroy(square);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);

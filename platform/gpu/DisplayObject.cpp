@@ -73,7 +73,9 @@ void DisplayObject::setRotation(double r) {
 void DisplayObject::pictureChanged() {
   DisplayObject* top = this;
   while (top->parent_) top = top->parent_;
-  if (top->isStage_) top->changeMark_ = true;
+  if (!top->isStage_) return;
+  top->changeMark_ = true;
+  static_cast<Stage*>(top)->listChanged(*this);
 }
 
 const Matrix& DisplayObject::transformationMatrix() const {
@@ -202,7 +204,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
-  pictureChanged();
+  child->pictureChanged();  // the new child's place is what changed
   child->dispatchEventWith(Event::ADDED, true);
   if (Stage* s = stage()) {
     s->requestValidation();
@@ -226,7 +228,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index, 
   // The listeners may have moved it meanwhile.
   int now = getChildIndex(child.get());
   if (now >= 0) {
-    pictureChanged();
+    childLeaving(*child);
     children_.erase(children_.begin() + now);
     child->parent_ = nullptr;
   }
@@ -264,7 +266,7 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
   if (old == index) return;
   children_.erase(children_.begin() + old);
   children_.insert(children_.begin() + index, child);
-  pictureChanged();
+  child->pictureChanged();  // it shows above or below others only where it lies
 }
 
 Rectangle DisplayObjectContainer::boundsIn(const Matrix& m) const {
@@ -286,6 +288,16 @@ Rectangle DisplayObjectContainer::boundsIn(const Matrix& m) const {
   return r;
 }
 
+Rectangle DisplayObjectContainer::damageBoundsIn(const Matrix& m) const {
+  Rectangle r = m.transformRect(localBounds());
+  for (const auto& c : children_) {
+    if (!c->visible()) continue;
+    if (c->filter()) return everywhere();
+    r = r.united(c->damageBoundsIn(m * c->transformationMatrix()));
+  }
+  return r;
+}
+
 DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch) {
   if (forTouch && (!visible() || !touchable())) return nullptr;
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
@@ -297,18 +309,45 @@ DisplayObject* DisplayObjectContainer::hitTest(const Point& local, bool forTouch
   return nullptr;
 }
 
+namespace {
+bool recording = false;
+}  // namespace
+
+void Stage::recordDrawn(bool on) { recording = on; }
+bool Stage::recordingDrawn() { return recording; }
+
 void DisplayObjectContainer::render(cairo_t* cr, const Matrix& m, double alpha) const {
   fl::SiblingContext siblings(cr);
   for (const auto& c : children_) {
-    if (!c->visible()) continue;
+    if (!c->visible()) {
+      if (recording) c->lastDrawn_ = {};
+      continue;
+    }
     // A child that draws only inside a rectangle outside the clip is left out (a pixel of margin for
-    // smoothing). A filter draws around the object: such a child is always drawn.
+    // smoothing): it keeps what it left on the frame before. A filter draws around the object: such a
+    // child is always drawn.
     if (!c->filter()) {
       if (auto b = c->drawnBounds(m * c->transformationMatrix());
           b && !siblings.mayShow({b->x - 1, b->y - 1, b->width + 2, b->height + 2}))
         continue;
     }
     drawChild(siblings.get(), *c, m, alpha);
+    if (recording) {
+      // What the child left: a container's is what its children left (each noted as it was drawn or
+      // kept from before when left out) and its own content; a filtered child's spread is not told.
+      const Matrix cm = m * c->transformationMatrix();
+      if (c->filter() || !fl::drawableTransform(cm)) {
+        c->lastDrawn_ = c->filter() ? everywhere() : Rectangle{};
+      } else if (auto* k = dynamic_cast<const DisplayObjectContainer*>(c.get())) {
+        Rectangle left = cm.transformRect(k->localBounds());
+        for (const auto& g : k->children_)
+          if (g->visible()) left = left.united(g->lastDrawn_);
+        if (auto clip = k->drawnBounds(cm)) left = left.intersection(*clip);
+        c->lastDrawn_ = left;
+      } else {
+        c->lastDrawn_ = c->damageBoundsIn(cm);
+      }
+    }
     cairo_status_t status = siblings.settle();
     if (status == CAIRO_STATUS_SUCCESS) continue;
     // One line for the first object cairo refuses; later refusals are the same fault again.
@@ -340,6 +379,12 @@ bool blendOperator(const std::string& mode, cairo_operator_t& op) {
 // The object drawn alone into a surface of the device area it covers plus the blur margin, filtered,
 // then painted with the current operator.
 void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double alpha) {
+  // The drawing into the object's own surface leaves nothing on the frame.
+  struct Pause {
+    bool was = Stage::recordingDrawn();
+    Pause() { Stage::recordDrawn(false); }
+    ~Pause() { Stage::recordDrawn(was); }
+  } pause;
   const BlurFilter& f = *obj.filter();
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
   int rx = int(std::lround(std::max(0.0, f.blurX) * scale)),
@@ -459,8 +504,14 @@ void DisplayObjectContainer::drawChild(cairo_t* cr, const DisplayObject& c, cons
   if (blended) cairo_restore(cr);
 }
 
+void DisplayObjectContainer::childLeaving(const DisplayObject& child) {
+  DisplayObject* top = this;
+  while (top->parent_) top = top->parent_;
+  if (top->isStage_) static_cast<Stage*>(top)->noteLeft(child);
+}
+
 void DisplayObjectContainer::clearChild() {
-  if (!children_.empty()) pictureChanged();
+  for (auto& c : children_) childLeaving(*c);
   for (auto& c : children_) c->parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>>().swap(children_);
 }
@@ -470,7 +521,7 @@ void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>&
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   children_.push_back(child);
   child->parent_ = this;
-  pictureChanged();
+  child->pictureChanged();
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
@@ -484,14 +535,14 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
-  pictureChanged();
+  child->pictureChanged();
   return child;
 }
 
 void DisplayObjectContainer::removeQuickChild(const DisplayObject* child) {
   int i = getChildIndex(child);
   if (i < 0) return;
-  pictureChanged();
+  childLeaving(*children_[size_t(i)]);
   children_[size_t(i)]->parent_ = nullptr;
   children_.erase(children_.begin() + i);
 }
@@ -546,6 +597,11 @@ void Sprite::render(cairo_t* cr, const Matrix& m, double alpha) const {
   cairo_restore(cr);
 }
 
+Rectangle Sprite::damageBoundsIn(const Matrix& m) const {
+  Rectangle all = DisplayObjectContainer::damageBoundsIn(m);
+  return clipRect_ ? all.intersection(m.transformRect(*clipRect_)) : all;
+}
+
 std::optional<Rectangle> Sprite::drawnBounds(const Matrix& m) const {
   if (!clipRect_) return std::nullopt;
   return m.transformRect(*clipRect_);
@@ -577,14 +633,70 @@ DisplayObject* Stage::hitTest(const Point& local, bool forTouch) {
   return hit ? hit : this;
 }
 
+namespace {
+// The objects of a subtree that listen for type, parents first (listed before any event is sent).
+void collectListening(DisplayObject* o, const std::string& type, std::vector<std::shared_ptr<DisplayObject>>& out) {
+  if (o->hasEventListener(type)) out.push_back(o->self());
+  if (auto* c = dynamic_cast<DisplayObjectContainer*>(o))
+    for (const auto& k : c->children()) collectListening(k.get(), type, out);
+}
+}  // namespace
+
 void Stage::broadcastEnterFrame(double passedSeconds) {
+  static const std::string type = Event::ENTER_FRAME;
   std::vector<std::shared_ptr<DisplayObject>> all;
-  collect(this, all);
+  collectListening(this, type, all);
   for (const auto& d : all) {
     if (!d->hasEventListener(Event::ENTER_FRAME)) continue;
     Event e(Event::ENTER_FRAME, false, passedSeconds);
     d->dispatchEvent(e);
   }
+}
+
+void Stage::listChanged(DisplayObject& o) {
+  if (o.listedAt_ == changeCount_ || changedTooMuch_) return;
+  o.listedAt_ = changeCount_;
+  // Past this many the whole frame costs less than their bounds.
+  if (changed_.size() >= 4096) {
+    changedTooMuch_ = true;
+    changed_.clear();
+    return;
+  }
+  auto held = o.weak_from_this().lock();
+  if (!held) {
+    changedTooMuch_ = true;  // an object being made or going: its place is not told
+    return;
+  }
+  changed_.push_back(std::static_pointer_cast<DisplayObject>(held));
+}
+
+void Stage::noteLeft(const DisplayObject& o) {
+  changeMark_ = true;
+  left_ = left_.united(o.lastDrawn_);
+}
+
+std::optional<Rectangle> Stage::takeDamage(const Matrix& toDevice) {
+  auto listed = std::move(changed_);
+  changed_.clear();
+  ++changeCount_;
+  Rectangle damage = std::exchange(left_, Rectangle{});
+  const bool tooMuch = std::exchange(changedTooMuch_, false);
+  if (tooMuch) return std::nullopt;
+  for (const auto& w : listed) {
+    auto o = w.lock();
+    // Gone from this stage: the container it left is listed and holds its old place.
+    if (!o || o->stage() != this) continue;
+    if (o.get() == this) return std::nullopt;
+    // A change under a filter spreads by the filter's reach; a hidden object shows nowhere now.
+    bool shown = true;
+    for (const DisplayObject* a = o.get(); a; a = a->parent()) {
+      if (a->filter()) return std::nullopt;
+      shown = shown && a->visible();
+    }
+    damage = damage.united(o->lastDrawn_);
+    if (shown) damage = damage.united(o->damageBoundsIn(toDevice * o->getTransformationMatrix(this)));
+  }
+  return damage;
 }
 
 void Stage::validateTree() {

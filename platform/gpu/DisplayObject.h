@@ -137,6 +137,12 @@ class DisplayObject : public EventDispatcher {
   // Brings the object up to date before a frame is drawn (controls draw themselves here); called on
   // the stage's tree, parents first, when something asked for it.
   virtual void validate() {}
+  // A rectangle after m (local -> device) that holds every pixel render() may touch, subtree and
+  // filters' spread included: what a frame redraws when the object changes. By default the bounds;
+  // a class that draws outside them answers everywhere().
+  virtual Rectangle damageBoundsIn(const Matrix& m) const { return boundsIn(m); }
+  // A rectangle larger than any device.
+  static Rectangle everywhere() { return {-1e7, -1e7, 2e7, 2e7}; }
 
   // Detaches, then disposes when asked.
   virtual void removeFromParent(bool dispose = false);
@@ -174,6 +180,11 @@ class DisplayObject : public EventDispatcher {
   mutable bool dirty_ = false;
   double alpha_ = 1;
   bool visible_ = true, touchable_ = true;
+  // Damaged-area redraw: the device rectangle that holds what the object left on the frame it was last
+  // drawn into (empty: nothing), and the stage's change count when it was last listed as changed.
+  friend class Stage;
+  Rectangle lastDrawn_;
+  uint64_t listedAt_ = 0;
   std::string name_;
   std::string blendMode_ = "auto";
   std::shared_ptr<BlurFilter> filter_;
@@ -230,10 +241,14 @@ class DisplayObjectContainer : public DisplayObject {
   // Draws child with m (the child's parent -> device) and the parent's alpha, in the child's blend
   // mode and through its filter.
   static void drawChild(cairo_t* cr, const DisplayObject& child, const Matrix& m, double alpha);
+  // Visible children's damage bounds (a filtered child's: everywhere).
+  Rectangle damageBoundsIn(const Matrix& m) const override;
 
  protected:
   // The scene graph's own insertion (what overrides of addChildAt end in).
   std::shared_ptr<DisplayObject> doAddChildAt(std::shared_ptr<DisplayObject> child, int index);
+  // A child about to leave: the stage (when the tree hangs on one) marks its old place.
+  void childLeaving(const DisplayObject& child);
 
  private:
   std::vector<std::shared_ptr<DisplayObject>> children_;
@@ -260,6 +275,7 @@ class Sprite : public DisplayObjectContainer {
   DisplayObject* hitTest(const Point& local, bool forTouch = false) override;
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
   Rectangle boundsIn(const Matrix& m) const override;
+  Rectangle damageBoundsIn(const Matrix& m) const override;
   // With a clip rectangle: nothing is drawn outside it.
   std::optional<Rectangle> drawnBounds(const Matrix& m) const override;
 
@@ -298,10 +314,28 @@ class Stage : public DisplayObjectContainer {
   void validateTree();
   void requestValidation() { validationDue_ = true; }
 
+  // Damaged-area redraw. Every object whose picture changed is listed (pictureChanged); takeDamage()
+  // answers the device rectangle (toDevice: stage -> device) that holds the old places of the listed
+  // objects (what they left on the last frame drawn with recordDrawn on) and their new ones, and clears
+  // the list; nothing when it cannot be told (the stage itself changed, a change under a filter, too
+  // many changes): the whole frame is to be drawn.
+  std::optional<Rectangle> takeDamage(const Matrix& toDevice);
+  void listChanged(DisplayObject& o);
+  // An object left the tree: what it left on the frame is damaged.
+  void noteLeft(const DisplayObject& o);
+  // While on, drawing the stage's tree notes on each object drawn what it left on the frame (the frame's
+  // own drawing turns it on; drawings into other surfaces never do).
+  static void recordDrawn(bool on);
+  static bool recordingDrawn();
+
  private:
   int stageWidth_, stageHeight_;
   uint32_t color_;
   bool validationDue_ = true;
+  std::vector<std::weak_ptr<DisplayObject>> changed_;
+  Rectangle left_;
+  uint64_t changeCount_ = 1;
+  bool changedTooMuch_ = false;
 };
 
 }  // namespace gpu

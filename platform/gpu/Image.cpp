@@ -72,7 +72,7 @@ void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
     cairo_surface_t* s = texture_->copyPixels(color());
     if (!s) return;
     cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing_ ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, 0, 0, tw, th);
     fl::Renderer::fillWithAlpha(cr, alpha);
     cairo_surface_destroy(s);

@@ -194,16 +194,46 @@ void Starling::render(cairo_t* cr, double scale) {
   FrameKey key{cairo_get_target(cr), scale, gpuDrawn, viewPort_, nativeStage_->color(), fl::pixelsGeneration()};
   const bool gpuChanged = stage_->pictureChangedSinceTaken();
   const bool flChanged = nativeStage_->pictureChangedSinceTaken();
-  reused_ = !gpuChanged && !flChanged && key == lastFrame_;
+  const std::optional<Rectangle> damage = stage_->takeDamage(stageToDevice(scale));
+  const bool sameFrame = key == lastFrame_;
+  reused_ = !gpuChanged && !flChanged && sameFrame;
+  redrawn_.reset();
   if (reused_) {
     drawCount_ = 0;
     return;
+  }
+  // Only the GPU tree changed, on the surface that holds the last frame: the damaged area, in whole
+  // pixels with a pixel of margin for smoothed edges, inside the surface.
+  std::optional<Rectangle> area;
+  cairo_surface_t* target = key.target;
+  if (sameFrame && !flChanged && damage && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+    const double w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    Rectangle d = *damage;
+    if (!d.isEmpty()) {
+      double x0 = std::floor(d.x) - 1, y0 = std::floor(d.y) - 1;
+      double x1 = std::ceil(d.right()) + 1, y1 = std::ceil(d.bottom()) + 1;
+      d = Rectangle{x0, y0, x1 - x0, y1 - y0}.intersection({0, 0, w, h});
+    }
+    if (d.isEmpty()) {
+      // Nothing that shows changed (an object out of sight, a hidden one): an empty area drawn.
+      redrawn_ = Rectangle{};
+      drawCount_ = 0;
+      return;
+    }
+    // Most of the frame: drawn whole, without the clip.
+    if (d.width * d.height < 0.6 * w * h) area = d;
   }
   // The surface is kept alive while it is the last frame's, so no other surface takes its address.
   cairo_surface_reference(key.target);
   if (lastFrame_.target) cairo_surface_destroy(lastFrame_.target);
   lastFrame_ = key;
-  drawFrame(cr, scale);
+  redrawn_ = area;
+  drawFrame(cr, scale, area, true);
+}
+
+void Starling::drawWholeFrame(cairo_t* cr, double scale) {
+  if (rendering_ && context_) stage_->validateTree();
+  drawFrame(cr, scale, std::nullopt, false);
 }
 
 void Starling::forgetLastFrame() {
@@ -211,24 +241,30 @@ void Starling::forgetLastFrame() {
   lastFrame_ = FrameKey{};
 }
 
-void Starling::drawFrame(cairo_t* cr, double scale) {
+void Starling::drawFrame(cairo_t* cr, double scale, const std::optional<Rectangle>& area, bool record) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
+  if (area) {
+    cairo_rectangle(cr, area->x, area->y, area->width, area->height);
+    cairo_clip(cr);
+  }
   uint32_t c = nativeStage_->color();
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
   fl::FrameRecord::paint(cr);
   cairo_paint(cr);
   drawCount_ = 0;
   if (rendering_ && context_) {
+    cairo_save(cr);
     cairo_rectangle(cr, viewPort_.x * scale, viewPort_.y * scale, viewPort_.width * scale,
                     viewPort_.height * scale);
     cairo_clip(cr);
+    Stage::recordDrawn(record);
     stage_->render(cr, stageToDevice(scale), 1.0);
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
+    Stage::recordDrawn(false);
+    cairo_restore(cr);
   }
-  cairo_restore(cr);
   nativeStage_->render(cr, scale, false);
+  cairo_restore(cr);
 }
 
 std::shared_ptr<fl::BitmapData> Starling::snapshot(double scale) {

@@ -18,7 +18,11 @@
 // already there; see the stages' pictureChangedSinceTaken): a frame drawn into the surface of the last
 // frame, at the same scale and state, with neither tree marked and no pixels changed
 // (fl::pixelsGeneration) leaves the surface as it is. The surface must then hold nothing but the last
-// frame (a presenter's own frame surface does).
+// frame (a presenter's own frame surface does). Into that same surface, with only the GPU tree changed,
+// a frame redraws only the damaged area: the old and new places of the objects whose picture changed
+// (gpu::Stage::takeDamage), in whole pixels with a pixel of margin, clipped; what lies outside it is
+// already right. The whole frame is drawn when that area is most of the frame or cannot be told, after
+// a change of the display list, the surface, the scale or the viewport, and after forgetLastFrame().
 //
 // The GPU context: made with the engine (context()), announced on the Stage3D surface (stage3D()) by
 // "context3DCreate" when it is made again after a loss. loseContext() and restoreContext() stand in for
@@ -91,6 +95,12 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   void render(cairo_t* cr, double scale = 1.0);
   // Whether the last render() left the surface as it was.
   bool lastFrameReused() const { return reused_; }
+  // The device area the last render() drew: null when it drew the whole frame (or none, when reused);
+  // empty when the changes showed nowhere (the surface was left as it was).
+  const std::optional<fl::Rectangle>& lastRedrawnArea() const { return redrawn_; }
+  // Draws the whole frame into cr as render() would, leaving what render() keeps of the last frame as
+  // it is (tests compare it with a frame drawn by damaged areas).
+  void drawWholeFrame(cairo_t* cr, double scale = 1.0);
   // The next render() draws the frame even when nothing changed (benchmarks time whole frames so).
   void forgetLastFrame();
   // The composed frame as pixels of the Flash stage's size x scale; as a PNG file.
@@ -132,7 +142,9 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   };
   FrameKey lastFrame_;
   bool reused_ = false;
-  void drawFrame(cairo_t* cr, double scale);
+  std::optional<fl::Rectangle> redrawn_;
+  // Draws the frame, only inside area when there is one; record: the objects note what they left.
+  void drawFrame(cairo_t* cr, double scale, const std::optional<fl::Rectangle>& area, bool record);
   double lastTime_ = 0;
   std::vector<Pending> pending_;
   // The touch in progress (pressed) and the object the mouse hovers.

@@ -191,6 +191,22 @@ void TextField::setNativeFilters(const std::vector<std::shared_ptr<fl::BitmapFil
   pictureChanged();
 }
 
+Rectangle TextField::damageBoundsIn(const Matrix& m) const {
+  if (boxW_ <= 0 || boxH_ <= 0) return {};
+  // The text is not clipped to its box: a text larger than the box reaches past it on either side
+  // (by its alignment), glyphs overhang their advance, and the filters spread around it.
+  double w = boxW_, h = boxH_;
+  if (!text_.empty()) {
+    w = std::max(w, field_->textWidth() + 4.0);
+    h = std::max(h, field_->textHeight() + 4.0);
+  }
+  double pad = fontSize_ / 2 + 1;
+  for (const auto& f : nativeFilters_) pad += f ? f->padding() : 0;
+  pad = std::min(pad, 1024.0);
+  const double ox = w - boxW_ + pad, oy = h - boxH_ + pad;
+  return m.transformRect({-ox, -oy, boxW_ + 2 * ox, boxH_ + 2 * oy});
+}
+
 void TextField::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (text_.empty()) return;
   if (auto font = getBitmapFont(fontName_)) {

@@ -76,6 +76,8 @@ class TextField : public DisplayObject {
   double textHeight() const;
 
   Rectangle localBounds() const override { return {0, 0, boxW_, boxH_}; }
+  // The box with the filters' spread.
+  Rectangle damageBoundsIn(const Matrix& m) const override;
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
 
  private:

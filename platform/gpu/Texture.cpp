@@ -150,7 +150,7 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   cairo_matrix_t pm;
   cairo_matrix_init_translate(&pm, region_.x, region_.y);
   cairo_pattern_set_matrix(p, &pm);
-  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, region_.width, region_.height);
   fl::Renderer::fillWithAlpha(cr, alpha);
@@ -225,7 +225,7 @@ void Texture::drawTriangle(cairo_t* cr, const fl::Point (&local)[3], const fl::P
   cairo_matrix_t check = map;
   if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
   cairo_pattern_set_matrix(p, &map);
-  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_save(cr);
   // Without edge smoothing two triangles that share an edge cover each pixel on it once, as a GPU draws
   // them; smoothed edges would leave a seam.

@@ -61,6 +61,8 @@ class ParticleSystem : public gpu::DisplayObject, public gpu::IAnimatable {
   void render(cairo_t* cr, const gpu::Matrix& m, double alpha) const override;
   // Bounds (getBounds): a zero-size rectangle at the emitter's origin; particles do not count.
   gpu::Rectangle boundsIn(const gpu::Matrix& m) const override;
+  // The particles fly beyond the bounds.
+  gpu::Rectangle damageBoundsIn(const gpu::Matrix&) const override { return everywhere(); }
   void dispose() override;
 
   bool isEmitting() const { return mEmissionTime > 0 && mEmissionRate > 0; }

@@ -38,6 +38,8 @@ class VUX3DImage : public gpu::DisplayObject {
   void dispose() override;
   void render(gpu::RenderSupport& support, double parentAlpha);
   gpu::Rectangle boundsIn(const gpu::Matrix&) const override { return {}; }
+  // The projected picture lies outside the (empty) bounds.
+  gpu::Rectangle damageBoundsIn(const gpu::Matrix&) const override { return everywhere(); }
   gpu::DisplayObject* hitTest(const gpu::Point&, bool = false) override { return nullptr; }
   // The scene graph draws through here: the support carries the image's clip space onto the target.
   void render(cairo_t* cr, const gpu::Matrix& m, double alpha) const override;

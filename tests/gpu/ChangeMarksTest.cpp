@@ -69,6 +69,8 @@ class Surface {
                0;
   }
 
+  cairo_surface_t* surface() const { return s_; }
+
  private:
   cairo_surface_t* s_;
 };
@@ -291,4 +293,150 @@ TEST_F(ChangeMarksTest, ObjectsOutsideTheStageOrAClipAreNotDrawnAndThePixelsStay
       if ((want >> 24) == 0) want = 0xFF000000;
       ASSERT_EQ(got, want) << "at " << x << "," << y;
     }
+}
+
+// Damaged areas: a frame drawn into the kept surface after GPU-tree changes redraws only the old and new
+// places of what changed, and shows the same pixels as the whole frame drawn afresh.
+namespace {
+
+// An object that draws beyond its bounds (as particles do) and says so.
+class Spreading : public Quad {
+ public:
+  using Quad::Quad;
+  Rectangle damageBoundsIn(const Matrix&) const override { return everywhere(); }
+};
+
+}  // namespace
+
+class DamagedAreaTest : public ChangeMarksTest {
+ protected:
+  // Draws a frame into the kept surface and the whole frame into another; both must be the same.
+  void expectSameAsWhole(const std::string& what) {
+    frame.draw(*engine);
+    cairo_t* cr = cairo_create(whole.surface());
+    engine->drawWholeFrame(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(whole.surface());
+    EXPECT_TRUE(frame.samePixels(whole)) << what;
+  }
+  Surface whole{960, 640};
+};
+
+TEST_F(DamagedAreaTest, AMovedQuadRedrawsItsOldAndNewPlacesOnly) {
+  auto moved = std::make_shared<Quad>(20, 20, 0xFF0000);
+  moved->setX(10);
+  moved->setY(10);
+  auto far = std::make_shared<CountedQuad>(30, 30, 0x00FF00);
+  far->setX(500);
+  far->setY(400);
+  root->addChild(moved);
+  root->addChild(far);
+  ASSERT_TRUE(drawn());
+  ASSERT_EQ(far->draws, 1);
+  moved->setX(100);
+  ASSERT_TRUE(drawn());
+  // Old place 10..30 and new place 100..120 across, 10..30 down, a pixel of margin around.
+  ASSERT_TRUE(engine->lastRedrawnArea().has_value());
+  EXPECT_EQ(*engine->lastRedrawnArea(), (Rectangle{9, 9, 112, 22}));
+  EXPECT_EQ(far->draws, 1) << "outside the damaged area: not drawn again";
+  EXPECT_EQ(frame.px(15, 15), 0xFF000000u) << "the old place shows the stage's colour";
+  EXPECT_EQ(frame.px(105, 15), 0xFFFF0000u);
+  EXPECT_EQ(frame.px(510, 410), 0xFF00FF00u) << "kept from the frame before";
+}
+
+TEST_F(DamagedAreaTest, EachKindOfChangeDrawnByItsDamagedAreaEqualsTheWholeFrame) {
+  auto back = std::make_shared<Image>(solid(64, 64, 0xFF336699));
+  back->setWidth(960);
+  back->setHeight(640);
+  auto group = std::make_shared<Sprite>();
+  group->setX(300);
+  group->setY(200);
+  auto inner = std::make_shared<Image>(solid(16, 16, 0xC0CC8844));
+  inner->setScaleX(3);
+  auto second = std::make_shared<Quad>(40, 25, 0x11AA55);
+  second->setX(30);
+  second->setY(60);
+  group->addChild(inner);
+  group->addChild(second);
+  auto text = std::make_shared<TextField>(200, 40, "damaged");
+  text->setX(600);
+  text->setY(500);
+  auto spare = std::make_shared<Quad>(33, 33, 0xFFFFFF);
+  spare->setX(700);
+  spare->setY(100);
+  auto clipping = std::make_shared<Sprite>();
+  clipping->setX(100);
+  clipping->setY(400);
+  auto clipped = std::make_shared<Quad>(120, 120, 0xAA00AA);
+  clipping->addChild(clipped);
+  for (const auto& o : std::vector<std::shared_ptr<DisplayObject>>{back, group, text, clipping}) root->addChild(o);
+  ASSERT_TRUE(drawn());
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Change> changes = {
+      {"a group moved by a fraction", [&] { group->setX(312.25); }},
+      {"a group turned", [&] { group->setRotation(0.4); }},
+      {"a child inside it turned", [&] { inner->setRotation(-0.7); }},
+      {"a child's alpha", [&] { second->setAlpha(0.4); }},
+      {"a child hidden", [&] { second->setVisible(false); }},
+      {"shown again elsewhere",
+       [&] {
+         second->setX(-50);
+         second->setVisible(true);
+       }},
+      {"a child added", [&] { root->addChild(spare); }},
+      {"a child moved above another", [&] { root->setChildIndex(spare, 1); }},
+      {"a child removed", [&] { spare->removeFromParent(); }},
+      {"a text changed", [&] { text->setText("damaged areas, longer than the box they sit in"); }},
+      {"a text moved", [&] { text->setY(512.5); }},
+      {"a clip rectangle set", [&] { clipping->setClipRect(Rectangle{10, 10, 50, 50}); }},
+      {"a clipped child moved", [&] { clipped->setX(-20); }},
+      {"two far apart", [&] {
+         inner->setX(5);
+         text->setX(20);
+       }}};
+  for (const auto& c : changes) {
+    c.change();
+    expectSameAsWhole(c.what);
+    EXPECT_TRUE(engine->lastRedrawnArea().has_value()) << c.what << ": drawn by its damaged area";
+  }
+}
+
+TEST_F(DamagedAreaTest, WhatCannotBeToldDrawsTheWholeFrameAndAHiddenChangeNone) {
+  auto quad = std::make_shared<Quad>(20, 20, 0xFF0000);
+  auto blurred = std::make_shared<Sprite>();
+  auto underBlur = std::make_shared<Quad>(10, 10, 0x00FF00);
+  blurred->addChild(underBlur);
+  blurred->setFilter(std::make_shared<BlurFilter>(3, 3));
+  auto spreading = std::make_shared<Spreading>(5, 5, 0x0000FF);
+  auto hidden = std::make_shared<Quad>(30, 30, 0xFFFFFF);
+  hidden->setVisible(false);
+  auto flShape = std::make_shared<fl::Shape>();
+  stage->addChild(flShape);
+  for (const auto& o : std::vector<std::shared_ptr<DisplayObject>>{quad, blurred, spreading, hidden}) root->addChild(o);
+  ASSERT_TRUE(drawn());
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Change> whole = {{"under a filter", [&] { underBlur->setX(50); }},
+                                     {"an object drawn beyond its bounds", [&] { spreading->setX(80); }},
+                                     {"the display list", [&] { flShape->setX(3); }},
+                                     {"the stage's colour", [&] { engine->stage()->setColor(0x102030); }},
+                                     {"most of the frame", [&] {
+                                       quad->setScaleX(45);
+                                       quad->setScaleY(25);
+                                     }}};
+  for (const auto& c : whole) {
+    c.change();
+    expectSameAsWhole(c.what);
+    EXPECT_FALSE(engine->lastFrameReused()) << c.what;
+    EXPECT_FALSE(engine->lastRedrawnArea().has_value()) << c.what << ": the whole frame";
+  }
+  hidden->setX(400);
+  expectSameAsWhole("a hidden object's change");
+  ASSERT_TRUE(engine->lastRedrawnArea().has_value());
+  EXPECT_TRUE(engine->lastRedrawnArea()->isEmpty()) << "a hidden object's change shows nowhere";
 }

@@ -178,6 +178,7 @@ TEST_P(WindowTest, ADeactivatedApplicationKeepsItsLastFrame) {
     ++composed;
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
+    return true;
   };
   window->present(render);
   EXPECT_EQ(composed, 1);
@@ -190,6 +191,40 @@ TEST_P(WindowTest, ADeactivatedApplicationKeepsItsLastFrame) {
   window->present(render);
   EXPECT_EQ(composed, 2);
   EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+}
+
+// A frame the composer left as it was is neither uploaded nor shown; a changed one, a resize and an
+// exposure show one.
+TEST_P(WindowTest, AnUnchangedFrameIsNotShownAgainUntilTheWindowNeedsIt) {
+  bool changes = true;
+  int composed = 0;
+  auto render = [&](cairo_t* cr) {
+    ++composed;
+    if (changes) {
+      cairo_set_source_rgb(cr, 0, 0, 1);
+      cairo_paint(cr);
+    }
+    return changes;
+  };
+  EXPECT_TRUE(window->present(render));  // the first frame
+  changes = false;
+  EXPECT_FALSE(window->present(render));
+  EXPECT_FALSE(window->present(render));
+  EXPECT_EQ(composed, 3);  // composed (and found unchanged) every time
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_TRUE(window->present(render));  // the window lost what it showed
+  EXPECT_FALSE(window->present(render));
+  windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
+  EXPECT_TRUE(window->present(render));
+  EXPECT_FALSE(window->present(render));
+  changes = true;
+  EXPECT_TRUE(window->present(render));
+  // A deactivated application composes nothing and shows nothing new.
+  application().deactivate();
+  EXPECT_FALSE(window->present(render));
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_TRUE(window->present(render));
+  application().activate();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WindowTest, ::testing::Values("offscreen", "dummy"));
