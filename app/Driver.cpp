@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "ctl/TextInput.h"
 #include "fl/Stage.h"
@@ -12,6 +13,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/NativeApplication.h"
 
 namespace app {
@@ -94,12 +96,32 @@ void enter(const std::string& text) {
   CEngine::enterModule(name, params);
 }
 
+// The release of a tap in progress: the frame handler that makes it, 0 when none waits.
+uint64_t& pendingRelease() {
+  static uint64_t handler = 0;
+  return handler;
+}
+
+// A tap as a finger makes it: pressed now, released at the same point at the next frame, so that each
+// tree sees the press in the frame before the release.
+void fingerTap(double x, double y) {
+  auto& loop = rt::Loop::main();
+  fl::Stage::main()->mouseDown(x, y);
+  CToolLog::o()->info("run: tap pressed in frame " + std::to_string(loop.frameCount()));
+  pendingRelease() = loop.addFrameHandler([x, y] {
+    auto& loop = rt::Loop::main();
+    loop.removeFrameHandler(std::exchange(pendingRelease(), 0));
+    fl::Stage::main()->mouseUp(x, y);
+    CToolLog::o()->info("run: tap released in frame " + std::to_string(loop.frameCount()));
+  });
+}
+
 void tap(const std::string& name) {
   const auto& stage = fl::Stage::main();
   double x = 0, y = 0;
   if (parsePoint(name, &x, &y)) {
     toViewport(&x, &y);
-    stage->click(x, y);
+    fingerTap(x, y);
     CToolLog::o()->info("run: tapped " + name);
     return;
   }
@@ -107,7 +129,7 @@ void tap(const std::string& name) {
       std::static_pointer_cast<fl::DisplayObject>(stage), name);
   if (flash && visibleOnStage(flash.get())) {
     fl::Rectangle r = flash->getBounds(stage.get());
-    stage->click(r.x + r.width / 2, r.y + r.height / 2);
+    fingerTap(r.x + r.width / 2, r.y + r.height / 2);
     CToolLog::o()->info("run: tapped " + name);
     return;
   }
@@ -120,7 +142,7 @@ void tap(const std::string& name) {
       const fl::Rectangle& vp = starling->viewPort();
       double sx = vp.width / starling->stage()->stageWidth(),
              sy = vp.height / starling->stage()->stageHeight();
-      stage->click(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
+      fingerTap(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
       CToolLog::o()->info("run: tapped " + name);
       return;
     }
@@ -145,6 +167,8 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
   if (colon > 9) return std::nullopt;  // more than a week of milliseconds: a mistake
   return TimedStep{std::strtod(rest.substr(0, colon).c_str(), nullptr), "", rest.substr(colon + 1), after};
 }
+
+bool tapInProgress() { return pendingRelease() != 0 && rt::Loop::main().hasFrameHandler(pendingRelease()); }
 
 bool isAction(const std::string& action) {
   auto with = [&](const char* prefix) {

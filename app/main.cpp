@@ -261,6 +261,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   bool failed = false;
   auto runSteps = [&](bool frame) {
     while (nextStep < steps.size() && !application.exitCode() && !failed) {
+      if (app::tapInProgress()) return;
       const Step& step = steps[nextStep];
       if (!step.at.on.empty()) {
         if (!frame || !app::present(step.at.on)) {
