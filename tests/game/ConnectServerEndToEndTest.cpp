@@ -116,8 +116,12 @@ TEST_F(ConnectServerTest, ADropReconnectsByItselfAndTheRecordIsSentAgain) {
   EXPECT_EQ(state(), "CStateInitRole");
   EXPECT_EQ(module().connectErrorDialog(), nullptr);
   ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 2; }));
-  // The count starts again once the new session answered a request.
-  EXPECT_TRUE(until([&] { return module().disconnectCount() == 0; }));
+  // The count starts again once the new session has stayed open for 30 s, not at its first answer.
+  EXPECT_EQ(module().disconnectCount(), 1u);
+  advance(29000);
+  EXPECT_EQ(module().disconnectCount(), 1u);
+  advance(1500);
+  EXPECT_EQ(module().disconnectCount(), 0u);
   EXPECT_TRUE(logged("CModuleConnectServer: the session closed; connecting again by itself"));
 }
 
@@ -133,6 +137,77 @@ TEST_F(ConnectServerTest, AConnectorThatClosesEverySessionAfterTheEntryGetsTwoEn
   EXPECT_EQ(events, (std::vector<std::string>{"KConnectedToServer", "KReconnectedToServer", "KConnectedToServer"}));
 }
 
+// A hostile connector: every session answers the entry and the request after it, then closes. The
+// answered request does not make the session count as up: two entries, then the box, and no more.
+TEST_F(ConnectServerTest, AConnectorThatClosesEachSessionAfterAnsweringARequestGetsTwoEntriesThenTheBox) {
+  server.session("script", rt::JSON::parse(
+                               R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {}, "thenClose": true})"));
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  advance(60000);
+  settle();
+  EXPECT_EQ(requests("connector.entryHandler.enter").size(), 2u);
+  EXPECT_EQ(requests("main.deviceHandler.updateDeviceInfo").size(), 2u);
+  EXPECT_EQ(server.received("/gate/queryEntry").size(), 2u);
+  EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL_RECONNECT"));
+}
+
+// Runs I/O for a short real while without moving the clock: a request made by now reaches the server.
+void flushIo() {
+  for (int i = 0; i < 100; ++i) {
+    rt::Loop::main().pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Reconnections, automatic or from the box's button, wait 1, 2, 4, 8 ... s while no session has stayed
+// up; a session that stayed open 30 s starts the wait again at 1 s.
+TEST_F(ConnectServerTest, ReconnectionsBackOffUntilASessionStaysUp) {
+  login();
+  // The next three sessions close right after answering the device record.
+  server.session("script", rt::JSON::parse(R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {},
+                                              "thenClose": true, "times": 3})"));
+  auto gates = [&] { return server.received("/gate/queryEntry").size(); };
+  ASSERT_EQ(gates(), 1u);
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().disconnectCount() == 1; }));
+  struct Wait {
+    double ms;
+    bool fromBox;
+  } waits[] = {{1000, false}, {2000, true}, {4000, true}, {8000, true}};
+  size_t expected = 1;
+  for (const Wait& w : waits) {
+    if (w.fromBox) {
+      ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; })) << w.ms;
+      module().connectErrorDialog()->close();
+    }
+    advance(w.ms - 100);
+    flushIo();
+    EXPECT_EQ(gates(), expected) << "no attempt before " << w.ms << " ms";
+    ++expected;
+    ASSERT_TRUE(until([&] { return gates() == expected; })) << w.ms;
+  }
+  // The fourth session stays: after 30 s it is up, and the next drop waits 1 s again.
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 5; }));
+  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+  advance(30500);
+  EXPECT_EQ(module().disconnectCount(), 0u);
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().disconnectCount() == 1; }));
+  advance(900);
+  flushIo();
+  EXPECT_EQ(gates(), expected);
+  ASSERT_TRUE(until([&] { return gates() == expected + 1; }));
+  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+}
+
+TEST(ConnectServerBackOff, DoublesFromOneSecondUpToThirty) {
+  struct Case {
+    unsigned attempt;
+    double ms;
+  } cases[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {5, 16000}, {6, 30000}, {7, 30000}, {1000, 30000}};
+  for (const Case& c : cases) EXPECT_EQ(CModuleConnectServer::reconnectDelayMs(c.attempt), c.ms) << c.attempt;
+}
 
 TEST_F(ConnectServerTest, AnEntryCutOffByADropIsAConnectionFailureNotARefusal) {
   entryLeftUnanswered(R"({"route": "connector.entryHandler.enter", "close": true, "times": 1})", 0);
@@ -200,6 +275,8 @@ TEST_F(ConnectServerTest, AKickShowsTheBoxAndComingBackToTheForegroundDoesNotRec
 TEST_F(ConnectServerTest, WithoutAnyServerRowTheAttemptFailsAndSaysSo) {
   CEngine::assetManager()->addObject("servers", rt::Value::array());
   CEngine::enterModule("CModuleConnectServer");
+  EXPECT_EQ(module().disconnectCount(), 1u);
+  advance(1000);  // the automatic attempt waits its second
   EXPECT_NE(module().connectErrorDialog(), nullptr);
   EXPECT_EQ(module().disconnectCount(), 2u);
   EXPECT_TRUE(logged("CModuleConnectServer: no server record to connect to; counted as a connection failure"));
