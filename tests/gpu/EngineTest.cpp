@@ -334,9 +334,9 @@ TEST_F(EngineTest, TouchesBubbleAndHoverComesAndGoes) {
   EXPECT_EQ(b->currentState(), "up");
 }
 
-// A dialog of the display list whose close brings back the GPU screen under it (as leaving a screen
-// brings back the home): a quick tap, press and release within one frame, closes the dialog and
-// presses nothing of the screen that was not there when the finger came down.
+// A dialog of the display list whose close brings back the GPU screen it replaced (as leaving the shop
+// brings back the home and its recharge button): a quick tap, press and release within one frame, closes
+// the dialog and presses nothing of the screen that was not there when the finger came down.
 TEST_F(EngineTest, APressIsHitTestedAgainstTheTreeAsItStoodWhenItCame) {
   auto screen = std::make_shared<Sprite>();
   auto b = std::make_shared<ctl::Button>();
@@ -346,6 +346,9 @@ TEST_F(EngineTest, APressIsHitTestedAgainstTheTreeAsItStoodWhenItCame) {
   screen->addChild(b);
   int triggered = 0;
   screen->addEventListener(Event::TRIGGERED, [&](Event&) { ++triggered; });
+  root->addChild(screen);
+  frame();  // the screen shown once, its button drawn
+  root->removeChild(screen);
   auto dialog = std::make_shared<fl::Sprite>();
   dialog->graphics().beginFill(0x0000FF);
   dialog->graphics().drawRect(0, 0, 200, 200);
