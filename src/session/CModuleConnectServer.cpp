@@ -22,9 +22,9 @@ constexpr const char* kNotLogin = "CStateNotLogin";
 constexpr const char* kEntryRoute = "connector.entryHandler.enter";
 // How long a session must stay open to count as up.
 constexpr double kStayedUpMs = 30000;
-// The back-off of reconnections: the first waits this long, each later one twice the one before, up to
-// the most.
-constexpr double kFirstReconnectMs = 1000;
+// The back-off of reconnections: the automatic one after a drop goes at once, the next waits this long,
+// each later one twice the one before, up to the most.
+constexpr double kFirstWaitMs = 1000;
 constexpr double kMostReconnectMs = 30000;
 
 // Only the absence of "errcode" is success; a reply that is no object is a refusal too.
@@ -71,8 +71,9 @@ void CModuleConnectServer::onDestroy(const rt::Value& params) {
 }
 
 double CModuleConnectServer::reconnectDelayMs(unsigned n) {
-  double ms = kFirstReconnectMs;
-  for (unsigned i = 1; i < n && ms < kMostReconnectMs; ++i) ms *= 2;
+  if (n <= 1) return 0;
+  double ms = kFirstWaitMs;
+  for (unsigned i = 2; i < n && ms < kMostReconnectMs; ++i) ms *= 2;
   return std::min(ms, kMostReconnectMs);
 }
 
@@ -91,8 +92,9 @@ void CModuleConnectServer::onExit(const rt::Value& params) {
 // ---- the attempt -----------------------------------------------------------------------------------------
 
 void CModuleConnectServer::_reconnect() {
-  CEngine::enterModule(kOverlay);
   double wait = reconnectDelayMs(++_reconnects);
+  if (wait <= 0) return _connect();
+  CEngine::enterModule(kOverlay);
   std::weak_ptr<rt::Object> me = weak_from_this();
   _reconnectTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _connect(); }), wait);
 }

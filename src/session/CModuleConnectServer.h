@@ -8,9 +8,9 @@
 // since a session last stayed up reconnects by itself (logged as a warning); any further one, and a kick,
 // shows a box whose button reconnects (in the game states). A session is up once it has stayed open 30 s
 // after its entry (an answered request does not make it so: a connector that answers and closes every
-// session gets two entries, then the box). Until then every reconnection, automatic, from the box or on
-// coming back to the foreground, waits 1, 2, 4 ... s, at most 30 s, under the wait overlay; entering the
-// module connects at once. A reply counts as failed whenever it has an "errcode" member, except the
+// session gets two entries, then the box). Until then the reconnections back off: the automatic one goes
+// at once, each later one, from the box or on coming back to the foreground, waits 1, 2, 4 ... s, at most
+// 30 s, under the wait overlay; entering the module connects at once. A reply counts as failed whenever it has an "errcode" member, except the
 // channel's own 202 (the session failed: its event counts it) and 203 (no answer in time: a connection
 // failure). The token is never logged.
 #pragma once
@@ -32,7 +32,7 @@ class CModuleConnectServer : public CModuleBase {
   const std::shared_ptr<MessageBox>& connectErrorDialog() const { return _connectErrorDialog; }
   unsigned disconnectCount() const { return _disconnectCount; }
   bool kicked() const { return _kicked; }
-  // How long the n-th reconnection since a session last stayed up waits (n from 1).
+  // How long the n-th reconnection since a session last stayed up waits (n from 1; the first, at once).
   static double reconnectDelayMs(unsigned n);
 
  protected:

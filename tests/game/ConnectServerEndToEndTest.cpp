@@ -160,8 +160,8 @@ void flushIo() {
   }
 }
 
-// Reconnections, automatic or from the box's button, wait 1, 2, 4, 8 ... s while no session has stayed
-// up; a session that stayed open 30 s starts the wait again at 1 s.
+// While no session has stayed up, the automatic reconnection goes at once and each one from the box's
+// button waits 1, 2, 4 ... s; a session that stayed open 30 s starts the count again.
 TEST_F(ConnectServerTest, ReconnectionsBackOffUntilASessionStaysUp) {
   login();
   // The next three sessions close right after answering the device record.
@@ -174,38 +174,44 @@ TEST_F(ConnectServerTest, ReconnectionsBackOffUntilASessionStaysUp) {
   struct Wait {
     double ms;
     bool fromBox;
-  } waits[] = {{1000, false}, {2000, true}, {4000, true}, {8000, true}};
+  } waits[] = {{0, false}, {1000, true}, {2000, true}, {4000, true}};
   size_t expected = 1;
   for (const Wait& w : waits) {
     if (w.fromBox) {
       ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; })) << w.ms;
       module().connectErrorDialog()->close();
     }
-    advance(w.ms - 100);
-    flushIo();
-    EXPECT_EQ(gates(), expected) << "no attempt before " << w.ms << " ms";
+    if (w.ms > 0) {
+      advance(w.ms - 100);
+      flushIo();
+      EXPECT_EQ(gates(), expected) << "no attempt before " << w.ms << " ms";
+    }
     ++expected;
     ASSERT_TRUE(until([&] { return gates() == expected; })) << w.ms;
   }
-  // The fourth session stays: after 30 s it is up, and the next drop waits 1 s again.
+  // The fifth session stays: after 30 s it is up; the next drop reconnects at once and the box after a
+  // second drop waits 1 s again.
   ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 5; }));
   EXPECT_EQ(module().connectErrorDialog(), nullptr);
   advance(30500);
   EXPECT_EQ(module().disconnectCount(), 0u);
+  server.session("script", rt::JSON::parse(R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {},
+                                              "thenClose": true, "times": 1})"));
   server.session("close");
-  ASSERT_TRUE(until([&] { return module().disconnectCount() == 1; }));
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(gates(), expected + 1);
+  module().connectErrorDialog()->close();
   advance(900);
   flushIo();
-  EXPECT_EQ(gates(), expected);
-  ASSERT_TRUE(until([&] { return gates() == expected + 1; }));
-  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+  EXPECT_EQ(gates(), expected + 1);
+  ASSERT_TRUE(until([&] { return gates() == expected + 2; }));
 }
 
-TEST(ConnectServerBackOff, DoublesFromOneSecondUpToThirty) {
+TEST(ConnectServerBackOff, TheFirstAtOnceThenDoublingFromOneSecondUpToThirty) {
   struct Case {
     unsigned attempt;
     double ms;
-  } cases[] = {{1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {5, 16000}, {6, 30000}, {7, 30000}, {1000, 30000}};
+  } cases[] = {{1, 0}, {2, 1000}, {3, 2000}, {4, 4000}, {5, 8000}, {6, 16000}, {7, 30000}, {8, 30000}, {1000, 30000}};
   for (const Case& c : cases) EXPECT_EQ(CModuleConnectServer::reconnectDelayMs(c.attempt), c.ms) << c.attempt;
 }
 
@@ -275,8 +281,6 @@ TEST_F(ConnectServerTest, AKickShowsTheBoxAndComingBackToTheForegroundDoesNotRec
 TEST_F(ConnectServerTest, WithoutAnyServerRowTheAttemptFailsAndSaysSo) {
   CEngine::assetManager()->addObject("servers", rt::Value::array());
   CEngine::enterModule("CModuleConnectServer");
-  EXPECT_EQ(module().disconnectCount(), 1u);
-  advance(1000);  // the automatic attempt waits its second
   EXPECT_NE(module().connectErrorDialog(), nullptr);
   EXPECT_EQ(module().disconnectCount(), 2u);
   EXPECT_TRUE(logged("CModuleConnectServer: no server record to connect to; counted as a connection failure"));
