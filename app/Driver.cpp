@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 
 #include "ctl/TextInput.h"
 #include "fl/Stage.h"
@@ -96,24 +95,24 @@ void enter(const std::string& text) {
   CEngine::enterModule(name, params);
 }
 
-// The release of a tap in progress: the frame handler that makes it, 0 when none waits.
-uint64_t& pendingRelease() {
-  static uint64_t handler = 0;
-  return handler;
+// A tap pressed and not yet released: where, and in which frame it pressed.
+struct PendingRelease {
+  bool waiting = false;
+  double x = 0, y = 0;
+  uint64_t frame = 0;
+};
+PendingRelease& pendingRelease() {
+  static PendingRelease p;
+  return p;
 }
 
-// A tap as a finger makes it: pressed now, released at the same point at the next frame, so that each
-// tree sees the press in the frame before the release.
+// A tap as a finger makes it: pressed now, released at the same point in the next frame (releaseTap), so
+// that each tree sees the press in the frame before the release.
 void fingerTap(double x, double y) {
-  auto& loop = rt::Loop::main();
   fl::Stage::main()->mouseDown(x, y);
-  CToolLog::o()->info("run: tap pressed in frame " + std::to_string(loop.frameCount()));
-  pendingRelease() = loop.addFrameHandler([x, y] {
-    auto& loop = rt::Loop::main();
-    loop.removeFrameHandler(std::exchange(pendingRelease(), 0));
-    fl::Stage::main()->mouseUp(x, y);
-    CToolLog::o()->info("run: tap released in frame " + std::to_string(loop.frameCount()));
-  });
+  const uint64_t frame = rt::Loop::main().frameCount();
+  pendingRelease() = PendingRelease{true, x, y, frame};
+  CToolLog::o()->info("run: tap pressed in frame " + std::to_string(frame));
 }
 
 void tap(const std::string& name) {
@@ -168,7 +167,17 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
   return TimedStep{std::strtod(rest.substr(0, colon).c_str(), nullptr), "", rest.substr(colon + 1), after};
 }
 
-bool tapInProgress() { return pendingRelease() != 0 && rt::Loop::main().hasFrameHandler(pendingRelease()); }
+bool tapInProgress() { return pendingRelease().waiting; }
+
+bool releaseTap() {
+  PendingRelease& p = pendingRelease();
+  const uint64_t frame = rt::Loop::main().frameCount();
+  if (!p.waiting || frame <= p.frame) return false;
+  p.waiting = false;
+  fl::Stage::main()->mouseUp(p.x, p.y);
+  CToolLog::o()->info("run: tap released in frame " + std::to_string(frame));
+  return true;
+}
 
 bool isAction(const std::string& action) {
   auto with = [&](const char* prefix) {
