@@ -12,6 +12,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/NativeApplication.h"
 
 namespace app {
@@ -94,12 +95,32 @@ void enter(const std::string& text) {
   CEngine::enterModule(name, params);
 }
 
+// A tap pressed and not yet released: where, and in which frame it pressed.
+struct PendingRelease {
+  bool waiting = false;
+  double x = 0, y = 0;
+  uint64_t frame = 0;
+};
+PendingRelease& pendingRelease() {
+  static PendingRelease p;
+  return p;
+}
+
+// A tap as a finger makes it: pressed now, released at the same point in the next frame (releaseTap), so
+// that each tree sees the press in the frame before the release.
+void fingerTap(double x, double y) {
+  fl::Stage::main()->mouseDown(x, y);
+  const uint64_t frame = rt::Loop::main().frameCount();
+  pendingRelease() = PendingRelease{true, x, y, frame};
+  CToolLog::o()->info("run: tap pressed in frame " + std::to_string(frame));
+}
+
 void tap(const std::string& name) {
   const auto& stage = fl::Stage::main();
   double x = 0, y = 0;
   if (parsePoint(name, &x, &y)) {
     toViewport(&x, &y);
-    stage->click(x, y);
+    fingerTap(x, y);
     CToolLog::o()->info("run: tapped " + name);
     return;
   }
@@ -107,7 +128,7 @@ void tap(const std::string& name) {
       std::static_pointer_cast<fl::DisplayObject>(stage), name);
   if (flash && visibleOnStage(flash.get())) {
     fl::Rectangle r = flash->getBounds(stage.get());
-    stage->click(r.x + r.width / 2, r.y + r.height / 2);
+    fingerTap(r.x + r.width / 2, r.y + r.height / 2);
     CToolLog::o()->info("run: tapped " + name);
     return;
   }
@@ -120,7 +141,7 @@ void tap(const std::string& name) {
       const fl::Rectangle& vp = starling->viewPort();
       double sx = vp.width / starling->stage()->stageWidth(),
              sy = vp.height / starling->stage()->stageHeight();
-      stage->click(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
+      fingerTap(vp.x + (r.x + r.width / 2) * sx, vp.y + (r.y + r.height / 2) * sy);
       CToolLog::o()->info("run: tapped " + name);
       return;
     }
@@ -144,6 +165,18 @@ std::optional<TimedStep> parseTimedStep(const std::string& text) {
     if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
   if (colon > 9) return std::nullopt;  // more than a week of milliseconds: a mistake
   return TimedStep{std::strtod(rest.substr(0, colon).c_str(), nullptr), "", rest.substr(colon + 1), after};
+}
+
+bool tapInProgress() { return pendingRelease().waiting; }
+
+bool releaseTap() {
+  PendingRelease& p = pendingRelease();
+  const uint64_t frame = rt::Loop::main().frameCount();
+  if (!p.waiting || frame <= p.frame) return false;
+  p.waiting = false;
+  fl::Stage::main()->mouseUp(p.x, p.y);
+  CToolLog::o()->info("run: tap released in frame " + std::to_string(frame));
+  return true;
 }
 
 bool isAction(const std::string& action) {

@@ -4,7 +4,9 @@
 // Actions: "back" (the device's back key; when no listener prevents its default action the
 // application leaves with 0), "deactivate", "activate", "close" (as closing the window), "tap:NAME"
 // (a press and release at the centre of the topmost visible display object of that name: the
-// display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage),
+// display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage;
+// both taps press at once and release at the next frame, as a finger does, and the next step waits for
+// the release, made when the steps run in that frame),
 // "press:X,Y", "move:X,Y", "release:X,Y" (one finger event at that point; the release goes to what lies
 // under the finger), "enter:NAME" or "enter:NAME:JSON" (the module NAME entered, with the JSON
 // parameters; parameters that are no JSON enter nothing), "type:TEXT" (TEXT typed into the focused
@@ -38,6 +40,10 @@ struct TimedStep {
 // empty; nullopt otherwise.
 std::optional<TimedStep> parseTimedStep(const std::string& text);
 bool isAction(const std::string& action);
+// Whether a tap has pressed and not yet released (the steps wait for it), and its release: made in a
+// frame after the press's, answering true; false (nothing done) in the press's own frame or without one.
+bool tapInProgress();
+bool releaseTap();
 
 // Whether an object of that name is visible on the stage, or a module or state of that name entered.
 bool present(const std::string& name);

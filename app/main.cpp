@@ -260,7 +260,14 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   double waitingSince = loop.getTimer();
   bool failed = false;
   auto runSteps = [&](bool frame) {
+    // A tap in progress releases in the next frame; the steps after it go on from there, their times
+    // counted from the release (the tap's click).
+    if (app::tapInProgress()) {
+      if (!frame || !app::releaseTap()) return;
+      waitingSince = loop.getTimer();
+    }
     while (nextStep < steps.size() && !application.exitCode() && !failed) {
+      if (app::tapInProgress()) return;
       const Step& step = steps[nextStep];
       if (!step.at.on.empty()) {
         if (!frame || !app::present(step.at.on)) {

@@ -32,10 +32,15 @@ void loadTable(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rt::Runtime runtime(std::make_shared<rt::ManualClock>());
-  CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
-  for (const char* name : {"cardbase", "lang_cn"}) loadTable(name);
-  CToolLanguage::o()->init();
+  // One runtime for the whole run, its tables loaded once (reading them per input took most of the time).
+  static rt::Runtime* runtime = [] {
+    auto* r = new rt::Runtime(std::make_shared<rt::ManualClock>());
+    CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
+    for (const char* name : {"cardbase", "lang_cn"}) loadTable(name);
+    CToolLanguage::o()->init();
+    return r;
+  }();
+  (void)runtime;
   const std::string text(reinterpret_cast<const char*>(data), size);
   // The bytes as an award text, then as a mail list.
   MailController::parseAwardStr(text);

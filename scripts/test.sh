@@ -16,9 +16,11 @@ if [[ "${1:-}" == clang ]]; then
   export CC=clang-14 CXX=clang++-14
 fi
 # Line tables (-g1) are all that the sanitizers' reports need; full debug information costs a fifth of
-# the build's time.
+# the build's time. -O1: the optimiser's warnings (maybe-uninitialized, array-bounds) are errors in the
+# libraries and the program too, as they are in an optimised build (the tests' own sources stay at -O0,
+# tests/CMakeLists.txt), and the instrumented code runs faster.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werror -DKESTROVE_SANITIZE=ON \
-  -DKESTROVE_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+  -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)

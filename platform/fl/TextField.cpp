@@ -620,7 +620,11 @@ void TextField::setDisplayAsPassword(bool v) {
   changed();
 }
 
-uint32_t TextField::textColor() const { return runs_.empty() ? 0 : runs_.front().format.color.value_or(0); }
+// The first character's colour; a field without text (as the art leaves one) has its default format's.
+uint32_t TextField::textColor() const {
+  const uint32_t byDefault = defaultFormat_.color.value_or(0);
+  return text_.empty() || runs_.empty() ? byDefault : runs_.front().format.color.value_or(byDefault);
+}
 
 void TextField::setTextColor(uint32_t c) {
   for (auto& r : runs_) r.format.color = c & 0xFFFFFF;

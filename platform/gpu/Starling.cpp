@@ -113,9 +113,11 @@ void Starling::onMouse(rt::Event& e) {
   if (!m) return;
   double sx = viewPort_.width ? stage_->stageWidth() / viewPort_.width : 1;
   double sy = viewPort_.height ? stage_->stageHeight() / viewPort_.height : 1;
-  Pending p{Pending::Move, (m->stageX - viewPort_.x) * sx, (m->stageY - viewPort_.y) * sy};
+  Pending p{Pending::Move, (m->stageX - viewPort_.x) * sx, (m->stageY - viewPort_.y) * sy, {}};
   if (e.type() == fl::MouseEvent::MOUSE_DOWN) p.kind = Pending::Down;
   if (e.type() == fl::MouseEvent::MOUSE_UP) p.kind = Pending::Up;
+  if (p.kind != Pending::Up)
+    if (DisplayObject* hit = stage_->hitTest({p.x, p.y}, true)) p.hit = hit->self();
   pending_.push_back(p);
 }
 
@@ -132,15 +134,15 @@ void Starling::processTouches() {
     if (!started_) return;
     switch (p.kind) {
       case Pending::Down: {
-        DisplayObject* hit = stage_->hitTest({p.x, p.y}, true);
+        std::shared_ptr<DisplayObject> hit = p.hit.lock();
         if (!hit) break;
         Touch t;
         t.phase = Touch::BEGAN;
         t.globalX = t.previousGlobalX = p.x;
         t.globalY = t.previousGlobalY = p.y;
-        t.target = hit->self();
+        t.target = hit;
         touch_ = t;
-        dispatchTouch(hit->self(), t);
+        dispatchTouch(hit, t);
         break;
       }
       case Pending::Move: {
@@ -152,8 +154,7 @@ void Starling::processTouches() {
           dispatchTouch(t.target.lock(), t);
           break;
         }
-        DisplayObject* hit = stage_->hitTest({p.x, p.y}, true);
-        std::shared_ptr<DisplayObject> now = hit ? hit->self() : nullptr;
+        std::shared_ptr<DisplayObject> now = p.hit.lock();
         Touch t;
         t.phase = Touch::HOVER;
         t.previousGlobalX = lastX_, t.previousGlobalY = lastY_;

@@ -11,7 +11,9 @@
 // drawn); stopped with drawing suspended (the tree is not drawn either).
 //
 // Touches: "mouseDown", "mouseMove" and "mouseUp" as they reach the Flash stage (a press that a layer
-// on the way stopped never gets there), mapped through the viewport to the GPU stage.
+// on the way stopped never gets there), mapped through the viewport to the GPU stage. A press or move
+// is hit-tested as it comes, against the tree as it stands then, and handed on at the next frame: a
+// quick tap whose release closes a display-list dialog does not press what the close brings back.
 //
 // Drawing: the Flash stage's colour, the GPU tree inside the viewport, then the Flash tree on top. Each
 // tree keeps a change mark (raised by any write that changes its picture, never by writing the value
@@ -114,6 +116,9 @@ class Starling : public EventDispatcher, private fl::frames::Stepper {
   struct Pending {
     enum Kind { Down, Move, Up } kind;
     double x, y;  // GPU stage coordinates
+    // What lay under the point when the event came (presses and moves): the tree the player saw, not
+    // the one the frame finds after the display list has acted on the same events.
+    std::weak_ptr<DisplayObject> hit;
   };
   void onMouse(rt::Event& e);
   void processTouches();

@@ -75,6 +75,8 @@ class Reader {
   // Answers false with why() on malformed text.
   bool read(Value& out);
   std::string why() const { return std::string(error_) + " at offset " + std::to_string(errorAt_); }
+  size_t valuesLeft() const { return valuesLeft_; }
+  bool outOfValues() const { return outOfValues_; }
 
  private:
   struct Frame {
@@ -134,6 +136,7 @@ class Reader {
   const char* error_ = nullptr;
   size_t errorAt_ = 0;
   size_t valuesLeft_;
+  bool outOfValues_ = false;
 };
 
 bool Reader::read(Value& out) {
@@ -142,7 +145,10 @@ bool Reader::read(Value& out) {
   if (peek() == '\0') return fail("The document is empty.", p_);
   for (;;) {
     // A value starts here.
-    if (valuesLeft_-- == 0) return fail("The document builds more values than allowed (json.maxValues).", p_);
+    if (valuesLeft_-- == 0) {
+      outOfValues_ = true;
+      return fail("The document builds more values than allowed (json.maxValues).", p_);
+    }
     switch (peek()) {
       case '{': {
         Opened r = open(true);
@@ -527,6 +533,26 @@ bool tryParse(std::string_view text, Value& out, std::string* error) {
     if (error) *error = reader.why();
     return false;
   }
+  out = std::move(v);
+  return true;
+}
+
+bool tryParseWithin(std::string_view text, size_t& valuesLeft, Value& out, std::string* error, bool* pastBudget) {
+  if (pastBudget) *pastBudget = false;
+  const size_t perText = maxValues();
+  const bool budgetBinds = valuesLeft < perText;
+  Reader reader(text, budgetBinds ? valuesLeft : perText);
+  Value v;
+  if (!reader.read(v)) {
+    if (reader.outOfValues() && budgetBinds) {
+      if (pastBudget) *pastBudget = true;
+      if (error) *error = "the text builds more than the " + std::to_string(valuesLeft) + " values left";
+    } else if (error) {
+      *error = reader.why();
+    }
+    return false;
+  }
+  valuesLeft -= (budgetBinds ? valuesLeft : perText) - reader.valuesLeft();
   out = std::move(v);
   return true;
 }

@@ -28,6 +28,12 @@ size_t maxValues();
 Value parse(std::string_view text);
 // Answers false (and leaves out untouched) on malformed text; error tells why.
 bool tryParse(std::string_view text, Value& out, std::string* error = nullptr);
+// As tryParse, within a budget of values that several texts share (a whole archive, a session's second):
+// the text may build no more than valuesLeft values (nor more than maxValues()), and what it built is
+// taken off valuesLeft; a text that fails takes nothing. pastBudget tells a text refused for the
+// budget from one that is malformed or past maxValues().
+bool tryParseWithin(std::string_view text, size_t& valuesLeft, Value& out, std::string* error = nullptr,
+                    bool* pastBudget = nullptr);
 // Functions and undefined members are left out; NaN and infinities become null; handles are
 // written as their text. A value that contains itself throws the runtime's TypeError (#1129), one
 // nested deeper than Value::kMaxDepth its StackOverflowError (both rt::Error).

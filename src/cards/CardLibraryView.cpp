@@ -165,6 +165,9 @@ void CardLibraryView::onInitialize() {
 
 void CardLibraryView::updateCountLabel() {
   size_t count = _userCardArray.size();
+  // One line: a wrapping field keeps its width under autoSize and centres the number inside it, so the
+  // label placed at x + textWidth would overlap the number's last digit.
+  _cardsPoolText->setWordWrap(false);
   _cardsPoolText->setAutoSize("center");
   _cardsPoolText->setText(std::to_string(count));
   _cardsPoolText->setTextColor(count > CModuleCardCountsCheck::cardCapacity() ? 0xFF0000 : _cardPoolTextColor);

@@ -159,22 +159,28 @@ void CardViewStarling::refreshWithData(const std::shared_ptr<Card>& card) {
   // Race: rebuilt only when the pair of names changes.
   auto race = facerules::nameId(*card, "groupid", kFace);
   bool two = card->get("groupid2").truthy();
-  auto race2 = two ? facerules::nameId(*card, "groupid2", kFace) : std::nullopt;
+  // The second race as a plain number (0 without one): an optional here trips GCC's optimiser into a
+  // false "may be used uninitialized".
+  long long race2 = 0;
+  bool race2Known = false;
+  if (two) {
+    if (auto second = facerules::nameId(*card, "groupid2", kFace)) race2 = *second, race2Known = true;
+  }
   auto racePos = position("raceImagePos");
   if (!racePos) return;
-  if (!race || (two && !race2)) {
+  if (!race || (two && !race2Known)) {
     _raceImageName.clear();
     _raceImageName2.clear();
     empty(racePos);
     return;
   }
   std::string u = "img_group_" + std::to_string(*race);
-  std::string v = two ? "img_group_" + std::to_string(*race2) : "";
+  std::string v = two ? "img_group_" + std::to_string(race2) : "";
   if (u == _raceImageName && v == _raceImageName2) return;
   _raceImageName = u;
   _raceImageName2 = v;
   _raceId = *race;
-  _raceId2 = two ? *race2 : 0;
+  _raceId2 = race2;
   empty(racePos);
   if (two) {
     _refreshDoubleRace();

@@ -113,7 +113,6 @@ void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& ans
   _session->removeEventListener(SessionEvent::CLOSE, p->watch);
   _session->removeEventListener(SessionEvent::SECURITY_ERROR, p->watch);
   if (!fromReply) _session->removeRequest(p->requestId);
-  if (fromReply && _onNextReply) std::exchange(_onNextReply, nullptr)();
   if (p->action) p->action(answer);
 }
 

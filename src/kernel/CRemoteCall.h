@@ -63,10 +63,6 @@ class CRemoteCall : public std::enable_shared_from_this<CRemoteCall> {
   void addEventListener(const std::string& eventName, Action action);
   void removeEventListener(const std::string& eventName, const Action& action);
 
-  // Runs f once, at the next reply the server sends to a request of this channel (the channel's own
-  // 201/202/203 answers do not count); a later call replaces it, null forgets it.
-  void onNextReply(rt::Fn<void()> f) { _onNextReply = std::move(f); }
-
   bool isConnected() const { return _state == STATE_CONNECTED; }
   const std::string& state() const { return _state; }
   void state(const std::string& value) { _state = value; }
@@ -93,5 +89,4 @@ class CRemoteCall : public std::enable_shared_from_this<CRemoteCall> {
   // Callbacks handed to the session and the loop are guarded by weak_from_this(): they do nothing once
   // the channel is gone.
   std::vector<std::weak_ptr<Pending>> _pending;
-  rt::Fn<void()> _onNextReply;
 };

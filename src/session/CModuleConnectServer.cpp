@@ -1,5 +1,7 @@
 #include "session/CModuleConnectServer.h"
 
+#include <algorithm>
+
 #include "common/MessageBox.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
@@ -18,8 +20,12 @@ namespace {
 constexpr const char* kOverlay = "CModuleNetworkLoading";
 constexpr const char* kNotLogin = "CStateNotLogin";
 constexpr const char* kEntryRoute = "connector.entryHandler.enter";
-// How long a session must stay open, without any answered request, to count as up.
+// How long a session must stay open to count as up.
 constexpr double kStayedUpMs = 30000;
+// The back-off of reconnections: the automatic one after a drop goes at once, the next waits this long,
+// each later one twice the one before, up to the most.
+constexpr double kFirstWaitMs = 1000;
+constexpr double kMostReconnectMs = 30000;
 
 // Only the absence of "errcode" is success; a reply that is no object is a refusal too.
 bool failed(const rt::Value& reply) { return !reply.isObject() || reply.has("errcode"); }
@@ -64,8 +70,16 @@ void CModuleConnectServer::onDestroy(const rt::Value& params) {
   CModuleBase::onDestroy(params);
 }
 
+double CModuleConnectServer::reconnectDelayMs(unsigned n) {
+  if (n <= 1) return 0;
+  double ms = kFirstWaitMs;
+  for (unsigned i = 2; i < n && ms < kMostReconnectMs; ++i) ms *= 2;
+  return std::min(ms, kMostReconnectMs);
+}
+
 void CModuleConnectServer::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
+  _reconnectTimer.cancel();
   _connect();
 }
 
@@ -77,7 +91,16 @@ void CModuleConnectServer::onExit(const rt::Value& params) {
 
 // ---- the attempt -----------------------------------------------------------------------------------------
 
+void CModuleConnectServer::_reconnect() {
+  double wait = reconnectDelayMs(++_reconnects);
+  if (wait <= 0) return _connect();
+  CEngine::enterModule(kOverlay);
+  std::weak_ptr<rt::Object> me = weak_from_this();
+  _reconnectTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _connect(); }), wait);
+}
+
 void CModuleConnectServer::_connect() {
+  _reconnectTimer.cancel();
   CEngine::enterModule(kOverlay);
   rt::Value server = ServerManager::getCurrentServer();
   if (!server.isObject()) {
@@ -156,14 +179,13 @@ void CModuleConnectServer::_onEntryReply(const rt::Value& reply) {
 void CModuleConnectServer::_watchSessionUp() {
   uint64_t session = ++_session;
   std::weak_ptr<rt::Object> me = weak_from_this();
-  auto up = [this, session] {
-    if (session != _session) return;
-    _upTimer.cancel();
-    CRemoteCall::o()->onNextReply(nullptr);
-    _disconnectCount = 0;
-  };
-  CRemoteCall::o()->onNextReply(rt::Fn<void()>::guarded(me, up));
-  _upTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, up), kStayedUpMs);
+  _upTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me,
+                                                                  [this, session] {
+                                                                    if (session != _session) return;
+                                                                    _disconnectCount = 0;
+                                                                    _reconnects = 0;
+                                                                  }),
+                                      kStayedUpMs);
 }
 
 void CModuleConnectServer::_sessionLost() {
@@ -176,7 +198,7 @@ void CModuleConnectServer::_onConnectFail() {
   _sessionLost();
   if (_disconnectCount == 1) {
     CToolLog::o()->warn("CModuleConnectServer: the connection failed; connecting again by itself");
-    _connect();
+    _reconnect();
   } else {
     _showConnectBox();
   }
@@ -188,7 +210,7 @@ void CModuleConnectServer::_onClosed(gpu::Event&) {
   _sessionLost();
   if (_disconnectCount == 1 && !_kicked) {
     CToolLog::o()->warn("CModuleConnectServer: the session closed; connecting again by itself");
-    _connect();
+    _reconnect();
   } else {
     _showConnectBox();
   }
@@ -202,7 +224,7 @@ void CModuleConnectServer::_onKicked(gpu::Event&) {
 void CModuleConnectServer::_onActivate(gpu::Event&) {
   if (_kicked || !_connectErrorDialog || notLoggedIn()) return;
   _dropBox();
-  _connect();
+  _reconnect();
 }
 
 // ---- boxes -----------------------------------------------------------------------------------------------
@@ -214,6 +236,7 @@ void CModuleConnectServer::_dropBox() {
 }
 
 void CModuleConnectServer::_popBox(const std::string& text) {
+  _reconnectTimer.cancel();  // the box's button reconnects
   CEngine::exitModule(kOverlay);
   _dropBox();
   bool retry = !notLoggedIn();
@@ -222,7 +245,7 @@ void CModuleConnectServer::_popBox(const std::string& text) {
     auto self = me.lock();
     if (!self) return;
     self->_connectErrorDialog = nullptr;
-    if (retry) self->_connect();
+    if (retry) self->_reconnect();
   });
 }
 

@@ -5,12 +5,14 @@
 // "KConnectedToServer".
 //
 // From its first entry it follows the session for the whole run: the first drop or connection failure
-// since a session last stayed up reconnects at once by itself (logged as a warning); any further one, and
-// a kick, shows a box whose button reconnects (in the game states). A session stayed up once the server
-// answered a request after the entry, or after 30 s; a connector that closes every session right after
-// the entry so gets two entries, then the box. A reply counts as failed whenever it has an "errcode"
-// member, except the channel's own 202 (the session failed: its event counts it) and 203 (no answer in
-// time: a connection failure). The token is never logged.
+// since a session last stayed up reconnects by itself (logged as a warning); any further one, and a kick,
+// shows a box whose button reconnects (in the game states). A session is up once it has stayed open 30 s
+// after its entry (an answered request does not make it so: a connector that answers and closes every
+// session gets two entries, then the box). Until then the reconnections back off: the automatic one goes
+// at once, each later one, from the box or on coming back to the foreground, waits 1, 2, 4 ... s, at most
+// 30 s, under the wait overlay; entering the module connects at once. A reply counts as failed whenever it has an "errcode" member, except the
+// channel's own 202 (the session failed: its event counts it) and 203 (no answer in time: a connection
+// failure). The token is never logged.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,8 @@ class CModuleConnectServer : public CModuleBase {
   const std::shared_ptr<MessageBox>& connectErrorDialog() const { return _connectErrorDialog; }
   unsigned disconnectCount() const { return _disconnectCount; }
   bool kicked() const { return _kicked; }
+  // How long the n-th reconnection since a session last stayed up waits (n from 1; the first, at once).
+  static double reconnectDelayMs(unsigned n);
 
  protected:
   void onInit(const rt::Value& params) override;
@@ -39,6 +43,8 @@ class CModuleConnectServer : public CModuleBase {
 
  private:
   void _connect();
+  // A new attempt after the back-off wait.
+  void _reconnect();
   void _onGateReply(const rt::Value& reply);
   void _onEntryReply(const rt::Value& reply);
   void _onConnectFail();
@@ -61,5 +67,7 @@ class CModuleConnectServer : public CModuleBase {
   bool _kicked = false;
   uint64_t _session = 0;  // the watched session; a drop or a later entry moves it on
   rt::TimerHandle _upTimer;
+  unsigned _reconnects = 0;  // reconnections since a session last stayed up
+  rt::TimerHandle _reconnectTimer;
   gpu::EventListener _closed, _kick, _connectError, _activate;
 };

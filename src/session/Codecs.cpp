@@ -3,6 +3,7 @@
 #include "kernel/CToolLog.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "session/Protobuf.h"
 #include "session/SessionTables.h"
 
@@ -180,8 +181,26 @@ MessageRecord Message::decode(rt::ByteArray& buffer) {
   }
   std::string error;
   std::string_view text(reinterpret_cast<const char*>(packed.data()), packed.length());
-  if (!rt::JSON::tryParse(text, m.body, &error)) bad("the body is not JSON: " + error);
+  const double now = rt::Loop::main().now();
+  if (now - secondStart_ >= 1000 || now < secondStart_) {
+    secondStart_ = now;
+    valuesLeft_ = maxValuesPerSecond_;
+  }
+  bool pastBound = false;
+  if (!rt::JSON::tryParseWithin(text, valuesLeft_, m.body, &error, &pastBound)) {
+    if (pastBound)
+      throw PastValueBound("the server's messages built more than " + std::to_string(maxValuesPerSecond_) +
+                               " values within a second",
+                           0, "Error");
+    bad("the body is not JSON: " + error);
+  }
   return m;
+}
+
+void Message::setMaxValuesPerSecond(size_t n) {
+  maxValuesPerSecond_ = n;
+  valuesLeft_ = n;
+  secondStart_ = rt::Loop::main().now();
 }
 
 }  // namespace session

@@ -8,6 +8,8 @@
 // UTF-8 from the client, raw deflate from the server.
 //
 // Errors are thrown as rt::Error; the session client catches them, reports them and drops the package.
+// JSON bodies that together build more values within one second (of the loop's clock) than the
+// message codec's bound throw PastValueBound, which ends the session.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "rt/ByteArray.h"
+#include "rt/Error.h"
 #include "rt/Value.h"
 
 namespace session {
@@ -81,6 +84,10 @@ struct MessageRecord {
   rt::Value body;
 };
 
+struct PastValueBound : rt::Error {
+  using rt::Error::Error;
+};
+
 class IMessage {
  public:
   virtual ~IMessage() = default;
@@ -113,10 +120,15 @@ class Message : public IMessage {
   rt::ByteArray encode(uint32_t id, const std::string& route, const rt::Value& msg) override;
   MessageRecord decode(rt::ByteArray& buffer) override;
   void setMaxInflated(size_t n) { maxInflated_ = n; }
+  // Bounds the values the JSON bodies of one second build together, from now on.
+  void setMaxValuesPerSecond(size_t n);
 
  private:
   PendingRoute pendingRoute_;
   size_t maxInflated_;
+  size_t maxValuesPerSecond_ = SIZE_MAX;
+  size_t valuesLeft_ = SIZE_MAX;  // in the second that began at secondStart_
+  double secondStart_ = 0;
 };
 
 }  // namespace session

@@ -31,6 +31,16 @@ size_t maxPackageSetting() {
   return n > Package::kMaxLength ? SessionClient::kDefaultMaxPackageBytes : static_cast<size_t>(n);
 }
 
+// The setting "session.maxValuesPerSecond": a positive whole number, else the default.
+size_t maxValuesPerSecondSetting() {
+  std::string text = rt::Settings::o().get("session.maxValuesPerSecond");
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return SessionClient::kDefaultMaxValuesPerSecond;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return SessionClient::kDefaultMaxValuesPerSecond;
+  return static_cast<size_t>(n);
+}
+
 // The setting "session.packageTimeoutMs": a positive number of ms, else the default.
 double packageTimeoutSetting() {
   std::string text = rt::Settings::o().get("session.packageTimeoutMs");
@@ -130,7 +140,10 @@ void SessionClient::init(const std::string& host, int port, const rt::Value& use
   _maxPackageBytes = maxPackageSetting();
   _packageTimeoutMs = packageTimeoutSetting();
   _package->setMaxLength(_maxPackageBytes);
-  if (auto m = std::dynamic_pointer_cast<Message>(_message)) m->setMaxInflated(_maxPackageBytes * kInflateFactor);
+  if (auto m = std::dynamic_pointer_cast<Message>(_message)) {
+    m->setMaxInflated(_maxPackageBytes * kInflateFactor);
+    m->setMaxValuesPerSecond(maxValuesPerSecondSetting());
+  }
   // A new connection starts at a package header, with no timer of the old one left.
   ++_connection;
   _written = _read = 0;
@@ -296,7 +309,16 @@ void SessionClient::handleHandshake(rt::ByteArray& body) {
 rt::Value SessionClient::maskedForLog(const rt::Value& body) { return masked(body, 0); }
 
 void SessionClient::handleData(rt::ByteArray& body) {
-  MessageRecord msg = _message->decode(body);
+  MessageRecord msg;
+  try {
+    msg = _message->decode(body);
+  } catch (const PastValueBound& e) {
+    CToolLog::o()->error(std::string("[Session] ") + e.what() + "; closing the session");
+    ++_connection;
+    _socket->close();
+    closeHandler();
+    return;
+  }
   if (debugOn()) {
     debug("[Message] route: " + msg.route.toString() + " body: " + rt::JSON::stringify(maskedForLog(msg.body)));
   }

@@ -7,7 +7,9 @@
 // requests and dispatches pushes by route. Bad input from the server is logged, reported and dropped;
 // a package longer than the setting "session.maxPackageBytes" (4 MiB by default) ends the session
 // ("close"), and a JSON body may inflate to 16 times that. A package begun and not complete within the
-// setting "session.packageTimeoutMs" (30000 by default) ends the session too ("close"), logged. A
+// setting "session.packageTimeoutMs" (30000 by default) ends the session too ("close"), logged, and so
+// do JSON bodies that build more values within a second than "session.maxValuesPerSecond" (1000000 by
+// default; each body is also bounded by json.maxValues). A
 // handshake reply that does not come within the connect time-out ends the attempt ("ioError"). Sent
 // bodies are never logged; received ones are, at debug level, with their secrets masked.
 #pragma once
@@ -44,6 +46,7 @@ class SessionClient : public ::SessionClient {
   static constexpr size_t kInflateFactor = 16;
   // How long a package may stay incomplete before the session is closed.
   static constexpr double kDefaultPackageTimeoutMs = 30000;
+  static constexpr size_t kDefaultMaxValuesPerSecond = 1000000;
 
   SessionClient();
   ~SessionClient() override;

@@ -260,14 +260,19 @@ void CModuleLoadingAndUpdate::_loadSwf() {
 
 namespace {
 // The setting "tables.maxInflatedBytes": a positive whole number, else the default.
-size_t tableArchiveMaxBytes() {
-  std::string text = rt::Settings::o().get(CModuleLoadingAndUpdate::kTableArchiveMaxBytesSetting);
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
-    return CModuleLoadingAndUpdate::kDefaultTableArchiveMaxBytes;
+// A bound from a setting: a positive whole number, else the default.
+size_t boundSetting(const char* key, size_t fallback) {
+  std::string text = rt::Settings::o().get(key);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return fallback;
   char* end = nullptr;
   unsigned long long n = std::strtoull(text.c_str(), &end, 10);
-  if (*end != '\0' || n == 0 || n > SIZE_MAX) return CModuleLoadingAndUpdate::kDefaultTableArchiveMaxBytes;
+  if (*end != '\0' || n == 0 || n > SIZE_MAX) return fallback;
   return static_cast<size_t>(n);
+}
+
+size_t tableArchiveMaxBytes() {
+  return boundSetting(CModuleLoadingAndUpdate::kTableArchiveMaxBytesSetting,
+                      CModuleLoadingAndUpdate::kDefaultTableArchiveMaxBytes);
 }
 }  // namespace
 
@@ -311,6 +316,8 @@ void CModuleLoadingAndUpdate::_takeTables(bool fromBundle) {
   // Every member is read before any is kept: an archive is taken whole or not at all.
   std::vector<std::pair<std::string, rt::Value>> tables;
   std::string refused;
+  const size_t maxValues = boundSetting(kTableArchiveMaxValuesSetting, kDefaultTableArchiveMaxValues);
+  size_t valuesLeft = maxValues;
   for (size_t i = 0; i < _zip->getFileCount() && refused.empty(); ++i) {
     const rt::ZipFile* file = _zip->getFileAt(i);
     if (file->filename.ends_with('/')) continue;  // a folder
@@ -324,8 +331,12 @@ void CModuleLoadingAndUpdate::_takeTables(bool fromBundle) {
     file->content->setPosition(0);
     rt::Value table;
     std::string why;
-    if (!rt::JSON::tryParse(file->content->readUTFBytes(file->content->length()), table, &why))
-      refused = "its member " + file->filename + " does not parse: " + why;
+    bool pastBudget = false;
+    if (!rt::JSON::tryParseWithin(file->content->readUTFBytes(file->content->length()), valuesLeft, table, &why,
+                                  &pastBudget))
+      refused = pastBudget ? "its members build more than " + std::to_string(maxValues) + " values (" +
+                                 file->filename + " past them)"
+                           : "its member " + file->filename + " does not parse: " + why;
     else
       tables.emplace_back(std::move(name), std::move(table));
   }

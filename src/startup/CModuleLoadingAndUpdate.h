@@ -52,6 +52,10 @@ class CModuleLoadingAndUpdate : public CModuleBase {
   static constexpr const char* kLoadError = "加载错误";
   static constexpr const char* kTableArchiveMaxBytesSetting = "tables.maxInflatedBytes";
   static constexpr size_t kDefaultTableArchiveMaxBytes = size_t{32} << 20;
+  // The values all members of a table archive may build together (each member is also bounded on its
+  // own by json.maxValues): an archive past it is refused whole.
+  static constexpr const char* kTableArchiveMaxValuesSetting = "tables.maxValues";
+  static constexpr size_t kDefaultTableArchiveMaxValues = 4000000;
   // The tables a table archive must have: those the login and game initialisation read.
   static const std::vector<std::string>& neededTables();
 

@@ -184,6 +184,21 @@ TEST_F(RunTest, FingerEventsAndModuleEntriesRunInTurnAndParametersThatAreNoJsonE
   EXPECT_TRUE(inOrder({"run: press needs X,Y, not x"}));
 }
 
+// A tap presses at once and releases at the next frame, as a finger does; the step after it waits for
+// the release.
+TEST_F(RunTest, ATapReleasesAFrameAfterItsPressAndTheNextStepWaitsForIt) {
+  ASSERT_EQ(run("--run-for 600 --at 100:tap:10,10 --at 100:press:20,20 --at 300:release:20,20"), 0) << err;
+  EXPECT_TRUE(inOrder({"run: tap:10,10", "run: tap pressed in frame ", "run: tapped 10,10", "run: tap released in frame ",
+                       "run: press 20,20", "run: release 20,20"}));
+  auto frameAfter = [&](const std::string& text) {
+    size_t at = out.find(text);
+    return at == std::string::npos ? -1L : std::strtol(out.c_str() + at + text.size(), nullptr, 10);
+  };
+  long pressed = frameAfter("run: tap pressed in frame "), released = frameAfter("run: tap released in frame ");
+  ASSERT_GE(pressed, 0);
+  EXPECT_EQ(released, pressed + 1);
+}
+
 TEST_F(RunTest, MalformedTimedStepsAndScreensAreRefused) {
   for (const char* args : {"--at 5:jump", "--at 100:tap:", "--screenshot 5:", "--screen 960x640x2",
                            "--at on::back", "--at on:x", "--screenshot on:x:", "--at +:back",

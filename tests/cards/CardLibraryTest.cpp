@@ -1,6 +1,7 @@
 // The card library: its module's arrivals, failures and capacity warning; the count, capacity label,
 // expansion and close check; the rows; sell mode.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,58 @@ TEST_F(CardLibraryTest, OverCapacityTheCountIsRedAndCloseIsRefused) {
   lib()->closeCheck();
   EXPECT_TRUE(libModule()->isEnter());
   EXPECT_TRUE(hasBox(text("CARD_COUNT_OVERMAX2", rt::Value::object({{"cap", 200}}))));
+}
+
+// The count as drawn on the bar: its digits in the art's colour (red over the capacity), then the
+// " / cap" label in white, with bare bar between the last digit and the label's first mark.
+struct CountInk {
+  int countPixels = 0, exactPixels = 0, limitPixels = 0;
+  int countRight = -1, limitLeft = 1 << 30;
+};
+CountInk countInk(const fl::TextField& poolText, const fl::TextField& limitText, uint32_t colour) {
+  auto shot = fl::Stage::main()->snapshot();
+  auto pool = poolText.getBounds(fl::Stage::main().get());
+  auto limit = limitText.getBounds(fl::Stage::main().get());
+  CountInk ink;
+  const int top = int(std::min(pool.y, limit.y)), bottom = int(std::max(pool.y + pool.height, limit.y + limit.height));
+  const int left = int(std::min(pool.x, limit.x) - 20), right = int(std::max(pool.x + pool.width, limit.x + limit.width) + 20);
+  // The bar is a cold grey (blue above red): the count's yellow or red has red well above blue, the
+  // label's white has all three high and alike.
+  for (int y = top; y < bottom; ++y)
+    for (int x = std::max(0, left); x < right; ++x) {
+      uint32_t p = shot->getPixel32(x, y) & 0xFFFFFF;
+      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 200 && g > 200 && b > 200 && std::abs(r - b) < 20) {
+        ++ink.limitPixels;
+        ink.limitLeft = std::min(ink.limitLeft, x);
+      } else if (r - b > 25 && r > 100) {
+        ++ink.countPixels;
+        if (p == colour) ++ink.exactPixels;
+        ink.countRight = std::max(ink.countRight, x);
+      }
+    }
+  return ink;
+}
+
+TEST_F(CardLibraryTest, TheCountIsDrawnInTheArtsColourWithAGapBeforeTheCapacity) {
+  struct Case {
+    int cards;
+    uint32_t colour;  // the art's 14737568 under the capacity
+  } cases[] = {{26, 0xE0E0A0}, {205, 0xFF0000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TearDown();
+    SetUp();
+    openLib(ownedCards(c.cards));
+    ASSERT_TRUE(lib());
+    EXPECT_EQ(lib()->cardsPoolText()->text(), std::to_string(c.cards));
+    EXPECT_EQ(lib()->cardsLimitText()->text(), " / 200");
+    CountInk ink = countInk(*lib()->cardsPoolText(), *lib()->cardsLimitText(), c.colour);
+    EXPECT_GT(ink.exactPixels, 10);
+    EXPECT_GT(ink.limitPixels, 10);
+    EXPECT_LT(ink.countRight + 2, ink.limitLeft) << "the count ends at " << ink.countRight << ", the label begins at "
+                                                 << ink.limitLeft;
+  }
 }
 
 TEST_F(CardLibraryTest, ExpansionNeedsDiamondsTakesTheCapAndHidesAtTheTop) {

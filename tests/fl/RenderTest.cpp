@@ -260,6 +260,17 @@ TEST_F(RenderTest, TextFormatsRunsAndHtml) {
   EXPECT_EQ(tf->numLines(), 3);
 }
 
+TEST_F(RenderTest, AFieldWithoutTextRunsAnswersItsDefaultFormatsColour) {
+  auto tf = std::make_shared<TextField>();
+  EXPECT_EQ(tf->textColor(), 0u);
+  tf->setDefaultTextFormat(TextFormat("fzltdhk", 24.0, 14737568u));  // as the art leaves a field
+  EXPECT_EQ(tf->textColor(), 14737568u);
+  tf->setText("26");
+  EXPECT_EQ(tf->textColor(), 14737568u);
+  tf->setTextColor(0xFF0000);
+  EXPECT_EQ(tf->textColor(), 0xFF0000u);
+}
+
 TEST_F(RenderTest, AutoSizeFollowsTheText) {
   auto tf = std::make_shared<TextField>();
   tf->setDefaultTextFormat(TextFormat("fzltdhk", 20.0));

@@ -116,8 +116,12 @@ TEST_F(ConnectServerTest, ADropReconnectsByItselfAndTheRecordIsSentAgain) {
   EXPECT_EQ(state(), "CStateInitRole");
   EXPECT_EQ(module().connectErrorDialog(), nullptr);
   ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 2; }));
-  // The count starts again once the new session answered a request.
-  EXPECT_TRUE(until([&] { return module().disconnectCount() == 0; }));
+  // The count starts again once the new session has stayed open for 30 s, not at its first answer.
+  EXPECT_EQ(module().disconnectCount(), 1u);
+  advance(29000);
+  EXPECT_EQ(module().disconnectCount(), 1u);
+  advance(1500);
+  EXPECT_EQ(module().disconnectCount(), 0u);
   EXPECT_TRUE(logged("CModuleConnectServer: the session closed; connecting again by itself"));
 }
 
@@ -133,6 +137,83 @@ TEST_F(ConnectServerTest, AConnectorThatClosesEverySessionAfterTheEntryGetsTwoEn
   EXPECT_EQ(events, (std::vector<std::string>{"KConnectedToServer", "KReconnectedToServer", "KConnectedToServer"}));
 }
 
+// A hostile connector: every session answers the entry and the request after it, then closes. The
+// answered request does not make the session count as up: two entries, then the box, and no more.
+TEST_F(ConnectServerTest, AConnectorThatClosesEachSessionAfterAnsweringARequestGetsTwoEntriesThenTheBox) {
+  server.session("script", rt::JSON::parse(
+                               R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {}, "thenClose": true})"));
+  CEngine::enterModule("CModuleConnectServer");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  advance(60000);
+  settle();
+  EXPECT_EQ(requests("connector.entryHandler.enter").size(), 2u);
+  EXPECT_EQ(requests("main.deviceHandler.updateDeviceInfo").size(), 2u);
+  EXPECT_EQ(server.received("/gate/queryEntry").size(), 2u);
+  EXPECT_EQ(boxText(), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL_RECONNECT"));
+}
+
+// Runs I/O for a short real while without moving the clock: a request made by now reaches the server.
+void flushIo() {
+  for (int i = 0; i < 100; ++i) {
+    rt::Loop::main().pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// While no session has stayed up, the automatic reconnection goes at once and each one from the box's
+// button waits 1, 2, 4 ... s; a session that stayed open 30 s starts the count again.
+TEST_F(ConnectServerTest, ReconnectionsBackOffUntilASessionStaysUp) {
+  login();
+  // The next three sessions close right after answering the device record.
+  server.session("script", rt::JSON::parse(R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {},
+                                              "thenClose": true, "times": 3})"));
+  auto gates = [&] { return server.received("/gate/queryEntry").size(); };
+  ASSERT_EQ(gates(), 1u);
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().disconnectCount() == 1; }));
+  struct Wait {
+    double ms;
+    bool fromBox;
+  } waits[] = {{0, false}, {1000, true}, {2000, true}, {4000, true}};
+  size_t expected = 1;
+  for (const Wait& w : waits) {
+    if (w.fromBox) {
+      ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; })) << w.ms;
+      module().connectErrorDialog()->close();
+    }
+    if (w.ms > 0) {
+      advance(w.ms - 100);
+      flushIo();
+      EXPECT_EQ(gates(), expected) << "no attempt before " << w.ms << " ms";
+    }
+    ++expected;
+    ASSERT_TRUE(until([&] { return gates() == expected; })) << w.ms;
+  }
+  // The fifth session stays: after 30 s it is up; the next drop reconnects at once and the box after a
+  // second drop waits 1 s again.
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 5; }));
+  EXPECT_EQ(module().connectErrorDialog(), nullptr);
+  advance(30500);
+  EXPECT_EQ(module().disconnectCount(), 0u);
+  server.session("script", rt::JSON::parse(R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {},
+                                              "thenClose": true, "times": 1})"));
+  server.session("close");
+  ASSERT_TRUE(until([&] { return module().connectErrorDialog() != nullptr; }));
+  EXPECT_EQ(gates(), expected + 1);
+  module().connectErrorDialog()->close();
+  advance(900);
+  flushIo();
+  EXPECT_EQ(gates(), expected + 1);
+  ASSERT_TRUE(until([&] { return gates() == expected + 2; }));
+}
+
+TEST(ConnectServerBackOff, TheFirstAtOnceThenDoublingFromOneSecondUpToThirty) {
+  struct Case {
+    unsigned attempt;
+    double ms;
+  } cases[] = {{1, 0}, {2, 1000}, {3, 2000}, {4, 4000}, {5, 8000}, {6, 16000}, {7, 30000}, {8, 30000}, {1000, 30000}};
+  for (const Case& c : cases) EXPECT_EQ(CModuleConnectServer::reconnectDelayMs(c.attempt), c.ms) << c.attempt;
+}
 
 TEST_F(ConnectServerTest, AnEntryCutOffByADropIsAConnectionFailureNotARefusal) {
   entryLeftUnanswered(R"({"route": "connector.entryHandler.enter", "close": true, "times": 1})", 0);

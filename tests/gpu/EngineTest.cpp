@@ -333,3 +333,59 @@ TEST_F(EngineTest, TouchesBubbleAndHoverComesAndGoes) {
   frame();
   EXPECT_EQ(b->currentState(), "up");
 }
+
+// A dialog of the display list whose close brings back the GPU screen it replaced (as leaving the shop
+// brings back the home and its recharge button): a quick tap, press and release within one frame, closes
+// the dialog and presses nothing of the screen that was not there when the finger came down.
+TEST_F(EngineTest, APressIsHitTestedAgainstTheTreeAsItStoodWhenItCame) {
+  auto screen = std::make_shared<Sprite>();
+  auto b = std::make_shared<ctl::Button>();
+  b->setDefaultSkin(std::make_shared<Quad>(100, 100, 0x00FF00));
+  b->setX(50);
+  b->setY(50);
+  screen->addChild(b);
+  int triggered = 0;
+  screen->addEventListener(Event::TRIGGERED, [&](Event&) { ++triggered; });
+  root->addChild(screen);
+  frame();  // the screen shown once, its button drawn
+  root->removeChild(screen);
+  auto dialog = std::make_shared<fl::Sprite>();
+  dialog->graphics().beginFill(0x0000FF);
+  dialog->graphics().drawRect(0, 0, 200, 200);
+  dialog->addEventListener(fl::MouseEvent::CLICK, [&](rt::Event&) {
+    stage->removeChild(dialog);
+    root->addChild(screen);
+  });
+  stage->addChild(dialog);
+  frame();
+  stage->mouseDown(100, 100);
+  stage->mouseUp(100, 100);
+  EXPECT_EQ(dialog->parent(), nullptr);  // the dialog closed on its click
+  frame();
+  frame();
+  EXPECT_EQ(triggered, 0);
+  EXPECT_EQ(b->currentState(), "up");
+  // The screen's button still takes a tap of its own, quick or slow.
+  stage->mouseDown(100, 100);
+  stage->mouseUp(100, 100);
+  frame();
+  EXPECT_EQ(triggered, 1);
+  stage->mouseDown(100, 100);
+  frame();
+  stage->mouseUp(100, 100);
+  frame();
+  EXPECT_EQ(triggered, 2);
+}
+
+// Hover too is found where the mouse was when it moved: an object added later under the point hears
+// nothing of it.
+TEST_F(EngineTest, HoverIsHitTestedWhenTheMoveCame) {
+  stage->mouseMove(10, 10);
+  auto a = quadAt(0, 0, 100, 100, 0xFF0000);
+  touchesOn(a);
+  frame();
+  EXPECT_TRUE(phaseLists[0]->empty());
+  stage->mouseMove(20, 20);
+  frame();
+  EXPECT_EQ(*phaseLists[0], (std::vector<std::string>{"hover"}));
+}

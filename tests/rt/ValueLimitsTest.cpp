@@ -93,6 +93,47 @@ TEST(JsonLimits, ATextBuildsAtMostTheSettingsNumberOfValues) {
   EXPECT_EQ(rt::JSON::maxValues(), rt::JSON::kDefaultMaxValues);
 }
 
+// Several texts that share one budget of values (an archive's members, a session's second): each takes
+// what it builds; one that would build more than is left fails, takes nothing and says it was the budget.
+TEST(JsonLimits, TextsSharingABudgetTakeWhatTheyBuildAndStopAtWhatIsLeft) {
+  struct Case {
+    const char* text;
+    bool ok;
+    size_t leftAfter;
+    bool pastBudget;
+  } cases[] = {
+      {"[1,2,3]", true, 6, false},   // four values of ten
+      {"{\"a\":{}}", true, 4, false},  // two
+      {"[[],[],[],[]]", false, 4, true},  // five: more than the four left
+      {"[1,", false, 4, false},      // malformed: not the budget's doing
+      {"[1,2,3]", true, 0, false},   // exactly the four left
+      {"0", false, 0, true},
+  };
+  size_t left = 10;
+  for (const auto& c : cases) {
+    Value out = Value("keep");
+    std::string why;
+    bool past = !c.pastBudget;
+    EXPECT_EQ(rt::JSON::tryParseWithin(c.text, left, out, &why, &past), c.ok) << c.text;
+    EXPECT_EQ(left, c.leftAfter) << c.text;
+    EXPECT_EQ(past, c.pastBudget) << c.text << " " << why;
+    if (!c.ok) {
+      EXPECT_EQ(out, Value("keep")) << c.text;
+    }
+  }
+  // A budget larger than the bound of one text leaves that bound in force, and it is no budget failure.
+  rt::Settings::o().set(rt::JSON::kMaxValuesSetting, "3");
+  left = 100;
+  Value out;
+  std::string why;
+  bool past = true;
+  EXPECT_FALSE(rt::JSON::tryParseWithin("[1,2,3]", left, out, &why, &past));
+  EXPECT_FALSE(past);
+  EXPECT_EQ(left, 100u);
+  EXPECT_NE(why.find("more values than allowed (json.maxValues)"), std::string::npos) << why;
+  rt::Settings::o().unset(rt::JSON::kMaxValuesSetting);
+}
+
 TEST(JsonLimits, NumbersReadAsTheirCorrectlyRoundedValue) {
   struct Case {
     const char* text;

@@ -418,6 +418,36 @@ TEST_F(SessionClientTest, APackageOverTheLimitEndsTheSession) {
   ASSERT_TRUE(pumpUntil([&] { return has(R"(onGood:{"n":1})"); }));
 }
 
+// The values the server's JSON bodies build are bounded per second over the session: a flood of small
+// pushes that unpack into many values ends the session, logged; the next second has its own bound.
+TEST_F(SessionClientTest, BodiesBuildingMoreValuesInASecondThanTheBoundEndTheSession) {
+  rt::Settings::o().set("session.maxValuesPerSecond", "1000");
+  connect();
+  // A push on "onGood" whose body is an array of 600 zeros (601 values).
+  std::string zeros = "[0";
+  for (int i = 1; i < 600; ++i) zeros += ",0";
+  zeros += "]";
+  const std::string big = pack(4, "06" "06" + textHex("onGood") + deflatedHex(zeros));
+  const std::string shown = "onGood:" + zeros;
+  server.session("raw", rt::Value::object({{"hex", big}}));
+  ASSERT_TRUE(pumpUntil([&] { return count(shown) == 1; }));
+  advance(1000);  // a second later the bound is whole again
+  server.session("raw", rt::Value::object({{"hex", big}}));
+  ASSERT_TRUE(pumpUntil([&] { return count(shown) == 2; }));
+  // Within the same second: the third push is past the bound. The session ends, logged, and what came
+  // after it on the connection is not read.
+  server.session("raw", rt::Value::object({{"hex", big + goodPush(1)}}));
+  ASSERT_TRUE(pumpUntil([&] { return has("close"); }));
+  EXPECT_EQ(count(shown), 2u);
+  EXPECT_FALSE(has(R"(onGood:{"n":1})"));
+  EXPECT_TRUE(loggedError("built more than 1000 values within a second; closing the session"));
+  rt::Settings::o().unset("session.maxValuesPerSecond");
+  // A new connection starts afresh.
+  connect();
+  server.session("raw", rt::Value::object({{"hex", big}}));
+  ASSERT_TRUE(pumpUntil([&] { return count(shown) == 3; }));
+}
+
 TEST_F(SessionClientTest, APackageCutOffByTheConnectionsEndIsDropped) {
   connect();
   server.session("raw", rt::Value::object({{"hex", goodPush(1).substr(0, 12)}}));

@@ -367,6 +367,9 @@ TEST_F(LoadingAndUpdateTest, AnArchiveNotFromTheBundleThatFailsIsForgottenAndThe
        "its member bad.json does not parse: Missing a name for object member. at offset 1"},
       {"a member of too many values", zipOf(neededTablesAnd({{"big.json", "[" + zeros + "]"}})), "",
        "json.maxValues=30000", "its member big.json does not parse: The document builds more values"},
+      {"members of too many values together",
+       zipOf(neededTablesAnd({{"big1.json", "[" + zeros + "]"}, {"big2.json", "[" + zeros + "]"}})), "",
+       "tables.maxValues=60000", "its members build more than 60000 values (big2.json past them)"},
       {"too much to inflate", zipOf(neededTablesAnd({{"pad.json", "[" + std::string(32 << 20, ' ') + "]"}})), "",
        "", "the members inflate to more than 33554432 bytes"},
   };
@@ -395,6 +398,7 @@ TEST_F(LoadingAndUpdateTest, AnArchiveNotFromTheBundleThatFailsIsForgottenAndThe
     EXPECT_EQ(readFile(dir / "asset" / "md5.json"), R"({"x":{"md5":"1"}})");
     EXPECT_FALSE(fs::exists(dir / "asset" / "media" / "alljson.zip"));
     rt::Settings::o().unset("json.maxValues");
+    rt::Settings::o().unset("tables.maxValues");
   }
 }
 

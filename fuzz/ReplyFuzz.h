@@ -1,0 +1,228 @@
+// The features' readers of server replies under libFuzzer: one headless engine for the whole run (the
+// game's registrations, the display-list root and the GPU engine as start-up makes them, a plain layer
+// scene running, every sample table of content/json and the texts, loaded once), a session that answers
+// the feature's requests from the input, and the feature's module entered.
+//
+// An input is JSON text. An array gives the replies in turn (request k gets element k, the last one
+// answers every later request); anything else answers every request. Per input: the module entered with
+// its parameters, the requests answered as they come while the frames run, the input pushed on the
+// feature's push routes (each element of an array on its own), the module left, what still waits
+// answered, the boxes left on the screen removed. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
+// bundle, e.g. build/test/bundle; its GPU art is iOS's) when set, so that the screens the replies fill
+// are built; tables come from content/json under KESTROVE_SOURCE_DIR (default "."). Errors stay in the
+// log (off but for errors); a crash or a sanitizer report is the finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "artlib/Swf.h"
+#include "assets/CClass.h"
+#include "fl/Stage.h"
+#include "game/Registrations.h"
+#include "gpu/Starling.h"
+#include "kernel/CEngine.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLanguage.h"
+#include "kernel/CToolLog.h"
+#include "kernel/SessionClient.h"
+#include "rt/Json.h"
+#include "rt/Loop.h"
+#include "rt/Runtime.h"
+#include "rt/System.h"
+#include "ui/CSystemEvent.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/VFlashScene.h"
+#include "ui/VUXDirector.h"
+#include "ui/VUXNode.h"
+
+namespace replyfuzz {
+
+// A session that keeps the requests and answers them when told.
+class Session : public SessionClient {
+ public:
+  void init(const std::string&, int, const rt::Value&, Callback callback, int) override {
+    handshake_ = callback;
+  }
+  int request(const std::string& route, const rt::Value&, Callback callback) override {
+    if (route.empty() || !callback) return 0;
+    int id = ++lastId_;
+    pending_[id] = std::move(callback);
+    return id;
+  }
+  void removeRequest(int id) override { pending_.erase(id); }
+  void notify(const std::string&, const rt::Value&) override {}
+  void disconnect(bool dispatchCloseEvent) override {
+    if (!dispatchCloseEvent) return;
+    SessionEvent e(SessionEvent::CLOSE);
+    dispatchEvent(e);
+  }
+  void handshake() {
+    if (auto cb = handshake_) cb(rt::Value::object());
+  }
+  // Answers the oldest waiting request; false when none waits.
+  bool answerOldest(const rt::Value& reply) {
+    if (pending_.empty()) return false;
+    auto it = pending_.begin();
+    Callback cb = std::move(it->second);
+    pending_.erase(it);
+    guard([&] { cb(reply); });
+    return true;
+  }
+  void push(const std::string& route, const rt::Value& body) {
+    guard([&] {
+      SessionEvent e(route, body);
+      dispatchEvent(e);
+    });
+  }
+
+ private:
+  Callback handshake_;
+  std::map<int, Callback> pending_;
+  int lastId_ = 0;
+};
+
+struct Feature {
+  std::string module = {};                  // entered per input ("" enters nothing)
+  std::string params = "{}";                // its entry parameters, JSON
+  std::vector<std::string> pushes = {};     // routes the input is pushed on
+  std::vector<std::string> residents = {};  // modules entered once, for the whole run (listeners)
+  std::vector<std::string> libraries = {"msgbox.swf", "loading.swf"};  // art loaded once
+  std::function<void()> setUp = {};  // once, after the engine and tables (records the module reads)
+};
+
+class World {
+ public:
+  static World& of(const Feature& f) {
+    static World* world = new World(f);  // the whole run's; never destroyed
+    return *world;
+  }
+
+  void advance(double ms) { rt::Loop::main().advance(ms); }
+  Session& session() { return *session_; }
+
+ private:
+  explicit World(const Feature& f) : runtime_(std::make_shared<rt::ManualClock>()) {
+    rt::setUncaughtErrorHandler([](const rt::Error&) {});
+    rt::setWallClock([] { return rt::localTimeMs(2026, 4, 11, 10) + rt::Loop::main().now(); });
+    rt::setRandomSource([] { return 0.5; });
+    const char* bundle = std::getenv("KESTROVE_BUNDLE_DIR");
+    if (bundle && *bundle) rt::Settings::o().set("bundle", bundle);
+    auto storage = std::filesystem::temp_directory_path() / ("kestrove_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    rt::Settings::o().set("storage", storage.string());
+    rt::Settings::o().set("platform", "iOS");  // the packed bundle's GPU art is iOS's
+    installGameRegistrations();
+    CEngine::sharedEngine();
+    CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);
+    fl::Stage::main()->addChild(VFlashRootNode::o());
+    // The GPU engine as start-up makes it: the GPU screens are built and shown too.
+    auto starling =
+        std::make_shared<gpu::Starling>(VUXRootNode::cls(), fl::Stage::main(), fl::Rectangle{0, 0, 960, 640});
+    starling->stage()->setStageWidth(960);
+    starling->stage()->setStageHeight(640);
+    CEngine::sharedEngine()->setStarling(starling);
+    starling->addEventListener(gpu::Event::ROOT_CREATED, [](gpu::Event& e) {
+      auto root = e.data().as<VUXRootNode>();
+      VUXRootNode::o(root);
+      CEngine::sharedEngine()->setRootStarlingNode(root);
+    });
+    starling->start();
+    advance(50);
+    Swf::init(VUXRootNode::o());
+    CSystemEvent::init(VFlashRootNode::o());
+    const char* dir = std::getenv("KESTROVE_SOURCE_DIR");
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(dir ? dir : ".") + "/content/json", ec)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      rt::Value table;
+      if (rt::JSON::tryParse(text.str(), table))
+        CEngine::assetManager()->addObject(entry.path().stem().string(), table);
+    }
+    CToolLanguage::o()->init();
+    CEngine::setData("CDataUserInfo", rt::Value::object({{"uid", 1001},
+                                                         {"nickname", "Ayla"},
+                                                         {"level", 35},
+                                                         {"vip", 2},
+                                                         {"coin", 100000},
+                                                         {"diamond", 5000},
+                                                         {"energy", 50},
+                                                         {"maxenergy", 100}}));
+    session_ = std::make_shared<Session>();
+    SessionClient::install(session_);
+    CRemoteCall::o()->init("127.0.0.1", 3010);
+    session_->handshake();
+    if (bundle && *bundle && !f.libraries.empty()) {
+      bool done = false;
+      CClass::loadSwf(f.libraries, nullptr, [&](const rt::ValueList&) { done = true; });
+      for (int i = 0; i < 200 && !done; ++i) advance(10);
+    }
+    VUXDirector::o()->pushScene(std::make_shared<VFlashLayerScene>());
+    advance(10);
+    if (f.setUp) f.setUp();
+    for (const auto& m : f.residents) CEngine::enterModule(m);
+    advance(10);
+  }
+
+  rt::Runtime runtime_;
+  std::shared_ptr<Session> session_;
+};
+
+// Runs one input through the feature (see the top of this file).
+inline int run(const Feature& f, const uint8_t* data, size_t size) {
+  World& world = World::of(f);
+  rt::Value input;
+  if (!rt::JSON::tryParse(std::string(reinterpret_cast<const char*>(data), size), input)) return 0;
+  std::vector<rt::Value> replies;
+  if (input.isArray() && input.size() > 0) {
+    for (const auto& r : input.items()) replies.push_back(r);
+  } else {
+    replies.push_back(input);
+  }
+  size_t next = 0;
+  auto answerAll = [&] {
+    // A reply may make a request of its own: a bound keeps a module that asks again forever finite.
+    for (int i = 0; i < 64; ++i) {
+      const rt::Value& reply = replies[std::min(next, replies.size() - 1)];
+      if (!world.session().answerOldest(reply)) return;
+      ++next;
+    }
+  };
+  if (!f.module.empty()) CEngine::enterModule(f.module, rt::JSON::parse(f.params));
+  for (int turn = 0; turn < 12; ++turn) {
+    world.advance(50);
+    answerAll();
+    if (turn == 4) {
+      for (const auto& route : f.pushes) {
+        for (const auto& body : replies) world.session().push(route, body);
+        answerAll();
+      }
+    }
+  }
+  world.advance(2000);
+  answerAll();
+  if (!f.module.empty()) CEngine::exitModule(f.module);
+  world.advance(1000);
+  answerAll();
+  world.advance(1000);
+  auto above = VFlashRootNode::o()->aboveLayer();
+  while (above->numChildren() > 0) above->removeChildAt(0);
+  return 0;
+}
+
+}  // namespace replyfuzz

@@ -1,0 +1,11 @@
+// The handbook's readers: the collection reply and the JSON text of its cards from the input.
+// See ReplyFuzz.h for the input and the set-up, fuzz/CMakeLists.txt for a command line.
+#include <cstddef>
+#include <cstdint>
+
+#include "ReplyFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleHandbook"};
+  return replyfuzz::run(feature, data, size);
+}

@@ -1,0 +1,11 @@
+// The player card's readers: another player's record and cards answered from the input.
+// See ReplyFuzz.h for the input and the set-up, fuzz/CMakeLists.txt for a command line.
+#include <cstddef>
+#include <cstdint>
+
+#include "ReplyFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleUserInfo", R"({"uid": 1002})"};
+  return replyfuzz::run(feature, data, size);
+}

@@ -1,0 +1,12 @@
+// The bounty tasks' readers: the task list (its ISO times), the reset and the claims answered from the
+// input.
+// See ReplyFuzz.h for the input and the set-up, fuzz/CMakeLists.txt for a command line.
+#include <cstddef>
+#include <cstdint>
+
+#include "ReplyFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleTask"};
+  return replyfuzz::run(feature, data, size);
+}
