@@ -13,6 +13,7 @@
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "ScreenDump.h"
 #include "Sdl.h"
 #include "WebKitWebView.h"
 #include "Window.h"
@@ -279,7 +280,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       ++nextStep;
       waitingSince = loop.getTimer();
       if (step.screenshot) {
-        app::writeScreenshot(step.at.what);
+        if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true")
+          app::writeScreenDump(step.at.what);
       } else {
         app::perform(step.at.what, close);
       }
