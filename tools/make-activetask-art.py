@@ -138,7 +138,7 @@ mc["mc_main"] = {"children": [
     child("mc_bar", "mc", 150, 60, "progressBar"),
     child("mc_bar2", "mc", 150, 140, "progressBar2"),
     text("progressTxt", 420, 132, 120, 30, 20, W, ""),
-    child(get, "btn", 780, 40, "getBtn"),
+    child(get, "btn", 720, 40, "getBtn"),  # left of the close button, which stays free
     child(tasks, "btn", 780, 110, "taskBtn"),
     child("mc_container", "mc", 110, 175, "container"),
 ]}

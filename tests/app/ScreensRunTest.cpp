@@ -28,4 +28,26 @@ TEST_F(ScreensRunTest, TheShopsPackageCellsShowTheirPricesOnTheButtons) {
   EXPECT_EQ(screenProblems(shot("packages")), "");
 }
 
+TEST_F(ScreensRunTest, TheFirstEnergyPurchaseBoxSaysItsPriceAndAmount) {
+  run("energy-47", "--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:addEnergyBtn --screenshot +1000:" +
+                       shot("box"));
+  EXPECT_EQ(screenProblems(shot("box")), "");
+  auto frame = loadScreenFrame(shot("box"));
+  ASSERT_TRUE(frame);
+  std::string texts;
+  for (const auto& t : frame->texts) texts += t.text + "|";
+  EXPECT_NE(texts.find("50钻石购买20点体力"), std::string::npos) << texts;
+}
+
+TEST_F(ScreensRunTest, TheUpgradeScreensExperienceTextReads) {
+  run("workshop", "--at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,150 --at on:upgradeButton:tap:lazyBtn"
+                  " --at +500:tap:620,420 --screenshot +400:" + shot("picked"));
+  EXPECT_EQ(screenProblems(shot("picked")), "");
+}
+
+TEST_F(ScreensRunTest, TheActivityTasksCloseButtonIsFree) {
+  run("tour", "--at on:MainSceneStarling:tap:658,580 --screenshot +1500:" + shot("activity"));
+  EXPECT_EQ(screenProblems(shot("activity")), "");
+}
+
 }  // namespace
