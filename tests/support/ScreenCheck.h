@@ -5,13 +5,17 @@
 // taps, both trees, in drawing order. checkScreen() reports, for every text:
 // - "cut": the laid-out text is wider or taller than its field, and the field neither scrolls nor sizes
 //   itself to the text;
-// - "covered": what is drawn above the field hides more than a quarter of the text's rectangle (the pixels
-//   where the probe drawn in the field's place does not show);
+// - "covered": what is drawn above the field hides more than a quarter of the text's rectangle: pixels
+//   where it is more than half opaque (read from two probes of different colours drawn in the field's
+//   place: over a pixel an object of opacity a leaves 1 - a of their difference);
 // - "unreadable": the contrast between the text's colour and the pixels behind it (the frame drawn
 //   without the field) is below 3:1 for the greater part of the text's rectangle;
-// and for every button: "covered" when objects that take taps, drawn above it and not inside it, lie over
-// more than a quarter of it. A tap-taker that spans the whole stage (a modal dialog's blocker) covers
-// nothing: what lies under a dialog is meant to be out of reach.
+// and for every visible button (at least a quarter of it shows through what is drawn above it, read from
+// its probes as for texts): "covered" when more than a quarter of the presses on its shape reach another
+// object (the program's record); for a frame made without presses, when objects that take taps, drawn
+// above it and not inside it, lie over more than a quarter of its rectangle. A tap-taker that spans the
+// whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
+// reach.
 // Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
 #pragma once
 
@@ -24,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -39,14 +44,20 @@ struct ScreenText {
   double textWidth = 0, textHeight = 0, width = 0, height = 0;
   bool scrolls = false, autoSize = false;
   uint32_t colour = 0;
-  // Crops of textRect's size: the frame without the field; the frame with the probe in its place.
-  std::shared_ptr<fl::BitmapData> behind, probed;
+  // Crops of textRect's size: the frame without the field; the frame with each probe in its place.
+  std::shared_ptr<fl::BitmapData> behind, probeA, probeB;
 };
 
 struct ScreenTap {
   std::string tree, path;
   ScreenRect rect;
   bool button = false;
+  // A button's part on the stage and the frame with each probe just above it there; none: all of it shows.
+  ScreenRect shown;
+  std::shared_ptr<fl::BitmapData> probeA, probeB;
+  // Presses tried on its own shape, and of them those that reach something else (by the tree's hit
+  // test); no presses: the rectangles of the tap-takers above it decide.
+  int pressPoints = 0, blockedPoints = 0;
 };
 
 struct ScreenFrame {
@@ -68,10 +79,8 @@ struct ScreenReport {
   }
 };
 
-// The probe's colour (the program's kScreenProbeColour); a pixel within kProbeTolerance on each channel
-// shows the probe.
-constexpr uint32_t kScreenProbe = 0xFF00FF;
-constexpr int kProbeTolerance = 8;
+// The probes' colours (the program's kScreenProbeColour and kScreenProbeColour2).
+constexpr uint32_t kScreenProbeA = 0xFF00FF, kScreenProbeB = 0x00FF00;
 
 namespace screencheck {
 
@@ -89,9 +98,32 @@ inline double contrast(uint32_t a, uint32_t b) {
   return (la + 0.05) / (lb + 0.05);
 }
 
-inline bool showsProbe(uint32_t rgb) {
-  auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= uint32_t(kProbeTolerance); };
-  return near((rgb >> 16) & 0xFF, 0xFF) && near((rgb >> 8) & 0xFF, 0) && near(rgb & 0xFF, 0xFF);
+// The opacity of what lies above a pixel, from that pixel over the two probes.
+inline double opacityAbove(uint32_t overA, uint32_t overB) {
+  double d = 0;
+  for (int s : {16, 8, 0}) d += std::abs(int((overA >> s) & 0xFF) - int((overB >> s) & 0xFF));
+  return 1.0 - d / (3 * 255.0);
+}
+
+// The pixels of two probe crops that what lies above hides (more than half opaque), and all of them.
+inline std::pair<int, int> hiddenPixels(const std::shared_ptr<fl::BitmapData>& a,
+                                        const std::shared_ptr<fl::BitmapData>& b) {
+  int hidden = 0, all = 0;
+  if (!a || !b) return {0, 0};
+  for (int y = 0; y < std::min(a->height(), b->height()); ++y)
+    for (int x = 0; x < std::min(a->width(), b->width()); ++x) {
+      ++all;
+      hidden += opacityAbove(a->getPixel(x, y), b->getPixel(x, y)) > 0.5;
+    }
+  return {hidden, all};
+}
+
+// A w x h crop of the record's picture at x, y; null when empty.
+inline std::shared_ptr<fl::BitmapData> crop(const fl::BitmapData& atlas, double x, double y, int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  auto c = std::make_shared<fl::BitmapData>(w, h, false);
+  c->copyPixels(atlas, {x, y, double(w), double(h)}, {0, 0});
+  return c;
 }
 
 inline ScreenRect rectOf(const rt::Value& v) {
@@ -109,17 +141,14 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
   for (const ScreenText& t : f.texts) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
-    int hidden = 0, low = 0, all = 0;
-    const int w = t.probed ? std::min(t.probed->width(), t.behind ? t.behind->width() : 0) : 0;
-    const int h = t.probed ? std::min(t.probed->height(), t.behind ? t.behind->height() : 0) : 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
+    if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
+    int low = 0, all = 0;
+    for (int y = 0; t.behind && y < t.behind->height(); ++y)
+      for (int x = 0; x < t.behind->width(); ++x) {
         ++all;
-        hidden += !showsProbe(t.probed->getPixel(x, y));
         low += contrast(t.colour, t.behind->getPixel(x, y)) < 3.0;
       }
-    if (all == 0) continue;
-    if (hidden * 4 > all) report("covered", t.path, t.textRect, t.text);
     if (low * 2 > all) report("unreadable", t.path, t.textRect, t.text);
   }
   const double stageArea = f.width * f.height;
@@ -129,6 +158,14 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     const int x1 = int(std::min(f.width, std::ceil(b.rect.x + b.rect.w))),
               y1 = int(std::min(f.height, std::ceil(b.rect.y + b.rect.h)));
     if (!b.button || x1 <= x0 || y1 <= y0) continue;
+    bool modal = false;  // under a stage-wide tap-taker (either tree): out of reach by design
+    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || f.taps[j].rect.w * f.taps[j].rect.h >= 0.9 * stageArea;
+    if (modal) continue;
+    if (const auto [hidden, all] = hiddenPixels(b.probeA, b.probeB); (all - hidden) * 4 < all) continue;  // not seen
+    if (b.pressPoints > 0) {
+      if (b.blockedPoints * 4 > b.pressPoints) report("covered", b.path, b.rect, "");
+      continue;
+    }
     std::vector<char> over(size_t(x1 - x0) * size_t(y1 - y0), 0);
     for (size_t j = i + 1; j < f.taps.size(); ++j) {
       const ScreenTap& o = f.taps[j];
@@ -174,16 +211,23 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
     s.colour = t.get("color").toUint() & 0xFFFFFF;
     const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
     const int w = int(s.textRect.w), h = int(s.textRect.h);
-    if (w > 0 && h > 0) {
-      s.behind = std::make_shared<fl::BitmapData>(w, h, false);
-      s.probed = std::make_shared<fl::BitmapData>(w, h, false);
-      s.behind->copyPixels(*atlas, {cx, cy, double(w), double(h)}, {0, 0});
-      s.probed->copyPixels(*atlas, {cx + w, cy, double(w), double(h)}, {0, 0});
-    }
+    s.behind = crop(*atlas, cx, cy, w, h);
+    s.probeA = crop(*atlas, cx + w, cy, w, h);
+    s.probeB = crop(*atlas, cx + 2 * w, cy, w, h);
     f.texts.push_back(std::move(s));
   }
-  for (const rt::Value& t : v.get("taps").items())
-    f.taps.push_back({t.get("tree").toString(), t.get("path").toString(), rectOf(t.get("rect")), t.get("button").truthy()});
+  for (const rt::Value& t : v.get("taps").items()) {
+    ScreenTap tap{t.get("tree").toString(), t.get("path").toString(), rectOf(t.get("rect")), t.get("button").truthy(), {}, {}, {}, 0, 0};
+    if (t.has("crop")) {
+      tap.shown = rectOf(t.get("shown"));
+      const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
+      tap.probeA = crop(*atlas, cx, cy, int(tap.shown.w), int(tap.shown.h));
+      tap.probeB = crop(*atlas, cx + int(tap.shown.w), cy, int(tap.shown.w), int(tap.shown.h));
+      tap.pressPoints = t.get("pressPoints").toInt();
+      tap.blockedPoints = t.get("blockedPoints").toInt();
+    }
+    f.taps.push_back(std::move(tap));
+  }
   return f;
 }
 
