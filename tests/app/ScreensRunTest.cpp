@@ -55,4 +55,18 @@ TEST_F(ScreensRunTest, TheActivityTasksCloseButtonIsFree) {
   EXPECT_EQ(problems.find("no screen record"), std::string::npos) << problems;
 }
 
+TEST_F(ScreensRunTest, TheBattleTableLeavesThePlayersOwnPanelInView) {
+  run("pvp-veteran", "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --at on:freeButton:tap:freeButton"
+                     " --at on:text@progressText:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
+                     " --screenshot +3000:" + shot("battle"));
+  auto frame = loadScreenFrame(shot("battle"));
+  ASSERT_TRUE(frame);
+  // The own panel's texts (the bottom left corner) are neither covered nor unreadable.
+  int panelTexts = 0;
+  for (const auto& t : frame->texts) panelTexts += t.textRect.y >= 576 && t.textRect.x < 480;
+  EXPECT_GT(panelTexts, 0);
+  for (const auto& r : checkScreen(*frame))
+    EXPECT_FALSE(r.rect.y >= 576 && r.rect.x < 480) << r.describe();
+}
+
 }  // namespace
