@@ -280,8 +280,10 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       ++nextStep;
       waitingSince = loop.getTimer();
       if (step.screenshot) {
-        if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true")
+        if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true") {
           app::writeScreenDump(step.at.what);
+          waitingSince = loop.getTimer();  // the next step's wait starts after the record's drawing
+        }
       } else {
         app::perform(step.at.what, close);
       }

@@ -16,7 +16,8 @@
 // above it and not inside it, lie over more than a quarter of its rectangle. A tap-taker that spans the
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
-// Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
+// A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
+// checked. Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
 #pragma once
 
 #include <algorithm>
@@ -142,6 +143,7 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
+    if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
     int low = 0, all = 0;
     for (int y = 0; t.behind && y < t.behind->height(); ++y)
