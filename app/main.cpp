@@ -13,6 +13,7 @@
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "ScreenDump.h"
 #include "Sdl.h"
 #include "WebKitWebView.h"
 #include "Window.h"
@@ -286,7 +287,10 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       ++nextStep;
       waitingSince = loop.getTimer();
       if (step.screenshot) {
-        app::writeScreenshot(step.at.what);
+        if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true") {
+          app::writeScreenDump(step.at.what);
+          waitingSince = loop.getTimer();  // the next step's wait starts after the record's drawing
+        }
       } else {
         app::perform(step.at.what, close);
       }

@@ -137,8 +137,8 @@ mc["mc_main"] = {"children": [
     child(close, "btn", 886, 10, "closeBtn"),
     child("mc_bar", "mc", 150, 60, "progressBar"),
     child("mc_bar2", "mc", 150, 140, "progressBar2"),
-    text("progressTxt", 420, 132, 120, 30, 20, W, ""),
-    child(get, "btn", 780, 40, "getBtn"),
+    text("progressTxt", 20, 132, 120, 30, 20, W, "", "right"),  # left of its bar: the boxes lie right of it
+    child(get, "btn", 720, 40, "getBtn"),  # left of the close button, which stays free
     child(tasks, "btn", 780, 110, "taskBtn"),
     child("mc_container", "mc", 110, 175, "container"),
 ]}

@@ -130,18 +130,22 @@ M["mc_shop_money"] = {"frames": [[frec(ch("img_shop_icon%d" % f, "img", 0, 0), 0
                       "loop": False}
 M["mc_shop_empty"] = {"children": []}
 M["mc_shop_page"] = {"children": [ch("mc_shop_empty", "mc", 0, 0, "listContainer")]}
-S["shape_shop_discount"] = [["rect", 0, 0, 110, 110, 0xE03030, 1]]
+# The badge is wide enough for a discount with its unit ("8.5折").
+S["shape_shop_discount"] = [["rect", 0, 0, 150, 110, 0xE03030, 1]]
 M["mc_shop_discount"] = {"children": [ch("shape_shop_discount", "shape", 0, 0),
-                                      txt("txt", 0, 4, 110, 40, 32, 0xFFFFFF), txt("txt2", 0, 44, 110, 60, 50, 0xFFF060)]}
+                                      txt("txt", 0, 4, 150, 40, 32, 0xFFFFFF), txt("txt2", 0, 44, 150, 60, 50, 0xFFF060)]}
+# The buy buttons lie under the currency icon and the price, which are written on them in the buttons'
+# label colour (white); the buttons' colours are dark enough for it.
 M["mc_shop_package"] = {"children": [
     ch("shape_shop_package", "shape", 5, 0), ch("mc_shop_empty", "mc", 40, 20, "picContainer"),
-    txt("tipsTxt", 20, 290, 291, 40, 20, 0xFFFFFF), ch("mc_shop_money", "mc", 100, 352, "moneyMC"),
+    txt("tipsTxt", 20, 290, 291, 40, 20, 0xFFFFFF),
+    ch(button("buy1", 200, 56, "#A06418", ""), "btn", 65, 345, "buyBtn"),
+    ch(button("buy2", 200, 56, "#2A6CB0", ""), "btn", 65, 345, "buyBtn2"),
+    ch(button("buy3", 200, 56, "#2E7A46", ""), "btn", 65, 345, "buyBtn3"),
+    ch("mc_shop_money", "mc", 100, 352, "moneyMC"),
     txt("moneyTxt", 140, 352, 80, 36, 26, 0xFFFFFF, "left", "0"),
-    ch(button("buy1", 200, 56, "#D09030", ""), "btn", 65, 345, "buyBtn"),
-    ch(button("buy2", 200, 56, "#3080D0", ""), "btn", 65, 345, "buyBtn2"),
-    ch(button("buy3", 200, 56, "#40A060", ""), "btn", 65, 345, "buyBtn3"),
     ch(button("ten", 90, 50, "#A040C0", "十连"), "btn", 225, 230, "tenbtn"),
-    ch("mc_shop_discount", "mc", 211, 0, "discountMC")]}
+    ch("mc_shop_discount", "mc", 176, 0, "discountMC")]}
 
 L["vux.game.view.shop.CardPackage2"] = "mc_shop_package2"
 S["shape_shop_package2"] = [["roundRect", 0, 0, 321, 400, 20, 20, 0x6E2E5A, 1]]

@@ -214,8 +214,8 @@ table = {"linkage": {}, "img": {}, "spr": {}, "btn": {}, "mc": {}}
 ti = table["img"]
 table["spr"]["spr_panelPos"] = []
 table["mc"]["mc_battle_table"] = {"children": [
+    # No bottom bar: the display list draws over the GPU tree, where the own panel's numbers lie.
     ["img_table_area", "img", 0, 0, 1, 1, 0, 0, 1, "area", None, None],
-    ["img_table_bar", "img", 0, 600, 1, 1, 0, 0, 1, "bar", None, None],
     child("spr_panelPos", "spr", 20, 576, "myPlayerPanel_pos"),
     child("spr_panelPos", "spr", 300, 6, "oppoPlayerPanel_pos"),
 ], "frameCount": 1, "loop": False}

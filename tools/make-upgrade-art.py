@@ -126,11 +126,11 @@ def build():
         child("img_part2_barbg", "img", 14, 468, "barBg"),
         child("img_part2_bar2", "img", 16, 470, "bar2"),
         child("img_part2_bar", "img", 16, 470, "bar"),
-        text("exp", 16, 490, 240, 24, 16, 0xFFFFFF, ""),
-        text("leader", 16, 520, 110, 26, 18, 0xFFD080, "", "center"),
-        text("power", 16, 556, 110, 26, 18, 0xFF8080, "", "center"),
-        text("newLeader", 146, 520, 110, 26, 18, 0x80FF80, ""),
-        text("newPower", 146, 556, 110, 26, 18, 0x80FF80, ""),
+        text("exp", 16, 490, 240, 24, 16, 0x202020, ""),  # dark: the column behind it is light
+        text("leader", 16, 520, 110, 26, 18, 0xA06000, "", "center"),  # dark colours: the column is light
+        text("power", 16, 556, 110, 26, 18, 0xC02020, "", "center"),
+        text("newLeader", 146, 520, 110, 26, 18, 0x208020, ""),
+        text("newPower", 146, 556, 110, 26, 18, 0x208020, ""),
     ]
 
     # The upgrade result.

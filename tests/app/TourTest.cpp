@@ -93,6 +93,8 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker) << std::hex << bitmap->getPixel(5, 5);
     }
   }
+  // Every picture the tour's screens ask for is in the sample content.
+  EXPECT_EQ(out.find("HTTP status 404"), std::string::npos) << out;
   // The menu's quit ends the tour where it began.
   EXPECT_NE(out.find("进入模块 CModuleLogin", out.find("run: tap:quitBtn")), std::string::npos) << out;
 }

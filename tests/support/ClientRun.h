@@ -33,7 +33,8 @@ class ClientRunTest : public ::testing::Test {
   }
   void TearDown() override {
     server.reset();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
+    // KESTROVE_KEEP_RUN set keeps the folder (screenshots, records, output) to look at.
+    if (!dir.empty() && !std::getenv("KESTROVE_KEEP_RUN")) std::filesystem::remove_all(dir);
   }
 
   // Runs the program headless with args after the bundle, storage and port settings (a later setting

@@ -1,0 +1,345 @@
+#include "ScreenDump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ctl/Button.h"
+#include "ctl/List.h"
+#include "fl/Bitmap.h"
+#include "fl/MovieClip.h"
+#include "fl/Sprite.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "gpu/Image.h"
+#include "gpu/Starling.h"
+#include "gpu/TextField.h"
+#include "gpu/Touch.h"
+#include "kernel/CEngine.h"
+#include "kernel/CToolLog.h"
+#include "rt/Json.h"
+
+namespace app {
+
+namespace {
+
+// A text found on the walk, with what its two renders need.
+struct FoundText {
+  rt::Value record;
+  fl::Rectangle textRect;  // stage pixels, whole and inside the stage
+  std::shared_ptr<fl::DisplayObject> flash;
+  std::shared_ptr<gpu::DisplayObject> node;
+};
+
+// A button found on the walk.
+struct FoundButton {
+  size_t tap;  // its entry in taps
+  fl::Rectangle rect;
+  std::shared_ptr<fl::DisplayObject> flash;
+  std::shared_ptr<gpu::DisplayObject> node;
+};
+
+struct Walk {
+  std::vector<FoundText> texts;
+  std::vector<FoundButton> buttons;
+  rt::Value taps = rt::Value::array();
+  fl::Rectangle stage;  // 0, 0, stage width, height
+  fl::Rectangle clip;   // the stage, or what the containers around the walk's object clip it to
+  // GPU stage points to stage pixels.
+  double vx = 0, vy = 0, sx = 1, sy = 1;
+};
+
+rt::Value rect(const fl::Rectangle& r) { return rt::Value::array({r.x, r.y, r.width, r.height}); }
+
+std::string step(const std::string& path, const std::string& name, int index) {
+  return path + "/" + (name.empty() ? "#" + std::to_string(index) : name);
+}
+
+bool buttonNamed(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("btn") != std::string::npos || lower.find("button") != std::string::npos;
+}
+
+// The laid-out text inside a box at b (stage pixels) of local size w x h, placed by its alignment.
+fl::Rectangle placedText(const fl::Rectangle& b, double w, double h, double tw, double th, const std::string& hAlign,
+                         const std::string& vAlign, double gutter) {
+  const double kx = w > 0 ? b.width / w : 1, ky = h > 0 ? b.height / h : 1;
+  tw = std::min(tw, std::max(0.0, w - 2 * gutter));
+  th = std::min(th, std::max(0.0, h - 2 * gutter));
+  double x = gutter, y = gutter;
+  if (hAlign == "center") x = (w - tw) / 2;
+  if (hAlign == "right") x = w - gutter - tw;
+  if (vAlign == "center") y = (h - th) / 2;
+  if (vAlign == "bottom") y = h - gutter - th;
+  return {b.x + x * kx, b.y + y * ky, tw * kx, th * ky};
+}
+
+// Whole pixels, inside the stage.
+fl::Rectangle clipped(const fl::Rectangle& r, const fl::Rectangle& stage) {
+  double x0 = std::max(std::floor(r.x), stage.x), y0 = std::max(std::floor(r.y), stage.y);
+  double x1 = std::min(std::ceil(r.right()), stage.right()), y1 = std::min(std::ceil(r.bottom()), stage.bottom());
+  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
+// The part of a inside b.
+fl::Rectangle intersect(const fl::Rectangle& a, const fl::Rectangle& b) {
+  const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  return {x0, y0, std::max(0.0, std::min(a.right(), b.right()) - x0), std::max(0.0, std::min(a.bottom(), b.bottom()) - y0)};
+}
+
+void addText(Walk& w, FoundText t, const std::string& tree, const std::string& path, const fl::Rectangle& box,
+             const fl::Rectangle& text, const std::string& shown, double textWidth, double textHeight, double width,
+             double height, bool scrolls, bool sizes, uint32_t colour) {
+  t.textRect = clipped(text, w.clip);
+  if (t.textRect.isEmpty()) return;  // off the stage, or scrolled out of its clipping container
+  t.record = rt::Value::object({{"tree", tree},
+                                {"path", path},
+                                {"rect", rect(box)},
+                                {"textRect", rect(t.textRect)},
+                                {"text", shown},
+                                {"textWidth", textWidth},
+                                {"textHeight", textHeight},
+                                {"width", width},
+                                {"height", height},
+                                {"scrolls", scrolls},
+                                {"autoSize", sizes},
+                                {"color", double(colour & 0xFFFFFF)}});
+  w.texts.push_back(std::move(t));
+}
+
+void addTap(Walk& w, const std::string& tree, const std::string& path, const fl::Rectangle& r, bool button,
+            std::shared_ptr<fl::DisplayObject> flash, std::shared_ptr<gpu::DisplayObject> node) {
+  const fl::Rectangle shown = clipped(r, w.stage);
+  if (button && !shown.isEmpty()) w.buttons.push_back({w.taps.size(), shown, std::move(flash), std::move(node)});
+  w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}}));
+}
+
+void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::DisplayObject* stage,
+             const std::string& path, bool touchable) {
+  if (!o->visible() || o->alpha() <= 0) return;
+  touchable = touchable && o->touchable();
+  auto toStage = [&](const fl::Rectangle& r) {
+    return fl::Rectangle{w.vx + r.x * w.sx, w.vy + r.y * w.sy, r.width * w.sx, r.height * w.sy};
+  };
+  const fl::Rectangle outer = w.clip;
+  if (auto sprite = std::dynamic_pointer_cast<gpu::Sprite>(o); sprite && sprite->clipRect()) {
+    const fl::Rectangle& c = *sprite->clipRect();
+    const fl::Point a = sprite->localToGlobal({c.x, c.y}), b = sprite->localToGlobal({c.right(), c.bottom()});
+    w.clip = intersect(w.clip, toStage({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)}));
+  }
+  if (auto list = std::dynamic_pointer_cast<ctl::List>(o)) {  // a list draws inside its own size
+    const fl::Point a = list->localToGlobal({0, 0}), b = list->localToGlobal({list->actualWidth(), list->actualHeight()});
+    w.clip = intersect(w.clip, toStage({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)}));
+  }
+  if (auto field = std::dynamic_pointer_cast<gpu::TextField>(o); field && !field->text().empty()) {
+    const fl::Rectangle box = toStage(field->getBounds(stage));
+    const double bw = field->width() / std::max(1e-9, std::abs(field->scaleX())),
+                 bh = field->height() / std::max(1e-9, std::abs(field->scaleY()));
+    const uint32_t c = field->color(), t = field->tint();
+    auto channel = [&](int s) { return uint32_t(((c >> s) & 0xFF) * ((t >> s) & 0xFF) / 255) << s; };
+    FoundText found;
+    found.node = field;
+    addText(w, std::move(found), "gpu", path, box,
+            placedText(box, bw, bh, field->textWidth(), field->textHeight(), field->hAlign(), field->vAlign(), 0),
+            field->text(), field->textWidth(), field->textHeight(), bw, bh, false, field->autoSize() != "none",
+            channel(16) | channel(8) | channel(0));
+  }
+  const bool button = std::dynamic_pointer_cast<ctl::Button>(o) != nullptr;
+  if (touchable && (button || o->hasEventListener(gpu::TouchEvent::TOUCH) ||
+                    o->hasEventListener(gpu::Event::TRIGGERED)))
+    addTap(w, "gpu", path, toStage(o->getBounds(stage)), button || buttonNamed(o->name()), nullptr, o);
+  if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o))
+    for (int i = 0; i < c->numChildren(); ++i) {
+      auto child = c->getChildAt(i);
+      walkGpu(w, child, stage, step(path, child->name(), i), touchable);
+    }
+  w.clip = outer;
+}
+
+void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::DisplayObject* stage,
+               const std::string& path, bool mouse) {
+  if (!o->visible() || o->alpha() <= 0 || o->isMask()) return;
+  const fl::Rectangle outer = w.clip;
+  if (o->mask()) w.clip = intersect(w.clip, o->mask()->getBounds(stage));
+  if (o->scrollRect()) w.clip = intersect(w.clip, o->getBounds(stage));
+  if (auto field = std::dynamic_pointer_cast<fl::TextField>(o); field && !field->text().empty()) {
+    const fl::Rectangle box = field->getBounds(stage);
+    const double bw = field->width() / std::max(1e-9, std::abs(field->scaleX())),
+                 bh = field->height() / std::max(1e-9, std::abs(field->scaleY()));
+    FoundText found;
+    found.flash = field;
+    addText(w, std::move(found), "flash", path, box,
+            placedText(box, bw, bh, field->textWidth(), field->textHeight(),
+                       field->defaultTextFormat().align.value_or("left"), "top", 2),
+            field->text(), field->textWidth(), field->textHeight(), bw, bh, field->type() == "input",
+            field->autoSize() != "none", field->textColor());
+  }
+  auto interactive = std::dynamic_pointer_cast<fl::InteractiveObject>(o);
+  const bool button = std::dynamic_pointer_cast<fl::SimpleButton>(o) != nullptr;
+  if (mouse && interactive && interactive->mouseEnabled() &&
+      (button || o->hasEventListener(fl::MouseEvent::CLICK) || o->hasEventListener(fl::MouseEvent::MOUSE_DOWN) ||
+       o->hasEventListener(fl::MouseEvent::MOUSE_UP)))
+    addTap(w, "flash", path, o->getBounds(stage), button || buttonNamed(o->name()), o, nullptr);
+  if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o)) {
+    const bool children = mouse && c->mouseChildren();
+    for (size_t i = 0; i < c->children().size(); ++i) {
+      auto child = c->children()[i];
+      walkFlash(w, child, stage, step(path, child->name(), int(i)), children);
+    }
+  }
+  w.clip = outer;
+}
+
+std::shared_ptr<fl::BitmapData> frame() {
+  CEngine* engine = CEngine::sharedEngine();
+  return engine->starling() ? engine->starling()->snapshot() : fl::Stage::main()->snapshot();
+}
+
+// The frame with a probe of that colour over r (stage pixels) just above the object in its parent, cropped
+// to r into the atlas at x, y.
+void probe(const std::shared_ptr<fl::DisplayObject>& flash, const std::shared_ptr<gpu::DisplayObject>& node,
+           const fl::Rectangle& r, uint32_t colour, fl::BitmapData& atlas, double x, double y, const Walk& w) {
+  std::shared_ptr<gpu::Quad> quad;
+  std::shared_ptr<fl::Shape> shape;
+  if (node) {
+    auto parent = node->parent();
+    const fl::Rectangle local = node->getBounds(parent);
+    const fl::Rectangle stageBox = node->getBounds(node->stage());
+    const double kx = stageBox.width > 0 ? local.width / stageBox.width : 1,
+                 ky = stageBox.height > 0 ? local.height / stageBox.height : 1;
+    const double gx = (r.x - w.vx) / w.sx, gy = (r.y - w.vy) / w.sy;
+    quad = std::make_shared<gpu::Quad>(r.width / w.sx * kx, r.height / w.sy * ky, colour);
+    quad->setX(local.x + (gx - stageBox.x) * kx);
+    quad->setY(local.y + (gy - stageBox.y) * ky);
+    quad->setTouchable(false);
+    parent->addChildAt(quad, parent->getChildIndex(node.get()) + 1);
+  } else {
+    auto parent = flash->parent();
+    const fl::Rectangle local = flash->getBounds(parent);
+    const fl::Rectangle stageBox = flash->getBounds(fl::Stage::main().get());
+    const double kx = stageBox.width > 0 ? local.width / stageBox.width : 1,
+                 ky = stageBox.height > 0 ? local.height / stageBox.height : 1;
+    shape = std::make_shared<fl::Shape>();
+    shape->graphics().beginFill(colour);
+    shape->graphics().drawRect(local.x + (r.x - stageBox.x) * kx, local.y + (r.y - stageBox.y) * ky, r.width * kx,
+                               r.height * ky);
+    shape->graphics().endFill();
+    parent->addChildAt(shape, parent->getChildIndex(flash.get()) + 1);
+  }
+  atlas.copyPixels(*frame(), r, {x, y});
+  if (quad) quad->parent()->removeChild(quad);
+  if (shape) shape->parent()->removeChild(shape);
+}
+
+// The two probes side by side: what lies above shows where they differ less than their colours.
+void probes(const std::shared_ptr<fl::DisplayObject>& flash, const std::shared_ptr<gpu::DisplayObject>& node,
+            const fl::Rectangle& r, fl::BitmapData& atlas, double x, double y, const Walk& w) {
+  probe(flash, node, r, kScreenProbeColour, atlas, x, y, w);
+  probe(flash, node, r, kScreenProbeColour2, atlas, x + r.width, y, w);
+}
+
+// The frame without the text's field, then the probes in its place.
+void renderAround(FoundText& t, fl::BitmapData& atlas, double x, double y, const Walk& w) {
+  if (t.node) t.node->setVisible(false);
+  if (t.flash) t.flash->setVisible(false);
+  atlas.copyPixels(*frame(), t.textRect, {x, y});
+  probes(t.flash, t.node, t.textRect, atlas, x + t.textRect.width, y, w);
+  if (t.node) t.node->setVisible(true);
+  if (t.flash) t.flash->setVisible(true);
+}
+
+// Points every 4 pixels of the button's part on the stage: where its own shape is, and of those where a
+// press reaches something else (in its own tree: what lies above it, or what does not let it through).
+std::pair<int, int> pressPoints(const FoundButton& b, const Walk& w) {
+  int own = 0, blocked = 0;
+  for (double y = b.rect.y + 2; y < b.rect.bottom(); y += 4)
+    for (double x = b.rect.x + 2; x < b.rect.right(); x += 4) {
+      if (b.node) {
+        const fl::Point p{(x - w.vx) / w.sx, (y - w.vy) / w.sy};
+        if (!b.node->hitTest(b.node->globalToLocal(p), false)) continue;
+        ++own;
+        const gpu::DisplayObject* top = b.node->stage() ? b.node->stage()->hitTest(p, true) : nullptr;
+        while (top && top != b.node.get()) top = top->parent();
+        blocked += top == nullptr;
+      } else {
+        if (!b.flash->hitTestPoint(x, y, true)) continue;
+        ++own;
+        const fl::DisplayObject* top = fl::Stage::main()->hitTarget(x, y).get();
+        while (top && top != b.flash.get()) top = top->parent();
+        blocked += top == nullptr;
+      }
+    }
+  return {own, blocked};
+}
+
+}  // namespace
+
+bool writeScreenDump(const std::string& png) {
+  const std::string base = png.size() > 4 && png.substr(png.size() - 4) == ".png" ? png.substr(0, png.size() - 4) : png;
+  const auto& stage = fl::Stage::main();
+  Walk w;
+  w.stage = {0, 0, double(stage->stageWidth()), double(stage->stageHeight())};
+  w.clip = w.stage;
+  CEngine* engine = CEngine::sharedEngine();
+  if (const auto& starling = engine->starling(); starling && starling->context()) {
+    const fl::Rectangle& vp = starling->viewPort();
+    w.vx = vp.x;
+    w.vy = vp.y;
+    w.sx = vp.width / starling->stage()->stageWidth();
+    w.sy = vp.height / starling->stage()->stageHeight();
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    walkGpu(w, gpuStage, gpuStage.get(), "gpu", true);
+  }
+  walkFlash(w, std::static_pointer_cast<fl::DisplayObject>(stage), stage.get(), "stage", true);
+
+  double atlasW = 1, atlasH = 1;
+  for (const auto& t : w.texts) {
+    atlasW = std::max(atlasW, 3 * t.textRect.width);
+    atlasH += t.textRect.height;
+  }
+  for (const auto& b : w.buttons) {
+    atlasW = std::max(atlasW, 2 * b.rect.width);
+    atlasH += b.rect.height;
+  }
+  fl::BitmapData atlas(int(atlasW), int(atlasH), false, 0xFF000000u);
+  rt::Value texts = rt::Value::array();
+  double y = 0;
+  for (auto& t : w.texts) {
+    renderAround(t, atlas, 0, y, w);
+    t.record.set("crop", rt::Value::array({0, y}));
+    texts.push(t.record);
+    y += t.textRect.height;
+  }
+  for (auto& b : w.buttons) {
+    probes(b.flash, b.node, b.rect, atlas, 0, y, w);
+    const rt::Value tap = w.taps.at(b.tap);
+    tap.set("shown", rect(b.rect));
+    tap.set("crop", rt::Value::array({0, y}));
+    const auto [own, blocked] = pressPoints(b, w);
+    tap.set("pressPoints", own);
+    tap.set("blockedPoints", blocked);
+    y += b.rect.height;
+  }
+  const std::string name = base.substr(base.find_last_of('/') + 1);
+  const rt::Value dump = rt::Value::object({{"screen", name},
+                                            {"width", w.stage.width},
+                                            {"height", w.stage.height},
+                                            {"texts", texts},
+                                            {"taps", w.taps}});
+  std::ofstream out(base + ".screen.json");
+  out << rt::JSON::stringify(dump);
+  const bool ok = bool(out) && atlas.writePng(base + ".screen.png");
+  if (ok) {
+    CToolLog::o()->info("run: screen record " + base + ".screen.json");
+  } else {
+    CToolLog::o()->error("run: screen record " + base + ".screen.json not written");
+  }
+  return ok;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// The record a screen check reads beside a screenshot: FILE.png gets FILE.screen.json and
+// FILE.screen.png when the setting "run.screenDump" is on.
+//
+// The JSON lists, in stage pixels and drawing order (the GPU tree first, the display list above it):
+// every visible text field with text ("texts": its tree, path of names from the stage, box, laid-out
+// text's rectangle and size, whether it scrolls or sizes itself, its colour) and every object that takes
+// taps ("taps": path, bounds, whether it is a button). For each text, the picture holds three crops of its
+// text rectangle side by side at "crop": the frame drawn without the field (what lies behind the text),
+// and the frame drawn with a magenta, then a green probe in place of the field (what lies above it shows
+// where the two differ less than the probes' colours: its opacity). Each button on the stage ("shown":
+// its part on the stage) has the two probe crops of that part, drawn just above it, at its "crop", and
+// "pressPoints": of points every 4 pixels of that part, those on its own shape, "blockedPoints": those of
+// them where a press in its tree reaches something that is not the button or inside it.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// The probes' colours.
+constexpr unsigned kScreenProbeColour = 0xFF00FF, kScreenProbeColour2 = 0x00FF00;
+
+// Writes the two files for the screenshot file png (".png" replaced); false (logged) when it cannot.
+bool writeScreenDump(const std::string& png);
+
+}  // namespace app

@@ -1,0 +1,190 @@
+// The screen check on small frames made by hand: what passes and what is reported as cut, covered or
+// unreadable, for texts and for buttons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ScreenCheck.h"
+
+namespace {
+
+// The two probes under an object of that colour and opacity.
+std::pair<uint32_t, uint32_t> under(uint32_t colour, double opacity) {
+  auto mix = [&](uint32_t probe) {
+    uint32_t out = 0xFF000000u;
+    for (int s : {16, 8, 0})
+      out |= uint32_t(std::lround(((colour >> s) & 0xFF) * opacity + ((probe >> s) & 0xFF) * (1 - opacity))) << s;
+    return out;
+  };
+  return {mix(0xFF00FF), mix(0x00FF00)};
+}
+
+// Probe crops of w x 10: the first `hidden` columns under an object of that colour and opacity.
+void probes(std::shared_ptr<fl::BitmapData>& a, std::shared_ptr<fl::BitmapData>& b, int w, int hidden,
+            double opacity = 1, uint32_t colour = 0x203040) {
+  a = std::make_shared<fl::BitmapData>(w, 10, false, 0xFFFF00FFu);
+  b = std::make_shared<fl::BitmapData>(w, 10, false, 0xFF00FF00u);
+  const auto [overA, overB] = under(colour, opacity);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < hidden; ++x) {
+      a->setPixel32(x, y, overA);
+      b->setPixel32(x, y, overB);
+    }
+}
+
+// A 40 x 10 text rectangle: colour on a backdrop whose first `other` columns are otherBehind, the rest
+// behind; the first `hidden` columns under an object of the given opacity.
+ScreenText text(uint32_t colour, uint32_t behind, int hidden = 0, int other = 0, uint32_t otherBehind = 0,
+                double opacity = 1) {
+  ScreenText t;
+  t.tree = "gpu";
+  t.path = "gpu/root/panel/title";
+  t.text = "Gold";
+  t.rect = {10, 20, 100, 20};
+  t.textRect = {12, 25, 40, 10};
+  t.textWidth = 40;
+  t.textHeight = 10;
+  t.width = 100;
+  t.height = 20;
+  t.colour = colour;
+  t.behind = std::make_shared<fl::BitmapData>(40, 10, false, 0xFF000000u | behind);
+  probes(t.probeA, t.probeB, 40, hidden, opacity);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < other; ++x) t.behind->setPixel32(x, y, 0xFF000000u | otherBehind);
+  return t;
+}
+
+struct TextCase {
+  const char* name;
+  ScreenText t;
+  std::vector<std::string> kinds;  // the reports, in order
+};
+
+TEST(ScreenCheckTest, TextsAreReportedCutCoveredOrUnreadable) {
+  auto wide = text(0x000000, 0xFFFFFF);
+  wide.textWidth = 101;
+  auto wideScrolls = wide;
+  wideScrolls.scrolls = true;
+  auto wideSizes = wide;
+  wideSizes.autoSize = true;
+  auto tall = text(0x000000, 0xFFFFFF);
+  tall.textHeight = 21;
+  const std::vector<TextCase> cases = {
+      {"black on white", text(0x000000, 0xFFFFFF), {}},
+      {"white on black", text(0xFFFFFF, 0x000000), {}},
+      {"white on white", text(0xFFFFFF, 0xFFFFFF), {"unreadable"}},
+      {"grey on a close grey", text(0x808080, 0xA0A0A0), {"unreadable"}},
+      {"4.5:1 passes", text(0x767676, 0xFFFFFF), {}},
+      {"black on a backdrop 60% black", text(0x000000, 0xFFFFFF, 0, 24, 0x101010), {"unreadable"}},
+      {"black on a backdrop 40% black", text(0x000000, 0xFFFFFF, 0, 16, 0x101010), {}},
+      {"a quarter hidden passes", text(0x000000, 0xFFFFFF, 10), {}},
+      {"more than a quarter hidden", text(0x000000, 0xFFFFFF, 11), {"covered"}},
+      {"all under a dialog's dim backdrop (0.3)", text(0x000000, 0xFFFFFF, 40, 0, 0, 0.3), {}},
+      {"all under a half-opaque object", text(0x000000, 0xFFFFFF, 40, 0, 0, 0.5), {}},
+      {"a third under a 0.6 opaque object", text(0x000000, 0xFFFFFF, 14, 0, 0, 0.6), {"covered"}},
+      {"hidden and unreadable", text(0xFFFFFF, 0xFFFFFF, 37), {"covered", "unreadable"}},
+      {"wholly hidden: not seen, not checked", text(0xFFFFFF, 0xFFFFFF, 40), {}},
+      {"a twentieth shows: not seen", text(0x000000, 0xFFFFFF, 38), {}},
+      {"wider than its field", wide, {"cut"}},
+      {"taller than its field", tall, {"cut"}},
+      {"wider, but it scrolls", wideScrolls, {}},
+      {"wider, but it sizes itself", wideSizes, {}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "shop";
+    f.texts = {c.t};
+    std::vector<std::string> kinds;
+    for (const auto& r : checkScreen(f)) {
+      kinds.push_back(r.kind);
+      EXPECT_EQ(r.screen, "shop");
+      EXPECT_EQ(r.path, "gpu/root/panel/title");
+    }
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
+ScreenTap tap(const std::string& path, ScreenRect r, bool button = false) {
+  return {"gpu", path, r, button, {}, {}, {}, 0, 0};
+}
+
+// A 100 x 10 button in view, with presses on its shape of which `blocked` reach another object.
+ScreenTap pressed(int presses, int blocked) {
+  ScreenTap b = tap("gpu/home/btn", {100, 100, 100, 10}, true);
+  b.pressPoints = presses;
+  b.blockedPoints = blocked;
+  return b;
+}
+
+// A 100 x 10 button whose first `hidden` columns lie under what is drawn above it.
+ScreenTap hiddenButton(int hidden) {
+  ScreenTap b = tap("gpu/home/btn", {100, 100, 100, 10}, true);
+  b.shown = b.rect;
+  probes(b.probeA, b.probeB, 100, hidden);
+  return b;
+}
+
+struct TapCase {
+  const char* name;
+  std::vector<ScreenTap> taps;
+  std::vector<std::string> covered;  // paths reported covered
+};
+
+TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
+  const ScreenTap buy = tap("gpu/cell/buyBtn", {100, 100, 100, 40}, true);
+  const std::vector<TapCase> cases = {
+      {"alone", {buy}, {}},
+      {"a quarter under a tap-taker above", {buy, tap("gpu/cell/icon", {100, 100, 25, 40})}, {}},
+      {"more than a quarter under one above", {buy, tap("gpu/cell/icon", {100, 100, 26, 40})}, {"gpu/cell/buyBtn"}},
+      {"two above together over a third",
+       {buy, tap("gpu/a", {100, 100, 20, 40}), tap("gpu/b", {110, 100, 24, 40})},
+       {"gpu/cell/buyBtn"}},
+      {"two above overlapping each other, a quarter in all",
+       {buy, tap("gpu/a", {100, 100, 20, 40}), tap("gpu/b", {105, 100, 20, 40})},
+       {}},
+      {"wholly under one drawn below it", {tap("gpu/bg", {0, 0, 400, 400}), buy}, {}},
+      {"its own parts above it", {buy, tap("gpu/cell/buyBtn/label", {100, 100, 100, 40})}, {}},
+      {"a same-named prefix is not a part", {buy, tap("gpu/cell/buyBtn2", {100, 100, 100, 40})}, {"gpu/cell/buyBtn"}},
+      {"the same path in the other tree is not a part",
+       {buy, ScreenTap{"flash", "gpu/cell/buyBtn/x", {100, 100, 100, 40}, false, {}, {}, {}, 0, 0}},
+       {"gpu/cell/buyBtn"}},
+      {"a modal blocker over the whole stage", {buy, tap("stage/blocker", {0, 0, 960, 640})}, {}},
+      {"a covered tap-taker that is no button", {tap("gpu/cell/icon", {100, 100, 50, 40}), tap("gpu/x", {100, 100, 50, 40})}, {}},
+      {"four fifths under a screen drawn above it", {hiddenButton(80), tap("gpu/home/x", {100, 100, 100, 40})}, {}},
+      {"three quarters hidden, still seen", {hiddenButton(75), tap("gpu/home/x", {100, 100, 100, 40})}, {"gpu/home/btn"}},
+      {"presses: a quarter reach another object", {pressed(100, 25), tap("gpu/x", {100, 100, 100, 10})}, {}},
+      {"presses: more than a quarter reach another object", {pressed(100, 26)}, {"gpu/home/btn"}},
+      {"presses: under a modal blocker of the other tree", {pressed(100, 0), ScreenTap{"flash", "stage/box", {0, 0, 960, 640}, false, {}, {}, {}, 0, 0}}, {}},
+      {"presses decide over rectangles", {pressed(100, 0), tap("gpu/x", {100, 100, 100, 10})}, {}},
+      {"the close X under the treasure button",
+       {tap("gpu/panel/closeBtn", {880, 20, 40, 40}, true), tap("gpu/panel/boxBtn", {860, 10, 90, 60}, true)},
+       {"gpu/panel/closeBtn"}},
+  };
+  for (const TapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "activity";
+    f.taps = c.taps;
+    std::vector<std::string> covered;
+    for (const auto& r : checkScreen(f)) {
+      EXPECT_EQ(r.kind, "covered");
+      covered.push_back(r.path);
+    }
+    EXPECT_EQ(covered, c.covered);
+  }
+}
+
+TEST(ScreenCheckTest, AReportNamesTheScreenThePathAndTheRectangle) {
+  ScreenFrame f;
+  f.screen = "upgrade";
+  f.texts = {text(0xFFFFFF, 0xFFFFFF)};
+  const auto reports = checkScreen(f);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].describe(), "upgrade: unreadable gpu/root/panel/title [12, 25, 40 x 10] \"Gold\"");
+}
+
+}  // namespace

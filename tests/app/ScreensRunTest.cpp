@@ -1,0 +1,72 @@
+// Screens that read right, end to end: the kestrove program run headless against the local test server
+// with the screen record on ("run.screenDump"), each screenshot's frame put through the screen check
+// (support/ScreenCheck.h). A screen passes when no text is cut, covered or unreadable and no button lies
+// under another object that takes taps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ClientRun.h"
+#include "support/ScreenCheck.h"
+
+namespace {
+
+class ScreensRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("screens", "home.json"); }
+  // The run as player uid with the record on; ASSERTs it ends well.
+  void run(const std::string& device, const std::string& steps) {
+    ASSERT_EQ(runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000 --set run.screenDump=true"
+                        " --at on:loginInByMobileButton:tap:loginInByMobileButton " + steps + " --at +100:close"),
+              0)
+        << err << out;
+  }
+};
+
+TEST_F(ScreensRunTest, TheShopsPackageCellsShowTheirPricesOnTheButtons) {
+  run("shopper", "--at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages"));
+  EXPECT_EQ(screenProblems(shot("packages")), "");
+}
+
+TEST_F(ScreensRunTest, TheFirstEnergyPurchaseBoxSaysItsPriceAndAmount) {
+  run("energy-47", "--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:addEnergyBtn --screenshot +1000:" +
+                       shot("box") + " --at +100:tap:cancelBtn");
+  EXPECT_EQ(screenProblems(shot("box")), "");
+  auto frame = loadScreenFrame(shot("box"));
+  ASSERT_TRUE(frame);
+  std::string texts;
+  for (const auto& t : frame->texts) texts += t.text + "|";
+  EXPECT_NE(texts.find("50钻石购买20点体力"), std::string::npos) << texts;
+}
+
+TEST_F(ScreensRunTest, TheUpgradeScreensExperienceTextReads) {
+  run("workshop", "--at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,150 --at on:upgradeButton:tap:lazyBtn"
+                  " --at +500:tap:620,420 --screenshot +400:" + shot("picked"));
+  EXPECT_EQ(screenProblems(shot("picked")), "");
+}
+
+TEST_F(ScreensRunTest, TheActivityTasksCloseButtonIsFree) {
+  run("tour", "--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:658,580 --screenshot +1500:" + shot("activity"));
+  // The close button and the progress count are free of the treasure button and the boxes. (The boxes'
+  // state labels still lie under the task list.)
+  const std::string problems = screenProblems(shot("activity"));
+  EXPECT_EQ(problems.find("closeBtn"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("progressTxt"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("no screen record"), std::string::npos) << problems;
+}
+
+TEST_F(ScreensRunTest, TheBattleTableLeavesThePlayersOwnPanelInView) {
+  run("pvp-veteran", "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --at on:freeButton:tap:freeButton"
+                     " --at on:text@progressText:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
+                     " --screenshot +3000:" + shot("battle"));
+  auto frame = loadScreenFrame(shot("battle"));
+  ASSERT_TRUE(frame);
+  // The own panel's texts (the bottom left corner) are neither covered nor unreadable.
+  int panelTexts = 0;
+  for (const auto& t : frame->texts) panelTexts += t.textRect.y >= 576 && t.textRect.x < 480;
+  EXPECT_GT(panelTexts, 0);
+  for (const auto& r : checkScreen(*frame))
+    EXPECT_FALSE(r.rect.y >= 576 && r.rect.x < 480) << r.describe();
+}
+
+}  // namespace

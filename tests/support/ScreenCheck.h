@@ -1,0 +1,244 @@
+// The screen check: does a drawn frame let the player read its texts and reach its buttons?
+//
+// A frame (ScreenFrame) is what the program records beside a screenshot when "run.screenDump" is on
+// (FILE.screen.json and FILE.screen.png, see loadScreenFrame): its visible texts and its objects that take
+// taps, both trees, in drawing order. checkScreen() reports, for every text:
+// - "cut": the laid-out text is wider or taller than its field, and the field neither scrolls nor sizes
+//   itself to the text;
+// - "covered": what is drawn above the field hides more than a quarter of the text's rectangle: pixels
+//   where it is more than half opaque (read from two probes of different colours drawn in the field's
+//   place: over a pixel an object of opacity a leaves 1 - a of their difference);
+// - "unreadable": the contrast between the text's colour and the pixels behind it (the frame drawn
+//   without the field) is below 3:1 for the greater part of the text's rectangle;
+// and for every visible button (at least a quarter of it shows through what is drawn above it, read from
+// its probes as for texts): "covered" when more than a quarter of the presses on its shape reach another
+// object (the program's record); for a frame made without presses, when objects that take taps, drawn
+// above it and not inside it, lie over more than a quarter of its rectangle. A tap-taker that spans the
+// whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
+// reach.
+// A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
+// checked. Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+
+struct ScreenRect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ScreenText {
+  std::string tree, path, text;
+  ScreenRect rect, textRect;
+  double textWidth = 0, textHeight = 0, width = 0, height = 0;
+  bool scrolls = false, autoSize = false;
+  uint32_t colour = 0;
+  // Crops of textRect's size: the frame without the field; the frame with each probe in its place.
+  std::shared_ptr<fl::BitmapData> behind, probeA, probeB;
+};
+
+struct ScreenTap {
+  std::string tree, path;
+  ScreenRect rect;
+  bool button = false;
+  // A button's part on the stage and the frame with each probe just above it there; none: all of it shows.
+  ScreenRect shown;
+  std::shared_ptr<fl::BitmapData> probeA, probeB;
+  // Presses tried on its own shape, and of them those that reach something else (by the tree's hit
+  // test); no presses: the rectangles of the tap-takers above it decide.
+  int pressPoints = 0, blockedPoints = 0;
+};
+
+struct ScreenFrame {
+  std::string screen;
+  double width = 960, height = 640;
+  std::vector<ScreenText> texts;
+  std::vector<ScreenTap> taps;  // drawing order
+};
+
+struct ScreenReport {
+  std::string screen, kind, path, text;
+  ScreenRect rect;
+  std::string describe() const {
+    std::ostringstream s;
+    s << screen << ": " << kind << " " << path << " [" << rect.x << ", " << rect.y << ", " << rect.w << " x "
+      << rect.h << "]";
+    if (!text.empty()) s << " \"" << text << "\"";
+    return s.str();
+  }
+};
+
+// The probes' colours (the program's kScreenProbeColour and kScreenProbeColour2).
+constexpr uint32_t kScreenProbeA = 0xFF00FF, kScreenProbeB = 0x00FF00;
+
+namespace screencheck {
+
+inline double luminance(uint32_t rgb) {
+  auto lin = [](uint32_t c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin((rgb >> 16) & 0xFF) + 0.7152 * lin((rgb >> 8) & 0xFF) + 0.0722 * lin(rgb & 0xFF);
+}
+
+inline double contrast(uint32_t a, uint32_t b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+// The opacity of what lies above a pixel, from that pixel over the two probes.
+inline double opacityAbove(uint32_t overA, uint32_t overB) {
+  double d = 0;
+  for (int s : {16, 8, 0}) d += std::abs(int((overA >> s) & 0xFF) - int((overB >> s) & 0xFF));
+  return 1.0 - d / (3 * 255.0);
+}
+
+// The pixels of two probe crops that what lies above hides (more than half opaque), and all of them.
+inline std::pair<int, int> hiddenPixels(const std::shared_ptr<fl::BitmapData>& a,
+                                        const std::shared_ptr<fl::BitmapData>& b) {
+  int hidden = 0, all = 0;
+  if (!a || !b) return {0, 0};
+  for (int y = 0; y < std::min(a->height(), b->height()); ++y)
+    for (int x = 0; x < std::min(a->width(), b->width()); ++x) {
+      ++all;
+      hidden += opacityAbove(a->getPixel(x, y), b->getPixel(x, y)) > 0.5;
+    }
+  return {hidden, all};
+}
+
+// A w x h crop of the record's picture at x, y; null when empty.
+inline std::shared_ptr<fl::BitmapData> crop(const fl::BitmapData& atlas, double x, double y, int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  auto c = std::make_shared<fl::BitmapData>(w, h, false);
+  c->copyPixels(atlas, {x, y, double(w), double(h)}, {0, 0});
+  return c;
+}
+
+inline ScreenRect rectOf(const rt::Value& v) {
+  return {v.at(0).toNumber(), v.at(1).toNumber(), v.at(2).toNumber(), v.at(3).toNumber()};
+}
+
+}  // namespace screencheck
+
+inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
+  using namespace screencheck;
+  std::vector<ScreenReport> out;
+  auto report = [&](const char* kind, const std::string& path, const ScreenRect& r, const std::string& text) {
+    out.push_back({f.screen, kind, path, text, r});
+  };
+  for (const ScreenText& t : f.texts) {
+    if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
+      report("cut", t.path, t.rect, t.text);
+    const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
+    if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
+    if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
+    int low = 0, all = 0;
+    for (int y = 0; t.behind && y < t.behind->height(); ++y)
+      for (int x = 0; x < t.behind->width(); ++x) {
+        ++all;
+        low += contrast(t.colour, t.behind->getPixel(x, y)) < 3.0;
+      }
+    if (low * 2 > all) report("unreadable", t.path, t.textRect, t.text);
+  }
+  const double stageArea = f.width * f.height;
+  for (size_t i = 0; i < f.taps.size(); ++i) {
+    const ScreenTap& b = f.taps[i];
+    const int x0 = int(std::max(0.0, std::floor(b.rect.x))), y0 = int(std::max(0.0, std::floor(b.rect.y)));
+    const int x1 = int(std::min(f.width, std::ceil(b.rect.x + b.rect.w))),
+              y1 = int(std::min(f.height, std::ceil(b.rect.y + b.rect.h)));
+    if (!b.button || x1 <= x0 || y1 <= y0) continue;
+    bool modal = false;  // under a stage-wide tap-taker (either tree): out of reach by design
+    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || f.taps[j].rect.w * f.taps[j].rect.h >= 0.9 * stageArea;
+    if (modal) continue;
+    if (const auto [hidden, all] = hiddenPixels(b.probeA, b.probeB); (all - hidden) * 4 < all) continue;  // not seen
+    if (b.pressPoints > 0) {
+      if (b.blockedPoints * 4 > b.pressPoints) report("covered", b.path, b.rect, "");
+      continue;
+    }
+    std::vector<char> over(size_t(x1 - x0) * size_t(y1 - y0), 0);
+    for (size_t j = i + 1; j < f.taps.size(); ++j) {
+      const ScreenTap& o = f.taps[j];
+      const bool inside = o.tree == b.tree && o.path.rfind(b.path + "/", 0) == 0;
+      if (inside || o.rect.w * o.rect.h >= 0.9 * stageArea) continue;
+      for (int y = std::max(y0, int(std::floor(o.rect.y))); y < std::min(y1, int(std::ceil(o.rect.y + o.rect.h))); ++y)
+        for (int x = std::max(x0, int(std::floor(o.rect.x))); x < std::min(x1, int(std::ceil(o.rect.x + o.rect.w)));
+             ++x)
+          over[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)] = 1;
+    }
+    if (std::count(over.begin(), over.end(), 1) * 4 > long(over.size())) report("covered", b.path, b.rect, "");
+  }
+  return out;
+}
+
+// The frame recorded beside the screenshot png (FILE.png: FILE.screen.json, FILE.screen.png); nullopt
+// when the record is missing or unreadable.
+inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
+  using namespace screencheck;
+  const std::string base = png.size() > 4 && png.substr(png.size() - 4) == ".png" ? png.substr(0, png.size() - 4) : png;
+  std::ifstream in(base + ".screen.json");
+  rt::Value v;
+  if (!in || !rt::JSON::tryParse(std::string(std::istreambuf_iterator<char>(in), {}), v)) return std::nullopt;
+  auto atlas = fl::BitmapData::loadPng(base + ".screen.png");
+  if (!atlas) return std::nullopt;
+  ScreenFrame f;
+  f.screen = v.get("screen").toString();
+  f.width = v.get("width").toNumber();
+  f.height = v.get("height").toNumber();
+  for (const rt::Value& t : v.get("texts").items()) {
+    ScreenText s;
+    s.tree = t.get("tree").toString();
+    s.path = t.get("path").toString();
+    s.text = t.get("text").toString();
+    s.rect = rectOf(t.get("rect"));
+    s.textRect = rectOf(t.get("textRect"));
+    s.textWidth = t.get("textWidth").toNumber();
+    s.textHeight = t.get("textHeight").toNumber();
+    s.width = t.get("width").toNumber();
+    s.height = t.get("height").toNumber();
+    s.scrolls = t.get("scrolls").truthy();
+    s.autoSize = t.get("autoSize").truthy();
+    s.colour = t.get("color").toUint() & 0xFFFFFF;
+    const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
+    const int w = int(s.textRect.w), h = int(s.textRect.h);
+    s.behind = crop(*atlas, cx, cy, w, h);
+    s.probeA = crop(*atlas, cx + w, cy, w, h);
+    s.probeB = crop(*atlas, cx + 2 * w, cy, w, h);
+    f.texts.push_back(std::move(s));
+  }
+  for (const rt::Value& t : v.get("taps").items()) {
+    ScreenTap tap{t.get("tree").toString(), t.get("path").toString(), rectOf(t.get("rect")), t.get("button").truthy(), {}, {}, {}, 0, 0};
+    if (t.has("crop")) {
+      tap.shown = rectOf(t.get("shown"));
+      const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
+      tap.probeA = crop(*atlas, cx, cy, int(tap.shown.w), int(tap.shown.h));
+      tap.probeB = crop(*atlas, cx + int(tap.shown.w), cy, int(tap.shown.w), int(tap.shown.h));
+      tap.pressPoints = t.get("pressPoints").toInt();
+      tap.blockedPoints = t.get("blockedPoints").toInt();
+    }
+    f.taps.push_back(std::move(tap));
+  }
+  return f;
+}
+
+// The reports of the frame recorded beside png, one a line ("no screen record for png" when it is
+// missing): empty when the screen passes.
+inline std::string screenProblems(const std::string& png) {
+  auto frame = loadScreenFrame(png);
+  if (!frame) return "no screen record for " + png + "\n";
+  std::string text;
+  for (const ScreenReport& r : checkScreen(*frame)) text += r.describe() + "\n";
+  return text;
+}
