@@ -5,10 +5,10 @@
 // where a stop names a point of its content (a button, a row's picture) that point has its colour.
 //
 // Screens reachable from home that the tour does not visit yet: tower and its award draw, dig,
-// prologue map, chapter, difficulty chooser, a story battle and its result; the hall's free, ladder and
-// arena lobbies and the arena draft; world boss; hero editor and skill tree; deck overview, deck editor,
-// card library; the board's tabs; special events; the profile's title selector and nickname editor; the
-// settings' binds, redeem and own-code boxes; check-in.
+// prologue map, chapter, difficulty chooser, a story battle and its result; the arena draft; world
+// boss; hero editor and skill tree; deck overview, deck editor, card library; the board's tabs; special
+// events; the settings' binds, redeem and own-code
+// boxes; check-in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,7 +65,14 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"profile", "CModulePlayerInfo", 0x3CB4AA},
       {"profile-heads", "", 0},
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
+      // The title list's marker of the chosen title; the nickname box's cancel button.
+      {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 290, 0xF6AB09},
+      {"profile-nickname", "", 0xD070F0, 280, 150, 0xA05030},
       {"hall", "CModuleHall", 0x1A2A40},
+      // The free lobby's start button; the ladder's and the arena's first ranking row and bronze box.
+      {"hall-free", "CModuleHallFree", 0x1A2A40, 600, 490, 0x30A060},
+      {"hall-ladder", "CModuleHallLadder", 0x1E2838, 60, 300, 0x34465E},
+      {"hall-arena", "CModuleHallArena", 0x2A1E30, 225, 360, 0xC04040},
       {"worldmap", "CModuleWorldMap", 0x203048},
       {"friends", "CModulFriend", 0x1E3040},
       {"fragments", "CModuleFragment", 0x2A3A56},
