@@ -6,9 +6,8 @@
 //
 // Screens reachable from home that the tour does not visit yet: tower and its award draw, dig,
 // prologue map, chapter, difficulty chooser, a story battle and its result; the arena draft; world
-// boss; hero editor and skill tree; deck overview, deck editor, card library; the board's tabs; special
-// events; the settings' binds, redeem and own-code
-// boxes; check-in.
+// boss; hero editor and skill tree; deck editor, card library; the board's activity and announcement
+// tabs (the tour's player has none); special events; the settings' binds; a PvP battle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,6 +61,10 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"shop", "CModuleShop", 0x1E2A3C, 170, 240, 0xC08030},
       {"shop-recharge", "", 0x1E2A3C, 640, 105, 0x803020},
       {"shop-vip", "", 0x1E2A3C, 780, 230, 0xE8B020},
+      // The board's task tab chosen; the check-in map's first day checked; the deck's fourth card.
+      {"board-tasks", "CModuleBoard", 0x1E2A3A, 480, 65, 0xE08080},
+      {"checkin", "CModuleCheckin", 0x2E4A2E, 85, 175, 0xE8E0C8},
+      {"decks", "CModuleCardGroup", 0x202C3C, 800, 270, 0x2D4073},
       {"profile", "CModulePlayerInfo", 0x3CB4AA},
       {"profile-heads", "", 0},
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
@@ -83,6 +86,9 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"activity-tasks", "CModuleActiveTask", 0x14302A},
       {"tasks", "CModuleTask", 0x182838},
       {"menu", "CModuleMenu", 0xE0A020},
+      // The redeem box's empty code field; the own-code box's code as the server gave it (its first letter).
+      {"menu-redeem", "", 0x5A400D, 480, 265, 0xF0F0F0},
+      {"menu-owncode", "", 0x5A400D, 310, 262, 0x302060},
       {"achievements", "CModuleAchViewerStarling", 0},
       {"album", "CModuleHandbook", 0x243028},
       {"card-detail", "CModuleCardShow", 0x1E2430},
