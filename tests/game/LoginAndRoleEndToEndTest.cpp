@@ -494,6 +494,12 @@ TEST_F(RoleCreationTest, TheScreenOpensOnTheNamingStepWithARandomNameAndLeavesTh
 
 TEST_F(RoleCreationTest, NamesUpToSixCharactersAreSentThroughTheFilterWithTheDefaultSignature) {
   ChatUtil::load("坏蛋");
+  // The role made, the game's initialisation follows (and, with every route of the world answered, may
+  // already have handed on to the first guide).
+  auto pastRole = [] {
+    const std::string s = state();
+    return s == "CStateGameInit" || s == "CStateFirstGuide" || s == "CStateGaming";
+  };
   struct Case {
     std::string name;
     std::string sent;  // empty: refused with ROLE_INIT_4, nothing sent
@@ -522,12 +528,12 @@ TEST_F(RoleCreationTest, NamesUpToSixCharactersAreSentThroughTheFilterWithTheDef
       EXPECT_EQ(sent.back()["gender"].toInt(), 0);
       EXPECT_EQ(step->_nameTxt->text(), c.name);  // the field keeps what was typed
     }
-    if (state() != "CStateGameInit") {
+    if (!pastRole()) {
       ASSERT_TRUE(topMessageBox()) << c.name;
       topMessageBox()->close();
     }
   }
-  EXPECT_EQ(state(), "CStateGameInit");
+  EXPECT_TRUE(pastRole()) << state();
 }
 
 TEST_F(RoleCreationTest, TheGenderStepSendsItsChoiceAndTheNamingStepComesBackWithANewName) {
