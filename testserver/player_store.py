@@ -261,7 +261,7 @@ def _tour_player():
     record["guides"].update({g: 9 for g in (
         "guide_card", "guide7", "guide_dig", "guide_free_fight", "gcard_deck_edit", "gcard_upgrade",
         "guide_home_card_btn", "guide_first_card", "guide_eight_unlocked", "gudie_card_up_unlock",
-        "guide_card_up_first_in")})
+        "guide_card_up_first_in", "guide_card_edit_unlock")})
     return record
 
 

@@ -6,8 +6,8 @@
 //
 // Screens reachable from home that the tour does not visit yet: tower and its award draw, dig,
 // prologue map, chapter, difficulty chooser, a story battle and its result; the arena draft; world
-// boss; hero editor and skill tree; deck editor, card library; the board's activity and announcement
-// tabs (the tour's player has none); special events; the settings' binds; a PvP battle.
+// boss; hero editor and skill tree; the board's activity and announcement tabs (the tour's player has
+// none); special events; the settings' binds; a PvP battle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,6 +65,9 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"board-tasks", "CModuleBoard", 0x1E2A3A, 480, 65, 0xE08080},
       {"checkin", "CModuleCheckin", 0x2E4A2E, 85, 175, 0xE8E0C8},
       {"decks", "CModuleCardGroup", 0x202C3C, 800, 270, 0x2D4073},
+      // The deck editor's first library card; the card library's first two rows' pictures.
+      {"deck-editor", "CModuleCardEdit", 0x1C2430, 110, 120, 0x532D6D},
+      {"library", "CModuleCardLib", 0x2A3A50, 75, 150, 0xB3D856},
       {"profile", "CModulePlayerInfo", 0x3CB4AA},
       {"profile-heads", "", 0},
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
