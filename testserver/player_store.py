@@ -257,6 +257,12 @@ def _tour_player():
     record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "", "code": ""}
     for quiet in ("pushes", "friendRequest", "events"):
         record["home"].pop(quiet, None)
+    record["home"]["boardValid"] = True  # the board's button, the menu's redeem and own-code buttons
+    # The card button, the board and the dig opened, their first-visit guides done.
+    record["guides"].update({g: 9 for g in (
+        "guide_card", "guide7", "guide_dig", "guide_free_fight", "gcard_deck_edit", "gcard_upgrade",
+        "guide_home_card_btn", "guide_first_card", "guide_eight_unlocked", "gudie_card_up_unlock",
+        "guide_card_up_first_in", "guide_card_edit_unlock")})
     return record
 
 

@@ -1,15 +1,13 @@
 // The headless tour (scripts/tour.steps, which scripts/run.sh runs without arguments) as a process: the
 // kestrove program as the seeded player "tour" against the local test server over real sockets. Each
-// stop's module is entered, its screenshot differs from the one before, and where the sample art puts
-// a marker colour (or its own background) in the screen's top-left corner, the screenshot shows it.
+// stop's module is entered, its screenshot differs from the one before, where the sample art puts a
+// marker colour (or its own background) in the screen's top-left corner the screenshot shows it, and
+// where a stop names a point of its content (a button, a row's picture) that point has its colour.
 //
-// Screens reachable from home that the tour does not visit yet (not built yet, or their entry or exit
-// buttons are not reachable by name or fixed point in the headless run): tower and its award draw, dig,
-// prologue map, chapter, difficulty chooser, a story battle and its result; the hall's free, ladder and
-// arena lobbies and the arena draft; world boss; shop pages and recharge, VIP, decomposition (their close
-// buttons lie over the home's recharge button, which the same tap then opens); hero editor and skill
-// tree; deck overview, deck editor, card library; the board's tabs; special events; the profile's title
-// selector and nickname editor; the settings' binds, redeem and own-code boxes; check-in.
+// Screens reachable from home that the tour does not visit yet: tower and its award draw, dig,
+// prologue map, chapter, difficulty chooser, a story battle and its result; the arena draft; world
+// boss; hero editor and skill tree; the board's activity and announcement tabs (the tour's player has
+// none); special events; the settings' binds; a PvP battle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,26 +46,52 @@ struct Stop {
   const char* shot;
   const char* module;  // entered on the way to the screenshot; "" for none
   uint32_t marker;     // the colour at (5, 5); 0 for none
+  int x = 0, y = 0;    // a point of the screen's content
+  uint32_t content = 0;  // its colour; 0 for none
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 120000 --steps " + stepsFile()), 0)
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 170000 --steps " + stepsFile()), 0)
       << err << out;
   EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
   const std::vector<Stop> stops = {
-      {"home", "CModuleMainSceneStarling", 0},
+      // Home with its bottom buttons shown (the task button's face).
+      {"home", "CModuleMainSceneStarling", 0, 660, 600, 0x80FF80},
+      // The shop's gold package, the recharge page's rebate banner, the VIP page's VIP 3 package.
+      {"shop", "CModuleShop", 0x1E2A3C, 170, 240, 0xC08030},
+      {"shop-recharge", "", 0x1E2A3C, 640, 105, 0x803020},
+      {"shop-vip", "", 0x1E2A3C, 780, 230, 0xE8B020},
+      // The board's task tab chosen; the check-in map's first day checked; the deck's fourth card.
+      {"board-tasks", "CModuleBoard", 0x1E2A3A, 480, 65, 0xE08080},
+      {"checkin", "CModuleCheckin", 0x2E4A2E, 85, 175, 0xE8E0C8},
+      {"decks", "CModuleCardGroup", 0x202C3C, 800, 270, 0x2D4073},
+      // The deck editor's first library card; the card library's first two rows' pictures.
+      {"deck-editor", "CModuleCardEdit", 0x1C2430, 110, 120, 0x532D6D},
+      {"library", "CModuleCardLib", 0x2A3A50, 75, 150, 0xB3D856},
       {"profile", "CModulePlayerInfo", 0x3CB4AA},
       {"profile-heads", "", 0},
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
+      // The title list's marker of the chosen title; the nickname box's cancel button.
+      {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 290, 0xF6AB09},
+      {"profile-nickname", "", 0xD070F0, 280, 150, 0xA05030},
       {"hall", "CModuleHall", 0x1A2A40},
+      // The free lobby's start button; the ladder's and the arena's first ranking row and bronze box.
+      {"hall-free", "CModuleHallFree", 0x1A2A40, 600, 490, 0x30A060},
+      {"hall-ladder", "CModuleHallLadder", 0x1E2838, 60, 300, 0x34465E},
+      {"hall-arena", "CModuleHallArena", 0x2A1E30, 225, 360, 0xC04040},
       {"worldmap", "CModuleWorldMap", 0x203048},
       {"friends", "CModulFriend", 0x1E3040},
       {"fragments", "CModuleFragment", 0x2A3A56},
+      // The first card row's picture.
+      {"decomposition", "CModuleDecomposeStarling", 0x20293B, 340, 150, 0xB3D856},
       {"mail", "CModuleMail", 0x1A2A3A},
       {"chat", "CModuleChat", 0x18182D},
       {"activity-tasks", "CModuleActiveTask", 0x14302A},
       {"tasks", "CModuleTask", 0x182838},
       {"menu", "CModuleMenu", 0xE0A020},
+      // The redeem box's empty code field; the own-code box's code as the server gave it (its first letter).
+      {"menu-redeem", "", 0x5A400D, 480, 265, 0xF0F0F0},
+      {"menu-owncode", "", 0x5A400D, 310, 262, 0x302060},
       {"achievements", "CModuleAchViewerStarling", 0},
       {"album", "CModuleHandbook", 0x243028},
       {"card-detail", "CModuleCardShow", 0x1E2430},
@@ -91,6 +115,11 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
       ASSERT_TRUE(bitmap);
       EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker) << std::hex << bitmap->getPixel(5, 5);
+    }
+    if (stop.content) {
+      auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(bitmap->getPixel(stop.x, stop.y), stop.content) << std::hex << bitmap->getPixel(stop.x, stop.y);
     }
   }
   // Every picture the tour's screens ask for is in the sample content.
