@@ -51,8 +51,10 @@ TEST_F(CardsRunTest, AFailedLibraryLoadDoesNotKeepTheNextCapacityPushFromOpening
      "push": [{"route": "onUserCardOverMaxNumber", "body": {}, "delay": 3000}]},
     {"route": "main.cardHandler.getAllCards", "times": 1, "reply": {"errcode": 500, "errmsg": "牌库忙"},
      "push": [{"route": "onUserCardOverMaxNumber", "body": {}, "delay": 3000}]}])"));
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") +
-                " --screenshot +12000:" + shot("library") + " --at +100:close"),
+  // The library's picture is taken once its banner's sort button shows (a failed entry builds none),
+  // before the home's award draw lays its screen over everything.
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --screenshot on:sort_btn:" + shot("library") +
+                " --at +100:close"),
             0)
       << err << out;
   auto home = fl::BitmapData::loadPng(shot("home")), library = fl::BitmapData::loadPng(shot("library"));

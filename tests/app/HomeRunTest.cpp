@@ -167,10 +167,11 @@ TEST_F(HomeRunTest, TheNoonWindowLightsTheTaskBadge) {
       "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home-noon.json", "--state",
       (dir / "players-noon.json").string()});
   ASSERT_TRUE(server->running());
-  // The noon picture is taken before the first award draw (11 s in, once the day's check-in, done
-  // already, has handed on to the home) lays its screen over the home.
-  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot 9000:" + shot("noon") +
-                             " --at 9100:close"),
+  // The noon picture is taken counting from the home's first picture, so a slow start moves both: the
+  // badge lights 2 s after the last activity answer (about 6 s after the home shows), the first award
+  // draw lays its screen over the home about 11 s after it shows.
+  ASSERT_EQ(run("10:00", "--screenshot on:MainSceneStarling:" + shot("start") + " --screenshot +8500:" + shot("noon") +
+                             " --at +100:close"),
             0)
       << err << out;
   auto start = fl::BitmapData::loadPng(shot("start")), noon = fl::BitmapData::loadPng(shot("noon"));

@@ -20,7 +20,8 @@ constexpr const char* kLibrary = "CModuleCardLib";
 
 class CardCountsEndToEndTest : public ServerEndToEndTest {
  protected:
-  explicit CardCountsEndToEndTest(std::vector<std::string> args = {}) : ServerEndToEndTest("cards", std::move(args)) {}
+  explicit CardCountsEndToEndTest(std::vector<std::string> args = {}, bool atRoleCreation = false)
+      : ServerEndToEndTest("cards", std::move(args)), atRoleCreation_(atRoleCreation) {}
   void SetUp() override {
     ServerEndToEndTest::SetUp();
     if (HasFatalFailure()) return;
@@ -29,6 +30,11 @@ class CardCountsEndToEndTest : public ServerEndToEndTest {
     LibraryStandIn::install();
     startWithoutLoginScreen();
     server.session("tokens", rt::JSON::parse(R"({"tok-2001": "2001"})"));
+    // Kept at role creation the player never reaches the home, whose own capacity check would ask for
+    // the cards beside the test's entries.
+    if (atRoleCreation_)
+      server.session("script", rt::JSON::parse(R"({"route": "main.roleInitHandler.getInitState",
+                                                   "reply": {"status": 200, "inited": false}})"));
     AuthManager::setUidAndToken("2001", "tok-2001");
     CEngine::enterModule("CModuleConnectServer");
     ASSERT_TRUE(until([] { return CRemoteCall::o()->isConnected(); }));
@@ -48,12 +54,16 @@ class CardCountsEndToEndTest : public ServerEndToEndTest {
     CEngine::enterModule("CModuleCardCountsCheck");
     ASSERT_TRUE(until([] { return check()->cardNums() > 0 && !entered("CModuleNetworkLoading"); }));
   }
+
+ private:
+  bool atRoleCreation_;
 };
 
 class OverCapacityEndToEndTest : public CardCountsEndToEndTest {
  protected:
   OverCapacityEndToEndTest()
-      : CardCountsEndToEndTest({"--scenario", TestServer::sourceDir() + "/testserver/scenarios/over-capacity.json"}) {}
+      : CardCountsEndToEndTest({"--scenario", TestServer::sourceDir() + "/testserver/scenarios/over-capacity.json"},
+                               true) {}
 };
 
 TEST_F(CardCountsEndToEndTest, TheSeededPlayerKeepsTheCapacityAndItsDecksResolveAgainstItsCards) {
@@ -121,6 +131,7 @@ TEST_F(OverCapacityEndToEndTest, TheCheckSendsThePlayerToTheLibraryOnceThenFollo
   settle();
   EXPECT_EQ(entries(kLibrary), 3u);
   EXPECT_EQ(requests("main.cardHandler.getAllCards").size(), 2u);
+  EXPECT_EQ(entries("CModuleMainSceneStarling"), 0u);
   EXPECT_TRUE(uncaught.empty());
 }
 
