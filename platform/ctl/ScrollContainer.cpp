@@ -29,6 +29,10 @@ ScrollContainer::~ScrollContainer() {
   scroller_.dropTouch();
 }
 
+std::shared_ptr<gpu::DisplayObject> ScrollContainer::addChild(std::shared_ptr<gpu::DisplayObject> child) {
+  return addChildAt(std::move(child), viewPort_->numChildren());
+}
+
 std::shared_ptr<gpu::DisplayObject> ScrollContainer::addChildAt(std::shared_ptr<gpu::DisplayObject> child,
                                                                 int index) {
   if (!child || child == viewPort_) return doAddChildAt(std::move(child), index);

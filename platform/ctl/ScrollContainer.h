@@ -42,7 +42,9 @@ class ScrollContainer : public FeathersControl, private ScrollerHost {
   const rt::ClassInfo& classInfo() const override { return cls(); }
   static const rt::ClassInfo& cls();
 
-  // Children other than the view port go into the view port.
+  // Children other than the view port go into the view port: addChild after its last child, addChildAt
+  // at an index among its children.
+  std::shared_ptr<gpu::DisplayObject> addChild(std::shared_ptr<gpu::DisplayObject> child) override;
   std::shared_ptr<gpu::DisplayObject> addChildAt(std::shared_ptr<gpu::DisplayObject> child, int index) override;
   const std::shared_ptr<gpu::Sprite>& viewPort() const { return viewPort_; }
 

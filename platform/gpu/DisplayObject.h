@@ -201,8 +201,9 @@ class DisplayObjectContainer : public DisplayObject {
   static const rt::ClassInfo& cls();
   ~DisplayObjectContainer() override;
 
-  // Goes through addChildAt(child, numChildren).
-  std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
+  // Goes through addChildAt(child, numChildren); a container that keeps its children elsewhere appends
+  // them there.
+  virtual std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
   // An index outside 0..numChildren raises a RangeError; a null child is answered unchanged.
   virtual std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
   // A child of another container is answered unchanged.

@@ -47,4 +47,24 @@ TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
   EXPECT_NE(out.find("进入模块 CModuleShop\n"), std::string::npos) << out;
 }
 
+// The first-purchase box as it stands over the home screen, the program closed beneath it: the box
+// tells its price and amount in white on its panel (sample art: the text field at 280, 220, 400 x 120),
+// and the exit leaves nothing behind for the leak check.
+TEST_F(EnergyRunTest, TheFirstPurchaseBoxTellsItsOfferAndTheExitOverItLeaksNothing) {
+  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:addEnergyBtn" +
+                      " --screenshot +1000:" + shot("box") + " --at +200:close"),
+            0)
+      << err << out;
+  EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+  auto box = fl::BitmapData::loadPng(shot("box"));
+  ASSERT_TRUE(box);
+  int white = 0;
+  for (int y = 220; y < 340; ++y)
+    for (int x = 280; x < 680; ++x) white += (box->getPixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+  // A line of some fifteen glyphs at 22 px: hundreds of white pixels; the empty field has none.
+  EXPECT_GT(white, 300) << white;
+}
+
 }  // namespace

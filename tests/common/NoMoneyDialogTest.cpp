@@ -180,7 +180,7 @@ TEST_F(NoMoneyDialogTest, BuyAsksTheEnergyPurchaseAndCloses) {
   EXPECT_EQ(CEnergyManager::recorder()->calls, std::vector<std::string>{"_request_recharge_energy"});
   EXPECT_EQ(journal, std::vector<std::string>{"onConfirm"});
   EXPECT_EQ(above(), 0);
-  EXPECT_TRUE(weak.expired());  // the strong button listeners went with the close
+  EXPECT_TRUE(weak.expired());  // nothing holds the closed box
 }
 
 // ---- GPU input under the display list's boxes and overlays

@@ -1,6 +1,6 @@
-// The scroll container (drags, elasticity, the return, scrollToPosition, its events, claimed touches),
-// clip rectangles, touch groups, the visible setter by name, one state-to-icon call per state change
-// and tweens that overwrite their target's.
+// The scroll container (children appended to its view port in order, drags, elasticity, the return,
+// scrollToPosition, its events, claimed touches), clip rectangles, touch groups, the visible setter by
+// name, one state-to-icon call per state change and tweens that overwrite their target's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +112,26 @@ TEST_F(ControlsScrollTest, TheRangeIsTheContentsWhereverTheViewStands) {
   EXPECT_NEAR(box->horizontalScrollPosition(), 350, 1e-9);
   stage->mouseUp(200, 50);
   frames(30);
+}
+
+TEST_F(ControlsScrollTest, AddChildAppendsToTheViewPortInOrder) {
+  // The fixture's content is the view port's first child; each addChild goes after the last one,
+  // also when called through a plain container.
+  auto content = box->viewPort()->getChildAt(0);
+  auto a = std::make_shared<gpu::Quad>(10, 10, 0x111111);
+  auto b = std::make_shared<gpu::Quad>(10, 10, 0x222222);
+  auto c = std::make_shared<gpu::Quad>(10, 10, 0x333333);
+  auto front = std::make_shared<gpu::Quad>(10, 10, 0x444444);
+  box->addChild(a);
+  box->addChild(b);
+  std::shared_ptr<gpu::DisplayObjectContainer> plain = box;
+  plain->addChild(c);
+  box->addChildAt(front, 0);
+  const std::vector<std::shared_ptr<gpu::DisplayObject>> expected{front, content, a, b, c};
+  EXPECT_EQ(box->viewPort()->children(), expected);
+  // The container itself holds only the view port.
+  ASSERT_EQ(box->numChildren(), 1);
+  EXPECT_EQ(box->getChildAt(0), box->viewPort());
 }
 
 TEST_F(ControlsScrollTest, AClaimedTouchTriggersNoButton) {

@@ -118,7 +118,8 @@ TEST_F(HomeViewTest, TheViewHoldsItsWidgetsWithNoArtBuiltBesideThem) {
   common->mergerSwfData(rt::JSON::parse(R"({"spr": {"spr_ms_topButtons": "broken"}})"));
   auto v = view();
   EXPECT_FALSE(loggedWith("spr_ms_topButtons")) << ::testing::PrintToString(messages());
-  // The background, the five widgets and the special-event button, and nothing else, side by side.
+  // The background, the five widgets and the special-event button, and nothing else, side by side in
+  // the order built: the background at the bottom.
   const std::vector<std::shared_ptr<gpu::DisplayObject>> widgets = {
       v->bgContainer(),     v->userInfo(),      v->remoteMsg(),      v->chatEntery(),
       v->topBtnContainer(), v->menuContainer(), v->specialEventBtn()};
@@ -128,6 +129,7 @@ TEST_F(HomeViewTest, TheViewHoldsItsWidgetsWithNoArtBuiltBesideThem) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(widgets[i]);
     EXPECT_EQ(widgets[i]->parent(), parent);
+    EXPECT_EQ(parent->getChildIndex(widgets[i].get()), int(i));
   }
   EXPECT_EQ(parent->numChildren(), 7);
   EXPECT_EQ(v->menuContainer()->x(), 854);

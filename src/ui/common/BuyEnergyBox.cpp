@@ -38,10 +38,11 @@ void BuyEnergyBox::_initView() {
 
 void BuyEnergyBox::showMessage() {
   VUXDialogBase::showMessage();
-  // Strong listeners on the buttons: the box is what they call, and it takes them off when it closes.
-  auto me = std::static_pointer_cast<BuyEnergyBox>(self());
-  _confirmListener = rt::EventListener::bind(me, &BuyEnergyBox::onComfirmButtonClicked);
-  _cancelListener = rt::EventListener::bind(me, &BuyEnergyBox::onCancelButtonClicked);
+  // The buttons are the box's own children: their listeners hold it weakly (the stage and the queue keep
+  // it while it shows), so a box still open when the program ends goes with the screen.
+  std::weak_ptr<BuyEnergyBox> me = std::static_pointer_cast<BuyEnergyBox>(self());
+  _confirmListener = rt::EventListener::bindWeak(me, &BuyEnergyBox::onComfirmButtonClicked);
+  _cancelListener = rt::EventListener::bindWeak(me, &BuyEnergyBox::onCancelButtonClicked);
   if (_confirmBtn) _confirmBtn->addEventListener(fl::MouseEvent::CLICK, _confirmListener);
   if (_cancelBtn) _cancelBtn->addEventListener(fl::MouseEvent::CLICK, _cancelListener);
 }
@@ -61,7 +62,6 @@ void BuyEnergyBox::closeDialog() {
   auto keep = self();
   if (_confirmBtn) _confirmBtn->removeEventListener(fl::MouseEvent::CLICK, _confirmListener);
   if (_cancelBtn) _cancelBtn->removeEventListener(fl::MouseEvent::CLICK, _cancelListener);
-  // The strong bindings hold the box: drop them once they are off the buttons.
   _confirmListener = nullptr;
   _cancelListener = nullptr;
   runCallback(std::exchange(_onConfirm, nullptr));
