@@ -36,7 +36,7 @@ class ComputedBattleRunTest : public ClientRunTest {
     fs::create_directories(dir / "storage");
     server = std::make_unique<TestServer>(std::vector<std::string>{
         "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/home.json", "--state",
-        (dir / "players.json").string(), "--battle-seed", "1"});
+        (dir / "world.db").string(), "--export", (dir / "players.json").string(), "--battle-seed", "1"});
     ASSERT_TRUE(server->running());
   }
   // Plays chapter 1's stage as described above, from the home (screenshot "home0") to the result

@@ -36,7 +36,7 @@ TEST_F(ScreensRunTest, TheFirstEnergyPurchaseBoxSaysItsPriceAndAmount) {
   ASSERT_TRUE(frame);
   std::string texts;
   for (const auto& t : frame->texts) texts += t.text + "|";
-  EXPECT_NE(texts.find("50钻石购买20点体力"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("50晶钻购买20点体力"), std::string::npos) << texts;
 }
 
 TEST_F(ScreensRunTest, TheUpgradeScreensExperienceTextReads) {
