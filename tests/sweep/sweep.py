@@ -128,7 +128,7 @@ def judge(screen, log, code, before, after):
     out["overlay"] = "the waiting overlay still up after %d ms" % (REQUEST_TIMEOUT_MS + 2000) \
         if overlay_at_second_look else None
     told = any(CONNECT_FAIL in t or any(w in t for w in FAILURE_WORDS) for t in after_fault)
-    out["told"] = None if told else "no failure text seen"
+    out["told"] = None if told or sweep_table.SCREENS[screen].get("silent") else "no failure text seen"
     success = [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
     out["success"] = "success text: %s" % success[0][:60] if success else None
     bad = [t for look in looks for _, t in look if BAD_WORDS.search(t)]
@@ -172,12 +172,13 @@ def run_one(build, out_dir, screen, kind):
         log = open(os.path.join(run_dir, "client.log"), "w")
         client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps),
                                   stdout=log, stderr=subprocess.STDOUT, cwd=run_dir)
+        # The record once the home stands (the way in gives a seeded player its missing entries).
+        home = os.path.join(run_dir, "home.png")
+        while client.poll() is None and not os.path.exists(home):
+            time.sleep(0.05)
+        if uid:
+            before = balances(http(port, "/__world?uid=%s" % uid))
         if not home_screen:
-            home = os.path.join(run_dir, "home.png")
-            while client.poll() is None and not os.path.exists(home):
-                time.sleep(0.05)
-            if uid:
-                before = balances(http(port, "/__world?uid=%s" % uid))
             http(port, "/__session/script", scripts)
         code = client.wait(timeout=180)
         log.close()

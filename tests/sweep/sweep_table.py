@@ -1,14 +1,16 @@
 """The requests of every screen the client enters from home, for the failure sweep (scripts/sweep.sh).
 
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
-home and is swept through the screen that opens it), "close": the step that leaves it, "rows": [(action,
-route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name).
+home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
+its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
 Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
 """
 
 SCREENS = {
-    "home": {"module": "CModuleMainSceneStarling", "close": None, "rows": [
+    # The home's requests are background checks (badges, dots, the boss's drama): their failures are
+    # silent, the home standing as it was.
+    "home": {"module": "CModuleMainSceneStarling", "close": None, "silent": True, "rows": [
         ("enter", "main.energyHandler.checkFirstBuy"),
         ("enter", "main.bossHandler.isBossAlive"),
         ("enter", "main.bossHandler.getDramaPlayed"),
