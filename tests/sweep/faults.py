@@ -9,7 +9,8 @@ FAULTS = {
     "noreply": {"noReply": True},
     "empty": {"reply": {}},
     "types": {"wrongTypes": True},
-    "drop": {"close": True},
+    # Once per route: the client reconnects by itself and asks again, as after a real drop.
+    "drop": {"close": True, "times": 1},
 }
 
 

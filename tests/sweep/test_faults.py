@@ -90,6 +90,15 @@ class FaultScriptsTest(unittest.TestCase):
                                                          "main.digHandler.speedup", "main.digHandler.acceptDig"])
         self.assertTrue(all(s["wrongTypes"] for s in scripts))
 
+    def test_the_session_drops_once_then_the_route_answers_again(self):
+        session = self.login("demo-returning")
+        self.post("/__session/script", [dict(faults.FAULTS["drop"], route=CHECKIN)])
+        session.sock.settimeout(2)
+        with self.assertRaises((OSError, ConnectionError)):
+            session.request(CHECKIN, {})
+        again = self.login("demo-returning")
+        self.assertIsInstance(again.request(CHECKIN, {}), dict)
+
 
 if __name__ == "__main__":
     unittest.main()
