@@ -46,6 +46,7 @@ BAD_WORDS = re.compile(r"\b(undefined|null|NaN)\b")
 BALANCES = ("coin", "diamond", "ticket", "level", "exp", "energy", "vip", "cardcap")
 TEXT_LINE = re.compile(r"\] run: text ([^:]*): (.*)$")
 WARN_LINE = re.compile(r"\[(warn|warning|error|fatal)\]", re.I)
+CLOSE_NAMES = ("closeBtn", "closeButton", "close_button", "close_btn")
 CHECKS = ("overlay", "told", "success", "words", "warning", "home", "state")
 
 
@@ -87,6 +88,9 @@ def steps_for(screen, shots):
               "screenshot +0:%s" % os.path.join(shots, "fault.png")]
     if entry["close"]:
         lines.append("at +100:%s" % entry["close"])
+        # Then the close buttons' other names, for a screen that shows another one on its way out (a
+        # name nothing has is logged and passed over).
+        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name != entry["close"]]
     lines += ["at +1500:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
     return "\n".join(lines) + "\n"
 

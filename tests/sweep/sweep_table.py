@@ -51,7 +51,7 @@ SCREENS = {
         ("challengeBtn", "main.storyHandler.challenge"),
         ("prelude", "main.storyHandler.challengeGuide"),
     ]},
-    "dig": {"module": "CModuleDig", "close": "tap:closeBtn", "rows": [
+    "dig": {"module": "CModuleDig", "close": "tap:closeButton", "rows": [
         ("enter", "main.digHandler.getDigInfo"),
         ("digBtn", "main.digHandler.doDig"),
         ("speedupBtn", "main.digHandler.speedup"),
