@@ -215,6 +215,31 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     started = time.time()
     results = {}
+
+    def write_table():
+        """The table of the runs finished so far (rewritten after each run, so an interrupted sweep
+        leaves what it found)."""
+        rows = ["| screen | " + " | ".join(kinds) + " |", "|---" * (len(kinds) + 1) + "|"]
+        for s in screens:
+            cells = []
+            for k in kinds:
+                if (s, k) not in results:
+                    cells.append("-")
+                    continue
+                failed = [c for c in CHECKS if results[(s, k)][0].get(c)]
+                cells.append("pass" if not failed else ", ".join(failed))
+            rows.append("| %s | %s |" % (s, " | ".join(cells)))
+        detail = []
+        for (s, k), (checks, run_dir) in sorted(results.items()):
+            for c in CHECKS:
+                if checks.get(c):
+                    detail.append("- %s / %s / %s: %s (%s)" % (s, k, c, checks[c], os.path.join(run_dir, "fault.png")))
+        report = "\n".join(rows) + "\n\n" + "\n".join(detail) + "\n\n%d runs, %.0f s wall\n" % (
+            len(results), time.time() - started)
+        with open(os.path.join(args.out, "table.md"), "w") as f:
+            f.write(report)
+        return report, detail
+
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(run_one, args.build, args.out, s, k) for s in screens for k in kinds]
         for fut in concurrent.futures.as_completed(futures):
@@ -223,23 +248,8 @@ def main():
             failed = {c: v for c, v in checks.items() if v}
             print("%-16s %-8s %s" % (screen, kind, "pass" if not failed else "; ".join(
                 "%s: %s" % (c, v) for c, v in failed.items())), flush=True)
-    rows = ["| screen | " + " | ".join(kinds) + " |", "|---" * (len(kinds) + 1) + "|"]
-    for s in screens:
-        cells = []
-        for k in kinds:
-            checks, run_dir = results[(s, k)]
-            failed = [c for c in CHECKS if checks.get(c)]
-            cells.append("pass" if not failed else ", ".join(failed))
-        rows.append("| %s | %s |" % (s, " | ".join(cells)))
-    detail = []
-    for (s, k), (checks, run_dir) in sorted(results.items()):
-        for c in CHECKS:
-            if checks.get(c):
-                detail.append("- %s / %s / %s: %s (%s)" % (s, k, c, checks[c], os.path.join(run_dir, "fault.png")))
-    wall = time.time() - started
-    report = "\n".join(rows) + "\n\n" + "\n".join(detail) + "\n\n%d runs, %.0f s wall\n" % (len(results), wall)
-    with open(os.path.join(args.out, "table.md"), "w") as f:
-        f.write(report)
+            write_table()
+    report, detail = write_table()
     print(report)
     return 0 if not detail else 1
 
