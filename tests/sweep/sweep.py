@@ -5,7 +5,8 @@ and a table screen x fault -> pass or what failed.
 A run: the seeded player "tour" logs in; once its home stands the fault's route scripts are set (for the
 home screen itself, before the login); the screen's module is entered; 2.5 s later and again after the
 request time-out plus 2 s the visible texts are logged and a screenshot taken; the screen's close step;
-then the home's fight button must open the hall. Checks, from the client's log and the server's record:
+then, after a tap on the home's sky (it closes a message box left open), the home's fight button must
+open the hall. Checks, from the client's log and the server's record:
   overlay   the waiting overlay (CModuleNetworkLoading) is gone by the second look
   told      some visible text after the fault tells of a failure (the standard connection-failure text,
             or one of failure words)
@@ -91,7 +92,8 @@ def steps_for(screen, shots):
         # Then the close buttons' other names, for a screen that shows another one on its way out (a
         # name nothing has is logged and passed over).
         lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name != entry["close"]]
-    lines += ["at +1500:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
+    # A tap on the home's sky first closes a message box still open (a tap anywhere closes one).
+    lines += ["at +1500:tap:600,20", "at +300:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
     return "\n".join(lines) + "\n"
 
 
