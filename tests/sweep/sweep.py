@@ -209,6 +209,7 @@ def main():
     parser.add_argument("screens", nargs="*")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    args.out = os.path.abspath(args.out)
     screens = args.screens or [s for s, e in sweep_table.SCREENS.items() if e["module"]]
     unknown = [s for s in screens if s not in sweep_table.SCREENS]
     if unknown:
