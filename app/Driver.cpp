@@ -8,6 +8,7 @@
 #include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "gpu/Starling.h"
+#include "gpu/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
@@ -149,6 +150,28 @@ void tap(const std::string& name) {
   CToolLog::o()->error("run: nothing named " + name + " to tap");
 }
 
+// Every visible text field of both trees, one log line each ("run: text NAME: TEXT"), for checks that
+// read what the screen shows.
+template <class Field, class Object, class Container, class Visible>
+void logTexts(const std::shared_ptr<Object>& o, const Visible& visible) {
+  if (!o->visible()) return;
+  if (auto field = std::dynamic_pointer_cast<Field>(o); field && !field->text().empty() && visible(o.get()))
+    CToolLog::o()->info("run: text " + o->name() + ": " + field->text());
+  if (auto c = std::dynamic_pointer_cast<Container>(o))
+    for (int i = 0; i < c->numChildren(); ++i) logTexts<Field, Object, Container>(c->getChildAt(i), visible);
+}
+
+void logVisibleTexts() {
+  const auto& stage = fl::Stage::main();
+  logTexts<fl::TextField, fl::DisplayObject, fl::DisplayObjectContainer>(
+      std::static_pointer_cast<fl::DisplayObject>(stage), [](const fl::DisplayObject* o) { return visibleOnStage(o); });
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    logTexts<gpu::TextField, gpu::DisplayObject, gpu::DisplayObjectContainer>(
+        gpuStage, [&](const gpu::DisplayObject* o) { return visibleOnStage(o, gpuStage.get()); });
+  }
+}
+
 }  // namespace
 
 std::optional<TimedStep> parseTimedStep(const std::string& text) {
@@ -184,7 +207,7 @@ bool isAction(const std::string& action) {
     size_t n = std::char_traits<char>::length(prefix);
     return action.rfind(prefix, 0) == 0 && action.size() > n;
   };
-  return action == "back" || action == "deactivate" || action == "activate" || action == "close" ||
+  return action == "back" || action == "deactivate" || action == "activate" || action == "close" || action == "texts" ||
          with("tap:") || with("enter:") || with("type:") || with("press:") || with("move:") ||
          with("release:");
 }
@@ -252,6 +275,8 @@ void perform(const std::string& action, const std::function<void()>& close) {
     application.activate();
   } else if (action == "close") {
     if (close) close();
+  } else if (action == "texts") {
+    logVisibleTexts();
   } else if (action.rfind("tap:", 0) == 0) {
     tap(action.substr(4));
   } else if (action.rfind("enter:", 0) == 0) {

@@ -10,7 +10,8 @@
 // "press:X,Y", "move:X,Y", "release:X,Y" (one finger event at that point; the release goes to what lies
 // under the finger), "enter:NAME" or "enter:NAME:JSON" (the module NAME entered, with the JSON
 // parameters; parameters that are no JSON enter nothing), "type:TEXT" (TEXT typed into the focused
-// field: the display list's, then the GPU toolkit's).
+// field: the display list's, then the GPU toolkit's), "texts" (a log line "run: text NAME: TEXT" for
+// every visible text field of both trees).
 //
 // Steps run one after another in the order given. A step's time is either MS, a whole number of
 // milliseconds of the run, "+MS", the first drawn frame at least MS milliseconds after the step before it

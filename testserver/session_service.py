@@ -42,6 +42,11 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                                kick      true: send a kick instead of answering (then close)
                                raw       hex bytes sent instead of the answer
                                times     answer this many requests, then step aside
+                               wrongTypes true: the reply ("reply", else the built-in route's) with
+                                         each top-level value of the wrong type (text for a number
+                                         or a flag, a number for a list or an object, null for a
+                                         text; "errcode", "code" and "status" kept), the player's
+                                         record as it was before the built-in route ran
   POST /__session/push       {"route", "body"}: a push to every open connection
   POST /__session/kick       a kick package to every open connection, each closed after it
   POST /__session/close      closes every open connection
@@ -96,6 +101,32 @@ DEFAULT_TOKENS = {"tok-1001": "1001"}
 
 # Routes the client asks on its way in whose answers only decide optional features: a fresh player
 # without the comment offer, decks or VIP status.
+KEPT_TYPES = ("errcode", "code", "status")
+
+
+def wrong_types(reply):
+    """A reply of the same keys with values of the wrong types (see the route script key wrongTypes)."""
+    if isinstance(reply, list):
+        return 7
+    if not isinstance(reply, dict):
+        return {}
+    out = {}
+    for key, value in reply.items():
+        if key.startswith("__"):
+            continue
+        if key in KEPT_TYPES:
+            out[key] = value
+        elif isinstance(value, bool) or isinstance(value, (int, float)):
+            out[key] = "x%s" % value
+        elif isinstance(value, (list, dict)):
+            out[key] = 7
+        elif isinstance(value, str):
+            out[key] = None
+        else:
+            out[key] = "null"
+    return out
+
+
 ROAD_REPLIES = {
     "main.breakFruitHandler.isEatable": {"valid": False, "hasCommented": False},
     "main.deckHandler.getAllDecks": {"alldecks": []},
@@ -527,6 +558,9 @@ class Connection:
         entry = {"conn": self.number, "type": "data", "kind": kinds.get(msg["type"], str(msg["type"])),
                  "id": msg["id"], "route": msg["route"], "code": msg["code"], "msg": msg["body"]}
         script = self.state.take_script(msg["route"])
+        if script is not None and script.get("wrongTypes") and msg["type"] == sc.REQUEST:
+            base = script["reply"] if "reply" in script else self.builtin_unchanged(msg["route"], msg["body"])
+            script["reply"] = wrong_types(base)
         if msg["type"] != sc.REQUEST:
             self.state.record(entry)
             if msg["type"] == sc.NOTIFY:
@@ -633,6 +667,19 @@ class Connection:
         if route in ROAD_REPLIES:
             return json.loads(json.dumps(ROAD_REPLIES[route]))
         return None
+
+    def builtin_unchanged(self, route, body):
+        """The built-in route's reply, the player's record left as it was (the sweep's malformed
+        replies: the client gets the reply's shape, the server keeps its state)."""
+        store = self.state.store
+        record = store.get_player(self.uid) if store is not None and self.uid is not None else None
+        kept = json.loads(json.dumps(record)) if record is not None else None
+        reply = self.builtin(route, body)
+        if record is not None:
+            record.clear()
+            record.update(kept)
+            store.save()
+        return reply
 
     def _with_account_push(self, reply, record, before):
         """A reply after which the player's balances differ carries the account push, unless its service

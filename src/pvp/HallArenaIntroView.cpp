@@ -21,6 +21,10 @@
 #include "rt/Json.h"
 
 namespace {
+
+// A count as the lobby shows it: a missing one (absent or null in the reply) is 0, never "undefined".
+std::string shownCount(const rt::Value& v) { return v.isNullish() ? std::string("0") : v.toString(); }
+
 void writeArenaText(const std::shared_ptr<fl::TextField>& field, const std::string& text) {
   if (field) CFontUtils::setEmbeddedFonts(field, rt::Value(text));
 }
@@ -171,18 +175,18 @@ void HallArenaIntroView::_refreshButonStateView() {
   }
   rt::Value px = info.isObject() ? info.get("px") : rt::Value();
   uint32_t n = state == 1 ? toUint(px) : pt;
-  writeArenaText(art.getChild<fl::TextField>("progressTF"), std::to_string(n) + " / " + px.toString());
+  writeArenaText(art.getChild<fl::TextField>("progressTF"), std::to_string(n) + " / " + shownCount(px));
 }
 
 void HallArenaIntroView::_refreshMyScore() {
   auto& art = *_movieClip;
   rt::Value score = _myScoreData.isObject() ? _myScoreData.get("score") : rt::Value();
   rt::Value monthwin = _myScoreData.isObject() ? _myScoreData.get("monthwin") : rt::Value();
-  writeArenaText(art.getChild<fl::TextField>("myScoreText"), score.toString());
+  writeArenaText(art.getChild<fl::TextField>("myScoreText"), shownCount(score));
   if (auto bar = art.getChild<fl::DisplayObjectContainer>("scoreRewardBar"))
     if (auto circle = bar->getChild<fl::DisplayObjectContainer>("barCircle"))
-      writeArenaText(circle->getChild<fl::TextField>("scoreText"), "胜利" + monthwin.toString() + "场");
-  writeArenaText(art.getChild<fl::TextField>("monthwinTF"), monthwin.toString());
+      writeArenaText(circle->getChild<fl::TextField>("scoreText"), "胜利" + shownCount(monthwin) + "场");
+  writeArenaText(art.getChild<fl::TextField>("monthwinTF"), shownCount(monthwin));
 }
 
 void HallArenaIntroView::_refreshTopPlayers() {

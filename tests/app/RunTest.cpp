@@ -199,6 +199,17 @@ TEST_F(RunTest, ATapReleasesAFrameAfterItsPressAndTheNextStepWaitsForIt) {
   EXPECT_EQ(released, pressed + 1);
 }
 
+TEST_F(RunTest, TheTextsStepLogsEveryVisibleTextField) {
+  // The back key's question on the login screen: its text fields are logged, each with its name.
+  ASSERT_EQ(run("--run-for 25000 --at on:CStateNotLogin:back --at +800:texts --at +100:close"), 0) << err << out;
+  const size_t at = out.find("run: texts");
+  ASSERT_NE(at, std::string::npos) << out;
+  const size_t line = out.find("run: text ", at + 10);
+  ASSERT_NE(line, std::string::npos) << out;
+  const std::string text = out.substr(line, out.find('\n', line) - line);
+  EXPECT_NE(text.find(": ", 10), std::string::npos) << text;
+}
+
 TEST_F(RunTest, MalformedTimedStepsAndScreensAreRefused) {
   for (const char* args : {"--at 5:jump", "--at 100:tap:", "--screenshot 5:", "--screen 960x640x2",
                            "--at on::back", "--at on:x", "--screenshot on:x:", "--at +:back",

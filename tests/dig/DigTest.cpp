@@ -97,7 +97,9 @@ TEST_F(DigTest, EntryByChapterAndItsRefusals) {
       {rt::Value::object({{"chapter", 3}}), R"({"digInfo":{"digid":"3_1","status":1,"remaintime":9000}})", true, {}, "3"},
       {rt::Value::object({{"chapter", 2}}), R"({"digInfo":{"digid":"9_9","status":0}})", true, {}, "2"},
       {rt::Value::object({{"chapter", 0}}), R"({"errcode":500,"errmsg":"挖掘未开放"})", false, {"挖掘未开放"}, ""},
-      {rt::Value::object({{"chapter", 1}}), R"({"errcode":203})", false, {}, ""},
+      // Without a text (the channel's own codes, a bare refusal) the player is still told.
+      {rt::Value::object({{"chapter", 1}}), R"({"errcode":203})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"({"errcode":500})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

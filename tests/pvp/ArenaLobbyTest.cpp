@@ -79,6 +79,9 @@ TEST_F(ArenaLobbyTest, TheRunStateChoosesTheButtonsAndTheCounter) {
       {R"({"state":2,"pt":1,"px":5})", "rewardBtn", "1 / 5", false},
       {R"({"state":5,"px":5})", "abortBtn", "0 / 5", false},
       {R"({"state":0,"px":5})", "enterBtn", "0 / 5", false},
+      // A reply without the run's size, or with it null: nothing reads "undefined" or "null".
+      {R"({"state":0})", "enterBtn", "0 / 0", false},
+      {R"({"state":0,"px":null})", "enterBtn", "0 / 0", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.info);
@@ -123,6 +126,19 @@ TEST_F(ArenaLobbyTest, RunMarksBestRunScoreAndTopPlayers) {
             "胜利7场");
   EXPECT_EQ(view()->content()->getChild<fl::MovieClip>("item1")->getChild<fl::TextField>("rankNameText")->text(), "王者");
   click(part("item2"));  // no row
+  CEngine::exitModule("CModuleHallArena");
+  // A score record without its numbers shows them as 0.
+  for (const char* score : {"{}", R"({"score":null,"monthwin":null})"}) {
+    SCOPED_TRACE(score);
+    open(lobbyReply(R"({"state":0})", score));
+    EXPECT_EQ(field("myScoreText"), "0");
+    EXPECT_EQ(field("monthwinTF"), "0");
+    EXPECT_EQ(view()->content()->getChild<fl::MovieClip>("scoreRewardBar")->getChild<fl::MovieClip>("barCircle")
+                  ->getChild<fl::TextField>("scoreText")->text(),
+              "胜利0场");
+    CEngine::exitModule("CModuleHallArena");
+  }
+  open(lobbyReply(R"({"state":0})"));
   click(part("item1"));
   ASSERT_EQ(entries("CModuleUserInfo").size(), 1u);
   CEngine::exitModule("CModuleHallArena");

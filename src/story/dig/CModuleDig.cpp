@@ -8,6 +8,7 @@
 #include "extensions/UmengameManager.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
+#include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -46,8 +47,11 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
     }
     if (reply.isObject() && reply.get("errcode").truthy()) {
       CToolLog::o()->warn("CModuleDig: the dig record was refused: " + rt::JSON::stringify(reply));
+      // The player is told either way: the server's text, else the standard connection-failure text
+      // (the channel's own 201 to 203 carry none).
       rt::Value errmsg = reply.get("errmsg");
-      if (errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+      MessageBox::popWithData(rt::Value(errmsg.truthy() ? errmsg.toString()
+                                                        : CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")));
       CEngine::exitModule("CModuleNetworkLoading");
       CEngine::exitModule("CModuleDig");
       return;

@@ -1,0 +1,261 @@
+"""The failure sweep: the client run headless against the local server once per (screen, fault), the
+fault injected on every request route of the screen (sweep_table.py, faults.py), several runs at a time,
+and a table screen x fault -> pass or what failed.
+
+A run: the seeded player "tour" logs in; once its home stands the fault's route scripts are set (for the
+home screen itself, before the login); the screen's module is entered; 2.5 s later and again after the
+request time-out plus 2 s the visible texts are logged and a screenshot taken; the screen's close step;
+then, after a tap on the home's sky (it closes a message box left open), the home's fight button must
+open the hall. Checks, from the client's log and the server's record:
+  overlay   the waiting overlay (CModuleNetworkLoading) is gone by the second look
+  told      some visible text after the fault tells of a failure (the standard connection-failure text,
+            or one of failure words)
+  success   no visible text of success after the failed request
+  words     no "undefined", "null" or "NaN" in a visible text
+  warning   a log line at warning level or above names one of the screen's routes
+  home      every step ran (the close step left the screen, the home's fight button opened the hall)
+  state     the player's balances and card count on the server are what they were before the fault
+            (fault "types" included: its route scripts keep the record, see session_service.py)
+
+Usage: sweep.py [--build DIR] [--jobs N] [--faults a,b] [--out DIR] [SCREEN...]
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+
+import faults  # noqa: E402
+import sweep_table  # noqa: E402
+
+REQUEST_TIMEOUT_MS = 15000  # the request channel's own time-out (errcode 203)
+DEVICE = "tour"
+FAILURE_WORDS = ("失败", "断开", "稍后", "错误", "重试", "异常", "小差")
+CONNECT_FAIL = "连接服务器失败，请检查网络后重试。"
+SUCCESS_WORDS = ("成功",)
+BAD_WORDS = re.compile(r"\b(undefined|null|NaN)\b")
+BALANCES = ("coin", "diamond", "ticket", "level", "exp", "energy", "vip", "cardcap")
+TEXT_LINE = re.compile(r"\] run: text ([^:]*): (.*)$")
+WARN_LINE = re.compile(r"\[(warn|warning|error|fatal)\]", re.I)
+CLOSE_NAMES = ("closeBtn", "closeButton", "close_button", "close_btn")
+CHECKS = ("overlay", "told", "success", "words", "warning", "home", "state")
+
+
+def http(port, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    with urllib.request.urlopen(urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), data=data),
+                                timeout=20) as r:
+        raw = r.read()
+        return json.loads(raw) if raw else {}
+
+
+def player_uid(port):
+    """The uid of the seeded player DEVICE logs in as (its login made once here)."""
+    body = ("macaddr=%s&ifa=&version=1.0.0" % DEVICE).encode()
+    with urllib.request.urlopen(urllib.request.Request("http://127.0.0.1:%d/auth/getTokenByMobile" % port,
+                                                       data=body), timeout=20) as r:
+        return str(json.loads(r.read())["uid"])
+
+
+def balances(record):
+    """What the player holds, as the state check compares it."""
+    rec = record.get("player", record) if isinstance(record, dict) else {}
+    out = {k: rec.get(k) for k in BALANCES}
+    out["cards"] = len(rec.get("cards") or [])
+    shop = rec.get("shop") if isinstance(rec.get("shop"), dict) else {}
+    out["shopEnergy"] = shop.get("energy")
+    return out
+
+
+def steps_for(screen, shots):
+    entry = sweep_table.SCREENS[screen]
+    lines = ["at on:loginInByMobileButton:tap:loginInByMobileButton",
+             "screenshot on:MainSceneStarling:%s" % os.path.join(shots, "home.png"),
+             "at +100:move:0,0"]
+    if entry["module"] != "CModuleMainSceneStarling":
+        lines.append("at +4000:enter:%s" % entry["module"])
+    lines += ["at +2500:texts",
+              "at +%d:texts" % (REQUEST_TIMEOUT_MS + 2000 - 2500 + 2500),
+              "screenshot +0:%s" % os.path.join(shots, "fault.png")]
+    if entry["close"]:
+        lines.append("at +100:%s" % entry["close"])
+        # Then the close buttons' other names, for a screen that shows another one on its way out (a
+        # name nothing has is logged and passed over).
+        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name != entry["close"]]
+    # A tap on the home's sky first closes a message box still open (a tap anywhere closes one).
+    lines += ["at +1500:tap:600,20", "at +300:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
+    return "\n".join(lines) + "\n"
+
+
+def client_command(build, port, storage, steps):
+    return [os.path.join(build, "kestrove"), "--headless", "--bundle", os.path.join(build, "bundle"),
+            "--storage", storage, "--run-for", "120000",
+            "--set", "server.updateHost=127.0.0.1", "--set", "server.updatePort=%d" % port,
+            "--set", "server.gateHost=127.0.0.1", "--set", "server.gatePort=%d" % port,
+            "--set", "server.authHost=127.0.0.1", "--set", "server.authPort=%d" % port,
+            "--set", "server.errorLogHost=127.0.0.1", "--set", "server.errorLogPort=%d" % port,
+            "--set", "server.webServiceBase=http://127.0.0.1:%d/" % port,
+            "--set", "server.resourceBase=http://127.0.0.1:%d/res/" % port,
+            "--set", "deviceId=%s" % DEVICE, "--set", "clock.start=10:00", "--steps", steps]
+
+
+def judge(screen, log, code, before, after):
+    """The checks of one run: {check: None (held) or what failed}."""
+    lines = log.splitlines()
+    looks, current = [], None
+    overlay_open = False
+    overlay_at_second_look = None
+    for line in lines:
+        if "进入模块 CModuleNetworkLoading" in line:
+            overlay_open = True
+        elif "退出模块 CModuleNetworkLoading" in line:
+            overlay_open = False
+        if line.endswith("] run: texts"):
+            current = []
+            looks.append(current)
+            if len(looks) == 2:
+                overlay_at_second_look = overlay_open
+            continue
+        m = TEXT_LINE.search(line)
+        if m and current is not None:
+            current.append((m.group(1), m.group(2)))
+    after_fault = [t for look in looks[:2] for _, t in look]
+    out = {}
+    out["overlay"] = "the waiting overlay still up after %d ms" % (REQUEST_TIMEOUT_MS + 2000) \
+        if overlay_at_second_look else None
+    told = any(CONNECT_FAIL in t or any(w in t for w in FAILURE_WORDS) for t in after_fault)
+    out["told"] = None if told or sweep_table.SCREENS[screen].get("silent") else "no failure text seen"
+    success = [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
+    out["success"] = "success text: %s" % success[0][:60] if success else None
+    bad = [t for look in looks for _, t in look if BAD_WORDS.search(t)]
+    out["words"] = "visible: %s" % bad[0][:60] if bad else None
+    routes = sweep_table.screen_routes(screen)
+    warned = any(WARN_LINE.search(line) and any(r in line for r in routes) for line in lines)
+    out["warning"] = None if warned else "no warning naming a route"
+    if code == 0 and len(looks) >= 3:
+        out["home"] = None
+    else:
+        waited = [line for line in lines if "wait" in line and "run" in line and ("[error" in line.lower())]
+        out["home"] = "exit %s%s" % (code, (": " + waited[-1].split("] ", 1)[-1][:80]) if waited else "")
+    if before is None or after is None:
+        out["state"] = "record unread"
+    else:
+        diff = {k: (before[k], after.get(k)) for k in before if before[k] != after.get(k)}
+        out["state"] = "changed %s" % json.dumps(diff) if diff else None
+    return out
+
+
+def run_one(build, out_dir, screen, kind):
+    run_dir = os.path.join(out_dir, "%s-%s" % (screen, kind))
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(os.path.join(run_dir, "storage"))
+    server = subprocess.Popen([sys.executable, os.path.join(TOP, "testserver", "kestrove_server.py"), "--port", "0",
+                               "--no-https", "--scenario", os.path.join(TOP, "testserver", "scenarios", "home.json"),
+                               "--state", os.path.join(run_dir, "world.db")],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=open(os.path.join(run_dir, "server.err"), "w"), text=True)
+    try:
+        port = json.loads(server.stdout.readline())["http"]
+        uid = player_uid(port)
+        steps = os.path.join(run_dir, "steps")
+        with open(steps, "w") as f:
+            f.write(steps_for(screen, run_dir))
+        scripts = faults.fault_scripts(screen, kind)
+        home_screen = sweep_table.SCREENS[screen]["module"] == "CModuleMainSceneStarling"
+        before = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
+        if home_screen:
+            http(port, "/__session/script", scripts)
+        log = open(os.path.join(run_dir, "client.log"), "w")
+        client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps),
+                                  stdout=log, stderr=subprocess.STDOUT, cwd=run_dir)
+        # The record once the home stands (the way in gives a seeded player its missing entries).
+        home = os.path.join(run_dir, "home.png")
+        while client.poll() is None and not os.path.exists(home):
+            time.sleep(0.05)
+        if uid:
+            before = balances(http(port, "/__world?uid=%s" % uid))
+        if not home_screen:
+            http(port, "/__session/script", scripts)
+        code = client.wait(timeout=180)
+        log.close()
+        after = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
+        with open(os.path.join(run_dir, "client.log"), errors="replace") as f:
+            text = f.read()
+        return screen, kind, judge(screen, text, code, before, after), run_dir
+    finally:
+        server.stdin.close()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(TOP, "build", "release"))
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--faults", default=",".join(faults.FAULTS))
+    parser.add_argument("--out", default=os.path.join(TOP, "build", "sweep"))
+    parser.add_argument("screens", nargs="*")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    args.out = os.path.abspath(args.out)
+    screens = args.screens or [s for s, e in sweep_table.SCREENS.items() if e["module"]]
+    unknown = [s for s in screens if s not in sweep_table.SCREENS]
+    if unknown:
+        parser.error("no such screen: %s" % ", ".join(unknown))
+    kinds = args.faults.split(",")
+    os.makedirs(args.out, exist_ok=True)
+    started = time.time()
+    results = {}
+
+    def write_table():
+        """The table of the runs finished so far (rewritten after each run, so an interrupted sweep
+        leaves what it found)."""
+        rows = ["| screen | " + " | ".join(kinds) + " |", "|---" * (len(kinds) + 1) + "|"]
+        for s in screens:
+            cells = []
+            for k in kinds:
+                if (s, k) not in results:
+                    cells.append("-")
+                    continue
+                failed = [c for c in CHECKS if results[(s, k)][0].get(c)]
+                cells.append("pass" if not failed else ", ".join(failed))
+            rows.append("| %s | %s |" % (s, " | ".join(cells)))
+        detail = []
+        for (s, k), (checks, run_dir) in sorted(results.items()):
+            for c in CHECKS:
+                if checks.get(c):
+                    detail.append("- %s / %s / %s: %s (%s)" % (s, k, c, checks[c], os.path.join(run_dir, "fault.png")))
+        report = "\n".join(rows) + "\n\n" + "\n".join(detail) + "\n\n%d runs, %.0f s wall\n" % (
+            len(results), time.time() - started)
+        with open(os.path.join(args.out, "table.md"), "w") as f:
+            f.write(report)
+        return report, detail
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        futures = [pool.submit(run_one, args.build, args.out, s, k) for s in screens for k in kinds]
+        for fut in concurrent.futures.as_completed(futures):
+            screen, kind, checks, run_dir = fut.result()
+            results[(screen, kind)] = (checks, run_dir)
+            failed = {c: v for c, v in checks.items() if v}
+            print("%-16s %-8s %s" % (screen, kind, "pass" if not failed else "; ".join(
+                "%s: %s" % (c, v) for c, v in failed.items())), flush=True)
+            write_table()
+    report, detail = write_table()
+    print(report)
+    return 0 if not detail else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,308 @@
+"""The requests of every screen the client enters from home, for the failure sweep (scripts/sweep.sh).
+
+SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
+home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
+its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name).
+OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
+Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
+"""
+
+SCREENS = {
+    # The home's requests are background checks (badges, dots, the boss's drama): their failures are
+    # silent, the home standing as it was.
+    "home": {"module": "CModuleMainSceneStarling", "close": None, "silent": True, "rows": [
+        ("enter", "main.energyHandler.checkFirstBuy"),
+        ("enter", "main.bossHandler.isBossAlive"),
+        ("enter", "main.bossHandler.getDramaPlayed"),
+        ("bossDrama", "main.bossHandler.setDramaPlayed"),
+        ("enter", "main.friendHandler.checkHaveUnhandleRequest"),
+        ("enter", "main.specialEventHandler.getEventList"),
+        ("enter", "main.shopHandler.isFirstCharge"),
+        ("enter", "main.userAccountHandler.isNewPlayer"),
+        ("enter", "main.guideHandler.hasMenuNewEvent"),
+        ("enter", "main.activeTaskHandler.checkAward"),
+        ("enter", "main.mailHandler.checkAward"),
+        ("enter", "main.mailHandler.checkMail"),
+        ("enter", "main.chatHandler.queryOldMsg"),
+    ]},
+    "profile": {"module": "CModulePlayerInfo", "close": "tap:close_button", "rows": [
+        ("enter", "main.userAccountHandler.getUserInfo"),
+        ("enter", "main.userAccountHandler.getUserTitles"),
+        ("titleBtn", "main.userAccountHandler.updateUserTitle"),
+        ("editHeadBtn", "main.handbookHandler.getUserHandbook"),
+        ("headPic", "main.userAccountHandler.updateUserHeadPic"),
+        ("editNameBtn", "main.userAccountHandler.updateUserNickname"),
+        ("editSigBtn", "main.userAccountHandler.updateAccountEx"),
+    ]},
+    "menu": {"module": "CModuleMenu", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.bindHandler.getBindInfo"),
+        ("qqBtn", "main.bindHandler.bindQQ"),
+        ("weiboBtn", "main.bindHandler.bindWeibo"),
+    ]},
+    "share": {"module": None, "close": "tap:closeBtn", "rows": [
+        ("enter", "main.shareHandler.checkWeiboExpiration"),
+        ("weiboBtn", "main.shareHandler.updateWeiboToken"),
+        ("shareBtn", "main.shareHandler.queryWeiboWXReward"),
+        ("commentBtn", "main.shareHandler.queryCommentReward"),
+    ]},
+    "worldmap": {"module": "CModuleWorldMap", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.storyHandler.getProgress"),
+        ("level", "main.storyHandler.firstLoadOver"),
+        ("challengeBtn", "main.storyHandler.challenge"),
+        ("prelude", "main.storyHandler.challengeGuide"),
+    ]},
+    "dig": {"module": "CModuleDig", "close": "tap:closeButton", "rows": [
+        ("enter", "main.digHandler.getDigInfo"),
+        ("digBtn", "main.digHandler.doDig"),
+        ("speedupBtn", "main.digHandler.speedup"),
+        ("acceptBtn", "main.digHandler.acceptDig"),
+    ]},
+    "tower": {"module": "CModuleTower", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.towerHandler.getTowerProgress"),
+        ("enter", "main.towerHandler.checkReset2"),
+        ("resetBtn", "main.towerHandler.towerResetCost"),
+        ("resetConfirm", "main.towerHandler.resetOneTowerByDaimand"),
+        ("challengeBtn", "main.towerHandler.challengeLevel"),
+    ]},
+    "tower-award": {"module": "CModuleGetCard", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.towerHandler.getAwardGetted"),
+        ("getBtn", "main.towerHandler.getAward2"),
+        ("cardBtn", "main.towerHandler.completeTowerCardAward"),
+    ]},
+    "boss": {"module": "CModuleBoss", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.bossHandler.getBossProgress"),
+        ("enter", "main.bossHandler.getMyRank"),
+        ("fightBtn", "main.bossHandler.bossFight"),
+        ("cdBtn", "main.bossHandler.bossCDResetRequest"),
+        ("cdConfirm", "main.bossHandler.bossCDReset"),
+    ]},
+    "hall-free": {"module": "CModuleHallFree", "close": "tap:backBtn", "rows": [
+        ("enter", "main.battleHandler.getFreeBattleTimes"),
+        ("startBtn", "hall.hallHandler.joinFreeBattle"),
+        ("cancelBtn", "hall.hallHandler.leaveFreeBattle"),
+    ]},
+    "hall-ladder": {"module": "CModuleHallLadder", "close": "tap:backBtn", "rows": [
+        ("enter", "main.ladderHandler.getMyScore"),
+        ("enter", "main.ladderHandler.getTopPlayers"),
+        ("enter", "main.ladderHandler.getDenyGroup"),
+        ("enter", "main.ladderHandler.getUserScoreReward"),
+        ("rewardBtn", "main.ladderHandler.acceptUserScoreReward"),
+        ("seasonBtn", "main.ladderHandler.getSeasonRewards"),
+        ("startBtn", "hall.hallHandler.joinLadderBattle"),
+        ("cancelBtn", "hall.hallHandler.leaveLadderBattle"),
+    ]},
+    "ladder-rank": {"module": "CModuleHallLadderRank", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.ladderHandler.getMyNeighbours"),
+    ]},
+    "hall-arena": {"module": "CModuleHallArena", "close": "tap:backBtn", "rows": [
+        ("enter", "main.arenaHandler.queryUserState"),
+        ("mortalBtn", "main.arenaHandler.buyMortal"),
+        ("eliteBtn", "main.arenaHandler.buyElite"),
+        ("abortBtn", "main.arenaHandler.abort"),
+        ("rewardBtn", "main.arenaHandler.acceptUserScoreReward"),
+        ("seasonBtn", "main.arenaHandler.getSeasonRewards"),
+        ("startBtn", "hall.hallHandler.joinArenaBattle"),
+        ("cancelBtn", "hall.hallHandler.leaveArenaBattle"),
+    ]},
+    "arena-draw": {"module": "CModuleArenaDraw", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.arenaHandler.queryCardList"),
+        ("enter", "main.arenaHandler.queryCardListElite"),
+        ("card", "main.arenaHandler.draw"),
+    ]},
+    "arena-deck": {"module": "CModuleArenaCardEdit", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.arenaHandler.queryUserStateEx"),
+        ("enter", "main.arenaHandler.getUserArenaDeck"),
+        ("redrawBtn", "main.arenaHandler.redraw"),
+        ("saveBtn", "main.arenaHandler.setUserArenaDeck"),
+    ]},
+    "arena-reward": {"module": "CModuleArenaReward", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.arenaHandler.queryReward"),
+    ]},
+    "friends": {"module": "CModuleFriend", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.friendHandler.getFriends2"),
+        ("enter", "main.heroCardHandler.getHeroCard"),
+        ("recommendTab", "main.friendHandler.getRecommendFriend"),
+        ("requestTab", "main.friendHandler.getRequestList"),
+        ("searchBtn", "main.friendHandler.getStrongerListByKeyWord"),
+        ("rankTab", "main.friendHandler.requestRankAndScore"),
+        ("addBtn", "main.friendHandler.requestBeFriend"),
+        ("agreeBtn", "main.friendHandler.agreeAddFriend"),
+        ("refuseBtn", "main.friendHandler.refuseAddFriend"),
+        ("deleteBtn", "main.friendHandler.deleteFriend"),
+        ("fightBtn", "main.friendHandler.requestFight"),
+        ("fightCancel", "main.friendHandler.cancelaRequestFight"),
+        ("fightAgree", "main.friendHandler.agreeReuqestFight"),
+        ("fightRefuse", "main.friendHandler.refuseaRequestFight"),
+        ("hongbaoBtn", "main.hongbaoHandler.sendHongbao"),
+    ]},
+    "user-info": {"module": "CModuleUserInfo", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.userAccountHandler.getUserInfo"),
+        ("enter", "main.friendHandler.checkIsFriend"),
+    ]},
+    "mail": {"module": "CModuleMail", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.mailHandler.getAllMail"),
+        ("awardBtn", "main.mailHandler.getAwards"),
+        ("deleteBtn", "main.mailHandler.deleteMails"),
+        ("writeBtn", "main.mailHandler.writeMail"),
+        ("feedbackBtn", "main.mailHandler.feedback"),
+    ]},
+    "chat": {"module": "CModuleChat", "close": "tap:closeBtn", "rows": [
+        ("sendBtn", "main.chatHandler.sendMsg"),
+    ]},
+    "tasks": {"module": "CModuleTask", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.dailyHandler.requireTasks"),
+        ("enter", "main.dailyHandler.getTasks"),
+        ("enter", "main.dailyHandler.publishFirstTask"),
+        ("enter", "main.dailyHandler.publishQISHITask"),
+        ("resetBtn", "main.dailyHandler.resetTask"),
+    ]},
+    "activity-tasks": {"module": "CModuleActiveTask", "close": "tap:940,20", "rows": [
+        ("enter", "main.activeTaskHandler.initTasks"),
+        ("enter", "main.activeTaskHandler.getTasks"),
+        ("boxBtn", "main.activeTaskHandler.getAward"),
+        ("energyBtn", "main.activeTaskHandler.getFreeEnergy"),
+    ]},
+    "board": {"module": "CModuleBoard", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.mediaHandler.getSystemAnnounceInfo"),
+        ("activityTab", "main.mediaHandler.getActivityMediaInfo"),
+        ("notice", "main.mediaHandler.updateUserSysAnnounceInfo"),
+        ("checkinTab", "main.checkinHandler.getUserCheckinState"),
+        ("missionTab", "main.battleHandler.getMissionBattleTimes"),
+        ("missionTab", "main.xdataHandler.getUserInviteTimes"),
+    ]},
+    "checkin": {"module": "CModuleCheckin", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.checkinHandler.getUserCheckinState"),
+        ("enter", "main.mediaHandler.hasUserNewActivity"),
+        ("checkinBtn", "main.checkinHandler.checkin"),
+    ]},
+    "achievements": {"module": "CModuleAchViewerStarling", "close": "tap:closeButton", "rows": [
+        ("enter", "main.userAchievementHandler.getUserAchievementInfo2"),
+        ("enter", "main.userAchievementHandler.getUserAchProgressInfo"),
+        ("rewardBtn", "main.userAchievementHandler.getAchReward"),
+    ]},
+    "events": {"module": "CModuleSpecialEvent", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.specialEventHandler.getEventList"),
+        ("event", "main.specialEventHandler.getEvtFightInfo"),
+        ("fightBtn", "main.specialEventHandler.fight"),
+        ("helpBtn", "main.specialEventHandler.helpFight"),
+        ("cdBtn", "main.specialEventHandler.killCoolDown"),
+        ("dramaBtn", "main.specialEventHandler.playDrama"),
+        ("afterFight", "main.specialEventHandler.trigerEvent"),
+    ]},
+    "event-cards": {"module": "CModuleEventCardSelect", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+    ]},
+    "shop": {"module": "CModuleShop", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.shopHandler.getCardPackages"),
+        ("rechargeTab", "main.shopHandler.getRechargePackage"),
+        ("vipTab", "main.shopHandler.getVipPackage"),
+        ("buyBtn", "main.shopHandler.openCardPackage"),
+        ("giftTab", "main.dhmHandler.getSBM"),
+        ("codeBtn", "main.dhmHandler.useDHM"),
+    ]},
+    "energy": {"module": "CModuleEnergy", "close": "tap:closeBtn", "rows": [
+        ("buyBtn", "main.energyHandler.rechargeEnergy3"),
+    ]},
+    "vip": {"module": "CModuleVip", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.vipHandler.queryUserVipInfo"),
+        ("cardA", "main.vipHandler.getVipCardA"),
+        ("cardB", "main.vipHandler.getVipCardB"),
+        ("cardS", "main.vipHandler.getVipCardS"),
+        ("hamburg", "main.vipHandler.getVipCardHamburg"),
+        ("diamond", "main.vipHandler.getVipDiamond"),
+        ("energy", "main.vipHandler.getVipEnergy"),
+    ]},
+    "decks": {"module": "CModuleCardGroup", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+        ("defaultBtn", "main.deckHandler.setDefaultDeck"),
+    ]},
+    "deck-edit": {"module": "CModuleCardEdit", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+        ("enter", "main.deckHandler.getAllDecks"),
+        ("saveBtn", "main.deckHandler.setDeck"),
+    ]},
+    "card-library": {"module": "CModuleCardLib", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+        ("enter", "main.deckHandler.getAllDecks"),
+        ("sellBtn", "main.cardHandler.sellUserCards"),
+        ("capacityBtn", "main.cardHandler.enhanceCardCapacity"),
+    ]},
+    "handbook": {"module": "CModuleHandbook", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.handbookHandler.getUserHandbook"),
+    ]},
+    "workshop": {"module": "CModuleCardUpgraderStarling", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+        ("upgradeBtn", "main.cardHandler.tryUpgradeCard"),
+        ("awakenBtn", "main.cardHandler.tryAwakenCard"),
+    ]},
+    "fragments": {"module": "CModuleFragment", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getUserFragmentAndCombineInfo"),
+        ("combineBtn", "main.cardHandler.combineFragment"),
+        ("refreshBtn", "main.cardHandler.refreshCombineInfo"),
+    ]},
+    "decompose": {"module": "CModuleDecomposeStarling", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.cardHandler.getAllCards"),
+        ("enter", "main.cardHandler.getUserFragmentInfo"),
+        ("decomposeBtn", "main.cardHandler.decompose"),
+    ]},
+    "hero": {"module": "CModuleHeroCardEdit", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.heroCardHandler.getHeroCard"),
+        ("enter", "main.heroCardHandler.getCostExp"),
+        ("enter", "main.vipHandler.getUserFreeResetHeroLeftTimes"),
+        ("resetBtn", "main.heroCardHandler.resetHeroCard"),
+        ("resetVipBtn", "main.heroCardHandler.resetHeroCardVIP"),
+        ("starCutBtn", "main.heroCardHandler.subHeroCardMaxStar"),
+        ("groupBtn", "main.heroCardHandler.updateHeroCardGroupId"),
+        ("skillBtn", "main.heroCardHandler.updateHeroCardSkillData"),
+        ("leadershipBtn", "main.heroCardHandler.upgradeHeroCardLeaderShip"),
+        ("powerBtn", "main.heroCardHandler.upgradeHeroCardPower"),
+        ("skillTreeNode", "main.heroCardHandler.upgradeHeroCardSkillTree"),
+        ("photoBtn", "main.heroCardHandler.updateHeroCardPhoto"),
+    ]},
+    "hero-upgrade": {"module": "CModuleHeroCardUpgrade", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.heroCardHandler.getHeroCard"),
+        ("enter", "main.heroCardHandler.getCostExp"),
+        ("enter", "main.userAchievementHandler.getUserAchievementInfo2"),
+    ]},
+}
+
+_ROAD = "the start-up road (login, connector entry, role, game init) has its own tests (tests/startup, RoadTest)"
+_BATTLE = "sent inside a running battle; the battle's failure paths are played by battle logs (tests/battle)"
+OUT_OF_SCOPE = {
+    "connector.entryHandler.enter": _ROAD,
+    "main.roleInitHandler.getInitState": _ROAD,
+    "main.roleInitHandler.complete": _ROAD,
+    "main.userAccountHandler.getRandomName": _ROAD,
+    "main.userAccountHandler.getMyAccountAndEx": _ROAD,
+    "main.deviceHandler.updateDeviceInfo": _ROAD,
+    "main.deviceHandler.mapGetui": _ROAD,
+    "main.breakFruitHandler.isEatable": _ROAD,
+    "main.vipHandler.isUserVip": _ROAD,
+    "main.guideHandler.getGuideInfo": _ROAD,
+    "main.guideHandler.hasBoardNewEvent": _ROAD,
+    "main.shopHandler.getMainMenuTip": _ROAD,
+    "main.storyHandler.getDailyAward": _ROAD,
+    "main.guideHandler.overGuide": "sent by the tutorials' steps, with no screen of its own (tests/data GuideService)",
+    "main.guideHandler.getHeroList": "the starter hero choice of the tutorial only (tests/battle tutorial)",
+    "main.guideHandler.chooseHero": "the starter hero choice of the tutorial only (tests/battle tutorial)",
+    "main.cardHandler.updateCardStatsticInfo": "a background upload with no screen and no answer read",
+    "main.battleHandler.createSingleDuel": _BATTLE,
+    "main.towerHandler.hasAward": "the battle recovery check after a tower battle (tests/battle)",
+    "battle.battleHandler.autoBattle": _BATTLE,
+    "battle.battleHandler.chooseCardFight": _BATTLE,
+    "battle.battleHandler.escapeDuel": _BATTLE,
+    "battle.battleHandler.getDuel": _BATTLE,
+    "battle.battleHandler.readyDuel": _BATTLE,
+    "battle.battleHandler.readyRound": _BATTLE,
+    "battle.battleHandler.reloadDuel": _BATTLE,
+    "battle.battleHandler.sendChat": _BATTLE,
+}
+
+
+def screen_routes(screen):
+    """The routes of a screen's rows, each once, in the table's order."""
+    seen = []
+    for _, route in SCREENS[screen]["rows"]:
+        if route not in seen:
+            seen.append(route)
+    return seen
