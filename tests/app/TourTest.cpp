@@ -75,9 +75,9 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 290, 0xF6AB09},
       {"profile-nickname", "", 0xD070F0, 280, 150, 0xA05030},
       {"hall", "CModuleHall", 0x1A2A40},
-      // The free lobby's start button; the ladder's and the arena's first ranking row and bronze box.
+      // The free lobby's start button; the ladder's first ranking row's head picture; the arena's bronze box.
       {"hall-free", "CModuleHallFree", 0x1A2A40, 600, 490, 0x30A060},
-      {"hall-ladder", "CModuleHallLadder", 0x1E2838, 60, 300, 0x34465E},
+      {"hall-ladder", "CModuleHallLadder", 0x1E2838, 60, 300, 0x30A050},
       {"hall-arena", "CModuleHallArena", 0x2A1E30, 225, 360, 0xC04040},
       {"worldmap", "CModuleWorldMap", 0x203048},
       {"friends", "CModulFriend", 0x1E3040},
