@@ -167,6 +167,22 @@ TEST_F(DigTest, TheFirstVisitIntroducesTheDiggersALaterVisitDoesNot) {
   EXPECT_EQ(analytics().size(), 3u);
 }
 
+// A remaining time no dig takes (beyond what a count of seconds holds) shows as the bound of
+// 1e12 s, 277777777:46:40, and the screen stays in its digging state.
+TEST_F(DigTest, AnAbsurdRemainingTimeShowsAsTheBound) {
+  for (const char* remain : {"996910666666666666666666666666666666666666666666666666666666666666666666666666666666",
+                             "1e96", "1.5e15"}) {
+    SCOPED_TRACE(remain);
+    introduced();
+    enterDig(rt::Value::object({{"chapter", 3}}),
+             std::string(R"({"digid":"3_2","status":1,"viplevel":0,"remaintime":)") + remain + "}");
+    EXPECT_EQ(view()->state(), DigView::STATE_DIGGING);
+    EXPECT_EQ(timeText(), "277777777:46:40");
+    tapOn(view()->aboveLayer()->getChild<fl::DisplayObject>("closeButton"));
+    advance(1000);
+  }
+}
+
 TEST_F(DigTest, TheTimerCountsDownToTheAcceptStateOnce) {
   introduced();
   enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"3_2","status":1,"remaintime":1500,"viplevel":0})");

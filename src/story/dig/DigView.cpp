@@ -1,5 +1,7 @@
 #include "dig/DigView.h"
 
+#include <algorithm>
+
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "assets/CImageUtils.h"
@@ -57,7 +59,9 @@ std::string two(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 }  // namespace
 
 std::string DigView::timeText(double ms) {
-  long long s = static_cast<long long>(ms / 1000);
+  // A remaining time past any dig's (a server's absurd number) shows as this bound rather than overflow.
+  double secs = std::isnan(ms) ? 0 : std::clamp(std::trunc(ms / 1000), -kMaxTimeSeconds, kMaxTimeSeconds);
+  long long s = static_cast<long long>(secs);
   return two(s / 3600) + ":" + two(s % 3600 / 60) + ":" + two(s % 60);
 }
 
@@ -239,6 +243,9 @@ void DigView::diggingState() {
   int mine = diggerOfRecord();
   for (int i = 1; i <= 4; ++i) applyLook(i, i == mine ? Look::Digging : Look::Grey);
   _remainTime = _digInfo.get("remaintime").toNumber();
+  if (std::abs(_remainTime) > kMaxTimeSeconds * 1000)
+    CToolLog::o()->warn("DigView: the dig record's remaining time is out of bounds: " +
+                        _digInfo.get("remaintime").toString());
   rt::Value row = DigManager::getDigConfigInfo(_digInfo.get("digid").toString());
   _totalTime = (row.isObject() ? row.get("period").toNumber() : NAN) * 60 * 1000;
   std::weak_ptr<DigView> me = std::static_pointer_cast<DigView>(shared_from_this());

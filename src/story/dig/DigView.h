@@ -43,8 +43,9 @@ class DigView : public VFlashLayer {
   virtual void showSpeak();
   void dispose() override;
 
-  // "hh:mm:ss" of ms (whole seconds; hours not capped).
+  // "hh:mm:ss" of ms (whole seconds; hours not capped, the seconds bounded by kMaxTimeSeconds).
   static std::string timeText(double ms);
+  static constexpr double kMaxTimeSeconds = 1e12;
   // The speed-up price of a record for ms left; -1 when the record cannot price it.
   static int speedupPrice(const rt::Value& digInfo, double ms);
 
