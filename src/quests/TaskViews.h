@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "rt/Loop.h"
 #include "ui/VFlashLayer.h"
 

@@ -7,7 +7,7 @@
 #include "EventsFixture.h"
 #include "events/SpecialEvtItemStarling.h"
 #include "gpu/TextField.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "rewards/GpuCardFaces.h"
 
 namespace {

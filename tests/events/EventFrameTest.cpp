@@ -7,7 +7,7 @@
 #include "EventsFixture.h"
 #include "common/HeadImageLoader.h"
 #include "events/SpecialEvtMemItem.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "ui/CReuseScrollGrid.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "TaskFixture.h"
 #include "common/QuestionBox.h"
 #include "fl/Filters.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "rt/System.h"
 
 namespace {

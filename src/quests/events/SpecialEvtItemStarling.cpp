@@ -17,7 +17,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "rewards/GpuCardFaces.h"
 #include "startup/HomeNeighbours.h"
 #include "ui/VUXButton.h"

@@ -10,7 +10,7 @@
 #include "fl/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolDate.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "startup/DramaHeadLoader.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/VFlashRootNode.h"

@@ -1,8 +1,8 @@
-#include "boss/CModuleBoss.h"
+#include "worldboss/CModuleBoss.h"
 
 #include "assets/CClass.h"
-#include "boss/BossData.h"
-#include "boss/BossMainView.h"
+#include "worldboss/BossData.h"
+#include "worldboss/BossMainView.h"
 #include "common/MessageBox.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"

@@ -1,4 +1,4 @@
-#include "boss/CModuleWorldBossRank.h"
+#include "worldboss/CModuleWorldBossRank.h"
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"

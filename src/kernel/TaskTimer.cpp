@@ -1,4 +1,4 @@
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "BossFixture.h"
-#include "boss/BossRuleBox.h"
+#include "worldboss/BossRuleBox.h"
 #include "common/HeadImageLoader.h"
 #include "data/Card.h"
 #include "rewards/CardFaces.h"

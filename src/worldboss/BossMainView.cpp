@@ -1,10 +1,10 @@
-#include "boss/BossMainView.h"
+#include "worldboss/BossMainView.h"
 
 #include <cmath>
 
 #include "assets/CFontUtils.h"
-#include "boss/BossRuleBox.h"
-#include "boss/CModuleBoss.h"
+#include "worldboss/BossRuleBox.h"
+#include "worldboss/CModuleBoss.h"
 #include "common/HeadImageLoader.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
@@ -18,7 +18,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
-#include "quests/TaskTimer.h"
+#include "kernel/TaskTimer.h"
 #include "rewards/CardFaces.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"

@@ -1,4 +1,4 @@
-#include "boss/BossData.h"
+#include "worldboss/BossData.h"
 
 #include "kernel/CEventBus.h"
 #include "rt/Error.h"

@@ -1,4 +1,4 @@
-#include "boss/BossRuleBox.h"
+#include "worldboss/BossRuleBox.h"
 
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"

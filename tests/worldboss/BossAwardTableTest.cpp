@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "BossFixture.h"
-#include "boss/CModuleWorldBossRank.h"
+#include "worldboss/CModuleWorldBossRank.h"
 #include "assets/JsonManager.h"
 #include "data/Card.h"
 #include "rewards/CardFaces.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "TowerFixture.h"
-#include "boss/BossData.h"
-#include "boss/BossMainView.h"
-#include "boss/CModuleBoss.h"
+#include "worldboss/BossData.h"
+#include "worldboss/BossMainView.h"
+#include "worldboss/CModuleBoss.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
 
