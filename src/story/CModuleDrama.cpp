@@ -3,10 +3,14 @@
 #include "assets/CClass.h"
 #include "kernel/CEngine.h"
 #include "story/DramaMainUI.h"
-#include "story/StoryData.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
+
+namespace {
+// The wait overlay shown while the drama's art loads.
+constexpr const char* DRAMA_OVERLAY = "CModuleNetworkLoading";
+}  // namespace
 
 CModuleDrama::~CModuleDrama() { dropView(); }
 
@@ -15,7 +19,7 @@ void CModuleDrama::onEnter(const rt::Value& params) {
   dropView();
   _enterParam = params;
   _entered = true;
-  CEngine::enterModule(story::OVERLAY);
+  CEngine::enterModule(DRAMA_OVERLAY);
   moduleUI(++_entry);
 }
 
@@ -45,7 +49,7 @@ void CModuleDrama::onModuleUILoaded(unsigned entry) {
 }
 
 void CModuleDrama::onModuleRequestComplete() {
-  CEngine::exitModule(story::OVERLAY);
+  CEngine::exitModule(DRAMA_OVERLAY);
   const rt::Value p = _enterParam.isObject() ? _enterParam : rt::Value::object();
   rt::Value callback = p.get("callback");
   if (callback.isFunction())
@@ -72,6 +76,6 @@ void CModuleDrama::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
   _entered = false;
   ++_entry;
-  CEngine::exitModule(story::OVERLAY);
+  CEngine::exitModule(DRAMA_OVERLAY);
   dropView();
 }
