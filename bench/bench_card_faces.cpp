@@ -43,7 +43,7 @@
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/Zip.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXNode.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"

@@ -34,8 +34,8 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBoxCard.h"
 #include "rt/Json.h"
-#include "startup/GuideManager.h"
-#include "startup/StoryEvent.h"
+#include "guide/GuideManager.h"
+#include "services/StoryEvent.h"
 #include "ui/CReuseScrollGrid.h"
 
 using Codes = CSelectListItemTypeConsts;

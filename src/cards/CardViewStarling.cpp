@@ -15,7 +15,7 @@
 #include "gpu/TextField.h"
 #include "kernel/CToolLog.h"
 #include "rewards/FaceRules.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CToolLog.h"
 #include "rewards/FaceRules.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 
 namespace {
 

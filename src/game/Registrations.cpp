@@ -6,7 +6,7 @@
 #include "battle/BattleModules.h"
 #include "tutorial/BeforeGuideControllers.h"
 #include "tutorial/CModuleBattleGuide.h"
-#include "tutorial/CModuleChooseHero.h"
+#include "guide/CModuleChooseHero.h"
 #include "tutorial/StoryGuides.h"
 #include "views/SmallCardFace.h"
 #include "model/BattleConsts.h"

@@ -28,7 +28,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
 #include "rewards/CardFaces.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

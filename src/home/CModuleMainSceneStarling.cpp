@@ -14,7 +14,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 #include "rt/Loop.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tw/Ease.h"
 #include "tw/TweenLite.h"
 #include "ui/VUXDirector.h"

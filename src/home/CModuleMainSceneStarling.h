@@ -16,7 +16,7 @@
 #include <string>
 
 #include "kernel/CModuleBase.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 
 class MainSceneStarling;
 class SwfSprite;

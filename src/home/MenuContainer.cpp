@@ -21,7 +21,7 @@
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 
 namespace {
 

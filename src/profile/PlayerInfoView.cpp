@@ -21,7 +21,7 @@
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "session/CDataAuth.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "ui/common/HeadImageLoader.h"
 #include "ui/common/LadderBadgeSprite.h"
 #include "ui/common/MessageBox.h"

@@ -5,4 +5,4 @@
 #include "profile/CModuleLevelListener.h"
 #include "profile/CModuleMenu.h"
 #include "profile/CModulePlayerInfo.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"

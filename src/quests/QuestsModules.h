@@ -8,8 +8,8 @@
 
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
-#include "startup/FeatureServices.h"
-#include "startup/GameInitServices.h"
+#include "services/FeatureServices.h"
+#include "services/GameInitServices.h"
 
 class ActiveTaskMain;
 class TaskItem;

@@ -23,7 +23,7 @@
 #include "rt/Json.h"
 #include "shop/ShopAfterBuyStaringView.h"
 #include "shop/ShopMainView.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXScene.h"
 

@@ -27,7 +27,7 @@
 #include "shop/ShopPackageItem.h"
 #include "shop/ShopPackageView.h"
 #include "shop/ShopVIPView.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "shop/CModuleIAP.h"
 #include "shop/CModuleShop.h"
 #include "shop/CModuleVip.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 
 
 // Keeps the VIP level of "CDataUserVipInfo" current while the player is logged in: asks

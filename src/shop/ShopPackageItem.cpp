@@ -19,7 +19,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "kernel/CModuleBase.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 
 class FriendItemBaseData;
 class FriendMainView;

@@ -15,7 +15,7 @@
 #include "rt/Json.h"
 #include "social/CModuleFriend.h"
 #include "social/FriendItemBaseData.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 #include "ui/common/HeadImageLoader.h"

@@ -6,4 +6,4 @@
 #include "social/CModuleFriend.h"
 #include "social/CModuleMail.h"
 #include "social/CModuleUserInfo.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"

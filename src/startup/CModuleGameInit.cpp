@@ -13,7 +13,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
-#include "startup/GameInitServices.h"
+#include "services/GameInitServices.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "rt/Loop.h"
 #include "rt/Sound.h"
 #include "rt/System.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 

@@ -13,8 +13,8 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
-#include "startup/GuideManager.h"
-#include "startup/StoryEvent.h"
+#include "guide/GuideManager.h"
+#include "services/StoryEvent.h"
 #include "story/StoryData.h"
 #include "ui/CInteractiveObjUtils.h"
 

@@ -16,7 +16,7 @@
 
 #include "rt/Event.h"
 #include "rt/Value.h"
-#include "startup/StoryEvent.h"
+#include "services/StoryEvent.h"
 #include "ui/VFlashNode.h"
 
 class HeadImageLoader;

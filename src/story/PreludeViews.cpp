@@ -17,7 +17,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "story/CModulePrelude.h"
 #include "story/StoryData.h"
 #include "common/HeadImageLoader.h"

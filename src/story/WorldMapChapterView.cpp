@@ -11,7 +11,7 @@
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
-#include "startup/StoryNeighbours.h"
+#include "services/StoryNeighbours.h"
 #include "story/LevelItem.h"
 #include "story/WorldMapChapterFrontView.h"
 #include "assets/VFlashImageLoader.h"

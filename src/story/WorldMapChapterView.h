@@ -34,7 +34,7 @@
 #include "gpu/Event.h"
 #include "rt/Event.h"
 #include "rt/Value.h"
-#include "startup/StoryEvent.h"
+#include "services/StoryEvent.h"
 #include "ui/VFlashLayer.h"
 
 class LevelItem;

@@ -19,7 +19,7 @@
 #include "kernel/CToolLog.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
-#include "startup/StoryEvent.h"
+#include "services/StoryEvent.h"
 #include "tower/CModuleTower.h"
 #include "ui/ShopServices.h"
 

@@ -9,7 +9,7 @@
 #include "data/ButtonService.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "FlowFixture.h"
 #include "assets/CClass.h"
 #include "fl/MovieClip.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 class GuideAssetTest : public FlowTest {};
 

@@ -17,7 +17,7 @@
 #include "fl/Stage.h"
 #include "model/Player.h"
 #include "model/Round.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tutorial/StoryGuideBaseView.h"
 #include "ui/VFlashRootNode.h"
 #include "views/BattleCardView.h"

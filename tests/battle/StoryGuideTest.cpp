@@ -28,7 +28,7 @@
 #include "model/Player.h"
 #include "model/Round.h"
 #include "rt/Sound.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tutorial/GuidePlayerPanel.h"
 #include "tutorial/StoryLevel7.h"
 #include "tutorial/StoryLevelViews.h"

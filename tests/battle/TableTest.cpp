@@ -27,7 +27,7 @@
 #include "model/SkillConsts.h"
 #include "rt/System.h"
 #include "tw/TweenLite.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "fl/MovieClip.h"
 #include "views/BattleBigCardView.h"
 #include "views/BattleCardView.h"

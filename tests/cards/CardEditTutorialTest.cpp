@@ -6,8 +6,8 @@
 #include "CardEditFixture.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
-#include "startup/GuideManager.h"
-#include "startup/LockButtonView.h"
+#include "guide/GuideManager.h"
+#include "guide/LockButtonView.h"
 
 namespace {
 

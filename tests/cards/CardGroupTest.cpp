@@ -7,11 +7,11 @@
 
 #include "CardScreensFixture.h"
 #include "data/CDataCards.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
 #include "shop/CModuleVip.h"
-#include "startup/LockButtonView.h"
+#include "guide/LockButtonView.h"
 #include "assets/CImageUtils.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "common/QuestionBox.h"
 #include "fl/MovieClip.h"
 #include "rewards/RewardBoxCard.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 class CardScreensTest : public CardEditTest {
  protected:

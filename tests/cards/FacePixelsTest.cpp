@@ -21,7 +21,7 @@
 #include "fl/Display.h"
 #include "gpu/TextField.h"
 #include "rt/Http.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 #include "support/ContentTables.h"
 
 namespace {

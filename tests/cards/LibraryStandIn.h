@@ -4,7 +4,7 @@
 
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 
 class LibraryStandIn : public CModuleRecordingPlaceholder {
   KESTROVE_CLASS(LibraryStandIn, CModuleBase, "kestrove.tests")

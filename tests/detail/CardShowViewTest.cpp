@@ -11,8 +11,8 @@
 #include "fl/Bitmap.h"
 #include "gpu/Event.h"
 #include "kernel/CToolArray.h"
-#include "startup/GuideManager.h"
-#include "startup/LockButtonView.h"
+#include "guide/GuideManager.h"
+#include "guide/LockButtonView.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {

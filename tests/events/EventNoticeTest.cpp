@@ -4,7 +4,7 @@
 
 #include "EventsFixture.h"
 #include "events/SpecialEvtNotifyView.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "ui/VUXDialogQueue.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "data/UserCardData.h"
 #include "detail/CModuleCardShow.h"
 #include "fl/Bitmap.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "home/BgButton.h"
 #include "home/MainSceneBg.h"
 #include "kernel/CModuleManager.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/RegisteredModules.h"
 #include "tw/TweenLite.h"
 

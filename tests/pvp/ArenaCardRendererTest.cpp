@@ -11,7 +11,7 @@
 #include "kernel/CEngine.h"
 #include "pvp/ArenaCardRenderer.h"
 #include "rewards/GpuCardFaces.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/GpuEngine.h"
 #include "support/RegisteredModules.h"
 #include "ui/VUXList.h"

@@ -30,7 +30,7 @@
 #include "pvp/CModuleArenaDraw.h"
 #include "rewards/GpuCardFaces.h"
 #include "rt/System.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/GpuEngine.h"

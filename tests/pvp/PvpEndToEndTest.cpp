@@ -26,7 +26,7 @@
 #include "pvp/HallWaitPairDialog.h"
 #include "pvp/ScoreRewardBar.h"
 #include "session/CDataAuth.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/Pointer.h"
 #include "support/ServerEndToEnd.h"
 #include "support/RegisteredModules.h"

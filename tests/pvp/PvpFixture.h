@@ -19,7 +19,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/LibraryBundle.h"

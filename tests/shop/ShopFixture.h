@@ -26,7 +26,7 @@
 #include "rt/System.h"
 #include "shop/CModuleShop.h"
 #include "shop/ShopMainView.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/GpuEngine.h"

@@ -16,7 +16,7 @@
 #include "shop/ShopPackageItem.h"
 #include "shop/ShopPackageView.h"
 #include "shop/ShopVIPView.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/VUXDialogQueue.h"
 

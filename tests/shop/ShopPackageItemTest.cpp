@@ -11,7 +11,7 @@
 #include "data/GuideService.h"
 #include "kernel/CEventBus.h"
 #include "shop/ShopPackageItem.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 
 namespace {
 

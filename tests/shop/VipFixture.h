@@ -22,7 +22,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/GameSlot.h"
 #include "rt/Json.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/LibraryBundle.h"

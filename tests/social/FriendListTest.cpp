@@ -6,7 +6,7 @@
 #include "social/FriendMainView.h"
 #include "social/FriendPanels.h"
 #include "social/FriendViews.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/VUXDialogQueue.h"
 #include "SocialFixture.h"

@@ -1,6 +1,6 @@
 #include "social/FriendFightDialogs.h"
 #include "social/FriendMainView.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "SocialFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "social/FriendFightDialogs.h"
 #include "social/SocialModules.h"
 #include "social/UserInfoView.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "SocialFixture.h"
 
 namespace {

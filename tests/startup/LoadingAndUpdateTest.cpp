@@ -32,7 +32,7 @@
 #include "rt/Json.h"
 #include "rt/Zip.h"
 #include "startup/CModuleLoadingAndUpdate.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 #include "support/BridgesFixture.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"

@@ -7,7 +7,7 @@
 #include "bridges/CModuleShareWeibo.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
-#include "startup/StoryNeighbours.h"
+#include "services/StoryNeighbours.h"
 #include "story/CModuleWorldMapChapter.h"
 #include "story/DifficultyLevelItem.h"
 #include "story/LevelItem.h"

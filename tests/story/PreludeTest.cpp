@@ -15,7 +15,7 @@
 #include "data/CDataDigInfo.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "story/CModulePrelude.h"
 #include "story/PreludeViews.h"
 #include "story/StoryModules.h"

@@ -25,7 +25,7 @@
 #include "kernel/CToolLanguage.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/GpuEngine.h"

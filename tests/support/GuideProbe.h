@@ -8,11 +8,11 @@
 #include "fl/Display.h"
 #include "fl/MovieClip.h"
 #include "fl/TextField.h"
-#include "startup/GestureView.h"
-#include "startup/GuideAlert.h"
-#include "startup/GuideManager.h"
-#include "startup/LockButtonView.h"
-#include "startup/TextIntroduceView.h"
+#include "guide/GestureView.h"
+#include "guide/GuideAlert.h"
+#include "guide/GuideManager.h"
+#include "guide/LockButtonView.h"
+#include "guide/TextIntroduceView.h"
 
 struct GuideProbe {
   static GuideManager& guides() { return *GuideManager::inst(); }

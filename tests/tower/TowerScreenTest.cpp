@@ -8,7 +8,7 @@
 #include "common/HeadImageLoader.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
-#include "startup/StoryEvent.h"
+#include "services/StoryEvent.h"
 #include "tower/CModuleTower.h"
 #include "tower/TowerMainView.h"
 

@@ -26,7 +26,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLanguage.h"
-#include "startup/FeatureServices.h"
+#include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
 #include "support/LibraryBundle.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "flow/BattleModuleBase.h"
-#include "startup/StoryEvent.h"
+#include "services/StoryEvent.h"
 
 class BattleAccountView;
 class IScene;

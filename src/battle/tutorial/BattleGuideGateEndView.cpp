@@ -5,7 +5,7 @@
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
 #include "gpu/TextField.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tutorial/BattleGateGuideView.h"
 #include "tutorial/BattleGuideView.h"
 #include "ui/VFlashRootNode.h"

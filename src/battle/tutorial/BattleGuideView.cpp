@@ -7,7 +7,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLog.h"
 #include "rt/Loop.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tutorial/BattleGuideController.h"
 #include "tutorial/BattleGuideNetController.h"
 #include "ui/VFlashRootNode.h"

@@ -9,7 +9,7 @@
 #include "model/CDataModuleDuel.h"
 #include "model/Duel.h"
 #include "model/Round.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/VFlashRootNode.h"
 #include "views/BattleBigCardView.h"
 #include "views/BattleCardView.h"

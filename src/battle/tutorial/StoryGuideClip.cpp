@@ -5,7 +5,7 @@
 #include "fl/MovieClip.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/VFlashRootNode.h"
 
 namespace newLevelGuide {

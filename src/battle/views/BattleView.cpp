@@ -25,7 +25,7 @@
 #include "model/SkillConsts.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tw/TweenLite.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/common/QuestionBox.h"

@@ -15,7 +15,7 @@
 #include "kernel/CToolLog.h"
 #include "model/BattleConsts.h"
 #include "rewards/FaceRules.h"
-#include "startup/CardPlaceHolder.h"
+#include "guide/CardPlaceHolder.h"
 #include "views/TableArt.h"
 
 namespace {

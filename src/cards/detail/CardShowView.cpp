@@ -23,7 +23,7 @@
 #include "kernel/CToolArray.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "tw/TweenLite.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"

@@ -37,7 +37,7 @@
 #include "rewards/RewardBoxCard.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
-#include "startup/GuideManager.h"
+#include "guide/GuideManager.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXListItem.h"

@@ -15,8 +15,8 @@
 #include "kernel/CToolLog.h"
 #include "quests/QuestsModules.h"
 #include "rt/Json.h"
-#include "startup/GameInitServices.h"
-#include "startup/GuideManager.h"
+#include "services/GameInitServices.h"
+#include "guide/GuideManager.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 

@@ -22,8 +22,8 @@
 #include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
 #include "kernel/CRemoteCall.h"
-#include "startup/FeatureServices.h"
-#include "startup/HomeNeighbours.h"
+#include "services/FeatureServices.h"
+#include "services/HomeNeighbours.h"
 
 class SpecialEvtView;
 class SpecialEvtListStarling;

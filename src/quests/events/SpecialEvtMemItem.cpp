@@ -8,7 +8,7 @@
 #include "fl/TextField.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 
 SpecialEvtMemItem::SpecialEvtMemItem() = default;
 

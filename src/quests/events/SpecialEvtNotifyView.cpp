@@ -8,7 +8,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
-#include "startup/HomeNeighbours.h"
+#include "services/HomeNeighbours.h"
 #include "ui/VUXDialogQueue.h"
 
 namespace {

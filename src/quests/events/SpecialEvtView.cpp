@@ -11,7 +11,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CToolDate.h"
 #include "kernel/TaskTimer.h"
-#include "startup/DramaHeadLoader.h"
+#include "guide/DramaHeadLoader.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/VFlashRootNode.h"
 
