@@ -19,7 +19,7 @@
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
-#include "startup/WeChatManager.h"
+#include "share/WeChatManager.h"
 #include "startup/WebLogin.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/common/MessageBox.h"

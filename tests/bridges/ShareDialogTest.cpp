@@ -23,7 +23,7 @@
 #include "fl/Picture.h"
 #include "fl/TextField.h"
 #include "kernel/CPublicConfig.h"
-#include "startup/WeChatManager.h"
+#include "share/WeChatManager.h"
 #include "startup/WebLogin.h"
 #include "support/BridgesFixture.h"
 #include "support/LibraryBundle.h"

@@ -28,7 +28,7 @@
 #include "rt/Http.h"
 #include "rt/Json.h"
 #include "rt/System.h"
-#include "startup/WeChatManager.h"
+#include "share/WeChatManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup/WeChatManager.h"
+#include "share/WeChatManager.h"
 
 #include "assets/CImageUtils.h"
 #include "fl/Bitmap.h"

@@ -15,7 +15,7 @@
 #include "fl/TextField.h"
 #include "kernel/CPublicConfig.h"
 #include "rt/NativeApplication.h"
-#include "startup/WeChatManager.h"
+#include "share/WeChatManager.h"
 #include "support/BridgesFixture.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
