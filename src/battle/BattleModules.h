@@ -1,5 +1,5 @@
 // The battle subsystem's modules and data modules, registered by name: the flow modules (flow/), the duel
-// data module (model/) and the battle movie (movie/); the tutorial battles' modules are in tutorial/.
+// data module (model/), the battle movie (movie/) and the tutorial battles' modules (tutorial/).
 #pragma once
 
 #include "kernel/CModuleBase.h"
@@ -12,3 +12,4 @@
 #include "flow/CModuleBattleSingle.h"
 #include "model/CDataModuleDuel.h"
 #include "movie/CModuleBattleMovie.h"
+#include "tutorial/CModuleBattleGuide.h"

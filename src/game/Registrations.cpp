@@ -5,7 +5,6 @@
 #include "assets/AssetGroupManager.h"
 #include "battle/BattleModules.h"
 #include "tutorial/BeforeGuideControllers.h"
-#include "tutorial/CModuleBattleGuide.h"
 #include "guide/CModuleChooseHero.h"
 #include "tutorial/StoryGuides.h"
 #include "views/SmallCardFace.h"
