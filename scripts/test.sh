@@ -7,8 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 t0=$(date +%s)
 scripts/setup.sh
-# Includes that climb a layer fail here, before the build spends time on them.
+# Includes that climb a layer, link lines that differ from the includes and folders nested outside their
+# family fail here, before the build spends time on them.
 python3 scripts/check-layers.py
+python3 scripts/check-links.py
+python3 scripts/check-folders.py
 jobs=$(nproc)
 build=build/test werror=ON
 if [[ "${1:-}" == clang ]]; then

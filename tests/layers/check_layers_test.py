@@ -41,11 +41,11 @@ class ScratchTree(unittest.TestCase):
     def test_includes_that_stay_in_or_below_their_layer_pass(self):
         self.plant("platform/fl/Ok.cpp", '#include "fl/Sprite.h"\n#include "rt/Value.h"\n#include <vector>\n')
         self.plant("src/kernel/Ok.cpp", '#include "gpu/AssetManager.h"\n#include "fl/Sprite.h"\n')
-        self.plant("src/battle/Ok.cpp", '#include "startup/StartupModules.h"\n#include "kernel/CEngine.h"\n')
+        self.plant("src/battle/Ok.cpp", '#include "guide/GuideManager.h"\n#include "kernel/CEngine.h"\n')
         self.plant("src/game/Ok.cpp", '#include "battle/BattleModules.h"\n#include "quests/Q.h"\n')
         # A library inside another library's folder is checked against its own line.
         self.plant("src/ui/common/Ok.cpp", '#include "assets/CClass.h"\n#include "ui/VFlashLayer.h"\n')
-        self.plant("src/artlib/Ok.cpp", '#include "common/MessageBox.h"\n')
+        self.plant("src/data/Ok.cpp", '#include "common/MessageBox.h"\n')
         self.plant("tests/kernel/OkTest.cpp",
                    '#include "kernel/CEngine.h"\n#include "support/ManualLoop.h"\n')
         self.plant("tests/game/OkTest.cpp", '#include "game/Registrations.h"\n')
