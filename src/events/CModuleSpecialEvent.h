@@ -24,6 +24,7 @@
 #include "kernel/CRemoteCall.h"
 #include "services/FeatureServices.h"
 #include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
 
 class SpecialEvtView;
 class SpecialEvtListStarling;

@@ -19,7 +19,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/TaskTimer.h"
 #include "rewards/GpuCardFaces.h"
-#include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
 #include "ui/VUXButton.h"
 #include "ui/VUXTextureImage.h"
 

@@ -8,7 +8,7 @@
 #include "fl/TextField.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
-#include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
 
 SpecialEvtMemItem::SpecialEvtMemItem() = default;
 

@@ -9,6 +9,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
 #include "ui/VUXDialogQueue.h"
 
 namespace {

@@ -27,6 +27,8 @@
 #include "rt/Loop.h"
 #include "guide/GuideManager.h"
 #include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
+#include "services/StoryNeighbours.h"
 #include "ui/VFlashLayer.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"

@@ -31,14 +31,6 @@ class IFriendProfileSource {
   virtual void requestFriendRank(std::function<void(const rt::Value&)> cb, const rt::Value& uid) = 0;
 };
 
-// The special-event module ("CModuleSpecialEvent").
-class ISpecialEventCompletion {
- public:
-  virtual ~ISpecialEventCompletion() = default;
-  // Shows the completion award of a special event that finished meanwhile, if one waits.
-  virtual void showComplete() = 0;
-};
-
 // A screen that is not built yet: it remembers each entry's parameters (null for none), in order.
 class CModuleRecordingPlaceholder : public CModuleBase {
  public:

@@ -1,9 +1,9 @@
 #include "services/HomeNeighbours.h"
 
-#include "assets/JsonManager.h"
 #include "kernel/GameSlot.h"
 #include "rt/Json.h"
 #include "services/FeatureServices.h"
+#include "services/SpecialEvents.h"
 
 namespace {
 struct NeighboursHolder {
@@ -40,23 +40,3 @@ HomeNeighbours::Service& HomeNeighbours::service() {
 }
 
 HomeNeighbours::Recorder* HomeNeighbours::recorder() { return dynamic_cast<Recorder*>(&service()); }
-
-rt::Value SpecialEvtHelper::getCFGById(const rt::Value& id) {
-  rt::Value table = JsonManager::o()->getJson("events", true);
-  if (!table.isArray()) return rt::Value();
-  for (const auto& row : table.items())
-    if (row.isObject() && rt::Value::looseEquals(row["id"], id)) return row;
-  return rt::Value();
-}
-
-namespace {
-struct WorldMapEntryState {
-  bool entering = false;
-};
-WorldMapEntryState& worldMapEntry() {
-  return GameSlot::current().single<WorldMapEntryState>([] { return std::make_shared<WorldMapEntryState>(); });
-}
-}  // namespace
-
-bool WorldMapEntry::isEntering() { return worldMapEntry().entering; }
-void WorldMapEntry::isEntering(bool value) { worldMapEntry().entering = value; }

@@ -1,6 +1,6 @@
 // What the home screen asks of the features it opens, which live beside it: the friendly-fight request
-// dialog and the friends module's fight replies, the special-event checks, and the special-event
-// configuration rows. The features fill the service in when they are built; until then a recording
+// dialog and the friends module's fight replies, and the special-event checks (services/SpecialEvents.h
+// holds the special events' side). The features fill the service in when they are built; until then a recording
 // stand-in answers, remembering each call. The home screen's own services to others (the first-recharge
 // button, the first energy purchase) are reached through IHomeScreen on the module
 // "CModuleMainSceneStarling".
@@ -47,21 +47,6 @@ class HomeNeighbours {
   static Recorder* recorder();
 };
 
-// The special-event module's checks, offered by the module registered as "CModuleSpecialEvent".
-class ISpecialEventChecks {
- public:
-  virtual ~ISpecialEventChecks() = default;
-  virtual void trigerFromClient() = 0;
-  virtual void checkEvents() = 0;
-};
-
-// The special-event configuration: the table "events" read afresh at every look-up.
-class SpecialEvtHelper {
- public:
-  // The first row whose id equals id loosely (3 and "3" alike), or undefined.
-  static rt::Value getCFGById(const rt::Value& id);
-};
-
 // The home module's operations for other features (on the registered "CModuleMainSceneStarling").
 class IHomeScreen {
  public:
@@ -77,12 +62,4 @@ class IHomeScreen {
   // The home view's buttons set again for the unlocks, then its due guide started; false (nothing done)
   // while the home has no view.
   virtual bool refreshButtonsAndStartGuide() { return false; }
-};
-
-// The story map's entry under way (CModuleWorldMap.isEntering): set by the home screen when it sends a
-// new player into the map, so its hints wait; the story map clears it once it stands. False at start.
-class WorldMapEntry {
- public:
-  static bool isEntering();
-  static void isEntering(bool value);
 };

@@ -25,6 +25,7 @@
 #include "quests/QuestsModules.h"
 #include "social/SocialModules.h"
 #include "guide/GuideManager.h"
+#include "services/SpecialEvents.h"
 #include "services/StoryNeighbours.h"
 #include "story/StoryModules.h"
 #include "support/LibraryBundle.h"

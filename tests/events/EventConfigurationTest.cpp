@@ -2,7 +2,7 @@
 // look-up, undefined for an unknown id.
 #include <gtest/gtest.h>
 
-#include "services/HomeNeighbours.h"
+#include "services/SpecialEvents.h"
 #include "support/ContentTables.h"
 #include "support/ManualLoop.h"
 

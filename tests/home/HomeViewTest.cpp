@@ -21,6 +21,7 @@
 #include "home/TopButtonContainer.h"
 #include "kernel/CEventBus.h"
 #include "rt/Json.h"
+#include "services/SpecialEvents.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"

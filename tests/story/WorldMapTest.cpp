@@ -8,7 +8,7 @@
 #include "assets/JsonManager.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
-#include "services/HomeNeighbours.h"
+#include "services/StoryNeighbours.h"
 #include "guide/TipEffectManager.h"
 #include "story/CModuleWorldMap.h"
 #include "story/WorldMapView.h"

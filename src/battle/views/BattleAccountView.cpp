@@ -26,6 +26,7 @@
 #include "rt/Loop.h"
 #include "rt/System.h"
 #include "services/FeatureServices.h"
+#include "services/SpecialEvents.h"
 #include "guide/GuideManager.h"
 #include "services/StoryNeighbours.h"
 #include "ui/VFlashRootNode.h"
