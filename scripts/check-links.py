@@ -9,7 +9,7 @@ the file it names: "ui/common/MessageBox.h" is reached through ui's folder but i
   what it links, and lose it when that changes);
 - a library that links one it never includes fails (the link draws an edge the code does not have).
 Other link items (PkgConfig::CAIRO, ZLIB::ZLIB) are not ours to check. The graph these lines draw is
-docs/libraries.png (see docs/architecture.md for how to draw it again).
+docs/libraries.png (docs/libraries.md says how to draw it again).
 
 Usage: check-links.py [ROOT]   (ROOT defaults to the checkout holding this script)
 Prints one line per fault and, per library at fault, the link line its includes ask for; exits with 1
