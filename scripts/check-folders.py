@@ -13,33 +13,19 @@ Usage: check-folders.py [ROOT]   (ROOT defaults to the checkout holding this scr
 Prints one line per fault and exits with 1 when there is any.
 """
 import os
-import re
 import sys
 
+from cmake_lines import library_lines, run
+
 TOPS = ("src", "platform")
-
-
-class FolderError(Exception):
-    pass
-
-
-def calls(path, function):
-    """The argument lists of every call of a CMake function in a file, in order, comments removed."""
-    with open(path, encoding="utf-8") as f:
-        text = "\n".join(line.split("#", 1)[0] for line in f)
-    for match in re.finditer(r"(?<![\w(])" + function + r"\s*\(([^)]*)\)", text):
-        yield match.group(1).split()
 
 
 def read_libraries(root):
     """{folder path: library name} and {library name: set of kestrove_ libraries it links}."""
     folders, links = {}, {}
-    for args in calls(os.path.join(root, "CMakeLists.txt"), "kestrove_library"):
-        if len(args) < 2 or any("${" in a for a in args):
-            raise FolderError("CMakeLists.txt: kestrove_library(%s): name the folder and the libraries "
-                              "literally" % " ".join(args))
-        folders[os.path.normpath(args[1])] = args[0]
-        links[args[0]] = {lib for lib in args[2:] if lib.startswith("kestrove_")}
+    for name, folder, linked in library_lines(root):
+        folders[folder] = name
+        links[name] = {lib for lib in linked if lib.startswith("kestrove_")}
     return folders, links
 
 
@@ -81,20 +67,6 @@ def check(root):
     return faults
 
 
-def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    try:
-        faults = check(root)
-    except (FolderError, OSError) as e:
-        print("check-folders: %s" % e, file=sys.stderr)
-        return 2
-    for fault in faults:
-        print(fault)
-    if faults:
-        print("check-folders: %d folder(s) nest in a library they are not joined to" % len(faults))
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run("check-folders", check,
+                 lambda faults: "%d folder(s) nest in a library they are not joined to" % len(faults), sys.argv))

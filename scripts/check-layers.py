@@ -17,6 +17,8 @@ import os
 import re
 import sys
 
+from cmake_lines import LineError, calls, library_lines, run
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 # Folders whose programs sit on top of everything: only ".." is refused there, the build's include
 # paths do the rest.
@@ -25,36 +27,20 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 MAX_FILE_BYTES = 4 << 20
 
 
-class LayerError(Exception):
-    pass
-
-
-def calls(path, function):
-    """The argument lists of every call of a CMake function in a file, in order, comments removed."""
-    with open(path, encoding="utf-8") as f:
-        text = "\n".join(line.split("#", 1)[0] for line in f)
-    for match in re.finditer(r"(?<![\w(])" + function + r"\s*\(([^)]*)\)", text):
-        yield match.group(1).split()
-
-
 def read_layers(root):
     """Folder name -> (folder path, set of folder names it may include)."""
     layers = {}  # library name -> (folder name, folder path, visible folder names)
-    for args in calls(os.path.join(root, "CMakeLists.txt"), "kestrove_library"):
-        if len(args) < 2 or any("${" in a for a in args):
-            raise LayerError("CMakeLists.txt: kestrove_library(%s): name the folder and the libraries below "
-                             "it literally" % " ".join(args))
-        name, path, below = args[0], args[1], args[2:]
+    for name, path, below in library_lines(root):
         folder = os.path.basename(path.rstrip("/"))
         visible = {folder}
         for lib in below:
             if lib.startswith("kestrove_"):
                 if lib not in layers:
-                    raise LayerError("CMakeLists.txt: %s links %s, which is not a library listed before it"
-                                     % (name, lib))
+                    raise LineError("CMakeLists.txt: %s links %s, which is not a library listed before it"
+                                    % (name, lib))
                 visible |= layers[lib][2]
         if any(other[0] == folder for other in layers.values()):
-            raise LayerError("CMakeLists.txt: two libraries for a folder named %s" % folder)
+            raise LineError("CMakeLists.txt: two libraries for a folder named %s" % folder)
         layers[name] = (folder, path, visible)
     folders = {folder: (path, visible) for folder, path, visible in layers.values()}
     tests = {}
@@ -62,14 +48,14 @@ def read_layers(root):
     if os.path.exists(tests_cmake):
         for args in calls(tests_cmake, "kestrove_tests"):
             if len(args) < 2 or any("${" in a for a in args):
-                raise LayerError("tests/CMakeLists.txt: kestrove_tests(%s): name the folder and the "
-                                 "libraries literally" % " ".join(args))
+                raise LineError("tests/CMakeLists.txt: kestrove_tests(%s): name the folder and the "
+                                "libraries literally" % " ".join(args))
             visible = {"support"}
             for lib in args[2:]:
                 if lib.startswith("kestrove_"):
                     if lib not in layers:
-                        raise LayerError("tests/CMakeLists.txt: %s links %s, which is no library"
-                                         % (args[0], lib))
+                        raise LineError("tests/CMakeLists.txt: %s links %s, which is no library"
+                                        % (args[0], lib))
                     visible |= layers[lib][2]
             tests["tests/" + args[1]] = visible
     return folders, tests
@@ -138,20 +124,7 @@ def check(root):
     return faults
 
 
-def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    try:
-        faults = check(root)
-    except (LayerError, OSError) as e:
-        print("check-layers: %s" % e, file=sys.stderr)
-        return 2
-    for fault in faults:
-        print(fault)
-    if faults:
-        print("check-layers: %d include(s) break the layers (see CMakeLists.txt for the order)" % len(faults))
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run("check-layers", check,
+                 lambda faults: "%d include(s) break the layers (see CMakeLists.txt for the order)" % len(faults),
+                 sys.argv))

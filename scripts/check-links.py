@@ -19,31 +19,10 @@ import os
 import re
 import sys
 
+from cmake_lines import library_lines, run
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
-
-
-class LinkError(Exception):
-    pass
-
-
-def calls(path, function):
-    """The argument lists of every call of a CMake function in a file, in order, comments removed."""
-    with open(path, encoding="utf-8") as f:
-        text = "\n".join(line.split("#", 1)[0] for line in f)
-    for match in re.finditer(r"(?<![\w(])" + function + r"\s*\(([^)]*)\)", text):
-        yield match.group(1).split()
-
-
-def read_libraries(root):
-    """[(name, folder path, [links])] in the order of CMakeLists.txt."""
-    libraries = []
-    for args in calls(os.path.join(root, "CMakeLists.txt"), "kestrove_library"):
-        if len(args) < 2 or any("${" in a for a in args):
-            raise LinkError("CMakeLists.txt: kestrove_library(%s): name the folder and the libraries "
-                            "literally" % " ".join(args))
-        libraries.append((args[0], os.path.normpath(args[1]), args[2:]))
-    return libraries
 
 
 def owner_of(path, folders):
@@ -81,7 +60,7 @@ def included_libraries(root, name, folder, folders):
 
 
 def check(root):
-    libraries = read_libraries(root)
+    libraries = library_lines(root)
     folders = {folder: name for name, folder, _ in libraries}
     faults = []
     for name, folder, links in libraries:
@@ -103,20 +82,6 @@ def check(root):
     return faults
 
 
-def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    try:
-        faults = check(root)
-    except (LinkError, OSError) as e:
-        print("check-links: %s" % e, file=sys.stderr)
-        return 2
-    for fault in faults:
-        print(fault)
-    if faults:
-        print("check-links: the link lines of CMakeLists.txt and the libraries' includes disagree")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run("check-links", check,
+                 lambda faults: "the link lines of CMakeLists.txt and the libraries' includes disagree", sys.argv))
