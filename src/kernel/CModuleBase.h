@@ -94,11 +94,45 @@ class CModuleBase : public rt::Object, public IGameModule {
   virtual void onExit(const rt::Value&) {}
   virtual void onDestroy(const rt::Value&) {}
 
+  // The module's entries, for answers that arrive after the module moved on: newEntry() starts another
+  // (a module calls it as it enters and as it leaves), and an answer asked for in an earlier entry is
+  // dropped. entryNumber() is the current one; inEntry(n) whether n still is.
+  void newEntry() { ++_entryNumber; }
+  unsigned entryNumber() const { return _entryNumber; }
+  bool inEntry(unsigned entry) const { return _entryNumber == entry; }
+  // Wraps f(self, answer), self being the module as its own class (the type of f's first parameter),
+  // so that it runs only while the module lives and the entry it was made in is the current one.
+  template <class F>
+  std::function<void(const rt::Value&)> forThisEntry(F f);
+
   bool _isInit = false;
   bool _isEnter = false;
   std::string _name;
   std::weak_ptr<CModuleBase> _owner;
+
+ private:
+  unsigned _entryNumber = 0;
 };
+
+namespace module_entry {
+// The class of the module that a guarded handler takes as its first parameter.
+template <class Call>
+struct SelfOf;
+template <class C, class R, class Self, class... Args>
+struct SelfOf<R (C::*)(Self&, Args...) const> {
+  using type = Self;
+};
+}  // namespace module_entry
+
+template <class F>
+std::function<void(const rt::Value&)> CModuleBase::forThisEntry(F f) {
+  using Self = typename module_entry::SelfOf<decltype(&F::operator())>::type;
+  std::weak_ptr<Self> me = std::static_pointer_cast<Self>(shared_from_this());
+  return [me, entry = _entryNumber, f = std::move(f)](const rt::Value& answer) {
+    auto self = me.lock();
+    if (self && static_cast<const CModuleBase&>(*self).inEntry(entry)) f(*self, answer);
+  };
+}
 
 class CStateBase : public CModuleBase {
   KESTROVE_CLASS(CStateBase, CModuleBase, "vuxt.engine.state")

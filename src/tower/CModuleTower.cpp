@@ -29,18 +29,9 @@ std::string errmsgOf(const rt::Value& reply) {
 }
 }  // namespace
 
-std::function<void(const rt::Value&)> CModuleTower::forThisEntry(
-    std::function<void(CModuleTower&, const rt::Value&)> f) {
-  std::weak_ptr<CModuleTower> me = std::static_pointer_cast<CModuleTower>(shared_from_this());
-  return [me, entry = _entry, f = std::move(f)](const rt::Value& v) {
-    auto self = me.lock();
-    if (self && self->_entry == entry) f(*self, v);
-  };
-}
-
 void CModuleTower::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _resetOut = false;
   if (auto old = std::exchange(_mainView, nullptr)) old->removeFromParent(true);
   _enterParam = params;
@@ -115,10 +106,10 @@ void CModuleTower::changlle(int chapterId, int levelId) {
   });
   std::weak_ptr<CModuleTower> me = std::static_pointer_cast<CModuleTower>(shared_from_this());
   CRemoteCall::o()->request(CHALLENGE_HANDLER, rt::Value::object({{"chapterId", chapterId}, {"levelId", levelId}}),
-                            CRemoteCall::Action([handle, me, entry = _entry](const rt::Value& reply) {
+                            CRemoteCall::Action([handle, me, entry = entryNumber()](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
-                              if (!self || self->_entry != entry) {
+                              if (!self || !self->inEntry(entry)) {
                                 // The tower was left meanwhile: only the dialogs come back.
                                 RewardBox::SetDoNotDisturbMode(false);
                                 return;
@@ -156,7 +147,7 @@ void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
 
 void CModuleTower::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _resetOut = false;
   CModuleBase::onExit(params);
   if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);

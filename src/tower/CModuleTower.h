@@ -51,13 +51,9 @@ class CModuleTower : public CModuleBase {
   virtual void onModuleRequestComplete(const rt::Value& data);
 
  private:
-  // Wraps f so that it runs only while the entry it was made in is the current one.
-  std::function<void(const rt::Value&)> forThisEntry(std::function<void(CModuleTower&, const rt::Value&)> f);
-
   std::shared_ptr<TowerMainView> _mainView;
   rt::Value _enterParam;
   std::vector<std::string> _uiList{LIBRARY};
-  unsigned _entry = 0;
   bool _resetOut = false;
 };
 

@@ -21,18 +21,9 @@ std::string errmsgOf(const rt::Value& reply) {
 rt::Value at(const rt::Value& a, int i) { return a.isArray() ? a.at(static_cast<size_t>(i)) : rt::Value(); }
 }  // namespace
 
-std::function<void(const rt::Value&)> CModuleBoss::forThisEntry(
-    std::function<void(CModuleBoss&, const rt::Value&)> f) {
-  std::weak_ptr<CModuleBoss> me = std::static_pointer_cast<CModuleBoss>(shared_from_this());
-  return [me, entry = _entry, f = std::move(f)](const rt::Value& v) {
-    auto self = me.lock();
-    if (self && self->_entry == entry) f(*self, v);
-  };
-}
-
 void CModuleBoss::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _enterParam = params;
   CEngine::enterModule("CModuleNetworkLoading");
   _bossData = BossData::create();
@@ -108,7 +99,7 @@ void CModuleBoss::changlle(std::function<void()> cb) {
 
 void CModuleBoss::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   CModuleBase::onExit(params);
   if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
   if (auto data = std::exchange(_bossData, nullptr)) data->destroy();

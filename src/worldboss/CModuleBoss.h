@@ -47,15 +47,11 @@ class CModuleBoss : public CModuleBase {
   virtual void onModuleRequestComplete(const rt::Value& data);
 
  private:
-  // Wraps f so that it runs only while the entry it was made in is the current one.
-  std::function<void(const rt::Value&)> forThisEntry(std::function<void(CModuleBoss&, const rt::Value&)> f);
-
   std::shared_ptr<BossMainView> _mainView;
   rt::Value _enterParam;
   std::vector<std::string> _uiList{LIBRARY, RULE_LIBRARY};
   std::shared_ptr<BossData> _bossData;
   rt::Value _cdData;
   std::function<void()> _fightCb;
-  unsigned _entry = 0;
   static inline int32_t _resetDiamond = 0;
 };
