@@ -31,6 +31,7 @@
 #include "story/StoryModules.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/FixtureReads.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
@@ -153,27 +154,9 @@ class EventsTest : public LogCaptureTest {
       }
     ADD_FAILURE() << "no request " << n << " on " << route;
   }
-  std::vector<std::string> sentOn(const std::string& route) const {
-    std::vector<std::string> out;
-    for (const auto& s : session->sent)
-      if (s.route == route) out.push_back(rt::JSON::stringify(s.msg));
-    return out;
-  }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
-        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
-    return out;
-  }
-  static std::vector<std::shared_ptr<QuestionBox>> questions() {
-    std::vector<std::shared_ptr<QuestionBox>> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) out.push_back(q);
-    return out;
-  }
+  std::vector<std::string> sentOn(const std::string& route) const { return fixture::sentOn(*session, route); }
+  static std::vector<std::string> boxes() { return fixture::openBoxTexts(); }
+  static std::vector<std::shared_ptr<QuestionBox>> questions() { return fixture::openQuestions(); }
   bool mentions(const std::string& part) const {
     for (const auto& m : messages())
       if (m.find(part) != std::string::npos) return true;

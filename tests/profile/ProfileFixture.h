@@ -28,6 +28,7 @@
 #include "rt/Json.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/FixtureReads.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
@@ -119,21 +120,8 @@ class ProfileTest : public LogCaptureTest, protected RegisteredModules {
     return out;
   }
   // The texts of the open message boxes.
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
-        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
-    return out;
-  }
-  static std::vector<std::shared_ptr<QuestionBox>> questions() {
-    std::vector<std::shared_ptr<QuestionBox>> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) out.push_back(q);
-    return out;
-  }
+  static std::vector<std::string> boxes() { return fixture::openBoxTexts(); }
+  static std::vector<std::shared_ptr<QuestionBox>> questions() { return fixture::openQuestions(); }
   static void closeBoxes() {
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = layer->numChildren() - 1; i >= 0; --i)

@@ -24,6 +24,7 @@
 #include "rt/Json.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/FixtureReads.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
@@ -110,29 +111,11 @@ class TowerTest : public LogCaptureTest {
   }
   void answer(const std::string& route, const char* json) { answer(route, rt::JSON::parse(json)); }
   // The messages sent on route, in order.
-  std::vector<std::string> sentOn(const std::string& route) const {
-    std::vector<std::string> out;
-    for (const auto& s : session->sent)
-      if (s.route == route) out.push_back(rt::JSON::stringify(s.msg));
-    return out;
-  }
+  std::vector<std::string> sentOn(const std::string& route) const { return fixture::sentOn(*session, route); }
   // The texts of the open message boxes (rule boxes too), oldest first.
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
-        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
-    return out;
-  }
+  static std::vector<std::string> boxes() { return fixture::openBoxTexts(); }
   // The open questions, oldest first.
-  static std::vector<std::shared_ptr<QuestionBox>> questions() {
-    std::vector<std::shared_ptr<QuestionBox>> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto q = std::dynamic_pointer_cast<QuestionBox>(layer->getChildAt(i)); q && !q->closed()) out.push_back(q);
-    return out;
-  }
+  static std::vector<std::shared_ptr<QuestionBox>> questions() { return fixture::openQuestions(); }
   static std::string questionText(const std::shared_ptr<QuestionBox>& q) {
     auto t = q && q->content() ? q->content()->getChild<fl::TextField>("msg") : nullptr;
     return t ? t->text() : "";
