@@ -1,6 +1,6 @@
 // What game initialisation asks of the task modules, which live in a feature above it: the modules
 // registered as "CModuleTask" and "CModuleActiveTask" implement these, and game initialisation reaches
-// them through the module registry.
+// them through the module registry; and what the check-in asks of game initialisation.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,15 @@ class IDailyTaskStarter {
   virtual void showCurrentTaskFromLocal(std::function<void()> cb) = 0;
   // Set by the story tutorial once the first task has been shown.
   static inline bool isTaskShowed = false;
+};
+
+// Game initialisation's daily refresh, offered by the module registered as "CModuleGameInit" (the
+// check-in map asks for it when a new day begins).
+class IGameDataRefresh {
+ public:
+  virtual ~IGameDataRefresh() = default;
+  // Resends the daily award, the task chain and the activity tasks.
+  virtual void reInitGameData() = 0;
 };
 
 class IActiveTaskStarter {

@@ -17,13 +17,14 @@
 
 #include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
+#include "services/GameInitServices.h"
 
-class CModuleGameInit : public CModuleBase {
+class CModuleGameInit : public CModuleBase, public IGameDataRefresh {
   KESTROVE_CLASS(CModuleGameInit, CModuleBase, "kestrove.startup")
  public:
   CModuleGameInit() : CModuleBase("CModuleGameInit") {}
 
-  void reInitGameData();
+  void reInitGameData() override;
 
   int initNow() const { return _initNow; }
   static constexpr int _initMax = 7;

@@ -18,7 +18,6 @@
 #include "fl/TextField.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
-#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
@@ -30,7 +29,8 @@
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
-#include "startup/CModuleGameInit.h"
+#include "services/FeatureServices.h"
+#include "services/GameInitServices.h"
 #include "tw/Ease.h"
 #include "tw/TweenLite.h"
 
@@ -414,9 +414,7 @@ void CheckinMapView::_setNextCheckinTime(uint32_t delay) {
   pair.first = rt::TimerHandle::timeout([] { CEngine::enterModule("CModuleCheckin"); }, delay + rt::random() * 60 * 1000);
   pair.second = rt::TimerHandle::timeout(
       [] {
-        auto manager = CEngine::sharedEngine()->moduleManager();
-        auto init = manager ? std::dynamic_pointer_cast<CModuleGameInit>(manager->getModule("CModuleGameInit")) : nullptr;
-        if (init) init->reInitGameData();
+        if (auto init = featureService<IGameDataRefresh>("CModuleGameInit")) init->reInitGameData();
         else CToolLog::o()->warn("CheckinMapView: no CModuleGameInit; the day's data is not fetched again");
       },
       delay + rt::random() * 60 * 1000);
