@@ -9,7 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
-#include "services/StoryNeighbours.h"
+#include "services/WorldMapEntry.h"
 #include "story/StoryData.h"
 #include "story/WorldMapView.h"
 #include "ui/VFlashScene.h"

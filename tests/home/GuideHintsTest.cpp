@@ -10,7 +10,7 @@
 #include "home/MenuButtons.h"
 #include "home/MenuContainer.h"
 #include "kernel/GameSlot.h"
-#include "services/StoryNeighbours.h"
+#include "services/WorldMapEntry.h"
 #include "ui/VFlashLayer.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
