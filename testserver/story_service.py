@@ -40,7 +40,8 @@ and "story-ch3" (chapters 1 and 2 done, chapter 3 up to stage 17).
 Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, past the opening guides
 "guide0" and "guide1" but no story, prologue or first-visit guide done), "story-ch1-tutorial" (chapter 1 at stage 3, the prologue and world-map tutorial
 done, "guide5" at 1, "guide7_a" and every guide that would end the chapter map's guide pass earlier done)
-and "prologue-5" (only stage 1-1, the introduction and prologue levels 1 to 5 done, "guide3" at 1).
+and "prologue-5" (only stage 1-1, the introduction and prologue levels 1 to 5 done, "guide3" at 1, and
+the two tutorial battles that follow the prologue, "battle0-1" and "battle0-2", already played).
 """
 
 import json
@@ -116,7 +117,7 @@ def seed_tutorial_players():
            "guide7_a": 1, "guide5": 1, "guide_home_card_btn": 3, "gcard_deck_edit": 1, "gcard_upgrade": 1,
            "guide_first_card": 1}
     five = {"guide0": 9, "guide1": 9, "guide_prelude_0_0": 1, **{"guide_prelude_%d_1" % n: 1 for n in range(1, 6)},
-            "guide3": 1}
+            "guide3": 1, "battle0-1": 1, "battle0-2": 1}
     return {
         "2731": _tutorial_player("2731", "story-fresh", [_row(1, 1, 0, 0)], {"guide0": 9, "guide1": 9}),
         "2732": _tutorial_player("2732", "story-ch1-tutorial", [_row(1, 1, 1), _row(1, 2, 1), _row(1, 3, 0)], ch1),

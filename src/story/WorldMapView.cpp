@@ -136,16 +136,29 @@ std::shared_ptr<IDailyTaskStarter> taskModule() {
 
 }  // namespace
 
+bool WorldMapView::preludeVariant() {
+  rt::Value dic = JsonManager::o()->getJson("xdataDic", false);
+  return dic.isObject() && dic.get("guidetype").toNumber() == 1;
+}
+
 void WorldMapView::startGuide() {
   GuideService* guides = GuideService::inst();
-  setVisible(guides->isGuide("guide3", 1));
-  rt::Value dic = JsonManager::o()->getJson("xdataDic", false);
-  bool prelude = dic.isObject() && dic.get("guidetype").toNumber() == 1;
+  const bool prelude = preludeVariant();
+  // The map shows from "guide3" on; in the prologue variant also once the prologue is over, whose task
+  // and pointing steps need the map in sight (a fresh player reaches "guide3" only in chapter 1).
+  setVisible(guides->isGuide("guide3", 1) || (prelude && guides->isGuide("guide_prelude_7_0", 1)));
   if (prelude) {
     if (guides->isGuide("guide_prelude_7_0", 1)) {
-      if (!guides->isGuide("guide2", 1))
-        startGuide2_5();
-      else if (!guides->isGuide("guide2", 2))
+      // The prologue behind, the world map's stretch begins with the tutorial battles, each played
+      // until its end has been kept; then the task step.
+      if (!guides->isGuide("guide2", 1)) {
+        if (!guides->isGuide(GUIDE_BATTLE1, 1))
+          startGuide2_2();
+        else if (!guides->isGuide(GUIDE_BATTLE2, 1))
+          startGuide2_4();
+        else
+          startGuide2_5();
+      } else if (!guides->isGuide("guide2", 2))
         startGuide2_6();
       return;
     }
@@ -211,12 +224,14 @@ void WorldMapView::overGuide2_2() {
   UmengameManager::Event("EVENT_TUTORIAL_C11PASS");
   UmengameManager::Event("EVENT_BATTLE_GUIDE_1_11");
   // The step is kept at once; the tutorial goes on when the reward box is closed.
-  GuideService::inst()->nextGuide("guide2");
+  const bool prelude = preludeVariant();
+  GuideService::inst()->nextGuide(prelude ? GUIDE_BATTLE1 : "guide2");
   std::weak_ptr<WorldMapView> me = std::static_pointer_cast<WorldMapView>(self());
-  RewardBoxBigCard::popWithData(GUIDE1_CARD, [me] {
+  RewardBoxBigCard::popWithData(GUIDE1_CARD, [me, prelude] {
     auto v = me.lock();
     if (!v) return;
-    v->_isBackFromBattle = false;
+    // In the prologue variant the map stays away until the task step has ended.
+    if (!prelude) v->_isBackFromBattle = false;
     v->startGuide();
   });
 }
@@ -224,8 +239,9 @@ void WorldMapView::overGuide2_2() {
 void WorldMapView::overGuide2_4() {
   UmengameManager::Event("EVENT_TUTORIAL_C12PASS");
   UmengameManager::Event("EVENT_BATTLE_GUIDE_2_9");
-  GuideService::inst()->nextGuide("guide2");
-  _isBackFromBattle = false;
+  const bool prelude = preludeVariant();
+  GuideService::inst()->nextGuide(prelude ? GUIDE_BATTLE2 : "guide2");
+  if (!prelude) _isBackFromBattle = false;
   startGuide();
 }
 
@@ -268,9 +284,7 @@ void WorldMapView::overGuide2_6() {
 
 void WorldMapView::refreshUI() {
   startGuide();
-  rt::Value dic = JsonManager::o()->getJson("xdataDic", false);
-  bool prelude = dic.isObject() && dic.get("guidetype").toNumber() == 1;
-  bool open = prelude ? GuideService::inst()->isGuide("guide_prelude_7_0", 1) : GuideService::inst()->isGuide("guide2", 5);
+  bool open = preludeVariant() ? GuideService::inst()->isGuide("guide_prelude_7_0", 1) : GuideService::inst()->isGuide("guide2", 5);
   rt::Value groups = CEngine::getData(CModules::D_STORY_PROGRESS);
   if (open && !(groups.isArray() && groups.size() > 0)) {
     CToolLog::o()->warn("WorldMapView: no story progress to draw from; the map stays locked");

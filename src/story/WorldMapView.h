@@ -35,6 +35,10 @@ class WorldMapView : public VFlashLayer {
   static constexpr const char* TUTORIAL_BATTLE = "CModuleBattleGuide";
   // The card the first tutorial battle puts in the player's hand, shown in the box after that battle.
   static constexpr uint32_t GUIDE1_CARD = 80003;
+  // The prologue variant keeps each tutorial battle's end as a guide of its own ("battle" and the
+  // battle's level), since there "guide2" counts only the task and the pointing steps.
+  static constexpr const char* GUIDE_BATTLE1 = "battle0-1";
+  static constexpr const char* GUIDE_BATTLE2 = "battle0-2";
 
   explicit WorldMapView(std::shared_ptr<fl::MovieClip> ui = nullptr);
 
@@ -52,20 +56,22 @@ class WorldMapView : public VFlashLayer {
   static int percentOf(int stars, int stages);
 
   // The world map's stretch of the tutorial, run first in every redraw: shows the view from "guide3"
-  // step 1 on; with "xdataDic" guidetype 1 it sends a player who has not finished the prologue into it
-  // (the prologue calls startGuide again when left), else runs the task step or the pointing step of
-  // "guide2"; any other guidetype moves "guide2" to 6 and enters chapter 1 until "guide3" has started:
-  // step 2 is the first tutorial battle and step 4 the second (each battle's end goes on with this
-  // script), step 5 hands out the bounty task.
+  // step 1 on (in the prologue variant also from the prologue's end on); with "xdataDic" guidetype 1 it sends a player who has not finished the prologue into it
+  // (the prologue calls startGuide again when left), else, with "guide2" at 0, plays each tutorial
+  // battle not yet ended (GUIDE_BATTLE1, GUIDE_BATTLE2) and then runs the task step, or with "guide2"
+  // at 1 the pointing step; any other guidetype moves "guide2" to 6 and enters chapter 1 until "guide3"
+  // has started: step 2 is the first tutorial battle and step 4 the second (each battle's end goes on
+  // with this script), step 5 hands out the bounty task.
   virtual void startGuide();
   // The first tutorial battle ("EVENT_REG_ENTERBATTLE", "CModuleBattleGuide" with level 1); when it
-  // is over: its analytics, the next "guide2" step, the big-card box of GUIDE1_CARD, and once that is
-  // closed startGuide again. From the entry to that point _isBackFromBattle holds (the map's return to
-  // the stage redraws nothing); the same for the second battle up to its continuation.
+  // is over: its analytics, the next step of "guide2" (of GUIDE_BATTLE1 in the prologue variant), the
+  // big-card box of GUIDE1_CARD, and once that is closed startGuide again. From the entry to that
+  // point _isBackFromBattle holds (the map's return to the stage redraws nothing); the same for the
+  // second battle up to its continuation, and in the prologue variant up to the task step's end.
   void startGuide2_2();
   void overGuide2_2();
-  // The second tutorial battle (level 2); when it is over: its analytics, the next "guide2" step, then
-  // startGuide again.
+  // The second tutorial battle (level 2); when it is over: its analytics, the next step of "guide2"
+  // (of GUIDE_BATTLE2 in the prologue variant), then startGuide again.
   void startGuide2_4();
   void overGuide2_4();
   // The task step: draws, hands out the first bounty task, fetches and shows the tasks, then the next
@@ -98,6 +104,8 @@ class WorldMapView : public VFlashLayer {
   void initUI();
   void initListeners();
   void enterTutorialBattle(int level);
+  // "xdataDic" guidetype 1: the tutorial's prologue variant.
+  static bool preludeVariant();
   void showLocked();
   void onChapterTap(const std::shared_ptr<fl::DisplayObject>& target, size_t prefix, bool guideStep);
   void onCloseBtnClicked(rt::Event&);

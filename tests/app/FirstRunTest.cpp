@@ -1,14 +1,20 @@
 // A brand-new device's first run, end to end: the kestrove program run headless against the local test
-// server over real sockets, checked on its screenshots, its log and the server's record. Device login,
-// role creation with a name typed in place of the offered one, the wake-up scene and the opening; the
-// home's first visit goes on to the world map, which sends the player into the prologue: its movie, its
-// introduction's line, the map. The prologue map's close button leaves it, and the world map's tutorial
-// enters it again (the map, not a blank stage); then level 1's line, its fight panel and its guided
-// battle won, back on the map with level 2 open.
+// server over real sockets, checked on its screenshots, its log, its analytics and the server's record.
+// Device login, role creation with a name typed in place of the offered one, the wake-up scene and the
+// opening; the home's first visit goes on to the world map, which sends the player into the prologue:
+// its movie, its introduction's line, the map. The prologue map's close button leaves it, and the world
+// map's tutorial enters it again (the map, not a blank stage). The run's scenario has prologue levels 1
+// to 5 behind the player, so the one level played, level 6, ends the prologue: its closing cut-scene,
+// then the world map's tutorial plays both tutorial battles by taps (the big-card box between them) and
+// runs its task step over the map, now in sight. A second run continues the same player: home's header
+// shows the chosen name, and the story button's world map plays no tutorial battle again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
@@ -18,7 +24,11 @@ namespace {
 
 class FirstRunTest : public ClientRunTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("firstrun", "game-init.json")); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("firstrun", "first-run.json")); }
+  int run(const std::string& args) {
+    return runClient("--set deviceId=first-run-device --set clock.start=10:00"
+                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+  }
   // The share of a 24 x 16 grid of points of one colour.
   static double share(const fl::BitmapData& b, uint32_t rgb) {
     int n = 0;
@@ -31,60 +41,180 @@ class FirstRunTest : public ClientRunTest {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
   }
+  // What no run may show: a route the server left unanswered or an unknown player.
+  ::testing::AssertionResult nothingUnanswered() {
+    rt::Value world = server->getJson("/__world");
+    if (!world["unanswered"].isArray() || world["unanswered"].size() != 0)
+      return ::testing::AssertionFailure() << "the server answered 404 to " << rt::JSON::stringify(world["unanswered"]);
+    for (const char* bad : {"no such route", "no such player", "没有这个玩家", "\"errcode\":404"})
+      if (out.find(bad) != std::string::npos || err.find(bad) != std::string::npos)
+        return ::testing::AssertionFailure() << "\"" << bad << "\" in the run's log";
+    return ::testing::AssertionSuccess();
+  }
+  // How often the server received the route.
+  int received(const std::string& route) {
+    int n = 0;
+    const rt::Value all = server->sessionReceived();
+    for (const auto& p : all.items()) n += p["route"].toString() == route;
+    return n;
+  }
+  rt::Value player() const {
+    rt::Value players = rt::JSON::parse(read(dir / "players.json"));
+    for (const auto& [id, p] : players["players"].entries())
+      for (const auto& key : p["keys"].items())
+        if (key.toString() == "mobile:first-run-device") return p;
+    return rt::Value();
+  }
 };
 
-// The sample prologue map's colours: level 1's name plate, the completion flag, level 2's plate.
-constexpr uint32_t kFirstPlate1 = 0xE05050, kFirstFlag = 0xFFD700, kFirstPlate2 = 0xE0A040;
+// The sample prologue map's colours: level 1's name plate, the completion flag; the world map's chapter 1.
+constexpr uint32_t kFirstPlate1 = 0xE05050, kChapter1 = 0xE05040;
+// The tutorial battles' guide clips, frames 1 to 8, at the middle of their picture (both clips alike).
+constexpr uint32_t kGuideFrames[] = {0xF2BD54, 0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
+// The big-card box: its frame, and the card of the first battle (80003) in its middle.
+constexpr uint32_t kBoxFrame = 0x3A2B22, kBoxCard = 0xB03A2E;
+// The world map's guide hand (the gesture pointing left at chapter 1's column).
+constexpr uint32_t kGuideHand = 0x30C040;
 // A dialogue line dismissed by a tap on its panel.
 const std::string kNewLine = " --at on:DramaDialogView2:tap:480,600";
 
-TEST_F(FirstRunTest, ANewDeviceNamesItsRoleClosesAndReopensThePrologueMapAndWinsItsFirstLevel) {
-  std::string rubOut;
-  for (int i = 0; i < 12; ++i) rubOut += " --at +50:type:'\b'";
-  const int code = runClient(
-      "--set deviceId=first-run-device --set clock.start=10:00 --run-for 150000"
-      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+std::string repeat(int n, const std::string& step) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += step;
+  return s;
+}
+
+TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBattles) {
+  const std::string allSoldiers = repeat(10, " --at +150:tap:plusButton");
+  // Prologue level 6: its round-1 line, the second card with all soldiers, the fight; round 2 the third
+  // card with all soldiers, the fight; the closing line.
+  const std::string levelSix = kNewLine + " --at +800:tap:363,467" + allSoldiers +
+                               " --at +300:tap:startFightButton --at +13000:tap:597,467" + allSoldiers +
+                               " --at +300:tap:startFightButton" + kNewLine;
+  // Tutorial battle 1, after its guided turn: a tap on the guide clip's place every second takes its
+  // stops, before and after the fight's movie, and its end tip; the later ones close the big-card box.
+  std::string waits;
+  for (int i = 0; i < 10; ++i) waits += " --at +1000:tap:480,320";
+  waits += " --screenshot on:CModuleBattleMovie:" + shot("movie1");
+  for (int i = 0; i < 35; ++i) waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
+  const int code = run(
+      "--run-for 300000"
       // Role creation: the gender step, then the offered name rubbed out and the chosen one typed.
       " --at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
-      " --at on:text@nameTxt:tap:nameTxt" + rubOut + " --at +100:type:墨白 --screenshot +300:" + shot("named") +
-      " --at +100:tap:startBtn"
+      " --at on:text@nameTxt:tap:nameTxt" + repeat(12, " --at +50:type:'\b'") + " --at +100:type:墨白 --at +100:tap:startBtn"
       // The opening: the movie, the mascot's title card and three lines, the brief.
       " --at on:DramaDialogView1:tap:480,600 --at +1500:tap:480,600" + kNewLine +
       " --at +1000:tap:480,600 --at +1000:tap:480,600 --at +500:tap:480,600 --at on:TextIntroduceView:tap:480,500"
       // The prologue from the world map: its introduction's line, then the map, closed by its button.
       " --screenshot on:CModuleWorldPrelude:" + shot("movie") + kNewLine + " --screenshot on:g1:" + shot("map1") +
       " --at +1500:tap:closeBtn --screenshot +2500:" + shot("map2") +
-      // Reopened: level 1's line, the panel, the guided fight (as the prologue's own run plays it).
-      " --at +500:tap:g1" + kNewLine + " --at +2500:tap:fightBtn" + kNewLine + " --at +800:tap:129,467" + kNewLine +
-      " --at +800:tap:480,320" + kNewLine + " --at +800:tap:startFightButton" + kNewLine + " --at +800:tap:363,467" +
-      " --at +800:tap:startFightButton" + kNewLine + " --at on:backToHallBtn:tap:backToHallBtn --screenshot +4000:" +
-      shot("back") + " --at +200:close");
+      // Reopened: level 6's line, the panel, the guided fight; back on the map the closing cut-scene.
+      " --at +500:tap:g6" + kNewLine + " --at +2500:tap:fightBtn" + levelSix + " --at on:backToHallBtn:tap:backToHallBtn" +
+      kNewLine +
+      // Tutorial battle 1: the card, the clip, the slider's knob dragged to 12, the clip, the start
+      // button, the opponent card's OK; then the stops.
+      " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at +4000:tap:480,480 --screenshot +300:" +
+      shot("frame2") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame3") +
+      " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
+      " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame5") +
+      " --at +100:tap:783,382 --at +1000:tap:480,490" + waits +
+      // Tutorial battle 2: round 1 (the opponent first) card 1 and the fight; round 2 card 0 and the
+      // fight; the end tip.
+      " --at +500:tap:480,490 --screenshot +1500:" + shot("second1") + " --at +100:tap:597,470 --screenshot +1000:" +
+      shot("second2") + " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie2") +
+      " --screenshot +15000:" + shot("second4") + " --at +100:tap:363,470 --screenshot +1000:" + shot("second6") +
+      " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie3") + " --screenshot +20000:" +
+      shot("second7") + " --at +100:tap:480,320"
+      // The world map after the task step.
+      " --screenshot +6000:" + shot("world") + " --at +200:close");
   ASSERT_EQ(code, 0) << err << out;
+  EXPECT_TRUE(nothingUnanswered());
   // The role has the chosen name on the server.
-  rt::Value players = rt::JSON::parse(read(dir / "players.json"));
-  std::string uid;
-  for (const auto& [id, p] : players["players"].entries())
-    for (const auto& key : p["keys"].items())
-      if (key.toString() == "mobile:first-run-device") uid = id;
-  ASSERT_FALSE(uid.empty()) << rt::JSON::stringify(players);
-  EXPECT_EQ(players["players"][uid]["role"]["nickname"].toString(), "墨白") << rt::JSON::stringify(players["players"][uid]);
+  rt::Value me = player();
+  ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
+  EXPECT_EQ(me["role"]["nickname"].toString(), "墨白") << rt::JSON::stringify(me);
   // The prologue entered, left by its close button and entered again by the world map's tutorial.
   EXPECT_EQ(count(out, "进入模块 CModuleWorldPrelude\n"), 2u) << out;
-  const size_t left = out.find("run: tap:closeBtn");
-  ASSERT_NE(left, std::string::npos) << out;
-  EXPECT_NE(out.find("进入模块 CModuleWorldPrelude\n", left), std::string::npos) << out;
+  const size_t closed = out.find("run: tap:closeBtn");
+  ASSERT_NE(closed, std::string::npos) << out;
+  EXPECT_NE(out.find("进入模块 CModuleWorldPrelude\n", closed), std::string::npos) << out;
   // Both maps show the prologue (level 1's plate), none of them a blank stage.
-  auto map1 = fl::BitmapData::loadPng(shot("map1")), map2 = fl::BitmapData::loadPng(shot("map2")),
-       back = fl::BitmapData::loadPng(shot("back"));
-  ASSERT_TRUE(map1 && map2 && back);
+  auto map1 = fl::BitmapData::loadPng(shot("map1")), map2 = fl::BitmapData::loadPng(shot("map2"));
+  ASSERT_TRUE(map1 && map2);
   for (const auto* map : {map1.get(), map2.get()}) {
     EXPECT_EQ(map->getPixel(180, 487), kFirstPlate1) << std::hex << map->getPixel(180, 487);
     EXPECT_LT(share(*map, 0xFFFFFF), 0.5) << "not a white stage";
   }
-  // Level 1 won: its flag shown, level 2 open.
-  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":1}}"), std::string::npos) << out;
-  EXPECT_EQ(back->getPixel(190, 400), kFirstFlag) << std::hex << back->getPixel(190, 400);
-  EXPECT_EQ(back->getPixel(330, 357), kFirstPlate2) << std::hex << back->getPixel(330, 357);
+  // Level 6 won; the prologue left after its closing cut-scene; then battle 1 and battle 2, one each.
+  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":6}}"), std::string::npos) << out;
+  const size_t prologueLeft = out.rfind("退出模块 CModuleWorldPrelude\n");
+  ASSERT_NE(prologueLeft, std::string::npos) << out;
+  EXPECT_LT(prologueLeft, out.find("进入模块 CModuleBattleGuide\n")) << out;
+  EXPECT_EQ(count(out, "进入模块 CModuleBattleGuide\n"), 2u) << out;
+  EXPECT_EQ(count(out, "退出模块 CModuleBattleGuide\n"), 2u) << out;
+  std::vector<std::string> levels;
+  std::istringstream lines(read(dir / "storage" / "analytics.jsonl"));
+  for (std::string text; std::getline(lines, text);) {
+    rt::Value v = rt::JSON::parse(text);
+    const std::string f = v["function"].toString();
+    if (f == "startLevel" || f == "finishLevel") levels.push_back(f + " " + v["arguments"][0].toString());
+  }
+  const std::vector<std::string> battles = {"startLevel 0-1", "finishLevel 0-1", "startLevel 0-2", "finishLevel 0-2"};
+  EXPECT_EQ(std::vector<std::string>(levels.end() - std::min(levels.size(), battles.size()), levels.end()), battles);
+  // Each guided stop of the two battles in its guide frame's colour, where the taps met it.
+  const std::pair<const char*, int> frames[] = {{"frame2", 2}, {"frame3", 3},  {"frame4", 4},  {"frame5", 5},
+                                                {"second1", 1}, {"second2", 2}, {"second4", 4}, {"second6", 6},
+                                                {"second7", 7}};
+  for (const auto& [name, frame] : frames) {
+    auto picture = fl::BitmapData::loadPng(shot(name));
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->getPixel(480, 340), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(480, 340);
+  }
+  // Between the battles the big-card box showed the first battle's card.
+  int boxes = 0;
+  for (int i = 0; i < 35; ++i) {
+    auto picture = fl::BitmapData::loadPng(shot("wait" + std::to_string(i)));
+    ASSERT_TRUE(picture) << i;
+    boxes += picture->getPixel(300, 50) == kBoxFrame && picture->getPixel(480, 340) == kBoxCard;
+  }
+  EXPECT_GT(boxes, 0);
+  // The world map after the task step: in sight, chapter 1's marker in its colour, the guide hand.
+  auto world = fl::BitmapData::loadPng(shot("world"));
+  ASSERT_TRUE(world);
+  EXPECT_LT(share(*world, 0xFFFFFF), 0.5) << "not a white stage";
+  EXPECT_EQ(world->getPixel(100, 110), kChapter1) << std::hex << world->getPixel(100, 110);
+  EXPECT_EQ(world->getPixel(250, 560), kGuideHand) << std::hex << world->getPixel(250, 560);
+  EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
+  // The server keeps both battles' ends and the task step's "guide2".
+  me = player();
+  EXPECT_EQ(me["guides"]["battle0-1"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+  EXPECT_EQ(me["guides"]["battle0-2"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+  EXPECT_EQ(me["guides"]["guide2"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+
+  // The second run continues the player: home, whose header shows the chosen name, then the story
+  // button's world map, which plays no tutorial battle again.
+  ASSERT_EQ(run("--run-for 60000 --at on:MainSceneStarling:move:0,0 --screenshot +3000:" + shot("home") +
+                " --at +100:tap:400,150 --screenshot +3000:" + shot("world2") + " --at +200:close"),
+            0)
+      << err << out;
+  EXPECT_TRUE(nothingUnanswered());
+  EXPECT_NE(out.find("进入模块 CModuleWorldMap\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("进入模块 CModuleBattleGuide\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"nickname\":\"墨白\""), std::string::npos) << out;
+  auto home = fl::BitmapData::loadPng(shot("home")), world2 = fl::BitmapData::loadPng(shot("world2"));
+  ASSERT_TRUE(home && world2);
+  // The header's name field (right of the head, top line) holds the name's light glyphs.
+  int glyphs = 0;
+  for (int y = 8; y < 32; ++y)
+    for (int x = 125; x < 250; ++x) {
+      const uint32_t p = home->getPixel(x, y);
+      glyphs += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+    }
+  EXPECT_GT(glyphs, 20);
+  EXPECT_EQ(world2->getPixel(100, 110), kChapter1) << std::hex << world2->getPixel(100, 110);
+  // The role was made once, in the first run; the task step ran once.
+  EXPECT_EQ(received("main.roleInitHandler.complete"), 1);
+  EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
 }
 
 }  // namespace

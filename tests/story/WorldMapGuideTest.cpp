@@ -1,6 +1,7 @@
 // The world map's stretch of the tutorial: the direct variant's run to chapter 1, the prologue variant
 // sending an unfinished player into the prologue (or only replacing the callback of an entered one),
 // the task step's requests and the pointing rectangle, and the marker tap that ends the pointing step.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -174,6 +175,152 @@ TEST_F(WorldMapGuideTest, TheDirectVariantPlaysBothTutorialBattlesAtStepsTwoAndF
   EXPECT_EQ(analytics(), expected);
 }
 
+// Which tutorial battle a redraw plays, by the variant and the stored progress. In the prologue variant
+// the battles come once the prologue is done and before the task step, each until its end is kept under
+// a guide of its own ("battle0-1", "battle0-2"); a battle entered but never ended (the game closed in
+// it) is offered again. The direct variant counts them in "guide2" alone.
+TEST_F(WorldMapGuideTest, TheStoredProgressChoosesTheTutorialBattleOfARedraw) {
+  struct Case {
+    int type;
+    std::vector<std::pair<std::string, int>> guides;
+    int battle;         // the level entered, 0 for none
+    bool taskStep;      // the bounty task asked for
+    bool prologue;      // the prologue entered
+  };
+  const std::string P = "guide_prelude_7_0", B1 = "battle0-1", B2 = "battle0-2";
+  const Case cases[] = {
+      {1, {}, 0, false, true},
+      {1, {{B1, 1}, {B2, 1}}, 0, false, true},
+      {1, {{P, 1}}, 1, false, false},
+      {1, {{P, 1}, {B2, 1}}, 1, false, false},
+      {1, {{P, 1}, {B1, 1}}, 2, false, false},
+      {1, {{P, 1}, {B1, 1}, {B2, 1}}, 0, true, false},
+      {1, {{P, 1}, {"guide2", 1}}, 0, false, false},
+      {1, {{P, 1}, {"guide2", 2}}, 0, false, false},
+      {0, {}, 1, false, false},
+      {0, {{B1, 1}, {B2, 1}}, 1, false, false},
+      {0, {{"guide2", 2}}, 2, false, false},
+      {0, {{"guide2", 4}}, 0, true, false},
+      {0, {{"guide2", 6}, {"guide3", 1}}, 0, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    GuideService::inst()->getUserGuideInfo();
+    answer("main.guideHandler.getGuideInfo", rt::Value::object({{"errcode", 0}, {"guides", rt::Value::array()}}));
+    advance(1);
+    guideType(c.type);
+    for (const auto& [name, step] : c.guides) guideStep(name, step);
+    if (view) view->removeFromParent(true);
+    makeView();
+    auto battle = recordModule("CModuleBattleGuide");
+    auto prelude = recordModule("CModuleWorldPrelude");
+    session->sent.clear();
+    view->refreshUI();
+    ASSERT_EQ(battle->entered.size(), c.battle ? 1u : 0u);
+    if (c.battle) {
+      EXPECT_EQ(battle->entered[0].get("level").toNumber(), c.battle);
+      EXPECT_TRUE(battle->entered[0].get("callback").isFunction());
+      EXPECT_TRUE(view->isBackFromBattle());
+    }
+    const auto sent = routes();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "main.dailyHandler.publishQISHITask"), c.taskStep ? 1 : 0);
+    EXPECT_EQ(prelude->entered.size(), c.prologue ? 1u : 0u);
+    if (c.type == 1) {
+      EXPECT_EQ(step(B1), c.guides.end() != std::find(c.guides.begin(), c.guides.end(), std::pair<std::string, int>{B1, 1}));
+    }
+  }
+}
+
+// The map is in sight from "guide3" on, and in the prologue variant also once the prologue is over: its
+// task and pointing steps need the map, and a fresh player reaches "guide3" only in chapter 1.
+TEST_F(WorldMapGuideTest, ThePrologueVariantShowsTheMapOnceThePrologueIsOver) {
+  struct Case {
+    int type, prologueDone, guide3;
+    bool visible;
+  };
+  const Case cases[] = {
+      {1, 0, 0, false}, {1, 1, 0, true}, {1, 0, 1, true}, {1, 1, 1, true},
+      {0, 0, 0, false}, {0, 1, 0, false}, {0, 0, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.prologueDone) + "/" + std::to_string(c.guide3));
+    GuideService::inst()->getUserGuideInfo();
+    answer("main.guideHandler.getGuideInfo", rt::Value::object({{"errcode", 0}, {"guides", rt::Value::array()}}));
+    advance(1);
+    guideType(c.type);
+    // Both tutorial battles and the world map's steps behind: the redraw only draws.
+    for (const char* g : {"battle0-1", "battle0-2"}) guideStep(g, 1);
+    guideStep("guide2", 6);
+    guideStep("guide_prelude_7_0", c.prologueDone);
+    guideStep("guide3", c.guide3);
+    if (view) view->removeFromParent(true);
+    makeView();
+    view->refreshUI();
+    EXPECT_EQ(view->visible(), c.visible);
+  }
+}
+
+// The prologue variant from the prologue's end: battle 1, its box, battle 2, then the task step; each
+// battle's end kept under its own guide with one report, "guide2" left to the task step; the map's
+// returns to the stage in between redraw nothing.
+TEST_F(WorldMapGuideTest, ThePrologueVariantPlaysBothTutorialBattlesBeforeTheTaskStep) {
+  guideType(1);
+  guideStep("guide3", 1);
+  guideStep("guide_prelude_7_0", 1);
+  tasks()->initData();
+  makeView();
+  auto battle = recordModule("CModuleBattleGuide");
+  session->sent.clear();
+  view->refreshUI();
+  ASSERT_EQ(battle->entered.size(), 1u);
+  EXPECT_EQ(battle->entered[0].get("level").toNumber(), 1);
+  EXPECT_TRUE(routes().empty());
+  // Battle 1 over: one report, "battle0-1" at 1, "guide2" still 0; the box of the battle's card.
+  battle->entered[0].get("callback").call();
+  advance(10);
+  rt::Event back(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back);
+  advance(10);
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  EXPECT_EQ(session->sent.back().msg.get("guide").toString(), "battle0-1");
+  EXPECT_EQ(step("battle0-1"), 1);
+  EXPECT_EQ(step("guide2"), 0);
+  auto box = std::dynamic_pointer_cast<RewardBoxBigCard>(VUXDialogQueue::o()->currentDialog());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->cardId(), 80003u);
+  EXPECT_EQ(battle->entered.size(), 1u);
+  advance(400);
+  box->close();
+  advance(100);
+  ASSERT_EQ(battle->entered.size(), 2u);
+  EXPECT_EQ(battle->entered[1].get("level").toNumber(), 2);
+  EXPECT_TRUE(view->isBackFromBattle());
+  // Battle 2 over: its report, then the task step's request; the map stays away until that step's end.
+  session->sent.clear();
+  battle->entered[1].get("callback").call();
+  advance(10);
+  EXPECT_EQ(routes(), (std::vector<std::string>{REPORT, "main.dailyHandler.publishQISHITask"}));
+  EXPECT_EQ(session->sent.front().msg.get("guide").toString(), "battle0-2");
+  EXPECT_EQ(step("battle0-2"), 1);
+  EXPECT_EQ(step("guide2"), 0);
+  EXPECT_TRUE(view->isBackFromBattle());
+  rt::Event back2(rt::Event::ADDED_TO_STAGE);
+  view->dispatchEvent(back2);
+  EXPECT_EQ(battle->entered.size(), 2u);
+  answer("main.dailyHandler.publishQISHITask", rt::Value::object({{"errcode", 0}, {"task", rt::Value::object({{"id", 7}})}}));
+  advance(1);
+  answer("main.dailyHandler.requireTasks", rt::Value::array({rt::Value::object({{"id", 8}})}));
+  advance(1);
+  EXPECT_EQ(step("guide2"), 1);
+  EXPECT_FALSE(view->isBackFromBattle());
+  EXPECT_EQ(battle->entered.size(), 2u);
+  const std::vector<std::string> expected = {"EVENT_REG_ENTERBATTLE", "EVENT_TUTORIAL_C11PASS", "EVENT_BATTLE_GUIDE_1_11",
+                                             "EVENT_REG_ENTERBATTLE", "EVENT_TUTORIAL_C12PASS", "EVENT_BATTLE_GUIDE_2_9",
+                                             "EVENT_MISSION0"};
+  EXPECT_EQ(analytics(), expected);
+}
+
 TEST_F(WorldMapGuideTest, AnUnfinishedPrologueIsEnteredWithTheRedrawAsItsCallback) {
   guideStep("guide3", 1);
   makeView();
@@ -183,8 +330,10 @@ TEST_F(WorldMapGuideTest, AnUnfinishedPrologueIsEnteredWithTheRedrawAsItsCallbac
   EXPECT_TRUE(view->isBackFromBattle());
   rt::Value cb = prelude->entered[0].get("callback");
   ASSERT_TRUE(cb.isFunction());
-  // The prologue finished: its callback runs the task step.
+  // The prologue finished (and the tutorial battles behind): its callback runs the task step.
   guideStep("guide_prelude_7_0", 1);
+  guideStep("battle0-1", 1);
+  guideStep("battle0-2", 1);
   cb.call();
   EXPECT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
 }
@@ -236,8 +385,10 @@ TEST_F(WorldMapGuideTest, LeavingAnUnfinishedPrologueEntersItAgain) {
     EXPECT_TRUE(prelude->params().get("callback").isFunction());
     EXPECT_TRUE(view->isBackFromBattle());
   }
-  // Finished, the prologue's leave runs the task step instead.
+  // Finished (the tutorial battles behind), the prologue's leave runs the task step instead.
   guideStep("guide_prelude_7_0", 1);
+  guideStep("battle0-1", 1);
+  guideStep("battle0-2", 1);
   session->sent.clear();
   CEngine::exitModule(CModules::PRELUDE);
   advance(100);
@@ -254,6 +405,8 @@ TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
     IDailyTaskStarter::isTaskShowed = false;
     guideStep("guide3", 1);
     guideStep("guide_prelude_7_0", 1);
+    guideStep("battle0-1", 1);
+    guideStep("battle0-2", 1);
     tasks()->initData();
     if (view) view->removeFromParent(true);
     makeView();

@@ -92,7 +92,10 @@ TEST_F(WorldMapTest, EntryLoadsAsksPushesThenStoresRedrawsAndCallsBack) {
   EXPECT_FALSE(view());
 }
 
+// In the direct variant; the prologue variant also shows the view once the prologue is over
+// (WorldMapGuideTest.ThePrologueVariantShowsTheMapOnceThePrologueIsOver).
 TEST_F(WorldMapTest, TheViewShowsOnlyOnceTheThirdGuideHasStarted) {
+  CEngine::assetManager()->addObject("xdataDic", rt::Value::object({{"guidetype", 0}}));
   guideStep("guide2", 5);
   guideStep("guide_prelude_7_0", 1);
   open(progress(1), false);
