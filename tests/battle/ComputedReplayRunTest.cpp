@@ -22,11 +22,14 @@ namespace fs = std::filesystem;
 class ComputedReplayRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrove_computed_replay_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of its own (not named by the process id, which other runs on the machine may reuse).
+    std::string pattern = (fs::temp_directory_path() / "kestrove_computed_replay_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
   int replay(const std::string& name, const std::string& args) {
     std::string command = std::string("'") + KESTROVE_REPLAY_BIN + "' " + args + " >'" + (dir / name).string() +
                           ".out' 2>&1";
@@ -54,6 +57,8 @@ TEST_F(ComputedReplayRunTest, ARecordedComputedDuelReplaysTheSameInTwoProcesses)
   for (const char* run : {"first", "second"})
     ASSERT_EQ(replay(run, "--log '" + log + "' --out '" + (dir / run).string() + "' --every 250"), 0)
         << read(dir / (std::string(run) + ".out"));
+  for (const char* run : {"first", "second"})
+    ASSERT_TRUE(fs::is_directory(dir / run)) << run << " wrote nothing:\n" << read(dir / (std::string(run) + ".out"));
   auto first = files(dir / "first"), second = files(dir / "second");
   EXPECT_EQ(first, second);
   EXPECT_GT(first.size(), 100u);
