@@ -123,7 +123,7 @@ int main() {
   view->removeFromParent();
   VUXRootNode::o()->addChild(view);
   view->setVisible(true);
-  auto ticker = std::dynamic_pointer_cast<RemoteMSGView>(view->standIn("ticker"));
+  auto ticker = view->remoteMsg();
   if (!ticker) {
     std::fprintf(stderr, "bench_home: the home view has no ticker\n");
     return 1;

@@ -100,19 +100,43 @@ namespace {
 // One pass of a box blur over a plane of floats, along x (dx 1) or y.
 void boxBlur(std::vector<float>& plane, int w, int h, int radius, bool alongX) {
   if (radius <= 0) return;
-  int n = alongX ? w : h, lines = alongX ? h : w;
-  std::vector<float> line(static_cast<size_t>(n));
   float scale = 1.0f / float(2 * radius + 1);
-  for (int l = 0; l < lines; ++l) {
-    auto at = [&](int i) -> float& { return alongX ? plane[size_t(l * w + i)] : plane[size_t(i * w + l)]; };
-    for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[size_t(i)] : 0.0f;
-    for (int i = 0; i < n; ++i) {
-      at(i) = sum * scale;
-      int out = i - radius, in = i + radius + 1;
-      if (out >= 0) sum -= line[size_t(out)];
-      if (in < n) sum += line[size_t(in)];
+  if (alongX) {
+    std::vector<float> line(static_cast<size_t>(w));
+    for (int l = 0; l < h; ++l) {
+      float* row = plane.data() + size_t(l) * size_t(w);
+      std::copy(row, row + w, line.begin());
+      float sum = 0;
+      for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < w) ? line[size_t(i)] : 0.0f;
+      for (int i = 0; i < w; ++i) {
+        row[i] = sum * scale;
+        int out = i - radius, in = i + radius + 1;
+        if (out >= 0) sum -= line[size_t(out)];
+        if (in < w) sum += line[size_t(in)];
+      }
+    }
+    return;
+  }
+  // Down the columns, all of them at once row by row (each column's sum takes the same steps in the
+  // same order as along a row).
+  const std::vector<float> original = plane;
+  std::vector<float> sums(static_cast<size_t>(w), 0.0f);
+  auto row = [&](const std::vector<float>& p, int y) { return p.data() + size_t(y) * size_t(w); };
+  for (int i = 0; i <= radius && i < h; ++i) {
+    const float* in = row(original, i);
+    for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+  }
+  for (int i = 0; i < h; ++i) {
+    float* to = plane.data() + size_t(i) * size_t(w);
+    for (int x = 0; x < w; ++x) to[x] = sums[size_t(x)] * scale;
+    int out = i - radius, in = i + radius + 1;
+    if (out >= 0) {
+      const float* from = row(original, out);
+      for (int x = 0; x < w; ++x) sums[size_t(x)] -= from[x];
+    }
+    if (in < h) {
+      const float* from = row(original, in);
+      for (int x = 0; x < w; ++x) sums[size_t(x)] += from[x];
     }
   }
 }
@@ -178,7 +202,7 @@ void blurPixels(PixelBuffer& px, int rx, int ry, int quality) {
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(px.data + y * px.stride);
       for (int x = 0; x < w; ++x) {
-        uint32_t v = uint32_t(std::lround(std::clamp(plane[size_t(y * w + x)], 0.0f, 255.0f)));
+        uint32_t v = roundHalfUp(std::clamp(plane[size_t(y * w + x)], 0.0f, 255.0f));
         row[x] = (row[x] & ~(0xFFu << shift)) | (v << shift);
       }
     }

@@ -20,6 +20,13 @@ struct PixelBuffer {
   int width, height, stride;
 };
 
+// A value of 0 or more rounded to the nearest whole number, halves up: std::lround's result, without
+// its library call in the filters' per-pixel loops.
+inline uint32_t roundHalfUp(double v) {
+  auto whole = uint32_t(v);
+  return whole + (v - whole >= 0.5 ? 1 : 0);
+}
+
 // Box blur of all four channels, radius rx along x and ry along y (quality passes).
 void blurPixels(PixelBuffer& px, int rx, int ry, int quality = 1);
 

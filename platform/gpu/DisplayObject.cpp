@@ -426,8 +426,8 @@ void drawFiltered(cairo_t* cr, const DisplayObject& obj, const Matrix& m, double
       auto* row = reinterpret_cast<uint32_t*>(dst + y * stride);
       for (int x = 0; x < w; ++x) {
         double a = double(row[x] >> 24) * ua;
-        auto ch = [&](uint32_t c) { return uint32_t(std::lround(c * a / 255.0)); };
-        row[x] = (uint32_t(std::lround(a)) << 24) | (ch(cr8) << 16) | (ch(cg8) << 8) | ch(cb8);
+        auto ch = [&](uint32_t c) { return fl::roundHalfUp(c * a / 255.0); };
+        row[x] = (fl::roundHalfUp(a) << 24) | (ch(cr8) << 16) | (ch(cg8) << 8) | ch(cb8);
       }
     }
   }

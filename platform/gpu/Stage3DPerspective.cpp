@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "gpu/Context3D.h"
 #include "gpu/Texture.h"
@@ -125,6 +128,45 @@ inline uint32_t over(uint32_t s, uint32_t d) {
     rb &= 0x00FF00FF, ag &= 0x00FF00FF;
   }
   return rb | ag << 8;
+}
+
+// The texture's sample at texel coordinates (16 fractional bits) drawn over d: over(sampleAt(tx, ty), d),
+// the same number, with the four channels of a pixel side by side in 16-bit lanes where the processor
+// has them (each product and sum of the integer path fits in 16 bits).
+inline uint32_t sampleOver(const ClampedTexels& tex, int64_t tx, int64_t ty, uint32_t d) {
+#ifdef __SSE2__
+  int x0 = int(tx >> 16), y0 = int(ty >> 16);
+  const int fx = int((tx >> 8) & 0xFF), fy = int((ty >> 8) & 0xFF);
+  int x1 = std::clamp(x0 + 1, 0, tex.width - 1), y1 = std::clamp(y0 + 1, 0, tex.height - 1);
+  x0 = std::clamp(x0, 0, tex.width - 1), y0 = std::clamp(y0, 0, tex.height - 1);
+  // A row's two texels: one load where they lie side by side.
+  auto pair = [&](int y) {
+    const unsigned char* row = tex.data + size_t(y) * tex.stride;
+    if (x1 == x0 + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + size_t(x0) * 4));
+    uint32_t p, q;
+    std::memcpy(&p, row + size_t(x0) * 4, 4);
+    std::memcpy(&q, row + size_t(x1) * 4, 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p)), _mm_cvtsi32_si128(int(q)));
+  };
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+  const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
+  const __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
+  __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(y0), zero), wx);
+  __m128i bottom = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(y1), zero), wx);
+  // Across: the top row's lerp in the low four lanes, the bottom row's in the high four.
+  __m128i across = _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom));
+  across = _mm_srli_epi16(_mm_add_epi16(across, half), 8);
+  // Down: the two rows' lerp, in the low four lanes.
+  __m128i down = _mm_mullo_epi16(across, wy);
+  __m128i s = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(down, _mm_unpackhi_epi64(down, down)), half), 8);
+  // Over: d times (255 - the sample's alpha) / 255, rounded, plus the sample; packing stops at 255.
+  __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, 0xFF));
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero), keep), half);
+  t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(s, t), zero)));
+#else
+  return over(tex.sampleAt(tx, ty), d);
+#endif
 }
 
 // A vertex in clip space with its texture coordinates.
@@ -280,7 +322,7 @@ void Context3D::rasterizePerspective(const IndexBuffer3D& ib, int firstIndex, in
           double tb = texel((u0 + ux * (px + n)) / qb, tex.width), sb = texel((v0 + vx * (px + n)) / qb, tex.height);
           auto fixed = [](double t) { return int64_t(std::floor(t * 65536)); };
           int64_t fx = fixed(ta), fy = fixed(sa), dx = (fixed(tb) - fx) / n, dy = (fixed(sb) - fy) / n;
-          for (int k = 0; k < n; ++k, ++px, fx += dx, fy += dy) row[px] = over(tex.sampleAt(fx, fy), row[px]);
+          for (int k = 0; k < n; ++k, ++px, fx += dx, fy += dy) row[px] = sampleOver(tex, fx, fy, row[px]);
         }
         continue;
       }

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -276,4 +279,90 @@ TEST_F(Context3DTest, ThePerspectivePairSamplesInPerspectiveAndClampsAtTheEdges)
     expectNear(target->getPixel32(c.x, 8), c.want,
                "x " + std::to_string(c.x) + " u " + std::to_string(c.rightU));
   }
+}
+
+// The perspective pair drawn over what the target holds (one, one minus source alpha), as the turning
+// cards draw: each pixel well inside the turned quad is the texture's linear sample, premultiplied, over
+// the background, as computed here in floating point from the quad's own inverse map.
+TEST_F(Context3DTest, ThePerspectivePairDrawnOverTheTargetIsTheLinearSampleOverTheBackground) {
+  const int kTexture = 16, kTarget = 64;
+  auto picture = std::make_shared<fl::BitmapData>(kTexture, kTexture, true, 0);
+  for (int j = 0; j < kTexture; ++j)
+    for (int i = 0; i < kTexture; ++i) {
+      // Smooth across (within 16 levels a texel), so that the rows' linear steps between exact points
+      // (a small fraction of a texel off) stay within the tolerance; half transparent on the left.
+      uint32_t alpha = 0x80 + uint32_t(i * 8);
+      picture->setPixel32(i, j, alpha << 24 | uint32_t(i * 16) << 16 | uint32_t(j * 16) << 8 | uint32_t(255 - i * 8 - j * 7));
+    }
+  // The texels as the GPU holds them: premultiplied, read back from the picture's own pixels.
+  cairo_surface_t* pixels = picture->surface();
+  cairo_surface_flush(pixels);
+  const unsigned char* texels = cairo_image_surface_get_data(pixels);
+  const int texStride = cairo_image_surface_get_stride(pixels);
+  auto texel = [&](int x, int y, int channel) {
+    x = std::clamp(x, 0, kTexture - 1), y = std::clamp(y, 0, kTexture - 1);
+    uint32_t p;
+    std::memcpy(&p, texels + y * texStride + x * 4, 4);
+    return double((p >> (channel * 8)) & 0xFF);
+  };
+  const uint32_t background = 0xFF336699;
+  auto target = surface(background, kTarget);
+  auto context = std::make_shared<Context3D>();
+  auto vb = context->createVertexBuffer(4, 4);
+  vb->uploadFromVector({-1, 1, 0, 0, -1, -1, 0, 1, 1, -1, 1, 1, 1, 1, 1, 0}, 0, 4);
+  auto ib = context->createIndexBuffer(6);
+  ib->uploadFromVector({0, 1, 2, 2, 3, 0}, 0, 6);
+  auto program = context->createProgram();
+  AGALMiniAssembler a, b;
+  program->upload(a.assemble("vertex", "m44 op, va0, vc0\nmov v0, va2"),
+                  b.assemble("fragment", "tex oc, v0, fs0 <2d,linear,nomip>\n"));
+  Matrix3D m;
+  // x' = x, y' = y, w = (x + 5) / 4: the right edge half as far again as the left, as a card turned
+  // well away.
+  m.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0.25, 0, 0, 1.25};
+  cairo_t* cr = cairo_create(target->surface());
+  context->bindSurface(cr);
+  context->setBlendFactors("one", "oneMinusSourceAlpha");
+  context->setTextureAt(0, Texture::fromBitmapData(picture));
+  context->setProgram(program);
+  context->setProgramConstantsFromMatrix("vertex", 0, m, true);
+  context->setVertexBufferAt(0, vb, 0, "float2");
+  context->setVertexBufferAt(2, vb, 2, "float2");
+  context->drawTriangles(ib, 0, 2);
+  context->bindSurface(nullptr);
+  cairo_destroy(cr);
+
+  int compared = 0, outside = 0;
+  for (int py = 0; py < kTarget; ++py)
+    for (int px = 0; px < kTarget; ++px) {
+      // The quad's point under the pixel's centre: X = x / w, Y = y / w.
+      double X = (px + 0.5) / kTarget * 2 - 1, Y = 1 - (py + 0.5) / kTarget * 2;
+      double x = 1.25 * X / (1 - 0.25 * X), y = Y * (0.25 * x + 1.25);
+      uint32_t got = target->getPixel32(px, py);
+      if (std::abs(x) > 0.95 || std::abs(y) > 1.05) {
+        if (std::abs(y) > 1.05 || x > 1.05) {
+          ++outside;
+          EXPECT_EQ(got, background) << "outside the quad at " << px << ", " << py;
+        }
+        continue;
+      }
+      if (std::abs(y) > 0.95) continue;  // the edge's pixels: partly covered
+      double tx = (x + 1) / 2 * kTexture - 0.5, ty = (1 - y) / 2 * kTexture - 0.5;
+      int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+      double fx = tx - x0, fy = ty - y0;
+      double s[4];
+      for (int c = 0; c < 4; ++c)
+        s[c] = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+               (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+      for (int c = 0; c < 3; ++c) {
+        double want = s[c] + double((background >> (c * 8)) & 0xFF) * (1 - s[3] / 255);
+        // Within 2.5 levels: the rows run in linear steps of a few pixels between exactly mapped points.
+        EXPECT_NEAR(double((got >> (c * 8)) & 0xFF), want, 2.5)
+            << "channel " << c << " at " << px << ", " << py << std::hex << " got " << got;
+      }
+      EXPECT_EQ(got >> 24, 0xFFu);
+      ++compared;
+    }
+  EXPECT_GT(compared, kTarget * kTarget / 3);
+  EXPECT_GT(outside, kTarget * 4);
 }
