@@ -699,9 +699,10 @@ class Connection:
         return reply
 
     def push_after_hook(self, p):
-        """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it."""
-        if callable(p.get("__before")):
-            p["__before"]()
+        """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it,
+        and the push is dropped when it answers False."""
+        if callable(p.get("__before")) and p["__before"]() is False:
+            return
         self.push(p.get("route", ""), p.get("body", {}))
 
     def push(self, route, body):
