@@ -1,0 +1,203 @@
+// Two players in one world: two kestrove programs run headless at once against one local test server,
+// as the seeded strangers "duel-east" (东岭, uid 2931) and "duel-west" (西川, uid 2932), checked on their
+// screenshots, the texts their screens show and the routes the server received. East finds west by name
+// and asks to be friends; west, started once the request is in, sees it in its friends screen and agrees
+// (east then in its list), and says a line in the chat, which east, waiting in its chat window, sees.
+// East then challenges west from its list; west accepts the challenge dialog, and the friendly duel the
+// server computes once is played (entrusted) to its end on both, each seeing itself on its own panel and
+// the other on the opponent's, one result a win and the other a loss.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TwoPlayersRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override { startServer("twoplayers", "home.json"); }
+  // The client's start: its device, the clock, the login, then args.
+  static std::string login(const std::string& device, const std::string& args) {
+    return "--set deviceId=" + device + " --set clock.start=10:00 --run-for 150000" +
+           " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args;
+  }
+  std::string shotOf(const Client& c, const std::string& name) const {
+    return (dir / c.name / (name + ".png")).string();
+  }
+  // The routes the server received, one a line with their bodies.
+  std::string routes() const {
+    std::string all;
+    const rt::Value received = server->sessionReceived();
+    for (const auto& p : received.items())
+      if (p["type"].toString() == "data") all += p["route"].toString() + " " + rt::JSON::stringify(p["msg"]) + "\n";
+    return all;
+  }
+  // Waits (polling) until ready() or both clients have ended; answers ready().
+  static bool await(const std::atomic<int>& running, const std::function<bool()>& ready) {
+    while (running > 0 && !ready()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ready();
+  }
+  // Pixels of exactly that colour in [x0, x1) x [y0, y1).
+  static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (shot.getPixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+  }
+};
+
+// The two players' head pictures in the sample content; the chat window's nickname; the result screen of
+// a win.
+constexpr uint32_t kHeadEast = 0xC03090, kHeadWest = 0x20C0E0, kNickname = 0xF0D040, kWinDecoration = 0xE0C040;
+
+// In the duel: the battle animation off and the speed doubled on the settings, then entrusting on.
+constexpr const char* kFastAndEntrusted =
+    " --at +100:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn"
+    " --at +300:tap:65,30 --at +300:tap:65,30 --at +300:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
+
+TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
+  Client east{"east"}, west{"west"};
+  std::atomic<int> running{1};
+  std::thread eastThread([&] {
+    runClientAs(
+        east,
+        login("duel-east",
+              // Home; the friends screen; west found by its name and asked.
+              "--screenshot on:MainSceneStarling:" + shotOf(east, "home") + " --at +1500:tap:spr_ms_friend" +
+                  " --screenshot on:FriendListPanel:" + shotOf(east, "list0") + " --at +800:tap:715,40" +
+                  " --at +800:tap:searchTxt --at +100:type:西川 --at +100:tap:searchBtn --screenshot +1000:" +
+                  shotOf(east, "search") + " --at +100:tap:685,201 --at +1000:tap:480,320 --at +800:tap:918,42" +
+                  " --at +800:tap:918,42" +
+                  // Home again: the chat window, waiting for west's line.
+                  " --at +1500:tap:100,595 --screenshot on:text@messageTxt:" + shotOf(east, "line0") +
+                  " --screenshot +1000:" + shotOf(east, "line") + " --at +100:texts --at +100:tap:closeBtn" +
+                  // The friends screen with west in it; its card; the challenge.
+                  " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" + shotOf(east, "list1") +
+                  " --screenshot +1000:" + shotOf(east, "list") + " --at +100:tap:85,143 --screenshot +1500:" +
+                  shotOf(east, "card") + " --at +100:tap:fightBtn --screenshot +800:" + shotOf(east, "wait") +
+                  // The duel.
+                  " --screenshot on:CModuleBattle:" + shotOf(east, "battle0") + " --screenshot +5000:" +
+                  shotOf(east, "battle") + " --at +100:texts" + kFastAndEntrusted + " --screenshot +15000:" +
+                  shotOf(east, "mid1") + " --screenshot +15000:" + shotOf(east, "mid2") + " --screenshot on:backToHallBtn:" +
+                  shotOf(east, "result0") + " --screenshot +1500:" + shotOf(east, "result") + " --at +100:close"));
+    --running;
+  });
+  // West starts once east's request is in.
+  const bool asked = await(running, [&] { return routes().find("main.friendHandler.requestBeFriend") != std::string::npos; });
+  std::thread westThread;
+  if (asked) {
+    ++running;
+    westThread = std::thread([&] {
+      runClientAs(
+          west,
+          login("duel-west",
+                // Home; the friends screen's requests: east's, agreed to; the list with east in it.
+                "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " --at +1500:tap:spr_ms_friend" +
+                    " --screenshot on:FriendListPanel:" + shotOf(west, "list0") + " --at +800:tap:requestFriendBtn" +
+                    " --screenshot +1000:" + shotOf(west, "requests") + " --at +100:tap:584,140 --at +800:tap:918,42" +
+                    " --screenshot +1000:" + shotOf(west, "list") + " --at +100:tap:918,42" +
+                    // Home again: a line said in the chat.
+                    " --at +1500:tap:100,595 --at +1500:tap:inputField --at +100:type:你好东岭 --at +100:tap:sendBtn" +
+                    " --screenshot +1500:" + shotOf(west, "said") + " --at +100:tap:closeBtn" +
+                    // East's challenge accepted; the duel.
+                    " --screenshot on:okBtn:" + shotOf(west, "challenge") + " --at +500:tap:okBtn" +
+                    " --screenshot on:CModuleBattle:" + shotOf(west, "battle0") + " --screenshot +5000:" +
+                    shotOf(west, "battle") + " --at +100:texts" + kFastAndEntrusted + " --screenshot +15000:" +
+                    shotOf(west, "mid1") + " --screenshot +15000:" + shotOf(west, "mid2") + " --screenshot on:backToHallBtn:" +
+                    shotOf(west, "result0") + " --screenshot +1500:" + shotOf(west, "result") + " --at +100:close"));
+      --running;
+    });
+  }
+  eastThread.join();
+  if (westThread.joinable()) westThread.join();
+  ASSERT_TRUE(asked) << east.err << east.out;
+  ASSERT_EQ(east.code, 0) << east.err << east.out;
+  ASSERT_EQ(west.code, 0) << west.err << west.out;
+  std::map<std::string, std::shared_ptr<fl::BitmapData>> shots;
+  for (const Client* c : {&east, &west})
+    for (const char* name : {"home", "list0", "list", "battle", "result"}) {
+      auto& s = shots[c->name + "/" + name];
+      s = fl::BitmapData::loadPng(shotOf(*c, name));
+      ASSERT_TRUE(s) << c->name << "/" << name;
+    }
+  for (const char* name : {"search", "line", "card", "wait"})
+    ASSERT_TRUE(shots[std::string("east/") + name] = fl::BitmapData::loadPng(shotOf(east, name))) << name;
+  for (const char* name : {"requests", "said", "challenge"})
+    ASSERT_TRUE(shots[std::string("west/") + name] = fl::BitmapData::loadPng(shotOf(west, name))) << name;
+  const std::string sent = routes();
+
+  // The request: east asked west, found by its name; west's requests hold east (its head picture in the
+  // first row) and west agreed. Each list then shows the other in its first row, where it was empty.
+  EXPECT_NE(sent.find("main.friendHandler.getStrongerListByKeyWord {\"keyword\":\"西川\"}"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("main.friendHandler.requestBeFriend {\"targetId\":\"2932\"}"), std::string::npos) << sent;
+  EXPECT_GT(count(*shots["east/search"], kHeadWest, 32, 150, 139, 257), 5000);
+  EXPECT_GT(count(*shots["west/requests"], kHeadEast, 32, 90, 139, 197), 5000);
+  EXPECT_NE(sent.find("main.friendHandler.agreeAddFriend {\"targetId\":\"2931\"}"), std::string::npos) << sent;
+  EXPECT_EQ(count(*shots["west/list0"], kHeadEast, 32, 90, 139, 197), 0);
+  EXPECT_GT(count(*shots["west/list"], kHeadEast, 32, 90, 139, 197), 5000);
+  EXPECT_EQ(count(*shots["east/list0"], kHeadWest, 32, 90, 139, 197), 0);
+  EXPECT_GT(count(*shots["east/list"], kHeadWest, 32, 90, 139, 197), 5000);
+
+  // The chat line: said by west, seen in east's window (its nickname's colour in the list, the line's text).
+  EXPECT_NE(sent.find("\"nickname\":\"西川\",\"msgTxt\":\"你好东岭\"}"), std::string::npos) << sent;
+  EXPECT_NE(east.out.find("run: text messageTxt: 西川：你好东岭"), std::string::npos) << east.out;
+  EXPECT_GT(count(*shots["east/line"], kNickname, 0, 90, 738, 490), 20);
+
+  // The challenge: east's fight button, west's acceptance; both in the one duel the server computed.
+  EXPECT_NE(sent.find("main.friendHandler.requestFight {\"fuid\":\"2932\"}"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("main.friendHandler.agreeReuqestFight {\"fuid\":\"2931\"}"), std::string::npos) << sent;
+  const auto duelOf = [](const std::string& out) {
+    const std::string key = "\"subroute\":\"onDuelStart\",\"msgIndex\":1,\"duelid\":\"";
+    const size_t at = out.find(key);
+    return at == std::string::npos ? std::string() : out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
+  };
+  const std::string duelid = duelOf(east.out);
+  ASSERT_FALSE(duelid.empty()) << east.out;
+  EXPECT_EQ(duelOf(west.out), duelid) << west.out;
+  EXPECT_NE(east.out.find("\"battleType\":4"), std::string::npos);
+  // Each sees itself on its own panel (the bottom one) and the other on the opponent's (the top one).
+  EXPECT_GT(count(*shots["east/battle"], kHeadEast, 20, 578, 80, 638), 1000);
+  EXPECT_GT(count(*shots["east/battle"], kHeadWest, 300, 5, 360, 65), 1000);
+  EXPECT_GT(count(*shots["west/battle"], kHeadWest, 20, 578, 80, 638), 1000);
+  EXPECT_GT(count(*shots["west/battle"], kHeadEast, 300, 5, 360, 65), 1000);
+  EXPECT_EQ(count(*shots["east/battle"], kHeadWest, 20, 578, 80, 638), 0);
+  EXPECT_EQ(count(*shots["west/battle"], kHeadEast, 20, 578, 80, 638), 0);
+
+  // The end on both: one the winner (its result screen with the win's decoration), the other the loser,
+  // each told its own; the battle in both players' records.
+  const bool eastWon = east.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  const bool westWon = west.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  EXPECT_NE(eastWon, westWon) << east.out << west.out;
+  EXPECT_NE(east.out.find("\"duelEnd\":{\"win\":" + std::string(eastWon ? "true" : "false")), std::string::npos);
+  EXPECT_NE(west.out.find("\"duelEnd\":{\"win\":" + std::string(westWon ? "true" : "false")), std::string::npos);
+  EXPECT_EQ(shots["east/result"]->getPixel(25, 365) == kWinDecoration, eastWon)
+      << std::hex << shots["east/result"]->getPixel(25, 365);
+  EXPECT_EQ(shots["west/result"]->getPixel(25, 365) == kWinDecoration, westWon)
+      << std::hex << shots["west/result"]->getPixel(25, 365);
+  // The result screens: each itself in the lower panel, the other in the upper one.
+  EXPECT_GT(count(*shots["east/result"], kHeadEast, 41, 385, 141, 485), 5000);
+  EXPECT_GT(count(*shots["east/result"], kHeadWest, 41, 96, 141, 196), 5000);
+  EXPECT_GT(count(*shots["west/result"], kHeadWest, 41, 385, 141, 485), 5000);
+  EXPECT_GT(count(*shots["west/result"], kHeadEast, 41, 96, 141, 196), 5000);
+  const rt::Value players = rt::JSON::parse(read(dir / "players.json"))["players"];
+  for (const char* uid : {"2931", "2932"}) {
+    SCOPED_TRACE(uid);
+    ASSERT_EQ(players[uid]["battles"].size(), 1u) << rt::JSON::stringify(players[uid]);
+    EXPECT_EQ(players[uid]["battles"][0]["duelid"].toString(), duelid);
+  }
+}
+
+}  // namespace
