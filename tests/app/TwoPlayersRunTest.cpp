@@ -5,7 +5,9 @@
 // (east then in its list), and says a line in the chat, which east, waiting in its chat window, sees.
 // East then challenges west from its list; west accepts the challenge dialog, and the friendly duel the
 // server computes once is played (entrusted) to its end on both, each seeing itself on its own panel and
-// the other on the opponent's, one result a win and the other a loss.
+// the other on the opponent's, one result a win and the other a loss. In a friendly duel of the two as
+// friends already, west's session drops after the first round: west reconnects, reloads the duel from the
+// server's record, and the duel goes on to its end on both.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -198,6 +200,74 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
     ASSERT_EQ(players[uid]["battles"].size(), 1u) << rt::JSON::stringify(players[uid]);
     EXPECT_EQ(players[uid]["battles"][0]["duelid"].toString(), duelid);
   }
+}
+
+TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
+  server->control("/__friends", rt::JSON::parse(R"({"action": "friend", "uid": "2931", "peer": "2932"})"));
+  Client east{"east"}, west{"west"};
+  const auto duel = [&](const Client& c) {
+    return " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot +5000:" + shotOf(c, "battle") +
+           kFastAndEntrusted + " --screenshot +15000:" + shotOf(c, "mid1") + " --screenshot +15000:" +
+           shotOf(c, "mid2") + " --screenshot +15000:" + shotOf(c, "mid3") + " --screenshot on:backToHallBtn:" +
+           shotOf(c, "result0") + " --screenshot +1500:" + shotOf(c, "result") + " --at +100:close";
+  };
+  std::atomic<int> running{2};
+  // West waits at home for the challenge; east challenges from its list once west is home.
+  std::thread westThread([&] {
+    runClientAs(west, login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
+                                             " --screenshot on:okBtn:" + shotOf(west, "challenge") +
+                                             " --at +500:tap:okBtn" + duel(west)));
+    --running;
+  });
+  const bool home = await(running, [&] { return fs::exists(shotOf(west, "home")); });
+  std::thread eastThread([&] {
+    runClientAs(east, login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") +
+                                             " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" +
+                                             shotOf(east, "list") + " --at +1000:tap:85,143 --at +1500:tap:fightBtn" +
+                                             duel(east)));
+    --running;
+  });
+  // West's session is closed by the server once both have chosen in the first round.
+  const auto chosen = [&] {
+    size_t n = 0;
+    for (size_t at = 0; (at = routes().find("battle.battleHandler.chooseCardFight", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const bool midDuel = home && await(running, [&] { return chosen() >= 2; });
+  if (midDuel) server->sessionControl("close", rt::JSON::parse(R"({"uid": "2932"})"));
+  eastThread.join();
+  westThread.join();
+  ASSERT_TRUE(home && midDuel) << west.err << west.out << east.out;
+  ASSERT_EQ(east.code, 0) << east.err << east.out;
+  ASSERT_EQ(west.code, 0) << west.err << west.out;
+
+  // West reconnected by itself and reloaded the duel: the server's record from its own side, in the round
+  // after the first.
+  const std::string sent = routes();
+  EXPECT_NE(sent.find("battle.battleHandler.reloadDuel"), std::string::npos) << sent;
+  const size_t reload = west.out.find("\"subroute\":\"onReloadDuel\"");
+  ASSERT_NE(reload, std::string::npos) << west.out;
+  const std::string reloaded = west.out.substr(reload, west.out.find('\n', reload) - reload);
+  const size_t start = west.out.find("\"subroute\":\"onDuelStart\"");
+  ASSERT_NE(start, std::string::npos) << west.out;
+  const size_t named = west.out.find("\"myPlayerName\":\"", start);
+  ASSERT_NE(named, std::string::npos);
+  const std::string side = west.out.substr(named, 24);  // "myPlayerName":"playerN"
+  EXPECT_NE(reloaded.find(side), std::string::npos) << side << " " << reloaded;
+  EXPECT_EQ(reloaded.find("\"roundNum\":1,"), std::string::npos) << reloaded;
+  // Both ended, one winning and one losing, on their result screens; the battle in both records.
+  const bool eastWon = east.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  const bool westWon = west.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  EXPECT_NE(eastWon, westWon) << east.out << west.out;
+  for (const Client* c : {&east, &west}) {
+    auto result = fl::BitmapData::loadPng(shotOf(*c, "result"));
+    ASSERT_TRUE(result) << c->name;
+    EXPECT_EQ(result->getPixel(25, 365) == kWinDecoration, c == &east ? eastWon : westWon) << c->name;
+  }
+  const rt::Value players = rt::JSON::parse(read(dir / "players.json"))["players"];
+  EXPECT_EQ(players["2931"]["battles"].size(), 1u);
+  EXPECT_EQ(players["2932"]["battles"].size(), 1u);
+  EXPECT_EQ(players["2931"]["battles"][0]["duelid"].toString(), players["2932"]["battles"][0]["duelid"].toString());
 }
 
 }  // namespace
