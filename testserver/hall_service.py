@@ -28,7 +28,9 @@ Outcomes of a join:
   "found-before"  "onOpponentFound" goes out before the reply (the reply waits 300 ms), against a stand-in
                   player of the world
   "timeout"       the reply, then "onHallTimeout" {} 2000 ms later
-  "never"         the reply only
+  "never"         the reply only: the player waits with no stand-in ever; another player joining the same
+                  queue is matched with it as above (the free battle or the ladder's 20 counted then, its
+                  push going out with the opponent's)
   "refused"       {"errcode": 500, "errmsg"} (the text given, else "匹配服务繁忙"), the queue unchanged
 
 Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text, claimed reward ids):
@@ -370,6 +372,9 @@ class HallService:
             self._leave(key)
             self.queues[key] = mode
             if outcome["outcome"] == "never":
+                self.joins += 1
+                self.waits[self.joins] = {"uid": key, "mode": mode, "state": "waiting", "undo": None, "never": True}
+                self.waiting[key] = self.joins
                 return {"errcode": 0}
             if outcome["outcome"] == "timeout":
                 self.queues.pop(key, None)
@@ -389,13 +394,18 @@ class HallService:
                            None)
             if partner is not None:
                 # Two players of the world meet: one duel of two, armed for both.
-                self.waits[self.waiting[partner]]["state"] = "pushed"
+                theirs = self.waits[self.waiting[partner]]
+                theirs["state"] = "pushed"
                 self._end_wait(partner)
                 self._end_wait(key)
                 wait["state"] = "matched"
                 self._arm_battle(partner, mode, self._opponent(key, self.players.get_player(key)))
                 self._arm_battle(key, mode, self._opponent(partner, self.players.get_player(partner)))
                 self._push_now(partner, "onOpponentFound", {})
+                if theirs.get("never"):
+                    counted, theirs["undo"] = self._count(partner, mode)
+                    if counted:
+                        self._push_now(partner, counted["route"], counted["body"])
                 found = {"route": "onOpponentFound", "body": {}, "delay": PAIRED_DELAY_MS}
             else:
                 self.waiting[key] = ticket

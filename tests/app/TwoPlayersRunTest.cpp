@@ -7,7 +7,8 @@
 // server computes once is played (entrusted) to its end on both, each seeing itself on its own panel and
 // the other on the opponent's, one result a win and the other a loss. In a friendly duel of the two as
 // friends already, west's session drops after the first round: west reconnects, reloads the duel from the
-// server's record, and the duel goes on to its end on both.
+// server's record, and the duel goes on to its end on both. In the hall's free battle, east waits (the
+// server finding no stand-in for it) until west joins: the two meet in one duel, played on both.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,16 +29,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// In the duel: the battle animation off and the speed doubled on the settings, then entrusting on (its
+// confirmation answered).
+constexpr const char* kFastAndEntrusted =
+    " --at +100:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn"
+    " --at +300:tap:65,30 --at +300:tap:65,30 --at +300:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
+
 class TwoPlayersRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("twoplayers", "home.json"); }
   // The client's start: its device, the clock, the login, then args.
   static std::string login(const std::string& device, const std::string& args) {
-    return "--set deviceId=" + device + " --set clock.start=10:00 --run-for 150000" +
+    return "--set deviceId=" + device + " --set clock.start=10:00 --run-for 200000" +
            " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args;
   }
   std::string shotOf(const Client& c, const std::string& name) const {
     return (dir / c.name / (name + ".png")).string();
+  }
+  // The duel from its start to the result screen: the settings made, entrusted, played to its end (a
+  // screenshot every 15 s, a step waiting 30 s at most), the result. East's taps come 4 s into the duel,
+  // west's 10 s: a tap is never lost to the other's choice showing (the card shown over the table while
+  // it takes taps), as neither chooses before its taps are done.
+  std::string toTheEnd(const Client& c) const {
+    const std::string at = c.name == "east" ? "+4000" : "+10000";
+    std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot " + at + ":" +
+                        shotOf(c, "battle") + " --at +100:texts" + kFastAndEntrusted;
+    for (int i = 1; i <= 4; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
+    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot +1500:" +
+           shotOf(c, "result") + " --at +100:close";
   }
   // The routes the server received, one a line with their bodies.
   std::string routes() const {
@@ -59,16 +78,52 @@ class TwoPlayersRunTest : public ClientRunTest {
       for (int x = x0; x < x1; ++x) n += (shot.getPixel(x, y) & 0xFFFFFF) == colour;
     return n;
   }
+  // The duel east and west played, as both saw it: one duel of that battle type (the same duel id in
+  // both), each itself on its own panel (the bottom one) and the other on the opponent's (the top one),
+  // one winner (its result screen with the win's decoration) and one loser, each told its own, each
+  // itself in the result's lower panel; the battle in both players' records.
+  void expectOneDuelOnBoth(const Client& east, const Client& west, int battleType) const;
 };
 
 // The two players' head pictures in the sample content; the chat window's nickname; the result screen of
 // a win.
 constexpr uint32_t kHeadEast = 0xC03090, kHeadWest = 0x20C0E0, kNickname = 0xF0D040, kWinDecoration = 0xE0C040;
 
-// In the duel: the battle animation off and the speed doubled on the settings, then entrusting on.
-constexpr const char* kFastAndEntrusted =
-    " --at +100:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn"
-    " --at +300:tap:65,30 --at +300:tap:65,30 --at +300:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
+void TwoPlayersRunTest::expectOneDuelOnBoth(const Client& east, const Client& west, int battleType) const {
+  const auto duelOf = [](const std::string& out) {
+    const std::string key = "\"subroute\":\"onDuelStart\",\"msgIndex\":1,\"duelid\":\"";
+    const size_t at = out.find(key);
+    return at == std::string::npos ? std::string()
+                                   : out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
+  };
+  const std::string duelid = duelOf(east.out);
+  ASSERT_FALSE(duelid.empty()) << east.out;
+  EXPECT_EQ(duelOf(west.out), duelid) << west.out;
+  const bool eastWon = east.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  const bool westWon = west.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  EXPECT_NE(eastWon, westWon) << east.out << west.out;
+  const rt::Value players = rt::JSON::parse(read(dir / "players.json"))["players"];
+  for (const Client* c : {&east, &west}) {
+    SCOPED_TRACE(c->name);
+    const bool isEast = c == &east, won = isEast ? eastWon : westWon;
+    const uint32_t mine = isEast ? kHeadEast : kHeadWest, theirs = isEast ? kHeadWest : kHeadEast;
+    EXPECT_NE(c->out.find("\"battleType\":" + std::to_string(battleType)), std::string::npos);
+    EXPECT_NE(c->out.find("\"duelEnd\":{\"win\":" + std::string(won ? "true" : "false")), std::string::npos);
+    auto battle = fl::BitmapData::loadPng(shotOf(*c, "battle")), result = fl::BitmapData::loadPng(shotOf(*c, "result"));
+    ASSERT_TRUE(battle && result);
+    EXPECT_GT(count(*battle, mine, 20, 578, 80, 638), 1000);
+    EXPECT_GT(count(*battle, theirs, 300, 5, 360, 65), 1000);
+    EXPECT_EQ(count(*battle, theirs, 20, 578, 80, 638), 0);
+    EXPECT_EQ(result->getPixel(25, 365) == kWinDecoration, won) << std::hex << result->getPixel(25, 365);
+    EXPECT_GT(count(*result, mine, 41, 385, 141, 485), 5000);
+    EXPECT_GT(count(*result, theirs, 41, 96, 141, 196), 5000);
+    const rt::Value& me = players[isEast ? "2931" : "2932"];
+    ASSERT_EQ(me["battles"].size(), 1u) << rt::JSON::stringify(me);
+    EXPECT_EQ(me["battles"][0]["duelid"].toString(), duelid);
+    EXPECT_EQ(me["battles"][0]["battleType"].toInt(), battleType);
+  }
+}
+
 
 TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
   Client east{"east"}, west{"west"};
@@ -91,10 +146,7 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
                   " --screenshot +1000:" + shotOf(east, "list") + " --at +100:tap:85,143 --screenshot +1500:" +
                   shotOf(east, "card") + " --at +100:tap:fightBtn --screenshot +800:" + shotOf(east, "wait") +
                   // The duel.
-                  " --screenshot on:CModuleBattle:" + shotOf(east, "battle0") + " --screenshot +5000:" +
-                  shotOf(east, "battle") + " --at +100:texts" + kFastAndEntrusted + " --screenshot +15000:" +
-                  shotOf(east, "mid1") + " --screenshot +15000:" + shotOf(east, "mid2") + " --screenshot on:backToHallBtn:" +
-                  shotOf(east, "result0") + " --screenshot +1500:" + shotOf(east, "result") + " --at +100:close"));
+                  toTheEnd(east)));
     --running;
   });
   // West starts once east's request is in.
@@ -115,11 +167,7 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
                     " --at +1500:tap:100,595 --at +1500:tap:inputField --at +100:type:你好东岭 --at +100:tap:sendBtn" +
                     " --screenshot +1500:" + shotOf(west, "said") + " --at +100:tap:closeBtn" +
                     // East's challenge accepted; the duel.
-                    " --screenshot on:okBtn:" + shotOf(west, "challenge") + " --at +500:tap:okBtn" +
-                    " --screenshot on:CModuleBattle:" + shotOf(west, "battle0") + " --screenshot +5000:" +
-                    shotOf(west, "battle") + " --at +100:texts" + kFastAndEntrusted + " --screenshot +15000:" +
-                    shotOf(west, "mid1") + " --screenshot +15000:" + shotOf(west, "mid2") + " --screenshot on:backToHallBtn:" +
-                    shotOf(west, "result0") + " --screenshot +1500:" + shotOf(west, "result") + " --at +100:close"));
+                    " --screenshot on:okBtn:" + shotOf(west, "challenge") + " --at +500:tap:okBtn" + toTheEnd(west)));
       --running;
     });
   }
@@ -130,7 +178,7 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
   ASSERT_EQ(west.code, 0) << west.err << west.out;
   std::map<std::string, std::shared_ptr<fl::BitmapData>> shots;
   for (const Client* c : {&east, &west})
-    for (const char* name : {"home", "list0", "list", "battle", "result"}) {
+    for (const char* name : {"home", "list0", "list"}) {
       auto& s = shots[c->name + "/" + name];
       s = fl::BitmapData::loadPng(shotOf(*c, name));
       ASSERT_TRUE(s) << c->name << "/" << name;
@@ -161,62 +209,18 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
   // The challenge: east's fight button, west's acceptance; both in the one duel the server computed.
   EXPECT_NE(sent.find("main.friendHandler.requestFight {\"fuid\":\"2932\"}"), std::string::npos) << sent;
   EXPECT_NE(sent.find("main.friendHandler.agreeReuqestFight {\"fuid\":\"2931\"}"), std::string::npos) << sent;
-  const auto duelOf = [](const std::string& out) {
-    const std::string key = "\"subroute\":\"onDuelStart\",\"msgIndex\":1,\"duelid\":\"";
-    const size_t at = out.find(key);
-    return at == std::string::npos ? std::string() : out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
-  };
-  const std::string duelid = duelOf(east.out);
-  ASSERT_FALSE(duelid.empty()) << east.out;
-  EXPECT_EQ(duelOf(west.out), duelid) << west.out;
-  EXPECT_NE(east.out.find("\"battleType\":4"), std::string::npos);
-  // Each sees itself on its own panel (the bottom one) and the other on the opponent's (the top one).
-  EXPECT_GT(count(*shots["east/battle"], kHeadEast, 20, 578, 80, 638), 1000);
-  EXPECT_GT(count(*shots["east/battle"], kHeadWest, 300, 5, 360, 65), 1000);
-  EXPECT_GT(count(*shots["west/battle"], kHeadWest, 20, 578, 80, 638), 1000);
-  EXPECT_GT(count(*shots["west/battle"], kHeadEast, 300, 5, 360, 65), 1000);
-  EXPECT_EQ(count(*shots["east/battle"], kHeadWest, 20, 578, 80, 638), 0);
-  EXPECT_EQ(count(*shots["west/battle"], kHeadEast, 20, 578, 80, 638), 0);
-
-  // The end on both: one the winner (its result screen with the win's decoration), the other the loser,
-  // each told its own; the battle in both players' records.
-  const bool eastWon = east.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
-  const bool westWon = west.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
-  EXPECT_NE(eastWon, westWon) << east.out << west.out;
-  EXPECT_NE(east.out.find("\"duelEnd\":{\"win\":" + std::string(eastWon ? "true" : "false")), std::string::npos);
-  EXPECT_NE(west.out.find("\"duelEnd\":{\"win\":" + std::string(westWon ? "true" : "false")), std::string::npos);
-  EXPECT_EQ(shots["east/result"]->getPixel(25, 365) == kWinDecoration, eastWon)
-      << std::hex << shots["east/result"]->getPixel(25, 365);
-  EXPECT_EQ(shots["west/result"]->getPixel(25, 365) == kWinDecoration, westWon)
-      << std::hex << shots["west/result"]->getPixel(25, 365);
-  // The result screens: each itself in the lower panel, the other in the upper one.
-  EXPECT_GT(count(*shots["east/result"], kHeadEast, 41, 385, 141, 485), 5000);
-  EXPECT_GT(count(*shots["east/result"], kHeadWest, 41, 96, 141, 196), 5000);
-  EXPECT_GT(count(*shots["west/result"], kHeadWest, 41, 385, 141, 485), 5000);
-  EXPECT_GT(count(*shots["west/result"], kHeadEast, 41, 96, 141, 196), 5000);
-  const rt::Value players = rt::JSON::parse(read(dir / "players.json"))["players"];
-  for (const char* uid : {"2931", "2932"}) {
-    SCOPED_TRACE(uid);
-    ASSERT_EQ(players[uid]["battles"].size(), 1u) << rt::JSON::stringify(players[uid]);
-    EXPECT_EQ(players[uid]["battles"][0]["duelid"].toString(), duelid);
-  }
+  expectOneDuelOnBoth(east, west, 4);
 }
 
 TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
   server->control("/__friends", rt::JSON::parse(R"({"action": "friend", "uid": "2931", "peer": "2932"})"));
   Client east{"east"}, west{"west"};
-  const auto duel = [&](const Client& c) {
-    return " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot +5000:" + shotOf(c, "battle") +
-           kFastAndEntrusted + " --screenshot +15000:" + shotOf(c, "mid1") + " --screenshot +15000:" +
-           shotOf(c, "mid2") + " --screenshot +15000:" + shotOf(c, "mid3") + " --screenshot on:backToHallBtn:" +
-           shotOf(c, "result0") + " --screenshot +1500:" + shotOf(c, "result") + " --at +100:close";
-  };
   std::atomic<int> running{2};
   // West waits at home for the challenge; east challenges from its list once west is home.
   std::thread westThread([&] {
     runClientAs(west, login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
                                              " --screenshot on:okBtn:" + shotOf(west, "challenge") +
-                                             " --at +500:tap:okBtn" + duel(west)));
+                                             " --at +500:tap:okBtn" + toTheEnd(west)));
     --running;
   });
   const bool home = await(running, [&] { return fs::exists(shotOf(west, "home")); });
@@ -224,7 +228,7 @@ TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
     runClientAs(east, login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") +
                                              " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" +
                                              shotOf(east, "list") + " --at +1000:tap:85,143 --at +1500:tap:fightBtn" +
-                                             duel(east)));
+                                             toTheEnd(east)));
     --running;
   });
   // West's session is closed by the server once both have chosen in the first round.
@@ -255,19 +259,52 @@ TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
   const std::string side = west.out.substr(named, 24);  // "myPlayerName":"playerN"
   EXPECT_NE(reloaded.find(side), std::string::npos) << side << " " << reloaded;
   EXPECT_EQ(reloaded.find("\"roundNum\":1,"), std::string::npos) << reloaded;
-  // Both ended, one winning and one losing, on their result screens; the battle in both records.
-  const bool eastWon = east.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
-  const bool westWon = west.out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
-  EXPECT_NE(eastWon, westWon) << east.out << west.out;
-  for (const Client* c : {&east, &west}) {
-    auto result = fl::BitmapData::loadPng(shotOf(*c, "result"));
-    ASSERT_TRUE(result) << c->name;
-    EXPECT_EQ(result->getPixel(25, 365) == kWinDecoration, c == &east ? eastWon : westWon) << c->name;
+  // The duel went on to its end on both.
+  expectOneDuelOnBoth(east, west, 4);
+}
+
+TEST_F(TwoPlayersRunTest, TwoPlayersWaitingForAFreeBattleMeetInOneDuel) {
+  server->control("/__hall", rt::JSON::parse(R"({"uid": "2931", "outcome": "never"})"));
+  Client east{"east"}, west{"west"};
+  // From the home to the free lobby's start and the waiting dialog (east's wait outlasting a step's
+  // 30 s bound under load: a screenshot in it), then the duel to its result.
+  const auto play = [&](const Client& c) {
+    const std::string waited = &c == &east ? " --screenshot +15000:" + shotOf(c, "waited") : std::string();
+    return "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --screenshot on:freeButton:" + shotOf(c, "hall") +
+           " --at +500:tap:freeButton --screenshot on:text@progressText:" + shotOf(c, "free") +
+           " --at +300:tap:startButton --screenshot on:cancelButton:" + shotOf(c, "wait") + waited +
+           toTheEnd(c);
+  };
+  std::atomic<int> running{1};
+  std::thread eastThread([&] {
+    runClientAs(east, login("duel-east", play(east)));
+    --running;
+  });
+  // West starts once east waits in the queue.
+  const bool waiting = await(running, [&] { return routes().find("hall.hallHandler.joinFreeBattle") != std::string::npos; });
+  std::thread westThread;
+  if (waiting) {
+    ++running;
+    westThread = std::thread([&] {
+      runClientAs(west, login("duel-west", play(west)));
+      --running;
+    });
   }
+  eastThread.join();
+  if (westThread.joinable()) westThread.join();
+  ASSERT_TRUE(waiting) << east.err << east.out;
+  ASSERT_EQ(east.code, 0) << east.err << east.out;
+  ASSERT_EQ(west.code, 0) << west.err << west.out;
+  const rt::Value hall = server->getJson("/__hall");
+  EXPECT_EQ(hall["matches"]["2931"].toString(), "2932") << rt::JSON::stringify(hall);
+  EXPECT_EQ(hall["matches"]["2932"].toString(), "2931");
+  expectOneDuelOnBoth(east, west, 2);
   const rt::Value players = rt::JSON::parse(read(dir / "players.json"))["players"];
-  EXPECT_EQ(players["2931"]["battles"].size(), 1u);
-  EXPECT_EQ(players["2932"]["battles"].size(), 1u);
-  EXPECT_EQ(players["2931"]["battles"][0]["duelid"].toString(), players["2932"]["battles"][0]["duelid"].toString());
+  // Each counted one free battle of the day, and was shown it.
+  for (const Client* c : {&east, &west}) {
+    EXPECT_EQ(players[c == &east ? "2931" : "2932"]["free"]["num"].toInt(), 1) << c->name;
+    EXPECT_NE(c->out.find("route: hall.freeIntroChange body: {\"times\":{\"num\":1,"), std::string::npos) << c->name;
+  }
 }
 
 }  // namespace

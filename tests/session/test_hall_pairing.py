@@ -217,6 +217,22 @@ class HallPairingTest(unittest.TestCase):
         w.advance(1000)
         self.assertEqual(w.routes("31"), ["onOpponentFound", "hall.freeIntroChange"])
 
+    def test_a_player_the_server_finds_no_stand_in_for_waits_until_another_joins(self):
+        w = self.world
+        w.hall.outcomes["31"] = {"outcome": "never"}
+        self.players.get_player("31")["free"] = {"num": 1, "total": 5}
+        self.assertEqual(w.ask(w.hall, "31", JOIN[1]), {"errcode": 0})
+        w.advance(60000)
+        self.assertEqual(w.routes("31"), [])
+        self.assertEqual(self.players.get_player("31")["free"]["num"], 1)
+        w.ask(w.hall, "32", JOIN[1])
+        # Matched when the other joins: its opponent and its count at once.
+        self.assertEqual(w.routes("31"), ["onOpponentFound", "hall.freeIntroChange"])
+        self.assertEqual(self.players.get_player("31")["free"]["num"], 2)
+        w.advance(2000)
+        self.assertEqual(w.routes("32"), ["onOpponentFound", "hall.freeIntroChange"])
+        self.assertEqual(self.duel("31")["duelid"], self.duel("32")["duelid"])
+
     def test_without_any_deck_in_the_world_the_built_in_stand_in_plays(self):
         players = MemoryPlayers()
         players.players["41"] = player("41", "独行", 10, EAST)
