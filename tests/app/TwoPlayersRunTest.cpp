@@ -219,6 +219,8 @@ TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
   // West waits at home for the challenge; east challenges from its list once west is home.
   std::thread westThread([&] {
     runClientAs(west, login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
+                                             // The wait for east may outlast a step's 30 s bound under load.
+                                             " --screenshot +15000:" + shotOf(west, "waiting") +
                                              " --screenshot on:okBtn:" + shotOf(west, "challenge") +
                                              " --at +500:tap:okBtn" + toTheEnd(west)));
     --running;
