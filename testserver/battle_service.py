@@ -35,7 +35,10 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
                                          player is still running {"errcode": 1, "errmsg"}
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
-as many rounds as asked (four by default; the prologue's guided fights have two).
+as many rounds as asked (four by default; the prologue's guided fights have two). Two players with decks
+armed against each other with the same type of PAIRED (a friendly fight, a hall match) play one duel of
+two: made by the first getDuel of either, that one side player1, the other player2, each command pushed to
+both as each sees it.
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
@@ -65,6 +68,9 @@ MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 GUIDED_TYPES = (6, 7)
 STORY, LADDER, FRIEND = 1, 3, 4
+# The battle types two persons play as one duel when each is armed against the other (a friendly duel,
+# and the hall's free, ladder and arena matches).
+PAIRED = (2, LADDER, FRIEND, 8)
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
 
@@ -348,7 +354,7 @@ class BattleService:
         theirs = self._record(opponent.get("uid")) if opponent.get("uid") else None
         their_cards = _deck_cards(theirs) if theirs else []
         other_arm = self.armed.get(str(opponent.get("uid", "")))
-        both = (battle_type == FRIEND and their_cards and other_arm and other_arm.get("battle_type") == FRIEND
+        both = (battle_type in PAIRED and their_cards and other_arm and other_arm.get("battle_type") == battle_type
                 and str((other_arm.get("opponent") or {}).get("uid", "")) == key)
         if stage:
             them = rules.stage_opponent(*stage)
@@ -366,7 +372,7 @@ class BattleService:
         duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
                     seed=seed, stage=stage)
         if both:
-            # The friend plays side player2 of the same duel.
+            # The other person plays side player2 of the same duel.
             friend = str(opponent["uid"])
             duel.humans["player2"] = friend
             self.armed.pop(friend, None)

@@ -54,6 +54,9 @@ uncollected packet, 2605 free, 2606 offline with a packet, 2607 busy, 2608 whose
 a pending request from 2604, so the home's friend button holds the new-request mark, 2 sends left, hero
 favourite 1011), "friend-bot" (2602, favourite card 10031, ladder badge 43) and the strangers
 2603 "星河旅人" and 2604 "星河过客".
+The pair of two-player runs: "duel-east" (uid 2931, "东岭") and "duel-west" (uid 2932, "西川"), level 10,
+strangers to each other, every guide done and the chat open, an empty chat history, each with a default
+deck of four cards (east level-1 cards, west level-2 ones) and a head picture of its own.
 """
 
 import json
@@ -103,7 +106,30 @@ def seed_friend_players():
         "2606": _player("2606", "夜航", 1, level=20, state=0, friends=["2601"]),
         "2607": _player("2607", "疾行", 0, level=25, state=2, friends=["2601"]),
         "2608": _player("2608", "归鸟", 1, level=6, state=0, friends=["2601"]),
+        **seed_duel_pair(),
     }
+
+
+DUEL_PAIR = {"2931": ("duel-east", "东岭", 0, [10011, 10021, 10031, 10041]),
+             "2932": ("duel-west", "西川", 1, [10052, 10022, 10072, 10082])}
+
+
+def seed_duel_pair():
+    """The records of the two-player runs' pair (uid -> record)."""
+    out = {}
+    for uid, (device, nickname, gender, cardids) in DUEL_PAIR.items():
+        record = _player(uid, nickname, gender, level=10)
+        record["keys"] = ["mobile:" + device]
+        record["guides"].update({"gudie_card_up_unlock": 1, "guide_free_fight": 9, "gcard_deck_edit": 9})
+        base = 100 * int(uid)
+        record.update(coin=1000, chat={"history": []}, cardcap=200,
+                      cards=[{"uid": int(uid), "cardorderid": base + i, "cardid": c, "level": 1, "exp": 0}
+                             for i, c in enumerate(cardids)],
+                      decks=[{"uid": int(uid), "deckid": 1, "isdefault": 1,
+                              "deckcontent": [base + i for i in range(len(cardids))]},
+                             {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []}])
+        out[uid] = record
+    return out
 
 
 class FriendService:

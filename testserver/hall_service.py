@@ -13,13 +13,24 @@ entered with):
         without one)
 
 Outcomes of a join:
-  "found"         the reply, then "onOpponentFound" {} 1500 ms later; the battle side is armed (the next
-                  getDuel makes the built-in duel, won in four rounds); a free match counts one more
-                  free battle and pushes "hall.freeIntroChange" {"times": {"num", "total"}} 1000 ms after
-                  the opponent
-  "found-before"  the same, but "onOpponentFound" goes out before the reply (the reply waits 300 ms)
+  "found"         (the default) the pairing: when another player waits in the same mode's queue, the two
+                  are matched against each other: both are armed for one duel of two of the mode's battle
+                  type (Free 2, Ladder 3, Arena 8; computed once and pushed to both when both hold a deck),
+                  the waiting one's "onOpponentFound" goes out at once, the joining one's 300 ms after its
+                  reply. Else the player waits, and "onOpponentFound" {} follows 1500 ms after the reply:
+                  matched by then, it goes out as it is; still waiting, a stand-in player of the world is
+                  the opponent (the player of the store with a deck, not waiting itself, whose level is
+                  nearest, the lower uid first: its name, level, head and deck from its record; the
+                  built-in stand-in when no player holds a deck); left by then, nothing goes out.
+                  A free match counts one more free battle and pushes "hall.freeIntroChange" {"times":
+                  {"num", "total"}} 1000 ms after the opponent; a leave before the opponent takes the
+                  count (and the ladder's 20) back, and that push is not sent
+  "found-before"  "onOpponentFound" goes out before the reply (the reply waits 300 ms), against a stand-in
+                  player of the world
   "timeout"       the reply, then "onHallTimeout" {} 2000 ms later
-  "never"         the reply only
+  "never"         the reply only: the player waits with no stand-in ever; another player joining the same
+                  queue is matched with it as above (the free battle or the ladder's 20 counted then, its
+                  push going out with the opponent's)
   "refused"       {"errcode": 500, "errmsg"} (the text given, else "匹配服务繁忙"), the queue unchanged
 
 Ladder routes (the record's "ladder" entry: score, rank, times, badge, day text, claimed reward ids):
@@ -53,7 +64,8 @@ a failure is a reply with "errcode"):
 Every change pushes "onArenaUserDataChanged" {} 300 ms after its reply.
 
 Control route (HTTP side):
-  GET  /__hall              {"queues": {uid: mode}, "outcomes": {uid: outcome}}
+  GET  /__hall              {"queues": {uid: mode}, "outcomes": {uid: outcome}, "matches": {uid: opponent uid}
+                            (the last match of each player)}
   POST /__hall {"uid", "outcome", "errmsg"}   sets the outcome of that player's next join (once)
   POST /__arena {"uid", "state", "pt", "px", "monthwin", ...}   sets those keys of the player's arena entry
         and pushes "onArenaUserDataChanged" to the player's connections
@@ -68,6 +80,8 @@ import copy
 import json
 import threading
 import urllib.parse
+
+import battle_service
 
 MODES = {"Free": 1, "Ladder": 2, "Arena": 3}
 JOIN = {"hall.hallHandler.join%sBattle" % name: mode for name, mode in MODES.items()}
@@ -97,6 +111,10 @@ ARENA_SEASON = [{"rank": 1, "diamond": 300, "cardid": 1013}, {"rank": 2, "diamon
 ARENA_PUSH = {"route": "onArenaUserDataChanged", "body": {}, "delay": 300}
 OUTCOMES = ("found", "found-before", "timeout", "never", "refused")
 FOUND_DELAY_MS = 1500
+PAIRED_DELAY_MS = 300
+# The battle type a mode's match arms.
+BATTLE_TYPES = {MODES["Free"]: 2, MODES["Ladder"]: 3, MODES["Arena"]: 8}
+LADDER_FOUND = 20
 TIMEOUT_DELAY_MS = 2000
 FREE_PUSH_DELAY_MS = 1000
 
@@ -131,19 +149,85 @@ class HallService:
         self.battle = battle
         self.session_state = session_state
         self.lock = threading.Lock()
-        self.queues = {}
+        self.queues = {}  # uid -> mode of the players waiting
+        self.waiting = {}  # uid -> the ticket of its wait
+        # ticket -> {"uid", "mode", "state": "waiting", "matched", "pushed" (its opponent pushed at the
+        # match), "left"; "undo": what the join counted}
+        self.waits = {}
+        self.joins = 0
+        self.matches = {}  # uid -> the opponent's uid of its last match ("" for the built-in stand-in)
         self.outcomes = {}
 
-    def _arm_battle(self, uid):
+    def _arm_battle(self, uid, mode=MODES["Free"], opponent=None):
+        """Arms the player's next duel: of the mode's battle type, against opponent ({"uid", "nickname",
+        "level"}, None for the built-in stand-in)."""
+        self.matches[str(uid)] = str((opponent or {}).get("uid", ""))
         if self.battle is not None:
-            with self.battle.lock:
-                self.battle.single.add(str(uid))
+            self.battle.arm(str(uid), BATTLE_TYPES.get(mode, 2), opponent)
+
+    def _records(self):
+        """(uid, record copy) of every player of the store, in uid order."""
+        uids = self.players.uids() if hasattr(self.players, "uids") else list(getattr(self.players, "players", {}))
+        read = getattr(self.players, "player", None) or self.players.get_player
+        out = []
+        for uid in sorted(str(u) for u in uids):
+            record = read(uid)
+            if isinstance(record, dict):
+                out.append((uid, record))
+        return out
+
+    @staticmethod
+    def _opponent(uid, record):
+        role = record.get("role") if isinstance(record.get("role"), dict) else {}
+        home = record.get("home") if isinstance(record.get("home"), dict) else {}
+        level = record.get("level", home.get("level", 1))
+        return {"uid": str(uid), "nickname": str(role.get("nickname", "")),
+                "level": level if isinstance(level, int) and not isinstance(level, bool) else 1}
+
+    def _level(self, uid):
+        record = self.players.get_player(uid)
+        level = record.get("level", (record.get("home") or {}).get("level", 1))
+        return level if isinstance(level, int) and not isinstance(level, bool) else 1
+
+    def _stand_in(self, uid):
+        """The stand-in player of the world for uid (see the outcomes above), or None."""
+        level = self._level(uid)
+        best = None
+        for other, record in self._records():
+            if other == str(uid) or other in self.queues or not battle_service._deck_cards(record):
+                continue
+            theirs = self._opponent(other, record)
+            key = (abs(theirs["level"] - level), int(other) if other.isdigit() else 0, other)
+            if best is None or key < best[0]:
+                best = (key, theirs)
+        return best[1] if best else None
+
+    def _waited(self, ticket):
+        """Runs when the 1500 ms of a wait are over, right before its "onOpponentFound": False (the push
+        dropped) when the player left or its opponent was pushed already; a player still waiting meets a
+        stand-in of the world."""
+        with self.lock:
+            wait = self.waits[ticket]
+            if wait["state"] == "waiting":
+                self._end_wait(wait["uid"])
+                wait["state"] = "matched"
+                self._arm_battle(wait["uid"], wait["mode"], self._stand_in(wait["uid"]))
+            return wait["state"] == "matched"
+
+    def _matched(self, ticket):
+        """Right before a push that follows the opponent: False (dropped) when that wait was left."""
+        with self.lock:
+            return self.waits[ticket]["state"] in ("matched", "pushed")
+
+    def _end_wait(self, uid):
+        self.queues.pop(uid, None)
+        self.waiting.pop(uid, None)
 
     def _push_now(self, uid, route, body):
         if self.session_state is None:
             return
         for c in self.session_state.open_connections():
-            if c.uid == uid:
+            if str(c.uid) == str(uid):
                 c.push(route, body)
 
     def _count_free(self, uid):
@@ -278,38 +362,93 @@ class HallService:
             return {"errcode": 0, "num": free.get("num", 0), "total": free.get("total", 5)}
         with self.lock:
             if route in LEAVE:
-                self.queues.pop(key, None)
+                self._leave(key)
                 return {"errcode": 0}
             mode = JOIN[route]
-            outcome = self.outcomes.pop(key, None) or {"outcome": "found"}
+            outcome = (self.outcomes.pop(key, None) or {"outcome": "found"})
             if outcome["outcome"] == "refused":
                 return {"errcode": 500, "errmsg": outcome.get("errmsg") or "匹配服务繁忙"}
+            # A join while waiting starts a new wait: the old one is left.
+            self._leave(key)
             self.queues[key] = mode
             if outcome["outcome"] == "never":
+                self.joins += 1
+                self.waits[self.joins] = {"uid": key, "mode": mode, "state": "waiting", "undo": None, "never": True}
+                self.waiting[key] = self.joins
                 return {"errcode": 0}
             if outcome["outcome"] == "timeout":
                 self.queues.pop(key, None)
                 return {"errcode": 0, "__push": [{"route": "onHallTimeout", "body": {}, "delay": TIMEOUT_DELAY_MS}]}
-            self.queues.pop(key, None)
-        pushes = []
+            self.joins += 1
+            ticket = self.joins
+            intro, undo = self._count(key, mode)
+            wait = self.waits[ticket] = {"uid": key, "mode": mode, "state": "waiting", "undo": undo}
+            if outcome["outcome"] == "found-before":
+                wait["state"] = "matched"
+                self._end_wait(key)
+                self._arm_battle(key, mode, self._stand_in(key))
+                self._push_now(key, "onOpponentFound", {})
+                return {"errcode": 0, "__delay": 300,
+                        "__push": [dict(intro, delay=FREE_PUSH_DELAY_MS)] if intro else []}
+            partner = next((u for u, m in sorted(self.queues.items()) if m == mode and u != key and u in self.waiting),
+                           None)
+            if partner is not None:
+                # Two players of the world meet: one duel of two, armed for both.
+                theirs = self.waits[self.waiting[partner]]
+                theirs["state"] = "pushed"
+                self._end_wait(partner)
+                self._end_wait(key)
+                wait["state"] = "matched"
+                self._arm_battle(partner, mode, self._opponent(key, self.players.get_player(key)))
+                self._arm_battle(key, mode, self._opponent(partner, self.players.get_player(partner)))
+                self._push_now(partner, "onOpponentFound", {})
+                if theirs.get("never"):
+                    counted, theirs["undo"] = self._count(partner, mode)
+                    if counted:
+                        self._push_now(partner, counted["route"], counted["body"])
+                found = {"route": "onOpponentFound", "body": {}, "delay": PAIRED_DELAY_MS}
+            else:
+                self.waiting[key] = ticket
+                # The duel exists from the opponent on: a getDuel while the player still waits (the
+                # home's recovery check) finds none.
+                found = {"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS,
+                         "__before": lambda: self._waited(ticket)}
+            pushes = [found]
+            if intro:
+                pushes.append(dict(intro, delay=FREE_PUSH_DELAY_MS + found["delay"],
+                                   __before=lambda: self._matched(ticket)))
+            return {"errcode": 0, "__push": pushes}
+
+    def _count(self, key, mode):
+        """What a match counts from its join on: one more free battle, or the ladder's 20; answers the push
+        that shows it (without its delay) and what a leave takes back."""
         if mode == MODES["Free"]:
-            times = self._count_free(uid)
-            pushes.append({"route": "hall.freeIntroChange", "body": {"times": times},
-                           "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
+            return {"route": "hall.freeIntroChange", "body": {"times": self._count_free(key)}}, ("free", 1)
         if mode == MODES["Ladder"]:
-            mine = self._ladder(uid)
-            mine["score"] = int(mine.get("score", 0)) + 20
-            pushes.append({"route": "hall.ladderIntroChange", "body": {"score": mine["score"], "rank": mine.get("rank", 0)},
-                           "delay": FREE_PUSH_DELAY_MS + (FOUND_DELAY_MS if outcome["outcome"] == "found" else 0)})
-        if outcome["outcome"] == "found-before":
-            self._arm_battle(key)
-            self._push_now(uid, "onOpponentFound", {})
-            return {"errcode": 0, "__delay": 300, "__push": pushes}
-        # The duel exists from the opponent on: a getDuel while the player still waits (the home's
-        # recovery check) finds none.
-        found = {"route": "onOpponentFound", "body": {}, "delay": FOUND_DELAY_MS,
-                 "__before": lambda: self._arm_battle(key)}
-        return {"errcode": 0, "__push": [found] + pushes}
+            mine = self._ladder(key)
+            mine["score"] = int(mine.get("score", 0)) + LADDER_FOUND
+            self._changed()
+            return {"route": "hall.ladderIntroChange", "body": {"score": mine["score"], "rank": mine.get("rank", 0)}}, \
+                ("ladder", LADDER_FOUND)
+        return None, None
+
+    def _leave(self, key):
+        """The player leaves its queue; a wait not yet matched is left, its counts taken back."""
+        ticket = self.waiting.get(key)
+        self._end_wait(key)
+        if ticket is None:
+            return
+        wait = self.waits[ticket]
+        wait["state"] = "left"
+        kind, amount = wait.get("undo") or (None, 0)
+        if kind == "free":
+            free = self.players.get_player(key).setdefault("free", {"num": 0, "total": 5})
+            free["num"] = max(0, int(free.get("num", 0)) - amount)
+        elif kind == "ladder":
+            mine = self._ladder(key)
+            mine["score"] = max(0, int(mine.get("score", 0)) - amount)
+        if kind:
+            self._changed()
 
     def control(self, method, url, raw):
         """Answers (status, value) for /__hall and /__arena, or None when the path is another."""
@@ -330,7 +469,8 @@ class HallService:
             return None
         if method == "GET":
             with self.lock:
-                return 200, {"queues": dict(self.queues), "outcomes": {k: v["outcome"] for k, v in self.outcomes.items()}}
+                return 200, {"queues": dict(self.queues), "outcomes": {k: v["outcome"] for k, v in self.outcomes.items()},
+                             "matches": dict(self.matches)}
         if method != "POST":
             return 404, {"error": "no such control route: " + url.path}
         try:

@@ -49,7 +49,7 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                                          record as it was before the built-in route ran
   POST /__session/push       {"route", "body"}: a push to every open connection
   POST /__session/kick       a kick package to every open connection, each closed after it
-  POST /__session/close      closes every open connection
+  POST /__session/close      closes every open connection ({"uid"}: that player's only)
   POST /__session/raw        {"hex"}: bytes sent as they stand to every open connection
   GET  /__session/received   the recorded packages, oldest first:
                              {"conn", "type" (handshake|ack|heartbeat|data|kick|unknown), "body"
@@ -699,9 +699,10 @@ class Connection:
         return reply
 
     def push_after_hook(self, p):
-        """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it."""
-        if callable(p.get("__before")):
-            p["__before"]()
+        """Sends a scripted push; a service's "__before" callable (never from JSON) runs right before it,
+        and the push is dropped when it answers False."""
+        if callable(p.get("__before")) and p["__before"]() is False:
+            return
         self.push(p.get("route", ""), p.get("body", {}))
 
     def push(self, route, body):
@@ -770,8 +771,10 @@ def _post_control(state, name, path, body):
         for c in state.open_connections():
             c.kick()
     elif name == "close":
+        who = body.get("uid") if isinstance(body, dict) else None
         for c in state.open_connections():
-            c.close()
+            if who is None or str(getattr(c, "uid", None)) == str(who):
+                c.close()
     elif name == "raw":
         data = bytes.fromhex(body.get("hex", ""))
         for c in state.open_connections():

@@ -101,8 +101,8 @@ class HallServiceTest(unittest.TestCase):
         self.assertEqual(first["rewardPopInfo"], [{"name": "coin", "value": 100}])
         self.assertEqual(self.hall.handle("7", claim, {"rewardid": 1})["errcode"], 1, "claimed once")
         found = self.hall.handle("7", "hall.hallHandler.joinLadderBattle", {})
-        self.assertEqual(found["__push"][1], {"route": "hall.ladderIntroChange", "body": {"score": 220, "rank": 3},
-                                              "delay": 2500})
+        intro = {k: v for k, v in found["__push"][1].items() if k != "__before"}
+        self.assertEqual(intro, {"route": "hall.ladderIntroChange", "body": {"score": 220, "rank": 3}, "delay": 2500})
 
     def test_an_arena_run_buy_abort_and_claims(self):
         player = self.players.get_player("7")

@@ -128,6 +128,33 @@ class SessionServerTest(unittest.TestCase):
                 self.assertEqual(self.next(s), (sc.KICK, b""))
                 self.assertIsNone(self.next(s))
 
+    def enter(self, token):
+        s = self.connect({"code": 200})
+        self.request(s, 1, "connector.entryHandler.enter", {"token": token})
+        kind, body = self.next(s)
+        self.assertEqual(kind, sc.DATA)
+        return s
+
+    def test_a_close_for_one_player_closes_its_connections_only(self):
+        ss.control(self.state, "POST", "/__session/tokens", b'{"tok-7": "7"}')
+        first, second = self.enter("tok-1001"), self.enter("tok-7")
+        ss.control(self.state, "POST", "/__session/close", b'{"uid": "7"}')
+        self.assertIsNone(self.next(second))
+        self.assertEqual([c.uid for c in self.state.open_connections()], ["1001"])
+        ss.control(self.state, "POST", "/__session/close", b"")
+        self.assertIsNone(self.next(first))
+        self.assertEqual(self.state.open_connections(), [])
+
+    def test_a_service_push_whose_hook_answers_false_is_dropped(self):
+        s = self.enter("tok-1001")
+        conn = self.state.open_connections()[0]
+        ran = []
+        conn.push_after_hook({"route": "p.dropped", "body": {}, "__before": lambda: ran.append(1) or False})
+        conn.push_after_hook({"route": "p.sent", "body": {}, "__before": lambda: ran.append(2)})
+        kind, body = self.next(s)
+        self.assertEqual(ran, [1, 2])
+        self.assertEqual(self.codec.decode(body)["route"], "p.sent")
+
     def test_a_handshake_code_counts_as_200_as_the_client_compares_it(self):
         for code, route in ((200, "a.b"), ("200", "a.b"), (" 2e2 ", "a.b"), ("201", None), (True, None)):
             with self.subTest(code=code):

@@ -1,7 +1,8 @@
 // Test fixture: the kestrove program (KESTROVE_BIN) run headless against the local test server over real
 // sockets. startServer() empties the run's own folder (<tmp>/kestrove_<name>_<pid>, with the storage
 // folder in it) and starts the server on a scenario, its players kept in the folder; runClient() runs
-// the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports.
+// the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports;
+// runClientAs() runs one of several clients at once, each in a folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestServer.h"
@@ -39,16 +41,35 @@ class ClientRunTest : public ::testing::Test {
 
   // Runs the program headless with args after the bundle, storage and port settings (a later setting
   // wins); out and err keep what it printed. Answers its exit code (-1: it did not exit by itself).
-  int runClient(const std::string& args) {
+  int runClient(const std::string& args) { return runIn(dir, args, out, err); }
+
+  // A client of a run of several at once against the one server: its own folder (dir/name, with its
+  // storage in it) and what it printed. Each runs from a thread of its own (runClientAs blocks).
+  struct Client {
+    explicit Client(std::string n) : name(std::move(n)) {}
+    std::string name;
+    int code = -2;
+    std::string out, err;
+  };
+  // Runs the program as runClient does, from the client's own (fresh) storage; sets its code, out and err.
+  void runClientAs(Client& client, const std::string& args) const {
+    const std::filesystem::path home = dir / client.name;
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "storage");
+    client.code = runIn(home, args, client.out, client.err);
+  }
+  // Runs the program with the storage home/storage, its output kept in home/out and home/err.
+  int runIn(const std::filesystem::path& home, const std::string& args, std::string& printed,
+            std::string& complained) const {
     const std::string port = std::to_string(server->httpPort());
     const std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
-                                std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (dir / "storage").string() +
+                                std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
                                 "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
                                 " --set server.authPort=" + port + " --set server.errorLogPort=" + port + " " + args +
-                                " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+                                " >'" + (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
-    out = read(dir / "out");
-    err = read(dir / "err");
+    printed = read(home / "out");
+    complained = read(home / "err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   static std::string read(const std::filesystem::path& p) {
