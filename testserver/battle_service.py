@@ -64,9 +64,12 @@ CHOOSE_TIME = 30000
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 GUIDED_TYPES = (6, 7)
-STORY, LADDER, FRIEND = 1, 3, 4
+STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
+CARD_CHEST = 3  # the story row's chest ("box") that holds a card
+CARD_CAP = 200  # the card library's capacity when the record keeps none
+OVER_CAPACITY_PUSH = "onUserCardOverMaxNumber"
 
 
 def _wall_ms():
@@ -86,6 +89,7 @@ class Duel:
         self.over = False
         self.auto = False
         self.stage = stage
+        self.chapter = stage[0] if stage else 1  # the chapter whose income a win earns
         self.seed = seed
         self.winner = None
         self.sides = sides or {
@@ -314,12 +318,15 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None):
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
-        stage: (chapter, stage, hardType) of a story stage, whose computer side it meets."""
+        stage: (chapter, stage, hardType) of a story stage, whose computer side it meets; computer: a
+        computer side of battle_rules (the tower's floor, the world boss) the player meets instead."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
+            if computer is not None:
+                self.armed[str(uid)]["computer"] = computer
             if rounds != ROUNDS:
                 self.armed[str(uid)]["rounds"] = max(1, int(rounds))
             if stage is not None:
@@ -339,7 +346,7 @@ class BattleService:
         record = self._record(key) if battle_type not in GUIDED_TYPES else None
         cards = _deck_cards(record) if record else []
         if not cards:
-            kept = {k: v for k, v in armed.items() if k != "stage"}
+            kept = {k: v for k, v in armed.items() if k not in ("stage", "computer")}
             return Duel(self.made, key, **kept)
         me = _profile(key, record)
         stage = armed.get("stage")
@@ -353,6 +360,8 @@ class BattleService:
         if stage:
             them = rules.stage_opponent(*stage)
             battle_type = STORY
+        elif armed.get("computer"):
+            them = armed["computer"]
         elif their_cards:
             them = dict(_profile(opponent["uid"], theirs), cards=their_cards)
             them["life"], them["soldiers"] = rules.life_for(them["level"]), rules.soldiers_for(them["level"])
@@ -365,6 +374,7 @@ class BattleService:
             key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
         duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
                     seed=seed, stage=stage)
+        duel.chapter = stage[0] if stage else rules.whole(them.get("chapter"), 1)
         if both:
             # The friend plays side player2 of the same duel.
             friend = str(opponent["uid"])
@@ -380,7 +390,7 @@ class BattleService:
         record = self._record(key) or {}
         reward = {"coin": 0, "exp": 0}
         if win:
-            chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (1, 1)
+            chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (duel.chapter, 1)
             reward["coin"] = t.income.get(chapter, t.income.get(1, 0)) * max(1, hard)
             reward["exp"] = reward["coin"] // 5
             vip = rules.whole(record.get("viplevel"))
@@ -390,6 +400,9 @@ class BattleService:
                                "extExp": int(reward["exp"] * ratio)})
             if duel.stage:
                 reward["passed"] = True
+                card = self._chest_card(record, duel)
+                if card:
+                    reward["cardid"] = card
         if duel.battle_type == LADDER:
             reward["ladderScore"] = WIN_LADDER if win else LOSE_LADDER
             vip = rules.whole(record.get("viplevel"))
@@ -400,6 +413,22 @@ class BattleService:
                     reward["ladderScore"] += int(round(WIN_LADDER * bonus))
         return reward
 
+    @staticmethod
+    def _chest_card(record, duel):
+        """The card of a story stage's chest: a stage whose row holds the card chest (box 3), won for the
+        first time at that difficulty, grants the card its side led with."""
+        chapter, stage, hard = duel.stage
+        row = rules.tables().story.get("%d_%d_%d" % (chapter, stage, hard)) or {}
+        if rules.whole(row.get("box")) != CARD_CHEST:
+            return None
+        story = record.get("story") if isinstance(record.get("story"), dict) else {}
+        for entry in story.get("progress") or []:
+            if (isinstance(entry, dict) and rules.whole(entry.get("mapStageId")) == chapter
+                    and rules.whole(entry.get("stageLevelId")) == stage and rules.whole(entry.get("passHardType")) >= hard):
+                return None
+        cards = duel.sides["player2"]["cardList"]
+        return cards[0]["cardid"] if cards else None
+
     def _credit(self, key, duel, reward):
         """Credits reward and the battle's record to the player in one change of the store; answers the
         account push."""
@@ -407,16 +436,34 @@ class BattleService:
                  "rounds": duel.round_num, "stage": list(duel.stage) if duel.stage else None,
                  "opponent": duel.sides["player2"].get("uid"), "reward": reward, "time": int(self.clock())}
 
+        pushes = []
+
         def credit(record):
             record["coin"] = rules.whole(record.get("coin"), 5000) + reward.get("coin", 0) + reward.get("extCoin", 0)
             record["exp"] = rules.whole(record.get("exp")) + reward.get("exp", 0) + reward.get("extExp", 0)
+            # Experience past a level's total raises the level (the level table).
+            level = rules.level_for(_level(record), record["exp"])
+            if level != _level(record):
+                record["level"] = level
+                if isinstance(record.get("home"), dict) and "level" in record["home"]:
+                    record["home"]["level"] = level
+            if reward.get("cardid"):
+                cards = record["cards"] if isinstance(record.get("cards"), list) else []
+                record["cards"] = cards
+                order = max([rules.whole(c.get("cardorderid")) for c in cards if isinstance(c, dict)] + [0]) + 1
+                row = rules.tables().row(reward["cardid"]) or {}
+                cards.append({"uid": rules.whole(record.get("uid"), rules.whole(key)), "cardorderid": order,
+                              "cardid": reward["cardid"], "exp": 0, "level": rules.whole(row.get("level"), 1)})
+                cap = rules.whole(record.get("cardcap"), CARD_CAP)
+                if len(cards) > cap:
+                    pushes.append({"route": OVER_CAPACITY_PUSH, "body": {}, "delay": 0})
             if "ladderScore" in reward:
                 ladder = record.setdefault("ladder", {"score": 0, "rank": 0})
                 ladder["score"] = max(0, rules.whole(ladder.get("score")) + reward["ladderScore"])
             battles = record.setdefault("battles", [])
             battles.append(entry)
             del battles[:-BATTLE_RECORDS]
-            return {"uid": key, "coin": record["coin"], "exp": record["exp"]}
+            return {"uid": key, "coin": record["coin"], "exp": record["exp"], "level": _level(record)}
 
         if self.players is None:
             return []
@@ -424,7 +471,7 @@ class BattleService:
             account = self.players.change(key, credit)
         else:
             account = credit(self.players.get_player(key))
-        return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}]
+        return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}] + pushes
 
     def _finish(self, key, duel, pushes):
         """After a duel's end command among pushes: the reward filled in, credited, the hooks' pushes."""
