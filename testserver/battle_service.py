@@ -22,7 +22,10 @@ Session routes (answered when no script answers them):
                                          a new duel each time
   main.towerHandler.hasAward             {"hasAward": false}
   battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart
-  battle.battleHandler.readyRound        {}
+  battle.battleHandler.readyRound        {}; in a computed duel the person's choosing period starts once it is
+                                         its turn: pushes "onChooseTimeout" {"chooseStartTime",
+                                         "chooseTotalTime"}; a period run out (timers by later(ms, fn))
+                                         plays the time-out's default (docs/battle-rules.md)
   battle.battleHandler.chooseCardFight   {"cardIndex", "soldierNum"}: {}; pushes the echo of the choice,
                                          the opponent's choice when it is still due, onRoundEnd, then the
                                          next onRoundStart or, after round 4, onDuelEnd (win true)
@@ -60,7 +63,9 @@ ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "bat
 ROUTES += ("main.battleHandler.createSingleDuel", "main.friendHandler.requestBeFriend")
 PUSH = "battle.onBattleCommand"
 ROUNDS = 4
-CHOOSE_TIME = 30000
+CHOOSE_TIME = 30000  # a choosing period, ms
+TIMEOUT_GRACE = 2000  # the wait past a period for a choice on its way
+PLAYBACK_ALLOWANCE = 180000  # a person's period starts this long after its turn at the latest, ready or not
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 GUIDED_TYPES = (6, 7)
@@ -108,6 +113,11 @@ class Duel:
         self.msg_index2 = 0  # the command count of side player2's person
         self.ends = {}  # side -> the duelEnd of that side's person
         self.chosen = {}
+        # The running choosing period of a computed duel ({"side", "start", "total"}), the count of turns
+        # begun (a timer of an earlier turn finds it changed) and the round each person said ready for.
+        self.period = None
+        self.turns = 0
+        self.ready_round = {}
         self.battle_type = battle_type
         for key in ("uid", "nickname", "level"):
             if opponent and key in opponent and not sides:
@@ -152,7 +162,21 @@ class Duel:
              "firstPlayerName": self.first, "operations": []}
         for side, choose in self.chosen.items():
             r[side + "Choose"] = choose
+        if self.period:
+            r["chooseStartTime"], r["chooseTotalTime"] = self.period["start"], self.period["total"]
         return r
+
+    def stale(self, side):
+        """Whether a choice of side's person is one of an earlier round: a person that says ready for its
+        rounds (readyRound) chooses only in a round it said ready for (a late choice after the time-out's
+        default is not taken for the next round)."""
+        return bool(self.ready_round.get(side)) and self.ready_round[side] != self.round_num
+
+    def turn(self):
+        """The side whose choice the round waits for, None when it waits for none."""
+        if self.over or self.state not in (1, 2):
+            return None
+        return self.first if self.state == 1 else rules.other(self.first)
 
     def command(self, subroute, **payload):
         self.msg_index += 1
@@ -161,6 +185,8 @@ class Duel:
         return {"route": PUSH, "body": body, "delay": 0}
 
     def choose(self, side, card_index, soldiers):
+        self.period = None
+        self.turns += 1
         player = self.sides[side]
         if self.rules is not None:
             card_index, soldiers = self.rules.valid_choice(side, card_index, soldiers)
@@ -296,11 +322,14 @@ def _profile(uid, record):
 
 
 class BattleService:
-    def __init__(self, clock=_wall_ms, open_duels=False, players=None, seed=None, log=None):
+    def __init__(self, clock=_wall_ms, open_duels=False, players=None, seed=None, log=None, later=None):
         """clock: the session side's time in ms (the lockstep clock with --lockstep); open_duels: getDuel
         makes the built-in duel (--duel) rather than answering that none is open; players: the player
         store (player_store.PlayerStore: player(uid), change(uid, fn)) the computed duels read and credit;
-        seed: the seed of the duel seeds (None: a fresh one per run); log: where a line goes."""
+        seed: the seed of the duel seeds (None: a fresh one per run); log: where a line goes; later:
+        later(ms, fn) runs fn ms from now on the session's clock (the choosing periods' time-outs; None:
+        periods are told but never run out)."""
+        self.later = later
         self.open_duels = open_duels
         self.players = players
         self.seeds = random.Random(seed) if seed is not None else random.SystemRandom()
@@ -505,6 +534,99 @@ class BattleService:
             pushes.extend(hook(key, win) or [])
         return pushes
 
+    # ---- choosing periods
+    def _turn_begins(self, key, duel):
+        """A turn of a computed duel began: the period of the side it waits for starts now when its person
+        has said ready for the round (readyRound, after the round's playback), else PLAYBACK_ALLOWANCE
+        later at the latest. Answers the pushes that tell a period started now."""
+        side = duel.turn()
+        if duel.rules is None or side is None or side not in duel.humans or duel.period:
+            return []
+        if duel.ready_round.get(side) == duel.round_num:
+            return self._start_period(key, duel, side)
+        self._schedule(key, duel, PLAYBACK_ALLOWANCE, lambda: self._start_period(key, duel, side))
+        return []
+
+    def _start_period(self, key, duel, side):
+        """Starts side's choosing period; answers its command "onChooseTimeout" {chooseStartTime,
+        chooseTotalTime} (the client's timer runs from them). Run out, the time-out's default is played."""
+        duel.turns += 1
+        duel.period = {"side": side, "start": self._now_ms(), "total": CHOOSE_TIME}
+        self._schedule(key, duel, CHOOSE_TIME + TIMEOUT_GRACE, lambda: self._time_out(key, duel, side))
+        return [duel.command("onChooseTimeout", chooseStartTime=duel.period["start"], chooseTotalTime=CHOOSE_TIME)]
+
+    def _schedule(self, key, duel, ms, fn):
+        """Runs fn (answering pushes for every person of the duel) ms from now, unless the duel has ended,
+        been replaced or gone to another turn by then."""
+        if self.later is None:
+            return
+        turn = duel.turns
+
+        def run():
+            with self.lock:
+                if self.duels.get(key) is not duel or duel.over or duel.turns != turn:
+                    return
+                pushes = fn()
+                if isinstance(pushes, tuple):
+                    pushes, extra = pushes
+                else:
+                    extra = None
+                self._deliver(duel, pushes, extra)
+
+        self.later(ms, run)
+
+    def _time_out(self, key, duel, side):
+        """side let its period run out: the time-out's default (the computer's rule: its unused card of the
+        highest leadership, an even share of its soldiers) is played for it."""
+        self.log("[battle] %s: %s chose nothing in round %d: the default is played" % (duel.duelid, side,
+                                                                                     duel.round_num))
+        index, soldiers = duel.rules.computer_choice(side, duel.round_num, duel.rounds)
+        return self._play_choice(key, duel, side, index, soldiers)
+
+    def _play_choice(self, key, duel, side, card_index, soldiers):
+        """side's choice and what follows it: the computer's choice when still due, the round's end, the
+        next turn or the duel's end. Answers (pushes, extra pushes by side of a duel of two)."""
+        pushes = [duel.choose(side, card_index, soldiers)]
+        if "player2" in duel.humans:
+            if len(duel.chosen) == 2:
+                pushes.extend(duel.end_round())
+            if duel.over:
+                return pushes, self._finish_two(duel, pushes)
+            return pushes + self._turn_begins(key, duel), None
+        if "player2" not in duel.chosen:
+            pushes.append(duel.opponent_choice())
+        pushes.extend(duel.end_round())
+        if duel.over:
+            return self._finish(key, duel, pushes), None
+        return pushes + self._turn_begins(key, duel), None
+
+    def _ready(self, key, duel, side):
+        """side's person is ready for the round (its playback done): its period starts when it is its turn."""
+        if duel.over or duel.round_num == 0:
+            return []
+        duel.ready_round[side] = duel.round_num
+        if duel.rules is None or duel.turn() != side or duel.period:
+            return []
+        return self._start_period(key, duel, side)
+
+    def _period_times(self, duel):
+        """The running period's start and length for a reload; a new period's from now without one."""
+        if duel.period:
+            return duel.period["start"], duel.period["total"]
+        return self._now_ms(), CHOOSE_TIME
+
+    def _views(self, duel, pushes, extra=None):
+        """Each person's own view of pushes ({side: pushes}), with extra pushes by side."""
+        extra = extra or {}
+        if "player2" not in duel.humans:
+            return {"player1": pushes + extra.get("player1", [])}
+        return {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+
+    def _deliver(self, duel, pushes, extra=None):
+        """Pushes to every person of the duel, each its own view (a timer's pushes: no reply carries them)."""
+        for side, pushed in self._views(duel, pushes, extra).items():
+            self._send(duel.humans[side], pushed)
+
     def _send(self, uid, pushes):
         """Pushes to the open connections of uid (the other person of a duel of two)."""
         if self.session_state is None or not pushes:
@@ -517,8 +639,7 @@ class BattleService:
     def _both(self, key, duel, pushes, extra=None):
         """Commands for both persons of a duel of two: the asking one's as the reply's pushes, the
         other's pushed to it; extra: further pushes by side."""
-        extra = extra or {}
-        views = {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+        views = self._views(duel, pushes, extra)
         mine = duel.side_of(key)
         for side, uid in duel.humans.items():
             if side != mine:
@@ -549,20 +670,18 @@ class BattleService:
             duel.ready.add(side)
             if len(duel.ready) < 2 or duel.round_num > 0:
                 return {"__push": mine}
-            reply = self._both(key, duel, duel.start_round())
+            started = duel.start_round()
+            reply = self._both(key, duel, started + self._turn_begins(key, duel))
             return {"__push": mine + reply["__push"]}
         if route == "battle.battleHandler.chooseCardFight":
             turn = duel.first if duel.state == 1 else rules.other(duel.first)
-            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn:
+            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn or duel.stale(side):
                 return {"errcode": 2, "errmsg": "not your turn"}
             try:
                 card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
             except (TypeError, ValueError):
                 return {"errcode": 3, "errmsg": "bad choice"}
-            pushes = [duel.choose(side, card_index, soldiers)]
-            if len(duel.chosen) == 2:
-                pushes.extend(duel.end_round())
-            extra = self._finish_two(duel, pushes) if duel.over else None
+            pushes, extra = self._play_choice(key, duel, side, card_index, soldiers)
             return self._both(key, duel, pushes, extra)
         if route == "battle.battleHandler.escapeDuel":
             if duel.over:
@@ -573,10 +692,14 @@ class BattleService:
         if route == "battle.battleHandler.autoBattle":
             duel.auto = True
             return {}
+        if route == "battle.battleHandler.readyRound":
+            pushes = self._ready(key, duel, side)
+            return self._both(key, duel, pushes) if pushes else {}
         if route == "battle.battleHandler.reloadDuel":
+            start, total = self._period_times(duel)
             reload = duel.command_for(side, "onReloadDuel", startTime=self._now_ms(),
-                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=self._now_ms(),
-                                      chooseTotalTime=CHOOSE_TIME, duel=duel.record_for(side))["body"]
+                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=start,
+                                      chooseTotalTime=total, duel=duel.record_for(side))["body"]
             return dict(reload, errcode=0)
         return {}
 
@@ -617,30 +740,28 @@ class BattleService:
             if route == "battle.battleHandler.readyDuel":
                 pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
                 pushes.extend(duel.start_round())
-                return {"__push": pushes}
+                return {"__push": pushes + self._turn_begins(key, duel)}
             if route == "battle.battleHandler.chooseCardFight":
-                if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen:
+                if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen or duel.stale("player1"):
                     return {"errcode": 2, "errmsg": "not your turn"}
                 try:
                     card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
                 except (TypeError, ValueError):
                     return {"errcode": 3, "errmsg": "bad choice"}
-                pushes = [duel.choose("player1", card_index, soldiers)]
-                if "player2" not in duel.chosen:
-                    pushes.append(duel.opponent_choice())
-                pushes.extend(duel.end_round())
-                if duel.over:
-                    pushes = self._finish(key, duel, pushes)
-                return {"__push": pushes}
+                return {"__push": self._play_choice(key, duel, "player1", card_index, soldiers)[0]}
             if route == "battle.battleHandler.escapeDuel":
                 # An escape loses.
                 return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
                 return {}
+            if route == "battle.battleHandler.readyRound":
+                pushes = self._ready(key, duel, "player1")
+                return {"__push": pushes} if pushes else {}
             if route == "battle.battleHandler.reloadDuel":
                 duel.msg_index += 1
+                start, total = self._period_times(duel)
                 return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": duel.msg_index, "duelid": duel.duelid,
-                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": self._now_ms(),
-                        "chooseTotalTime": CHOOSE_TIME, "duel": duel.record()}
+                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": start,
+                        "chooseTotalTime": total, "duel": duel.record()}
             return {}

@@ -447,6 +447,142 @@ class Connections:
         return list(self.conns)
 
 
+class FakeClock:
+    """A clock the test moves; later(ms, fn) runs fn when the clock passes its time (no sleeps)."""
+
+    def __init__(self, now=1000):
+        self.now = now
+        self.timers = []
+
+    def ms(self):
+        return self.now
+
+    def later(self, ms, fn):
+        self.timers.append((self.now + ms, len(self.timers), fn))
+
+    def advance(self, ms):
+        end = self.now + ms
+        while True:
+            due = sorted(t for t in self.timers if t[0] <= end)
+            if not due:
+                break
+            self.timers.remove(due[0])
+            self.now = due[0][0]
+            due[0][2]()
+        self.now = end
+
+
+def subroutes(pushes):
+    return [p["body"].get("subroute", p["route"]) for p in pushes]
+
+
+class ChoosingPeriodTest(unittest.TestCase):
+    """Choosing periods with the server's time-outs, on a fake clock."""
+
+    def setUp(self):
+        self.clock = FakeClock()
+        self.store = Store({"9": starter("9"), "8": starter("8", (10051, 10061, 10121, 10131))})
+        self.lines = []
+        self.service = bs.BattleService(clock=self.clock.ms, players=self.store, seed=3, log=self.lines.append,
+                                        later=self.clock.later)
+        self.conn9, self.conn8 = Connection("9"), Connection("8")
+        self.service.session_state = Connections(self.conn9, self.conn8)
+
+    def ask(self, uid, route, body=None):
+        return self.service.handle(uid, "battle.battleHandler." + route, body or {})
+
+    def start_stage(self):
+        self.service.arm("9", 2, stage=(1, 1, 1))
+        self.ask("9", "getDuel")
+        return self.ask("9", "readyDuel")["__push"]
+
+    def test_the_period_starts_when_the_person_is_ready_and_runs_out_into_the_default(self):
+        started = self.start_stage()
+        self.assertEqual(subroutes(started), ["onDuelStart", "onRoundStart"], "no period before the playback ends")
+        self.assertNotIn("chooseStartTime", started[1]["body"]["round"])
+        self.clock.advance(5000)
+        ready = self.ask("9", "readyRound")["__push"]
+        self.assertEqual([(p["body"]["subroute"], p["body"]["chooseStartTime"], p["body"]["chooseTotalTime"])
+                          for p in ready], [("onChooseTimeout", 6000, 30000)])
+        self.assertEqual(self.ask("9", "readyRound"), {}, "said once")
+        self.clock.advance(31999)  # the period and all but 1 ms of the grace of 2 s
+        self.assertEqual(self.conn9.pushed, [])
+        self.clock.advance(1)
+        pushed = self.conn9.pushed
+        # Then round 2, the computer choosing first.
+        self.assertEqual(subroutes(pushed), ["onPlayerChoosed", "onPlayerChoosed", "onRoundEnd", "onRoundStart",
+                                             "onPlayerChoosed"])
+        # The default: the unused card of the highest leadership (all four lead 3: the first) and a quarter
+        # of the 10 soldiers.
+        self.assertEqual(pushed[0]["body"]["choose"], {"playerName": "player1", "cardIndex": 0, "soldierNum": 2,
+                                                        "abuse": False, "inspire": False})
+        self.assertEqual([p["body"]["msgIndex"] for p in pushed], [4, 5, 6, 7, 8], "counted on from the replies")
+        self.assertEqual(self.lines[-1], "[battle] duel-9-1: player1 chose nothing in round 1: the default is played")
+        # Its own choice after the time-out is refused: the round went on without it.
+        self.assertEqual(self.ask("9", "chooseCardFight", {"cardIndex": 1, "soldierNum": 1})["errcode"], 2)
+
+    def test_a_choice_in_time_stops_the_time_out(self):
+        self.start_stage()
+        self.ask("9", "readyRound")
+        self.clock.advance(29000)
+        pushes = self.ask("9", "chooseCardFight", {"cardIndex": 1, "soldierNum": 3})["__push"]
+        self.assertEqual(pushes[0]["body"]["choose"]["cardIndex"], 1)
+        self.assertNotIn("chooseStartTime", pushes[0]["body"]["round"], "no period runs once chosen")
+        self.clock.advance(10000)
+        self.assertEqual(self.conn9.pushed, [], "the time-out of round 1 is void")
+
+    def test_a_person_never_ready_gets_its_period_after_the_playback_allowance(self):
+        self.start_stage()
+        self.clock.advance(bs.PLAYBACK_ALLOWANCE - 1)
+        self.assertEqual(self.conn9.pushed, [])
+        self.clock.advance(1)
+        self.assertEqual([(p["body"]["subroute"], p["body"]["chooseStartTime"]) for p in self.conn9.pushed],
+                         [("onChooseTimeout", 1000 + bs.PLAYBACK_ALLOWANCE)])
+        self.assertEqual(self.ask("9", "reloadDuel")["chooseStartTime"], 1000 + bs.PLAYBACK_ALLOWANCE,
+                         "a reload tells the running period")
+
+    def test_a_duel_nobody_plays_ends_by_time_outs_and_is_credited(self):
+        self.start_stage()
+        for _ in range(4):
+            self.clock.advance(bs.PLAYBACK_ALLOWANCE + bs.CHOOSE_TIME + bs.TIMEOUT_GRACE)
+        ends = [p for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd"]
+        self.assertEqual(len(ends), 1)
+        self.assertTrue(self.service.duels["9"].over)
+        self.assertEqual(self.store.changes, 1)
+        self.assertEqual(len(self.store.records["9"]["battles"]), 1)
+        self.assertEqual(self.conn9.pushed[-1]["route"] if ends[0]["body"]["duelEnd"]["win"] is False else
+                         "onRemoteUserAccountChanged", "onRemoteUserAccountChanged")
+        self.assertIn("onRemoteUserAccountChanged", [p["route"] for p in self.conn9.pushed])
+        self.clock.advance(10 * bs.PLAYBACK_ALLOWANCE)
+        self.assertEqual(len([p for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd"]), 1)
+
+    def test_in_a_duel_of_two_the_second_period_starts_at_the_first_choice_and_both_see_its_default(self):
+        self.service.arm("9", 4, {"uid": "8", "nickname": "老友", "level": 1})
+        self.service.arm("8", 4, {"uid": "9", "nickname": "新人", "level": 1})
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        self.ask("9", "readyDuel")
+        self.ask("8", "readyDuel")
+        self.conn9.pushed.clear()
+        self.conn8.pushed.clear()
+        self.ask("8", "readyRound")
+        mine = self.ask("9", "readyRound")["__push"]
+        self.assertEqual(subroutes(mine), ["onChooseTimeout"])
+        self.assertEqual(subroutes(self.conn8.pushed), ["onChooseTimeout"], "the other sees the period too")
+        self.clock.advance(1000)
+        chose = self.ask("9", "chooseCardFight", {"cardIndex": 0, "soldierNum": 2})["__push"]
+        self.assertEqual([(p["body"]["subroute"], p["body"].get("chooseStartTime")) for p in chose],
+                         [("onPlayerChoosed", None), ("onChooseTimeout", 2000)], "player2's period from the choice")
+        self.assertEqual(self.conn8.pushed[-1]["body"]["chooseStartTime"], 2000)
+        self.conn9.pushed.clear()
+        self.conn8.pushed.clear()
+        self.clock.advance(bs.CHOOSE_TIME + bs.TIMEOUT_GRACE)
+        for conn, side in ((self.conn9, "player1"), (self.conn8, "player2")):
+            self.assertEqual(subroutes(conn.pushed)[:2], ["onPlayerChoosed", "onRoundEnd"], side)
+            self.assertEqual(conn.pushed[0]["body"]["choose"]["playerName"], "player2")
+            self.assertEqual(conn.pushed[1]["body"]["round"]["myPlayerName"], side)
+
+
 class FriendlyDuelTest(unittest.TestCase):
     """A friendly duel of two persons: computed once, each pushed its own side's commands."""
 
