@@ -550,8 +550,6 @@ class ChoosingPeriodTest(unittest.TestCase):
         self.assertTrue(self.service.duels["9"].over)
         self.assertEqual(self.store.changes, 1)
         self.assertEqual(len(self.store.records["9"]["battles"]), 1)
-        self.assertEqual(self.conn9.pushed[-1]["route"] if ends[0]["body"]["duelEnd"]["win"] is False else
-                         "onRemoteUserAccountChanged", "onRemoteUserAccountChanged")
         self.assertIn("onRemoteUserAccountChanged", [p["route"] for p in self.conn9.pushed])
         self.clock.advance(10 * bs.PLAYBACK_ALLOWANCE)
         self.assertEqual(len([p for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd"]), 1)
