@@ -363,6 +363,46 @@ class RewardsTest(unittest.TestCase):
         self.assertEqual(hall.handle("9", "main.ladderHandler.getMyScore", {})["score"], 207)
 
 
+class BattleMovieTest(unittest.TestCase):
+    """The battle movie (the soldiers' fight) opens on a card's hit on a card (AttackCard, 37, or a Crit, 40,
+    before it) with the animation setting on: every computed duel of chapter 1 brings one."""
+
+    def rounds_of(self, stage, seed=3):
+        store = Store({"9": starter("9")})
+        service = bs.BattleService(clock=lambda: 1000, players=store, seed=seed, log=lambda line: None)
+        service.arm("9", 2, stage=(1, stage, 1))
+        pushes = finish(service, "9")
+        return duel_end(pushes)["duel"], [p["body"]["round"] for p in pushes if p["body"].get("subroute") == "onRoundEnd"]
+
+    def test_every_stage_of_chapter_one_opens_the_movie_from_a_card_hitting_a_card(self):
+        crits = 0
+        for stage in range(1, 19):
+            with self.subTest(stage=stage):
+                duel, rounds = self.rounds_of(stage)
+                hits = 0
+                for r in rounds:
+                    ops = r["operations"]
+                    for i, op in enumerate(ops):
+                        if op["step"] != "trigger" or op["type"] not in (37, 40):
+                            continue
+                        # The movie's attacker is the round's winning card, its defender the other side's
+                        # card of the round, both on the table (the card views "cardS_I" of the choices).
+                        winner = r["result"]["winner"]
+                        mine = "card%s_%d" % (winner[-1], r[winner + "Choose"]["cardIndex"])
+                        loser = "player1" if winner == "player2" else "player2"
+                        theirs = "card%s_%d" % (loser[-1], r[loser + "Choose"]["cardIndex"])
+                        self.assertEqual(op["source"], mine)
+                        if op["type"] == 37:
+                            hits += 1
+                            self.assertEqual(op["target"], theirs)
+                        else:
+                            crits += 1
+                            self.assertIn({"step": "trigger", "type": 37, "source": mine, "target": theirs}, ops[i:],
+                                          "a Crit is followed by the hit the movie plays")
+                self.assertGreaterEqual(hits, 1)
+        self.assertGreaterEqual(crits, 1, "and some movie opens with a critical strike")
+
+
 class TowerAndBossOpponentsTest(unittest.TestCase):
     """The tower's floors and the world boss field sides of their own."""
 
