@@ -49,6 +49,7 @@ A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay
 sends them after the reply as it does a script's "push".
 """
 
+import contextlib
 import json
 import random
 import sys
@@ -563,7 +564,9 @@ class BattleService:
         turn = duel.turns
 
         def run():
-            with self.lock:
+            # As a package is handled: the session's lock first (the other services' locks come after it).
+            busy = getattr(self.session_state, "busy", None)
+            with busy if busy is not None else contextlib.nullcontext(), self.lock:
                 if self.duels.get(key) is not duel or duel.over or duel.turns != turn:
                     return
                 pushes = fn()
