@@ -12,8 +12,10 @@ computer side for a stage armed with stage=(chapter, stage, hardType), the armed
 player has one, else a stand-in of the player's level), each round's operations computed from the two
 choices with the duel's own seeded random (the seed is logged), won, lost or drawn by the life left. Its
 end credits the reward (coins and experience by the chapter-income and VIP tables, the ladder score for a
-Ladder duel) and the battle's record to the player in one change of the store, and pushes
-"onRemoteUserAccountChanged" with the new balances after onDuelEnd. A player without a deck, and the
+Ladder duel, a story stage's card chest, the level the experience reaches by the level table) and the
+battle's record to the player in one change of the store, and pushes "onRemoteUserAccountChanged" with the
+new balances and level after onDuelEnd ("onUserCardOverMaxNumber" after it when a granted card passes the
+card capacity). A player without a deck, and the
 tutorial types 6 and 7, play the fixed duel: the opponent chooses card r - 1 with 2 soldiers in round r,
 no operations, and the player wins.
 
@@ -38,7 +40,8 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
                                          player is still running {"errcode": 1, "errmsg"}
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
-as many rounds as asked (four by default; the prologue's guided fights have two).
+as many rounds as asked (four by default; the prologue's guided fights have two); with computer= a
+computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets.
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
