@@ -10,7 +10,7 @@
 //   taskset -c 1 build/release/bench/bench_battle [--log FILE]
 //
 // FILE: a battle log or a recording (by default the replay scenario of testserver/scenarios/battles, then
-// "fights", with the attack effects).
+// "fights", with the attack effects, then "computed-stage", a duel the test server computed).
 // Reads the packed bundle: KESTROVE_BUNDLE_DIR, else <build>/bundle. Needs python3 for the test server.
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -130,6 +130,13 @@ TEST(BenchBattle, Frames) { benchLog(logPath.empty() ? battleLog(KESTROVE_REPLAY
 TEST(BenchBattle, FightsFrames) {
   if (!logPath.empty()) GTEST_SKIP() << "a log was given";
   benchLog(battleLog("fights"));
+}
+
+// A duel the test server computed (docs/battle-rules.md; "battle-rookie" against chapter 1's stage 8, seed
+// 1, recorded from a client run): the rounds' own hits, shatters, crashes and value changes.
+TEST(BenchBattle, ComputedFrames) {
+  if (!logPath.empty()) GTEST_SKIP() << "a log was given";
+  benchLog(battleLog("computed-stage"));
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ class Tables:
             if whole(a) and whole(b):
                 self.restrict[(whole(a), whole(b))] = float(r.get("rate", 1))
         self.story = {str(r.get("id")): r for r in load("story")}
+        self.levels = {whole(r.get("level")): whole(r.get("exptotal")) for r in load("playerLevelup")}
         self.income = {whole(r.get("chapterid")): whole(r.get("income")) for r in load("chapterIncomeConfig")}
         self.vip = {}
         for r in load("vip"):
@@ -342,6 +343,41 @@ def stage_opponent(chapter, stage, hard=1):
     cards = _deck(random.Random("stage-%d-%d" % (chapter, stage)), level)
     return {"uid": "10000", "nickname": "第%d章 第%d关" % (chapter, stage), "level": tier,
             "headpic": row.get("headpic", ""), "life": 40 + 6 * tier, "soldiers": 3 + tier // 3, "cards": cards}
+
+
+def tower_opponent(chapter, floor):
+    """The computer side of a tower floor (the story table's row "C_0_N"): a tower floor stands over the
+    chapter's middle stages, one tier higher per floor."""
+    t = tables()
+    row = t.story.get("%d_0_%d" % (chapter, floor)) or {}
+    tier = stage_tier(chapter, 9 + max(1, floor))
+    level = min(5, 1 + (tier - 1) // 9 + (1 if whole(row.get("boss")) else 0))
+    cards = _deck(random.Random("tower-%d-%d" % (chapter, floor)), level)
+    return {"uid": "10000", "nickname": "试炼塔 第%d层" % max(1, floor), "level": tier,
+            "headpic": row.get("headpic", ""), "life": 40 + 6 * tier, "soldiers": 3 + tier // 3, "cards": cards}
+
+
+BOSS_LIFE = 400
+BOSS_SOLDIERS = 20
+BOSS_LEVEL = 50
+
+
+def boss_opponent(hp):
+    """The world boss's side: the best cards of four families, its life the boss's hit points left (at most
+    BOSS_LIFE a duel, at least 1): the life a duel takes from it is the damage the player deals."""
+    cards = _deck(random.Random("world-boss"), 5)
+    return {"uid": "10000", "nickname": "世界BOSS", "level": BOSS_LEVEL, "headpic": "",
+            "life": max(1, min(BOSS_LIFE, whole(hp, BOSS_LIFE))), "soldiers": BOSS_SOLDIERS, "cards": cards}
+
+
+def level_for(level, exp):
+    """The player level reached with exp experience in all (the level table's exptotal is the experience
+    at the end of a level): level rises while exp reaches its level's total and a next level exists."""
+    levels = tables().levels
+    level = max(1, level)
+    while level in levels and level + 1 in levels and exp >= levels[level]:
+        level += 1
+    return level
 
 
 def standin_opponent(level, seed):

@@ -12,8 +12,10 @@ computer side for a stage armed with stage=(chapter, stage, hardType), the armed
 player has one, else a stand-in of the player's level), each round's operations computed from the two
 choices with the duel's own seeded random (the seed is logged), won, lost or drawn by the life left. Its
 end credits the reward (coins and experience by the chapter-income and VIP tables, the ladder score for a
-Ladder duel) and the battle's record to the player in one change of the store, and pushes
-"onRemoteUserAccountChanged" with the new balances after onDuelEnd. A player without a deck, and the
+Ladder duel, a story stage's card chest, the level the experience reaches by the level table) and the
+battle's record to the player in one change of the store, and pushes "onRemoteUserAccountChanged" with the
+new balances and level after onDuelEnd ("onUserCardOverMaxNumber" after it when a granted card passes the
+card capacity). A player without a deck, and the
 tutorial types 6 and 7, play the fixed duel: the opponent chooses card r - 1 with 2 soldiers in round r,
 no operations, and the player wins.
 
@@ -22,7 +24,10 @@ Session routes (answered when no script answers them):
                                          a new duel each time
   main.towerHandler.hasAward             {"hasAward": false}
   battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart
-  battle.battleHandler.readyRound        {}
+  battle.battleHandler.readyRound        {}; in a computed duel the person's choosing period starts once it is
+                                         its turn: pushes "onChooseTimeout" {"chooseStartTime",
+                                         "chooseTotalTime"}; a period run out (timers by later(ms, fn))
+                                         plays the time-out's default (docs/battle-rules.md)
   battle.battleHandler.chooseCardFight   {"cardIndex", "soldierNum"}: {}; pushes the echo of the choice,
                                          the opponent's choice when it is still due, onRoundEnd, then the
                                          next onRoundStart or, after round 4, onDuelEnd (win true)
@@ -35,10 +40,11 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
                                          player is still running {"errcode": 1, "errmsg"}
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
-as many rounds as asked (four by default; the prologue's guided fights have two). Two players with decks
-armed against each other with the same type of PAIRED (a friendly fight, a hall match) play one duel of
-two: made by the first getDuel of either, that one side player1, the other player2, each command pushed to
-both as each sees it.
+as many rounds as asked (four by default; the prologue's guided fights have two); with computer= a
+computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets. Two
+players with decks armed against each other with the same type of PAIRED (a friendly fight, a hall
+match) play one duel of two: made by the first getDuel of either, that one side player1, the other
+player2, each command pushed to both as each sees it.
   main.friendHandler.requestBeFriend     {"targetId"}: {"status": 200} the first time for a target, then
                                          {"status": 500, "err_msg"}
 
@@ -49,6 +55,7 @@ A reply that carries pushes keeps them under "__push" ([{"route", "body", "delay
 sends them after the reply as it does a script's "push".
 """
 
+import contextlib
 import json
 import random
 import sys
@@ -63,16 +70,21 @@ ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "bat
 ROUTES += ("main.battleHandler.createSingleDuel", "main.friendHandler.requestBeFriend")
 PUSH = "battle.onBattleCommand"
 ROUNDS = 4
-CHOOSE_TIME = 30000
+CHOOSE_TIME = 30000  # a choosing period, ms
+TIMEOUT_GRACE = 2000  # the wait past a period for a choice on its way
+PLAYBACK_ALLOWANCE = 180000  # a person's period starts this long after its turn at the latest, ready or not
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
 GUIDED_TYPES = (6, 7)
-STORY, LADDER, FRIEND = 1, 3, 4
+STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 # The battle types two persons play as one duel when each is armed against the other (a friendly duel,
 # and the hall's free, ladder and arena matches).
 PAIRED = (2, LADDER, FRIEND, 8)
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
+CARD_CHEST = 3  # the story row's chest ("box") that holds a card
+CARD_CAP = 200  # the card library's capacity when the record keeps none
+OVER_CAPACITY_PUSH = "onUserCardOverMaxNumber"
 
 
 def _wall_ms():
@@ -92,6 +104,7 @@ class Duel:
         self.over = False
         self.auto = False
         self.stage = stage
+        self.chapter = stage[0] if stage else 1  # the chapter whose income a win earns
         self.seed = seed
         self.winner = None
         self.sides = sides or {
@@ -110,6 +123,11 @@ class Duel:
         self.msg_index2 = 0  # the command count of side player2's person
         self.ends = {}  # side -> the duelEnd of that side's person
         self.chosen = {}
+        # The running choosing period of a computed duel ({"side", "start", "total"}), the count of turns
+        # begun (a timer of an earlier turn finds it changed) and the round each person said ready for.
+        self.period = None
+        self.turns = 0
+        self.ready_round = {}
         self.battle_type = battle_type
         for key in ("uid", "nickname", "level"):
             if opponent and key in opponent and not sides:
@@ -154,7 +172,21 @@ class Duel:
              "firstPlayerName": self.first, "operations": []}
         for side, choose in self.chosen.items():
             r[side + "Choose"] = choose
+        if self.period:
+            r["chooseStartTime"], r["chooseTotalTime"] = self.period["start"], self.period["total"]
         return r
+
+    def stale(self, side):
+        """Whether a choice of side's person is one of an earlier round: a person that says ready for its
+        rounds (readyRound) chooses only in a round it said ready for (a late choice after the time-out's
+        default is not taken for the next round)."""
+        return bool(self.ready_round.get(side)) and self.ready_round[side] != self.round_num
+
+    def turn(self):
+        """The side whose choice the round waits for, None when it waits for none."""
+        if self.over or self.state not in (1, 2):
+            return None
+        return self.first if self.state == 1 else rules.other(self.first)
 
     def command(self, subroute, **payload):
         self.msg_index += 1
@@ -163,6 +195,8 @@ class Duel:
         return {"route": PUSH, "body": body, "delay": 0}
 
     def choose(self, side, card_index, soldiers):
+        self.period = None
+        self.turns += 1
         player = self.sides[side]
         if self.rules is not None:
             card_index, soldiers = self.rules.valid_choice(side, card_index, soldiers)
@@ -298,11 +332,14 @@ def _profile(uid, record):
 
 
 class BattleService:
-    def __init__(self, clock=_wall_ms, open_duels=False, players=None, seed=None, log=None):
+    def __init__(self, clock=_wall_ms, open_duels=False, players=None, seed=None, log=None, later=None):
         """clock: the session side's time in ms (the lockstep clock with --lockstep); open_duels: getDuel
         makes the built-in duel (--duel) rather than answering that none is open; players: the player
         store (player_store.PlayerStore: player(uid), change(uid, fn)) the computed duels read and credit;
-        seed: the seed of the duel seeds (None: a fresh one per run); log: where a line goes."""
+        seed: the seed of the duel seeds (None: a fresh one per run); log: where a line goes; later:
+        later(ms, fn) runs fn ms from now on the session's clock (the choosing periods' time-outs; None:
+        periods are told but never run out)."""
+        self.later = later
         self.open_duels = open_duels
         self.players = players
         self.seeds = random.Random(seed) if seed is not None else random.SystemRandom()
@@ -320,12 +357,15 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None):
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
-        stage: (chapter, stage, hardType) of a story stage, whose computer side it meets."""
+        stage: (chapter, stage, hardType) of a story stage, whose computer side it meets; computer: a
+        computer side of battle_rules (the tower's floor, the world boss) the player meets instead."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
+            if computer is not None:
+                self.armed[str(uid)]["computer"] = computer
             if rounds != ROUNDS:
                 self.armed[str(uid)]["rounds"] = max(1, int(rounds))
             if stage is not None:
@@ -345,7 +385,7 @@ class BattleService:
         record = self._record(key) if battle_type not in GUIDED_TYPES else None
         cards = _deck_cards(record) if record else []
         if not cards:
-            kept = {k: v for k, v in armed.items() if k != "stage"}
+            kept = {k: v for k, v in armed.items() if k not in ("stage", "computer")}
             return Duel(self.made, key, **kept)
         me = _profile(key, record)
         stage = armed.get("stage")
@@ -359,6 +399,8 @@ class BattleService:
         if stage:
             them = rules.stage_opponent(*stage)
             battle_type = STORY
+        elif armed.get("computer"):
+            them = armed["computer"]
         elif their_cards:
             them = dict(_profile(opponent["uid"], theirs), cards=their_cards)
             them["life"], them["soldiers"] = rules.life_for(them["level"]), rules.soldiers_for(them["level"])
@@ -371,6 +413,7 @@ class BattleService:
             key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
         duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
                     seed=seed, stage=stage)
+        duel.chapter = stage[0] if stage else rules.whole(them.get("chapter"), 1)
         if both:
             # The other person plays side player2 of the same duel.
             friend = str(opponent["uid"])
@@ -386,7 +429,7 @@ class BattleService:
         record = self._record(key) or {}
         reward = {"coin": 0, "exp": 0}
         if win:
-            chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (1, 1)
+            chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (duel.chapter, 1)
             reward["coin"] = t.income.get(chapter, t.income.get(1, 0)) * max(1, hard)
             reward["exp"] = reward["coin"] // 5
             vip = rules.whole(record.get("viplevel"))
@@ -396,6 +439,9 @@ class BattleService:
                                "extExp": int(reward["exp"] * ratio)})
             if duel.stage:
                 reward["passed"] = True
+                card = self._chest_card(record, duel)
+                if card:
+                    reward["cardid"] = card
         if duel.battle_type == LADDER:
             reward["ladderScore"] = WIN_LADDER if win else LOSE_LADDER
             vip = rules.whole(record.get("viplevel"))
@@ -406,6 +452,22 @@ class BattleService:
                     reward["ladderScore"] += int(round(WIN_LADDER * bonus))
         return reward
 
+    @staticmethod
+    def _chest_card(record, duel):
+        """The card of a story stage's chest: a stage whose row holds the card chest (box 3), won for the
+        first time at that difficulty, grants the card its side led with."""
+        chapter, stage, hard = duel.stage
+        row = rules.tables().story.get("%d_%d_%d" % (chapter, stage, hard)) or {}
+        if rules.whole(row.get("box")) != CARD_CHEST:
+            return None
+        story = record.get("story") if isinstance(record.get("story"), dict) else {}
+        for entry in story.get("progress") or []:
+            if (isinstance(entry, dict) and rules.whole(entry.get("mapStageId")) == chapter
+                    and rules.whole(entry.get("stageLevelId")) == stage and rules.whole(entry.get("passHardType")) >= hard):
+                return None
+        cards = duel.sides["player2"]["cardList"]
+        return cards[0]["cardid"] if cards else None
+
     def _credit(self, key, duel, reward):
         """Credits reward and the battle's record to the player in one change of the store; answers the
         account push."""
@@ -413,16 +475,34 @@ class BattleService:
                  "rounds": duel.round_num, "stage": list(duel.stage) if duel.stage else None,
                  "opponent": duel.sides["player2"].get("uid"), "reward": reward, "time": int(self.clock())}
 
+        pushes = []
+
         def credit(record):
             record["coin"] = rules.whole(record.get("coin"), 5000) + reward.get("coin", 0) + reward.get("extCoin", 0)
             record["exp"] = rules.whole(record.get("exp")) + reward.get("exp", 0) + reward.get("extExp", 0)
+            # Experience past a level's total raises the level (the level table).
+            level = rules.level_for(_level(record), record["exp"])
+            if level != _level(record):
+                record["level"] = level
+                if isinstance(record.get("home"), dict) and "level" in record["home"]:
+                    record["home"]["level"] = level
+            if reward.get("cardid"):
+                cards = record["cards"] if isinstance(record.get("cards"), list) else []
+                record["cards"] = cards
+                order = max([rules.whole(c.get("cardorderid")) for c in cards if isinstance(c, dict)] + [0]) + 1
+                row = rules.tables().row(reward["cardid"]) or {}
+                cards.append({"uid": rules.whole(record.get("uid"), rules.whole(key)), "cardorderid": order,
+                              "cardid": reward["cardid"], "exp": 0, "level": rules.whole(row.get("level"), 1)})
+                cap = rules.whole(record.get("cardcap"), CARD_CAP)
+                if len(cards) > cap:
+                    pushes.append({"route": OVER_CAPACITY_PUSH, "body": {}, "delay": 0})
             if "ladderScore" in reward:
                 ladder = record.setdefault("ladder", {"score": 0, "rank": 0})
                 ladder["score"] = max(0, rules.whole(ladder.get("score")) + reward["ladderScore"])
             battles = record.setdefault("battles", [])
             battles.append(entry)
             del battles[:-BATTLE_RECORDS]
-            return {"uid": key, "coin": record["coin"], "exp": record["exp"]}
+            return {"uid": key, "coin": record["coin"], "exp": record["exp"], "level": _level(record)}
 
         if self.players is None:
             return []
@@ -430,7 +510,7 @@ class BattleService:
             account = self.players.change(key, credit)
         else:
             account = credit(self.players.get_player(key))
-        return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}]
+        return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}] + pushes
 
     def _finish(self, key, duel, pushes):
         """After a duel's end command among pushes: the reward filled in, credited, the hooks' pushes."""
@@ -464,6 +544,101 @@ class BattleService:
             pushes.extend(hook(key, win) or [])
         return pushes
 
+    # ---- choosing periods
+    def _turn_begins(self, key, duel):
+        """A turn of a computed duel began: the period of the side it waits for starts now when its person
+        has said ready for the round (readyRound, after the round's playback), else PLAYBACK_ALLOWANCE
+        later at the latest. Answers the pushes that tell a period started now."""
+        side = duel.turn()
+        if duel.rules is None or side is None or side not in duel.humans or duel.period:
+            return []
+        if duel.ready_round.get(side) == duel.round_num:
+            return self._start_period(key, duel, side)
+        self._schedule(key, duel, PLAYBACK_ALLOWANCE, lambda: self._start_period(key, duel, side))
+        return []
+
+    def _start_period(self, key, duel, side):
+        """Starts side's choosing period; answers its command "onChooseTimeout" {chooseStartTime,
+        chooseTotalTime} (the client's timer runs from them). Run out, the time-out's default is played."""
+        duel.turns += 1
+        duel.period = {"side": side, "start": self._now_ms(), "total": CHOOSE_TIME}
+        self._schedule(key, duel, CHOOSE_TIME + TIMEOUT_GRACE, lambda: self._time_out(key, duel, side))
+        return [duel.command("onChooseTimeout", chooseStartTime=duel.period["start"], chooseTotalTime=CHOOSE_TIME)]
+
+    def _schedule(self, key, duel, ms, fn):
+        """Runs fn (answering pushes for every person of the duel) ms from now, unless the duel has ended,
+        been replaced or gone to another turn by then."""
+        if self.later is None:
+            return
+        turn = duel.turns
+
+        def run():
+            # As a package is handled: the session's lock first (the other services' locks come after it).
+            busy = getattr(self.session_state, "busy", None)
+            with busy if busy is not None else contextlib.nullcontext(), self.lock:
+                if self.duels.get(key) is not duel or duel.over or duel.turns != turn:
+                    return
+                pushes = fn()
+                if isinstance(pushes, tuple):
+                    pushes, extra = pushes
+                else:
+                    extra = None
+                self._deliver(duel, pushes, extra)
+
+        self.later(ms, run)
+
+    def _time_out(self, key, duel, side):
+        """side let its period run out: the time-out's default (the computer's rule: its unused card of the
+        highest leadership, an even share of its soldiers) is played for it."""
+        self.log("[battle] %s: %s chose nothing in round %d: the default is played" % (duel.duelid, side,
+                                                                                     duel.round_num))
+        index, soldiers = duel.rules.computer_choice(side, duel.round_num, duel.rounds)
+        return self._play_choice(key, duel, side, index, soldiers)
+
+    def _play_choice(self, key, duel, side, card_index, soldiers):
+        """side's choice and what follows it: the computer's choice when still due, the round's end, the
+        next turn or the duel's end. Answers (pushes, extra pushes by side of a duel of two)."""
+        pushes = [duel.choose(side, card_index, soldiers)]
+        if "player2" in duel.humans:
+            if len(duel.chosen) == 2:
+                pushes.extend(duel.end_round())
+            if duel.over:
+                return pushes, self._finish_two(duel, pushes)
+            return pushes + self._turn_begins(key, duel), None
+        if "player2" not in duel.chosen:
+            pushes.append(duel.opponent_choice())
+        pushes.extend(duel.end_round())
+        if duel.over:
+            return self._finish(key, duel, pushes), None
+        return pushes + self._turn_begins(key, duel), None
+
+    def _ready(self, key, duel, side):
+        """side's person is ready for the round (its playback done): its period starts when it is its turn."""
+        if duel.over or duel.round_num == 0:
+            return []
+        duel.ready_round[side] = duel.round_num
+        if duel.rules is None or duel.turn() != side or duel.period:
+            return []
+        return self._start_period(key, duel, side)
+
+    def _period_times(self, duel):
+        """The running period's start and length for a reload; a new period's from now without one."""
+        if duel.period:
+            return duel.period["start"], duel.period["total"]
+        return self._now_ms(), CHOOSE_TIME
+
+    def _views(self, duel, pushes, extra=None):
+        """Each person's own view of pushes ({side: pushes}), with extra pushes by side."""
+        extra = extra or {}
+        if "player2" not in duel.humans:
+            return {"player1": pushes + extra.get("player1", [])}
+        return {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+
+    def _deliver(self, duel, pushes, extra=None):
+        """Pushes to every person of the duel, each its own view (a timer's pushes: no reply carries them)."""
+        for side, pushed in self._views(duel, pushes, extra).items():
+            self._send(duel.humans[side], pushed)
+
     def _send(self, uid, pushes):
         """Pushes to the open connections of uid (the other person of a duel of two)."""
         if self.session_state is None or not pushes:
@@ -476,8 +651,7 @@ class BattleService:
     def _both(self, key, duel, pushes, extra=None):
         """Commands for both persons of a duel of two: the asking one's as the reply's pushes, the
         other's pushed to it; extra: further pushes by side."""
-        extra = extra or {}
-        views = {side: [duel.for_viewer(p, side) for p in pushes] + extra.get(side, []) for side in duel.humans}
+        views = self._views(duel, pushes, extra)
         mine = duel.side_of(key)
         for side, uid in duel.humans.items():
             if side != mine:
@@ -508,20 +682,18 @@ class BattleService:
             duel.ready.add(side)
             if len(duel.ready) < 2 or duel.round_num > 0:
                 return {"__push": mine}
-            reply = self._both(key, duel, duel.start_round())
+            started = duel.start_round()
+            reply = self._both(key, duel, started + self._turn_begins(key, duel))
             return {"__push": mine + reply["__push"]}
         if route == "battle.battleHandler.chooseCardFight":
             turn = duel.first if duel.state == 1 else rules.other(duel.first)
-            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn:
+            if duel.over or duel.state not in (1, 2) or side in duel.chosen or side != turn or duel.stale(side):
                 return {"errcode": 2, "errmsg": "not your turn"}
             try:
                 card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
             except (TypeError, ValueError):
                 return {"errcode": 3, "errmsg": "bad choice"}
-            pushes = [duel.choose(side, card_index, soldiers)]
-            if len(duel.chosen) == 2:
-                pushes.extend(duel.end_round())
-            extra = self._finish_two(duel, pushes) if duel.over else None
+            pushes, extra = self._play_choice(key, duel, side, card_index, soldiers)
             return self._both(key, duel, pushes, extra)
         if route == "battle.battleHandler.escapeDuel":
             if duel.over:
@@ -532,10 +704,14 @@ class BattleService:
         if route == "battle.battleHandler.autoBattle":
             duel.auto = True
             return {}
+        if route == "battle.battleHandler.readyRound":
+            pushes = self._ready(key, duel, side)
+            return self._both(key, duel, pushes) if pushes else {}
         if route == "battle.battleHandler.reloadDuel":
+            start, total = self._period_times(duel)
             reload = duel.command_for(side, "onReloadDuel", startTime=self._now_ms(),
-                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=self._now_ms(),
-                                      chooseTotalTime=CHOOSE_TIME, duel=duel.record_for(side))["body"]
+                                      round=dict(duel.round(), myPlayerName=side), chooseStartTime=start,
+                                      chooseTotalTime=total, duel=duel.record_for(side))["body"]
             return dict(reload, errcode=0)
         return {}
 
@@ -576,30 +752,28 @@ class BattleService:
             if route == "battle.battleHandler.readyDuel":
                 pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
                 pushes.extend(duel.start_round())
-                return {"__push": pushes}
+                return {"__push": pushes + self._turn_begins(key, duel)}
             if route == "battle.battleHandler.chooseCardFight":
-                if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen:
+                if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen or duel.stale("player1"):
                     return {"errcode": 2, "errmsg": "not your turn"}
                 try:
                     card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
                 except (TypeError, ValueError):
                     return {"errcode": 3, "errmsg": "bad choice"}
-                pushes = [duel.choose("player1", card_index, soldiers)]
-                if "player2" not in duel.chosen:
-                    pushes.append(duel.opponent_choice())
-                pushes.extend(duel.end_round())
-                if duel.over:
-                    pushes = self._finish(key, duel, pushes)
-                return {"__push": pushes}
+                return {"__push": self._play_choice(key, duel, "player1", card_index, soldiers)[0]}
             if route == "battle.battleHandler.escapeDuel":
                 # An escape loses.
                 return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
                 return {}
+            if route == "battle.battleHandler.readyRound":
+                pushes = self._ready(key, duel, "player1")
+                return {"__push": pushes} if pushes else {}
             if route == "battle.battleHandler.reloadDuel":
                 duel.msg_index += 1
+                start, total = self._period_times(duel)
                 return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": duel.msg_index, "duelid": duel.duelid,
-                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": self._now_ms(),
-                        "chooseTotalTime": CHOOSE_TIME, "duel": duel.record()}
+                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": start,
+                        "chooseTotalTime": total, "duel": duel.record()}
             return {}

@@ -13,8 +13,11 @@ Session routes (two answer arrays read by position; fight and reset refuse by a 
                                        damage), award card type or null]
   main.bossHandler.getMyRank           {"score", "rank"}
   main.bossHandler.bossFight           {"msg"} while cooling, else [next fight, now] (cool-down 60 s); arms the
-                                       battle side (type 11, the built-in duel "win4"); the ended duel adds
-                                       its damage, lowers the hit points, and pushes "onBossRankMessage"
+                                       battle side (type 11, against the boss's side of
+                                       battle_rules.boss_opponent, its life the hit points left up to 400;
+                                       the fixed duel for a player without a deck); the ended duel adds
+                                       its damage (the life the duel took from the boss, 1200 for the fixed
+                                       duel), lowers the hit points, and pushes "onBossRankMessage"
                                        {"rank": {"rank", "bossHP"}} to every open connection
   main.bossHandler.bossCDResetRequest  {"cost"}
   main.bossHandler.bossCDReset         clears the cool-down for the price, else {"msg", "errcode": 2002, "errmsg"}
@@ -22,6 +25,8 @@ Session routes (two answer arrays read by position; fight and reset refuse by a 
 
 import datetime
 import threading
+
+import battle_rules
 
 ROUTES = tuple("main.bossHandler." + r for r in (
     "getBossProgress", "getMyRank", "bossFight", "bossCDResetRequest", "bossCDReset"))
@@ -121,7 +126,7 @@ class BossService:
                 record["bossNextFight"] = now + COOL_DOWN_MS
                 self.fighting.add(uid)
                 if self.battle is not None:
-                    self.battle.arm(uid, BATTLE_TYPE)
+                    self.battle.arm(uid, BATTLE_TYPE, computer=battle_rules.boss_opponent(self.boss["hp"]))
                 return [iso(record["bossNextFight"]), iso(now)]
             if route.endswith("bossCDResetRequest"):
                 return {"cost": RESET_PRICE}
@@ -141,11 +146,21 @@ class BossService:
             if uid not in self.fighting:
                 return []
             self.fighting.discard(uid)
-            self.boss["damage"][uid] = self.boss["damage"].get(uid, 0) + FIGHT_DAMAGE
-            self.boss["hp"] = max(0, self.boss["hp"] - FIGHT_DAMAGE)
+            damage = self._damage(uid)
+            self.boss["damage"][uid] = self.boss["damage"].get(uid, 0) + damage
+            self.boss["hp"] = max(0, self.boss["hp"] - damage)
             body = {"rank": {"rank": self._ranking(), "bossHP": self.boss["hp"]}}
         self.push_all("onBossRankMessage", body)
         return []
+
+    def _damage(self, uid):
+        """The damage of a boss fight: the life the computed duel took from the boss's side, else (the fixed
+        duel of a player without a deck) FIGHT_DAMAGE."""
+        duel = (getattr(self.battle, "duels", None) or {}).get(uid)
+        if duel is None or getattr(duel, "rules", None) is None or duel.battle_type != BATTLE_TYPE:
+            return FIGHT_DAMAGE
+        boss = duel.sides["player2"]
+        return max(0, _whole(boss.get("lifeStart")) - _whole(boss.get("life")))
 
     def push_all(self, route, body):
         if self.session_state is None:

@@ -142,7 +142,8 @@ def main():
                        store_key=args.store_key)
     session_state.services.append(guides)
     session_state.services.append(BattleService(clock=session_state.clock.now_ms, open_duels=args.duel,
-                                                players=state.store, seed=args.battle_seed))
+                                                players=state.store, seed=args.battle_seed,
+                                                later=session_state.clock.later))
     session_state.services.append(UpgradeService(players=state.store))  # before the card service: its scenarios
     session_state.services.append(WorkshopService(players=state.store))
     session_state.services.append(cards)

@@ -10,7 +10,9 @@ Session routes (a refusal is {"errcode", "errmsg"}):
                                           "freeReset", "resetNum", "cardGroup": [1, 2, 3]}
   main.towerHandler.challengeLevel        {chapterId, levelId}: levelId must be progress + 1 within the
                                           tower (else errcode 500); 6 energy (else 2003); arms the battle
-                                          side (the built-in duel, won in four rounds); a won tower duel
+                                          side (a Tower duel, type 5, against the floor's computer side of
+                                          battle_rules.tower_opponent; the fixed duel for a player without a
+                                          deck); its win earns the chapter's income; a won tower duel
                                           adds the floor and pushes "towerNewLevel" {"data": {"progress",
                                           "mapStageId"}}; every third floor sets a pending award draw
                                           and its duel's reward carries "drawCard"
@@ -41,6 +43,7 @@ import threading
 import urllib.parse
 
 import balances
+import battle_rules
 from dig_service import seed_dig
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
@@ -55,6 +58,7 @@ NO_MONEY = 2002
 DRAW_STEP = 20
 SEQUENCE = [10041, 1011, "coin:100", 1012, 1013, 10042]
 CARD_GROUPS = [1, 2, 3]
+TOWER_BATTLE = 5
 
 
 def _whole(value):
@@ -247,8 +251,8 @@ class TowerService:
             balances.set_energy(record, energy - CHALLENGE_ENERGY)
             self.pending[uid] = (chapter, level)
         if self.battle is not None:
-            with self.battle.lock:
-                self.battle.single.add(uid)
+            # The floor's own computer side (a player with a deck meets it; one without plays the fixed duel).
+            self.battle.arm(uid, TOWER_BATTLE, computer=dict(battle_rules.tower_opponent(chapter, level), chapter=chapter))
         return {"errcode": 0, "__push": [
             {"route": "onRemoteUserAccountChanged", "body": {"accountInfo": {"uid": uid, "energy": balances.energy(record)}},
              "delay": 0},

@@ -1,14 +1,21 @@
 // Battles the local server computes, played in the kestrove program run headless as "battle-rookie"
 // (a starter deck of four level-1 cards, 1000 coins) against the local test server: chapter 1's stage 8
 // is won and stage 10 lost by taps (the battle animation switched off and the speed doubled on the
-// settings, the first round's card, soldiers and start tapped, entrusting on while it plays). The first
-// round's playback shows a number change, the hit and shatter of a card and the crash of the winning
-// card on the screen; the stage's reward reaches the home header and the player's record.
+// settings, the first round's card, soldiers and start tapped, then, after the first round's frames,
+// entrusting switched on, its question confirmed once it shows, for the rounds after it). The first round's playback shows a number change,
+// the hit and shatter of a card and the crash of the winning card on the screen; the stage's reward
+// reaches the home header and the player's record.
+//
+// The first round's frames are screenshots one after another, with no step between them that could wait
+// while the playback goes on: each moment is found by what the frames show, in their order, however
+// many frames a loaded machine draws.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,11 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames of the first round's playback, one every 50 ms from the start.
+// Frames of the first round's playback, one at least 50 ms after the other from the start.
 constexpr int kComputedFrames = 300;
 
-// The sample art's colours: the opponent card's face, the own card's picture, the fire hit, the table.
-constexpr uint32_t kComputedCardFace = 0x2A2A34, kComputedMyPicture = 0x305070, kComputedFireHit = 0xE54414;
+// The sample art's colours: the opponent card's face, the own card's picture.
+constexpr uint32_t kComputedCardFace = 0x2A2A34, kComputedMyPicture = 0x305070;
 
 class ComputedBattleRunTest : public ClientRunTest {
  protected:
@@ -44,25 +51,27 @@ class ComputedBattleRunTest : public ClientRunTest {
   int play(int stage) {
     std::string plus, frames;
     for (int i = 0; i < 3; ++i) plus += " --at +150:tap:plusButton";
-    for (int i = 0; i < kComputedFrames; ++i) {
-      frames += " --screenshot +50:" + shot("r" + std::to_string(i));
-      // Entrusting switched on while the first round plays.
-      if (i == kComputedFrames / 2) frames += " --at +10:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
-    }
-    const std::string node = "stageonelevel" + std::to_string(stage);
+    for (int i = 0; i < kComputedFrames; ++i) frames += " --screenshot +50:" + shot("r" + std::to_string(i));
     return runClient(
-        "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000"
-        " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" + shot("home00") +
-        " --screenshot +1500:" + shot("home0") + " --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1"
-        " --screenshot on:" + node + ":" + shot("chapter") + " --at +1500:tap:" + node + " --screenshot +1500:" +
-        shot("chooser") + " --at +100:tap:250,422 --at on:CModuleBattle:tap:480,320 --at +4000:tap:settingButton"
-        " --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
+        "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000" + toBattle(stage) +
+        " --at +4000:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
         " --at +300:tap:129,467" + plus + " --at +300:tap:startFightButton" + frames +
+        // Entrusting on for the rounds after the first, once its frames are taken.
+        " --at +10:tap:entrustButton --at on:confirmBtn:tap:confirmBtn" +
         " --screenshot +20000:" + shot("w1") +
         " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
         " --screenshot +1500:" + shot("result") + " --at +100:tap:backToHallBtn --screenshot +4000:" + shot("map") +
         " --at +100:tap:920,30 --screenshot +3000:" + shot("world") + " --at +100:tap:920,30 --screenshot +3000:" +
         shot("home") + " --at +100:close");
+  }
+  // The steps from the login to the battle of chapter 1's stage (its table shown 4 s after).
+  std::string toBattle(int stage) const {
+    const std::string node = "stageonelevel" + std::to_string(stage);
+    return " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" +
+           shot("home00") + " --screenshot +1500:" + shot("home0") +
+           " --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1 --screenshot on:" + node + ":" +
+           shot("chapter") + " --at +1500:tap:" + node + " --screenshot +1500:" + shot("chooser") +
+           " --at +100:tap:250,422 --at on:CModuleBattle:tap:480,320";
   }
   static int count(const fl::BitmapData& s, const std::function<bool(uint32_t)>& is, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -74,6 +83,12 @@ class ComputedBattleRunTest : public ClientRunTest {
     return [colour](uint32_t p) { return (p & 0xFFFFFF) == colour; };
   }
   static bool red(uint32_t p) { return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; }
+  // The fire hit's hue: 0xE54414 at full opacity, 0xE94122 while it fades in over the table (a loaded
+  // machine may draw only those frames of it).
+  static bool fire(uint32_t p) {
+    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r >= 0xD0 && g >= 0x30 && g <= 0x58 && b <= 0x40;
+  }
   static bool yellow(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) < 80; }
   // Whether the two screenshots show the same pixels in the rectangle.
   static bool same(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
@@ -92,11 +107,7 @@ class ComputedBattleRunTest : public ClientRunTest {
   }
 };
 
-// Off until its screenshots of the first round stop depending on the machine's load: on a loaded
-// machine the entrust step in the middle of the chain of screenshots waits while the fire hit plays,
-// and the hit is never sampled. It passes on an idle machine:
-//   ./test_app --gtest_also_run_disabled_tests --gtest_filter='ComputedBattleRunTest.*'
-TEST_F(ComputedBattleRunTest, DISABLED_AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
+TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
   ASSERT_EQ(play(8), 0) << err << out;
   // The duel the server computed: the player's deck, the stage's side from the story table.
   EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
@@ -110,7 +121,7 @@ TEST_F(ComputedBattleRunTest, DISABLED_AStarterDeckWinsStageEightAndTheRewardRea
   for (int i = 0; i < kComputedFrames; ++i) {
     const auto& s = *shots[size_t(i)];
     if (number < 0 && count(s, red, 170, 245, 225, 280) > 50) number = i;
-    if (hit < 0 && count(s, exactly(kComputedFireHit), 240, 210, 370, 335) > 2000) hit = i;
+    if (hit < 0 && count(s, fire, 240, 210, 370, 335) > 2000) hit = i;
     if (hit >= 0 && gone < 0 && count(s, exactly(kComputedCardFace), 33, 77, 225, 285) == 0) gone = i;
     if (gone >= 0 && crash < 0 && count(s, exactly(kComputedMyPicture), 280, 60, 600, 300) > 1000) crash = i;
   }
@@ -170,6 +181,35 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
   auto before = fl::BitmapData::loadPng(shot("home0")), after = fl::BitmapData::loadPng(shot("home"));
   ASSERT_TRUE(before && after);
   EXPECT_TRUE(same(*before, *after, 128, 42, 163, 61));
+}
+
+// The battle movie of a computed duel: with the animation setting as it comes (on), the entrusted first
+// round's hit of a card on a card opens the movie: the white fade, then both armies, blue on the left and
+// red on the right (the sample atlases' colours).
+TEST_F(ComputedBattleRunTest, AChapterOneDuelOpensTheBattleMovieWithBothArmies) {
+  ASSERT_EQ(runClient("--set deviceId=battle-rookie --set clock.start=10:00 --run-for 90000" + toBattle(8) +
+                      " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleMovie:" +
+                      shot("fade") + " --screenshot +4000:" + shot("armies") + " --at +100:close"),
+            0)
+      << err << out;
+  EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
+  ASSERT_NE(out.find("进入模块 CModuleBattleMovie"), std::string::npos) << out;
+  auto fade = fl::BitmapData::loadPng(shot("fade")), armies = fl::BitmapData::loadPng(shot("armies"));
+  ASSERT_TRUE(fade && armies);
+  for (auto [x, y] : {std::pair{100, 100}, std::pair{480, 320}, std::pair{860, 560}})
+    EXPECT_EQ(fade->getPixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+  auto near = [](std::initializer_list<uint32_t> colours) {
+    return std::function<bool(uint32_t)>([colours](uint32_t p) {
+      for (uint32_t c : colours) {
+        bool close = true;
+        for (int shift : {0, 8, 16}) close = close && std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF)) <= 2;
+        if (close) return true;
+      }
+      return false;
+    });
+  };
+  EXPECT_GT(count(*armies, near({0x3060D0, 0x4070E0, 0x5080F0, 0x6090FF}), 130, 240, 480, 440), 100) << "blue army";
+  EXPECT_GT(count(*armies, near({0xD03030, 0xE04040, 0xF05050, 0xFF6060}), 480, 240, 800, 440), 100) << "red army";
 }
 
 }  // namespace

@@ -209,7 +209,9 @@ class ComputedDuelTest(unittest.TestCase):
     def test_a_weak_deck_beats_the_first_stage_and_loses_to_a_strong_one(self):
         won = self.end_of(self.play(self.service()))
         self.assertEqual((won["duelEnd"]["win"], won["duelEnd"]["star"]), (True, 1))
-        self.assertEqual(won["duelEnd"]["reward"], {"coin": 50, "exp": 10, "passed": True})  # chapter 1's income
+        # Chapter 1's income, and stage 1-1's card chest (box 3): the card the stage's side led with.
+        self.assertEqual(won["duelEnd"]["reward"], {"coin": 50, "exp": 10, "passed": True,
+                                                    "cardid": won["duel"]["player2"]["cardList"][0]["cardid"]})
         lost = self.end_of(self.play(self.service(), stage=(1, 18, 1)))
         self.assertEqual((lost["duelEnd"]["win"], lost["duelEnd"]["winner"]), (False, "player2"))
         self.assertEqual(lost["duel"]["player1"]["life"], 0)
@@ -225,7 +227,7 @@ class ComputedDuelTest(unittest.TestCase):
                          [("duel-9-1", "player1", [1, 1, 1], 50)])
         routes = [p["route"] for p in pushes]
         self.assertEqual(routes[-1], "onRemoteUserAccountChanged")
-        self.assertEqual(pushes[-1]["body"], {"accountInfo": {"uid": "9", "coin": 1050, "exp": 10}})
+        self.assertEqual(pushes[-1]["body"], {"accountInfo": {"uid": "9", "coin": 1050, "exp": 10, "level": 1}})
         self.assertEqual(pushes[-2]["body"]["subroute"], "onDuelEnd")
 
     def test_an_escape_loses_and_is_recorded(self):
@@ -257,6 +259,217 @@ class ComputedDuelTest(unittest.TestCase):
         self.assertEqual(self.store.changes, 0)
 
 
+def finish(service, uid):
+    """Plays the armed duel of uid to its end, choosing the first unused card and an even share of the
+    soldiers; answers every push in order."""
+    service.handle(uid, "battle.battleHandler.getDuel", {})
+    pushes = service.handle(uid, "battle.battleHandler.readyDuel", {})["__push"]
+    for round_num in range(1, 5):
+        me = service.duels[uid].sides["player1"]
+        index = next(i for i, c in enumerate(me["cardList"]) if not c["used"])
+        share = me["remainSoldierNum"] // (5 - round_num)
+        pushes += service.handle(uid, "battle.battleHandler.chooseCardFight",
+                                 {"cardIndex": index, "soldierNum": share})["__push"]
+        if service.duels[uid].over:
+            break
+    return pushes
+
+
+def duel_end(pushes):
+    return next(p["body"] for p in pushes if p["body"].get("subroute") == "onDuelEnd")
+
+
+STRONG = (10175, 10176, 10105, 10106)  # level-5 cards of leadership 8, 8, 7, 7
+
+
+class RewardsTest(unittest.TestCase):
+    """Card chests, level-ups and the ladder score, credited with the battle's record in one change."""
+
+    def service(self, records):
+        self.store = Store(records)
+        return bs.BattleService(clock=lambda: 1000, players=self.store, seed=3, log=lambda line: None)
+
+    def test_a_first_win_of_a_card_chest_stage_grants_its_card_once(self):
+        service = self.service({"9": starter("9")})
+        service.arm("9", 2, stage=(1, 1, 1))
+        pushes = finish(service, "9")
+        end_ = duel_end(pushes)
+        led = end_["duel"]["player2"]["cardList"][0]["cardid"]
+        self.assertEqual(end_["duelEnd"]["reward"]["cardid"], led)
+        record = self.store.records["9"]
+        self.assertEqual(self.store.changes, 1)
+        self.assertEqual([(c["cardorderid"], c["cardid"]) for c in record["cards"]],
+                         [(500, 10011), (501, 10021), (502, 10031), (503, 10041), (504, led)])
+        self.assertEqual(record["cards"][4]["level"], 1)  # the card table's level of a level-1 family card
+        self.assertNotIn("onUserCardOverMaxNumber", [p["route"] for p in pushes], "200 cards fit")
+        # Passed already at that difficulty: no chest again.
+        record["story"] = {"progress": [{"mapStageId": 1, "stageLevelId": 1, "passHardType": 1}]}
+        service.arm("9", 2, stage=(1, 1, 1))
+        again = duel_end(finish(service, "9"))
+        self.assertTrue(again["duelEnd"]["win"])
+        self.assertNotIn("cardid", again["duelEnd"]["reward"])
+        self.assertEqual(len(record["cards"]), 5)
+        # Stage 1-8 holds chest 1: coins and experience only.
+        service.arm("9", 2, stage=(1, 8, 1))
+        self.assertNotIn("cardid", duel_end(finish(service, "9"))["duelEnd"]["reward"])
+
+    def test_a_card_past_the_capacity_pushes_the_over_capacity_message(self):
+        record = starter("9")
+        record["cardcap"] = 4
+        service = self.service({"9": record})
+        service.arm("9", 2, stage=(1, 1, 1))
+        pushes = finish(service, "9")
+        routes = [p["route"] for p in pushes]
+        self.assertEqual(routes[-2:], ["onRemoteUserAccountChanged", "onUserCardOverMaxNumber"])
+        self.assertEqual(len(self.store.records["9"]["cards"]), 5)
+
+    def test_experience_past_a_level_total_raises_the_level_in_the_account_push(self):
+        # The level table's totals: level 1 ends at 100, level 2 at 400, level 3 at 900. A win of
+        # chapter 1's stage 8 earns 50 coins and 10 experience.
+        for level, exp, want in ((1, 80, 1), (1, 90, 2), (1, 395, 3), (2, 389, 2), (3, 895, 4)):
+            with self.subTest(level=level, exp=exp):
+                record = starter("9")
+                record.update(level=level, exp=exp)
+                service = self.service({"9": record})
+                service.arm("9", 2, stage=(1, 8, 1))
+                pushes = finish(service, "9")
+                self.assertTrue(duel_end(pushes)["duelEnd"]["win"])
+                account = next(p["body"]["accountInfo"] for p in pushes if p["route"] == "onRemoteUserAccountChanged")
+                self.assertEqual((account["exp"], account["level"]), (exp + 10, want))
+                self.assertEqual(self.store.records["9"]["level"], want)
+                self.assertEqual(self.store.changes, 1)
+
+    def test_a_ladder_duel_writes_the_score_with_its_bonus_where_the_ladder_lobby_reads_it(self):
+        import hall_service
+        strong = starter("9", STRONG)
+        strong.update(viplevel=2, ladder={"score": 200, "rank": 3})
+        weak = starter("8")
+        service = self.service({"9": strong, "8": weak})
+        hall = hall_service.HallService(self.store, battle=service)
+        service.arm("9", bs.LADDER, {"uid": "8", "nickname": "新人", "level": 1})
+        end_ = duel_end(finish(service, "9"))
+        self.assertEqual(end_["duel"]["battleType"], 3)
+        self.assertTrue(end_["duelEnd"]["win"])
+        # 15 for the win and VIP 2's rate (0.1 of the VIP table) of it: 1.5, rounded to 2.
+        self.assertEqual((end_["duelEnd"]["reward"]["ladderScore"], end_["duelEnd"]["reward"]["bonusScore"]), (17, 0.1))
+        self.assertEqual(hall.handle("9", "main.ladderHandler.getMyScore", {})["score"], 217)
+        self.assertEqual(self.store.records["9"]["battles"][-1]["reward"]["ladderScore"], 17)
+        # An escape loses 10.
+        service.arm("9", bs.LADDER, {"uid": "8"})
+        service.handle("9", "battle.battleHandler.getDuel", {})
+        service.handle("9", "battle.battleHandler.readyDuel", {})
+        lost = duel_end(service.handle("9", "battle.battleHandler.escapeDuel", {})["__push"])
+        self.assertEqual(lost["duelEnd"]["reward"]["ladderScore"], -10)
+        self.assertEqual(hall.handle("9", "main.ladderHandler.getMyScore", {})["score"], 207)
+
+
+class BattleMovieTest(unittest.TestCase):
+    """The battle movie (the soldiers' fight) opens on a card's hit on a card (AttackCard, 37, or a Crit, 40,
+    before it) with the animation setting on: every computed duel of chapter 1 brings one."""
+
+    def rounds_of(self, stage, seed=3):
+        store = Store({"9": starter("9")})
+        service = bs.BattleService(clock=lambda: 1000, players=store, seed=seed, log=lambda line: None)
+        service.arm("9", 2, stage=(1, stage, 1))
+        pushes = finish(service, "9")
+        return duel_end(pushes)["duel"], [p["body"]["round"] for p in pushes if p["body"].get("subroute") == "onRoundEnd"]
+
+    def test_every_stage_of_chapter_one_opens_the_movie_from_a_card_hitting_a_card(self):
+        crits = 0
+        for stage in range(1, 19):
+            with self.subTest(stage=stage):
+                duel, rounds = self.rounds_of(stage)
+                hits = 0
+                for r in rounds:
+                    ops = r["operations"]
+                    for i, op in enumerate(ops):
+                        if op["step"] != "trigger" or op["type"] not in (37, 40):
+                            continue
+                        # The movie's attacker is the round's winning card, its defender the other side's
+                        # card of the round, both on the table (the card views "cardS_I" of the choices).
+                        winner = r["result"]["winner"]
+                        mine = "card%s_%d" % (winner[-1], r[winner + "Choose"]["cardIndex"])
+                        loser = "player1" if winner == "player2" else "player2"
+                        theirs = "card%s_%d" % (loser[-1], r[loser + "Choose"]["cardIndex"])
+                        self.assertEqual(op["source"], mine)
+                        if op["type"] == 37:
+                            hits += 1
+                            self.assertEqual(op["target"], theirs)
+                        else:
+                            crits += 1
+                            self.assertIn({"step": "trigger", "type": 37, "source": mine, "target": theirs}, ops[i:],
+                                          "a Crit is followed by the hit the movie plays")
+                self.assertGreaterEqual(hits, 1)
+        self.assertGreaterEqual(crits, 1, "and some movie opens with a critical strike")
+
+
+class TowerAndBossOpponentsTest(unittest.TestCase):
+    """The tower's floors and the world boss field sides of their own."""
+
+    def setUp(self):
+        import boss_service
+        import tower_service
+        self.boss_service = boss_service
+        records = tower_service.seed_tower_players()
+        records["2781"].update({k: v for k, v in starter("2781", STRONG).items() if k in ("cards", "decks")})
+        records["2781"]["coin"] = 1000
+        self.store = Store(records)
+        self.battle = bs.BattleService(clock=lambda: 1000, players=self.store, seed=5, log=lambda line: None)
+        self.tower = tower_service.TowerService(self.store, battle=self.battle)
+        self.now = 1_700_000_000_000
+        self.boss = boss_service.BossService(self.store, battle=self.battle, clock=lambda: self.now)
+
+    def test_a_tower_floor_is_a_tower_duel_against_the_floor_side(self):
+        reply = self.tower.handle("2781", "main.towerHandler.challengeLevel", {"chapterId": 3, "levelId": 5})
+        self.assertEqual(reply["errcode"], 0)
+        duel = self.battle.handle("2781", "battle.battleHandler.getDuel", {})["duel"]
+        them = duel["player2"]
+        self.assertEqual((duel["battleType"], them["nickname"], them["uid"]), (5, "试炼塔 第5层", "10000"))
+        # Chapter 3, floor 5: tier 2 x 18 + 9 + 5 = 50: life 40 + 6 x 50, soldiers 3 + 50 / 3, each card its
+        # family's best (level 5 at most).
+        self.assertEqual((them["life"], them["remainSoldierNum"]), (340, 19))
+        self.assertTrue(all(family_best(c["cardid"]) for c in them["cardList"]), them["cardList"])
+        self.assertNotEqual([c["cardid"] for c in them["cardList"]],
+                            [c["cardid"] for c in br.tower_opponent(3, 6)["cards"]], "each floor its own side")
+        # Played to its end: a win earns chapter 3's income (70) and the floor.
+        self.battle.duels.pop("2781")
+        self.tower.handle("2781", "main.towerHandler.challengeLevel", {"chapterId": 3, "levelId": 5})
+        pushes = finish(self.battle, "2781")
+        end_ = duel_end(pushes)
+        self.assertEqual(end_["duelEnd"], {"win": True, "winner": "player1", "reward": {"coin": 70, "exp": 14}})
+        self.assertIn("towerNewLevel", [p["route"] for p in pushes])
+        self.assertEqual(self.store.records["2781"]["coin"], 1070)
+        self.assertEqual(self.store.records["2781"]["battles"][-1]["battleType"], 5)
+
+    def test_the_world_boss_fields_its_side_and_takes_the_duel_life_as_damage(self):
+        self.assertIsInstance(self.boss.handle("2781", "main.bossHandler.bossFight", {}), list)
+        duel = self.battle.handle("2781", "battle.battleHandler.getDuel", {})["duel"]
+        them = duel["player2"]
+        self.assertEqual((duel["battleType"], them["nickname"], them["life"], them["remainSoldierNum"]),
+                         (11, "世界BOSS", 400, 20))
+        self.assertTrue(all(family_best(c["cardid"]) for c in them["cardList"]), them["cardList"])
+        self.battle.duels.pop("2781")
+        self.store.records["2781"]["bossNextFight"] = 0
+        self.boss.handle("2781", "main.bossHandler.bossFight", {})
+        end_ = duel_end(finish(self.battle, "2781"))
+        taken = 400 - end_["duel"]["player2"]["life"]
+        self.assertGreater(taken, 0)
+        self.assertEqual(self.boss.boss["damage"]["2781"], taken)
+        self.assertEqual(self.boss.boss["hp"], self.boss_service.BOSS_HP - taken)
+        # A boss nearly beaten brings only the life it has left.
+        self.assertEqual(br.boss_opponent(37)["life"], 37)
+        self.assertEqual(br.boss_opponent(0)["life"], 1)
+
+
+def family_best(cardid):
+    """Whether the card is the highest level of its family (cardtype) in the card table (levels 1 to 5)."""
+    with open(os.path.join(os.path.dirname(os.path.dirname(HERE)), "content", "json", "cardbase.json"),
+              encoding="utf-8") as f:
+        rows = json.load(f)
+    mine = next(r for r in rows if r["cardid"] == cardid)
+    return all(int(r["level"]) <= int(mine["level"]) for r in rows if r["cardtype"] == mine["cardtype"])
+
+
 class Connection:
     def __init__(self, uid):
         self.uid = uid
@@ -272,6 +485,140 @@ class Connections:
 
     def open_connections(self):
         return list(self.conns)
+
+
+class FakeClock:
+    """A clock the test moves; later(ms, fn) runs fn when the clock passes its time (no sleeps)."""
+
+    def __init__(self, now=1000):
+        self.now = now
+        self.timers = []
+
+    def ms(self):
+        return self.now
+
+    def later(self, ms, fn):
+        self.timers.append((self.now + ms, len(self.timers), fn))
+
+    def advance(self, ms):
+        end = self.now + ms
+        while True:
+            due = sorted(t for t in self.timers if t[0] <= end)
+            if not due:
+                break
+            self.timers.remove(due[0])
+            self.now = due[0][0]
+            due[0][2]()
+        self.now = end
+
+
+def subroutes(pushes):
+    return [p["body"].get("subroute", p["route"]) for p in pushes]
+
+
+class ChoosingPeriodTest(unittest.TestCase):
+    """Choosing periods with the server's time-outs, on a fake clock."""
+
+    def setUp(self):
+        self.clock = FakeClock()
+        self.store = Store({"9": starter("9"), "8": starter("8", (10051, 10061, 10121, 10131))})
+        self.lines = []
+        self.service = bs.BattleService(clock=self.clock.ms, players=self.store, seed=3, log=self.lines.append,
+                                        later=self.clock.later)
+        self.conn9, self.conn8 = Connection("9"), Connection("8")
+        self.service.session_state = Connections(self.conn9, self.conn8)
+
+    def ask(self, uid, route, body=None):
+        return self.service.handle(uid, "battle.battleHandler." + route, body or {})
+
+    def start_stage(self):
+        self.service.arm("9", 2, stage=(1, 1, 1))
+        self.ask("9", "getDuel")
+        return self.ask("9", "readyDuel")["__push"]
+
+    def test_the_period_starts_when_the_person_is_ready_and_runs_out_into_the_default(self):
+        started = self.start_stage()
+        self.assertEqual(subroutes(started), ["onDuelStart", "onRoundStart"], "no period before the playback ends")
+        self.assertNotIn("chooseStartTime", started[1]["body"]["round"])
+        self.clock.advance(5000)
+        ready = self.ask("9", "readyRound")["__push"]
+        self.assertEqual([(p["body"]["subroute"], p["body"]["chooseStartTime"], p["body"]["chooseTotalTime"])
+                          for p in ready], [("onChooseTimeout", 6000, 30000)])
+        self.assertEqual(self.ask("9", "readyRound"), {}, "said once")
+        self.clock.advance(31999)  # the period and all but 1 ms of the grace of 2 s
+        self.assertEqual(self.conn9.pushed, [])
+        self.clock.advance(1)
+        pushed = self.conn9.pushed
+        # Then round 2, the computer choosing first.
+        self.assertEqual(subroutes(pushed), ["onPlayerChoosed", "onPlayerChoosed", "onRoundEnd", "onRoundStart",
+                                             "onPlayerChoosed"])
+        # The default: the unused card of the highest leadership (all four lead 3: the first) and a quarter
+        # of the 10 soldiers.
+        self.assertEqual(pushed[0]["body"]["choose"], {"playerName": "player1", "cardIndex": 0, "soldierNum": 2,
+                                                        "abuse": False, "inspire": False})
+        self.assertEqual([p["body"]["msgIndex"] for p in pushed], [4, 5, 6, 7, 8], "counted on from the replies")
+        self.assertEqual(self.lines[-1], "[battle] duel-9-1: player1 chose nothing in round 1: the default is played")
+        # Its own choice after the time-out is refused: the round went on without it.
+        self.assertEqual(self.ask("9", "chooseCardFight", {"cardIndex": 1, "soldierNum": 1})["errcode"], 2)
+
+    def test_a_choice_in_time_stops_the_time_out(self):
+        self.start_stage()
+        self.ask("9", "readyRound")
+        self.clock.advance(29000)
+        pushes = self.ask("9", "chooseCardFight", {"cardIndex": 1, "soldierNum": 3})["__push"]
+        self.assertEqual(pushes[0]["body"]["choose"]["cardIndex"], 1)
+        self.assertNotIn("chooseStartTime", pushes[0]["body"]["round"], "no period runs once chosen")
+        self.clock.advance(10000)
+        self.assertEqual(self.conn9.pushed, [], "the time-out of round 1 is void")
+
+    def test_a_person_never_ready_gets_its_period_after_the_playback_allowance(self):
+        self.start_stage()
+        self.clock.advance(bs.PLAYBACK_ALLOWANCE - 1)
+        self.assertEqual(self.conn9.pushed, [])
+        self.clock.advance(1)
+        self.assertEqual([(p["body"]["subroute"], p["body"]["chooseStartTime"]) for p in self.conn9.pushed],
+                         [("onChooseTimeout", 1000 + bs.PLAYBACK_ALLOWANCE)])
+        self.assertEqual(self.ask("9", "reloadDuel")["chooseStartTime"], 1000 + bs.PLAYBACK_ALLOWANCE,
+                         "a reload tells the running period")
+
+    def test_a_duel_nobody_plays_ends_by_time_outs_and_is_credited(self):
+        self.start_stage()
+        for _ in range(4):
+            self.clock.advance(bs.PLAYBACK_ALLOWANCE + bs.CHOOSE_TIME + bs.TIMEOUT_GRACE)
+        ends = [p for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd"]
+        self.assertEqual(len(ends), 1)
+        self.assertTrue(self.service.duels["9"].over)
+        self.assertEqual(self.store.changes, 1)
+        self.assertEqual(len(self.store.records["9"]["battles"]), 1)
+        self.assertIn("onRemoteUserAccountChanged", [p["route"] for p in self.conn9.pushed])
+        self.clock.advance(10 * bs.PLAYBACK_ALLOWANCE)
+        self.assertEqual(len([p for p in self.conn9.pushed if p["body"].get("subroute") == "onDuelEnd"]), 1)
+
+    def test_in_a_duel_of_two_the_second_period_starts_at_the_first_choice_and_both_see_its_default(self):
+        self.service.arm("9", 4, {"uid": "8", "nickname": "老友", "level": 1})
+        self.service.arm("8", 4, {"uid": "9", "nickname": "新人", "level": 1})
+        self.ask("9", "getDuel")
+        self.ask("8", "getDuel")
+        self.ask("9", "readyDuel")
+        self.ask("8", "readyDuel")
+        self.conn9.pushed.clear()
+        self.conn8.pushed.clear()
+        self.ask("8", "readyRound")
+        mine = self.ask("9", "readyRound")["__push"]
+        self.assertEqual(subroutes(mine), ["onChooseTimeout"])
+        self.assertEqual(subroutes(self.conn8.pushed), ["onChooseTimeout"], "the other sees the period too")
+        self.clock.advance(1000)
+        chose = self.ask("9", "chooseCardFight", {"cardIndex": 0, "soldierNum": 2})["__push"]
+        self.assertEqual([(p["body"]["subroute"], p["body"].get("chooseStartTime")) for p in chose],
+                         [("onPlayerChoosed", None), ("onChooseTimeout", 2000)], "player2's period from the choice")
+        self.assertEqual(self.conn8.pushed[-1]["body"]["chooseStartTime"], 2000)
+        self.conn9.pushed.clear()
+        self.conn8.pushed.clear()
+        self.clock.advance(bs.CHOOSE_TIME + bs.TIMEOUT_GRACE)
+        for conn, side in ((self.conn9, "player1"), (self.conn8, "player2")):
+            self.assertEqual(subroutes(conn.pushed)[:2], ["onPlayerChoosed", "onRoundEnd"], side)
+            self.assertEqual(conn.pushed[0]["body"]["choose"]["playerName"], "player2")
+            self.assertEqual(conn.pushed[1]["body"]["round"]["myPlayerName"], side)
 
 
 class FriendlyDuelTest(unittest.TestCase):

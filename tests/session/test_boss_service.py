@@ -24,9 +24,11 @@ class Battle:
     def __init__(self):
         self.end_hooks = []
         self.armed = {}
+        self.computers = {}
 
-    def arm(self, uid, battle_type, opponent=None):
+    def arm(self, uid, battle_type, opponent=None, computer=None):
         self.armed[str(uid)] = battle_type
+        self.computers[str(uid)] = computer
 
 
 class Conn:

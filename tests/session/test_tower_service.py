@@ -27,6 +27,11 @@ class Battle:
         self.single = set()
         self.end_hooks = []
         self.reward_hooks = []
+        self.armed = {}
+
+    def arm(self, uid, battle_type, opponent=None, computer=None):
+        self.single.add(str(uid))
+        self.armed[str(uid)] = (battle_type, computer)
 
 
 class TowerTest(unittest.TestCase):
