@@ -246,23 +246,82 @@ def _kill_hook(store):
 
 
 def _tour_player():
-    """"tour": every feature unlocked as for home-full, level 35, VIP 2, a dozen cards and decks."""
+    """"tour": the headless tour's lived-in player (see testserver/README.md)."""
     record = json.loads(json.dumps(seed_home_players()["2004"]))
     record.update({"uid": "2853", "keys": ["mobile:tour"], "viplevel": 2, "vipExpires": 4102444800000,
-                   "level": 35, "diamond": 5000, "coin": 50000,
+                   "level": 35, "exp": 60000, "diamond": 5000, "coin": 50000,
                    "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
+    # A clean collection: the unknown card left out, a full first deck of eight different cards, the
+    # second of two, two cards in no deck (the decomposition's rows).
+    record["cards"] = [c for c in record["cards"] if c["cardid"] != 99991]
+    # The four cards its battles play, raised as a level-35 player's would be.
+    for card in record["cards"]:
+        if card["cardorderid"] in (100, 101, 102, 103):
+            card.update(leadership=9, power=800, level=max(card["level"], 10))
+    for deck in record["decks"]:
+        deck["deckcontent"] = {1: [100, 101, 102, 103, 104, 105, 106, 107], 2: [108, 109]}.get(
+            deck["deckid"], [])
     record["packages"] = {"luck": 25, "recharged": True}  # the shop's card packages
-    # The achievement screen's record: 101 completed and claimable, 102 halfway.
-    record["achievements"] = {"done": {"101": 0}, "progress": {"102": 1}, "maxProgress": {"102": 2}}
-    record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "", "code": ""}
-    for quiet in ("pushes", "friendRequest", "events"):
+    # Achievements as its level and records have them: the three level ones reached (two claimed),
+    # friends, cards and wins under way.
+    record["achievements"] = {"done": {"101": 1, "102": 1, "103": 0},
+                              "progress": {"124": 5, "125": 12, "165": 30, "202": 0},
+                              "maxProgress": {"124": 20, "125": 25, "165": 45, "202": 1}}
+    record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "天天向上", "code": ""}
+    for quiet in ("pushes", "events"):
         record["home"].pop(quiet, None)
     record["home"]["boardValid"] = True  # the board's button, the menu's redeem and own-code buttons
-    # The card button, the board and the dig opened, their first-visit guides done.
+    record["home"]["friendRequest"] = True
+    record["home"]["dramaPlayed"] = True  # the world boss's opening drama seen
+    # The card button, the board and the dig opened, their first-visit guides done; the story's and the
+    # tower's too.
     record["guides"].update({g: 9 for g in (
         "guide_card", "guide7", "guide_dig", "guide_free_fight", "gcard_deck_edit", "gcard_upgrade",
         "guide_home_card_btn", "guide_first_card", "guide_eight_unlocked", "gudie_card_up_unlock",
-        "guide_card_up_first_in", "guide_card_edit_unlock")})
+        "guide_card_up_first_in", "guide_card_edit_unlock", "guide6", "guide_tower", "guide_ladder_fight",
+        "guide_arena_fight", "guide_fragment", "chapt_intro_1", "chapt_intro_2", "chapt_intro_3",
+        "chapt_intro_4", "guide7_a", "guide7_b", "guide7_c")})
+    # The profile: a head picture, a favourite card, titles, a win record and an unbound account.
+    record.update({"headpic": "card_head_1011.png", "favoritecard": 10022, "titles": [3, 5], "titleid": 3,
+                   "battlewin": 30, "battletotal": 52, "binds": {},
+                   "handbook": [1011, 1012, 1013, 10012, 10022, 10033, 10043, 10052]})
+    record["home"]["headpic"] = record["headpic"]
+    # Friends (three of five online) and a request waiting; the mailbox of "friends-main": read and
+    # unread letters, one with an attachment.
+    record.update({"friends": ["2602", "2605", "2606", "2607", "2608"], "friendRequests": ["2604"],
+                   "hongbaoSends": 2, "hongbaoSent": [], "hongbaoFrom": {}})
+    record["mails"] = json.loads(json.dumps(seed_mail_players()["2601"]["mails"]))
+    # The story through chapter 2 and chapter 3 up to its tenth stage, the tower's third chapter at its
+    # fifth floor (the sixth brings an award draw), a digger sent two hours ago.
+    sides = seed_tower_players()["2781"]
+    record["story"] = json.loads(json.dumps(sides["story"]))
+    record["story"]["energy"] = 60
+    record["tower"] = {"3": {"progress": 5, "power": 50, "resetNum": 0}}
+    record["dig"] = {"digid": "3_1", "status": 1, "endsAt": int(time.time() * 1000) + 2 * 3600 * 1000}
+    # The PvP hall: free battles left, a ladder place, an arena draft begun.
+    record["free"] = {"num": 3, "total": 5}
+    record["ladder"] = {"score": 880, "rank": 12, "times": {"num": 2, "total": 10}, "ladderBadge": 43,
+                        "dayText": "今日禁用兽族"}
+    record["arena"] = json.loads(json.dumps(seed_arena_players()["2791"]["arena"]))
+    # The hero with experience to spend.
+    record["hero"] = json.loads(json.dumps(seed_hero_players()["2451"]["hero"]))
+    record["hero"]["card"]["uid"] = 2853
+    # The special events of "event-owner", as this player's.
+    events = json.loads(json.dumps(seed_event_players()["2841"]["specialEvents"]).replace('"2841"', '"2853"'))
+    for event in events:
+        event["drama_played"]["2853"] = 1  # their opening dramas seen
+    record["specialEvents"] = events
+    # The day's tasks and activity, today's check-in done (the fourth of the month), VIP with today's
+    # packages.
+    tasks = seed_task_players()
+    record["tasks"] = json.loads(json.dumps(tasks["2811"]["tasks"]))
+    record["activity"] = json.loads(json.dumps(tasks["2813"]["activity"]))
+    today = _today()
+    record["checkin"] = {"date": today, "days": min(4, int(today[8:])), "first": today[:8] + "01", "last": today, "nexttime": NEXTTIME}
+    record["vip"] = json.loads(json.dumps(seed_vip_players()["2503"]["vip"]))
+    record["vip"].pop("leftIn", None)
+    # The notice board's activities and announcements.
+    record["board"] = json.loads(json.dumps(seed_board_players()["2871"]["board"]))
     return record
 
 

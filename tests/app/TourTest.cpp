@@ -2,12 +2,8 @@
 // kestrove program as the seeded player "tour" against the local test server over real sockets. Each
 // stop's module is entered, its screenshot differs from the one before, where the sample art puts a
 // marker colour (or its own background) in the screen's top-left corner the screenshot shows it, and
-// where a stop names a point of its content (a button, a row's picture) that point has its colour.
-//
-// Screens reachable from home that the tour does not visit yet: tower and its award draw, dig,
-// prologue map, chapter, difficulty chooser, a story battle and its result; the arena draft; world
-// boss; hero editor and skill tree; the board's activity and announcement tabs (the tour's player has
-// none); special events; the settings' binds; a PvP battle.
+// where a stop names a point of its content (a button, a row's picture) that point has its colour. The
+// story and tower battles are checked on what the server kept: the stage passed, the tower's floor added.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "fl/Bitmap.h"
+#include "rt/Json.h"
 #include "support/ClientRun.h"
 
 namespace {
@@ -24,6 +21,13 @@ namespace {
 class TourTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("tour", "home.json"); }
+  // The settings' binds go through the test server's authorisation pages, as in scripts/run.sh.
+  std::string bindSettings() {
+    return " --set webView.follow=true --set login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize") +
+           " --set login.weiboAuthorizeUrl=" + server->url("/oauth2/authorize") +
+           " --set login.qqRedirectUri=" + server->url("/qq/back") +
+           " --set login.weiboRedirectUri=" + server->url("/weibo/back");
+  }
 
   // scripts/tour.steps with each screenshot file put in the run's folder.
   std::string stepsFile() {
@@ -51,7 +55,8 @@ struct Stop {
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 170000 --steps " + stepsFile()), 0)
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 600000" + bindSettings() +
+                      " --steps " + stepsFile()), 0)
       << err << out;
   EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
   const std::vector<Stop> stops = {
@@ -61,8 +66,11 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"shop", "CModuleShop", 0x1E2A3C, 170, 240, 0xC08030},
       {"shop-recharge", "", 0x1E2A3C, 640, 105, 0x803020},
       {"shop-vip", "", 0x1E2A3C, 780, 230, 0xE8B020},
-      // The board's task tab chosen; the check-in map's first day checked; the deck's fourth card.
-      {"board-tasks", "CModuleBoard", 0x1E2A3A, 480, 65, 0xE08080},
+      // The board's first activity's picture; the first announcement's unread mark; the task tab chosen;
+      // the check-in map's first day checked; the deck's fourth card.
+      {"board-activities", "CModuleBoard", 0x1E2A3A, 480, 250, 0xA04080},
+      {"board-announcements", "", 0x1E2A3A, 650, 135, 0xFF4040},
+      {"board-tasks", "", 0x1E2A3A, 480, 65, 0xE08080},
       {"checkin", "CModuleCheckin", 0x2E4A2E, 85, 175, 0xE8E0C8},
       {"decks", "CModuleCardGroup", 0x202C3C, 800, 270, 0x2D4073},
       // The deck editor's first library card; the card library's first two rows' pictures.
@@ -72,22 +80,51 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"profile-heads", "", 0},
       {"profile-signature", "CModuleEditSignature", 0x70B0F0},
       // The title list's marker of the chosen title; the nickname box's cancel button.
-      {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 290, 0xF6AB09},
+      {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 260, 0xF6AB09},
       {"profile-nickname", "", 0xD070F0, 280, 150, 0xA05030},
       {"hall", "CModuleHall", 0x1A2A40},
       // The free lobby's start button; the ladder's first ranking row's head picture; the arena's bronze box.
       {"hall-free", "CModuleHallFree", 0x1A2A40, 600, 490, 0x30A060},
+      // The free battle: its settings panel's close button, a round with the entrust button, the result's
+      // back button (the battle's own background behind the corner's name: no marker).
+      {"battle-settings", "CModuleBattle", 0, 660, 180, 0xC03030},
+      {"pvp-round", "", 0, 905, 622, 0x2F8F4F},
+      {"pvp-result", "CModuleBattleAccount", 0, 855, 590, 0x30B060},
       {"hall-ladder", "CModuleHallLadder", 0x1E2838, 60, 300, 0x30A050},
       {"hall-arena", "CModuleHallArena", 0x2A1E30, 225, 360, 0xC04040},
+      // The draft's first choose button.
+      {"arena-draft", "CModuleArenaDraw", 0x302850, 200, 470, 0x40A060},
       {"worldmap", "CModuleWorldMap", 0x203048},
-      {"friends", "CModulFriend", 0x1E3040},
+      // The prologue's first stage; chapter 3's tenth stage; the chooser's easy panel; a round and the
+      // result of the story battle; the tenth stage's first star won, its second not.
+      {"prologue", "CModuleWorldPrelude", 0x203040, 120, 480, 0xE03030},
+      {"chapter", "CModuleWorldMapChapter", 0x2F3B6D, 114, 440, 0x5060B0},
+      {"chooser", "CModuleDifficultChoose", 0x171D36, 250, 300, 0x3A8A3A},
+      {"story-round", "", 0, 905, 622, 0x2F8F4F},
+      {"story-result", "", 0, 855, 590, 0x30B060},
+      {"chapter-star", "", 0x2F3B6D, 389, 495, 0xFFD020},
+      // The tower's challenge button; the award draw's first card back; the tower battle's result; the
+      // dig's first digger.
+      {"tower", "CModuleTower", 0x2F3B6D, 200, 490, 0x30A060},
+      {"tower-draw", "CModuleGetCard", 0, 230, 300, 0xC03030},
+      {"tower-result", "", 0, 855, 590, 0x30B060},
+      {"dig", "CModuleDig", 0xF0E9D2, 120, 350, 0x6A5030},
+      // The first friend's head picture.
+      {"friends", "CModulFriend", 0x1E3040, 85, 140, 0xE07010},
       {"fragments", "CModuleFragment", 0x2A3A56},
       // The first card row's picture.
       {"decomposition", "CModuleDecomposeStarling", 0x20293B, 340, 150, 0xB3D856},
-      {"mail", "CModuleMail", 0x1A2A3A},
+      // The first letter's sender picture.
+      {"mail", "CModuleMail", 0x1A2A3A, 115, 135, 0xF08020},
       {"chat", "CModuleChat", 0x18182D},
       {"activity-tasks", "CModuleActiveTask", 0x14302A},
       {"tasks", "CModuleTask", 0x182838},
+      // The hero editor's skill tree button; the skill tree's close button; the world boss's first ranked
+      // head; the special events' boss picture.
+      {"hero", "CModuleHeroCardEdit", 0, 810, 540, 0x30A090},
+      {"skilltree", "CModuleHeroCardUpgrade", 0x1C2228, 914, 36, 0xA03030},
+      {"boss", "CModuleBoss", 0x30305A, 126, 226, 0xD85656},
+      {"events", "CModuleSpecialEvent", 0x182035, 150, 300, 0xC04020},
       {"menu", "CModuleMenu", 0xE0A020},
       // The redeem box's empty code field; the own-code box's code as the server gave it (its first letter).
       {"menu-redeem", "", 0x5A400D, 480, 265, 0xF0F0F0},
@@ -99,6 +136,9 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"tutorials", "", 0x80F080},
       {"tutorial-page", "", 0xF080F0},
       {"settings", "", 0x40E0E0},
+      // The binds' answers over the settings: QQ bound, the microblog another player's.
+      {"settings-qq", "", 0x40E0E0, 480, 250, 0x2D2E39},
+      {"settings-weibo", "", 0x40E0E0, 480, 250, 0x2D2E39},
       {"login", "CModuleLogin", 0},
   };
   std::string before;
@@ -124,6 +164,18 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
   }
   // Every picture the tour's screens ask for is in the sample content.
   EXPECT_EQ(out.find("HTTP status 404"), std::string::npos) << out;
+  // The battles as the server kept them: chapter 3's tenth stage passed on easy, the tower's sixth floor
+  // added; the QQ bind.
+  EXPECT_NE(out.find("binding QQ with code"), std::string::npos) << out;
+  EXPECT_EQ(server->getJson("/__tower?uid=2853")["tower"]["3"]["progress"].toInt(), 6);
+  std::ifstream in(dir / "players.json");
+  rt::Value players = rt::JSON::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  int passed = -1;
+  const rt::Value progress = players["players"]["2853"]["story"]["progress"];
+  for (size_t i = 0; i < progress.size(); ++i)
+    if (progress[i]["mapStageId"].toInt() == 3 && progress[i]["stageLevelId"].toInt() == 10)
+      passed = progress[i]["passHardType"].toInt();
+  EXPECT_EQ(passed, 1);
   // The menu's quit ends the tour where it began.
   EXPECT_NE(out.find("进入模块 CModuleLogin", out.find("run: tap:quitBtn")), std::string::npos) << out;
 }
