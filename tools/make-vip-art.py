@@ -86,7 +86,8 @@ M["mc_vip_buttons"] = {"children": [ch(button("receive", 100, 44, "#E06020", "�
                                     ch("img_vip_got", "img", 0, 0, "got")]}
 
 L["game.vip.item"] = "mc_vip_item"
-S["shape_vip_row"] = [["rect", 0, 0, 812, 64, 0x3A2C50, 1]]
+# The rows are dark enough for the card row's blue name as for the white ones.
+S["shape_vip_row"] = [["rect", 0, 0, 812, 64, 0x1A1420, 1]]
 M["mc_vip_item"] = {"children": [
     ch("shape_vip_row", "shape", 0, 0), ch("mc_vip_slot", "mc", 0, 0, "imgPos"),
     txt("mName", 80, 18, 200, 30, 20, 0xFFFFFF, "left", ""),
@@ -97,7 +98,7 @@ M["mc_vip_item"] = {"children": [
 L["game.vip.brief"] = "mc_vip_brief"
 L["game.vip.briefitem"] = "mc_vip_briefitem"
 S["shape_vip_brief_panel"] = [["roundRect", 0, 0, 880, 560, 30, 30, 0x1F2E3A, 0.98]]
-S["shape_vip_brief_row"] = [["rect", 0, 0, 812, 64, 0x2C4050, 1]]
+S["shape_vip_brief_row"] = [["rect", 0, 0, 812, 64, 0x101C24, 1]]
 M["mc_vip_brief"] = {"children": [
     ch("shape_vip_brief_panel", "shape", 40, 60), txt("title", 300, 100, 360, 40, 28, 0xF0D080, "center", "VIP特权"),
     ch(button("brief_close", 60, 60, "#B04040", "X"), "btn", 850, 70, "closeBtn")]}
