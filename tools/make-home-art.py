@@ -268,6 +268,7 @@ def add_top_row(lib, p):
     lib["mc"][p + "_top_light"] = clip_one([child(p + "_top_light", "img", 0, 0, "glow")])
     lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040", "N")
     lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000", "FL")
+    lib["img"][p + "_top_timeplate"] = img(78, 20, "#0a1a0a")
     for symbol, ui, colour, label in TOP:
         lib["img"][ui + "_face"] = img(78, 83, colour, label)
         lib["spr"][ui + "_ui"] = [child(ui + "_face", "img", 0, 0, "face")]
@@ -277,6 +278,8 @@ def add_top_row(lib, p):
         if symbol == "spr_ms_cz2":
             records.append(child(p + "_top_czfl", "img", 42, 0, "czfl"))
         if symbol == "spr_ms_gift":
+            # The red countdown lies on a dark plate at the picture's foot.
+            records.append(child(p + "_top_timeplate", "img", 0, 62, "timePlate"))
             records.append(text("leftTimeTxt", 0, 62, 78, 20, 12, 0xFF0000, ""))
         lib["spr"][symbol] = records
     lib["img"][p + "_dig"] = img(90, 70, "#c08020", "DIG")

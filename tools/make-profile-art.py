@@ -53,7 +53,8 @@ S["shape_pi_female"] = [["rect", 0, 0, 26, 26, 0xF060A0, 1]]
 S["shape_pi_malebg"] = [["rect", 0, 0, 200, 30, 0x203860, 1]]
 S["shape_pi_femalebg"] = [["rect", 0, 0, 200, 30, 0x602040, 1]]
 S["shape_pi_flag"] = [["rect", 0, 0, 60, 60, 0x181818, 1]]
-S["shape_pi_chooser"] = [["rect", 0, 0, 620, 640, 0x283848, 0.98]]
+# The head chooser covers the whole profile: what lies under it is out of sight and out of reach.
+S["shape_pi_chooser"] = [["rect", 0, 0, 960, 640, 0x283848, 0.98]]
 S["shape_pi_cell"] = [["rect", 0, 0, 118, 118, 0x304050, 1]]
 S["shape_pi_hc"] = [["rect", 0, 0, 4, 4, 0x304050, 0]]
 M["mc_pi_marker"] = {"children": [ch("shape_pi_marker", "shape", 0, 0)]}
@@ -135,9 +136,12 @@ kids.append(ch("mc_menu_badge", "mc", 330, 250, "achNewIcon"))
 kids.append(ch(button(m, "menu", "close", 60, 60, "#A03030", "X"), "btn", 880, 20, "closeBtn"))
 MM["mc_menu_main"] = {"children": kids}
 
+# The panels over the menu dim the whole stage (from their own place: the panel lies at the stage's
+# origin), so the menu's buttons under them are out of sight and out of reach.
+MS["shape_menu_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 MS["shape_sys_bg"] = [["rect", 0, 0, 700, 520, 0x203040, 0.98]]
 MS["shape_sys_marker"] = [["rect", 0, 0, 20, 20, 0x40E0E0, 1]]
-skids = [ch("shape_sys_bg", "shape", 0, 0), ch("shape_sys_marker", "shape", 0, 0)]
+skids = [ch("shape_menu_dim", "shape", 0, 0), ch("shape_sys_bg", "shape", 0, 0), ch("shape_sys_marker", "shape", 0, 0)]
 for row, (key, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):
     y = 60 + row * 80
     skids += [txt(key + "Label", 140, y + 10, 140, 30, 22, 0xFFFFFF, "left", label),ch(button(m, "sys", key + "On", 100, 50, "#30A060", "开"), "btn", 300, y, key + "OnBtn"),
@@ -155,7 +159,8 @@ MS["shape_tut_bg"] = [["rect", 0, 0, 800, 640, 0x283828, 0.98]]
 # The mascot stands in the band above the list (which starts at y 95), clear of its rows.
 MS["shape_tut_einstein"] = [["rect", 0, 0, 70, 84, 0xE0C080, 1]]
 MS["shape_tut_marker"] = [["rect", 0, 0, 20, 20, 0x80F080, 1]]
-MM["mc_tut_bg"] = {"children": [ch("shape_tut_bg", "shape", 0, 0), ch("shape_tut_marker", "shape", 0, 0)]}
+MM["mc_tut_bg"] = {"children": [ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_bg", "shape", 0, 0),
+                                ch("shape_tut_marker", "shape", 0, 0)]}
 MM["mc_tut_einstein"] = {"children": [ch("shape_tut_einstein", "shape", 0, 0)]}
 MM["mc_menu_tutorial"] = {"children": [
     ch("mc_tut_bg", "mc", 0, 0, "bg"), ch("mc_tut_einstein", "mc", 640, 6, "einstein"),
@@ -166,7 +171,7 @@ MM["mc_menu_tutorial_item"] = {"children": [ch("btn_tut_bar", "btn", 0, 0, "barB
 MS["shape_tut_page"] = [["rect", 0, 0, 760, 560, 0x1E2E3E, 1]]
 MS["shape_tut_page_marker"] = [["rect", 0, 0, 20, 20, 0xF080F0, 1]]
 MM["mc_menu_tutorial_details"] = {"children": [
-    ch("shape_tut_page", "shape", 0, 0), ch("shape_tut_page_marker", "shape", 0, 0),
+    ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_page", "shape", 0, 0), ch("shape_tut_page_marker", "shape", 0, 0),
     txt("title", 40, 40, 600, 50, 30, 0xFFE080), txt("text", 40, 120, 600, 300, 22, 0xE0E0E0),
     ch(button(m, "tutpage", "close", 60, 60, "#A03030", "X"), "btn", 690, 10, "closeBtn")]}
 write("content/swf/menu.json", m)

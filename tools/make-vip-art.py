@@ -38,6 +38,8 @@ def frames_clip(name, frames, counts):
 # The screen.
 L["game.vip.main"] = "mc_vip_main"
 S["shape_vip_panel"] = [["roundRect", 0, 0, 880, 600, 30, 30, 0x2B1F3A, 0.97]]
+# The screen dims the whole stage: the home under it is out of sight and out of reach.
+S["shape_vip_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 S["shape_vip_head_bg"] = [["rect", 0, 0, 100, 100, 0x404858, 1]]
 S["shape_vip_goldframe"] = [["rect", 0, 0, 120, 8, 0xF0C020, 1], ["rect", 0, 112, 120, 8, 0xF0C020, 1],
                             ["rect", 0, 0, 8, 120, 0xF0C020, 1], ["rect", 112, 0, 8, 120, 0xF0C020, 1]]
@@ -49,7 +51,7 @@ frames_clip("mc_vip_badge", [[frec(ch("img_vip_badge%d" % f, "img", 0, 0), 0)] f
 M["mc_vip_empty"] = {"children": []}
 M["mc_vip_goldframe"] = {"children": [ch("shape_vip_goldframe", "shape", 0, 0)]}
 M["mc_vip_main"] = {"children": [
-    ch("shape_vip_panel", "shape", 40, 20), ch("shape_vip_head_bg", "shape", 80, 60),
+    ch("shape_vip_dim", "shape", 0, 0), ch("shape_vip_panel", "shape", 40, 20), ch("shape_vip_head_bg", "shape", 80, 60),
     ch("mc_vip_empty", "mc", 80, 60, "avatar"), ch("mc_vip_goldframe", "mc", 70, 50, "vipframe"),
     ch("mc_vip_badge", "mc", 220, 60, "vipMC"), txt("leftTime", 220, 140, 220, 40, 26, 0x80E0A0, "left", "--"),
     ch(button("close", 60, 60, "#A03030", "X"), "btn", 850, 30, "closeBtn"),

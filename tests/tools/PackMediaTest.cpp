@@ -42,3 +42,15 @@ TEST(PackMediaTest, EveryPictureTheCardTableNamesIsInTheBundle) {
   }
   EXPECT_GE(named, 3 * 75);
 }
+
+// A GPU library's picture wider than the atlas's 512-pixel shelves is packed whole: the arena draft's
+// 960-wide top band keeps its width in the atlas (its region), so the band spans the stage.
+TEST(PackMediaTest, APictureWiderThanTheAtlasShelvesIsPackedWhole) {
+  std::ifstream in(std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/asset/media/starlingswf/png/arena/arena_atlas.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), {});
+  std::smatch region;
+  ASSERT_TRUE(std::regex_search(xml, region, std::regex("name=\"img_draw_top\"[^>]*width=\"([0-9]+)\"[^>]*height=\"([0-9]+)\"")))
+      << xml;
+  EXPECT_EQ(region[1].str(), "960");
+  EXPECT_EQ(region[2].str(), "50");
+}
