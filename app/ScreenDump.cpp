@@ -47,6 +47,7 @@ struct Walk {
   std::vector<FoundText> texts;
   std::vector<FoundButton> buttons;
   rt::Value taps = rt::Value::array();
+  int order = 0;        // the next text's or tap-taker's place in the drawing order
   fl::Rectangle stage;  // 0, 0, stage width, height
   fl::Rectangle clip;   // the stage, or what the containers around the walk's object clip it to
   // GPU stage points to stage pixels.
@@ -108,7 +109,8 @@ void addText(Walk& w, FoundText t, const std::string& tree, const std::string& p
                                 {"height", height},
                                 {"scrolls", scrolls},
                                 {"autoSize", sizes},
-                                {"color", double(colour & 0xFFFFFF)}});
+                                {"color", double(colour & 0xFFFFFF)},
+                                {"order", w.order++}});
   w.texts.push_back(std::move(t));
 }
 
@@ -116,7 +118,7 @@ void addTap(Walk& w, const std::string& tree, const std::string& path, const fl:
             std::shared_ptr<fl::DisplayObject> flash, std::shared_ptr<gpu::DisplayObject> node) {
   const fl::Rectangle shown = clipped(r, w.stage);
   if (button && !shown.isEmpty()) w.buttons.push_back({w.taps.size(), shown, std::move(flash), std::move(node)});
-  w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}}));
+  w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}, {"order", w.order++}}));
 }
 
 void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::DisplayObject* stage,

@@ -121,7 +121,13 @@ def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False
     if ui_name in HIT:
         w, h = HIT[ui_name]
         lib["spr"]["spr_ms_touchmc"] = []
-        records.append(child("spr_ms_touchmc", "spr", size / 2 - w / 2, size / 2 - h / 2, "touchmc"))
+        # The hit area is centred on the picture, but where two neighbours' areas would overlap (the task
+        # button 130 px left of the shop's) each reaches away from the other: the task's ends at its
+        # picture's right edge, the shop's starts at its left edge. The story button's large area reaches
+        # from its picture's top towards the globe's centre, away from the screen's top and its header.
+        x, y = {"spr_ms_xs": (size - w, size / 2 - h / 2), "spr_ms_shop": (0, size / 2 - h / 2),
+                "spr_ms_hd": (size / 2 - w / 2, 0)}.get(ui_name, (size / 2 - w / 2, size / 2 - h / 2))
+        records.append(child("spr_ms_touchmc", "spr", x, y, "touchmc"))
     if battle:
         # The fight skin is its own UI: its battle label hangs on the skin itself.
         records.append(child(symbol + "_battle", "spr", (size - 70) / 2, size + 26, "spr_battle"))

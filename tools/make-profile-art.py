@@ -53,8 +53,7 @@ S["shape_pi_female"] = [["rect", 0, 0, 26, 26, 0xF060A0, 1]]
 S["shape_pi_malebg"] = [["rect", 0, 0, 200, 30, 0x203860, 1]]
 S["shape_pi_femalebg"] = [["rect", 0, 0, 200, 30, 0x602040, 1]]
 S["shape_pi_flag"] = [["rect", 0, 0, 60, 60, 0x181818, 1]]
-# The head chooser covers the whole profile: what lies under it is out of sight and out of reach.
-S["shape_pi_chooser"] = [["rect", 0, 0, 960, 640, 0x283848, 0.98]]
+S["shape_pi_chooser"] = [["rect", 0, 0, 620, 640, 0x283848, 0.98]]
 S["shape_pi_cell"] = [["rect", 0, 0, 118, 118, 0x304050, 1]]
 S["shape_pi_hc"] = [["rect", 0, 0, 4, 4, 0x304050, 0]]
 M["mc_pi_marker"] = {"children": [ch("shape_pi_marker", "shape", 0, 0)]}

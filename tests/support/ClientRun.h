@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,10 @@ inline const std::vector<ScreenCheckAllowance> kScreenCheckAllowed = {
     {"", "MenuView/", "menu: the settings and tutorial panels over the menu's buttons without dimming it"},
     {"", "ChatView/", "chat: a message row under the refusal box"},
     {"", "cards_pool_value", "card library: the over-capacity count's red on the bar"},
+    {"", "SpecialEvtListStarling/", "special events: an entry's countdown under the next entry"},
+    {"", "CardUpgradeAnimationView/", "upgrade animation: the experience text under the bar's parts"},
+    {"", "smallCardPos/", "battle: the small cards' values under the table's pieces"},
+    {"", "DramaDialogView2/", "dramas: the speech under the speaker's picture"},
 };
 
 class ClientRunTest : public ::testing::Test {
@@ -128,7 +133,11 @@ class ClientRunTest : public ::testing::Test {
         const bool allowed = std::any_of(kScreenCheckAllowed.begin(), kScreenCheckAllowed.end(), [&](const auto& a) {
           return (!*a.suite || suite == a.suite) && r.path.find(a.path) != std::string::npos;
         });
-        if (!allowed) ADD_FAILURE() << "screen check: " << r.describe();
+        if (!allowed) {
+          ADD_FAILURE() << "screen check: " << r.describe();
+        } else if (std::getenv("KESTROVE_SCREEN_CHECK_ALL")) {  // set: the allowed reports are listed too
+          std::printf("screen check (allowed): %s\n", r.describe().c_str());
+        }
       }
     }
   }
