@@ -1,5 +1,7 @@
 #include "ScreenDump.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -47,6 +49,7 @@ struct Walk {
   std::vector<FoundText> texts;
   std::vector<FoundButton> buttons;
   rt::Value taps = rt::Value::array();
+  int order = 0;        // the next text's or tap-taker's place in the drawing order
   fl::Rectangle stage;  // 0, 0, stage width, height
   fl::Rectangle clip;   // the stage, or what the containers around the walk's object clip it to
   // GPU stage points to stage pixels.
@@ -108,7 +111,8 @@ void addText(Walk& w, FoundText t, const std::string& tree, const std::string& p
                                 {"height", height},
                                 {"scrolls", scrolls},
                                 {"autoSize", sizes},
-                                {"color", double(colour & 0xFFFFFF)}});
+                                {"color", double(colour & 0xFFFFFF)},
+                                {"order", w.order++}});
   w.texts.push_back(std::move(t));
 }
 
@@ -116,7 +120,7 @@ void addTap(Walk& w, const std::string& tree, const std::string& path, const fl:
             std::shared_ptr<fl::DisplayObject> flash, std::shared_ptr<gpu::DisplayObject> node) {
   const fl::Rectangle shown = clipped(r, w.stage);
   if (button && !shown.isEmpty()) w.buttons.push_back({w.taps.size(), shown, std::move(flash), std::move(node)});
-  w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}}));
+  w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}, {"order", w.order++}}));
 }
 
 void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::DisplayObject* stage,
@@ -195,9 +199,36 @@ void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::D
   w.clip = outer;
 }
 
-std::shared_ptr<fl::BitmapData> frame() {
+// The frame's part r (stage pixels, whole): drawn as the screenshot is, on a surface of r's size offset to
+// r, so that only r's pixels are filled (a record draws many of these; the whole frame each time would
+// keep the run waiting).
+std::shared_ptr<fl::BitmapData> frame(const fl::Rectangle& r) {
+  const int w = std::max(1, int(r.width)), h = std::max(1, int(r.height));
+  auto bd = std::make_shared<fl::BitmapData>(w, h, false, 0xFF000000u);
+  if (!bd->surface()) return bd;
+  // The GPU context draws only on pixels with alpha, as the window's: draw on a cleared surface, then copy.
+  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_set_device_offset(part, -r.x, -r.y);
+  cairo_t* cr = cairo_create(part);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
   CEngine* engine = CEngine::sharedEngine();
-  return engine->starling() ? engine->starling()->snapshot() : fl::Stage::main()->snapshot();
+  if (engine->starling()) {
+    engine->starling()->render(cr);
+  } else {
+    fl::Stage::main()->render(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(part);
+  cairo_surface_set_device_offset(part, 0, 0);
+  cr = cairo_create(bd->surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, part, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(part);
+  cairo_surface_mark_dirty(bd->surface());
+  return bd;
 }
 
 // The frame with a probe of that colour over r (stage pixels) just above the object in its parent, cropped
@@ -231,7 +262,7 @@ void probe(const std::shared_ptr<fl::DisplayObject>& flash, const std::shared_pt
     shape->graphics().endFill();
     parent->addChildAt(shape, parent->getChildIndex(flash.get()) + 1);
   }
-  atlas.copyPixels(*frame(), r, {x, y});
+  atlas.copyPixels(*frame(r), {0, 0, r.width, r.height}, {x, y});
   if (quad) quad->parent()->removeChild(quad);
   if (shape) shape->parent()->removeChild(shape);
 }
@@ -247,7 +278,7 @@ void probes(const std::shared_ptr<fl::DisplayObject>& flash, const std::shared_p
 void renderAround(FoundText& t, fl::BitmapData& atlas, double x, double y, const Walk& w) {
   if (t.node) t.node->setVisible(false);
   if (t.flash) t.flash->setVisible(false);
-  atlas.copyPixels(*frame(), t.textRect, {x, y});
+  atlas.copyPixels(*frame(t.textRect), {0, 0, t.textRect.width, t.textRect.height}, {x, y});
   probes(t.flash, t.node, t.textRect, atlas, x + t.textRect.width, y, w);
   if (t.node) t.node->setVisible(true);
   if (t.flash) t.flash->setVisible(true);

@@ -4,7 +4,8 @@
 // The JSON lists, in stage pixels and drawing order (the GPU tree first, the display list above it):
 // every visible text field with text ("texts": its tree, path of names from the stage, box, laid-out
 // text's rectangle and size, whether it scrolls or sizes itself, its colour) and every object that takes
-// taps ("taps": path, bounds, whether it is a button). For each text, the picture holds three crops of its
+// taps ("taps": path, bounds, whether it is a button), each with its place in the drawing order of both
+// lists ("order"). For each text, the picture holds three crops of its
 // text rectangle side by side at "crop": the frame drawn without the field (what lies behind the text),
 // and the frame drawn with a magenta, then a green probe in place of the field (what lies above it shows
 // where the two differ less than the probes' colours: its opacity). Each button on the stage ("shown":

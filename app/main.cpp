@@ -258,6 +258,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // one that waits for a name at the first frame that shows it. Those due at once (0: right after
   // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs fails the run.
   size_t nextStep = 0;
+  // The real time the screen records took (see below): the loop's clock leaves it out.
+  std::chrono::steady_clock::duration recordsTime{};
   double waitingSince = loop.getTimer();
   bool failed = false;
   auto runSteps = [&](bool frame) {
@@ -288,8 +290,12 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       waitingSince = loop.getTimer();
       if (step.screenshot) {
         if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true") {
+          // The record is drawn from the trees the picture was taken of, and takes none of the run's time:
+          // the loop's clock does not move while it is drawn, and the real time it took is left out of
+          // the clock's later moves, so what comes after happens as in a run without records.
+          const auto recordStart = std::chrono::steady_clock::now();
           app::writeScreenDump(step.at.what);
-          waitingSince = loop.getTimer();  // the next step's wait starts after the record's drawing
+          recordsTime += std::chrono::steady_clock::now() - recordStart;
         }
       } else {
         app::perform(step.at.what, close);
@@ -347,7 +353,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // as that runs, so what a run does comes in the same order however late the process gets to it.
   double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
   auto realNow = [&] {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart - recordsTime)
+        .count();
   };
   while (!turn() && loop.now() < end) {
     loop.pump();

@@ -77,8 +77,8 @@ def _cards_by_rarity():
         rows = json.load(f)
     out = {}
     for r in rows:
-        if r.get("tutorial"):
-            continue  # the tutorial battles' own cards are in no package
+        if r.get("tutorial") or r.get("package") == 0:
+            continue  # the tutorial battles' own cards, and cards a row keeps out ("package": 0), are in no package
         try:
             out.setdefault(int(r.get("rarity")), []).append(int(r["cardid"]))
         except (TypeError, ValueError, KeyError):

@@ -206,9 +206,11 @@ bool packAtf(const fs::path& source, const fs::path& sub, const fs::path& bundle
   return true;
 }
 
-// Pictures on shelves of one atlas 512 pixels wide, 2 pixels apart.
+// Pictures on shelves of one atlas 512 pixels wide, 2 pixels apart; a wider picture widens the atlas to
+// its own width (it is drawn whole, on a shelf of its own).
 struct AtlasPacker {
   static constexpr int kWidth = 512, kGap = 2;
+  int width = kWidth;
   struct Placed {
     std::string symbol;
     int x, y, w, h;
@@ -219,8 +221,9 @@ struct AtlasPacker {
 
   // Places the picture that desc describes; answers where it went.
   const Placed& place(const std::string& symbol, const Value& desc) {
-    int w = std::clamp(desc["width"].toInt(), 1, kWidth), h = std::max(1, desc["height"].toInt());
-    if (x + w > kWidth) {
+    int w = std::max(1, desc["width"].toInt()), h = std::max(1, desc["height"].toInt());
+    width = std::max(width, w);
+    if (x + w > width) {
       x = 0;
       y += shelf + kGap;
       shelf = 0;
@@ -235,7 +238,7 @@ struct AtlasPacker {
   // withPivots: a picture's pivotX and pivotY (when numbers) go into its region line.
   void draw(const std::string& sourceName, std::string* atlasPng, std::string* regions,
             bool withPivots = false) const {
-    cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, std::max(1, y + shelf));
+    cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, std::max(1, y + shelf));
     cairo_t* cr = cairo_create(atlas);
     for (const auto& p : placed) {
       std::string png = describedPng(p.desc, p.symbol, sourceName + " " + p.symbol);

@@ -67,8 +67,10 @@ def flash_library():
 def gpu_library():
     lib = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}, "btn": {}}
     img = lib["img"]
-    img["img_grey_bg"] = pic(940, 105, "#6a6a6a", "")
-    img["img_shine_bg"] = pic(940, 105, "#e8c060", "")
+    # A row's backgrounds are pictures of half its width shown twice as wide: an atlas picture is at most
+    # 512 wide. The done row's gold is dark enough for its white texts.
+    img["img_grey_bg"] = pic(470, 105, "#6a6a6a", "")
+    img["img_shine_bg"] = pic(470, 105, "#a07818", "")
     img["img_titlebar"] = pic(120, 30, "#c03030", "")
     img["img_titlebar_grey"] = pic(120, 30, "#383838", "")
     img["img_title"] = pic(40, 40, "#c040c0", "T")
@@ -93,8 +95,8 @@ def gpu_library():
     lib["mc"]["mc_big_icon"] = {"frames": [big], "labels": [],
                                 "objCount": {c[0]: ["img", 1] for c in big}, "loop": False}
     lib["spr"]["spr_item"] = [
-        child("img_grey_bg", "img", 0, 0, "greyBg"),
-        child("img_shine_bg", "img", 0, 0, "shineBg"),
+        ["img_grey_bg", "img", 0, 0, 2, 1, 0, 0, 1, "greyBg", None, None],
+        ["img_shine_bg", "img", 0, 0, 2, 1, 0, 0, 1, "shineBg", None, None],
         child("mc_big_icon", "mc", 12, 12, "bigIcon"),
         child("img_titlebar", "img", 110, 10, "titlebar"),
         child("img_titlebar_grey", "img", 110, 10, "titlebarGrey"),

@@ -151,7 +151,7 @@ lib["img"]["img_bar_bg"] = pic(300, 12, "#40a0f0", "")
 lib["img"]["img_bar_mask"] = pic(300, 12, "#ffffff", "", 0.3)
 lib["spr"]["spr_star_bar"] = [child("img_bar_bg", "img", 0, 0, ""), child("img_bar_mask", "img", 0, 0, "barMask")]
 lib["img"]["img_bar_max"] = pic(300, 12, "#f0c040", "")
-for name, colour, label in (("nameS", "#e04040", "S"), ("nameA", "#e0a040", "A"), ("nameBCD", "#6080a0", "")):
+for name, colour, label in (("nameS", "#e04040", "S"), ("nameA", "#a06010", "A"), ("nameBCD", "#6080a0", "")):
     lib["img"]["img_" + name] = pic(200, 34, colour, label)
 value = clip(lib, "lib_valueLabel", [(150, 30, "#405070", "统/攻"), (150, 30, "#804080", "觉醒统/攻")])
 row = [child("img_item_bk", "img", 0, 2, "item_bk"),

@@ -136,7 +136,8 @@ hb = {"linkage": {"vux.game.view.handbook.Container": "mc_handbook", "vux.game.v
 hb["shape"]["shape_bg"] = rect(960, 640, 0x243028)
 hb["shape"]["shape_barbg"] = rect(190, 16, 0x404040, 1, 6)
 hb["shape"]["shape_barfill"] = rect(190, 16, 0x50C050, 1, 6)
-hb["shape"]["shape_cell"] = rect(130, 150, 0x38443C, 1, 10)
+# A cell: the head picture, the name under it and the rarity tag under the name (clear of the head).
+hb["shape"]["shape_cell"] = rect(130, 172, 0x38443C, 1, 10)
 hb["shape"]["shape_filterbg"] = rect(390, 64, 0x506050, 1, 10)
 rarities = ["#c0c0c0", "#60c060", "#3080e0", "#a040e0", "#e0a020"]
 for r, colour in enumerate(rarities, 1):
@@ -146,7 +147,7 @@ hb["mc"]["mc_empty"] = {"children": []}
 hb["mc"]["mc_fill"] = {"children": [child("shape_barfill", "shape", 0, 0, "")]}
 hb["mc"]["mc_bar"] = {"children": [child("shape_barbg", "shape", 0, 0, ""), child("mc_fill", "mc", 0, 0, "mmc")]}
 hb["mc"]["mc_cell"] = {"children": [child("shape_cell", "shape", 0, 0, ""), child("mc_empty", "mc", 18, 8, "headContainer"),
-                                    child("mc_rarity", "mc", 0, 0, "rarityMC"),
+                                    child("mc_rarity", "mc", 45, 144, "rarityMC"),
                                     text("cardName", 0, 112, 130, 30, 18, 0xFFFFFF, "", "center")]}
 close = button(hb, "close", 60, 48, "#a03030", "X")
 filt = button(hb, "filter", 120, 48, "#3090a0", "筛选")
@@ -165,7 +166,7 @@ hb["mc"]["mc_handbook"] = {"children": [
     child(filt, "btn", 740, 12, "filterBtn"),
     child(close, "btn", 884, 12, "closeBtn"),
     child(pre, "btn", 8, 300, "preBtn"),
-    child(nxt, "btn", 908, 300, "nextBtn"),
+    child(nxt, "btn", 916, 300, "nextBtn"),  # right of the last column (which ends at 915)
 ] + cells}
 hb["mc"]["mc_filterbar"] = {"children": [
     child("shape_filterbg", "shape", 0, 0, ""),

@@ -177,7 +177,10 @@ mc["mc_info"] = {"children": [
 lib["linkage"]["vux.game.view.friend.FightComfirm"] = "mc_fightwait"
 cancel = button(lib, "fightcancel", 140, 56, "#a04040", "取消")
 shape["shape_fightwait"] = rect(480, 240, 0x283040, 0.95, 16)
-mc["mc_fightwait"] = {"children": [child("shape_fightwait", "shape", 240, 200, "background"),
+# The dialog dims the whole stage: the friend's card under it is out of sight and out of reach.
+shape["shape_fightwait_dim"] = rect(960, 640, 0x000000, 0.75)
+mc["mc_fightwait"] = {"children": [child("shape_fightwait_dim", "shape", 0, 0, ""),
+                                   child("shape_fightwait", "shape", 240, 200, "background"),
                                    text("waitTxt", 260, 240, 440, 40, 24, W, "等待对方回应切磋请求…", "center"),
                                    child(cancel, "btn", 410, 350, "cancelBtn")]}
 mc["mc_container"] = {"children": [child(sym, "mc", 0, 0, name) for name, sym, _, _ in panels]}

@@ -23,6 +23,10 @@ S["shape_lock"]=[["roundRect",0,0,120,44,12,12,0x202020,0.85]]
 S["shape_wait_panel1"]=[["roundRect",0,0,420,240,24,24,0x2A4060,0.95]]
 S["shape_wait_panel2"]=[["roundRect",0,0,420,240,24,24,0x604020,0.95]]
 S["shape_free_panel"]=[["roundRect",0,0,700,480,30,30,0x283848,0.97]]
+# A dialog over a lobby dims the whole stage: what lies under it is out of sight and out of reach. The
+# free lobby's keeps the hall's marker colour in its corner.
+S["shape_stage_dim"]=[["rect",0,0,960,640,0x000000,0.75]]
+S["shape_free_dim"]=[["rect",0,0,960,640,0x000000,0.75],["rect",0,0,24,24,0x1A2A40,1]]
 for n,w,h,c,l in [("close",60,60,"#A03030","X"),("free",240,320,"#3A9A50","FREE"),("ladder",240,320,"#C08020","LADDER"),
                   ("arena",240,320,"#8040C0","ARENA"),("cancel",140,48,"#C05030","取消"),("start",180,60,"#30A060","开始"),
                   ("deck",180,60,"#3070C0","卡组")]:
@@ -37,9 +41,9 @@ def rec(c,idx): r=list(c); r[10]=idx; return r
 def trec(t): r=list(t[:10])+[0]+list(t[10:19])+[None]; return r
 for f,panel in [(1,"shape_wait_panel1"),(2,"shape_wait_panel2")]:
     M["mc_wait_face%d"%f]={"children":[ch(panel,"shape",0,0),txt("waitText",0,50,420,40,26,0xFFFFFF,"center","正在寻找对手" if f==1 else "正在进入战斗")]}
-M["mc_wait_pair"]={"frames":[[rec(ch("mc_wait_face%d"%f,"mc",270,200),0),rec(ch("btn_hall_cancel","btn",410,360,"cancelButton"),0)] for f in (1,2)],
-    "labels":[],"objCount":{"mc_wait_face1":["mc",1],"mc_wait_face2":["mc",1],"btn_hall_cancel":["btn",1]},"loop":False}
-M["mc_free_intro"]={"children":[ch("shape_free_panel","shape",130,80),ch("btn_hall_close","btn",780,90,"closeButton"),
+M["mc_wait_pair"]={"frames":[[rec(ch("shape_stage_dim","shape",0,0),0),rec(ch("mc_wait_face%d"%f,"mc",270,200),0),rec(ch("btn_hall_cancel","btn",410,360,"cancelButton"),0)] for f in (1,2)],
+    "labels":[],"objCount":{"shape_stage_dim":["shape",1],"mc_wait_face1":["mc",1],"mc_wait_face2":["mc",1],"btn_hall_cancel":["btn",1]},"loop":False}
+M["mc_free_intro"]={"children":[ch("shape_free_dim","shape",0,0),ch("shape_free_panel","shape",130,80),ch("btn_hall_close","btn",780,90,"closeButton"),
     txt("introText",170,120,620,200,20,0xFFFFFF,"left"),txt("tipText",170,340,620,60,18,0xC0E0FF,"left"),
     txt("progressText",170,420,200,40,28,0xFFD040,"left"),ch("btn_hall_start","btn",560,460,"startButton"),
     ch("btn_hall_deck","btn",360,460,"deckButton")]}
@@ -156,7 +160,7 @@ M["mc_ladder_reward_item"] = {"children": [
     ch("mc_reward_icon", "mc", 200, 18, "iconMC"), ch("mc_coin_icon", "mc", 260, 22, "coinIcon"),
     ch("mc_diamond_icon", "mc", 260, 22, "diamondIcon"), txt("rewardText", 300, 20, 150, 32, 22, 0xFFFFFF, "left")]}
 M["mc_ladder_reward"] = {"children": [
-    ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 870, 40, "closeButton"),
+    ch("shape_stage_dim", "shape", 0, 0), ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 870, 40, "closeButton"),
     ch(button("season", 160, 50, "#A06030", "赛季奖励"), "btn", 690, 560, "seasonButton"),
     txt("myRankText", 120, 570, 300, 36, 22, 0xFFD040, "left", "未上榜"), ch("mc_empty", "mc", 110, 20, "listPos")]}
 M["mc_season_slot"] = {"children": [
@@ -164,11 +168,11 @@ M["mc_season_slot"] = {"children": [
     ch("mc_card_icon", "mc", 10, 90, "cardIcon"), ch("mc_coin_icon", "mc", 10, 90, "coinIcon"),
     txt("rewardText", 40, 92, 70, 28, 18, 0xFFFFFF, "left")]}
 M["mc_ladder_season"] = {"children": [
-    ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
+    ch("shape_stage_dim", "shape", 0, 0), ch("shape_popup_bg", "shape", 100, 60), ch("btn_hall_close", "btn", 820, 70, "closeButton"),
     txt("tipText", 130, 80, 600, 40, 20, 0xFFE0A0, "left"), ch("mc_empty", "mc", 120, 120, "reward1CardPos")]
     + [ch("mc_season_slot", "mc", 460 + (i % 3) * 130, 150 + (i // 3) * 150, "reward%d" % (i + 1)) for i in range(6)]}
 M["mc_ladder_rule"] = {"children": [
-    ch("shape_popup_bg", "shape", 100, 60), txt("ruleText", 140, 100, 680, 380, 20, 0xFFFFFF, "left"),
+    ch("shape_stage_dim", "shape", 0, 0), ch("shape_popup_bg", "shape", 100, 60), txt("ruleText", 140, 100, 680, 380, 20, 0xFFFFFF, "left"),
     ch(button("confirm", 160, 50, "#30A060", "确定"), "btn", 400, 500, "confirmButton")]}
 
 # The arena lobby (its bar is the ladder's) and its mode chooser.

@@ -121,7 +121,13 @@ def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False
     if ui_name in HIT:
         w, h = HIT[ui_name]
         lib["spr"]["spr_ms_touchmc"] = []
-        records.append(child("spr_ms_touchmc", "spr", size / 2 - w / 2, size / 2 - h / 2, "touchmc"))
+        # The hit area is centred on the picture, but where two neighbours' areas would overlap (the task
+        # button 130 px left of the shop's) each reaches away from the other: the task's ends at its
+        # picture's right edge, the shop's starts at its left edge. The story button's large area reaches
+        # from its picture's top towards the globe's centre, away from the screen's top and its header.
+        x, y = {"spr_ms_xs": (size - w, size / 2 - h / 2), "spr_ms_shop": (0, size / 2 - h / 2),
+                "spr_ms_hd": (size / 2 - w / 2, 0)}.get(ui_name, (size / 2 - w / 2, size / 2 - h / 2))
+        records.append(child("spr_ms_touchmc", "spr", x, y, "touchmc"))
     if battle:
         # The fight skin is its own UI: its battle label hangs on the skin itself.
         records.append(child(symbol + "_battle", "spr", (size - 70) / 2, size + 26, "spr_battle"))
@@ -268,6 +274,7 @@ def add_top_row(lib, p):
     lib["mc"][p + "_top_light"] = clip_one([child(p + "_top_light", "img", 0, 0, "glow")])
     lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040", "N")
     lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000", "FL")
+    lib["img"][p + "_top_timeplate"] = img(78, 20, "#0a1a0a")
     for symbol, ui, colour, label in TOP:
         lib["img"][ui + "_face"] = img(78, 83, colour, label)
         lib["spr"][ui + "_ui"] = [child(ui + "_face", "img", 0, 0, "face")]
@@ -277,6 +284,8 @@ def add_top_row(lib, p):
         if symbol == "spr_ms_cz2":
             records.append(child(p + "_top_czfl", "img", 42, 0, "czfl"))
         if symbol == "spr_ms_gift":
+            # The red countdown lies on a dark plate at the picture's foot.
+            records.append(child(p + "_top_timeplate", "img", 0, 62, "timePlate"))
             records.append(text("leftTimeTxt", 0, 62, 78, 20, 12, 0xFF0000, ""))
         lib["spr"][symbol] = records
     lib["img"][p + "_dig"] = img(90, 70, "#c08020", "DIG")

@@ -116,7 +116,7 @@ mc["mc_sendpanel"] = {"children": [
     child(search, "btn", 560, 270, "searchFriendBtn"),
     child("shape_writebg", "shape", 200, 330, "writeBg"),
     text("mailContentTxt", 210, 340, 680, 220, 22, 0x231700, ""),
-    text("noContentTxt", 210, 340, 680, 40, 22, 0x9A9080, "点此输入邮件内容"),
+    text("noContentTxt", 210, 340, 680, 40, 22, 0x6E6656, "点此输入邮件内容"),
     child(send, "btn", 780, 570, "sendBtn"),
     child(close, "btn", 886, 10, "closeBtn"),
 ]}

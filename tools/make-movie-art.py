@@ -46,7 +46,8 @@ movie["spr"]["spr_movieCardPanel"] = [
     text("nameText", 100, 4, 140, 20, 14, 0xFFFFFF, ""),
     text("leadershipText", 70, 30, 50, 20, 14, 0xFFFFFF, "0"),
     text("powerText", 130, 30, 50, 20, 14, 0xFFFFFF, "0"),
-    text("strengthText", 180, 30, 70, 40, 28, 0xFFFFFF, "0"),
+    # The strength is drawn in the 65-point font the movie gives it: its field is as large.
+    text("strengthText", 180, 30, 150, 84, 28, 0xFFFFFF, "0"),
     child("spr_movieHolder", "spr", 6, 70, "rarityPos"),
     child("img_movieExpBar", "img", 70, 60, "expBar"),
     child("img_movieAwakenBar", "img", 70, 60, "awakenBar"),

@@ -112,7 +112,8 @@ for name, colour, label in (("card_head_1031", "#c0a0e0", "1031"),):
                                            "format": "png"})
 
 # ---- menu.swf: the in-game menu "menu.main" (every button and the achievement badge "achNewIcon"), the
-# settings panel "menu.system" (the three switch pairs of the battle settings panel, "closeBtn", the bind
+# settings panel "menu.system" (the three switch pairs of the battle settings panel, each with its label,
+# "closeBtn", the bind
 # buttons and texts), the tutorial list "menu.tutorial" ("bg", "einstein", "closeBtn"), its row
 # "menu.tutorial.item" ("title", "barBtn") and page "menu.tutorial.details" ("title", a 600 x 300 "text",
 # "closeBtn").
@@ -134,12 +135,15 @@ kids.append(ch("mc_menu_badge", "mc", 330, 250, "achNewIcon"))
 kids.append(ch(button(m, "menu", "close", 60, 60, "#A03030", "X"), "btn", 880, 20, "closeBtn"))
 MM["mc_menu_main"] = {"children": kids}
 
+# The panels over the menu dim the whole stage (from their own place: the panel lies at the stage's
+# origin), so the menu's buttons under them are out of sight and out of reach.
+MS["shape_menu_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 MS["shape_sys_bg"] = [["rect", 0, 0, 700, 520, 0x203040, 0.98]]
 MS["shape_sys_marker"] = [["rect", 0, 0, 20, 20, 0x40E0E0, 1]]
-skids = [ch("shape_sys_bg", "shape", 0, 0), ch("shape_sys_marker", "shape", 0, 0)]
-for row, key in enumerate(("music", "sfx", "animate")):
+skids = [ch("shape_menu_dim", "shape", 0, 0), ch("shape_sys_bg", "shape", 0, 0), ch("shape_sys_marker", "shape", 0, 0)]
+for row, (key, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):
     y = 60 + row * 80
-    skids += [ch(button(m, "sys", key + "On", 100, 50, "#30A060", "开"), "btn", 300, y, key + "OnBtn"),
+    skids += [txt(key + "Label", 140, y + 10, 140, 30, 22, 0xFFFFFF, "left", label),ch(button(m, "sys", key + "On", 100, 50, "#30A060", "开"), "btn", 300, y, key + "OnBtn"),
               ch(button(m, "sys", key + "On2", 100, 50, "#305030", "开"), "btn", 300, y, key + "OnBtn2"),
               ch(button(m, "sys", key + "Off", 100, 50, "#A03030", "关"), "btn", 420, y, key + "OffBtn"),
               ch(button(m, "sys", key + "Off2", 100, 50, "#503030", "关"), "btn", 420, y, key + "OffBtn2")]
@@ -151,12 +155,14 @@ skids += [ch(button(m, "sys", "bindWeibo", 140, 50, "#C04060", "绑定微博"), 
 MM["mc_menu_system"] = {"children": skids}
 
 MS["shape_tut_bg"] = [["rect", 0, 0, 800, 640, 0x283828, 0.98]]
-MS["shape_tut_einstein"] = [["rect", 0, 0, 120, 160, 0xE0C080, 1]]
+# The mascot stands in the band above the list (which starts at y 95), clear of its rows.
+MS["shape_tut_einstein"] = [["rect", 0, 0, 70, 84, 0xE0C080, 1]]
 MS["shape_tut_marker"] = [["rect", 0, 0, 20, 20, 0x80F080, 1]]
-MM["mc_tut_bg"] = {"children": [ch("shape_tut_bg", "shape", 0, 0), ch("shape_tut_marker", "shape", 0, 0)]}
+MM["mc_tut_bg"] = {"children": [ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_bg", "shape", 0, 0),
+                                ch("shape_tut_marker", "shape", 0, 0)]}
 MM["mc_tut_einstein"] = {"children": [ch("shape_tut_einstein", "shape", 0, 0)]}
 MM["mc_menu_tutorial"] = {"children": [
-    ch("mc_tut_bg", "mc", 0, 0, "bg"), ch("mc_tut_einstein", "mc", 680, 470, "einstein"),
+    ch("mc_tut_bg", "mc", 0, 0, "bg"), ch("mc_tut_einstein", "mc", 640, 6, "einstein"),
     ch(button(m, "tut", "close", 60, 60, "#A03030", "X"), "btn", 730, 10, "closeBtn")]}
 MS["shape_tut_row"] = [["rect", 0, 0, 800, 115, 0x304830, 1]]
 m["btn"]["btn_tut_bar"] = [ch("shape_tut_row", "shape", 0, 0)]
@@ -164,7 +170,7 @@ MM["mc_menu_tutorial_item"] = {"children": [ch("btn_tut_bar", "btn", 0, 0, "barB
 MS["shape_tut_page"] = [["rect", 0, 0, 760, 560, 0x1E2E3E, 1]]
 MS["shape_tut_page_marker"] = [["rect", 0, 0, 20, 20, 0xF080F0, 1]]
 MM["mc_menu_tutorial_details"] = {"children": [
-    ch("shape_tut_page", "shape", 0, 0), ch("shape_tut_page_marker", "shape", 0, 0),
+    ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_page", "shape", 0, 0), ch("shape_tut_page_marker", "shape", 0, 0),
     txt("title", 40, 40, 600, 50, 30, 0xFFE080), txt("text", 40, 120, 600, 300, 22, 0xE0E0E0),
     ch(button(m, "tutpage", "close", 60, 60, "#A03030", "X"), "btn", 690, 10, "closeBtn")]}
 write("content/swf/menu.json", m)

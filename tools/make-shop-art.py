@@ -177,7 +177,7 @@ def offer_row(name, w, h, color, diamonds):
     if diamonds:
         kids += [ch("mc_shop_diamond_icon", "mc", 30, h - 130, "diamondMC"),
                  txt("diamandTxt", 75, h - 130, 150, 40, 28, 0x80E0FF, "left", "")]
-    kids += [ch(button(name + "_buy", w - 90, 56, "#E08030", ""), "btn", 40, h - 80, "buyBtn"),
+    kids += [ch(button(name + "_buy", w - 90, 56, "#A85418", ""), "btn", 40, h - 80, "buyBtn"),  # dark: white price
              ch(button(name + "_free", w - 90, 56, "#40C080", "免费领取"), "btn", 40, h - 80, "freeBtn"),
              ch("mc_shop_rmb", "mc", 60, h - 72, "moneyMC"),
              txt("priceTxt", 90, h - 74, 100, 40, 28, 0xFFFFFF, "left", ""),

@@ -61,6 +61,7 @@ world = {"linkage": {"vux.game.view.story.WorldMap": "mc_worldmap"}, "img": {}, 
 wi = world["img"]
 wi["img_world_bg"] = pic(960, 640, "#203048", "")
 wi["img_world_hero"] = pic(30, 40, "#ff2020", "H")
+wi["img_world_plate"] = pic(110, 26, "#0c1420", "")
 wi["img_world_guideBtn"] = pic(130, 50, "#30a0e0", "序章")
 wi["img_world_closeBtn"] = pic(60, 48, "#c03030", "X")
 wi["img_world_deco"] = pic(200, 30, "#ffffff", "", 0.2)
@@ -79,6 +80,8 @@ parts = [child("img_world_bg", "img", -480, -320, "bg")]
 for n, (x, y) in enumerate(MARKERS, start=1):
     parts.append(child("mc_world_stage%d" % n, "mc", x, y, "stageMC%d" % n))
     parts.append(text("stageTxt%d" % n, x - 10, y + 64, 110, 24, 16, 0xFFFFFF, "第%d章" % n))
+    # The percentage lies on a dark plate: the current chapter's red reads there as the white does.
+    parts.append(child("img_world_plate", "img", x - 10, y + 92, ""))
     parts.append(text("progressTxt%d" % n, x - 10, y + 92, 110, 26, 18, 0xFFFFFF, "0%"))
 parts.append(child("mc_world_deco", "mc", 0, 0, "guideLayerMC"))
 parts.append(child("mc_world_hero", "mc", 0, 0, "heroMC"))

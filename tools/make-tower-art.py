@@ -24,11 +24,13 @@ def button(name, w, h, color, label):
 
 
 L["vux.game.view.tower.MainView"] = "mc_tower_main"
-S["shape_tower_bg"] = [["roundRect", 0, 0, 860, 560, 30, 30, 0x24203A, 0.97]]
+# Dark and opaque: the power reads in each of its colours (the purple too), and the chapter map under the
+# panel is out of sight.
+S["shape_tower_bg"] = [["roundRect", 0, 0, 860, 580, 30, 30, 0x0C0A14, 1]]
 S["shape_tower_column"] = [["rect", 0, 0, 220, 420, 0x3C3060, 1]]
 S["shape_group_holder"] = [["rect", 0, 0, 55, 53, 0x101018, 1]]
 S["shape_energy_track"] = [["rect", 0, 0, 220, 24, 0x202020, 1]]
-S["shape_energy_fill"] = [["rect", 0, 0, 220, 24, 0x40FF60, 1]]
+S["shape_energy_fill"] = [["rect", 0, 0, 220, 24, 0x1E8A30, 1]]  # dark under the white count
 M["mc_group_holder"] = {"children": [ch("shape_group_holder", "shape", 0, 0)]}
 M["mc_energy_mask"] = {"children": [ch("shape_energy_fill", "shape", 0, 0)]}
 M["mc_energy_img"] = {"children": [ch("shape_energy_track", "shape", 0, 0), ch("mc_energy_mask", "mc", 0, 0, "maskMC")]}

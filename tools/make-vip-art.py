@@ -38,6 +38,8 @@ def frames_clip(name, frames, counts):
 # The screen.
 L["game.vip.main"] = "mc_vip_main"
 S["shape_vip_panel"] = [["roundRect", 0, 0, 880, 600, 30, 30, 0x2B1F3A, 0.97]]
+# The screen dims the whole stage: the home under it is out of sight and out of reach.
+S["shape_vip_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 S["shape_vip_head_bg"] = [["rect", 0, 0, 100, 100, 0x404858, 1]]
 S["shape_vip_goldframe"] = [["rect", 0, 0, 120, 8, 0xF0C020, 1], ["rect", 0, 112, 120, 8, 0xF0C020, 1],
                             ["rect", 0, 0, 8, 120, 0xF0C020, 1], ["rect", 112, 0, 8, 120, 0xF0C020, 1]]
@@ -49,7 +51,7 @@ frames_clip("mc_vip_badge", [[frec(ch("img_vip_badge%d" % f, "img", 0, 0), 0)] f
 M["mc_vip_empty"] = {"children": []}
 M["mc_vip_goldframe"] = {"children": [ch("shape_vip_goldframe", "shape", 0, 0)]}
 M["mc_vip_main"] = {"children": [
-    ch("shape_vip_panel", "shape", 40, 20), ch("shape_vip_head_bg", "shape", 80, 60),
+    ch("shape_vip_dim", "shape", 0, 0), ch("shape_vip_panel", "shape", 40, 20), ch("shape_vip_head_bg", "shape", 80, 60),
     ch("mc_vip_empty", "mc", 80, 60, "avatar"), ch("mc_vip_goldframe", "mc", 70, 50, "vipframe"),
     ch("mc_vip_badge", "mc", 220, 60, "vipMC"), txt("leftTime", 220, 140, 220, 40, 26, 0x80E0A0, "left", "--"),
     ch(button("close", 60, 60, "#A03030", "X"), "btn", 850, 30, "closeBtn"),
@@ -86,7 +88,8 @@ M["mc_vip_buttons"] = {"children": [ch(button("receive", 100, 44, "#E06020", "�
                                     ch("img_vip_got", "img", 0, 0, "got")]}
 
 L["game.vip.item"] = "mc_vip_item"
-S["shape_vip_row"] = [["rect", 0, 0, 812, 64, 0x3A2C50, 1]]
+# The rows are dark enough for the card row's blue name as for the white ones.
+S["shape_vip_row"] = [["rect", 0, 0, 812, 64, 0x1A1420, 1]]
 M["mc_vip_item"] = {"children": [
     ch("shape_vip_row", "shape", 0, 0), ch("mc_vip_slot", "mc", 0, 0, "imgPos"),
     txt("mName", 80, 18, 200, 30, 20, 0xFFFFFF, "left", ""),
@@ -97,7 +100,7 @@ M["mc_vip_item"] = {"children": [
 L["game.vip.brief"] = "mc_vip_brief"
 L["game.vip.briefitem"] = "mc_vip_briefitem"
 S["shape_vip_brief_panel"] = [["roundRect", 0, 0, 880, 560, 30, 30, 0x1F2E3A, 0.98]]
-S["shape_vip_brief_row"] = [["rect", 0, 0, 812, 64, 0x2C4050, 1]]
+S["shape_vip_brief_row"] = [["rect", 0, 0, 812, 64, 0x101C24, 1]]
 M["mc_vip_brief"] = {"children": [
     ch("shape_vip_brief_panel", "shape", 40, 60), txt("title", 300, 100, 360, 40, 28, 0xF0D080, "center", "VIP特权"),
     ch(button("brief_close", 60, 60, "#B04040", "X"), "btn", 850, 70, "closeBtn")]}

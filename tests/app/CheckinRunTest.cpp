@@ -76,7 +76,7 @@ class CheckinRunTest : public ClientRunTest {
   // the chosen tab's cover, the banner bar's fill and track, the shining ground of a completed row, the grey ground of an open one, the claim button, the
   // complete mark, the big coin icon in colour.
   static constexpr uint32_t kDiamond = 0x40A0E0, kBoxCoin = 0xD0B020, kBoxTicket = 0xC0C0C0, kNotice = 0x3050A0,
-                            kBadge = 0xFF2020, kGuide = 0xF0B070, kShine = 0xE8C060, kGrey = 0x6A6A6A,
+                            kBadge = 0xFF2020, kGuide = 0xF0B070, kShine = 0xA07818, kGrey = 0x6A6A6A,
                             kClaim = 0x30C040, kComplete = 0x2050D0, kCoin = 0xF0B000, kCover = 0xF0C040,
                             kBarFill = 0x40D060, kBarTrack = 0x101010;
 };

@@ -134,8 +134,8 @@ TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
   EXPECT_EQ(shots["season"]->getPixel(484, 254), kDiamondIcon);
   EXPECT_EQ(shots["season"]->getPixel(614, 254), kCoinIcon);
   EXPECT_EQ(shots["season"]->getPixel(744, 254), kDiamondIcon);
-  // The first row's card, left of the slots (its face's dark ground).
-  EXPECT_EQ(shots["season"]->getPixel(400, 300), kCardGround) << std::hex << shots["season"]->getPixel(400, 300);
+  // The first row's card, left of the slots (its face's picture).
+  EXPECT_EQ(shots["season"]->getPixel(400, 300), 0x4D8C5Bu) << std::hex << shots["season"]->getPixel(400, 300);
   // The rules with their confirm button; gone after it.
   EXPECT_EQ(shots["rules"]->getPixel(480, 525), kConfirm);
   EXPECT_NE(shots["lobby"]->getPixel(480, 525), kConfirm);

@@ -178,6 +178,47 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
   }
 }
 
+// A text drawn below a stage-wide tap-taker (a dialog's blocker) belongs to the screen under the dialog:
+// it is not checked as covered or unreadable (still as cut); one drawn above it, or under a smaller
+// tap-taker, is.
+TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
+  auto at = [](ScreenText t, int order) {
+    t.order = order;
+    return t;
+  };
+  auto blocker = [](int order, ScreenRect r = {0, 0, 960, 640}) {
+    ScreenTap b = tap("stage/box/blocker", r);
+    b.order = order;
+    return b;
+  };
+  auto cutText = text(0xFFFFFF, 0xFFFFFF, 20);
+  cutText.textWidth = 101;
+  struct Case {
+    const char* name;
+    ScreenText t;
+    std::vector<ScreenTap> taps;
+    std::vector<std::string> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}},
+      {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}},
+      {"under a tap-taker smaller than the stage", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2, {0, 0, 480, 640})},
+       {"covered", "unreadable"}},
+      {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}},
+      {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "mail";
+    f.texts = {c.t};
+    f.taps = c.taps;
+    std::vector<std::string> kinds;
+    for (const auto& r : checkScreen(f)) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
 TEST(ScreenCheckTest, AReportNamesTheScreenThePathAndTheRectangle) {
   ScreenFrame f;
   f.screen = "upgrade";

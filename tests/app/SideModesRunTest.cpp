@@ -58,7 +58,7 @@ class SideModesRunTest : public ClientRunTest {
 };
 
 // The sample art's colours: the first card back, the energy bar's fill.
-constexpr uint32_t kBack1 = 0xC03030, kEnergyFill = 0x40FF60;
+constexpr uint32_t kBack1 = 0xC03030, kEnergyFill = 0x1E8A30;
 
 TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets) {
   // Floor 6 next: a won sixth floor carries the draw.

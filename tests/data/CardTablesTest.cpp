@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataFixture.h"
@@ -237,9 +238,10 @@ class SampleCardTablesTest : public CardTablesTest {
 
 TEST_F(SampleCardTablesTest, EverySampleCardFillsACardWithItsTexts) {
   rt::Value rows = CEngine::assetManager()->getObject("cardbase");
-  EXPECT_EQ(CardDataManager::getNumOfType(), 26);  // with the deck editor's types 501 (two cards) and 5011, and the
+  EXPECT_EQ(CardDataManager::getNumOfType(), 31);  // with the deck editor's types 501 (two cards) and 5011, and the
   // handbook's 1010 to 1016, and 1017 (awakening at its top level, not in the handbook), and the tutorial
-  // battles' 8000, 4007, 5010, 4000 and 2000, and the battle movie's demonstration's 2001 and 3001
+  // battles' 8000, 4007, 5010, 4000 and 2000, and the battle movie's demonstration's 2001 and 3001, and the
+  // cards the screens name by id: 200 (card 2001), 1000 (10001), 3005, 2006 and 5003 (the award draw's)
   for (const auto& row : rows.items()) {
     auto card = std::make_shared<Card>();
     ASSERT_TRUE(card->initWithCardid(row["cardid"].toInt())) << row["cardid"].toString();
@@ -258,6 +260,19 @@ TEST_F(SampleCardTablesTest, EverySampleCardFillsACardWithItsTexts) {
   }
   EXPECT_EQ(HeroCardDataManager::resetHeoCardCost(), 150);
   EXPECT_GT(HeroCardDataManager::getLeadershipUpgradeExpInfoByLevel(2), 0);
+  EXPECT_TRUE(uncaught.empty());
+}
+
+// The cards the screens name by their ids: the upgrade tutorial's and the VIP's daily card 2001, the
+// sample collections' 10001, the award draw's stand-ins 30051, 20061 and 50039.
+TEST_F(SampleCardTablesTest, TheCardsTheScreensNameByIdHaveRowsAndNames) {
+  for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{
+           {2001, "汉堡"}, {10001, "新兵"}, {30051, "雷鸣战将"}, {20061, "沙漠游骑"}, {50039, "深渊魔像"}}) {
+    SCOPED_TRACE(id);
+    auto card = std::make_shared<Card>();
+    ASSERT_TRUE(card->initWithCardid(id));
+    EXPECT_EQ(CToolLanguage::o()->getLanguageString("CARD_NAME_" + card->get("cardtype").toString()), name);
+  }
   EXPECT_TRUE(uncaught.empty());
 }
 

@@ -3,22 +3,53 @@
 // folder in it) and starts the server on a scenario, its players kept in the folder; runClient() runs
 // the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports;
 // runClientAs() runs one of several clients at once, each in a folder of its own.
+//
+// Every screenshot of a run is put through the screen check (support/ScreenCheck.h): the program records
+// each one's frame ("run.screenDump"), and each report adds a failure to the test, unless the test turns
+// screenCheck off or the report is one of kScreenCheckAllowed's. With it, a file the run asked of the
+// resource server and did not get (404) fails the test too.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/ScreenCheck.h"
 #include "support/TestServer.h"
+
+// Reports the screen check lets pass, each with its reason: the test suite ("" for any) and a part of the
+// report's path ("" for any). Each entry is a screen whose content is not mended yet.
+struct ScreenCheckAllowance {
+  const char* suite;
+  const char* path;
+  const char* reason;
+};
+inline const std::vector<ScreenCheckAllowance> kScreenCheckAllowed = {
+    {"", "MainSceneStarling/#0/#0/", "home: the globe's hit areas, as the code sizes them, overlap where it turns them"},
+    {"", "MainSceneStarling/#0/#3/#0/content", "home: the chat line under the opened menu group"},
+    {"", "CardShowView/", "card detail: its texts on the frame's colours, cut skill lines"},
+    {"", "CardViewStarling/", "card faces: the translucent box over their top-left quarter"},
+    {"", "scoreRewardBar/", "PvP lobby: the reward boxes' names on the boxes"},
+    {"", "memList/", "world boss: the ranking's ended mark"},
+    {"", "FriendListPanel/", "friends: the player card over the friend list without dimming it"},
+    {"", "BigLife/", "battle: the big life count taller than its field"},
+    {"", "txtMC/txt", "the opening's caption under its band"},
+    {"", "PlayerInfoView/", "profile: the head chooser over the profile without dimming it"},
+    {"", "ChatView/", "chat: a message row under the refusal box"},
+    {"", "DramaDialogView2/", "dramas: the speech under the speaker's picture"},
+};
 
 class ClientRunTest : public ::testing::Test {
  protected:
@@ -62,15 +93,61 @@ class ClientRunTest : public ::testing::Test {
   int runIn(const std::filesystem::path& home, const std::string& args, std::string& printed,
             std::string& complained) const {
     const std::string port = std::to_string(server->httpPort());
+    const std::string record = screenCheck ? " --set run.screenDump=true" : "";
     const std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                                 std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
                                 "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
-                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + " " + args +
+                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + " " + args +
                                 " >'" + (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
     printed = read(home / "out");
     complained = read(home / "err");
+    if (screenCheck) {
+      checkScreenshots(printed);
+      checkPictures(printed);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Every file the last run asked of the resource server is in the sample content: a "failed: HTTP status
+  // 404" of the remote loader adds a failure naming the file's address; so does a card the screens looked
+  // up and the card table lacks ("no card N in the card table").
+  static void checkPictures(const std::string& out) {
+    const std::string mark = "CUpdateManager.loadRemoteFile: ", missing = " failed: HTTP status 404";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+      const size_t from = at + mark.size(), to = out.find('\n', from);
+      const std::string line = out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+      if (line.size() > missing.size() && line.compare(line.size() - missing.size(), missing.size(), missing) == 0)
+        ADD_FAILURE() << "not in the sample content: " << line.substr(0, line.size() - missing.size());
+    }
+    const std::regex noCard(": no card -?[0-9]+ in the card table");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), noCard); it != std::sregex_iterator(); ++it)
+      ADD_FAILURE() << "not in the sample content:" << it->str().substr(1);
+  }
+  // The screen check of every screenshot the last run wrote (its log's "run: screenshot FILE" lines).
+  static void checkScreenshots(const std::string& out) {
+    const std::string mark = "run: screenshot ";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+      const size_t from = at + mark.size(), to = out.find('\n', from);
+      const std::string png = out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+      if (png.size() < 4 || png.substr(png.size() - 4) != ".png" || png.find(" not written") != std::string::npos)
+        continue;
+      auto frame = loadScreenFrame(png);
+      if (!frame) {
+        ADD_FAILURE() << "no screen record for " << png;
+        continue;
+      }
+      for (const ScreenReport& r : checkScreen(*frame)) {
+        const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        const bool allowed = std::any_of(kScreenCheckAllowed.begin(), kScreenCheckAllowed.end(), [&](const auto& a) {
+          return (!*a.suite || suite == a.suite) && r.path.find(a.path) != std::string::npos;
+        });
+        if (!allowed) {
+          ADD_FAILURE() << "screen check: " << r.describe();
+        } else if (std::getenv("KESTROVE_SCREEN_CHECK_ALL")) {  // set: the allowed reports are listed too
+          std::printf("screen check (allowed): %s\n", r.describe().c_str());
+        }
+      }
+    }
   }
   static std::string read(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -79,6 +156,9 @@ class ClientRunTest : public ::testing::Test {
   // A screenshot file of the run's folder.
   std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
 
+  // Whether runClient() records and checks the run's screenshots and the files it fetched (on unless a
+  // test turns it off).
+  bool screenCheck = true;
   std::unique_ptr<TestServer> server;
   std::filesystem::path dir;
   std::string out, err;

@@ -17,7 +17,8 @@
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
-// checked. Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
+// checked; nor is one drawn below a stage-wide tap-taker (the record's drawing order tells), whose
+// dialog is the screen the player is on (it is still reported cut). Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
 #pragma once
 
 #include <algorithm>
@@ -47,6 +48,7 @@ struct ScreenText {
   uint32_t colour = 0;
   // Crops of textRect's size: the frame without the field; the frame with each probe in its place.
   std::shared_ptr<fl::BitmapData> behind, probeA, probeB;
+  int order = -1;  // its place in the drawing order among texts and tap-takers; -1: not known
 };
 
 struct ScreenTap {
@@ -59,6 +61,7 @@ struct ScreenTap {
   // Presses tried on its own shape, and of them those that reach something else (by the tree's hit
   // test); no presses: the rectangles of the tap-takers above it decide.
   int pressPoints = 0, blockedPoints = 0;
+  int order = -1;  // as a text's
 };
 
 struct ScreenFrame {
@@ -142,6 +145,10 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
   for (const ScreenText& t : f.texts) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
+    if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
+          return m.order > t.order && m.rect.w * m.rect.h >= 0.9 * f.width * f.height;
+        }))
+      continue;  // under a dialog's blocker
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
     if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
@@ -211,6 +218,7 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
     s.scrolls = t.get("scrolls").truthy();
     s.autoSize = t.get("autoSize").truthy();
     s.colour = t.get("color").toUint() & 0xFFFFFF;
+    s.order = t.has("order") ? t.get("order").toInt() : -1;
     const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
     const int w = int(s.textRect.w), h = int(s.textRect.h);
     s.behind = crop(*atlas, cx, cy, w, h);
@@ -220,6 +228,7 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
   }
   for (const rt::Value& t : v.get("taps").items()) {
     ScreenTap tap{t.get("tree").toString(), t.get("path").toString(), rectOf(t.get("rect")), t.get("button").truthy(), {}, {}, {}, 0, 0};
+    tap.order = t.has("order") ? t.get("order").toInt() : -1;
     if (t.has("crop")) {
       tap.shown = rectOf(t.get("shown"));
       const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
