@@ -92,7 +92,6 @@ bool CModuleCardEdit::failedReply(const rt::Value& reply, const char* what) {
     _overlayUp = false;
     CEngine::exitModule(kOverlay);
   }
-  NetWorkCheckUtil::showErrorTip();
   if (!_failed) CardEditFailure::show(std::string("CModuleCardEdit: the ") + what + " request failed", reply);
   _failed = true;
   return true;

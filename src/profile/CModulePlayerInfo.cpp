@@ -69,7 +69,7 @@ void CModulePlayerInfo::onAccount(unsigned entry, const rt::Value& uid, const rt
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("CModulePlayerInfo: the account was refused: " + rt::JSON::stringify(reply));
     overlayOut();
-    NetWorkCheckUtil::showErrorTip();
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   rt::Value accounts = reply.isObject() ? reply.get("accountInfo") : rt::Value();

@@ -16,6 +16,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -343,7 +344,7 @@ std::string CModuleSpecialEvent::errorText(const rt::Value& reply) {
     rt::Value inner = m.get("errmsg");
     if (inner.truthy()) return inner.toString();
   }
-  return m.isNullish() ? "" : m.toString();
+  return NetWorkCheckUtil::failureText(reply);
 }
 
 void CModuleSpecialEvent::fight(const rt::Value& eventOrderId) {
