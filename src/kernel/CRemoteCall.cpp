@@ -12,9 +12,10 @@ namespace {
 
 rt::Value errorAnswer(int code) { return rt::Value::object({{"errcode", code}}); }
 
-// What made an answer a failure, "" for none: no object (a malformed reply), or an errcode set and not 0
-// (the server's refusal, or the channel's own 201 to 203).
+// What made an answer a failure, "" for none: neither object nor list (a malformed reply), or an errcode
+// set and not 0 (the server's refusal, or the channel's own 201 to 203).
 std::string failureOf(const rt::Value& answer) {
+  if (answer.isArray()) return "";
   if (!answer.isObject()) return "malformed reply " + rt::JSON::stringify(answer);
   rt::Value code = answer.get("errcode");
   if (!code.truthy()) return "";

@@ -1,5 +1,6 @@
 #include "kernel/NetWorkCheckUtil.h"
 
+#include <cmath>
 #include <utility>
 
 #include "kernel/CToolLanguage.h"
@@ -25,6 +26,8 @@ std::string NetWorkCheckUtil::errmsgOf(const rt::Value& reply, std::initializer_
   for (const char* key : keys) {
     rt::Value v = reply.get(key);
     if (v.isString() && !v.asString().empty()) return v.asString();
+    // A code the server sends as a number is still its text.
+    if (v.isNumber() && std::isfinite(v.asNumber())) return v.toString();
   }
   return "";
 }

@@ -13,8 +13,8 @@ class NetWorkCheckUtil {
   // reply that was not JSON) is a failure too.
   static bool checkObjectData(const rt::Value& data);
 
-  // The server's own text in a reply: the first of keys that holds a non-empty text; "" when none does
-  // (missing, null, empty, or a number, list or object where the text belongs).
+  // The server's own text in a reply: the first of keys that holds a non-empty text or a number; "" when
+  // none does (missing, null, empty, or a list or object where the text belongs).
   static std::string errmsgOf(const rt::Value& reply, std::initializer_list<const char*> keys = {"errmsg"});
   // What a failed request tells the player: the server's text, else the connection-failure text
   // ("LOGIN_CONNECT_FAIL"), which is also what the channel's own codes 201 to 203 get.

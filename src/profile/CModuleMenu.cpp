@@ -1,12 +1,14 @@
 #include "profile/CModuleMenu.h"
 
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "data/AchDataManager.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "profile/ProfileRules.h"
 #include "profile/SystemView.h"
 #include "profile/TutorialView.h"
@@ -72,6 +74,8 @@ void MenuView::onSystemClick(rt::Event&) {
 void MenuView::onBindInfo(const rt::Value& reply) {
   if (!reply.isObject() || !reply.get("errcode").isUndefined()) {
     CToolLog::o()->warn("MenuView: no binding states: " + rt::JSON::stringify(reply));
+    // The settings stay closed; the player is told why the tap did nothing.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   _systemView = std::make_shared<SystemView>(reply.get("weiboStatus").toUint(), reply.get("qqStatus").toUint(),

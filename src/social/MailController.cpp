@@ -121,6 +121,7 @@ void MailController::getAllMails(ReplyCallback cb) {
     if (!reply.isObject() || reply.get("errcode").truthy()) {
       logRefusal("getAllMails", reply);
       CEngine::exitModule(MODULE_NAME);
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
     rt::Value list = rt::Value::array();

@@ -237,6 +237,7 @@ TEST_F(CRemoteCallTest, EveryFailedAnswerLogsOneWarningNamingItsRoute) {
        "[CRemoteCall] main.shop.buy: the session failed while it waited (202)"},
       {"a success", [this] { session->replyLast(rt::JSON::parse(R"({"errcode":0,"gold":5})")); }, ""},
       {"a success without errcode", [this] { session->replyLast(rt::JSON::parse(R"({"gold":5})")); }, ""},
+      {"a list", [this] { session->replyLast(rt::JSON::parse(R"([1,2])")); }, ""},
   };
   for (const auto& c : cases) {
     connect();

@@ -46,7 +46,7 @@ TEST_F(RequestFailureTextTest, TheServersTextElseTheConnectionFailureText) {
       {R"({"errcode":203})", kConnectFail},
       {R"({"errcode":500,"errmsg":""})", kConnectFail},
       {R"({"errcode":500,"errmsg":null})", kConnectFail},
-      {R"({"errcode":500,"errmsg":7})", kConnectFail},
+      {R"({"errcode":500,"errmsg":404})", "404"},
       {R"({"errcode":500,"errmsg":[1]})", kConnectFail},
       {R"({"errcode":500,"errmsg":{"a":1}})", kConnectFail},
       {R"({})", kConnectFail},

@@ -2,7 +2,9 @@
 
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
 home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
-its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name).
+its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
+"taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
+runs such a screen again as "SCREEN+actions", the fault on the tapped actions' routes only).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
 Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
 """
@@ -35,10 +37,12 @@ SCREENS = {
         ("editSigBtn", "main.userAccountHandler.updateAccountEx"),
     ]},
     "menu": {"module": "CModuleMenu", "close": "tap:closeBtn", "rows": [
-        ("enter", "main.bindHandler.getBindInfo"),
+        ("systemBtn", "main.bindHandler.getBindInfo"),
         ("qqBtn", "main.bindHandler.bindQQ"),
         ("weiboBtn", "main.bindHandler.bindWeibo"),
-    ]},
+    ], "taps": {
+        "systemBtn": ["tap:systemBtn"],
+    }},
     "share": {"module": None, "close": "tap:closeBtn", "rows": [
         ("enter", "main.shareHandler.checkWeiboExpiration"),
         ("weiboBtn", "main.shareHandler.updateWeiboToken"),
@@ -56,14 +60,19 @@ SCREENS = {
         ("digBtn", "main.digHandler.doDig"),
         ("speedupBtn", "main.digHandler.speedup"),
         ("acceptBtn", "main.digHandler.acceptDig"),
-    ]},
+    ], "taps": {
+        "digBtn": ["tap:digButton"],
+    }},
     "tower": {"module": "CModuleTower", "close": "tap:closeBtn", "rows": [
         ("enter", "main.towerHandler.getTowerProgress"),
         ("enter", "main.towerHandler.checkReset2"),
         ("resetBtn", "main.towerHandler.towerResetCost"),
         ("resetConfirm", "main.towerHandler.resetOneTowerByDaimand"),
         ("challengeBtn", "main.towerHandler.challengeLevel"),
-    ]},
+    ], "taps": {
+        "resetBtn": ["tap:resetBtn"],
+        "resetConfirm": ["tap:confirmBtn"],
+    }},
     "tower-award": {"module": "CModuleGetCard", "close": "tap:closeBtn", "rows": [
         ("enter", "main.towerHandler.getAwardGetted"),
         ("getBtn", "main.towerHandler.getAward2"),
@@ -80,7 +89,9 @@ SCREENS = {
         ("enter", "main.battleHandler.getFreeBattleTimes"),
         ("startBtn", "hall.hallHandler.joinFreeBattle"),
         ("cancelBtn", "hall.hallHandler.leaveFreeBattle"),
-    ]},
+    ], "taps": {
+        "startBtn": ["tap:startButton"],
+    }},
     "hall-ladder": {"module": "CModuleHallLadder", "close": "tap:backBtn", "rows": [
         ("enter", "main.ladderHandler.getMyScore"),
         ("enter", "main.ladderHandler.getTopPlayers"),
@@ -92,6 +103,7 @@ SCREENS = {
         ("cancelBtn", "hall.hallHandler.leaveLadderBattle"),
     ]},
     "ladder-rank": {"module": "CModuleHallLadderRank", "close": "tap:closeBtn", "rows": [
+        ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getMyNeighbours"),
     ]},
     "hall-arena": {"module": "CModuleHallArena", "close": "tap:backBtn", "rows": [
@@ -145,7 +157,9 @@ SCREENS = {
         ("deleteBtn", "main.mailHandler.deleteMails"),
         ("writeBtn", "main.mailHandler.writeMail"),
         ("feedbackBtn", "main.mailHandler.feedback"),
-    ]},
+    ], "taps": {
+        "awardBtn": ["tap:getAwardBtn"],
+    }},
     "chat": {"module": "CModuleChat", "close": "tap:closeBtn", "rows": [
         ("sendBtn", "main.chatHandler.sendMsg"),
     ]},
@@ -155,7 +169,9 @@ SCREENS = {
         ("enter", "main.dailyHandler.publishFirstTask"),
         ("enter", "main.dailyHandler.publishQISHITask"),
         ("resetBtn", "main.dailyHandler.resetTask"),
-    ]},
+    ], "taps": {
+        "resetBtn": ["tap:resetBtn", "tap:confirmBtn"],
+    }},
     "activity-tasks": {"module": "CModuleActiveTask", "close": "tap:940,20", "rows": [
         ("enter", "main.activeTaskHandler.initTasks"),
         ("enter", "main.activeTaskHandler.getTasks"),
@@ -174,7 +190,9 @@ SCREENS = {
         ("enter", "main.checkinHandler.getUserCheckinState"),
         ("enter", "main.mediaHandler.hasUserNewActivity"),
         ("checkinBtn", "main.checkinHandler.checkin"),
-    ]},
+    ], "taps": {
+        "checkinBtn": ["tap:checkinBtn"],
+    }},
     "achievements": {"module": "CModuleAchViewerStarling", "close": "tap:closeButton", "rows": [
         ("enter", "main.userAchievementHandler.getUserAchievementInfo2"),
         ("enter", "main.userAchievementHandler.getUserAchProgressInfo"),
