@@ -113,6 +113,10 @@ TEST_F(InGameMenuTest, TheSettingsOpenOnlyOnAGoodBindInfoReply) {
       {R"({"errcode": 0})", "连接服务器失败，请检查网络后重试。"},
       {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
       {R"({"errcode": 500, "errmsg": "绑定服务维护中"})", "绑定服务维护中"},
+      // A reply without the two states, or with states of the wrong types, is no answer either.
+      {R"({})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"weiboStatus": null, "qqStatus": "x20", "weiboNickname": 7})",
+       "连接服务器失败，请检查网络后重试。"},
   };
   for (const auto& c : refusals) {
     click(button("systemBtn"));

@@ -24,7 +24,11 @@ taps after the screen stands, the looks after the last of them.
 With --rotate, each screen runs one fault only, the kinds taken in turn down the table (so every kind
 runs on some screens): the continuous-integration sweep.
 
-Usage: sweep.py [--build DIR] [--jobs N] [--faults a,b] [--rotate] [--out DIR] [SCREEN...]
+With --known FILE (lines "SCREEN FAULT CHECK", # comments), the failures listed there are the open
+ones: the exit code is 0 when every failure is listed (a listed one that passes is named, to be taken
+off the list), so that CI holds what passes while the list shrinks.
+
+Usage: sweep.py [--build DIR] [--jobs N] [--faults a,b] [--rotate] [--known FILE] [--out DIR] [SCREEN...]
 """
 
 import argparse
@@ -114,7 +118,10 @@ def steps_for(screen, shots, kind="noreply"):
              "screenshot on:MainSceneStarling:%s" % os.path.join(shots, "home.png"),
              "at +100:move:0,0"]
     if entry["module"] != "CModuleMainSceneStarling":
-        lines.append("at +4000:enter:%s" % entry["module"])
+        # Once the home's own requests are answered, the faults are set (the run waits for this picture),
+        # then the screen is entered.
+        lines.append("screenshot +3500:%s" % os.path.join(shots, "ready.png"))
+        lines += entry.get("open") or ["at +500:enter:%s" % entry["module"]]
     if screen != base:
         # The screen stands (its entry answered), then each action is tapped in the table's order.
         lines.append("at +2500:move:0,0")
@@ -129,10 +136,11 @@ def steps_for(screen, shots, kind="noreply"):
     # (a tap on its text closes it; with no box left the tap is logged and passed over).
     lines += ["at +300:tap:msg", "at +300:tap:msg"]
     if entry["close"]:
-        lines.append("at +100:%s" % entry["close"])
+        closes = entry["close"] if isinstance(entry["close"], list) else [entry["close"]]
+        lines += ["at +300:%s" % step for step in closes]
         # Then the close buttons' other names, for a screen that shows another one on its way out (a
         # name nothing has is logged and passed over).
-        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name != entry["close"]]
+        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name not in closes]
     # A tap on the home's sky first closes a message box still open (a tap anywhere closes one).
     lines += ["at +1500:tap:600,20", "at +300:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
     return "\n".join(lines) + "\n"
@@ -219,13 +227,17 @@ def run_one(build, out_dir, screen, kind):
         log = open(os.path.join(run_dir, "client.log"), "w")
         client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps),
                                   stdout=log, stderr=subprocess.STDOUT, cwd=run_dir)
-        # The record once the home stands (the way in gives a seeded player its missing entries).
+        # The record once the home stands (the way in gives a seeded player its missing entries); the faults
+        # once its own requests are answered, just before the screen is entered.
         home = os.path.join(run_dir, "home.png")
         while client.poll() is None and not os.path.exists(home):
-            time.sleep(0.05)
+            time.sleep(0.02)
         if uid:
             before = balances(http(port, "/__world?uid=%s" % uid))
         if not home_screen:
+            ready = os.path.join(run_dir, "ready.png")
+            while client.poll() is None and not os.path.exists(ready):
+                time.sleep(0.02)
             http(port, "/__session/script", scripts)
         code = client.wait(timeout=180)
         log.close()
@@ -248,6 +260,7 @@ def main():
     parser.add_argument("--faults", default=",".join(faults.FAULTS))
     parser.add_argument("--rotate", action="store_true",
                         help="one fault per screen, the kinds in turn down the table")
+    parser.add_argument("--known", help="the open failures (SCREEN FAULT CHECK a line)")
     parser.add_argument("--out", default=os.path.join(TOP, "build", "sweep"))
     parser.add_argument("screens", nargs="*")
     args = parser.parse_args()
@@ -308,7 +321,22 @@ def main():
             write_table()
     report, detail = write_table()
     print(report)
-    return 0 if not detail else 1
+    if not args.known:
+        return 0 if not detail else 1
+    known = set()
+    with open(args.known) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if len(line) == 3:
+                known.add(tuple(line))
+    failed = {(s, k, c) for (s, k), (checks, _) in results.items() for c in CHECKS if checks.get(c)}
+    new = sorted(failed - known)
+    mended = sorted(x for x in known - failed if (x[0], x[1]) in results)
+    for x in new:
+        print("NEW FAILURE: %s %s %s" % x)
+    for x in mended:
+        print("NOW PASSING (take it off %s): %s %s %s" % ((os.path.basename(args.known),) + x))
+    return 0 if not new else 1
 
 
 if __name__ == "__main__":

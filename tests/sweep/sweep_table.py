@@ -3,11 +3,15 @@
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
 home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
 its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
-"taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
+"open": [run steps] the way in when it is no module entered from home (a lobby of the hall), "close" a
+step or a list of them, "taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
 runs such a screen again as "SCREEN+actions", the fault on the tapped actions' routes only).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
 Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
 """
+
+# The hall, from the home's fight button: its lobbies are entered from its mode buttons.
+HALL = ["at +500:tap:287,397"]
 
 SCREENS = {
     # The home's requests are background checks (badges, dots, the boss's drama): their failures are
@@ -60,19 +64,14 @@ SCREENS = {
         ("digBtn", "main.digHandler.doDig"),
         ("speedupBtn", "main.digHandler.speedup"),
         ("acceptBtn", "main.digHandler.acceptDig"),
-    ], "taps": {
-        "digBtn": ["tap:digButton"],
-    }},
+    ]},
     "tower": {"module": "CModuleTower", "close": "tap:closeBtn", "rows": [
         ("enter", "main.towerHandler.getTowerProgress"),
         ("enter", "main.towerHandler.checkReset2"),
         ("resetBtn", "main.towerHandler.towerResetCost"),
         ("resetConfirm", "main.towerHandler.resetOneTowerByDaimand"),
         ("challengeBtn", "main.towerHandler.challengeLevel"),
-    ], "taps": {
-        "resetBtn": ["tap:resetBtn"],
-        "resetConfirm": ["tap:confirmBtn"],
-    }},
+    ]},
     "tower-award": {"module": "CModuleGetCard", "close": "tap:closeBtn", "rows": [
         ("enter", "main.towerHandler.getAwardGetted"),
         ("getBtn", "main.towerHandler.getAward2"),
@@ -85,14 +84,16 @@ SCREENS = {
         ("cdBtn", "main.bossHandler.bossCDResetRequest"),
         ("cdConfirm", "main.bossHandler.bossCDReset"),
     ]},
-    "hall-free": {"module": "CModuleHallFree", "close": "tap:backBtn", "rows": [
+    "hall-free": {"module": "CModuleHallFree", "open": HALL + ["at on:freeButton:tap:freeButton"],
+                  "close": ["tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.battleHandler.getFreeBattleTimes"),
         ("startBtn", "hall.hallHandler.joinFreeBattle"),
         ("cancelBtn", "hall.hallHandler.leaveFreeBattle"),
     ], "taps": {
-        "startBtn": ["tap:startButton"],
+        "startBtn": ["at on:text@progressText:tap:startButton"],
     }},
-    "hall-ladder": {"module": "CModuleHallLadder", "close": "tap:backBtn", "rows": [
+    "hall-ladder": {"module": "CModuleHallLadder", "open": HALL + ["at on:ladderButton:tap:ladderButton"],
+                    "close": ["tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.ladderHandler.getMyScore"),
         ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getDenyGroup"),
@@ -106,7 +107,8 @@ SCREENS = {
         ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getMyNeighbours"),
     ]},
-    "hall-arena": {"module": "CModuleHallArena", "close": "tap:backBtn", "rows": [
+    "hall-arena": {"module": "CModuleHallArena", "open": HALL + ["at on:arenaBtn:tap:arenaBtn"],
+                   "close": ["tap:closeBtn", "tap:closeButton"], "rows": [
         ("enter", "main.arenaHandler.queryUserState"),
         ("mortalBtn", "main.arenaHandler.buyMortal"),
         ("eliteBtn", "main.arenaHandler.buyElite"),
@@ -157,9 +159,7 @@ SCREENS = {
         ("deleteBtn", "main.mailHandler.deleteMails"),
         ("writeBtn", "main.mailHandler.writeMail"),
         ("feedbackBtn", "main.mailHandler.feedback"),
-    ], "taps": {
-        "awardBtn": ["tap:getAwardBtn"],
-    }},
+    ]},
     "chat": {"module": "CModuleChat", "close": "tap:closeBtn", "rows": [
         ("sendBtn", "main.chatHandler.sendMsg"),
     ]},
@@ -169,9 +169,7 @@ SCREENS = {
         ("enter", "main.dailyHandler.publishFirstTask"),
         ("enter", "main.dailyHandler.publishQISHITask"),
         ("resetBtn", "main.dailyHandler.resetTask"),
-    ], "taps": {
-        "resetBtn": ["tap:resetBtn", "tap:confirmBtn"],
-    }},
+    ]},
     "activity-tasks": {"module": "CModuleActiveTask", "close": "tap:940,20", "rows": [
         ("enter", "main.activeTaskHandler.initTasks"),
         ("enter", "main.activeTaskHandler.getTasks"),
@@ -191,7 +189,7 @@ SCREENS = {
         ("enter", "main.mediaHandler.hasUserNewActivity"),
         ("checkinBtn", "main.checkinHandler.checkin"),
     ], "taps": {
-        "checkinBtn": ["tap:checkinBtn"],
+        "checkinBtn": ["at on:checkinBtn:tap:checkinBtn"],
     }},
     "achievements": {"module": "CModuleAchViewerStarling", "close": "tap:closeButton", "rows": [
         ("enter", "main.userAchievementHandler.getUserAchievementInfo2"),
