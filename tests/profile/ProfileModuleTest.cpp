@@ -51,7 +51,10 @@ TEST_F(ProfileModuleTest, ARefusedAccountShowsNothingTellsAndStaysEntered) {
     const char* reply;
     const char* told;  // the server's text, else the connection-failure text
   } cases[] = {{R"({"errcode": 500, "errmsg": "忙"})", "忙"},
-               {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"}};
+               {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
+               // A success without the player's own account (missing, or of the wrong type) is none.
+               {R"({})", "连接服务器失败，请检查网络后重试。"},
+               {R"({"accountInfo": 7})", "连接服务器失败，请检查网络后重试。"}};
   for (const auto& [reply, told] : cases) {
     SCOPED_TRACE(reply);
     CEngine::enterModule(CModulePlayerInfo::NAME);

@@ -119,9 +119,13 @@ def steps_for(screen, shots, kind="noreply"):
              "at +100:move:0,0"]
     if entry["module"] != "CModuleMainSceneStarling":
         # Once the home's own requests are answered, the faults are set (the run waits for this picture),
-        # then the screen is entered.
-        lines.append("screenshot +3500:%s" % os.path.join(shots, "ready.png"))
-        lines += entry.get("open") or ["at +500:enter:%s" % entry["module"]]
+        # then the screen is entered; a way in through another screen that asks the same routes says
+        # where the faults begin ("READY").
+        ready = "screenshot +3500:%s" % os.path.join(shots, "ready.png")
+        way = entry.get("open") or ["at +500:enter:%s" % entry["module"]]
+        if "READY" not in way:
+            way = ["READY"] + way
+        lines += [ready if step == "READY" else step for step in way]
     if screen != base:
         # The screen stands (its entry answered), then each action is tapped in the table's order.
         lines.append("at +2500:move:0,0")

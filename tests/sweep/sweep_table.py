@@ -3,7 +3,8 @@
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
 home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
 its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
-"open": [run steps] the way in when it is no module entered from home (a lobby of the hall), "close" a
+"open": [run steps] the way in when it is no module entered from home (a lobby of the hall; "READY" where
+the faults begin, when the way passes a screen that asks the same routes), "close" a
 step or a list of them, "taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
 runs such a screen again as "SCREEN+actions", the fault on the tapped actions' routes only).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
@@ -103,7 +104,10 @@ SCREENS = {
         ("startBtn", "hall.hallHandler.joinLadderBattle"),
         ("cancelBtn", "hall.hallHandler.leaveLadderBattle"),
     ]},
-    "ladder-rank": {"module": "CModuleHallLadderRank", "close": "tap:closeBtn", "rows": [
+    "ladder-rank": {"module": "CModuleHallLadderRank",
+                    "open": HALL + ["at on:ladderButton:tap:ladderButton", "at on:text@myScoreText:move:0,0",
+                                    "READY", "at +500:tap:rankButton"],
+                    "close": ["tap:closeBtn", "tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getMyNeighbours"),
     ]},
@@ -188,9 +192,7 @@ SCREENS = {
         ("enter", "main.checkinHandler.getUserCheckinState"),
         ("enter", "main.mediaHandler.hasUserNewActivity"),
         ("checkinBtn", "main.checkinHandler.checkin"),
-    ], "taps": {
-        "checkinBtn": ["at on:checkinBtn:tap:checkinBtn"],
-    }},
+    ]},
     "achievements": {"module": "CModuleAchViewerStarling", "close": "tap:closeButton", "rows": [
         ("enter", "main.userAchievementHandler.getUserAchievementInfo2"),
         ("enter", "main.userAchievementHandler.getUserAchProgressInfo"),
