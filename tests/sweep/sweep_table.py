@@ -188,7 +188,9 @@ SCREENS = {
         ("missionTab", "main.battleHandler.getMissionBattleTimes"),
         ("missionTab", "main.xdataHandler.getUserInviteTimes"),
     ]},
-    "checkin": {"module": "CModuleCheckin", "close": "tap:closeBtn", "rows": [
+    # The check-in map opens by itself; a failed state request shows nothing and is asked again after the
+    # next reconnection (by design: silent).
+    "checkin": {"module": "CModuleCheckin", "close": "tap:closeBtn", "silent": True, "rows": [
         ("enter", "main.checkinHandler.getUserCheckinState"),
         ("enter", "main.mediaHandler.hasUserNewActivity"),
         ("checkinBtn", "main.checkinHandler.checkin"),
