@@ -8,6 +8,7 @@
 #include "achievement/AchievementViewStarling.h"
 #include "artlib/StarlingSwfManager.h"
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "data/GuideService.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
@@ -15,6 +16,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -24,13 +26,13 @@ namespace {
 
 constexpr const char* kGuide = "guide_achievement";
 
-// A request task: a reply carrying the key errcode fails it (whatever the value), else the reply is its
-// result.
+// A request task: a reply carrying the key errcode fails it (whatever the value; the reply is the error
+// handed on), else the reply is its result.
 CToolAsync::Task requestTask(const char* route) {
   return [route](CToolAsync::Done done) {
     CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([route, done](const rt::Value& reply) {
                                 if (reply.isObject() && reply.has("errcode")) {
-                                  done({rt::Value(std::string(route) + " failed: " + rt::JSON::stringify(reply))});
+                                  done({reply});
                                   return;
                                 }
                                 done({rt::Value(nullptr), reply});
@@ -79,7 +81,15 @@ void CModuleAchViewerStarling::onEnter(const rt::Value& params) {
         auto self = weak.lock();
         if (!self || self->_entry != entry || !self->isEnter()) return;
         if (!args.empty() && args[0].truthy()) {
-          CToolLog::o()->warn("CModuleAchViewerStarling: " + args[0].toString() + "; nothing shown");
+          const rt::Value& why = args[0];
+          CToolLog::o()->warn(
+              "CModuleAchViewerStarling: " +
+              (why.isString() ? why.asString() : "a request failed: " + rt::JSON::stringify(why)) +
+              "; nothing shown, the screen is left");
+          // No dead end: the player is told (the server's text, else the connection-failure text) and the
+          // screen, which shows nothing, leaves.
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(why)));
+          CEngine::exitModule(NAME);
           return;
         }
         const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);

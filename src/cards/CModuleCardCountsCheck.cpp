@@ -59,7 +59,7 @@ void CModuleCardCountsCheck::onDestroy(const rt::Value& params) {
 void CModuleCardCountsCheck::onCards(const rt::Value& reply) {
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("CModuleCardCountsCheck: the card request failed: " + rt::JSON::stringify(reply));
-    NetWorkCheckUtil::showErrorTip();
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   rt::Value cap = reply["cardcap"];

@@ -88,27 +88,31 @@ void CModuleCardEdit::_preloadNetwork() {
 
 bool CModuleCardEdit::failedReply(const rt::Value& reply, const char* what) {
   if (!NetWorkCheckUtil::checkObjectData(reply)) return false;
+  failWith(reply, what);
+  return true;
+}
+
+void CModuleCardEdit::failWith(const rt::Value& reply, const char* what) {
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule(kOverlay);
   }
-  NetWorkCheckUtil::showErrorTip();
   if (!_failed) CardEditFailure::show(std::string("CModuleCardEdit: the ") + what + " request failed", reply);
   _failed = true;
-  return true;
 }
 
 void CModuleCardEdit::onCards(const rt::Value& reply, unsigned entry) {
   if (entry != _entry || _isCardDataLoaded || failedReply(reply, "card")) return;
+  if (!(reply.isObject() && reply.get("allcards").isArray())) {
+    // Without the owned cards no deck can be edited (a save would drop them): as a failed request.
+    CToolLog::o()->warn("CModuleCardEdit: the card reply carries no card list: " +
+                        rt::JSON::stringify(reply));
+    failWith(reply, "card");
+    return;
+  }
   _isCardDataLoaded = true;
   _userCardsParser = std::make_shared<UserCardsParser>();
-  if (reply.isObject() && reply.get("allcards").isArray()) {
-    _userCardsArr = _userCardsParser->initWithData(reply, true);
-  } else {
-    CToolLog::o()->warn("CModuleCardEdit: the card reply carries no card list; no owned cards: " +
-                        rt::JSON::stringify(reply));
-    _userCardsArr = nullptr;
-  }
+  _userCardsArr = _userCardsParser->initWithData(reply, true);
   _checkAllLoaded();
 }
 

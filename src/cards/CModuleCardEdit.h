@@ -46,6 +46,8 @@ class CModuleCardEdit : public CModuleBase {
   void onDecks(const rt::Value& reply, unsigned entry);
   // True (and the failure shown once) when the reply failed.
   bool failedReply(const rt::Value& reply, const char* what);
+  // The failure path of either request: the overlay down, the reason shown once, nothing built.
+  void failWith(const rt::Value& reply, const char* what);
   void _checkAllLoaded();
 
   std::shared_ptr<CardEditView> _view;

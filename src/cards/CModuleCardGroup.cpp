@@ -63,7 +63,6 @@ void CModuleCardGroup::onCards(const rt::Value& reply, unsigned entry) {
   if (entry != _entry || !isEnter()) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     overlayDown();
-    NetWorkCheckUtil::showErrorTip();
     if (!_isCardDataLoaded) CardEditFailure::show("CModuleCardGroup: the card request failed", reply);
     return;
   }

@@ -68,7 +68,6 @@ void CModuleCardLib::overlayDown() {
 bool CModuleCardLib::failed(const rt::Value& reply, const char* what) {
   if (!NetWorkCheckUtil::checkObjectData(reply)) return false;
   overlayDown();
-  NetWorkCheckUtil::showErrorTip();
   if (!_failed && !_view) CardEditFailure::show(std::string("CModuleCardLib: the ") + what + " request failed", reply);
   _failed = true;
   return true;

@@ -8,8 +8,7 @@
 
 class CardEditFailure {
  public:
-  // The text shown for a failed reply.
-  static std::string textOf(const rt::Value& reply);
-  // Logs context with the reply and shows textOf(reply) in a message box.
+  // Logs context with the reply and shows the server's text, else the connection-failure text, in a
+  // message box.
   static void show(const std::string& context, const rt::Value& reply);
 };

@@ -315,7 +315,6 @@ void CardEditView::_doSetDeck(const rt::Value& deckOidArray) {
 void CardEditView::onSetDeckReply(const rt::Value& reply) {
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    NetWorkCheckUtil::showErrorTip();
     CardEditFailure::show("CardEditView: the deck was not saved", reply);
     return;
   }

@@ -398,7 +398,6 @@ void CardGroupMainView::_setDefaultDeckBtnHandler(rt::Event&) {
 void CardGroupMainView::onSetDefaultReply(const rt::Value& reply, double id) {
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    NetWorkCheckUtil::showErrorTip();
     CardEditFailure::show("CardGroupMainView: the default deck was not set", reply);
     return;
   }

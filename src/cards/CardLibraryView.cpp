@@ -520,7 +520,6 @@ void CardLibraryView::onSaleReply(const rt::Value& reply) {
   _waiting = false;
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    NetWorkCheckUtil::showErrorTip();
     CardEditFailure::show("CardLibraryView: the sale failed", reply);
     return;
   }

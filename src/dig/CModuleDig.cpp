@@ -10,6 +10,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -49,9 +50,7 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
       CToolLog::o()->warn("CModuleDig: the dig record was refused: " + rt::JSON::stringify(reply));
       // The player is told either way: the server's text, else the standard connection-failure text
       // (the channel's own 201 to 203 carry none).
-      rt::Value errmsg = reply.get("errmsg");
-      MessageBox::popWithData(rt::Value(errmsg.truthy() ? errmsg.toString()
-                                                        : CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")));
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       CEngine::exitModule("CModuleNetworkLoading");
       CEngine::exitModule("CModuleDig");
       return;

@@ -22,6 +22,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "ui/ShopServices.h"
@@ -39,20 +40,11 @@ std::shared_ptr<fl::MovieClip> digSymbol(const std::string& name) {
 }
 
 std::string digText(const std::string& key, const rt::Value& params = nullptr) {
-  if (!CToolLanguage::o()->hasLanguageString(key, params)) {
-    CToolLog::o()->warn("DigView: no text " + key);
-    return "";
-  }
-  return CToolLanguage::o()->getLanguageString(key, params);
+  return CToolLanguage::o()->checkedText("DigView", key, params);
 }
 
 void writeText(const std::shared_ptr<fl::TextField>& field, const std::string& text) {
   if (field) CFontUtils::setEmbeddedFonts(field, rt::Value(text));
-}
-
-std::string errmsgOf(const rt::Value& reply) {
-  rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  return m.truthy() ? m.toString() : "";
 }
 
 std::string two(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
@@ -301,8 +293,7 @@ void DigView::_onClickDig(rt::Event& e) {
                               if (code == kDigNoEnergy) {
                                 NoMoneyDialog::popNoEnergyDialog();
                               } else if (reply.isObject() && reply.get("errcode").truthy()) {
-                                std::string m = errmsgOf(reply);
-                                if (!m.empty()) MessageBox::popWithData(rt::Value(m));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                               } else {
                                 CEngine::setData("CDataDigInfo", reply.get("digInfo"));
                               }
@@ -338,8 +329,7 @@ void DigView::_onClickSpeedup(rt::Event&) {
                                 if (code == kDigNoMoney) {
                                   NoMoneyDialog::popNoDiamondDialog();
                                 } else if (reply.isObject() && reply.get("errcode").truthy()) {
-                                  std::string m = errmsgOf(reply);
-                                  if (!m.empty()) MessageBox::popWithData(rt::Value(m));
+                                  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 } else {
                                   CEngine::setData("CDataDigInfo", reply.get("digInfo"));
                                 }
@@ -358,8 +348,7 @@ void DigView::_onClickAccept(rt::Event&) {
                               if (reply.isObject() && reply.get("errcode").truthy()) {
                                 CToolLog::o()->warn(std::string("DigView: ") + ACCEPT +
                                                     " refused: " + rt::JSON::stringify(reply));
-                                std::string m = errmsgOf(reply);
-                                if (!m.empty()) MessageBox::popWithData(rt::Value(m));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
                               }
                               if (!reply.isObject() || !reply.get("reward").isArray()) {

@@ -16,6 +16,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -108,8 +109,10 @@ void CModuleSpecialEvent::onEnter(const rt::Value& params) {
                                     if (!failed(reply)) return done({rt::Value(), reply});
                                     CToolLog::o()->warn("CModuleSpecialEvent: the event list was refused: " +
                                                         rt::JSON::stringify(reply));
-                                    rt::Value err = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                    done({err.truthy() ? err : rt::Value("event list refused")});
+                                    // The refusal is handed on: its text tells the player.
+                                    done({reply.isObject() && reply.truthy()
+                                              ? reply
+                                              : rt::Value("event list refused")});
                                   }));
       },
       [](CToolAsync::Done done) {
@@ -142,6 +145,8 @@ void CModuleSpecialEvent::allLoaded(const rt::ValueList& args, bool gpuLoaded) {
     // No screen: nothing will release the card art this entry took.
     if (gpuLoaded) StarlingSwfManager::o()->disposeStarlingSwf(GPU_LIBRARY, false);
     CEngine::exitModule(NAME);
+    // The player is told (the server's text, else the connection-failure text): no dead tap.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(err)));
     return;
   }
   rt::Value reply = results[2];
@@ -343,7 +348,7 @@ std::string CModuleSpecialEvent::errorText(const rt::Value& reply) {
     rt::Value inner = m.get("errmsg");
     if (inner.truthy()) return inner.toString();
   }
-  return m.isNullish() ? "" : m.toString();
+  return NetWorkCheckUtil::failureText(reply);
 }
 
 void CModuleSpecialEvent::fight(const rt::Value& eventOrderId) {

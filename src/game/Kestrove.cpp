@@ -9,6 +9,7 @@
 #include "assets/CFontUtils.h"
 #include "assets/CLoaderInfo.h"
 #include "bridges/CModuleLocalNotification.h"
+#include "common/MessageBox.h"
 #include "common/QuestionBox.h"
 #include "data/CDataEventLog.h"
 #include "extensions/UmengameManager.h"
@@ -19,6 +20,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
 #include "kernel/GlobalErrorHandler.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
 #include "rt/File.h"
 #include "rt/Sound.h"
@@ -117,4 +119,5 @@ void installEngineHooks() {
     VFlashRootNode::o()->topLayer()->addChild(box);
   };
   CEngine::installHooks(std::move(h));
+  NetWorkCheckUtil::setTeller([](const std::string& text) { MessageBox::popWithData(rt::Value(text)); });
 }

@@ -7,6 +7,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "guide/ChooseHeroView.h"
 #include "ui/VFlashScene.h"
@@ -82,10 +83,7 @@ void CModuleChooseHero::onModuleRequestComplete(const rt::Value& data) {
     // asks again.
     CToolLog::o()->warn(std::string("CModuleChooseHero: the hero list of ") + ENTER_ROUTE +
                         " cannot be shown; asking again after the box: " + rt::JSON::stringify(data));
-    rt::Value errmsg = data.isObject() ? data["errmsg"] : rt::Value();
-    std::string text = errmsg.isString() && !errmsg.asString().empty()
-                           ? errmsg.asString()
-                           : CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
+    std::string text = NetWorkCheckUtil::failureText(data);
     auto weak = weakSelf();
     unsigned entry = _entry;
     MessageBox::popWithData(rt::Value(text), [weak, entry] {

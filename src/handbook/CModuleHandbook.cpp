@@ -11,6 +11,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -22,10 +23,7 @@ constexpr const char* kLibrary = "handbook.swf";
 
 void showFailure(const std::string& why, const rt::Value& reply) {
   CToolLog::o()->warn("CModuleHandbook: " + why + ": " + rt::JSON::stringify(reply));
-  rt::Value message = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  std::string text = message.isString() ? message.asString() : std::string();
-  if (text.empty()) text = CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
-  MessageBox::popWithData(rt::Value(text));
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
 }
 }  // namespace
 

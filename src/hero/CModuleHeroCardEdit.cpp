@@ -15,6 +15,7 @@
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -37,7 +38,8 @@ CToolAsync::Task requestTask(const char* route) {
                                 if (!reply.isObject() || reply.has("errcode")) {
                                   CToolLog::o()->warn(std::string("CModuleHeroCardEdit: ") + route +
                                                       " failed: " + rt::JSON::stringify(reply));
-                                  done({rt::Value(true), reply});
+                                  // The refusal itself is the error handed on: its text tells the player.
+                                  done({reply.isObject() ? reply : rt::Value(true), reply});
                                   return;
                                 }
                                 done({nullptr, reply});
@@ -64,7 +66,13 @@ void CModuleHeroCardEdit::onEnter(const rt::Value& params) {
 }
 
 void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
-  if (!args.empty() && args[0].truthy()) return;
+  if (!args.empty() && args[0].truthy()) {
+    // A failed request: the player is told (the server's text, else the connection-failure text) and the
+    // editor, which has nothing to show, leaves.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(args[0])));
+    CEngine::exitModule(NAME);
+    return;
+  }
   const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);
   if (!results.isArray() || results.size() != 5) {
     CToolLog::o()->warn("CModuleHeroCardEdit: not five results; nothing shown");
@@ -80,7 +88,7 @@ void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
   if (!results[4]["heroCard"].isObject()) {
     CToolLog::o()->warn(std::string("CModuleHeroCardEdit: ") + HERO_ROUTE + " answered without a heroCard: " +
                         rt::JSON::stringify(results[4]));
-    MessageBox::popWithData(CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL"));
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(nullptr)));
     CEngine::exitModule(NAME);
     return;
   }

@@ -68,7 +68,7 @@ void CModuleHeroCardUpgrade::_onRemoteCall() {
                                 if (!self) return;
                                 if (NetWorkCheckUtil::checkObjectData(reply)) {
                                   CEngine::exitModule("CModuleNetworkLoading");
-                                  NetWorkCheckUtil::showErrorTip();
+                                  NetWorkCheckUtil::showErrorTip(reply);
                                   return;
                                 }
                                 self->_heroInfo = std::make_shared<CHeroCardInfo>();
@@ -84,7 +84,7 @@ void CModuleHeroCardUpgrade::_onRemoteCall() {
                               if (!self) return;
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
                                 CEngine::exitModule("CModuleNetworkLoading");
-                                NetWorkCheckUtil::showErrorTip();
+                                NetWorkCheckUtil::showErrorTip(reply);
                                 return;
                               }
                               if (self->_isAchievementDataLoaded) return;

@@ -8,6 +8,7 @@
 
 #include "data/CDataCards.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Value.h"
 
 namespace heroedit {
@@ -24,10 +25,7 @@ inline bool isOk(const rt::Value& reply) {
 }
 
 // The server's errmsg; the connection-failure text for a client-side error that carries none.
-inline std::string errorText(const rt::Value& reply) {
-  const rt::Value msg = reply.isObject() ? reply["errmsg"] : rt::Value();
-  return msg.isNullish() ? lang("LOGIN_CONNECT_FAIL") : msg.toString();
-}
+inline std::string errorText(const rt::Value& reply) { return NetWorkCheckUtil::failureText(reply); }
 
 // The spendable experience: the account's exp less both spent counters, signed.
 inline double spendable(double exp) {

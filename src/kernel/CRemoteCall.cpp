@@ -3,17 +3,48 @@
 #include <utility>
 
 #include "kernel/CEventBus.h"
+#include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 
 namespace {
 
 rt::Value errorAnswer(int code) { return rt::Value::object({{"errcode", code}}); }
+
+// What made an answer a failure, "" for none: neither object nor list (a malformed reply), or an errcode
+// set and not 0 (the server's refusal, or the channel's own 201 to 203).
+std::string failureOf(const rt::Value& answer) {
+  if (answer.isArray()) return "";
+  if (!answer.isObject()) return "malformed reply " + rt::JSON::stringify(answer);
+  rt::Value code = answer.get("errcode");
+  if (!code.truthy()) return "";
+  switch (code.toInt()) {
+    case CRemoteCall::ERROR_NOTCONNECT:
+      return "not sent, no session (201)";
+    case CRemoteCall::ERROR_NETWORKERROR:
+      return "the session failed while it waited (202)";
+    case CRemoteCall::ERROR_TIMEOUT:
+      return "no reply within 15000 ms (203)";
+    default:
+      return "refused: " + rt::JSON::stringify(answer);
+  }
+}
+
+// Answers a request: a failure is logged once, naming the route, and every warning its handler logs
+// names the route too.
+void deliver(const std::string& route, const CRemoteCall::Action& action, const rt::Value& reply) {
+  std::string failure = failureOf(reply);
+  if (!failure.empty()) CToolLog::o()->warn("[CRemoteCall] " + route + ": " + failure);
+  CToolLog::ReplyScope scope(route);
+  if (action) action(reply);
+}
 }  // namespace
 
 // One waiting request: whichever of reply, time-out and session failure comes first answers it; the
 // others find it done.
 struct CRemoteCall::Pending {
+  std::string route;
   Action action;
   uint32_t timeoutID = 0;
   int requestId = 0;
@@ -78,10 +109,11 @@ void CRemoteCall::disconnect(bool dispatchCloseEvent) {
 
 void CRemoteCall::request(const std::string& route, const rt::Value& message, Action action) {
   if (!isConnected()) {
-    if (action) action(errorAnswer(ERROR_NOTCONNECT));
+    deliver(route, action, errorAnswer(ERROR_NOTCONNECT));
     return;
   }
   auto p = std::make_shared<Pending>();
+  p->route = route;
   p->action = std::move(action);
   std::weak_ptr<Pending> weak = p;
   std::weak_ptr<const void> self = weak_from_this();
@@ -113,7 +145,7 @@ void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& ans
   _session->removeEventListener(SessionEvent::CLOSE, p->watch);
   _session->removeEventListener(SessionEvent::SECURITY_ERROR, p->watch);
   if (!fromReply) _session->removeRequest(p->requestId);
-  if (p->action) p->action(answer);
+  deliver(p->route, p->action, answer);
 }
 
 void CRemoteCall::notify(const std::string& route, const rt::Value& msg) {

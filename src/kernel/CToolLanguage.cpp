@@ -51,6 +51,15 @@ std::string CToolLanguage::getLanguageString(const std::string& LanguageID, rt::
   return CToolString::replaceStringByKey(_languageObject.get(LanguageID).toString(), params);
 }
 
+std::string CToolLanguage::checkedText(const std::string& who, const std::string& LanguageID,
+                                       const rt::Value& params) {
+  if (!hasLanguageString(LanguageID)) {
+    CToolLog::o()->warn(who + ": no text " + LanguageID);
+    return "";
+  }
+  return getLanguageString(LanguageID, params);
+}
+
 rt::Value CToolLanguage::getLanguageStringArr(const std::string& LanguageID, rt::Value params) {
   if (!params.isObject()) params = rt::Value::object();
   params.set("null", "");

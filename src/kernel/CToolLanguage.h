@@ -21,6 +21,10 @@ class CToolLanguage {
   // The filled text, or "" for an unknown key (a debug build stops at an assertion). The three
   // standard placeholders are added to the caller's params object.
   std::string getLanguageString(const std::string& LanguageID, rt::Value params = nullptr);
+  // The filled text of a key made from server or table values: "" and a warning "WHO: no text KEY" when
+  // the table lacks it (no assertion: such a key is outside input).
+  std::string checkedText(const std::string& who, const std::string& LanguageID,
+                          const rt::Value& params = nullptr);
   // The raw rows whose key is LanguageID followed by a part without "_", in table order.
   rt::Value getLanguageStringArr(const std::string& LanguageID, rt::Value params = nullptr);
 

@@ -15,7 +15,13 @@ CToolConst::CToolConst() { IS_DEBUG = rt::Settings::o().get("debug", "true") == 
 
 namespace {
 CToolLog::Sink& sink() { return GameSlot::current().logSink; }
+// The routes whose answers are being handled, innermost last.
+thread_local std::vector<std::string> replyRoutes;
 }  // namespace
+
+CToolLog::ReplyScope::ReplyScope(std::string route) { replyRoutes.push_back(std::move(route)); }
+
+CToolLog::ReplyScope::~ReplyScope() { replyRoutes.pop_back(); }
 
 CToolLog* CToolLog::o() {
   GameSlot& slot = GameSlot::current();
@@ -34,6 +40,7 @@ void CToolLog::_print(int flag, const rt::Value& args) {
       std::to_string(d.year) + "-" + std::to_string(d.month + 1) + "-" + std::to_string(d.date) + " " +
       std::to_string(d.hours) + ":" + std::to_string(d.minutes) + ":" + std::to_string(d.seconds) + "." +
       std::to_string(d.milliseconds) + " [" + flags[static_cast<size_t>(flag)] + "] " + args.toString();
+  if (flag >= _WARNFLAG && !replyRoutes.empty()) line += " (reply of " + replyRoutes.back() + ")";
   if (sink()) {
     sink()(line);
   } else {

@@ -59,6 +59,17 @@ class CToolLog {
   using Sink = std::function<void(const std::string& line)>;
   static void setSink(Sink sink);
 
+  // While a request's answer is handled, the route it answers: every warning and error logged meanwhile
+  // ends with " (reply of ROUTE)", so a failure handled in any screen names its request. Scopes nest
+  // (a handler that asks again and is answered at once).
+  class ReplyScope {
+   public:
+    explicit ReplyScope(std::string route);
+    ~ReplyScope();
+    ReplyScope(const ReplyScope&) = delete;
+    ReplyScope& operator=(const ReplyScope&) = delete;
+  };
+
  private:
   CToolLog();
   template <class... A>

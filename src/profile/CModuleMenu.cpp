@@ -1,12 +1,16 @@
 #include "profile/CModuleMenu.h"
 
+#include <cmath>
+
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "data/AchDataManager.h"
 #include "extensions/UmengameManager.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "profile/ProfileRules.h"
 #include "profile/SystemView.h"
 #include "profile/TutorialView.h"
@@ -70,8 +74,18 @@ void MenuView::onSystemClick(rt::Event&) {
 }
 
 void MenuView::onBindInfo(const rt::Value& reply) {
-  if (!reply.isObject() || !reply.get("errcode").isUndefined()) {
+  // A status is a count, as a number or as digits; a reply without both tells of a failure too.
+  auto status = [&reply](const char* key) {
+    rt::Value v = reply.isObject() ? reply.get(key) : rt::Value();
+    if (v.isNumber()) return std::isfinite(v.asNumber());
+    return v.isString() && !v.asString().empty() &&
+           v.asString().find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!reply.isObject() || !reply.get("errcode").isUndefined() || !status("weiboStatus") ||
+      !status("qqStatus")) {
     CToolLog::o()->warn("MenuView: no binding states: " + rt::JSON::stringify(reply));
+    // The settings stay closed; the player is told why the tap did nothing.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   _systemView = std::make_shared<SystemView>(reply.get("weiboStatus").toUint(), reply.get("qqStatus").toUint(),

@@ -69,13 +69,19 @@ void CModulePlayerInfo::onAccount(unsigned entry, const rt::Value& uid, const rt
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("CModulePlayerInfo: the account was refused: " + rt::JSON::stringify(reply));
     overlayOut();
-    NetWorkCheckUtil::showErrorTip();
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   rt::Value accounts = reply.isObject() ? reply.get("accountInfo") : rt::Value();
   rt::Value own = accounts.isObject() && !uid.isNullish() ? accounts.get(uid.toString()) : rt::Value();
-  if (!own.isObject())
-    CToolLog::o()->warn("CModulePlayerInfo: the reply has no account of " + uid.toString() + "; an empty record");
+  if (!own.isObject()) {
+    // A reply without the player's own account is no answer: told as a refusal, no profile of nothing.
+    CToolLog::o()->warn("CModulePlayerInfo: the reply has no account of " + uid.toString() + ": " +
+                        rt::JSON::stringify(reply));
+    overlayOut();
+    NetWorkCheckUtil::showErrorTip(reply);
+    return;
+  }
   _userData = std::make_shared<CAccountInfo>();
   _userData->initWithData(own);
   _networkLoaded = true;

@@ -137,12 +137,7 @@ std::vector<rt::Value> titleOrder(const rt::Value& titles, const rt::Value& curr
 }
 
 std::string langText(const std::string& key, const rt::Value& params) {
-  auto* table = CToolLanguage::o();
-  if (!table->hasLanguageString(key)) {
-    CToolLog::o()->warn("no text " + key + " in the text table; none is shown");
-    return "";
-  }
-  return table->getLanguageString(key, params);
+  return CToolLanguage::o()->checkedText("profile", key, params);
 }
 
 std::string trimBlanks(const std::string& s) {

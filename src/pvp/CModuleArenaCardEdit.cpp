@@ -11,6 +11,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/ArenaCardEdit.h"
 #include "pvp/ArenaDraft.h"
 #include "rt/Json.h"
@@ -61,6 +62,7 @@ void CModuleArenaCardEdit::loaded(const rt::Value& cardlist, const rt::Value& er
   if (err.truthy() || !results.isArray() || results.size() != 2) {
     CToolLog::o()->warn("CModuleArenaCardEdit: " + (err.truthy() ? err.toString() : std::string("no results")) +
                         "; nothing shown");
+    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
     return;
   }
   if (auto callback = std::exchange(_enterCallback, rt::Value(nullptr)); callback.isFunction()) callback.call();

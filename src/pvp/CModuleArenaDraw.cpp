@@ -9,6 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/ArenaDrawView.h"
 #include "rt/Json.h"
 #include "ui/VUXDirector.h"
@@ -87,6 +88,7 @@ void CModuleArenaDraw::loaded(const std::string& route, const rt::Value& err, co
     CToolLog::o()->warn("CModuleArenaDraw: " + (err.truthy() ? err.toString() : std::string("no results")) +
                         "; nothing shown");
     if (_artHold) _artHold->abandon();
+    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
     return;
   }
   if (auto callback = std::exchange(_enterCallback, rt::Value(nullptr)); callback.isFunction()) callback.call();

@@ -4,6 +4,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/CHallConsts.h"
 #include "pvp/HallWaitPairDialog.h"
 #include "rt/Json.h"
@@ -104,8 +105,8 @@ void CModuleBattleDouble::onJoinReply(const rt::Value& reply) {
     ++_search;
     CEngine::exitModule("CModuleNetworkLoading");
     CEngine::exitModule("CModuleBattleDouble");
-    rt::Value errmsg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-    if (errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+    // The server's text, else the connection-failure text: a refused join never passes in silence.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   if (_hasFound || !_armed) return;

@@ -6,6 +6,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/HallArenaIntroView.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -52,8 +53,7 @@ void CModuleHallArena::finish() {
   if (failed || noArt) {
     if (failed) {
       CToolLog::o()->warn("CModuleHallArena: the arena state failed: " + rt::JSON::stringify(_reply));
-      if (_reply.isObject() && _reply.get("errcode").toNumber() == 16007 && _reply.get("errmsg").truthy())
-        MessageBox::popWithData(rt::Value(_reply.get("errmsg").toString()));
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(_reply)));
     } else {
       CToolLog::o()->error("CModuleHallArena: no symbol hall.arenaIntro in hall.swf; no lobby");
     }

@@ -1,10 +1,12 @@
 #include "pvp/CModuleHallFree.h"
 
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/HallFreeIntroView.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -37,6 +39,7 @@ void CModuleHallFree::onTimes(const rt::Value& reply) {
   if (!reply.isObject() || reply.get("errcode").truthy()) {
     CToolLog::o()->warn("CModuleHallFree: the free-battle counts failed: " + rt::JSON::stringify(reply));
     CEngine::exitModule("CModuleHallFree");
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   auto scene = VUXDirector::o()->currentFlashScene();

@@ -1,10 +1,12 @@
 #include "pvp/CModuleHallLadder.h"
 
 #include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/HallLadderIntroView.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -50,6 +52,7 @@ bool CModuleHallLadder::failed(const rt::Value& reply, const char* what) {
   CToolLog::o()->warn(std::string("CModuleHallLadder: ") + what + " failed: " + rt::JSON::stringify(reply));
   CEngine::exitModule("CModuleNetworkLoading");
   CEngine::exitModule("CModuleHallLadder");
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
   return true;
 }
 

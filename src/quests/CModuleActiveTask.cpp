@@ -9,6 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "quests/ActiveTaskViews.h"
 #include "quests/QuestsModules.h"
 #include "rewards/RewardBox.h"
@@ -28,12 +29,6 @@ bool activeReplyOk(const rt::Value& reply) { return rt::Value::looseEquals(reply
 
 std::weak_ptr<CModuleActiveTask> CModuleActiveTask::weakSelf() {
   return std::static_pointer_cast<CModuleActiveTask>(shared_from_this());
-}
-
-std::string CModuleActiveTask::failureText(const rt::Value& reply) {
-  rt::Value msg = reply.get("msg");
-  if (!msg.isNullish()) return msg.toString();
-  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
 }
 
 void CModuleActiveTask::handlerFreeEnergyTask(const rt::Value& tasks, const rt::Value& freeEnergy) {
@@ -108,7 +103,7 @@ void CModuleActiveTask::onModuleRequestComplete(unsigned entry, const rt::Value&
   if (entry != _entry) return;
   if (!activeReplyOk(reply)) {
     CEngine::exitModule(NAME);
-    MessageBox::popWithData(rt::Value(failureText(reply)));
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
     return;
   }
   _pushed = true;
@@ -159,7 +154,7 @@ void CModuleActiveTask::getAward(int luck, std::function<void()> cb) {
       CRemoteCall::Action([me, cb](const rt::Value& reply) {
         if (!activeReplyOk(reply)) {
           CToolLog::o()->debug(reply.get("msg"), true);
-          MessageBox::popWithData(rt::Value(failureText(reply)));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
           CEngine::exitModule(kActiveOverlay);
           if (cb) cb();
           return;
@@ -187,7 +182,8 @@ void CModuleActiveTask::getFreeEnergy(std::function<void()> cb) {
                             CRemoteCall::Action([cb](const rt::Value& reply) {
                               if (!activeReplyOk(reply)) {
                                 CToolLog::o()->debug(reply.get("msg"), true);
-                                MessageBox::popWithData(rt::Value(failureText(reply)));
+                                MessageBox::popWithData(
+                                    rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
                               } else if (cb) {
                                 cb();
                               }

@@ -7,11 +7,12 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "quests/QuestsModules.h"
-#include "rt/Json.h"
 #include "quests/TaskConfigHelper.h"
 #include "quests/TaskDialogs.h"
 #include "quests/TaskViews.h"
+#include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -25,13 +26,6 @@ constexpr const char* kTaskMainSymbol = "vux.game.ui.task.mainView";
 bool taskReplyFailed(const rt::Value& reply) {
   rt::Value code = reply.get("errcode");
   return !code.isUndefined() && !rt::Value::looseEquals(code, 0);
-}
-
-// What a failed reply shows: the server's errmsg, else the connection failure text.
-rt::Value failureText(const rt::Value& reply) {
-  rt::Value msg = reply.get("errmsg");
-  if (!msg.isNullish() && !msg.toString().empty()) return msg.toString();
-  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
 }
 
 }  // namespace
@@ -147,7 +141,7 @@ void CModuleTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply
   if (taskReplyFailed(reply)) {
     CToolLog::o()->warn("CModuleTask: main.dailyHandler.requireTasks failed: " + rt::JSON::stringify(reply));
     CEngine::exitModule(NAME);
-    MessageBox::popWithData(failureText(reply));
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   if (!reply.isArray()) CToolLog::o()->warn("CModuleTask: the task list reply is no list; no tasks shown");
@@ -317,7 +311,7 @@ void CModuleTask::resetTask(const std::shared_ptr<TaskItem>& target, const rt::V
         auto item = row.lock();
         if (taskReplyFailed(reply)) {
           CToolLog::o()->warn("CModuleTask: main.dailyHandler.resetTask failed: " + rt::JSON::stringify(reply));
-          MessageBox::popWithData(failureText(reply));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
         } else if (item) {
           rt::Value def = TaskConfigHelper::inst().getTaskByid(reply.get("newTasks").toString());
           if (def.isObject()) {

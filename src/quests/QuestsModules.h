@@ -123,8 +123,6 @@ class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
 
   // Puts the free-energy state on the first row of task 16, or appends such a row.
   static void handlerFreeEnergyTask(const rt::Value& tasks, const rt::Value& freeEnergy);
-  // The text a failure shows: msg, or the connection failure text when the reply has none.
-  static std::string failureText(const rt::Value& reply);
 
  protected:
   void onEnter(const rt::Value& params) override;

@@ -19,6 +19,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "shop/ShopAfterBuyStaringView.h"
@@ -34,9 +35,9 @@ constexpr const char* ART_LIBRARY = "smallcard";
 
 bool sameId(const rt::Value& id, double n) { return id.toString() == rt::Value(n).toString(); }
 
+// A failed request tells the player: the server's text under key, else the connection-failure text.
 void popMessage(const rt::Value& reply, const char* key) {
-  if (reply.isObject() && reply.has(key) && !reply.get(key).isNullish())
-    MessageBox::popWithData(reply.get(key));
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {key})));
 }
 
 }  // namespace

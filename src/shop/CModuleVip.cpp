@@ -9,6 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "shop/VipMainView.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -45,6 +46,7 @@ void CModuleVip::onEnter(const rt::Value& params) {
     if (!self || entry != self->_entry || !self->isEnter()) return;
     if (!args.empty() && args[0].truthy()) {
       CToolLog::o()->warn("CModuleVip: " + args[0].toString() + "; nothing shown");
+      NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
       return;
     }
     rt::Value results = args.size() > 1 ? args[1] : rt::Value();

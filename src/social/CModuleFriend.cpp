@@ -7,6 +7,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "social/FriendFightDialogs.h"
 #include "social/FriendItemBaseData.h"
@@ -29,16 +30,6 @@ void logFailure(const char* what, const rt::Value& reply) {
 
 rt::Value uidOf(const CModuleFriend::RecordPtr& record) { return record ? record->get("uid") : rt::Value(); }
 }  // namespace
-
-std::string CModuleFriend::failureText(const rt::Value& reply, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    rt::Value v = reply.isObject() ? reply.get(key) : rt::Value();
-    if (v.isNullish()) continue;
-    std::string text = v.toString();
-    if (!text.empty()) return text;
-  }
-  return CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
-}
 
 const std::vector<std::string>& CModuleFriend::libraries() {
   static const std::vector<std::string> libs = {"friend.swf", "friendItemBase.swf", "cardshow.swf", "card.swf"};
@@ -191,7 +182,7 @@ void CModuleFriend::getRecommendFriend(ValueCallback cb) {
     CEngine::exitModule(kOverlay);
     if (!errcodeOk(reply)) {
       logFailure("getRecommendFriend", reply);
-      showBox(failureText(reply, {"err_msg", "errmsg"}));
+      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
       return;
     }
     rt::Value list = FriendItemBaseData::changeObjToArr(reply);
@@ -205,7 +196,7 @@ void CModuleFriend::getFriendRequests(ValueCallback cb) {
     CEngine::exitModule(kOverlay);
     if (!statusOk(reply)) {
       logFailure("getFriendRequests", reply);
-      showBox(failureText(reply, {"err_msg"}));
+      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
       return;
     }
     rt::Value list = FriendItemBaseData::fromList(reply.get("list"));
@@ -222,7 +213,7 @@ void CModuleFriend::requestBeFriend(const std::string& targetId, std::function<v
                                 showBox(CToolLanguage::o()->getLanguageString("FRIEND_9"));
                               } else {
                                 logFailure("requestBeFriend", reply);
-                                showBox(failureText(reply, {"err_msg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
                               }
                               if (cb) cb();
                             }));
@@ -235,7 +226,7 @@ void CModuleFriend::agreeAddFriend(const rt::Value& rid, Callback cb) {
                               CEngine::exitModule(kOverlay);
                               if (!errcodeOk(reply)) {
                                 logFailure("agreeAddFriend", reply);
-                                showBox(failureText(reply, {"errmsg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"errmsg"}));
                                 return;
                               }
                               if (cb) cb();
@@ -249,7 +240,7 @@ void CModuleFriend::refuseAddFriend(const rt::Value& rid, Callback cb) {
                               CEngine::exitModule(kOverlay);
                               if (!statusOk(reply)) {
                                 logFailure("refuseAddFriend", reply);
-                                showBox(failureText(reply, {"err_msg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
                                 return;
                               }
                               if (cb) cb();
@@ -263,7 +254,7 @@ void CModuleFriend::deleteFriend(const rt::Value& fuid, ValueCallback cb) {
                               CEngine::exitModule(kOverlay);
                               if (!statusOk(reply)) {
                                 logFailure("deleteFriend", reply);
-                                showBox(failureText(reply, {"err_msg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
                                 return;
                               }
                               if (cb) cb(reply);
@@ -296,7 +287,7 @@ void CModuleFriend::getHeroCardInfo(ValueCallback cb) {
     CEngine::exitModule(kOverlay);
     if (!errcodeOk(reply)) {
       logFailure("getHeroCardInfo", reply);
-      showBox(failureText(reply, {"err_msg", "errmsg"}));
+      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
       return;
     }
     if (cb) cb(reply.get("heroCard"));
@@ -310,7 +301,7 @@ void CModuleFriend::requestFriendRank(ValueCallback cb, const rt::Value& uid) {
                               CEngine::exitModule(kOverlay);
                               if (!errcodeOk(reply)) {
                                 logFailure("requestFriendRank", reply);
-                                showBox(failureText(reply, {"err_msg", "errmsg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
                                 return;
                               }
                               if (cb) cb(reply);
@@ -342,7 +333,7 @@ void CModuleFriend::requestFight(const RecordPtr& record, Callback cb) {
                               if (!statusOk(reply)) {
                                 logFailure("requestFight", reply);
                                 CXXXFightWait::inst()->hide();
-                                showBox(failureText(reply, {"err_msg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
                                 return;
                               }
                               if (cb) cb();
@@ -356,7 +347,7 @@ void CModuleFriend::cancelFight(const RecordPtr& record, Callback cb) {
                                 if (cb) cb();
                               } else {
                                 logFailure("cancelFight", reply);
-                                showBox(failureText(reply, {"err_msg"}));
+                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
                               }
                               CXXXFightWait::inst()->hide();
                             }));

@@ -52,9 +52,6 @@ class CModuleFriend : public CModuleBase, public IFriendRequester, public IFrien
   CModuleFriend() : CModuleBase(NAME) {}
   // The registered module, or null.
   static std::shared_ptr<CModuleFriend> registered();
-  // What a failed reply shows: the first of the keys that holds a text, else the connection failure
-  // text ("LOGIN_CONNECT_FAIL").
-  static std::string failureText(const rt::Value& reply, std::initializer_list<const char*> keys);
 
   // The last friend list received: the array itself (records by reference), [] before any.
   const rt::Value& friendCachedList() const { return _friendCachedList; }

@@ -6,6 +6,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "social/FriendItemBaseData.h"
 #include "social/UserInfoView.h"
@@ -102,9 +103,7 @@ void CModuleUserInfo::fail(const rt::Value& reply) {
   CToolLog::o()->warn("CModuleUserInfo: the card cannot be opened: " + rt::JSON::stringify(reply));
   overlayOut();
   CEngine::exitModule(NAME);
-  rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  std::string text = msg.isNullish() ? std::string() : msg.toString();
-  MessageBox::popWithData(rt::Value(text.empty() ? CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL") : text));
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
 }
 
 void CModuleUserInfo::onExit(const rt::Value& params) {

@@ -13,6 +13,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "social/CModuleFriend.h"
 #include "social/FriendItemBaseData.h"
@@ -248,7 +249,7 @@ void FriendListItem::onSend(rt::Event&) {
         // A time-out, a lost connection or the server's {errcode, errmsg}: nothing was sent.
         if (!reply.isObject() || reply.get("errcode").truthy()) {
           CToolLog::o()->warn(std::string("FriendListItem: ") + SEND_ROUTE + " failed: " + rt::JSON::stringify(reply));
-          MessageBox::popWithData(rt::Value(CModuleFriend::failureText(reply, {"errmsg"})));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
           return;
         }
         bool energy = reply.isObject() && reply.get("getEnergy").truthy();

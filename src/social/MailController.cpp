@@ -11,6 +11,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
 #include "social/CModuleFriend.h"
@@ -93,9 +94,7 @@ namespace {
 // A refused send: the server's text (else the connection failure text) in a box, then onFail.
 void refusedSend(const char* what, const rt::Value& reply, const MailController::FailCallback& onFail) {
   logRefusal(what, reply);
-  rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  MessageBox::popWithData(msg.isNullish() || msg.toString().empty() ? rt::Value(language("LOGIN_CONNECT_FAIL"))
-                                                                      : rt::Value(msg.toString()));
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
   if (onFail) onFail();
 }
 }  // namespace
@@ -122,6 +121,7 @@ void MailController::getAllMails(ReplyCallback cb) {
     if (!reply.isObject() || reply.get("errcode").truthy()) {
       logRefusal("getAllMails", reply);
       CEngine::exitModule(MODULE_NAME);
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
     rt::Value list = rt::Value::array();

@@ -8,6 +8,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "services/WorldMapEntry.h"
 #include "story/StoryData.h"
@@ -65,9 +66,8 @@ void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned e
   if (_mainView) _mainView->setVisible(GuideService::inst()->isGuide("guide3", 1));
   if (reply.isObject() && reply.get("errcode").truthy()) {
     CToolLog::o()->warn("CModuleWorldMap: the progress was refused: " + rt::JSON::stringify(reply));
-    rt::Value msg = reply.get("errmsg");
     CEngine::exitModule(NAME);
-    MessageBox::popWithData(msg.isNullish() ? rt::Value("") : rt::Value(msg.toString()), nullptr, false);
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
     return;
   }
   rt::Value progress = reply.isObject() ? reply.get("progress") : rt::Value();

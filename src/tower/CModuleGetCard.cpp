@@ -9,6 +9,7 @@
 #include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "tower/GetCardMainView.h"
 #include "ui/VFlashScene.h"
@@ -109,6 +110,7 @@ void CModuleGetCard::getRealAward(CardsCallback callback, int index) {
                                 NoMoneyDialog::popNoDiamondDialog();
                               } else {
                                 CToolLog::o()->warn("CModuleGetCard: the draw was refused: " + rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                               }
                             }));
 }

@@ -11,6 +11,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "tower/TowerMainView.h"
@@ -22,11 +23,6 @@ constexpr int kNoEnergy = 2003;
 constexpr int kNoMoney = 2002;
 
 int errcodeOf(const rt::Value& reply) { return reply.isObject() ? reply.get("errcode").toInt() : 0; }
-// errmsg as plain text; "" when missing or empty.
-std::string errmsgOf(const rt::Value& reply) {
-  rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  return m.truthy() ? m.toString() : "";
-}
 }  // namespace
 
 void CModuleTower::onEnter(const rt::Value& params) {
@@ -71,7 +67,7 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
                               if (errcodeOf(reply) != 0) {
                                 CToolLog::o()->warn("CModuleTower: the progress was refused: " +
                                                     rt::JSON::stringify(reply));
-                                MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
                               }
                               callback(reply);
@@ -101,7 +97,8 @@ void CModuleTower::changlle(int chapterId, int levelId) {
       return;
     }
     CToolLog::o()->warn(std::string("CModuleTower: ") + CHALLENGE_HANDLER + " refused: " + rt::JSON::stringify(reply));
-    MessageBox::popWithData(rt::Value(errmsgOf(reply)), [] { RewardBox::SetDoNotDisturbMode(false); });
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)),
+                            [] { RewardBox::SetDoNotDisturbMode(false); });
     CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
   });
   std::weak_ptr<CModuleTower> me = std::static_pointer_cast<CModuleTower>(shared_from_this());
@@ -135,7 +132,7 @@ void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
       NoMoneyDialog::popNoDiamondDialog();
     } else {
       CToolLog::o()->warn(std::string("CModuleTower: ") + RESET_HANDLER + " refused: " + rt::JSON::stringify(reply));
-      MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     }
   });
   CRemoteCall::o()->request(RESET_HANDLER, rt::Value::object({{"mapStageId", mapStageId}}),

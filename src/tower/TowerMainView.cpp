@@ -26,11 +26,7 @@
 namespace {
 // The text of a key made from server or table values: "" and a warning when the table lacks it.
 std::string checkedText(const std::string& key, const rt::Value& params = nullptr) {
-  if (!CToolLanguage::o()->hasLanguageString(key, params)) {
-    CToolLog::o()->warn("TowerMainView: no text " + key);
-    return "";
-  }
-  return CToolLanguage::o()->getLanguageString(key, params);
+  return CToolLanguage::o()->checkedText("TowerMainView", key, params);
 }
 
 void write(const std::shared_ptr<fl::TextField>& field, const std::string& text) {

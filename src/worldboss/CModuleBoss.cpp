@@ -8,16 +8,12 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
 namespace {
-// errmsg as plain text; "" when missing or empty.
-std::string errmsgOf(const rt::Value& reply) {
-  rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
-  return m.truthy() ? m.toString() : "";
-}
 rt::Value at(const rt::Value& a, int i) { return a.isArray() ? a.at(static_cast<size_t>(i)) : rt::Value(); }
 }  // namespace
 
@@ -57,7 +53,7 @@ void CModuleBoss::moduleRequest(std::function<void(const rt::Value&)> callback) 
   auto handle = forThisEntry([callback](CModuleBoss& self, const rt::Value& reply) {
     if (reply.isObject() && reply.get("errcode").truthy()) {
       CToolLog::o()->warn("CModuleBoss: the progress was refused: " + rt::JSON::stringify(reply));
-      MessageBox::popWithData(rt::Value(errmsgOf(reply)));
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
     if (self._bossData) {

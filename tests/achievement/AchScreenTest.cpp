@@ -9,6 +9,8 @@
 #include "achievement/AchievementViewAlt.h"
 #include "achievement/AchievementViewStarling.h"
 #include "achievement/CModuleAchViewerStarling.h"
+#include "common/MessageBox.h"
+#include "ui/VFlashRootNode.h"
 #include "ui/VUXScene.h"
 
 namespace {
@@ -51,7 +53,7 @@ TEST_F(AchScreenTest, TheSceneHoldsBothHalvesAndLeavingPopsIt) {
   EXPECT_EQ(screen()->view(), nullptr);
 }
 
-TEST_F(AchScreenTest, AnyFailedTaskShowsNothingAndTheLaterExitPopsNothing) {
+TEST_F(AchScreenTest, AnyFailedTaskShowsNothingTellsAndLeavesAndTheLaterExitPopsNothing) {
   struct Case {
     const char* what;
     rt::Value info, progress;
@@ -75,8 +77,17 @@ TEST_F(AchScreenTest, AnyFailedTaskShowsNothingAndTheLaterExitPopsNothing) {
     EXPECT_FALSE(overlayUp());
     EXPECT_EQ(screen()->view(), nullptr);
     EXPECT_EQ(VUXDirector::o()->runningScene(), base);
-    EXPECT_TRUE(screen()->isEnter());
+    // No dead end: the screen that shows nothing is left, and the player told.
+    EXPECT_FALSE(screen()->isEnter());
     EXPECT_TRUE(loggedWith("nothing shown"));
+    int boxes = 0;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) {
+        ++boxes;
+        layer->removeChildAt(i);
+      }
+    EXPECT_EQ(boxes, 1);
     CEngine::exitModule(Module::NAME);
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);

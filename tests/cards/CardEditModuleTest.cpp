@@ -86,8 +86,13 @@ TEST_F(CardEditModuleTest, AFailedLoadShowsTheReasonBuildsNothingAndLeavingKeeps
     rt::Value reply;
     std::string box;
   } cases[] = {
-      {CModuleCardEdit::DECKS_ROUTE, rt::Value::object({{"errcode", 500}, {"errmsg", "卡组读取失败"}}), "卡组读取失败"},
+      {CModuleCardEdit::DECKS_ROUTE, rt::Value::object({{"errcode", 500}, {"errmsg", "卡组读取失败"}}),
+       "卡组读取失败"},
       {CModuleCardEdit::CARDS_ROUTE, rt::Value::object({{"errcode", 203}}), "LOGIN_CONNECT_FAIL"},
+      // A card reply without its list is no answer: no editor that could save a deck without its cards.
+      {CModuleCardEdit::CARDS_ROUTE, rt::Value::object(), "LOGIN_CONNECT_FAIL"},
+      {CModuleCardEdit::CARDS_ROUTE, rt::Value::object({{"allcards", 7}, {"cardcap", "x200"}}),
+       "LOGIN_CONNECT_FAIL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);

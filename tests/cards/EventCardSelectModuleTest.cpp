@@ -9,6 +9,8 @@
 #include "EventCardSelectFixture.h"
 #include "artlib/StarlingSwfManager.h"
 #include "artlib/Swf.h"
+#include "assets/CClass.h"
+#include "common/MessageBox.h"
 #include "fl/TextField.h"
 #include "game/Registrations.h"
 #include "kernel/CModuleManager.h"
@@ -21,6 +23,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/RegisteredModules.h"
 #include "support/ScriptedSession.h"
+#include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXScene.h"
@@ -131,15 +134,41 @@ TEST_F(EventCardSelectModuleTest, TheSceneShowsAfterTheLoadsOrOnlyWhenTheBeforeC
   }
 }
 
-TEST_F(EventCardSelectModuleTest, AnErrcodeKeyShowsNothingCallsNothingAndTheNextEntryStartsOver) {
-  for (const char* failure : {R"({"errcode":0,"allcards":[]})", R"({"errcode":1,"errmsg":"x"})"}) {
-    SCOPED_TRACE(failure);
+// The message boxes open on the display list's top layers, by their text.
+static std::vector<std::string> openBoxes() {
+  std::vector<std::string> out;
+  for (auto layer : {VFlashRootNode::o()->aboveLayer(), VFlashRootNode::o()->topLayer()})
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i));
+          m && !m->closed() && m->content())
+        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
+  return out;
+}
+
+TEST_F(EventCardSelectModuleTest, AnErrcodeKeyShowsNothingCallsNothingTellsAndTheNextEntryStartsOver) {
+  struct Case {
+    const char* failure;
+    const char* told;  // the server's text, else the connection-failure text
+  } cases[] = {
+      {R"({"errcode":0,"allcards":[]})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"errcode":1,"errmsg":"x"})", "x"},
+  };
+  bool boxArt = false;
+  CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxArt = true; });
+  for (int i = 0; i < 100 && !boxArt; ++i) frame();
+  ASSERT_TRUE(boxArt);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
     const size_t depth = VUXDirector::o()->sceneStack().size();
     After after;
     CEngine::enterModule(CModuleEventCardSelect::NAME, rt::Value::object({{"af", after.fn()}}));
-    answerCards(rt::JSON::parse(failure));
+    answerCards(rt::JSON::parse(c.failure));
     EXPECT_FALSE(overlayUp());
-    EXPECT_TRUE(module()->isEnter());
+    // Nothing to choose from: the chooser is left (no dead end), and the player told.
+    EXPECT_FALSE(module()->isEnter());
+    EXPECT_EQ(openBoxes(), std::vector<std::string>{c.told});
+    for (auto layer : {VFlashRootNode::o()->aboveLayer(), VFlashRootNode::o()->topLayer()})
+      while (layer->numChildren()) layer->removeChildAt(0);
     EXPECT_EQ(module()->view(), nullptr);
     EXPECT_EQ(VUXDirector::o()->runningScene(), base);
     EXPECT_TRUE(after.results->empty());

@@ -90,7 +90,7 @@ TEST_F(SpecialEventModuleTest, EntryPreparesTheRecordsAndSelectsTheAskedEvent) {
   }
 }
 
-TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceWithoutABoxAndTheStackUnchanged) {
+TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceTellingWhyAndTheStackUnchanged) {
   for (const char* reply : {R"({"errcode":500,"errmsg":"没有事件"})", R"({"errcode":201})", R"({"errcode":0})"}) {
     SCOPED_TRACE(reply);
     size_t stack = stackSize();
@@ -108,7 +108,11 @@ TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceWithoutABoxAndTheStackUncha
     }
     EXPECT_FALSE(overlayUp());
     EXPECT_FALSE(events()->isEnter());
-    EXPECT_TRUE(boxes().empty());
+    // The server's text, else the connection-failure text.
+    EXPECT_EQ(boxes(), std::vector<std::string>{std::string(reply).find("没有事件") != std::string::npos
+                                                    ? "没有事件"
+                                                    : "连接服务器失败，请检查网络后重试。"});
+    for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
     EXPECT_EQ(stackSize(), stack);
     EXPECT_FALSE(events()->mainView());
     EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), 0) << "the card art goes again";

@@ -42,13 +42,15 @@ TEST_F(HeroTest, TheFiveEntryTasksMayEndInAnyOrderAndTheScreenFollowsTheLast) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
-TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntrySilently) {
+TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntryTellingWhy) {
   struct Case {
     int route;  // 0 free resets, 1 spent experience, 2 hero
     rt::Value reply;
-  } cases[] = {{2, rt::Value::object({{"errcode", 0}, {"heroCard", heroJson()}})},
-               {0, rt::Value::object({{"errcode", 202}})},
-               {1, rt::Value::object({{"errcode", 500}, {"errmsg", "no"}})}};
+    std::string told;  // the server's text, else the connection-failure text
+  } cases[] = {{2, rt::Value::object({{"errcode", 0}, {"heroCard", heroJson()}}),
+                "连接服务器失败，请检查网络后重试。"},
+               {0, rt::Value::object({{"errcode", 202}}), "连接服务器失败，请检查网络后重试。"},
+               {1, rt::Value::object({{"errcode", 500}, {"errmsg", "no"}}), "no"}};
   const char* routes[] = {CModuleHeroCardEdit::FREE_RESET_ROUTE, CModuleHeroCardEdit::COST_EXP_ROUTE,
                           CModuleHeroCardEdit::HERO_ROUTE};
   for (const auto& c : cases) {
@@ -59,9 +61,11 @@ TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntrySilently) {
     for (int i = 0; i < 3; ++i) answer(routes[i], replies[i]);
     advance(1000);
     EXPECT_EQ(editor()->view(), nullptr) << c.route;
-    EXPECT_TRUE(editor()->isEnter());
+    // No dead end: the editor that shows nothing leaves, and the player is told.
+    EXPECT_FALSE(editor()->isEnter());
     EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(base));
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
     EXPECT_EQ(heroCard(), nullptr);
   }
 }

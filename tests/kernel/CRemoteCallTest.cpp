@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "support/RemoteCallFixture.h"
 
@@ -202,4 +204,88 @@ TEST_F(CRemoteCallTest, PushListenersOutliveReconnections) {
   connect();
   session->push("onChat", rt::Value::object({{"n", 1}}));
   EXPECT_EQ(log, (Strings{"a:{\"n\":1}"}));
+}
+
+// The warnings of the log (their message parts, the reply's route suffix kept).
+static Strings warnings(const std::vector<std::string>& lines) {
+  Strings out;
+  for (const auto& l : lines) {
+    auto at = l.find("[WARN] ");
+    if (at != std::string::npos) out.push_back(l.substr(at + 7));
+  }
+  return out;
+}
+
+TEST_F(CRemoteCallTest, EveryFailedAnswerLogsOneWarningNamingItsRoute) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;  // ends the request on "main.shop.buy" that the case sends
+    std::string warning;        // "" for none
+  } cases[] = {
+      {"a refusal", [this] { session->replyLast(rt::JSON::parse(R"({"errcode":500})")); },
+       R"([CRemoteCall] main.shop.buy: refused: {"errcode":500})"},
+      {"a refusal with the server's text",
+       [this] { session->replyLast(rt::JSON::parse(R"({"errcode":7,"errmsg":"满了"})")); },
+       R"([CRemoteCall] main.shop.buy: refused: {"errcode":7,"errmsg":"满了"})"},
+      {"a reply that is no object", [this] { session->replyLast(rt::Value(7)); },
+       "[CRemoteCall] main.shop.buy: malformed reply 7"},
+      {"a null reply", [this] { session->replyLast(rt::Value(nullptr)); },
+       "[CRemoteCall] main.shop.buy: malformed reply null"},
+      {"the time-out", [this] { advance(15001); },
+       "[CRemoteCall] main.shop.buy: no reply within 15000 ms (203)"},
+      {"the session closed", [this] { session->close(); },
+       "[CRemoteCall] main.shop.buy: the session failed while it waited (202)"},
+      {"a success", [this] { session->replyLast(rt::JSON::parse(R"({"errcode":0,"gold":5})")); }, ""},
+      {"a success without errcode", [this] { session->replyLast(rt::JSON::parse(R"({"gold":5})")); }, ""},
+      {"a list", [this] { session->replyLast(rt::JSON::parse(R"([1,2])")); }, ""},
+  };
+  for (const auto& c : cases) {
+    connect();
+    lines.clear();
+    channel().request("main.shop.buy", nullptr, record("r"));
+    c.end();
+    Strings expected;
+    if (!c.warning.empty()) expected.push_back(c.warning);
+    EXPECT_EQ(warnings(lines), expected) << c.name;
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("r:", 0) == 0; }), 1)
+        << c.name;
+    advance(20000);
+  }
+  // No session at all: answered at once with 201, and said so.
+  channel().disconnect();
+  lines.clear();
+  channel().request("main.mail.get", nullptr, record("r"));
+  EXPECT_EQ(warnings(lines), (Strings{"[CRemoteCall] main.mail.get: not sent, no session (201)"}));
+}
+
+TEST_F(CRemoteCallTest, AWarningLoggedWhileAnAnswerIsHandledNamesItsRoute) {
+  connect();
+  lines.clear();
+  channel().request("main.dig.get", nullptr, CRemoteCall::Action([this](const rt::Value&) {
+                      CToolLog::o()->warn("DigView: no dig record");
+                      // An answer handled inside another names its own route; the outer one's again after.
+                      channel().disconnect();
+                      channel().request("main.dig.again", nullptr, CRemoteCall::Action([](const rt::Value&) {
+                                          CToolLog::o()->error("DigView: still nothing");
+                                        }));
+                      CToolLog::o()->warn("DigView: given up");
+                      CToolLog::o()->info("DigView: an info line");
+                    }));
+  session->replyLast(rt::JSON::parse(R"({"errcode":0})"));
+  CToolLog::o()->warn("after the answer");
+  Strings seen;
+  for (const auto& l : lines) {
+    for (const char* level : {"[WARN] ", "[ERROR] ", "[INFO] "}) {
+      auto at = l.find(level);
+      if (at != std::string::npos) seen.push_back(l.substr(at));
+    }
+  }
+  EXPECT_EQ(
+      seen,
+      (Strings{"[WARN] DigView: no dig record (reply of main.dig.get)",
+               "[WARN] [CRemoteCall] main.dig.again: not sent, no session (201) (reply of main.dig.get)",
+               "[ERROR] DigView: still nothing (reply of main.dig.again)",
+               "[WARN] DigView: given up (reply of main.dig.get)", "[INFO] DigView: an info line",
+               "[WARN] after the answer"}));
 }

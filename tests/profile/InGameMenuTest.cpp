@@ -105,13 +105,27 @@ TEST_F(InGameMenuTest, TheBadgeFollowsTheFlagAtBuildAndOnEachReturn) {
 
 TEST_F(InGameMenuTest, TheSettingsOpenOnlyOnAGoodBindInfoReply) {
   openMenu();
-  for (const char* refused : {R"({"errcode": 0})", R"({"errcode": 202})"}) {
+  // A refused query tells the player (the server's text, else the connection-failure text).
+  struct Case {
+    const char* reply;
+    const char* told;
+  } refusals[] = {
+      {R"({"errcode": 0})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"errcode": 500, "errmsg": "绑定服务维护中"})", "绑定服务维护中"},
+      // A reply without the two states, or with states of the wrong types, is no answer either.
+      {R"({})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"weiboStatus": null, "qqStatus": "x20", "weiboNickname": 7})",
+       "连接服务器失败，请检查网络后重试。"},
+  };
+  for (const auto& c : refusals) {
     click(button("systemBtn"));
     EXPECT_TRUE(overlay());
-    ASSERT_TRUE(answer(MenuView::BIND_INFO_ROUTE, refused));
+    ASSERT_TRUE(answer(MenuView::BIND_INFO_ROUTE, c.reply));
     EXPECT_FALSE(overlay());
     EXPECT_FALSE(menu()->view()->systemView());
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told}) << c.reply;
+    closeBoxes();
   }
   click(button("systemBtn"));
   ASSERT_TRUE(answer(MenuView::BIND_INFO_ROUTE,

@@ -46,8 +46,16 @@ TEST_F(ProfileModuleTest, ArtAndReplyInEitherOrderGiveOneViewOfTheOwnAccount) {
   }
 }
 
-TEST_F(ProfileModuleTest, ARefusedAccountShowsNothingAndStaysEntered) {
-  for (const char* reply : {R"({"errcode": 500, "errmsg": "忙"})", R"({"errcode": 202})"}) {
+TEST_F(ProfileModuleTest, ARefusedAccountShowsNothingTellsAndStaysEntered) {
+  struct Case {
+    const char* reply;
+    const char* told;  // the server's text, else the connection-failure text
+  } cases[] = {{R"({"errcode": 500, "errmsg": "忙"})", "忙"},
+               {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
+               // A success without the player's own account (missing, or of the wrong type) is none.
+               {R"({})", "连接服务器失败，请检查网络后重试。"},
+               {R"({"accountInfo": 7})", "连接服务器失败，请检查网络后重试。"}};
+  for (const auto& [reply, told] : cases) {
     SCOPED_TRACE(reply);
     CEngine::enterModule(CModulePlayerInfo::NAME);
     advance(10);
@@ -56,7 +64,8 @@ TEST_F(ProfileModuleTest, ARefusedAccountShowsNothingAndStaysEntered) {
     EXPECT_FALSE(view());
     EXPECT_FALSE(overlay());
     EXPECT_TRUE(entered(CModulePlayerInfo::NAME));
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
+    closeBoxes();
     EXPECT_EQ(viewsShown(), 0u);
     CEngine::exitModule(CModulePlayerInfo::NAME);
   }

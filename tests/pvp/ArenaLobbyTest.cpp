@@ -283,7 +283,7 @@ TEST_F(ArenaLobbyTest, AFailedLoadLeavesTheModuleAndTheHallScene) {
   EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
   CEngine::enterModule("CModuleHallArena");
   ASSERT_TRUE(session->replyLast(rt::JSON::parse(R"({"errcode":0})")));  // an own errcode fails
-  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"竞技场维护中", "连接服务器失败，请检查网络后重试。"}));
   EXPECT_FALSE(entered("CModuleHallArena"));
   CEngine::exitModule("CModuleHallArena");
   EXPECT_EQ(VUXDirector::o()->runningScene(), base);

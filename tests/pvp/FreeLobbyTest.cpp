@@ -76,13 +76,19 @@ TEST_F(FreeLobbyTest, ACountWithoutNumOrTotalShowsNothingThere) {
   EXPECT_EQ(field("progressText"), "4/5");
 }
 
-TEST_F(FreeLobbyTest, AFailedCountRequestLeavesSilently) {
-  for (const char* reply : {R"({"errcode":500,"errmsg":"x"})", R"({"errcode":202})"}) {
+TEST_F(FreeLobbyTest, AFailedCountRequestLeavesAndTells) {
+  struct Case {
+    const char* reply;
+    const char* told;  // the server's text, else the connection-failure text
+  } cases[] = {{R"({"errcode":500,"errmsg":"x"})", "x"},
+               {R"({"errcode":202})", "连接服务器失败，请检查网络后重试。"}};
+  for (const auto& [reply, told] : cases) {
     open(rt::JSON::parse(reply));
     EXPECT_FALSE(entered("CModuleHallFree")) << reply;
     EXPECT_FALSE(entered("CModuleNetworkLoading"));
     EXPECT_EQ(lobby()->view(), nullptr);
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
+    closeBoxes();
   }
   // A reply after leaving builds nothing.
   CEngine::enterModule("CModuleHallFree");

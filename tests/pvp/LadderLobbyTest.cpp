@@ -109,7 +109,7 @@ TEST_F(LadderLobbyTest, TheFourRepliesInEveryOrderBuildTheLobbyOnce) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
-TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesSilentlyAndAFailedRewardListStillOpens) {
+TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesAndTellsAndAFailedRewardListStillOpens) {
   const rt::Value refused = rt::JSON::parse(R"({"errcode":500,"errmsg":"x"})");
   for (int failing = 0; failing < 3; ++failing) {
     Replies r;
@@ -118,7 +118,8 @@ TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesSilentlyAndAFailedRewardLis
     EXPECT_FALSE(entered("CModuleHallLadder")) << failing;
     EXPECT_FALSE(entered("CModuleNetworkLoading"));
     EXPECT_EQ(view(), nullptr);
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"x"});  // once, however many fail
+    closeBoxes();
   }
   Replies r;
   r.reward = refused;

@@ -178,16 +178,21 @@ TEST_F(MatchmakingTest, AnOpponentWhileCancellingStillStartsTheBattle) {
   EXPECT_EQ(dialogsShown(), 1);
 }
 
-TEST_F(MatchmakingTest, ARefusedJoinEndsTheSearchWithTheServersText) {
+TEST_F(MatchmakingTest, ARefusedJoinEndsTheSearchWithTheServersTextElseTheConnectionFailureText) {
   searchMode(3);
   reply(rt::Value::object({{"errcode", 500}, {"errmsg", "排队人数过多"}}));
   EXPECT_EQ(boxes(), std::vector<std::string>{"排队人数过多"});
   EXPECT_FALSE(entered("CModuleBattleDouble"));
   EXPECT_FALSE(entered("CModuleBlankLoading"));
   expectEnded();
-  searchMode(3);
-  reply(rt::Value::object({{"errcode", 203}}));
-  EXPECT_EQ(boxes().size(), 1u);
-  expectEnded();
+  closeBoxes();
+  for (const char* refusal : {R"({"errcode":203})", R"({"errcode":500})", R"(7)"}) {
+    SCOPED_TRACE(refusal);
+    searchMode(3);
+    reply(rt::JSON::parse(refusal));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    expectEnded();
+    closeBoxes();
+  }
 }
 }  // namespace

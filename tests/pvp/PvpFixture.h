@@ -117,6 +117,12 @@ class PvpTest : public LogCaptureTest, protected RegisteredModules {
         if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
     return out;
   }
+  // Closes every open message box.
+  static void closeBoxes() {
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed()) m->close();
+  }
   static std::vector<std::shared_ptr<MessageBox>> boxesOpen() {
     std::vector<std::shared_ptr<MessageBox>> out;
     auto layer = VFlashRootNode::o()->aboveLayer();

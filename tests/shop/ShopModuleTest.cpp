@@ -109,9 +109,10 @@ TEST_F(ShopModuleTest, ListOutcomes) {
   };
   const Case cases[] = {
       {R"({"status": "200", "data": [{"id": 1}]})", true, {}},
-      {R"({"data": [{"id": 1}]})", false, {}},
+      // Without the server's text, the connection-failure text: the shop never closes in silence.
+      {R"({"data": [{"id": 1}]})", false, {"连接服务器失败，请检查网络后重试。"}},
       {R"({"status": 500, "err_msg": "shop closed"})", false, {"shop closed"}},
-      {R"({"status": 201})", false, {}},
+      {R"({"status": 201})", false, {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -180,7 +181,7 @@ TEST_F(ShopModuleTest, FailedOpeningsShowTheirBoxAndUnblock) {
       {"CModuleShopB", 10131, R"({"errcode": 2002})", "? " + text("NO_DIAMOND_TIP")},
       {"CModuleShop", 1004, R"({"errcode": 11002})", std::string("? ") + CModuleShop::RECHARGE_QUESTION},
       {"CModuleShop", 1002, R"({"errcode": 7, "errmsg": "sold out"})", "sold out"},
-      {"CModuleShop", 1002, R"({"errcode": 203})", ""},
+      {"CModuleShop", 1002, R"({"errcode": 203})", "连接服务器失败，请检查网络后重试。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.shop) + " " + c.packType.toString() + " " + c.reply);
@@ -289,13 +290,13 @@ TEST_F(ShopModuleTest, RechargeAndVipLists) {
   EXPECT_FALSE(view->aliPayValid());
   EXPECT_TRUE(view->rebateReply().isNull());
   EXPECT_EQ(got.size(), 2u);
-  // A failure shows errmsg (nothing without one) and calls nothing.
+  // A failure shows errmsg (the connection-failure text without one) and calls nothing.
   got = nullptr;
   shop()->getVipPackage([&](const rt::Value& d) { got = d; });
   answer(CModuleShop::VIP_ROUTE, R"({"errcode": 9, "errmsg": "try later"})");
   shop()->getRechargePackage([&](const rt::Value& d) { got = d; });
   answer(CModuleShop::RECHARGE_ROUTE, R"({"errcode": 202})");
-  EXPECT_EQ(boxes(), Strings{"try later"});
+  EXPECT_EQ(boxes(), (Strings{"try later", "连接服务器失败，请检查网络后重试。"}));
   EXPECT_TRUE(got.isNull());
   EXPECT_FALSE(overlayUp());
 }

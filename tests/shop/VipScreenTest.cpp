@@ -141,10 +141,11 @@ TEST_F(VipScreenTest, TheBadgeAndButtonsFollowTheHeldLevelAndTheTimeTheInfoRecor
   }
 }
 
-TEST_F(VipScreenTest, AFailedQueryShowsNothingAndAnUnsafeHeadIsRefused) {
+TEST_F(VipScreenTest, AFailedQueryShowsNothingTellsAndAnUnsafeHeadIsRefused) {
   open(R"({"errcode": 0})");
   EXPECT_EQ(view(), nullptr);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+  for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
   CEngine::exitModule("CModuleVip");
   CEngine::setData("CDataUserInfo", rt::JSON::parse(R"({"headpic": "../../secret"})"));
   open(R"({"status": -1})");

@@ -311,7 +311,8 @@ TEST_F(WorldMapTest, AnErrorReplyLeavesTheModuleFirstAndPushesNothing) {
     rt::Value reply;
     std::vector<std::string> shown;
   } cases[] = {{rt::Value::object({{"errcode", 500}, {"errmsg", "<b>不行</b>"}}), {"<b>不行</b>"}},
-               {rt::Value::object({{"errcode", 3}}), {}}};
+               // Without the server's text, the connection-failure text (an empty box told nothing).
+               {rt::Value::object({{"errcode", 3}}), {"连接服务器失败，请检查网络后重试。"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.reply));
     size_t stack = VUXDirector::o()->sceneStack().size();

@@ -14,12 +14,16 @@ class LogCaptureTest : public ManualLoopTest {
     CToolLog::setSink([this](const std::string& line) { lines.push_back(line); });
     CToolLog::o()->loglevel(0);
   }
-  // The message part of each line (after "[LEVEL] ").
+  // The message part of each line (after "[LEVEL] ", without the " (reply of ROUTE)" that a warning
+  // logged while a request's answer is handled ends with).
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
     for (const auto& l : lines) {
       auto p = l.find("] ");
-      out.push_back(p == std::string::npos ? l : l.substr(p + 2));
+      std::string m = p == std::string::npos ? l : l.substr(p + 2);
+      auto reply = m.rfind(" (reply of ");
+      if (reply != std::string::npos && m.back() == ')') m.erase(reply);
+      out.push_back(m);
     }
     return out;
   }

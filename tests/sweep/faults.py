@@ -16,4 +16,9 @@ FAULTS = {
 
 def fault_scripts(screen, kind):
     """The route scripts that answer every request route of screen with the fault kind."""
-    return [dict(FAULTS[kind], route=route) for route in sweep_table.screen_routes(screen)]
+    return scripts_for(sweep_table.screen_routes(screen), kind)
+
+
+def scripts_for(routes, kind):
+    """The route scripts that answer each of routes with the fault kind."""
+    return [dict(FAULTS[kind], route=route) for route in routes]

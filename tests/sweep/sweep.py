@@ -17,7 +17,18 @@ open the hall. Checks, from the client's log and the server's record:
   state     the player's balances and card count on the server are what they were before the fault
             (fault "types" included: its route scripts keep the record, see session_service.py)
 
-Usage: sweep.py [--build DIR] [--jobs N] [--faults a,b] [--out DIR] [SCREEN...]
+A screen whose table entry scripts the taps of its main actions ("taps") is swept a second time as
+"SCREEN+actions": its entry answered as usual, the fault on the tapped actions' routes, each action's
+taps after the screen stands, the looks after the last of them.
+
+With --rotate, each screen runs one fault only, the kinds taken in turn down the table (so every kind
+runs on some screens): the continuous-integration sweep.
+
+With --known FILE (lines "SCREEN FAULT CHECK", # comments), the failures listed there are the open
+ones: the exit code is 0 when every failure is listed (a listed one that passes is named, to be taken
+off the list), so that CI holds what passes while the list shrinks.
+
+Usage: sweep.py [--build DIR] [--jobs N] [--faults a,b] [--rotate] [--known FILE] [--out DIR] [SCREEN...]
 """
 
 import argparse
@@ -77,21 +88,63 @@ def balances(record):
     return out
 
 
-def steps_for(screen, shots):
-    entry = sweep_table.SCREENS[screen]
+ACTIONS = "+actions"
+# Faults answered at once: the second look need not wait for the request's time-out.
+PROMPT_FAULTS = ("errcode", "empty", "types")
+
+
+def base_screen(screen):
+    return screen[:-len(ACTIONS)] if screen.endswith(ACTIONS) else screen
+
+
+def faulted_routes(screen):
+    """The routes a run of screen faults: the entry's and actions' rows, or for SCREEN+actions the
+    routes of the tapped actions."""
+    base = base_screen(screen)
+    if screen == base:
+        return sweep_table.screen_routes(base)
+    taps = sweep_table.SCREENS[base].get("taps", {})
+    seen = []
+    for action, route in sweep_table.SCREENS[base]["rows"]:
+        if action in taps and route not in seen:
+            seen.append(route)
+    return seen
+
+
+def steps_for(screen, shots, kind="noreply"):
+    base = base_screen(screen)
+    entry = sweep_table.SCREENS[base]
     lines = ["at on:loginInByMobileButton:tap:loginInByMobileButton",
              "screenshot on:MainSceneStarling:%s" % os.path.join(shots, "home.png"),
              "at +100:move:0,0"]
     if entry["module"] != "CModuleMainSceneStarling":
-        lines.append("at +4000:enter:%s" % entry["module"])
+        # Once the home's own requests are answered, the faults are set (the run waits for this picture),
+        # then the screen is entered; a way in through another screen that asks the same routes says
+        # where the faults begin ("READY").
+        ready = "screenshot +3500:%s" % os.path.join(shots, "ready.png")
+        way = entry.get("open") or ["at +500:enter:%s" % entry["module"]]
+        if "READY" not in way:
+            way = ["READY"] + way
+        lines += [ready if step == "READY" else step for step in way]
+    if screen != base:
+        # The screen stands (its entry answered), then each action is tapped in the table's order.
+        lines.append("at +2500:move:0,0")
+        for action, _ in entry["rows"]:
+            for step in entry.get("taps", {}).get(action, []):
+                lines.append(step if step.startswith("at ") else "at +700:%s" % step)
+    second = 2500 if kind in PROMPT_FAULTS else REQUEST_TIMEOUT_MS + 2000
     lines += ["at +2500:texts",
-              "at +%d:texts" % (REQUEST_TIMEOUT_MS + 2000 - 2500 + 2500),
+              "at +%d:texts" % second,
               "screenshot +0:%s" % os.path.join(shots, "fault.png")]
+    # The message boxes the failure showed go first: a box takes every tap until its own art is tapped
+    # (a tap on its text closes it; with no box left the tap is logged and passed over).
+    lines += ["at +300:tap:msg", "at +300:tap:msg"]
     if entry["close"]:
-        lines.append("at +100:%s" % entry["close"])
+        closes = entry["close"] if isinstance(entry["close"], list) else [entry["close"]]
+        lines += ["at +300:%s" % step for step in closes]
         # Then the close buttons' other names, for a screen that shows another one on its way out (a
         # name nothing has is logged and passed over).
-        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name != entry["close"]]
+        lines += ["at +300:tap:%s" % name for name in CLOSE_NAMES if "tap:" + name not in closes]
     # A tap on the home's sky first closes a message box still open (a tap anywhere closes one).
     lines += ["at +1500:tap:600,20", "at +300:tap:287,397", "at on:CModuleHall:texts", "at +300:close"]
     return "\n".join(lines) + "\n"
@@ -134,12 +187,12 @@ def judge(screen, log, code, before, after):
     out["overlay"] = "the waiting overlay still up after %d ms" % (REQUEST_TIMEOUT_MS + 2000) \
         if overlay_at_second_look else None
     told = any(CONNECT_FAIL in t or any(w in t for w in FAILURE_WORDS) for t in after_fault)
-    out["told"] = None if told or sweep_table.SCREENS[screen].get("silent") else "no failure text seen"
+    out["told"] = None if told or sweep_table.SCREENS[base_screen(screen)].get("silent") else "no failure text seen"
     success = [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
     out["success"] = "success text: %s" % success[0][:60] if success else None
     bad = [t for look in looks for _, t in look if BAD_WORDS.search(t)]
     out["words"] = "visible: %s" % bad[0][:60] if bad else None
-    routes = sweep_table.screen_routes(screen)
+    routes = faulted_routes(screen)
     warned = any(WARN_LINE.search(line) and any(r in line for r in routes) for line in lines)
     out["warning"] = None if warned else "no warning naming a route"
     if code == 0 and len(looks) >= 3:
@@ -169,22 +222,26 @@ def run_one(build, out_dir, screen, kind):
         uid = player_uid(port)
         steps = os.path.join(run_dir, "steps")
         with open(steps, "w") as f:
-            f.write(steps_for(screen, run_dir))
-        scripts = faults.fault_scripts(screen, kind)
-        home_screen = sweep_table.SCREENS[screen]["module"] == "CModuleMainSceneStarling"
+            f.write(steps_for(screen, run_dir, kind))
+        scripts = faults.scripts_for(faulted_routes(screen), kind)
+        home_screen = sweep_table.SCREENS[base_screen(screen)]["module"] == "CModuleMainSceneStarling"
         before = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
         if home_screen:
             http(port, "/__session/script", scripts)
         log = open(os.path.join(run_dir, "client.log"), "w")
         client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps),
                                   stdout=log, stderr=subprocess.STDOUT, cwd=run_dir)
-        # The record once the home stands (the way in gives a seeded player its missing entries).
+        # The record once the home stands (the way in gives a seeded player its missing entries); the faults
+        # once its own requests are answered, just before the screen is entered.
         home = os.path.join(run_dir, "home.png")
         while client.poll() is None and not os.path.exists(home):
-            time.sleep(0.05)
+            time.sleep(0.02)
         if uid:
             before = balances(http(port, "/__world?uid=%s" % uid))
         if not home_screen:
+            ready = os.path.join(run_dir, "ready.png")
+            while client.poll() is None and not os.path.exists(ready):
+                time.sleep(0.02)
             http(port, "/__session/script", scripts)
         code = client.wait(timeout=180)
         log.close()
@@ -205,16 +262,30 @@ def main():
     parser.add_argument("--build", default=os.path.join(TOP, "build", "release"))
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--faults", default=",".join(faults.FAULTS))
+    parser.add_argument("--rotate", action="store_true",
+                        help="one fault per screen, the kinds in turn down the table")
+    parser.add_argument("--known", help="the open failures (SCREEN FAULT CHECK a line)")
     parser.add_argument("--out", default=os.path.join(TOP, "build", "sweep"))
     parser.add_argument("screens", nargs="*")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out)
-    screens = args.screens or [s for s, e in sweep_table.SCREENS.items() if e["module"]]
-    unknown = [s for s in screens if s not in sweep_table.SCREENS]
+    every = []
+    for s, e in sweep_table.SCREENS.items():
+        # A screen that asks nothing on entry is swept through its actions only.
+        if e["module"] and any(action == "enter" for action, _ in e["rows"]):
+            every.append(s)
+        if e["module"] and e.get("taps"):
+            every.append(s + ACTIONS)
+    screens = args.screens or every
+    unknown = [s for s in screens if s not in every]
     if unknown:
         parser.error("no such screen: %s" % ", ".join(unknown))
     kinds = args.faults.split(",")
+    if args.rotate:
+        runs = [(s, kinds[i % len(kinds)]) for i, s in enumerate(screens)]
+    else:
+        runs = [(s, k) for s in screens for k in kinds]
     os.makedirs(args.out, exist_ok=True)
     started = time.time()
     results = {}
@@ -227,7 +298,7 @@ def main():
             cells = []
             for k in kinds:
                 if (s, k) not in results:
-                    cells.append("-")
+                    cells.append("-" if (s, k) in runs else "")
                     continue
                 failed = [c for c in CHECKS if results[(s, k)][0].get(c)]
                 cells.append("pass" if not failed else ", ".join(failed))
@@ -244,7 +315,7 @@ def main():
         return report, detail
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = [pool.submit(run_one, args.build, args.out, s, k) for s in screens for k in kinds]
+        futures = [pool.submit(run_one, args.build, args.out, s, k) for s, k in runs]
         for fut in concurrent.futures.as_completed(futures):
             screen, kind, checks, run_dir = fut.result()
             results[(screen, kind)] = (checks, run_dir)
@@ -254,7 +325,22 @@ def main():
             write_table()
     report, detail = write_table()
     print(report)
-    return 0 if not detail else 1
+    if not args.known:
+        return 0 if not detail else 1
+    known = set()
+    with open(args.known) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if len(line) == 3:
+                known.add(tuple(line))
+    failed = {(s, k, c) for (s, k), (checks, _) in results.items() for c in CHECKS if checks.get(c)}
+    new = sorted(failed - known)
+    mended = sorted(x for x in known - failed if (x[0], x[1]) in results)
+    for x in new:
+        print("NEW FAILURE: %s %s %s" % x)
+    for x in mended:
+        print("NOW PASSING (take it off %s): %s %s %s" % ((os.path.basename(args.known),) + x))
+    return 0 if not new else 1
 
 
 if __name__ == "__main__":

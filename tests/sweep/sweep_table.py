@@ -2,10 +2,17 @@
 
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
 home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
-its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name).
+its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
+"open": [run steps] the way in when it is no module entered from home (a lobby of the hall; "READY" where
+the faults begin, when the way passes a screen that asks the same routes), "close" a
+step or a list of them, "taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
+runs such a screen again as "SCREEN+actions", the fault on the tapped actions' routes only).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
 Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
 """
+
+# The hall, from the home's fight button: its lobbies are entered from its mode buttons.
+HALL = ["at +500:tap:287,397"]
 
 SCREENS = {
     # The home's requests are background checks (badges, dots, the boss's drama): their failures are
@@ -35,10 +42,12 @@ SCREENS = {
         ("editSigBtn", "main.userAccountHandler.updateAccountEx"),
     ]},
     "menu": {"module": "CModuleMenu", "close": "tap:closeBtn", "rows": [
-        ("enter", "main.bindHandler.getBindInfo"),
+        ("systemBtn", "main.bindHandler.getBindInfo"),
         ("qqBtn", "main.bindHandler.bindQQ"),
         ("weiboBtn", "main.bindHandler.bindWeibo"),
-    ]},
+    ], "taps": {
+        "systemBtn": ["tap:systemBtn"],
+    }},
     "share": {"module": None, "close": "tap:closeBtn", "rows": [
         ("enter", "main.shareHandler.checkWeiboExpiration"),
         ("weiboBtn", "main.shareHandler.updateWeiboToken"),
@@ -76,12 +85,16 @@ SCREENS = {
         ("cdBtn", "main.bossHandler.bossCDResetRequest"),
         ("cdConfirm", "main.bossHandler.bossCDReset"),
     ]},
-    "hall-free": {"module": "CModuleHallFree", "close": "tap:backBtn", "rows": [
+    "hall-free": {"module": "CModuleHallFree", "open": HALL + ["at on:freeButton:tap:freeButton"],
+                  "close": ["tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.battleHandler.getFreeBattleTimes"),
         ("startBtn", "hall.hallHandler.joinFreeBattle"),
         ("cancelBtn", "hall.hallHandler.leaveFreeBattle"),
-    ]},
-    "hall-ladder": {"module": "CModuleHallLadder", "close": "tap:backBtn", "rows": [
+    ], "taps": {
+        "startBtn": ["at on:text@progressText:tap:startButton"],
+    }},
+    "hall-ladder": {"module": "CModuleHallLadder", "open": HALL + ["at on:ladderButton:tap:ladderButton"],
+                    "close": ["tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.ladderHandler.getMyScore"),
         ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getDenyGroup"),
@@ -91,10 +104,15 @@ SCREENS = {
         ("startBtn", "hall.hallHandler.joinLadderBattle"),
         ("cancelBtn", "hall.hallHandler.leaveLadderBattle"),
     ]},
-    "ladder-rank": {"module": "CModuleHallLadderRank", "close": "tap:closeBtn", "rows": [
+    "ladder-rank": {"module": "CModuleHallLadderRank",
+                    "open": HALL + ["at on:ladderButton:tap:ladderButton", "at on:text@myScoreText:move:0,0",
+                                    "READY", "at +500:tap:rankButton"],
+                    "close": ["tap:closeBtn", "tap:closeButton", "tap:closeButton"], "rows": [
+        ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getMyNeighbours"),
     ]},
-    "hall-arena": {"module": "CModuleHallArena", "close": "tap:backBtn", "rows": [
+    "hall-arena": {"module": "CModuleHallArena", "open": HALL + ["at on:arenaBtn:tap:arenaBtn"],
+                   "close": ["tap:closeBtn", "tap:closeButton"], "rows": [
         ("enter", "main.arenaHandler.queryUserState"),
         ("mortalBtn", "main.arenaHandler.buyMortal"),
         ("eliteBtn", "main.arenaHandler.buyElite"),
@@ -170,7 +188,9 @@ SCREENS = {
         ("missionTab", "main.battleHandler.getMissionBattleTimes"),
         ("missionTab", "main.xdataHandler.getUserInviteTimes"),
     ]},
-    "checkin": {"module": "CModuleCheckin", "close": "tap:closeBtn", "rows": [
+    # The check-in map opens by itself; a failed state request shows nothing and is asked again after the
+    # next reconnection (by design: silent).
+    "checkin": {"module": "CModuleCheckin", "close": "tap:closeBtn", "silent": True, "rows": [
         ("enter", "main.checkinHandler.getUserCheckinState"),
         ("enter", "main.mediaHandler.hasUserNewActivity"),
         ("checkinBtn", "main.checkinHandler.checkin"),

@@ -86,8 +86,10 @@ TEST_F(AwardDrawTest, TheFirstTapDrawsFreeWithItsPositionAndASecondTapWhileOutIs
 TEST_F(AwardDrawTest, PaidDrawsAskWithTheLastPriceAndAFailedFirstStaysFree) {
   enterDraw();
   tapBack(0);
-  answer(kDraw, R"({"errcode":500})");  // nothing shown, still closed and free
-  EXPECT_TRUE(boxes().empty());
+  answer(kDraw, R"({"errcode":500})");  // told, still closed and free
+  EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+  tapAt(5, 5);  // the box goes
+  advance(1);
   EXPECT_FALSE(view()->backs()[0].opened);
   tapBack(0);
   EXPECT_TRUE(questions().empty());

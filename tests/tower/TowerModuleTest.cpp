@@ -9,6 +9,8 @@
 #include "tower/CModuleTower.h"
 #include "tower/TowerMainView.h"
 
+static const std::string kConnectFail = "连接服务器失败，请检查网络后重试。";
+
 namespace {
 
 constexpr const char* kProgress =
@@ -67,8 +69,9 @@ TEST_F(TowerModuleTest, ChallengeAnswers) {
       {R"({"errcode":0})", true, false, {}, true, 0},
       {R"({"errcode":2003})", false, true, {}, false, 0},
       {R"({"errcode":500,"errmsg":"关卡不存在"})", false, false, {"关卡不存在"}, true, 1},
-      {R"({"errcode":500})", false, false, {}, false, 1},
-      {R"({"errcode":500,"errmsg":""})", false, false, {}, false, 1},
+      // Without the server's text the connection-failure text tells of the refusal.
+      {R"({"errcode":500})", false, false, {kConnectFail}, true, 1},
+      {R"({"errcode":500,"errmsg":""})", false, false, {kConnectFail}, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -140,7 +143,8 @@ TEST_F(TowerModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenHidden)
   struct Case {
     const char* reply;
     std::vector<std::string> boxes;
-  } cases[] = {{R"({"errcode":500,"errmsg":"塔未开启"})", {"塔未开启"}}, {R"({"errcode":201})", {}}};
+  } cases[] = {{R"({"errcode":500,"errmsg":"塔未开启"})", {"塔未开启"}},
+               {R"({"errcode":201})", {kConnectFail}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     enterTower(3);

@@ -75,7 +75,12 @@ TEST_F(TowerScreenTest, FloorsNextFloorAndPlayByProgress) {
       tapAt(5, 5);
       advance(1);
     }
-    if (!c.challenge.empty()) answer(CModuleTower::CHALLENGE_HANDLER, R"({"errcode":500})");
+    if (!c.challenge.empty()) {
+      answer(CModuleTower::CHALLENGE_HANDLER, R"({"errcode":500})");
+      EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+      tapAt(5, 5);  // the refusal's box
+      advance(1);
+    }
     CEngine::exitModule("CModuleTower");
     session->sent.clear();
   }

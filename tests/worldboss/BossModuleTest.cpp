@@ -55,8 +55,9 @@ TEST_F(BossModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenEmpty) {
     std::vector<std::string> boxes;
   } cases[] = {
       {R"({"errcode":500,"errmsg":"世界BOSS未开启"})", {"世界BOSS未开启"}},
-      {R"({"errcode":500})", {}},
-      {R"({"errcode":203})", {}},
+      // Without the server's text, the connection-failure text.
+      {R"({"errcode":500})", {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":203})", {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

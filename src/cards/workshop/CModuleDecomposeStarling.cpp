@@ -16,6 +16,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -115,6 +116,7 @@ void CModuleDecomposeStarling::loaded(const rt::Value& err, const rt::Value& res
   if (err.truthy() || !results.isArray() || results.size() < 2) {
     CToolLog::o()->error("CModuleDecomposeStarling: " + (err.truthy() ? err.toString() : std::string("no results")) +
                          "; nothing shown");
+    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
     return;
   }
   auto cls = results[0].as<fl::SymbolClass>();

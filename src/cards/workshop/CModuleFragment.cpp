@@ -13,6 +13,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -72,18 +73,21 @@ void CModuleFragment::loaded(const rt::Value& err, const rt::Value& results) {
   if (err.truthy() || !results.isArray() || results.size() != 2) {
     CToolLog::o()->error("CModuleFragment: " + (err.truthy() ? err.toString() : std::string("no results")) +
                          "; nothing shown");
+    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
     return;
   }
   const rt::Value reply = results[1];
   rt::Value cardlist, vip;
   if (!readOffer(reply, "cardlist", cardlist) || !readOffer(reply, "vip", vip)) {
     CToolLog::o()->error("CModuleFragment: nothing shown");
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   uint32_t fragment = 0;
   if (!workshop::wholeCount(reply.get("fragmentInfo"), fragment)) {
     CToolLog::o()->warn(std::string("CModuleFragment: ") + INFO_ROUTE + " answered no fragment count (" +
                         rt::JSON::stringify(reply.get("fragmentInfo")) + "); nothing shown");
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   auto cls = results[0].as<fl::SymbolClass>();

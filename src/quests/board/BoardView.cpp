@@ -22,6 +22,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/CardFaces.h"
 #include "rt/Json.h"
 #include "rt/System.h"
@@ -203,11 +204,13 @@ void BoardView::fetch(int index) {
 void BoardView::onReply(int index, const rt::Value& reply) {
   if (!reply.isObject()) {
     CToolLog::o()->warn("BoardView: tab " + std::to_string(index) + " got no reply object; nothing shown");
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   if (reply.has("errcode")) {
     CToolLog::o()->warn("BoardView: tab " + std::to_string(index) +
                         " failed: " + rt::JSON::stringify(reply.get("errcode")));
+    NetWorkCheckUtil::showErrorTip(reply);  // the tab stays empty; the player is told why
     return;
   }
   if (index == BUTTON0_INDEX)

@@ -23,6 +23,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
 #include "kernel/ManufacturerUtils.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/FaceRules.h"
 #include "rewards/RewardBox.h"
 #include "rewards/RewardBoxBigCard.h"
@@ -277,10 +278,7 @@ void CheckinMapView::_onCheckinButtonClick(rt::Event&) {
                               const bool failed = !code.isUndefined() && !rt::Value::looseEquals(code, 0) &&
                                                   !(code.isString() && code.asString().empty());
                               if (failed) {
-                                const rt::Value errmsg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                const std::string message = errmsg.isString() && !errmsg.asString().empty()
-                                                                ? errmsg.asString()
-                                                                : text("LOGIN_CONNECT_FAIL");
+                                const std::string message = NetWorkCheckUtil::failureText(reply);
                                 CToolLog::o()->info("CheckinMapView: the check-in failed: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(message));
                                 self->_armClickLayer();

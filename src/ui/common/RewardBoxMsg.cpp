@@ -8,11 +8,7 @@
 #include "ui/VUXDialogQueue.h"
 
 std::string rewardText(const std::string& key, const rt::Value& params) {
-  if (!CToolLanguage::o()->hasLanguageString(key)) {
-    CToolLog::o()->warn("reward box: no text " + key);
-    return "";
-  }
-  return CToolLanguage::o()->getLanguageString(key, params);
+  return CToolLanguage::o()->checkedText("reward box", key, params);
 }
 
 std::string rewardBoxText(const rt::Value& msg, const char* defaultKey) {

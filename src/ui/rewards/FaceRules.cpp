@@ -139,10 +139,7 @@ std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litSte
 }
 
 std::string text(const std::string& key, const rt::Value& params) {
-  auto* lang = CToolLanguage::o();
-  if (lang->hasLanguageString(key, params)) return lang->getLanguageString(key, params);
-  CToolLog::o()->warn("card face: no text " + key);
-  return "";
+  return CToolLanguage::o()->checkedText("card face", key, params);
 }
 
 std::string skillText(const Card& card, bool group) {

@@ -6,10 +6,13 @@
 #include "artlib/StarlingSwfManager.h"
 #include "assets/CClass.h"
 #include "assets/CLoaderInfo.h"
+#include "common/MessageBox.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
+#include "rt/Json.h"
 #include "select/CardEventSelectView.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -43,8 +46,8 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
                                           return;
                                         }
                                         if (reply.has("errcode")) {
-                                          // Any value counts, 0 too: the error handed on is a text.
-                                          done({rt::Value("errcode " + reply.get("errcode").toString())});
+                                          // Any value counts, 0 too: the reply is handed on as the error.
+                                          done({reply});
                                           return;
                                         }
                                         done({rt::Value(nullptr), reply});
@@ -72,9 +75,13 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
         const bool failed = !args.empty() && !args[0].isNullish();
         const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);
         if (failed || !results.isArray() || results.size() != 3) {
+          const rt::Value why = failed ? args[0] : rt::Value(std::string("results incomplete"));
           CToolLog::o()->error("CModuleEventCardSelect: the cards or the screen's libraries did not load (" +
-                               (failed ? args[0].toString() : std::string("results incomplete")) +
-                               "); nothing shown");
+                               (why.isString() ? why.asString() : rt::JSON::stringify(why)) +
+                               "); nothing shown, the chooser is left");
+          // Nothing to choose from: the player is told and the chooser leaves (handing nothing back).
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(why)));
+          CEngine::exitModule(NAME);
           return;
         }
         self->loaded(results[0]);
