@@ -13,7 +13,7 @@
 BattleGuideGateEndView::BattleGuideGateEndView(std::function<void()> onClosed)
     : SBattleGateEndSprite(std::move(onClosed)) {}
 
-BattleGuideGateEndView::~BattleGuideGateEndView() { dropClickListener(); }
+BattleGuideGateEndView::~BattleGuideGateEndView() = default;
 
 const char* BattleGuideGateEndView::guideAsset() const { return BattleGuideView::GUIDE_ASSET; }
 
@@ -64,28 +64,13 @@ void BattleGuideGateEndView::_showTip() {
 }
 
 void BattleGuideGateEndView::_addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb) {
-  dropClickListener();
-  auto weak = std::weak_ptr<BattleGuideGateEndView>(
-      std::static_pointer_cast<BattleGuideGateEndView>(shared_from_this()));
-  _clickClip = mc;
-  _clickListener = rt::EventListener([weak, cb](rt::Event&) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->dropClickListener();
-    cb();
-  });
-  mc->addEventListener(fl::MouseEvent::CLICK, _clickListener);
-}
-
-void BattleGuideGateEndView::dropClickListener() {
-  if (auto clip = _clickClip.lock()) clip->removeEventListener(fl::MouseEvent::CLICK, _clickListener);
-  _clickClip.reset();
+  _click.arm(mc, std::move(cb));
 }
 
 void BattleGuideGateEndView::dispose() {
   // A tip still up when the gate goes takes no more taps and leaves the screen.
-  if (auto clip = _clickClip.lock(); clip && clip->parent()) clip->parent()->removeChild(clip);
-  dropClickListener();
+  if (auto clip = _click.target(); clip && clip->parent()) clip->parent()->removeChild(clip);
+  _click.drop();
   if (_contentMovieClip) _contentMovieClip->removeEventListener(gpu::Event::ENTER_FRAME, _onTipFrame);
   SBattleGateEndSprite::dispose();
 }

@@ -4,6 +4,7 @@
 // The tip shows once: at the first frame at or past TIP_FRAME, or when a shorter clip has played.
 #pragma once
 
+#include "ui/OnceClick.h"
 #include "views/SBattleGateEndSprite.h"
 
 namespace fl {
@@ -32,10 +33,8 @@ class BattleGuideGateEndView : public SBattleGateEndSprite {
   virtual const char* guideAsset() const;
   void onTipFrame(gpu::Event&);
   void _addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb);
-  void dropClickListener();
 
   bool _tipDone = false;
-  std::weak_ptr<fl::MovieClip> _clickClip;
-  rt::EventListener _clickListener;
+  OnceClick _click;
   gpu::EventListener _onTipFrame = gpu::EventListener::bind(this, &BattleGuideGateEndView::onTipFrame);
 };

@@ -28,7 +28,7 @@ std::shared_ptr<fl::DisplayObject> panelChild(const std::shared_ptr<fl::DisplayO
 BattleGuideView::BattleGuideView(std::shared_ptr<fl::DisplayObject> movieclip) : BattleView(std::move(movieclip)) {}
 
 BattleGuideView::~BattleGuideView() {
-  dropClickListener();
+  _click.drop();
   if (_busListening) {
     CEventBus::sharedBus()->removeEventListener("KBattlePopOppoCardLayer", _onPop);
     CEventBus::sharedBus()->removeEventListener("KBattleCloseOppoCardLayer", _onClose);
@@ -98,22 +98,11 @@ void BattleGuideView::removeClip(bool fromRoot) {
 }
 
 void BattleGuideView::_addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb) {
-  dropClickListener();
-  if (!mc) return;
   auto weak = weakGuide();
-  _clickClip = mc;
-  _clickListener = rt::EventListener([weak, cb](rt::Event&) {
+  _click.arm(mc, [weak, cb] {
     auto self = weak.lock();
-    if (!self || !self->alive()) return;
-    self->dropClickListener();
-    if (cb) cb();
+    if (self && self->alive() && cb) cb();
   });
-  mc->addEventListener(fl::MouseEvent::CLICK, _clickListener);
-}
-
-void BattleGuideView::dropClickListener() {
-  if (auto clip = _clickClip.lock()) clip->removeEventListener(fl::MouseEvent::CLICK, _clickListener);
-  _clickClip.reset();
 }
 
 void BattleGuideView::lockMyCard() { showClip(1, false, false); }
@@ -226,7 +215,7 @@ void BattleGuideView::chain(double firstMs, std::vector<std::function<void(Battl
 }
 
 void BattleGuideView::dispose() {
-  dropClickListener();
+  _click.drop();
   removeClip(true);  // a stop still up on the root goes with the table
   BattleView::dispose();
   if (_busListening) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/OnceClick.h"
 #include "views/BattleBigCardView.h"
 #include "views/BattleView.h"
 
@@ -70,15 +71,13 @@ class BattleGuideView : public BattleView {
   void removeClip(bool fromRoot);
   // Listens for one click on the clip: the first drops the listener, then calls cb while the table lives.
   void _addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb);
-  void dropClickListener();
   // Runs the steps one after the other: the first after firstMs, each next on a later zero-delay turn,
   // while the table lives.
   void chain(double firstMs, std::vector<std::function<void(BattleGuideView&)>> steps);
   std::weak_ptr<BattleGuideView> weakGuide();
 
   std::weak_ptr<BattleGuideNetController> _netController;
-  std::weak_ptr<fl::MovieClip> _clickClip;
-  rt::EventListener _clickListener;
+  OnceClick _click;
   bool _busListening = false;
   gpu::EventListener _onPop = gpu::EventListener::bind(this, &BattleGuideView::_onPopOppoCardLayer);
   gpu::EventListener _onClose = gpu::EventListener::bind(this, &BattleGuideView::_onCloseOppoCardLayer);

@@ -96,28 +96,17 @@ void BattleGuideBaseView::hideGuide() {
 }
 
 void BattleGuideBaseView::_addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb) {
-  dropClickListener();
-  if (!mc) return;
   auto weak = std::weak_ptr<BattleGuideBaseView>(std::static_pointer_cast<BattleGuideBaseView>(shared_from_this()));
-  _clickClip = mc;
-  _clickListener = rt::EventListener([weak, cb](rt::Event&) {
+  _click.arm(mc, [weak, cb] {
     auto self = weak.lock();
-    if (!self || !self->alive()) return;
-    self->dropClickListener();
-    if (cb) cb();
+    if (self && self->alive() && cb) cb();
   });
-  mc->addEventListener(fl::MouseEvent::CLICK, _clickListener);
-}
-
-void BattleGuideBaseView::dropClickListener() {
-  if (auto clip = _clickClip.lock()) clip->removeEventListener(fl::MouseEvent::CLICK, _clickListener);
-  _clickClip.reset();
 }
 
 void BattleGuideBaseView::takeOffClip() {
   // Only while this table showed the clip last: in the table, or on the root where its guide put it.
   auto clip = _shownClip.lock();
-  dropClickListener();
+  _click.drop();
   _shownClip.reset();
   if (!clip || clipOwner() != this) return;
   clipOwner() = nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/OnceClick.h"
 #include "views/BattleView.h"
 
 namespace fl {
@@ -53,7 +54,6 @@ class BattleGuideBaseView : public BattleView {
   void _initView() override;
   // One click on mc: the first drops the listener, then calls cb while the table lives.
   virtual void _addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb);
-  void dropClickListener();
   // Drops its click; takes the clip off when this table showed it last.
   void takeOffClip();
   // f, run later only while this table lives.
@@ -65,8 +65,7 @@ class BattleGuideBaseView : public BattleView {
   // Index of the own card tapped, -1 when the tap is on none.
   int myCardIndexOf(gpu::Event& e) const;
 
-  std::weak_ptr<fl::MovieClip> _clickClip;
-  rt::EventListener _clickListener;
+  OnceClick _click;
   std::weak_ptr<fl::MovieClip> _shownClip;
 };
 

@@ -12,7 +12,7 @@ namespace beforeguide {
 
 GuideGateEndView::GuideGateEndView(std::function<void()> onClosed) : SBattleGateEndSprite(std::move(onClosed)) {}
 
-GuideGateEndView::~GuideGateEndView() { dropClickListener(); }
+GuideGateEndView::~GuideGateEndView() = default;
 
 int GuideGateEndView::closingDrama(const std::string& level) {
   static const std::pair<const char*, int> dramas[] = {{"0-1-0", 471}, {"0-2-0", 476}, {"0-3-0", 478},
@@ -86,27 +86,13 @@ void GuideGateEndView::hideGuide() {
 }
 
 void GuideGateEndView::_addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb) {
-  dropClickListener();
-  auto weak = std::weak_ptr<GuideGateEndView>(std::static_pointer_cast<GuideGateEndView>(shared_from_this()));
-  _clickClip = mc;
-  _clickListener = rt::EventListener([weak, cb](rt::Event&) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->dropClickListener();
-    if (cb) cb();
-  });
-  mc->addEventListener(fl::MouseEvent::CLICK, _clickListener);
-}
-
-void GuideGateEndView::dropClickListener() {
-  if (auto clip = _clickClip.lock()) clip->removeEventListener(fl::MouseEvent::CLICK, _clickListener);
-  _clickClip.reset();
+  _click.arm(mc, std::move(cb));
 }
 
 void GuideGateEndView::dispose() {
   // A click guide still waiting goes with the gate.
-  if (auto clip = _clickClip.lock(); clip && clip->parent()) clip->parent()->removeChild(clip);
-  dropClickListener();
+  if (auto clip = _click.target(); clip && clip->parent()) clip->parent()->removeChild(clip);
+  _click.drop();
   if (_contentMovieClip) _contentMovieClip->removeEventListener(gpu::Event::ENTER_FRAME, _onClosingFrame);
   SBattleGateEndSprite::dispose();
 }

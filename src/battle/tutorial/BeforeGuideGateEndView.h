@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/OnceClick.h"
 #include "views/SBattleGateEndSprite.h"
 
 namespace fl {
@@ -38,11 +39,9 @@ class GuideGateEndView : public SBattleGateEndSprite {
  protected:
   void onClosingFrame(gpu::Event&);
   void _addOnceClickListener(const std::shared_ptr<fl::MovieClip>& mc, std::function<void()> cb);
-  void dropClickListener();
 
   bool _tipDone = false;
-  std::weak_ptr<fl::MovieClip> _clickClip;
-  rt::EventListener _clickListener;
+  OnceClick _click;
   gpu::EventListener _onClosingFrame = gpu::EventListener::bind(this, &GuideGateEndView::onClosingFrame);
 };
 

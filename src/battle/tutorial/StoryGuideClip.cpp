@@ -61,16 +61,7 @@ std::shared_ptr<fl::MovieClip> GuideClipHold::clickGuide(int frame, std::functio
 }
 
 void GuideClipHold::armOnce(const std::shared_ptr<fl::MovieClip>& clip, std::function<void()> callback) {
-  dropClick();
-  if (!clip) return;
-  _clickClip = clip;
-  // The listener goes with the hold (release), so it never outlives it.
-  _clickListener = rt::EventListener([this, callback](rt::Event&) {
-    auto then = callback;  // the listener may be replaced by what the callback arms
-    dropClick();
-    if (then) then();
-  });
-  clip->addEventListener(fl::MouseEvent::CLICK, _clickListener);
+  _click.arm(clip, std::move(callback));
 }
 
 void GuideClipHold::hide() {
@@ -79,14 +70,8 @@ void GuideClipHold::hide() {
   if (clip && clip->parent()) clip->parent()->removeChild(clip);
 }
 
-void GuideClipHold::dropClick() {
-  if (auto clip = _clickClip.lock()) clip->removeEventListener(fl::MouseEvent::CLICK, _clickListener);
-  _clickClip.reset();
-  _clickListener = nullptr;  // the callback may hold the owner (a dispatch in progress keeps its own copy)
-}
-
 void GuideClipHold::release() {
-  dropClick();
+  _click.drop();
   auto clip = _shownClip.lock();
   const auto* placedIn = _placedIn;
   _shownClip.reset();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "rt/Event.h"
+#include "ui/OnceClick.h"
 
 namespace fl {
 class MovieClip;
@@ -40,15 +40,13 @@ class GuideClipHold {
   // Off its parent, whoever showed it.
   void hide();
   void release();
-  bool armed() const { return !_clickClip.expired(); }
+  bool armed() const { return _click.armed(); }
 
  private:
-  void dropClick();
   void placed(const std::shared_ptr<fl::MovieClip>& clip, const fl::DisplayObjectContainer* parent);
 
   std::string _asset;
-  std::weak_ptr<fl::MovieClip> _clickClip;
-  rt::EventListener _clickListener;
+  OnceClick _click;
   std::weak_ptr<fl::MovieClip> _shownClip;
   const fl::DisplayObjectContainer* _placedIn = nullptr;
 };

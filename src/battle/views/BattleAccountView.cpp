@@ -421,17 +421,8 @@ void BattleAccountView::_loseGuide() {
 
 void BattleAccountView::_addOnceClickListener(const std::shared_ptr<fl::DisplayObject>& mc, std::function<void()> cb) {
   if (!mc) return;
-  auto once = std::make_shared<OnceClick>();
-  once->target = mc;
-  std::weak_ptr<OnceClick> weak = once;
-  once->listener = rt::EventListener([weak, cb](rt::Event&) {
-    auto o = weak.lock();
-    if (!o) return;
-    if (auto t = o->target.lock()) t->removeEventListener("click", o->listener);
-    if (cb) cb();
-  });
-  mc->addEventListener("click", once->listener);
-  _onceClicks.push_back(once);
+  _onceClicks.push_back(std::make_unique<OnceClick>());
+  _onceClicks.back()->arm(mc, std::move(cb));
 }
 
 void BattleAccountView::_onClickOppentPlayerPanel(rt::Event&) {
@@ -492,9 +483,7 @@ void BattleAccountView::dispose() {
                                 std::pair{"loserPanel", &_onOppoPanel}, std::pair{"winnerPanel", &_onMyPanel},
                                 std::pair{"loserPanel", &_onMyPanel}})
     if (auto b = child(name)) b->removeEventListener("click", *listener);
-  for (const auto& once : _onceClicks)
-    if (auto t = once->target.lock()) t->removeEventListener("click", once->listener);
-  _onceClicks.clear();
+  _onceClicks.clear();  // each drops its click
   if (auto clip = _eventGuideClip.lock())
     if (clip->parent()) clip->parent()->removeChild(clip);
   if (_bg) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "rt/Value.h"
+#include "ui/OnceClick.h"
 #include "ui/VFlashLayer.h"
 
 namespace fl {
@@ -93,11 +94,7 @@ class BattleAccountView : public VFlashLayer {
   std::shared_ptr<VUXImageLoader> _bg;
   std::weak_ptr<fl::DisplayObject> _hint, _eventGuideClip;
   bool _friendAsked = false;
-  struct OnceClick {
-    std::weak_ptr<fl::DisplayObject> target;
-    rt::EventListener listener;
-  };
-  std::vector<std::shared_ptr<OnceClick>> _onceClicks;
+  std::vector<std::unique_ptr<OnceClick>> _onceClicks;
   rt::EventListener _onAddFriend = rt::EventListener::bind(this, &BattleAccountView::onAddFriendBtnClick);
   rt::EventListener _onChallenge = rt::EventListener::bind(this, &BattleAccountView::onChallengeAgainBtnClick);
   rt::EventListener _onBack = rt::EventListener::bind(this, &BattleAccountView::onBackToHallBtnClick);
