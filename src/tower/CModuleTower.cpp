@@ -23,6 +23,14 @@ constexpr int kNoEnergy = 2003;
 constexpr int kNoMoney = 2002;
 
 int errcodeOf(const rt::Value& reply) { return reply.isObject() ? reply.get("errcode").toInt() : 0; }
+
+bool finiteNumber(const rt::Value& v) { return v.isNumber() && std::isfinite(v.asNumber()); }
+
+// A progress the screen can stand on: the tower's stage and its floor, as numbers (a missing power only
+// leaves its field empty).
+bool progressReadable(const rt::Value& reply) {
+  return reply.isObject() && finiteNumber(reply.get("mapStageId")) && finiteNumber(reply.get("progress"));
+}
 }  // namespace
 
 void CModuleTower::onEnter(const rt::Value& params) {
@@ -64,8 +72,10 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
   CRemoteCall::o()->request(ENTER_REQUEST, rt::Value::object({{"towerId", towerId}}),
                             CRemoteCall::Action([callback](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
-                              if (errcodeOf(reply) != 0) {
-                                CToolLog::o()->warn("CModuleTower: the progress was refused: " +
+                              // A success without a readable progress is a failure too: the screen
+                              // stays hidden rather than show a tower at floor 0.
+                              if (errcodeOf(reply) != 0 || !progressReadable(reply)) {
+                                CToolLog::o()->warn("CModuleTower: the progress was refused or unreadable: " +
                                                     rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
@@ -75,10 +85,7 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
 }
 
 void CModuleTower::onModuleRequestComplete(const rt::Value& data) {
-  const rt::Value power = data.isObject() ? data.get("power") : rt::Value();
-  if (!data.isObject())
-    CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no object: " + rt::JSON::stringify(data));
-  else if (!power.isNumber() || !std::isfinite(power.asNumber()))
+  if (!finiteNumber(data.get("power")))
     CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no power: " + rt::JSON::stringify(data));
   if (_mainView) _mainView->show(data);
 }
