@@ -51,8 +51,10 @@ void CModuleBoss::onModuleUILoaded() {
 
 void CModuleBoss::moduleRequest(std::function<void(const rt::Value&)> callback) {
   auto handle = forThisEntry([callback](CModuleBoss& self, const rt::Value& reply) {
-    if (reply.isObject() && reply.get("errcode").truthy()) {
-      CToolLog::o()->warn("CModuleBoss: the progress was refused: " + rt::JSON::stringify(reply));
+    // The progress is a list of entries by position; anything else (a refusal, an empty list, an
+    // object, a number) is a failure, and the screen stays empty.
+    if (!reply.isArray() || reply.size() == 0) {
+      CToolLog::o()->warn("CModuleBoss: the progress was refused or unreadable: " + rt::JSON::stringify(reply));
       MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
