@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
 #include "fl/MovieClip.h"
@@ -15,8 +14,6 @@
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "tower/TowerMainView.h"
-#include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
 
 namespace {
 constexpr int kNoEnergy = 2003;
@@ -34,37 +31,14 @@ bool progressReadable(const rt::Value& reply) {
 }  // namespace
 
 void CModuleTower::onEnter(const rt::Value& params) {
-  CModuleBase::onEnter(params);
-  newEntry();
   _resetOut = false;
-  if (auto old = std::exchange(_mainView, nullptr)) old->removeFromParent(true);
-  _enterParam = params;
-  CEngine::enterModule("CModuleNetworkLoading");
-  moduleUI();
+  _mainView = nullptr;
+  CModuleAboveScreen::onEnter(params);
 }
 
-void CModuleTower::moduleUI() {
-  auto loaded = forThisEntry([](CModuleTower& self, const rt::Value&) { self.onModuleUILoaded(); });
-  CClass::loadSwf(_uiList, nullptr, [loaded](const rt::ValueList&) { loaded(rt::Value()); });
-}
-
-void CModuleTower::onModuleUILoaded() {
-  auto cls = CClass::getClassDirect(SYMBOL, LIBRARY);
-  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
-  auto scene = VUXDirector::o()->currentFlashScene();
-  if (!clip || !scene || !scene->aboveLayer()) {
-    CToolLog::o()->error(std::string("CModuleTower: no ") + SYMBOL + " in " + LIBRARY +
-                         " or no display-list scene; no tower");
-    CEngine::exitModule("CModuleNetworkLoading");
-    return;
-  }
+std::shared_ptr<VFlashLayer> CModuleTower::makeScreen(const std::shared_ptr<fl::MovieClip>& clip) {
   _mainView = std::make_shared<TowerMainView>(clip);
-  auto layer = scene->aboveLayer();
-  layer->setMouseChildren(true);
-  layer->setMouseEnabled(true);
-  layer->addChild(_mainView);
-  moduleRequest(
-      forThisEntry([](CModuleTower& self, const rt::Value& reply) { self.onModuleRequestComplete(reply); }));
+  return _mainView;
 }
 
 void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback) {
@@ -151,10 +125,9 @@ void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
 
 void CModuleTower::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  newEntry();
   _resetOut = false;
-  CModuleBase::onExit(params);
-  if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
+  CModuleAboveScreen::onExit(params);
+  _mainView = nullptr;
 }
 
 void CModuleTowerReset::onInit(const rt::Value& params) {
