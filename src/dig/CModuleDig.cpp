@@ -41,7 +41,7 @@ void CModuleDig::_loadUI(std::function<void()> cb) {
 
 void CModuleDig::_loadNetwork(std::function<void()> cb) {
   std::weak_ptr<CModuleDig> me = std::static_pointer_cast<CModuleDig>(shared_from_this());
-  CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object(), CRemoteCall::Action([me, cb, entry = entryNumber()](const rt::Value& reply) {
+  auto handle = [me, cb, entry = entryNumber()](const rt::Value& reply) {
     auto self = me.lock();
     if (!self || !self->inEntry(entry)) {
       CEngine::exitModule("CModuleNetworkLoading");
@@ -59,7 +59,7 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
       CEngine::exitModule("CModuleDig");
       return;
     }
-    rt::Value digid = digInfo.isObject() ? digInfo.get("digid") : rt::Value();
+    rt::Value digid = digInfo.get("digid");
     rt::Value row = _getDigConfigInfo(digid.isNullish() ? "" : digid.toString());
     if (row.isObject() && !rt::Value::looseEquals(row.get("chapter"), self->_params.get("chapter"))) {
       MessageBox::popWithData(rt::Value("不要贪心哦，您已经在第" + row.get("chapter").toString() + "章进行挖掘啦~"));
@@ -69,7 +69,8 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
     }
     CEngine::setData("CDataDigInfo", digInfo);
     cb();
-  }));
+  };
+  CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object(), CRemoteCall::Action(handle));
 }
 
 void CModuleDig::_allLoadComplete() {

@@ -51,7 +51,8 @@ void CModuleHallFree::onTimes(const rt::Value& reply) {
   _view->refreshTimes(reply);
   // A success without a readable count: the lobby still serves (its count field stays empty), and the
   // player is told the count could not be had.
-  if (!HallFreeIntroView::countReadable(reply)) MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
+  if (!HallFreeIntroView::countReadable(reply))
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
 }
 
 void CModuleHallFree::onExit(const rt::Value& params) {

@@ -28,10 +28,10 @@ void CModuleHallLadder::onEnter(const rt::Value& params) {
 
 void CModuleHallLadder::request(const char* route, const rt::Value& params,
                                 void (CModuleHallLadder::*onReply)(const rt::Value&)) {
-  CRemoteCall::o()->request(route, params,
-                            CRemoteCall::Action(forThisEntry([onReply](CModuleHallLadder& self, const rt::Value& reply) {
-                              if (self._data.isObject()) (self.*onReply)(reply);
-                            })));
+  auto handle = forThisEntry([onReply](CModuleHallLadder& self, const rt::Value& reply) {
+    if (self._data.isObject()) (self.*onReply)(reply);
+  });
+  CRemoteCall::o()->request(route, params, CRemoteCall::Action(handle));
 }
 
 void CModuleHallLadder::_requestTopPlayers() {

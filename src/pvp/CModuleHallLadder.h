@@ -3,7 +3,8 @@
 // rewards; once all four have answered (an empty reward list counts) the lobby is laid over the running
 // scene. A failure of one of the first three (a refusal, or top players that are no list, a record
 // without its score, a barred group that is no object) leaves and tells the player once; a failed reward
-// list opens the lobby with none. Leaving disposes the lobby and leaves the data module; answers after that are dropped.
+// list opens the lobby with none. Leaving disposes the lobby and leaves the data module; answers after
+// that are dropped.
 #pragma once
 
 #include <memory>

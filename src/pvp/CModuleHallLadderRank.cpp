@@ -23,7 +23,8 @@ void CModuleHallLadderRank::onEnter(const rt::Value& params) {
 void CModuleHallLadderRank::_loadNetwork() {
   CEngine::enterModule("CModuleNetworkLoading");
   bool mine = _params.isObject() && _params.get("showMyRank").truthy();
-  auto onList = forThisEntry([mine](CModuleHallLadderRank& self, const rt::Value& reply) { self.onList(reply, mine); });
+  auto onList =
+      forThisEntry([mine](CModuleHallLadderRank& self, const rt::Value& reply) { self.onList(reply, mine); });
   CRemoteCall::o()->request(mine ? "main.ladderHandler.getMyNeighbours" : "main.ladderHandler.getTopPlayers",
                             rt::Value::object(), CRemoteCall::Action([onList](const rt::Value& reply) {
                               // An answer of an entry left takes only the overlay away.

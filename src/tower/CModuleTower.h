@@ -2,8 +2,9 @@
 //
 // CModuleTower lays the tower screen, hidden, on the above layer of the current display-list scene (the
 // chapter map's; the tower brings no scene, see CModuleAboveScreen), asks for the progress of {towerId}
-// and shows the screen with it. The screen calls back into it to challenge a floor (a won challenge enters the battle with
-// {battleType: 5} alone, the tower staying entered under it) and to reset the tower. Answers that
+// and shows the screen with it. The screen calls back into it to challenge a floor (a won challenge
+// enters the battle with {battleType: 5} alone, the tower staying entered under it) and to reset the
+// tower. Answers that
 // arrive after the entry they belong to was left do nothing (the wait overlay still goes). A reset sent
 // while another is out is ignored, so a second confirm never charges twice.
 //

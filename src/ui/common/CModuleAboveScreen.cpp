@@ -35,7 +35,8 @@ void CModuleAboveScreen::onModuleUILoaded() {
   auto scene = VUXDirector::o()->currentFlashScene();
   auto layer = scene ? scene->aboveLayer() : nullptr;
   if (!clip || !layer) {
-    CToolLog::o()->error(name() + ": no " + _symbol + " in " + library + " or no display-list scene; no screen");
+    CToolLog::o()->error(name() + ": no " + _symbol + " in " + library +
+                         " or no display-list scene; no screen");
     CEngine::exitModule("CModuleNetworkLoading");
     return;
   }
