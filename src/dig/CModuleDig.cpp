@@ -19,7 +19,8 @@ rt::Value CModuleDig::_getDigConfigInfo(const std::string& digid) { return DigMa
 
 void CModuleDig::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   _params = params.isObject() ? params : rt::Value::object();
   if (!_params.get("chapter").truthy()) _params.set("chapter", 1);
   CEngine::enterModule("CModuleNetworkLoading", nullptr);
@@ -28,7 +29,7 @@ void CModuleDig::onEnter(const rt::Value& params) {
   auto done = [me, entry, left] {
     if (--*left != 0) return;
     auto self = me.lock();
-    if (self && self->_entry == entry) self->_allLoadComplete();
+    if (self && self->inEntry(entry)) self->_allLoadComplete();
   };
   _loadUI(done);
   _loadNetwork(done);
@@ -40,14 +41,17 @@ void CModuleDig::_loadUI(std::function<void()> cb) {
 
 void CModuleDig::_loadNetwork(std::function<void()> cb) {
   std::weak_ptr<CModuleDig> me = std::static_pointer_cast<CModuleDig>(shared_from_this());
-  CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object(), CRemoteCall::Action([me, cb, entry = _entry](const rt::Value& reply) {
+  auto handle = [me, cb, entry = entryNumber()](const rt::Value& reply) {
     auto self = me.lock();
-    if (!self || self->_entry != entry) {
+    if (!self || !self->inEntry(entry)) {
       CEngine::exitModule("CModuleNetworkLoading");
       return;
     }
-    if (reply.isObject() && reply.get("errcode").truthy()) {
-      CToolLog::o()->warn("CModuleDig: the dig record was refused: " + rt::JSON::stringify(reply));
+    rt::Value digInfo = reply.isObject() ? reply.get("digInfo") : rt::Value();
+    // A success without the record (none, or no object) is a failure too: the screen would stand on
+    // nothing it could dig or collect with.
+    if (!reply.isObject() || reply.get("errcode").truthy() || !digInfo.isObject()) {
+      CToolLog::o()->warn("CModuleDig: the dig record was refused or missing: " + rt::JSON::stringify(reply));
       // The player is told either way: the server's text, else the standard connection-failure text
       // (the channel's own 201 to 203 carry none).
       MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
@@ -55,8 +59,7 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
       CEngine::exitModule("CModuleDig");
       return;
     }
-    rt::Value digInfo = reply.isObject() ? reply.get("digInfo") : rt::Value();
-    rt::Value digid = digInfo.isObject() ? digInfo.get("digid") : rt::Value();
+    rt::Value digid = digInfo.get("digid");
     rt::Value row = _getDigConfigInfo(digid.isNullish() ? "" : digid.toString());
     if (row.isObject() && !rt::Value::looseEquals(row.get("chapter"), self->_params.get("chapter"))) {
       MessageBox::popWithData(rt::Value("不要贪心哦，您已经在第" + row.get("chapter").toString() + "章进行挖掘啦~"));
@@ -66,7 +69,8 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
     }
     CEngine::setData("CDataDigInfo", digInfo);
     cb();
-  }));
+  };
+  CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object(), CRemoteCall::Action(handle));
 }
 
 void CModuleDig::_allLoadComplete() {
@@ -88,7 +92,7 @@ void CModuleDig::_allLoadComplete() {
 
 void CModuleDig::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _params = nullptr;
   if (_view) {
     auto view = _view;

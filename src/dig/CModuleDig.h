@@ -36,5 +36,4 @@ class CModuleDig : public CModuleBase {
  private:
   std::shared_ptr<DigView> _view;
   rt::Value _params = nullptr;
-  unsigned _entry = 0;
 };

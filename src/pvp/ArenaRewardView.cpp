@@ -17,6 +17,7 @@
 #include "assets/CImageUtils.h"
 #include "assets/JsonManager.h"
 #include "assets/VUXImageLoader.h"
+#include "common/MessageBox.h"
 #include "data/Card.h"
 #include "data/CardCountsCheckService.h"
 #include "fl/Bitmap.h"
@@ -33,6 +34,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/ArenaDraft.h"
 #include "rewards/BigCardTextures.h"
 #include "rewards/CardFaces.h"
@@ -504,8 +506,12 @@ void ArenaRewardView::_queryReward(std::function<void(const rt::Value&)> cb) {
   CRemoteCall::o()->request(REWARD_ROUTE, rt::Value::object(),
                             CRemoteCall::Action([weak, cb](const rt::Value& reply) {
                               CEngine::exitModule(kRewardOverlay);
-                              const bool failed = ArenaDraft::replyFailed(reply);
-                              if (failed) warnReward("the reward request failed: " + rt::JSON::stringify(reply));
+                              // A success without its card list holds no reward to show: a failure.
+                              const bool failed = ArenaDraft::replyFailed(reply) || !reply.get("cardlist").isArray();
+                              if (failed) {
+                                warnReward("the reward request failed: " + rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
+                              }
                               auto self = weak.lock();
                               // A screen gone has let the capacity check go on its way out.
                               if (!self || self->_disposed) return;

@@ -1,5 +1,6 @@
 #include "pvp/CModuleArenaCardEdit.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,21 +19,32 @@
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
+namespace {
+// Whether reply's key holds a number (or a text of one).
+bool numberIn(const rt::Value& reply, const char* key) {
+  const rt::Value v = reply.get(key);
+  return !v.isNullish() && std::isfinite(v.toNumber());
+}
+}  // namespace
+
 void CModuleArenaCardEdit::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   const rt::Value cardlist =
       params.isObject() && params.get("cardlist").isArray() ? params.get("cardlist") : rt::Value::array();
   _enterCallback = params.isObject() && params.get("enterCallback").isFunction() ? params.get("enterCallback")
                                                                                  : rt::Value(nullptr);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModuleArenaCardEdit> weak = std::static_pointer_cast<CModuleArenaCardEdit>(shared_from_this());
   CToolAsync::parallel(
       std::vector<CToolAsync::Task>{
           [](CToolAsync::Done done) {
             CRemoteCall::o()->request(STATE_ROUTE, rt::Value::object(),
                                       CRemoteCall::Action([done](const rt::Value& reply) {
-                                        // A failure is always a truthy error, also for an `errcode` of 0.
-                                        if (ArenaDraft::replyFailed(reply))
+                                        // A failure is always a truthy error, also for an `errcode` of 0,
+                                        // or for a state without the run's kind and redraw price.
+                                        if (ArenaDraft::replyFailed(reply) || !numberIn(reply, "type") ||
+                                            !numberIn(reply, "reset"))
                                           done({rt::Value(std::string(STATE_ROUTE) + " failed: " +
                                                           rt::JSON::stringify(reply))});
                                         else
@@ -52,7 +64,7 @@ void CModuleArenaCardEdit::onEnter(const rt::Value& params) {
       [weak, entry, cardlist](const CToolAsync::Args& args) {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || !self->inEntry(entry) || !self->isEnter()) return;
         self->loaded(cardlist, args.empty() ? rt::Value(nullptr) : args[0],
                      args.size() > 1 ? args[1] : rt::Value(nullptr));
       });
@@ -76,7 +88,7 @@ void CModuleArenaCardEdit::loaded(const rt::Value& cardlist, const rt::Value& er
 
 void CModuleArenaCardEdit::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _enterCallback = nullptr;
   if (auto scene = std::exchange(_scene, nullptr)) {
     std::weak_ptr<CModuleArenaCardEdit> weak = std::static_pointer_cast<CModuleArenaCardEdit>(shared_from_this());

@@ -5,7 +5,6 @@
 // pushed in a new display-list scene. Leaving pops the top scene; answers after leaving are dropped.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "kernel/CModuleBase.h"
@@ -33,5 +32,4 @@ class CModuleArenaCardEdit : public CModuleBase {
   std::shared_ptr<ArenaCardEdit> _view;
   rt::Value _enterCallback;
   std::shared_ptr<VFlashLayerScene> _scene;
-  uint64_t _entry = 0;
 };

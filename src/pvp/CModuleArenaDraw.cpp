@@ -19,11 +19,9 @@ namespace {
 
 constexpr const char* kDrawModuleOverlay = "CModuleNetworkLoading";
 
-// The error a failed round reports: always truthy, also for an `errcode` of 0.
+// The error a failed round reports: always truthy, also for an `errcode` of 0 or no offer list.
 rt::Value roundError(const std::string& route, const rt::Value& reply) {
-  rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(nullptr);
-  return rt::Value(route + " failed (" + (reply.isObject() ? rt::JSON::stringify(code) : rt::JSON::stringify(reply)) +
-                   ")");
+  return rt::Value(route + " failed: " + rt::JSON::stringify(reply));
 }
 
 }  // namespace
@@ -48,7 +46,8 @@ void CModuleArenaDraw::onEnter(const rt::Value& params) {
   const std::string route = ArenaDraft::roundRoute(params);
   _enterCallback = params.isObject() && params.get("enterCallback").isFunction() ? params.get("enterCallback")
                                                                                  : rt::Value(nullptr);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   if (_artHold) _artHold->abandon();
   auto hold = std::make_shared<ArtHold>();
   _artHold = hold;
@@ -68,7 +67,8 @@ void CModuleArenaDraw::onEnter(const rt::Value& params) {
           [route](CToolAsync::Done done) {
             CRemoteCall::o()->request(route, rt::Value::object(),
                                       CRemoteCall::Action([route, done](const rt::Value& reply) {
-                                        if (ArenaDraft::replyFailed(reply))
+                                        // A round without its offer list is a failure too.
+                                        if (ArenaDraft::replyFailed(reply) || !reply.get("cardlist").isArray())
                                           done({roundError(route, reply), nullptr});
                                         else
                                           done({nullptr, reply});
@@ -77,7 +77,7 @@ void CModuleArenaDraw::onEnter(const rt::Value& params) {
       [weak, entry, route](const CToolAsync::Args& args) {
         CEngine::exitModule(kDrawModuleOverlay);
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || !self->inEntry(entry) || !self->isEnter()) return;
         self->loaded(route, args.empty() ? rt::Value(nullptr) : args[0],
                      args.size() > 1 ? args[1] : rt::Value(nullptr));
       });
@@ -104,7 +104,7 @@ void CModuleArenaDraw::loaded(const std::string& route, const rt::Value& err, co
 
 void CModuleArenaDraw::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _enterCallback = nullptr;
   if (auto hold = std::exchange(_artHold, nullptr)) hold->abandon();
   if (auto scene = std::exchange(_scene, nullptr)) {

@@ -7,7 +7,6 @@
 // on disposal, and an entry that shows nothing releases it itself.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "kernel/CModuleBase.h"
@@ -37,5 +36,4 @@ class CModuleArenaDraw : public CModuleBase {
   rt::Value _enterCallback;
   std::shared_ptr<ArtHold> _artHold;
   std::shared_ptr<VFlashStarlingScene> _scene;
-  uint64_t _entry = 0;
 };

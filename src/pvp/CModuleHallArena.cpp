@@ -14,7 +14,8 @@
 
 void CModuleHallArena::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   _queryDone = _artDone = false;
   _reply = rt::Value();
   _art = nullptr;
@@ -24,14 +25,14 @@ void CModuleHallArena::onEnter(const rt::Value& params) {
   CRemoteCall::o()->request(HallArenaIntroView::QUERY, rt::Value::object(),
                             CRemoteCall::Action([me, entry](const rt::Value& reply) {
                               auto self = me.lock();
-                              if (!self || entry != self->_entry) return;
+                              if (!self || !self->inEntry(entry)) return;
                               self->_queryDone = true;
                               self->_reply = reply;
                               self->finish();
                             }));
   CClass::getClassAsync(HallArenaIntroView::SYMBOL, "hall.swf", nullptr, [me, entry](const rt::ValueList& args) {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
     self->_art = cls ? cls->createAs<fl::MovieClip>() : nullptr;
     self->_artDone = true;
@@ -40,12 +41,14 @@ void CModuleHallArena::onEnter(const rt::Value& params) {
 }
 
 void CModuleHallArena::finish() {
-  bool failed = _queryDone && (!_reply.isObject() || _reply.has("errcode"));
+  // A success without the player's arena record (`info`, an object) is a failure too: the lobby could
+  // not tell which of its buttons the run allows.
+  bool failed = _queryDone && (!_reply.isObject() || _reply.has("errcode") || !_reply.get("info").isObject());
   // A failed query ends the load at once; a missing art only with the query's answer (never inside
   // the entry itself).
   if (!failed && !(_queryDone && _artDone)) return;
   bool noArt = !_art;
-  ++_entry;  // the other task's answer is dropped
+  newEntry();  // the other task's answer is dropped
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule("CModuleNetworkLoading");
@@ -70,7 +73,7 @@ void CModuleHallArena::finish() {
 
 void CModuleHallArena::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule("CModuleNetworkLoading");

@@ -31,7 +31,6 @@ class CModuleHallArena : public CModuleBase {
   std::shared_ptr<HallArenaIntroView> _view;
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<VFlashLayerScene> _scene;
-  unsigned _entry = 0;
   bool _queryDone = false, _artDone = false, _overlayUp = false;
   rt::Value _reply;
   std::shared_ptr<fl::MovieClip> _art;

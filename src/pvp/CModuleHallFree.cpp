@@ -14,7 +14,7 @@
 
 void CModuleHallFree::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   if (_view) _view->removeFromParent(true);
   _view = nullptr;
   CEngine::enterModule("CModuleNetworkLoading");
@@ -23,12 +23,9 @@ void CModuleHallFree::onEnter(const rt::Value& params) {
 }
 
 void CModuleHallFree::_requestgetFreeTimes() {
-  std::weak_ptr<CModuleHallFree> me = std::static_pointer_cast<CModuleHallFree>(shared_from_this());
-  unsigned entry = _entry;
-  CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& reply) {
-                              auto self = me.lock();
-                              if (self && entry == self->_entry) self->onTimes(reply);
-                            }));
+  CRemoteCall::o()->request(ROUTE, rt::Value::object(),
+                            CRemoteCall::Action(forThisEntry(
+                                [](CModuleHallFree& self, const rt::Value& reply) { self.onTimes(reply); })));
 }
 
 void CModuleHallFree::onTimes(const rt::Value& reply) {
@@ -52,11 +49,15 @@ void CModuleHallFree::onTimes(const rt::Value& reply) {
   _view = std::make_shared<HallFreeIntroView>(clip);
   scene->normalLayer()->addChild(_view);
   _view->refreshTimes(reply);
+  // A success without a readable count: the lobby still serves (its count field stays empty), and the
+  // player is told the count could not be had.
+  if (!HallFreeIntroView::countReadable(reply))
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
 }
 
 void CModuleHallFree::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule("CModuleNetworkLoading");

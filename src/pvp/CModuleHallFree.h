@@ -27,6 +27,5 @@ class CModuleHallFree : public CModuleBase {
   void onTimes(const rt::Value& reply);
 
   std::shared_ptr<HallFreeIntroView> _view;
-  unsigned _entry = 0;
   bool _overlayUp = false;
 };

@@ -1,5 +1,7 @@
 #include "pvp/CModuleHallLadder.h"
 
+#include <cmath>
+
 #include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "fl/MovieClip.h"
@@ -14,7 +16,7 @@
 
 void CModuleHallLadder::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   CEngine::enterDataModule("CDataLadderMyScore");
   CEngine::enterModule("CModuleNetworkLoading");
   _data = rt::Value::object();
@@ -26,12 +28,10 @@ void CModuleHallLadder::onEnter(const rt::Value& params) {
 
 void CModuleHallLadder::request(const char* route, const rt::Value& params,
                                 void (CModuleHallLadder::*onReply)(const rt::Value&)) {
-  std::weak_ptr<CModuleHallLadder> me = std::static_pointer_cast<CModuleHallLadder>(shared_from_this());
-  unsigned entry = _entry;
-  CRemoteCall::o()->request(route, params, CRemoteCall::Action([me, entry, onReply](const rt::Value& reply) {
-                              auto self = me.lock();
-                              if (self && entry == self->_entry && self->_data.isObject()) ((*self).*onReply)(reply);
-                            }));
+  auto handle = forThisEntry([onReply](CModuleHallLadder& self, const rt::Value& reply) {
+    if (self._data.isObject()) (self.*onReply)(reply);
+  });
+  CRemoteCall::o()->request(route, params, CRemoteCall::Action(handle));
 }
 
 void CModuleHallLadder::_requestTopPlayers() {
@@ -47,9 +47,10 @@ void CModuleHallLadder::_requestScoreReward() {
   request("main.ladderHandler.getUserScoreReward", rt::Value::object(), &CModuleHallLadder::onScoreReward);
 }
 
-bool CModuleHallLadder::failed(const rt::Value& reply, const char* what) {
-  if (!(reply.isObject() && reply.get("errcode").truthy())) return false;
-  CToolLog::o()->warn(std::string("CModuleHallLadder: ") + what + " failed: " + rt::JSON::stringify(reply));
+bool CModuleHallLadder::failed(const rt::Value& reply, const char* what, bool readable) {
+  if (!(reply.isObject() && reply.get("errcode").truthy()) && readable) return false;
+  CToolLog::o()->warn(std::string("CModuleHallLadder: ") + what + (readable ? " failed: " : " is unreadable: ") +
+                      rt::JSON::stringify(reply));
   CEngine::exitModule("CModuleNetworkLoading");
   CEngine::exitModule("CModuleHallLadder");
   MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
@@ -57,13 +58,14 @@ bool CModuleHallLadder::failed(const rt::Value& reply, const char* what) {
 }
 
 void CModuleHallLadder::onTopPlayers(const rt::Value& reply) {
-  if (failed(reply, "the top players")) return;
+  if (failed(reply, "the top players", reply.isArray())) return;
   _data.set("topPlayerList", reply);
   _checkAllLoaded();
 }
 
 void CModuleHallLadder::onMyScore(const rt::Value& reply) {
-  if (failed(reply, "the ladder record")) return;
+  const rt::Value score = reply.isObject() ? reply.get("score") : rt::Value();
+  if (failed(reply, "the ladder record", !score.isNullish() && std::isfinite(score.toNumber()))) return;
   CEngine::setData("CDataLadderMyScore", reply);
   if (!_data.isObject()) return;  // a listener of the record left the lobby
   _data.set("myScore", true);
@@ -71,7 +73,7 @@ void CModuleHallLadder::onMyScore(const rt::Value& reply) {
 }
 
 void CModuleHallLadder::onDenyGroup(const rt::Value& reply) {
-  if (failed(reply, "the barred group")) return;
+  if (failed(reply, "the barred group", reply.isObject())) return;
   _data.set("denyGroup", reply);
   _checkAllLoaded();
 }
@@ -115,7 +117,7 @@ void CModuleHallLadder::_checkAllLoaded() {
 
 void CModuleHallLadder::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   CEngine::exitDataModule("CDataLadderMyScore");
   if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
   _data = nullptr;

@@ -6,6 +6,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "pvp/HallLadderRankView.h"
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
@@ -13,7 +14,7 @@
 
 void CModuleHallLadderRank::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   if (auto old = std::exchange(_view, nullptr)) old->removeFromParent(true);
   _params = params;
   _loadNetwork();
@@ -22,26 +23,21 @@ void CModuleHallLadderRank::onEnter(const rt::Value& params) {
 void CModuleHallLadderRank::_loadNetwork() {
   CEngine::enterModule("CModuleNetworkLoading");
   bool mine = _params.isObject() && _params.get("showMyRank").truthy();
-  std::weak_ptr<CModuleHallLadderRank> me = std::static_pointer_cast<CModuleHallLadderRank>(shared_from_this());
-  unsigned entry = _entry;
+  auto onList =
+      forThisEntry([mine](CModuleHallLadderRank& self, const rt::Value& reply) { self.onList(reply, mine); });
   CRemoteCall::o()->request(mine ? "main.ladderHandler.getMyNeighbours" : "main.ladderHandler.getTopPlayers",
-                            rt::Value::object(), CRemoteCall::Action([me, entry, mine](const rt::Value& reply) {
-                              auto self = me.lock();
-                              if (!self || entry != self->_entry) {
-                                CEngine::exitModule("CModuleNetworkLoading");
-                                return;
-                              }
-                              self->onList(reply, mine);
+                            rt::Value::object(), CRemoteCall::Action([onList](const rt::Value& reply) {
+                              // An answer of an entry left takes only the overlay away.
+                              CEngine::exitModule("CModuleNetworkLoading");
+                              onList(reply);
                             }));
 }
 
 void CModuleHallLadderRank::onList(const rt::Value& reply, bool mine) {
-  CEngine::exitModule("CModuleNetworkLoading");
-  if (reply.isObject() && reply.get("errcode").truthy()) {
-    CToolLog::o()->warn("CModuleHallLadderRank: the list failed: " + rt::JSON::stringify(reply));
-    rt::Value errmsg = reply.get("errmsg");
-    if (mine && errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+  if (!reply.isArray()) {
+    CToolLog::o()->warn("CModuleHallLadderRank: the list failed or is no list: " + rt::JSON::stringify(reply));
     CEngine::exitModule("CModuleHallLadderRank");
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
   auto cls = CClass::getClassDirect(HallLadderRankView::SYMBOL, "hall.swf");
@@ -60,7 +56,7 @@ void CModuleHallLadderRank::onList(const rt::Value& reply, bool mine) {
 
 void CModuleHallLadderRank::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _params = nullptr;
   if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
   CModuleBase::onExit(params);

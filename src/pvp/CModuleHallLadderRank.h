@@ -1,7 +1,7 @@
 // The ladder ranking module: behind the network overlay it asks for the top list (or, entered with
-// showMyRank, the player's neighbourhood), then lays the ranking over the running scene. A failed top
-// list leaves silently; a failed neighbourhood shows errmsg and leaves. Leaving disposes the ranking;
-// an answer after that is dropped.
+// showMyRank, the player's neighbourhood), then lays the ranking over the running scene. A failed list
+// (a refusal, or a reply that is no list) tells the player (the server's text, else the connection-failure
+// text) and leaves. Leaving disposes the ranking; an answer after that is dropped.
 #pragma once
 
 #include <memory>
@@ -27,5 +27,4 @@ class CModuleHallLadderRank : public CModuleBase {
 
   std::shared_ptr<HallLadderRankView> _view;
   rt::Value _params;
-  unsigned _entry = 0;
 };

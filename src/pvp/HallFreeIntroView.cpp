@@ -1,5 +1,7 @@
 #include "pvp/HallFreeIntroView.h"
 
+#include <cmath>
+
 #include "assets/CFontUtils.h"
 #include "data/GuideService.h"
 #include "extensions/UmengameManager.h"
@@ -53,16 +55,23 @@ void HallFreeIntroView::dispose() {
 void HallFreeIntroView::refreshTimes(const rt::Value& data) {
   auto text = _contentMovieClip ? _contentMovieClip->getChild<fl::TextField>("progressText") : nullptr;
   if (!text) return;
-  rt::Value num = data.isObject() ? data.get("num") : rt::Value();
-  rt::Value total = data.isObject() ? data.get("total") : rt::Value();
-  if (num.isNullish() || total.isNullish()) {
+  if (!countReadable(data)) {
     // No count to show: the field stays empty rather than reading "undefined/undefined".
     CToolLog::o()->warn("HallFreeIntroView: the battle count has no num or total: " +
                         rt::JSON::stringify(data));
     CFontUtils::setEmbeddedFonts(text, rt::Value(""));
     return;
   }
-  CFontUtils::setEmbeddedFonts(text, rt::Value(num.toString() + "/" + total.toString()));
+  CFontUtils::setEmbeddedFonts(text, rt::Value(data.get("num").toString() + "/" + data.get("total").toString()));
+}
+
+bool HallFreeIntroView::countReadable(const rt::Value& data) {
+  if (!data.isObject()) return false;
+  for (const char* key : {"num", "total"}) {
+    const rt::Value v = data.get(key);
+    if (v.isNullish() || !std::isfinite(v.toNumber())) return false;
+  }
+  return true;
 }
 
 void HallFreeIntroView::_onFreeIntroChanged(const rt::Value& data) {

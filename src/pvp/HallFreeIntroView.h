@@ -23,6 +23,8 @@ class HallFreeIntroView : public VFlashLayer {
 
   // Writes num + "/" + total of the count record.
   virtual void refreshTimes(const rt::Value& data);
+  // Whether data holds the count to show: num and total, each a number (or a text of one).
+  static bool countReadable(const rt::Value& data);
   void dispose() override;
   const std::shared_ptr<fl::MovieClip>& content() const { return _contentMovieClip; }
 

@@ -23,7 +23,8 @@ void CModuleWorldMap::isEntering(bool value) { WorldMapEntry::isEntering(value);
 void CModuleWorldMap::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params;
-  unsigned entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   _inEntry = true;
   CEngine::enterModule(story::OVERLAY);
   moduleUI(entry);
@@ -37,7 +38,7 @@ void CModuleWorldMap::moduleUI(unsigned entry) {
 }
 
 void CModuleWorldMap::onModuleUILoaded(unsigned entry) {
-  if (!current(entry)) return;
+  if (!inEntry(entry)) return;
   auto cls = CClass::getClassDirect(SYMBOL, "world.swf");
   auto mc = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (!mc) {
@@ -61,24 +62,28 @@ void CModuleWorldMap::moduleRequest(unsigned entry) {
 }
 
 void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned entry) {
-  if (!current(entry)) return;
+  if (!inEntry(entry)) return;
   CEngine::exitModule(story::OVERLAY);
   if (_mainView) _mainView->setVisible(GuideService::inst()->isGuide("guide3", 1));
-  if (reply.isObject() && reply.get("errcode").truthy()) {
-    CToolLog::o()->warn("CModuleWorldMap: the progress was refused: " + rt::JSON::stringify(reply));
+  rt::Value progress = reply.isObject() ? reply.get("progress") : rt::Value();
+  const bool refused = reply.isObject() && reply.get("errcode").truthy();
+  // A success without its progress list is a failure too: the map would stand locked for a player who
+  // has played (an empty list is a player with no progress, drawn locked).
+  if (refused || !progress.isArray()) {
+    CToolLog::o()->warn(std::string("CModuleWorldMap: the progress was ") + (refused ? "refused: " : "no list: ") +
+                        rt::JSON::stringify(reply));
     CEngine::exitModule(NAME);
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
     return;
   }
-  rt::Value progress = reply.isObject() ? reply.get("progress") : rt::Value();
-  if (!progress.isArray() || progress.size() == 0)
+  if (progress.size() == 0)
     CToolLog::o()->warn("CModuleWorldMap: the progress reply holds no rows; the map is drawn locked");
   std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
   _pushed = true;
   VUXDirector::o()->pushScene(_mainScence, [me, entry, progress] {
     auto self = me.lock();
-    if (!self || !self->current(entry)) return;
-    CEngine::setData(CModules::D_STORY_PROGRESS, progress.isArray() ? progress : rt::Value::array());
+    if (!self || !self->inEntry(entry)) return;
+    CEngine::setData(CModules::D_STORY_PROGRESS, progress);
     isEntering(false);
     if (self->_mainView) self->_mainView->refreshUI();
     rt::Value cb = self->_enterParam.isObject() ? self->_enterParam.get("cb") : rt::Value();
@@ -90,7 +95,7 @@ void CModuleWorldMap::onExit(const rt::Value& params) {
   if (!_inEntry) return;
   CModuleBase::onExit(params);
   _inEntry = false;
-  ++_entry;
+  newEntry();
   CEngine::exitModule(story::OVERLAY);
   if (!_pushed) {
     _mainView = nullptr;
@@ -100,11 +105,11 @@ void CModuleWorldMap::onExit(const rt::Value& params) {
   _pushed = false;
   auto view = _mainView;
   std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
-  unsigned entry = _entry;
+  const unsigned entry = entryNumber();
   VUXDirector::o()->popScene([me, view, entry] {
     if (view) view->removeFromParent(false);
     auto self = me.lock();
-    if (!self || self->_entry != entry) return;
+    if (!self || !self->inEntry(entry)) return;
     self->_mainView = nullptr;
     self->_mainScence = nullptr;
   });

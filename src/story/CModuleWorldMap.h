@@ -43,12 +43,10 @@ class CModuleWorldMap : public CModuleBase {
   void onModuleUILoaded(unsigned entry);
   void moduleRequest(unsigned entry);
   void onModuleRequestComplete(const rt::Value& reply, unsigned entry);
-  bool current(unsigned entry) const { return _inEntry && entry == _entry; }
 
   std::shared_ptr<WorldMapView> _mainView;
   std::shared_ptr<VFlashLayerScene> _mainScence;
   rt::Value _enterParam;
-  unsigned _entry = 0;
   bool _inEntry = false;
   bool _pushed = false;
 };

@@ -1,5 +1,7 @@
 #include "tower/CModuleGetCard.h"
 
+#include <cmath>
+
 #include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
@@ -18,6 +20,13 @@
 namespace {
 constexpr int kDrawNoMoney = 2002;
 int drawCodeOf(const rt::Value& reply) { return reply.isObject() ? reply.get("errcode").toInt() : 0; }
+
+// A draw's success names the cards (the drawn one first) and the next draw's price; without them nothing
+// was drawn that could be shown.
+bool drawReadable(const rt::Value& reply) {
+  const rt::Value cards = reply.isObject() ? reply.get("cards") : rt::Value();
+  return cards.isArray() && cards.size() > 0 && std::isfinite(reply.get("diamond").toNumber());
+}
 }  // namespace
 
 std::shared_ptr<CModuleGetCard> CModuleGetCard::registered() {
@@ -26,7 +35,7 @@ std::shared_ptr<CModuleGetCard> CModuleGetCard::registered() {
 
 void CModuleGetCard::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _currentGetCardNum = 0;
   _drawOut = false;
   _enterParam = params;
@@ -39,9 +48,9 @@ void CModuleGetCard::onEnter(const rt::Value& params) {
 
 void CModuleGetCard::moduleUI() {
   std::weak_ptr<CModuleGetCard> me = std::static_pointer_cast<CModuleGetCard>(shared_from_this());
-  CClass::loadSwf(_uiList, nullptr, [me, entry = _entry](const rt::ValueList&) {
+  CClass::loadSwf(_uiList, nullptr, [me, entry = entryNumber()](const rt::ValueList&) {
     auto self = me.lock();
-    if (self && self->current(entry)) self->onModuleUILoaded();
+    if (self && self->inEntry(entry)) self->onModuleUILoaded();
   });
 }
 
@@ -64,9 +73,9 @@ void CModuleGetCard::onModuleRequestComplete(const rt::Value&) {
   std::weak_ptr<CModuleGetCard> me = std::static_pointer_cast<CModuleGetCard>(shared_from_this());
   VUXDirector::o()->pushScene(
       _mainScence,
-      [me, entry = _entry] {
+      [me, entry = entryNumber()] {
         auto self = me.lock();
-        if (!self || !self->current(entry) || !self->_mainView) return;
+        if (!self || !self->inEntry(entry) || !self->_mainView) return;
         self->_mainView->show(self->_enterParam);
         CEngine::playBackgroundMusic(false);
       },
@@ -81,9 +90,9 @@ void CModuleGetCard::getTowerAward(CardsCallback callback, int index) {
   if (_currentGetCardNum <= 0) return getRealAward(std::move(callback), index);
   std::weak_ptr<CModuleGetCard> me = std::static_pointer_cast<CModuleGetCard>(shared_from_this());
   QuestionBox::popWithData(rt::Value("再次抽卡需要花费" + std::to_string(_againDiamond) + "晶钻,是否继续?"),
-                           [me, entry = _entry, callback, index] {
+                           [me, entry = entryNumber(), callback, index] {
                              auto self = me.lock();
-                             if (self && self->current(entry)) self->getRealAward(callback, index);
+                             if (self && self->inEntry(entry)) self->getRealAward(callback, index);
                            });
 }
 
@@ -96,20 +105,21 @@ void CModuleGetCard::getRealAward(CardsCallback callback, int index) {
   CEngine::enterModule("CModuleNetworkLoading");
   std::weak_ptr<CModuleGetCard> me = std::static_pointer_cast<CModuleGetCard>(shared_from_this());
   CRemoteCall::o()->request(DRAW_ROUTE, rt::Value::object({{"index", index}}),
-                            CRemoteCall::Action([me, entry = _entry, callback](const rt::Value& reply) {
+                            CRemoteCall::Action([me, entry = entryNumber(), callback](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
-                              if (!self || !self->current(entry)) return;
+                              if (!self || !self->inEntry(entry)) return;
                               self->_drawOut = false;
                               int code = drawCodeOf(reply);
-                              if (code == 0) {
+                              if (code == 0 && drawReadable(reply)) {
                                 ++self->_currentGetCardNum;
                                 self->_againDiamond = reply.get("diamond").toInt();
                                 if (callback) callback(reply.get("cards"));
                               } else if (code == kDrawNoMoney) {
                                 NoMoneyDialog::popNoDiamondDialog();
                               } else {
-                                CToolLog::o()->warn("CModuleGetCard: the draw was refused: " + rt::JSON::stringify(reply));
+                                CToolLog::o()->warn("CModuleGetCard: the draw was refused or unreadable: " +
+                                                    rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                               }
                             }));
@@ -119,10 +129,10 @@ void CModuleGetCard::getAwardGetted(CardsCallback cb) {
   CEngine::enterModule("CModuleNetworkLoading");
   std::weak_ptr<CModuleGetCard> me = std::static_pointer_cast<CModuleGetCard>(shared_from_this());
   CRemoteCall::o()->request(DRAWN_ROUTE, rt::Value::object(),
-                            CRemoteCall::Action([me, entry = _entry, cb](const rt::Value& reply) {
+                            CRemoteCall::Action([me, entry = entryNumber(), cb](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
-                              if (!self || !self->current(entry)) return;
+                              if (!self || !self->inEntry(entry)) return;
                               int code = drawCodeOf(reply);
                               if (code == 0) {
                                 if (cb) cb(reply.get("cards"));
@@ -141,7 +151,7 @@ void CModuleGetCard::removeAward() {
 
 void CModuleGetCard::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _drawOut = false;
   removeAward();
   CModuleBase::onExit(params);

@@ -53,7 +53,6 @@ class CModuleGetCard : public CModuleBase {
  private:
   void getRealAward(CardsCallback callback, int index);
   void removeAward();
-  bool current(unsigned entry) const { return entry == _entry; }
 
   std::shared_ptr<GetCardMainView> _mainView;
   std::shared_ptr<VFlashStarlingScene> _mainScence;
@@ -61,6 +60,5 @@ class CModuleGetCard : public CModuleBase {
   std::vector<std::string> _uiList{LIBRARY};
   int _currentGetCardNum = 0;
   int _againDiamond = 0;
-  unsigned _entry = 0;
   bool _drawOut = false;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "common/NoMoneyDialog.h"
 #include "fl/MovieClip.h"
@@ -15,48 +14,31 @@
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "tower/TowerMainView.h"
-#include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
 
 namespace {
 constexpr int kNoEnergy = 2003;
 constexpr int kNoMoney = 2002;
 
 int errcodeOf(const rt::Value& reply) { return reply.isObject() ? reply.get("errcode").toInt() : 0; }
+
+bool finiteNumber(const rt::Value& v) { return v.isNumber() && std::isfinite(v.asNumber()); }
+
+// A progress the screen can stand on: the tower's stage and its floor, as numbers (a missing power only
+// leaves its field empty).
+bool progressReadable(const rt::Value& reply) {
+  return reply.isObject() && finiteNumber(reply.get("mapStageId")) && finiteNumber(reply.get("progress"));
+}
 }  // namespace
 
 void CModuleTower::onEnter(const rt::Value& params) {
-  CModuleBase::onEnter(params);
-  newEntry();
   _resetOut = false;
-  if (auto old = std::exchange(_mainView, nullptr)) old->removeFromParent(true);
-  _enterParam = params;
-  CEngine::enterModule("CModuleNetworkLoading");
-  moduleUI();
+  _mainView = nullptr;
+  CModuleAboveScreen::onEnter(params);
 }
 
-void CModuleTower::moduleUI() {
-  auto loaded = forThisEntry([](CModuleTower& self, const rt::Value&) { self.onModuleUILoaded(); });
-  CClass::loadSwf(_uiList, nullptr, [loaded](const rt::ValueList&) { loaded(rt::Value()); });
-}
-
-void CModuleTower::onModuleUILoaded() {
-  auto cls = CClass::getClassDirect(SYMBOL, LIBRARY);
-  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
-  auto scene = VUXDirector::o()->currentFlashScene();
-  if (!clip || !scene || !scene->aboveLayer()) {
-    CToolLog::o()->error(std::string("CModuleTower: no ") + SYMBOL + " in " + LIBRARY +
-                         " or no display-list scene; no tower");
-    CEngine::exitModule("CModuleNetworkLoading");
-    return;
-  }
+std::shared_ptr<VFlashLayer> CModuleTower::makeScreen(const std::shared_ptr<fl::MovieClip>& clip) {
   _mainView = std::make_shared<TowerMainView>(clip);
-  auto layer = scene->aboveLayer();
-  layer->setMouseChildren(true);
-  layer->setMouseEnabled(true);
-  layer->addChild(_mainView);
-  moduleRequest(
-      forThisEntry([](CModuleTower& self, const rt::Value& reply) { self.onModuleRequestComplete(reply); }));
+  return _mainView;
 }
 
 void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback) {
@@ -64,8 +46,10 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
   CRemoteCall::o()->request(ENTER_REQUEST, rt::Value::object({{"towerId", towerId}}),
                             CRemoteCall::Action([callback](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
-                              if (errcodeOf(reply) != 0) {
-                                CToolLog::o()->warn("CModuleTower: the progress was refused: " +
+                              // A success without a readable progress is a failure too: the screen
+                              // stays hidden rather than show a tower at floor 0.
+                              if (errcodeOf(reply) != 0 || !progressReadable(reply)) {
+                                CToolLog::o()->warn("CModuleTower: the progress was refused or unreadable: " +
                                                     rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
@@ -75,10 +59,7 @@ void CModuleTower::moduleRequest(std::function<void(const rt::Value&)> callback)
 }
 
 void CModuleTower::onModuleRequestComplete(const rt::Value& data) {
-  const rt::Value power = data.isObject() ? data.get("power") : rt::Value();
-  if (!data.isObject())
-    CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no object: " + rt::JSON::stringify(data));
-  else if (!power.isNumber() || !std::isfinite(power.asNumber()))
+  if (!finiteNumber(data.get("power")))
     CToolLog::o()->warn(std::string("CModuleTower: ") + ENTER_REQUEST + " answered no power: " + rt::JSON::stringify(data));
   if (_mainView) _mainView->show(data);
 }
@@ -144,10 +125,9 @@ void CModuleTower::reset(std::function<void()> cb, const rt::Value& data) {
 
 void CModuleTower::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  newEntry();
   _resetOut = false;
-  CModuleBase::onExit(params);
-  if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
+  CModuleAboveScreen::onExit(params);
+  _mainView = nullptr;
 }
 
 void CModuleTowerReset::onInit(const rt::Value& params) {

@@ -1,9 +1,10 @@
 // The tower controller and the daily tower reset check.
 //
 // CModuleTower lays the tower screen, hidden, on the above layer of the current display-list scene (the
-// chapter map's; the tower brings no scene), asks for the progress of {towerId} and shows the screen
-// with it. The screen calls back into it to challenge a floor (a won challenge enters the battle with
-// {battleType: 5} alone, the tower staying entered under it) and to reset the tower. Answers that
+// chapter map's; the tower brings no scene, see CModuleAboveScreen), asks for the progress of {towerId}
+// and shows the screen with it. The screen calls back into it to challenge a floor (a won challenge
+// enters the battle with {battleType: 5} alone, the tower staying entered under it) and to reset the
+// tower. Answers that
 // arrive after the entry they belong to was left do nothing (the wait overlay still goes). A reset sent
 // while another is out is ignored, so a second confirm never charges twice.
 //
@@ -13,16 +14,15 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "common/CModuleAboveScreen.h"
 #include "gpu/Event.h"
 #include "kernel/CModuleBase.h"
 
 class TowerMainView;
 
-class CModuleTower : public CModuleBase {
-  KESTROVE_CLASS(CModuleTower, CModuleBase, "kestrove.tower")
+class CModuleTower : public CModuleAboveScreen {
+  KESTROVE_CLASS(CModuleTower, CModuleAboveScreen, "kestrove.tower")
  public:
   static constexpr const char* SYMBOL = "vux.game.view.tower.MainView";
   static constexpr const char* LIBRARY = "tower.swf";
@@ -31,7 +31,7 @@ class CModuleTower : public CModuleBase {
   static constexpr const char* CHALLENGE_HANDLER = "main.towerHandler.challengeLevel";
   static constexpr int BATTLE_TYPE_TOWER = 5;
 
-  CModuleTower() : CModuleBase("CModuleTower") {}
+  CModuleTower() : CModuleAboveScreen("CModuleTower", SYMBOL, {LIBRARY}) {}
 
   // Sends the challenge of floor levelId of the tower chapterId. Do-not-disturb is on already.
   virtual void changlle(int chapterId, int levelId);
@@ -39,21 +39,17 @@ class CModuleTower : public CModuleBase {
   virtual void reset(std::function<void()> cb, const rt::Value& data);
 
   const std::shared_ptr<TowerMainView>& mainView() const { return _mainView; }
-  const std::vector<std::string>& uiList() const { return _uiList; }
   bool resetOut() const { return _resetOut; }
 
  protected:
   void onEnter(const rt::Value& params) override;
   void onExit(const rt::Value& params) override;
-  virtual void moduleUI();
-  virtual void onModuleUILoaded();
-  virtual void moduleRequest(std::function<void(const rt::Value&)> callback);
-  virtual void onModuleRequestComplete(const rt::Value& data);
+  std::shared_ptr<VFlashLayer> makeScreen(const std::shared_ptr<fl::MovieClip>& clip) override;
+  void moduleRequest(std::function<void(const rt::Value&)> callback) override;
+  void onModuleRequestComplete(const rt::Value& data) override;
 
  private:
   std::shared_ptr<TowerMainView> _mainView;
-  rt::Value _enterParam;
-  std::vector<std::string> _uiList{LIBRARY};
   bool _resetOut = false;
 };
 

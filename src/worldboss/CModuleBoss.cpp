@@ -1,6 +1,5 @@
 #include "worldboss/CModuleBoss.h"
 
-#include "assets/CClass.h"
 #include "worldboss/BossData.h"
 #include "worldboss/BossMainView.h"
 #include "common/MessageBox.h"
@@ -10,49 +9,28 @@
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
-#include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
 
 namespace {
 rt::Value at(const rt::Value& a, int i) { return a.isArray() ? a.at(static_cast<size_t>(i)) : rt::Value(); }
 }  // namespace
 
 void CModuleBoss::onEnter(const rt::Value& params) {
-  CModuleBase::onEnter(params);
-  newEntry();
-  _enterParam = params;
-  CEngine::enterModule("CModuleNetworkLoading");
+  _mainView = nullptr;
   _bossData = BossData::create();
-  moduleUI();
+  CModuleAboveScreen::onEnter(params);
 }
 
-void CModuleBoss::moduleUI() {
-  auto loaded = forThisEntry([](CModuleBoss& self, const rt::Value&) { self.onModuleUILoaded(); });
-  CClass::loadSwf(_uiList, nullptr, [loaded](const rt::ValueList&) { loaded(rt::Value()); });
-}
-
-void CModuleBoss::onModuleUILoaded() {
-  auto cls = CClass::getClassDirect(SYMBOL, LIBRARY);
-  auto clip = cls ? cls->createAs<fl::MovieClip>() : nullptr;
-  auto scene = VUXDirector::o()->currentFlashScene();
-  if (!clip || !scene || !scene->aboveLayer()) {
-    CToolLog::o()->error(std::string("CModuleBoss: no ") + SYMBOL + " in " + LIBRARY +
-                         " or no display-list scene; no boss screen");
-    CEngine::exitModule("CModuleNetworkLoading");
-    return;
-  }
+std::shared_ptr<VFlashLayer> CModuleBoss::makeScreen(const std::shared_ptr<fl::MovieClip>& clip) {
   _mainView = std::make_shared<BossMainView>(clip);
-  auto layer = scene->aboveLayer();
-  layer->setMouseChildren(true);
-  layer->setMouseEnabled(true);
-  layer->addChild(_mainView);
-  moduleRequest(forThisEntry([](CModuleBoss& self, const rt::Value& reply) { self.onModuleRequestComplete(reply); }));
+  return _mainView;
 }
 
 void CModuleBoss::moduleRequest(std::function<void(const rt::Value&)> callback) {
   auto handle = forThisEntry([callback](CModuleBoss& self, const rt::Value& reply) {
-    if (reply.isObject() && reply.get("errcode").truthy()) {
-      CToolLog::o()->warn("CModuleBoss: the progress was refused: " + rt::JSON::stringify(reply));
+    // The progress is a list of entries by position; anything else (a refusal, an empty list, an
+    // object, a number) is a failure, and the screen stays empty.
+    if (!reply.isArray() || reply.size() == 0) {
+      CToolLog::o()->warn("CModuleBoss: the progress was refused or unreadable: " + rt::JSON::stringify(reply));
       MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
@@ -95,9 +73,8 @@ void CModuleBoss::changlle(std::function<void()> cb) {
 
 void CModuleBoss::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  newEntry();
-  CModuleBase::onExit(params);
-  if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
+  CModuleAboveScreen::onExit(params);
+  _mainView = nullptr;
   if (auto data = std::exchange(_bossData, nullptr)) data->destroy();
   _fightCb = nullptr;
 }

@@ -1,24 +1,22 @@
 // The world boss controller. It lays the boss screen over the current display-list scene (the home
-// screen's; the boss brings no scene), keeps a BossData for the time it is entered, asks for the
-// progress and shows the screen with it. The screen's fight button calls changlle: a granted fight sets
-// the screen's cool-down and enters the battle with {battleType: 11} alone, the boss staying entered
-// under it. Answers that arrive after the entry they belong to was left do nothing (the wait overlay
-// still goes).
+// screen's; the boss brings no scene, see CModuleAboveScreen), keeps a BossData for the time it is
+// entered, asks for the progress and shows the screen with it. The screen's fight button calls
+// changlle: a granted fight sets the screen's cool-down and enters the battle with {battleType: 11}
+// alone, the boss staying entered under it. Answers that arrive after the entry they belong to was left
+// do nothing (the wait overlay still goes).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "kernel/CModuleBase.h"
+#include "common/CModuleAboveScreen.h"
 
 class BossMainView;
 class BossData;
 
-class CModuleBoss : public CModuleBase {
-  KESTROVE_CLASS(CModuleBoss, CModuleBase, "kestrove.boss")
+class CModuleBoss : public CModuleAboveScreen {
+  KESTROVE_CLASS(CModuleBoss, CModuleAboveScreen, "kestrove.boss")
  public:
   static constexpr const char* SYMBOL = "vuxt.game.ui.boss";
   static constexpr const char* LIBRARY = "boss.swf";
@@ -27,29 +25,25 @@ class CModuleBoss : public CModuleBase {
   static constexpr const char* CHALLENGE_HANDLER = "main.bossHandler.bossFight";
   static constexpr int BATTLE_TYPE_WORLD_BOSS = 11;
 
-  CModuleBoss() : CModuleBase("CModuleBoss") {}
+  CModuleBoss() : CModuleAboveScreen("CModuleBoss", SYMBOL, {LIBRARY, RULE_LIBRARY}) {}
 
   // Asks for a fight; cb is kept (the screen's) and never called.
   virtual void changlle(std::function<void()> cb = nullptr);
 
   const std::shared_ptr<BossMainView>& mainView() const { return _mainView; }
   const std::shared_ptr<BossData>& bossData() const { return _bossData; }
-  const std::vector<std::string>& uiList() const { return _uiList; }
   const rt::Value& cdData() const { return _cdData; }
   static int32_t resetDiamond() { return _resetDiamond; }
 
  protected:
   void onEnter(const rt::Value& params) override;
   void onExit(const rt::Value& params) override;
-  virtual void moduleUI();
-  virtual void onModuleUILoaded();
-  virtual void moduleRequest(std::function<void(const rt::Value&)> callback);
-  virtual void onModuleRequestComplete(const rt::Value& data);
+  std::shared_ptr<VFlashLayer> makeScreen(const std::shared_ptr<fl::MovieClip>& clip) override;
+  void moduleRequest(std::function<void(const rt::Value&)> callback) override;
+  void onModuleRequestComplete(const rt::Value& data) override;
 
  private:
   std::shared_ptr<BossMainView> _mainView;
-  rt::Value _enterParam;
-  std::vector<std::string> _uiList{LIBRARY, RULE_LIBRARY};
   std::shared_ptr<BossData> _bossData;
   rt::Value _cdData;
   std::function<void()> _fightCb;

@@ -100,6 +100,10 @@ TEST_F(DigTest, EntryByChapterAndItsRefusals) {
       // Without a text (the channel's own codes, a bare refusal) the player is still told.
       {rt::Value::object({{"chapter", 1}}), R"({"errcode":203})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
       {rt::Value::object({{"chapter", 1}}), R"({"errcode":500})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      // A success without its record, or with one of the wrong type, is a failure told the same way.
+      {rt::Value::object({{"chapter", 1}}), R"({})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"({"errcode":0,"digInfo":7})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"([1,2])", false, {"连接服务器失败，请检查网络后重试。"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -19,6 +19,7 @@
 #include "pvp/CModuleArenaCardEdit.h"
 #include "rt/Json.h"
 #include "support/ContentTables.h"
+#include "support/FixtureReads.h"
 
 namespace {
 
@@ -322,7 +323,10 @@ TEST_F(ArenaCardEditTest, AFailedStateShowsNothingAndTheCallbackWaitsForTheScree
     ++calls;
     return rt::Value();
   });
-  for (const rt::Value& reply : {rt::Value::object({{"errcode", 0}}), rt::Value::object({{"errcode", 500}})}) {
+  // A refusal, or a state without the run's kind and redraw price (none, or of the wrong type).
+  for (const rt::Value& reply : {rt::Value::object({{"errcode", 0}}), rt::Value::object({{"errcode", 500}}),
+                                 rt::Value::object(), rt::Value::object({{"type", "x0"}, {"reset", "x100"}})}) {
+    SCOPED_TRACE(rt::JSON::stringify(reply));
     session->sent.clear();
     auto running = VUXDirector::o()->runningScene();
     CEngine::enterModule(CModuleArenaCardEdit::NAME,
@@ -334,6 +338,11 @@ TEST_F(ArenaCardEditTest, AFailedStateShowsNothingAndTheCallbackWaitsForTheScree
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(VUXDirector::o()->runningScene(), running);
     EXPECT_TRUE(entered(CModuleArenaCardEdit::NAME));
+    // The player is told.
+    EXPECT_EQ(fixture::openBoxTexts(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();
   }
   session->sent.clear();
   CEngine::enterModule(CModuleArenaCardEdit::NAME, rt::Value::object({{"enterCallback", callback}}));

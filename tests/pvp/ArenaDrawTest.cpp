@@ -33,6 +33,7 @@
 #include "services/FeatureServices.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/FixtureReads.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
@@ -181,7 +182,10 @@ TEST_F(ArenaDrawTest, TheEntryAsksTheEliteRouteOnlyForAnOwnTrueElite) {
 }
 
 TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
-  for (const rt::Value& reply : {rt::Value::object({{"errcode", 0}}), rt::Value::object({{"errcode", 500}})}) {
+  // A refusal, or a success without the round's offer list (none, or of the wrong type).
+  for (const rt::Value& reply : {rt::Value::object({{"errcode", 0}}), rt::Value::object({{"errcode", 500}}),
+                                 rt::Value::object(), rt::JSON::parse(R"({"cardlist":7,"progress":"x0","drawList":7})")}) {
+    SCOPED_TRACE(rt::JSON::stringify(reply));
     auto running = VUXDirector::o()->runningScene();
     bool called = false;
     enter(rt::Value::object({{"enterCallback", rt::Value::function([&](const rt::ValueList&) {
@@ -196,6 +200,11 @@ TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
     EXPECT_TRUE(draft()->isEnter());
     // The entry gave its art reference back.
     EXPECT_EQ(StarlingSwfManager::o()->count(ArenaDrawView::LIBRARY), 0);
+    // The player is told.
+    EXPECT_EQ(fixture::openBoxTexts(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();
   }
   // The lobby enters it again: the round is asked anew and the screen comes.
   bool called = false;
@@ -204,7 +213,7 @@ TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
                                return rt::Value();
                              })}}),
         round(ids({301, 701, 803}), 0));
-  EXPECT_EQ(sentTo(kPlain).size(), 3u);
+  EXPECT_EQ(sentTo(kPlain).size(), 5u);
   ASSERT_TRUE(view());
   EXPECT_TRUE(called);
   EXPECT_EQ(StarlingSwfManager::o()->count(ArenaDrawView::LIBRARY), 1);

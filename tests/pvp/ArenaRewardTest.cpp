@@ -34,6 +34,7 @@
 #include "rt/System.h"
 #include "support/ContentTables.h"
 #include "support/FakeSessionClient.h"
+#include "support/FixtureReads.h"
 #include "support/GpuEngine.h"
 #include "support/LibraryBundle.h"
 #include "support/LoadedLibraries.h"
@@ -348,6 +349,36 @@ TEST_F(ArenaRewardTest, AFailedRewardRequestLetsTheCapacityCheckGoAndLeavesOnlyC
   EXPECT_TRUE(recorder("CModuleCardShow")->entered.empty());
   EXPECT_FALSE(view()->openBtn()->visible());
   EXPECT_TRUE(reward()->isEnter());
+}
+
+TEST_F(ArenaRewardTest, AFailedOrEmptyRewardReplyTellsThePlayerAndShowsNoCard) {
+  struct Case {
+    const char* reply;
+    const char* told;
+  } cases[] = {
+      {R"({"errcode":1,"errmsg":"没有可领的奖励"})", "没有可领的奖励"},
+      {R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+      // A success without the card list, or with one of the wrong type.
+      {R"({})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"cardlist":7,"sp":7})", "连接服务器失败，请检查网络后重试。"},
+  };
+  table("arenaM", R"([{"win":"2","prize1":"p1-1","prize2":"0","sp":"0"}])");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    ASSERT_NO_FATAL_FAILURE(enter(rt::JSON::parse(R"({"type":0,"win":2})")));
+    openPacks();
+    answerReward(rt::JSON::parse(c.reply));
+    frames(3);
+    EXPECT_EQ(fixture::openBoxTexts(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(recorder("CModuleCardShow")->entered.empty());
+    EXPECT_TRUE(recorder("CModuleShop")->entered.empty());
+    EXPECT_TRUE(reward()->isEnter());  // its close button still leaves
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();
+    CEngine::exitModule("CModuleArenaReward");
+    frames(3);
+  }
 }
 
 TEST_F(ArenaRewardTest, ThePackageFirstThenThePacksAskOnceAndThePackageFlipsToItsAward) {

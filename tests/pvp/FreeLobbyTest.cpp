@@ -53,10 +53,12 @@ TEST_F(FreeLobbyTest, ShowsTheCountsOverTheSceneAndFollowsThePush) {
   EXPECT_EQ(view->content()->getChild<fl::TextField>("progressText")->text(), "4/5");
 }
 
-// A count reply without its numbers shows no count (never "undefined/undefined"), logged.
+// A count reply without its numbers shows no count (never "undefined/undefined"), logged, and the player
+// is told; the lobby still stands.
 TEST_F(FreeLobbyTest, ACountWithoutNumOrTotalShowsNothingThere) {
   for (const char* reply : {R"({"errcode":0})", R"({"errcode":0,"num":3})", R"({"errcode":0,"total":5})",
-                            R"({"errcode":0,"num":null,"total":5})"}) {
+                            R"({"errcode":0,"num":null,"total":5})", R"({"errcode":0,"num":"x3","total":"x5"})",
+                            R"({})"}) {
     SCOPED_TRACE(reply);
     lines.clear();
     open(rt::JSON::parse(reply));
@@ -66,6 +68,8 @@ TEST_F(FreeLobbyTest, ACountWithoutNumOrTotalShowsNothingThere) {
     for (const auto& l : lines)
       warned |= l.find("[WARN] HallFreeIntroView: the battle count has no num or total") != std::string::npos;
     EXPECT_TRUE(warned);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    closeBoxes();
     CEngine::exitModule("CModuleHallFree");
   }
   // A push without the numbers leaves the field empty too; a whole one fills it.

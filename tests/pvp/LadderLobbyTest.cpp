@@ -121,6 +121,24 @@ TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesAndTellsAndAFailedRewardLis
     EXPECT_EQ(boxes(), std::vector<std::string>{"x"});  // once, however many fail
     closeBoxes();
   }
+  // A success the lobby cannot read fails the same way, with the connection-failure text: top players
+  // that are no list, a record without its score, a barred group that is no object.
+  struct Unreadable {
+    int which;  // top, score, deny
+    const char* body;
+  } unreadable[] = {{0, "{}"}, {0, "7"}, {1, "{}"}, {1, "7"}, {1, R"({"score":"x200","rank":"x3","times":7})"},
+                    {2, "7"}, {2, "null"}};
+  for (const auto& c : unreadable) {
+    SCOPED_TRACE(testing::Message() << c.which << " " << c.body);
+    Replies r;
+    (c.which == 0 ? r.top : c.which == 1 ? r.score : r.deny) = rt::JSON::parse(c.body);
+    open(r);
+    EXPECT_FALSE(entered("CModuleHallLadder"));
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_EQ(view(), nullptr);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    closeBoxes();
+  }
   Replies r;
   r.reward = refused;
   open(r);

@@ -108,16 +108,30 @@ TEST_F(LadderRankTest, TheNeighbourhoodOpensScrolledToTheOwnRowAndFailuresLeave)
   EXPECT_EQ(firstShown(), 11);
   CEngine::exitModule("CModuleHallLadderRank");
 
-  // Failures: the neighbourhood's with its text, the top list's silently.
-  CEngine::enterModule("CModuleHallLadderRank", rt::Value::object({{"showMyRank", true}}));
-  ASSERT_TRUE(session->replyLast(rt::JSON::parse(R"({"errcode":500,"errmsg":"未上榜"})")));
-  EXPECT_FALSE(entered("CModuleHallLadderRank"));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"未上榜"});
-  CEngine::enterModule("CModuleHallLadderRank");
-  ASSERT_TRUE(session->replyLast(rt::JSON::parse(R"({"errcode":500,"errmsg":"x"})")));
-  EXPECT_FALSE(entered("CModuleHallLadderRank"));
-  EXPECT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(view(), nullptr);
+  // Failures leave and tell: the server's text, else the connection-failure text; a success that is no
+  // list is a failure too.
+  struct Case {
+    bool mine;
+    const char* reply;
+    const char* told;
+  } cases[] = {
+      {true, R"({"errcode":500,"errmsg":"未上榜"})", "未上榜"},
+      {false, R"({"errcode":500,"errmsg":"x"})", "x"},
+      {false, R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({})", "连接服务器失败，请检查网络后重试。"},
+      {true, R"({})", "连接服务器失败，请检查网络后重试。"},
+      {false, R"(7)", "连接服务器失败，请检查网络后重试。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    CEngine::enterModule("CModuleHallLadderRank", c.mine ? rt::Value::object({{"showMyRank", true}}) : rt::Value());
+    ASSERT_TRUE(session->replyLast(rt::JSON::parse(c.reply)));
+    EXPECT_FALSE(entered("CModuleHallLadderRank"));
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_EQ(view(), nullptr);
+    closeBoxes();
+  }
 }
 
 TEST_F(LadderRankTest, RowsShowMedalsRankTextsAndDefaults) {

@@ -335,6 +335,26 @@ TEST_F(WorldMapTest, AnErrorReplyLeavesTheModuleFirstAndPushesNothing) {
   }
 }
 
+TEST_F(WorldMapTest, ASuccessWithoutAProgressListIsToldAndLeaves) {
+  for (const char* reply : {R"({})", R"({"errcode":0})", R"({"errcode":0,"progress":7})", R"([])"}) {
+    SCOPED_TRACE(reply);
+    size_t stack = VUXDirector::o()->sceneStack().size();
+    enter();
+    answer(CModuleWorldMap::ROUTE, rt::JSON::parse(reply));
+    advance(10);
+    EXPECT_FALSE(map()->isEnter());
+    EXPECT_FALSE(overlayUp());
+    EXPECT_FALSE(map()->scenePushed());
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), stack);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(logged(std::string("CModuleWorldMap: the progress was no list: ") + reply));
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();
+    advance(1000);
+  }
+}
+
 TEST_F(WorldMapTest, LateLoadsAndRepliesOfALeftEntryBuildNothing) {
   size_t stack = VUXDirector::o()->sceneStack().size();
   // Left while loading: the load's end builds nothing and asks nothing.

@@ -9,7 +9,8 @@ then, after a tap on the home's sky (it closes a message box left open), the hom
 open the hall. Checks, from the client's log and the server's record:
   overlay   the waiting overlay (CModuleNetworkLoading) is gone by the second look
   told      some visible text after the fault tells of a failure (the standard connection-failure text,
-            or one of failure words)
+            or one of failure words); under "empty" and "types" not asked when every faulted route's
+            success carries nothing (sweep_table.EMPTY_SUCCESS): such a reply is a success
   success   no visible text of success after the failed request
   words     no "undefined", "null" or "NaN" in a visible text
   warning   a log line at warning level or above names one of the screen's routes
@@ -162,8 +163,21 @@ def client_command(build, port, storage, steps):
             "--set", "deviceId=%s" % DEVICE, "--set", "clock.start=10:00", "--steps", steps]
 
 
-def judge(screen, log, code, before, after):
-    """The checks of one run: {check: None (held) or what failed}."""
+# The faults whose reply is a success with nothing in it for a route of sweep_table.EMPTY_SUCCESS.
+SUCCESS_FAULTS = ("empty", "types")
+
+
+def failing_routes(screen, kind):
+    """The faulted routes of a run whose fault makes a failure (the player told, a warning naming one):
+    all of them, except under "empty" and "types" the routes whose success carries nothing."""
+    routes = faulted_routes(screen)
+    if kind in SUCCESS_FAULTS:
+        routes = [r for r in routes if r not in sweep_table.EMPTY_SUCCESS]
+    return routes
+
+
+def judge(screen, log, code, before, after, kind):
+    """The checks of one run of fault kind: {check: None (held) or what failed}."""
     lines = log.splitlines()
     looks, current = [], None
     overlay_open = False
@@ -186,15 +200,16 @@ def judge(screen, log, code, before, after):
     out = {}
     out["overlay"] = "the waiting overlay still up after %d ms" % (REQUEST_TIMEOUT_MS + 2000) \
         if overlay_at_second_look else None
+    routes = failing_routes(screen, kind)
     told = any(CONNECT_FAIL in t or any(w in t for w in FAILURE_WORDS) for t in after_fault)
-    out["told"] = None if told or sweep_table.SCREENS[base_screen(screen)].get("silent") else "no failure text seen"
+    silent = sweep_table.SCREENS[base_screen(screen)].get("silent") or not routes
+    out["told"] = None if told or silent else "no failure text seen"
     success = [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
     out["success"] = "success text: %s" % success[0][:60] if success else None
     bad = [t for look in looks for _, t in look if BAD_WORDS.search(t)]
     out["words"] = "visible: %s" % bad[0][:60] if bad else None
-    routes = faulted_routes(screen)
     warned = any(WARN_LINE.search(line) and any(r in line for r in routes) for line in lines)
-    out["warning"] = None if warned else "no warning naming a route"
+    out["warning"] = None if warned or not routes else "no warning naming a route"
     if code == 0 and len(looks) >= 3:
         out["home"] = None
     else:
@@ -248,7 +263,7 @@ def run_one(build, out_dir, screen, kind):
         after = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
         with open(os.path.join(run_dir, "client.log"), errors="replace") as f:
             text = f.read()
-        return screen, kind, judge(screen, text, code, before, after), run_dir
+        return screen, kind, judge(screen, text, code, before, after, kind), run_dir
     finally:
         server.stdin.close()
         try:

@@ -8,6 +8,8 @@ the faults begin, when the way passes a screen that asks the same routes), "clos
 step or a list of them, "taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
 runs such a screen again as "SCREEN+actions", the fault on the tapped actions' routes only).
 OUT_OF_SCOPE: route -> why the sweep leaves it out (pushes are never listed: the sweep sends requests only).
+EMPTY_SUCCESS: route -> why its success reply carries nothing (a join answered {}): under the faults
+"empty" and "types" (nothing to mistype) such a reply is a success, not a failure to tell.
 Every request route the client's sources name is in a row or in OUT_OF_SCOPE (test_sweep_table.py).
 """
 
@@ -73,11 +75,15 @@ SCREENS = {
         ("resetConfirm", "main.towerHandler.resetOneTowerByDaimand"),
         ("challengeBtn", "main.towerHandler.challengeLevel"),
     ]},
-    "tower-award": {"module": "CModuleGetCard", "close": "tap:closeBtn", "rows": [
-        ("enter", "main.towerHandler.getAwardGetted"),
-        ("getBtn", "main.towerHandler.getAward2"),
-        ("cardBtn", "main.towerHandler.completeTowerCardAward"),
-    ]},
+    # The award draw asks nothing on entry (what was drawn already only after a reconnection): it is
+    # swept through its first draw. Leaving before every card is turned asks first.
+    "tower-award": {"module": "CModuleGetCard", "close": ["tap:completeBtn", "tap:confirmBtn"], "rows": [
+        ("reconnected", "main.towerHandler.getAwardGetted"),
+        ("cardback", "main.towerHandler.getAward2"),
+        ("completeBtn", "main.towerHandler.completeTowerCardAward"),
+    ], "taps": {
+        "cardback": ["at on:cardback1:tap:cardback1"],
+    }},
     "boss": {"module": "CModuleBoss", "close": "tap:closeBtn", "rows": [
         ("enter", "main.bossHandler.getBossProgress"),
         ("enter", "main.bossHandler.getMyRank"),
@@ -86,7 +92,7 @@ SCREENS = {
         ("cdConfirm", "main.bossHandler.bossCDReset"),
     ]},
     "hall-free": {"module": "CModuleHallFree", "open": HALL + ["at on:freeButton:tap:freeButton"],
-                  "close": ["tap:closeButton", "tap:closeButton"], "rows": [
+                  "close": ["tap:cancelButton", "tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.battleHandler.getFreeBattleTimes"),
         ("startBtn", "hall.hallHandler.joinFreeBattle"),
         ("cancelBtn", "hall.hallHandler.leaveFreeBattle"),
@@ -133,9 +139,14 @@ SCREENS = {
         ("redrawBtn", "main.arenaHandler.redraw"),
         ("saveBtn", "main.arenaHandler.setUserArenaDeck"),
     ]},
-    "arena-reward": {"module": "CModuleArenaReward", "close": "tap:closeBtn", "rows": [
-        ("enter", "main.arenaHandler.queryReward"),
-    ]},
+    # The reward of a finished run of three wins asks for it when its package is opened.
+    "arena-reward": {"module": "CModuleArenaReward",
+                     "open": ['at +500:enter:CModuleArenaReward:{"info":{"type":0,"win":3}}'],
+                     "close": "tap:closeBtn", "rows": [
+        ("openBtn", "main.arenaHandler.queryReward"),
+    ], "taps": {
+        "openBtn": ["at on:openBtn:tap:openBtn"],
+    }},
     "friends": {"module": "CModuleFriend", "close": "tap:closeBtn", "rows": [
         ("enter", "main.friendHandler.getFriends2"),
         ("enter", "main.heroCardHandler.getHeroCard"),
@@ -316,6 +327,17 @@ OUT_OF_SCOPE = {
     "battle.battleHandler.readyRound": _BATTLE,
     "battle.battleHandler.reloadDuel": _BATTLE,
     "battle.battleHandler.sendChat": _BATTLE,
+}
+
+_JOINED = "a join's success carries nothing: the player waits in the queue for the opponent's push"
+_LEFT = "a leave's success carries nothing: the player is out of the queue"
+EMPTY_SUCCESS = {
+    "hall.hallHandler.joinFreeBattle": _JOINED,
+    "hall.hallHandler.joinLadderBattle": _JOINED,
+    "hall.hallHandler.joinArenaBattle": _JOINED,
+    "hall.hallHandler.leaveFreeBattle": _LEFT,
+    "hall.hallHandler.leaveLadderBattle": _LEFT,
+    "hall.hallHandler.leaveArenaBattle": _LEFT,
 }
 
 

@@ -83,6 +83,30 @@ TEST_F(AwardDrawTest, TheFirstTapDrawsFreeWithItsPositionAndASecondTapWhileOutIs
   }
 }
 
+TEST_F(AwardDrawTest, ADrawAnsweredWithoutItsCardsOrPriceIsToldAndTurnsNothing) {
+  for (const char* reply : {R"({})", R"({"errcode":0,"diamond":20})", R"({"errcode":0,"diamond":20,"cards":[]})",
+                            R"({"errcode":0,"diamond":"x20","cards":7})", R"({"errcode":0,"cards":[1011,1012,1013]})",
+                            R"([1011])"}) {
+    SCOPED_TRACE(reply);
+    enterDraw();
+    tapBack(0);
+    answer(kDraw, reply);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(answerFaces().empty());
+    EXPECT_FALSE(view()->backs()[0].opened);
+    EXPECT_EQ(draw()->currentGetCardNum(), 0);
+    tapAt(5, 5);  // the box goes
+    advance(1);
+    // The next tap is still the free draw.
+    tapBack(0);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(sentOn(kDraw).size(), 2u);
+    CEngine::exitModule("CModuleGetCard");
+    advance(1000);
+    session->sent.clear();
+  }
+}
+
 TEST_F(AwardDrawTest, PaidDrawsAskWithTheLastPriceAndAFailedFirstStaysFree) {
   enterDraw();
   tapBack(0);

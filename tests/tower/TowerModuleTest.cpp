@@ -144,7 +144,11 @@ TEST_F(TowerModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenHidden)
     const char* reply;
     std::vector<std::string> boxes;
   } cases[] = {{R"({"errcode":500,"errmsg":"塔未开启"})", {"塔未开启"}},
-               {R"({"errcode":201})", {kConnectFail}}};
+               {R"({"errcode":201})", {kConnectFail}},
+               // A success without the tower's stage and floor, or with them of the wrong type.
+               {R"({})", {kConnectFail}},
+               {R"({"errcode":0,"mapStageId":"x3","progress":"x0","power":"x10","cardGroup":7})", {kConnectFail}},
+               {R"([3,0])", {kConnectFail}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     enterTower(3);

@@ -58,6 +58,11 @@ TEST_F(BossModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenEmpty) {
       // Without the server's text, the connection-failure text.
       {R"({"errcode":500})", {"连接服务器失败，请检查网络后重试。"}},
       {R"({"errcode":203})", {"连接服务器失败，请检查网络后重试。"}},
+      // A success that is no list led by the hit points.
+      {R"({})", {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":0})", {"连接服务器失败，请检查网络后重试。"}},
+      {R"(7)", {"连接服务器失败，请检查网络后重试。"}},
+      {R"([])", {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
