@@ -27,6 +27,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
 #include "rt/System.h"
@@ -291,6 +292,46 @@ TEST_F(BoardTest, AnErrorReplyKeepsTheBadgeAndEveryClearingOfTheLastBadgeIsAnnou
     EXPECT_EQ(allClear, i);
     EXPECT_EQ(view->scrollGrid()->dataProvider.size(), 1u);
     EXPECT_FALSE(rows<ActivityRenderer>(view->scrollGrid()).empty());
+    CEngine::exitModule(CModuleBoard::NAME);
+    advance(1000);
+  }
+}
+
+TEST_F(BoardTest, ASuccessWithoutWhatItsTabShowsBuildsNothingKeepsTheBadgeAndTells) {
+  std::vector<std::string> told;
+  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
+  struct Untell {
+    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
+  } untell;
+  struct Case {
+    int tab;
+    const char* route;
+    const char* reply;
+  } cases[] = {
+      {0, BoardView::ROUTE_CHECKIN, "{}"},
+      {0, BoardView::ROUTE_CHECKIN, R"({"checkin": null, "firstcheckin": null, "days": "x3"})"},
+      {0, BoardView::ROUTE_CHECKIN, R"({"checkin": "x", "days": 3})"},
+      {1, BoardView::ROUTE_ACTIVITY, "{}"},
+      {1, BoardView::ROUTE_ACTIVITY, R"({"all": 7})"},
+      {3, BoardView::ROUTE_ANNOUNCE, R"({"all": null, "read": 7})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    told.clear();
+    lines.clear();
+    auto view = open(rt::Value::object({{"defaultView", c.tab}}));
+    ASSERT_TRUE(answer(c.route, c.reply));
+    EXPECT_FALSE(view->scrollGrid());
+    EXPECT_FALSE(view->checkinMC());
+    // The tab's badge stays: nothing new was seen.
+    if (c.tab == 1 || c.tab == 3) {
+      EXPECT_TRUE(shown(view->bannerMC(), c.tab == 1 ? "iconNew2" : "iconNew4"));
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN]") != std::string::npos && l.find(c.route) != std::string::npos;
+    EXPECT_TRUE(warned);
     CEngine::exitModule(CModuleBoard::NAME);
     advance(1000);
   }
