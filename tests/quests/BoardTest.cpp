@@ -558,6 +558,41 @@ TEST_F(BoardTest, VersusAndInviteTabsShowTheirReplies) {
   view->removeFromParent(true);
 }
 
+TEST_F(BoardTest, AMissionTabRefusedOrWithoutItsCountsStaysEmptyAndTells) {
+  std::vector<std::string> told;
+  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
+  struct Untell {
+    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
+  } untell;
+  struct Case {
+    bool invite;
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {false, R"({"errcode": 500})", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({"errcode": 3, "errmsg": "活动已结束"})", "活动已结束"},
+      {false, "{}", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({"freeBattle": 7, "ladderBattle": 7})", "连接服务器失败，请检查网络后重试。"},
+      {true, "{}", "连接服务器失败，请检查网络后重试。"},
+      {true, R"({"times": "x3"})", "连接服务器失败，请检查网络后重试。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    told.clear();
+    auto view = std::make_shared<MissionView>();
+    fl::Stage::main()->addChild(view);
+    if (c.invite) {
+      ASSERT_TRUE(
+          answer(MissionView::ROUTE_VERSUS, R"({"freeBattle": {"num": 2, "total": 5}, "ladderBattle": {}})"));
+      click(view->tabMC()->getChild<fl::DisplayObject>("tabButton2"));
+    }
+    ASSERT_TRUE(answer(c.invite ? MissionView::ROUTE_INVITE : MissionView::ROUTE_VERSUS, c.reply));
+    EXPECT_FALSE(c.invite ? view->inviteMC() : view->versusMC());
+    EXPECT_EQ(told, std::vector<std::string>{c.told});
+    view->removeFromParent(true);
+  }
+}
+
 TEST_F(BoardTest, InviteAndMicroblogSharesGoToTheShareDialog) {
   auto share = record("CModuleShareWeibo");
   BreakFruitManager::isValid = true;
