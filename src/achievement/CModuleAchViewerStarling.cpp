@@ -27,17 +27,39 @@ namespace {
 constexpr const char* kGuide = "guide_achievement";
 
 // A request task: a reply carrying the key errcode fails it (whatever the value; the reply is the error
-// handed on), else the reply is its result.
-CToolAsync::Task requestTask(const char* route) {
-  return [route](CToolAsync::Done done) {
-    CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([route, done](const rt::Value& reply) {
-                                if (reply.isObject() && reply.has("errcode")) {
-                                  done({reply});
-                                  return;
-                                }
-                                done({rt::Value(nullptr), reply});
-                              }));
+// handed on), and so does a reply that lacks what the screen shows (complete says what is missing, or ""),
+// else the reply is its result.
+CToolAsync::Task requestTask(const char* route, std::string (*complete)(const rt::Value& reply)) {
+  return [route, complete](CToolAsync::Done done) {
+    auto answered = [route, complete, done](const rt::Value& reply) {
+      if (reply.isObject() && reply.has("errcode")) {
+        done({reply});
+        return;
+      }
+      const std::string missing = complete(reply);
+      if (!missing.empty()) {
+        CToolLog::o()->warn(std::string("CModuleAchViewerStarling: ") + route + " brought " + missing + ": " +
+                            rt::JSON::stringify(reply));
+        done({rt::Value(std::string(route) + " brought " + missing)});
+        return;
+      }
+      done({rt::Value(nullptr), reply});
+    };
+    CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action(answered));
   };
+}
+
+// The achievement list: achData, a list.
+std::string infoComplete(const rt::Value& reply) {
+  return reply.isObject() && reply.get("achData").isArray() ? "" : "no achData list";
+}
+
+// The counts: progress and maxProgress, each an object by achievement id.
+std::string progressComplete(const rt::Value& reply) {
+  if (!reply.isObject()) return "no reply object";
+  for (const char* key : {"progress", "maxProgress"})
+    if (!reply.get(key).isObject()) return std::string("no ") + key + " object";
+  return "";
 }
 
 }  // namespace
@@ -48,7 +70,8 @@ CModuleAchViewerStarling::~CModuleAchViewerStarling() = default;
 void CModuleAchViewerStarling::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   CEngine::enterModule("CModuleNetworkLoading");
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModuleAchViewerStarling> weak =
       std::static_pointer_cast<CModuleAchViewerStarling>(shared_from_this());
   CToolAsync::parallel(
@@ -75,11 +98,11 @@ void CModuleAchViewerStarling::onEnter(const rt::Value& params) {
                 },
                 30, StarlingSwfManager::FORMAT_DEFAULT);
           },
-          requestTask(ROUTE_INFO), requestTask(ROUTE_PROGRESS)},
+          requestTask(ROUTE_INFO, infoComplete), requestTask(ROUTE_PROGRESS, progressComplete)},
       [weak, entry](const CToolAsync::Args& args) {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || !self->inEntry(entry) || !self->isEnter()) return;
         if (!args.empty() && args[0].truthy()) {
           const rt::Value& why = args[0];
           CToolLog::o()->warn(
@@ -114,11 +137,6 @@ void CModuleAchViewerStarling::build(const rt::Value& results) {
     return;
   }
   _userAchData = results[2].get("achData");
-  if (!_userAchData.isArray()) {
-    if (!_userAchData.isNullish())
-      CToolLog::o()->warn("CModuleAchViewerStarling: achData is no list; read as none");
-    _userAchData = rt::Value::array();
-  }
   _userData = results[3];
   _viewStarling = std::make_shared<AchievementViewStarling>();
   _view = std::make_shared<AchievementViewAlt>(_movieClip, _userAchData, _userData, _viewStarling);
@@ -131,7 +149,7 @@ void CModuleAchViewerStarling::build(const rt::Value& results) {
 
 void CModuleAchViewerStarling::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   auto scene = std::exchange(_scene, nullptr);
   std::weak_ptr<CModuleAchViewerStarling> weak =
       std::static_pointer_cast<CModuleAchViewerStarling>(shared_from_this());

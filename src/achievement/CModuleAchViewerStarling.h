@@ -1,17 +1,18 @@
 // The achievement screen's module. Entering it puts up the wait overlay and runs four tasks side by side:
 // the tab bar class "achievement.tab" of "achievement.swf", the GPU art "ach_item" (30 frames a second,
 // "default"), "main.userAchievementHandler.getUserAchievementInfo2" and "getUserAchProgressInfo" (a reply
-// that carries the key errcode fails its task, whatever the value). Right after starting them, a player
+// that carries the key errcode fails its task, whatever the value, and so does one without its achData
+// list, or without its progress and maxProgress objects). Right after starting them, a player
 // at step 1 (not 2) of "guide_achievement" completes step 2, with the analytics event
-// "EVENT_C1_GOTOSEARCH2". When all four are in, the overlay goes; any failure ends the entry silently
-// (logged). Otherwise the display-list screen (AchievementViewAlt) and the GPU list
-// (AchievementViewStarling) are pushed as one scene, with sound.
+// "EVENT_C1_GOTOSEARCH2". When all four are in, the overlay goes; any failure ends the entry: logged, the
+// player told (the server's text, else the connection-failure text) and the screen left. Otherwise the
+// display-list screen (AchievementViewAlt) and the GPU list (AchievementViewStarling) are pushed as one
+// scene, with sound.
 //
 // Leaving pops only the scene this module pushed (a failed entry pushed none); answers that arrive after
 // a leave build nothing.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "kernel/CModuleBase.h"
@@ -53,5 +54,4 @@ class CModuleAchViewerStarling : public CModuleBase {
   rt::Value _userData = nullptr;
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<VFlashStarlingScene> _scene;
-  uint64_t _entry = 0;
 };

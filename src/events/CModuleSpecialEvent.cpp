@@ -81,7 +81,8 @@ void CModuleSpecialEvent::behindOverlay(const std::string& route, const rt::Valu
 
 void CModuleSpecialEvent::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   _pushed = false;
   _killOut = false;
   _enterParam = params.truthy() ? params : rt::Value::object();
@@ -106,6 +107,12 @@ void CModuleSpecialEvent::onEnter(const rt::Value& params) {
       },
       [](CToolAsync::Done done) {
         CRemoteCall::o()->request(LIST_ROUTE, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
+                                    // A success without its list of events is a failure too: nothing to show.
+                                    if (!failed(reply) && !reply.get("eventList").isArray()) {
+                                      CToolLog::o()->warn("CModuleSpecialEvent: the event list brought no list: " +
+                                                          rt::JSON::stringify(reply));
+                                      return done({rt::Value("event list without its events")});
+                                    }
                                     if (!failed(reply)) return done({rt::Value(), reply});
                                     CToolLog::o()->warn("CModuleSpecialEvent: the event list was refused: " +
                                                         rt::JSON::stringify(reply));
@@ -159,7 +166,7 @@ void CModuleSpecialEvent::allLoaded(const rt::ValueList& args, bool gpuLoaded) {
   _starlingView->RefreshListViewWithData(_eventList, false, false);
   _scene->flashScene->normalLayer()->addChild(_mainView);
   std::weak_ptr<CModuleSpecialEvent> me = std::static_pointer_cast<CModuleSpecialEvent>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   auto push = [me, entry, reply](bool fromDrama) {
     auto self = me.lock();
     if (!self || !self->current(entry)) return;
@@ -207,7 +214,7 @@ void CModuleSpecialEvent::focus(const rt::Value& orderid) {
 
 void CModuleSpecialEvent::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _killOut = false;
   CRemoteCall::o()->removeEventListener(PUSH_UPDATE, _updatePush);
   CRemoteCall::o()->removeEventListener(PUSH_COMPLETE, _completePush);
@@ -295,7 +302,7 @@ void CModuleSpecialEvent::RUI(int index) {
   rt::Value record = index >= 0 && index < length ? _eventList[index] : rt::Value();
   rt::Value orderId = record.isObject() ? record.get("event_order_id") : rt::Value();
   std::weak_ptr<CModuleSpecialEvent> me = std::static_pointer_cast<CModuleSpecialEvent>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   behindOverlay(FIGHT_INFO_ROUTE, rt::Value::object({{"event_order_id", orderId}}), [me, entry, index, record](const rt::Value& reply) {
     auto self = me.lock();
     if (!self || !self->current(entry)) return;

@@ -3,11 +3,11 @@
 //
 // Entered (params, or {}), it loads the frame art, the card art, the event list and the background at
 // once behind the wait overlay; with all four in, the screen (frame over a paged card list) goes on a
-// scene of its own, after the event's drama when {dramaid} is given. A list error leaves the module at
-// once, without a message. Selecting an event (RUI) asks its fight information, plays its drama the
-// first time the player looks at it and hands the records to the card of that page (pending here until
-// the card shows them). Fights and help fights enter the battle with type 9, the module staying
-// entered under it with its push listeners.
+// scene of its own, after the event's drama when {dramaid} is given. A list error, or a list reply
+// without its eventList list, leaves the module at once, telling the player why. Selecting an event (RUI)
+// asks its fight information, plays its drama the first time the player looks at it and hands the
+// records to the card of that page (pending here until the card shows them). Fights and help fights
+// enter the battle with type 9, the module staying entered under it with its push listeners.
 //
 // Answers and loads of an entry that was left build nothing; a second cool-down reset while one is
 // out is ignored (it would charge twice); completion rewards are bounded (kMaxRewardItems, logged). A
@@ -102,7 +102,7 @@ class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion, 
   void focus(const rt::Value& orderid);
   void takeList(const rt::Value& reply, bool withCost);
   void homeEntrance(const rt::Value& reply);
-  bool current(unsigned entry) const { return isEnter() && entry == _entry; }
+  bool current(unsigned entry) const { return isEnter() && inEntry(entry); }
   void behindOverlay(const std::string& route, const rt::Value& msg, std::function<void(const rt::Value&)> onReply);
 
   std::shared_ptr<SpecialEvtView> _mainView;
@@ -116,7 +116,6 @@ class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion, 
   bool _pushed = false;
   bool _killOut = false;
   int _cdcost = 0;
-  unsigned _entry = 0;
   gpu::EventListener _onBattleBack;
   CRemoteCall::Action _updatePush, _completePush;
 };

@@ -13,6 +13,7 @@
 #include "quests/ActiveTaskViews.h"
 #include "quests/QuestsModules.h"
 #include "rewards/RewardBox.h"
+#include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -63,7 +64,8 @@ void CModuleActiveTask::initActiveTask(std::function<void()> cb) {
 void CModuleActiveTask::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params.isNullish() ? rt::Value::object() : params;
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   CEngine::enterModule(kActiveOverlay);
   auto me = weakSelf();
   CClass::loadSwf({kActiveLibrary}, nullptr, [me, entry](const rt::ValueList&) {
@@ -72,7 +74,7 @@ void CModuleActiveTask::onEnter(const rt::Value& params) {
 }
 
 void CModuleActiveTask::onModuleUILoaded(unsigned entry) {
-  if (entry != _entry) {
+  if (!inEntry(entry)) {
     CEngine::exitModule(kActiveOverlay);
     return;
   }
@@ -100,8 +102,13 @@ void CModuleActiveTask::onModuleUILoaded(unsigned entry) {
 
 void CModuleActiveTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply) {
   CEngine::exitModule(kActiveOverlay);
-  if (entry != _entry) return;
-  if (!activeReplyOk(reply)) {
+  if (!inEntry(entry)) return;
+  // A list without its rows or its points has nothing the panel can show: a failure like a refusal.
+  const bool complete = reply.get("tasks").isArray() && reply.get("activeInfo").isObject();
+  if (!activeReplyOk(reply) || !complete) {
+    CToolLog::o()->warn(std::string("CModuleActiveTask: the task list ") +
+                        (activeReplyOk(reply) ? "has no tasks list or no activeInfo object: " : "failed: ") +
+                        rt::JSON::stringify(reply));
     CEngine::exitModule(NAME);
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
     return;
@@ -112,13 +119,8 @@ void CModuleActiveTask::onModuleRequestComplete(unsigned entry, const rt::Value&
       _mainScence,
       [me, entry, reply] {
         auto self = me.lock();
-        if (!self || entry != self->_entry || !self->_mainView) return;
+        if (!self || !self->inEntry(entry) || !self->_mainView) return;
         rt::Value tasks = reply.get("tasks");
-        if (!tasks.isArray()) {
-          CToolLog::o()->warn("CModuleActiveTask: the task list has no tasks; only the free-energy row shows");
-          tasks = rt::Value::array();
-          reply.set("tasks", tasks);
-        }
         handlerFreeEnergyTask(tasks, reply.get("freeEnergy"));
         self->_taskData = reply;
         self->_mainView->setActiveTask(tasks);
@@ -130,7 +132,8 @@ void CModuleActiveTask::onModuleRequestComplete(unsigned entry, const rt::Value&
 void CModuleActiveTask::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   bool pushed = _pushed;
   _pushed = false;
   auto scene = _mainScence;
@@ -141,7 +144,7 @@ void CModuleActiveTask::onExit(const rt::Value& params) {
   auto me = weakSelf();
   rt::Value cb = _enterParam.get("cb");
   VUXDirector::o()->removeScene(scene, [me, entry, cb] {
-    if (auto self = me.lock(); self && entry == self->_entry) self->_mainView = nullptr;
+    if (auto self = me.lock(); self && self->inEntry(entry)) self->_mainView = nullptr;
     if (cb.truthy() && cb.isFunction()) cb.call();
   });
 }

@@ -99,7 +99,8 @@ void CModuleTask::initData() {
 void CModuleTask::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params.isNullish() ? rt::Value::object() : params;
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   listenForCompletions();
   CEngine::enterModule(kTaskOverlay);
   auto me = weakSelf();
@@ -109,7 +110,7 @@ void CModuleTask::onEnter(const rt::Value& params) {
 }
 
 void CModuleTask::onModuleUILoaded(unsigned entry) {
-  if (entry != _entry) {
+  if (!inEntry(entry)) {
     CEngine::exitModule(kTaskOverlay);
     return;
   }
@@ -137,14 +138,16 @@ void CModuleTask::onModuleUILoaded(unsigned entry) {
 
 void CModuleTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply) {
   CEngine::exitModule(kTaskOverlay);
-  if (entry != _entry) return;
-  if (taskReplyFailed(reply)) {
-    CToolLog::o()->warn("CModuleTask: main.dailyHandler.requireTasks failed: " + rt::JSON::stringify(reply));
+  if (!inEntry(entry)) return;
+  // A reply that is no list (an empty object among them) shows no screen either: there is nothing to show.
+  if (taskReplyFailed(reply) || !reply.isArray()) {
+    CToolLog::o()->warn("CModuleTask: main.dailyHandler.requireTasks " +
+                        std::string(reply.isArray() ? "failed: " : "brought no task list: ") +
+                        rt::JSON::stringify(reply));
     CEngine::exitModule(NAME);
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }
-  if (!reply.isArray()) CToolLog::o()->warn("CModuleTask: the task list reply is no list; no tasks shown");
   _pushed = true;
   auto me = weakSelf();
   rt::Value list = TaskLists::withoutLast21(reply);
@@ -152,7 +155,7 @@ void CModuleTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply
       _mainScence,
       [me, entry, list] {
         auto self = me.lock();
-        if (!self || entry != self->_entry || !self->_mainView) return;
+        if (!self || !self->inEntry(entry) || !self->_mainView) return;
         self->_mainView->setData(list);
       },
       true);
@@ -161,7 +164,8 @@ void CModuleTask::onModuleRequestComplete(unsigned entry, const rt::Value& reply
 void CModuleTask::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   auto scene = _mainScence;
   bool pushed = _pushed;
   _pushed = false;
@@ -173,7 +177,7 @@ void CModuleTask::onExit(const rt::Value& params) {
   auto me = weakSelf();
   VUXDirector::o()->removeScene(scene, [me, entry] {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     self->_mainView = nullptr;
     self->_mainScence = nullptr;
   });

@@ -19,8 +19,9 @@ class VFlashLayerScene;
 // The bounty tasks ("CModuleTask"): every request of the bounty system and three lists of task records
 // (published since last shown, current as last fetched, completions waiting to be shown). The lists
 // share their records: a record appended to both is one object, so its isNew shows in both. Entered
-// with no parameters it loads "task.swf", fetches the current list and pushes the task screen; leaving
-// pops only a screen it pushed. A reply or load that arrives after the module was left builds nothing.
+// with no parameters it loads "task.swf", fetches the current list and pushes the task screen (a refused
+// list, or a reply that is no list, leaves at once and tells the player); leaving pops only a screen it
+// pushed. A reply or load that arrives after the module was left builds nothing.
 class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   KESTROVE_CLASS(CModuleTask, CModuleBase, "kestrove.quests")
  public:
@@ -88,7 +89,6 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   std::shared_ptr<VFlashLayerScene> _mainScence;
   rt::Value _enterParam;
   bool _pushed = false;
-  unsigned _entry = 0;
   bool _mhasNewTask = false;
   rt::Value _newTasks = rt::Value::array();
   rt::Value _currentTasks = rt::Value::array();
@@ -100,7 +100,8 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
 
 // The daily activity tasks ("CModuleActiveTask"): the game start's preparation of the day's tasks, and,
 // entered (optionally with {cb}), the activity panel in a scene of its own over the fetched task list
-// (with the free-energy row always in it). The panel's box and free-energy claims go through it. Leaving
+// (with the free-energy row always in it); a list refused, or without its tasks list or activeInfo object,
+// leaves at once and tells the player. The panel's box and free-energy claims go through it. Leaving
 // pops only a scene it pushed, then calls the entry's cb. Replies and loads after it was left build
 // nothing.
 class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
@@ -138,7 +139,6 @@ class CModuleActiveTask : public CModuleBase, public IActiveTaskStarter {
   rt::Value _enterParam;
   rt::Value _taskData;
   bool _pushed = false;
-  unsigned _entry = 0;
 };
 
 // Whether the notice board is open: true from the arrival of the board's banner until the board module

@@ -19,20 +19,76 @@
 namespace {
 constexpr const char* kOverlay = "CModuleNetworkLoading";
 
-bool statusOk(const rt::Value& reply) { return reply.isObject() && rt::Value::looseEquals(reply.get("status"), 200); }
+bool statusOk(const rt::Value& reply) {
+  return reply.isObject() && rt::Value::looseEquals(reply.get("status"), 200);
+}
 bool errcodeOk(const rt::Value& reply) { return reply.isObject() && !reply.get("errcode").truthy(); }
+bool anyReply(const rt::Value&) { return true; }
+// The friend list: errcode unset or 0, and the records, keyed or listed.
+bool listOk(const rt::Value& reply) {
+  return errcodeOk(reply) && (reply.get("list").isObject() || reply.get("list").isArray());
+}
 
 void showBox(const std::string& text) { MessageBox::popWithData(rt::Value(text)); }
 
-void logFailure(const char* what, const rt::Value& reply) {
-  CToolLog::o()->warn(std::string("CModuleFriend.") + what + ": refused: " + rt::JSON::stringify(reply));
+// Where a refusal's text for the player lies in the reply (none: the refusal is only logged).
+enum class Told { errmsg, err_msg, either, none };
+
+using ReplyFn = std::function<void(const rt::Value&)>;
+
+// One friend request. Behind the waiting overlay when overlay is set; a reply that passes ok goes to onOk;
+// any other is logged as a refusal of what (a warning, so it names the route), told in a box with the
+// server's text under the keys of told (else the connection-failure text), then goes to onFail.
+struct FriendRequest {
+  const char* what;
+  const char* route;
+  rt::Value msg;
+  bool (*ok)(const rt::Value&);
+  Told told;
+  bool overlay = true;
+};
+
+std::string refusalText(const rt::Value& reply, Told told) {
+  switch (told) {
+    case Told::errmsg:
+      return NetWorkCheckUtil::failureText(reply, {"errmsg"});
+    case Told::err_msg:
+      return NetWorkCheckUtil::failureText(reply, {"err_msg"});
+    default:
+      return NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"});
+  }
+}
+
+void send(const FriendRequest& r, ReplyFn onOk, ReplyFn onFail = nullptr) {
+  if (r.overlay) CEngine::enterModule(kOverlay);
+  CRemoteCall::o()->request(
+      r.route, r.msg,
+      CRemoteCall::Action([what = r.what, ok = r.ok, told = r.told, overlay = r.overlay,
+                           onOk = std::move(onOk), onFail = std::move(onFail)](const rt::Value& reply) {
+        if (overlay) CEngine::exitModule(kOverlay);
+        if (ok(reply)) {
+          if (onOk) onOk(reply);
+          return;
+        }
+        CToolLog::o()->warn(std::string("CModuleFriend.") + what +
+                            ": refused: " + rt::JSON::stringify(reply));
+        if (told != Told::none) showBox(refusalText(reply, told));
+        if (onFail) onFail(reply);
+      }));
+}
+
+// A refused answer to a friend's challenge: its text goes to the debug log and the request dialog closes.
+void closeFightRequest(const rt::Value& reply) {
+  CToolLog::o()->debug(reply.isObject() ? reply.get("err_msg").toString() : "", true);
+  CXXXFightRequest::inst()->exit();
 }
 
 rt::Value uidOf(const CModuleFriend::RecordPtr& record) { return record ? record->get("uid") : rt::Value(); }
 }  // namespace
 
 const std::vector<std::string>& CModuleFriend::libraries() {
-  static const std::vector<std::string> libs = {"friend.swf", "friendItemBase.swf", "cardshow.swf", "card.swf"};
+  static const std::vector<std::string> libs = {"friend.swf", "friendItemBase.swf", "cardshow.swf",
+                                                "card.swf"};
   return libs;
 }
 
@@ -50,12 +106,12 @@ std::weak_ptr<CModuleFriend> CModuleFriend::weakSelf() {
 void CModuleFriend::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params;
-  ++_entry;
+  newEntry();
   _pushed = false;
   _placedAbove = false;
   CEngine::enterModule(kOverlay);
   auto me = weakSelf();
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CClass::loadSwf(libraries(), nullptr, [me, entry](const rt::ValueList&) {
     if (auto self = me.lock()) self->onUILoaded(entry);
   });
@@ -65,15 +121,16 @@ std::shared_ptr<FriendMainView> CModuleFriend::buildMainView() {
   auto cls = CClass::getClassDirect(FriendMainView::SYMBOL, "friend.swf");
   auto art = cls ? cls->createAs<fl::MovieClip>() : nullptr;
   if (!art) {
-    CToolLog::o()->error("CModuleFriend: no symbol vux.game.view.friend.FriendContainer in friend.swf; no friends screen");
+    CToolLog::o()->error(
+        "CModuleFriend: no symbol vux.game.view.friend.FriendContainer in friend.swf; no friends screen");
     return nullptr;
   }
   return std::make_shared<FriendMainView>(art);
 }
 
 void CModuleFriend::onUILoaded(unsigned entry) {
-  // The libraries may already be there: this can run inside onEnter. Leaving bumps _entry.
-  if (entry != _entry) {
+  // The libraries may already be there: this can run inside onEnter. Leaving starts another entry.
+  if (!inEntry(entry)) {
     CEngine::exitModule(kOverlay);
     return;
   }
@@ -90,7 +147,7 @@ void CModuleFriend::onUILoaded(unsigned entry) {
 }
 
 void CModuleFriend::onListShown(unsigned entry) {
-  if (entry != _entry || !_friendMainView) return;
+  if (!inEntry(entry) || !_friendMainView) return;
   CEngine::exitModule(kOverlay);
   auto view = _friendMainView;
   if (_enterParam.isObject() && _enterParam.get("showAddFriendView").truthy()) {
@@ -112,7 +169,7 @@ void CModuleFriend::onListShown(unsigned entry) {
       _friendScence,
       [me, entry] {
         auto self = me.lock();
-        if (!self || entry != self->_entry || !self->_friendMainView) return;
+        if (!self || !self->inEntry(entry) || !self->_friendMainView) return;
         if (self->_enterParam.isObject() && self->_enterParam.get("newFriendRequest").truthy())
           self->_friendMainView->showNewRequestFlag();
         else
@@ -125,7 +182,8 @@ void CModuleFriend::onListShown(unsigned entry) {
 void CModuleFriend::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   if (std::exchange(_placedAbove, false)) {
     if (auto view = std::exchange(_friendMainView, nullptr)) view->removeFromParent(true);
     return;
@@ -134,7 +192,7 @@ void CModuleFriend::onExit(const rt::Value& params) {
   auto me = weakSelf();
   VUXDirector::o()->popScene([me, entry] {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     if (self->_friendMainView) self->_friendMainView->removeFromParent();
     self->_friendMainView = nullptr;
     self->_friendScence = nullptr;
@@ -144,121 +202,81 @@ void CModuleFriend::onExit(const rt::Value& params) {
 // ---- lists and friendship
 
 void CModuleFriend::getAllFriends(ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
   auto me = weakSelf();
-  CRemoteCall::o()->request(LIST_ROUTE, rt::Value::object(), CRemoteCall::Action([me, cb](const rt::Value& reply) {
-    CEngine::exitModule(kOverlay);
-    auto self = me.lock();
-    if (!self) return;
-    if (!reply.isObject() || reply.get("errcode").truthy()) {
-      logFailure("getAllFriends", reply);
-      CEngine::exitModule(NAME);
-      return;
-    }
-    rt::Value list = FriendItemBaseData::fromList(reply.get("list"));
-    rt::Value sends = reply.get("hongbao");
-    if (sends.isNumber() && sends.asNumber() <= 0)
-      for (size_t i = 0; i < list.size(); ++i)
-        if (auto record = FriendItemBaseData::of(list.at(i))) record->set("giveFriendHongBao", true);
-    self->_friendCachedList = list;
-    if (cb) cb(list);
-  }));
+  // A refused list, or one without its records, leaves the module; the player is told why.
+  send(
+      {"getAllFriends", LIST_ROUTE, rt::Value::object(), listOk, Told::errmsg},
+      [me, cb](const rt::Value& reply) {
+        auto self = me.lock();
+        if (!self) return;
+        rt::Value list = FriendItemBaseData::fromList(reply.get("list"));
+        rt::Value sends = reply.get("hongbao");
+        if (sends.isNumber() && sends.asNumber() <= 0)
+          for (size_t i = 0; i < list.size(); ++i)
+            if (auto record = FriendItemBaseData::of(list.at(i))) record->set("giveFriendHongBao", true);
+        self->_friendCachedList = list;
+        if (cb) cb(list);
+      },
+      [me](const rt::Value&) {
+        if (me.lock()) CEngine::exitModule(NAME);
+      });
 }
 
 void CModuleFriend::getUserListByKeyword(const std::string& keyword, ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(KEYWORD_ROUTE, rt::Value::object({{"keyword", keyword}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              rt::Value list =
-                                  FriendItemBaseData::fromList(reply.isObject() ? reply.get("list") : rt::Value());
-                              if (cb) cb(list);
-                            }));
+  send({"getUserListByKeyword", KEYWORD_ROUTE, rt::Value::object({{"keyword", keyword}}), anyReply,
+        Told::none},
+       [cb](const rt::Value& reply) {
+         rt::Value list = FriendItemBaseData::fromList(reply.isObject() ? reply.get("list") : rt::Value());
+         if (cb) cb(list);
+       });
 }
 
 void CModuleFriend::getRecommendFriend(ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(RECOMMEND_ROUTE, rt::Value::object(), CRemoteCall::Action([cb](const rt::Value& reply) {
-    CEngine::exitModule(kOverlay);
-    if (!errcodeOk(reply)) {
-      logFailure("getRecommendFriend", reply);
-      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
-      return;
-    }
-    rt::Value list = FriendItemBaseData::changeObjToArr(reply);
-    if (cb) cb(list);
-  }));
+  send({"getRecommendFriend", RECOMMEND_ROUTE, rt::Value::object(), errcodeOk, Told::either},
+       [cb](const rt::Value& reply) {
+         if (cb) cb(FriendItemBaseData::changeObjToArr(reply));
+       });
 }
 
 void CModuleFriend::getFriendRequests(ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(REQUESTS_ROUTE, rt::Value::object(), CRemoteCall::Action([cb](const rt::Value& reply) {
-    CEngine::exitModule(kOverlay);
-    if (!statusOk(reply)) {
-      logFailure("getFriendRequests", reply);
-      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-      return;
-    }
-    rt::Value list = FriendItemBaseData::fromList(reply.get("list"));
-    if (cb) cb(list);
-  }));
+  send({"getFriendRequests", REQUESTS_ROUTE, rt::Value::object(), statusOk, Told::err_msg},
+       [cb](const rt::Value& reply) {
+         if (cb) cb(FriendItemBaseData::fromList(reply.get("list")));
+       });
 }
 
 void CModuleFriend::requestBeFriend(const std::string& targetId, std::function<void()> cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(REQUEST_ROUTE, rt::Value::object({{"targetId", targetId}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (statusOk(reply)) {
-                                showBox(CToolLanguage::o()->getLanguageString("FRIEND_9"));
-                              } else {
-                                logFailure("requestBeFriend", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-                              }
-                              if (cb) cb();
-                            }));
+  send(
+      {"requestBeFriend", REQUEST_ROUTE, rt::Value::object({{"targetId", targetId}}), statusOk,
+       Told::err_msg},
+      [cb](const rt::Value&) {
+        showBox(CToolLanguage::o()->getLanguageString("FRIEND_9"));
+        if (cb) cb();
+      },
+      [cb](const rt::Value&) {
+        if (cb) cb();
+      });
 }
 
 void CModuleFriend::agreeAddFriend(const rt::Value& rid, Callback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(AGREE_ADD_ROUTE, rt::Value::object({{"targetId", rid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (!errcodeOk(reply)) {
-                                logFailure("agreeAddFriend", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"errmsg"}));
-                                return;
-                              }
-                              if (cb) cb();
-                            }));
+  send({"agreeAddFriend", AGREE_ADD_ROUTE, rt::Value::object({{"targetId", rid}}), errcodeOk, Told::errmsg},
+       [cb](const rt::Value&) {
+         if (cb) cb();
+       });
 }
 
 void CModuleFriend::refuseAddFriend(const rt::Value& rid, Callback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(REFUSE_ADD_ROUTE, rt::Value::object({{"targetId", rid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (!statusOk(reply)) {
-                                logFailure("refuseAddFriend", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-                                return;
-                              }
-                              if (cb) cb();
-                            }));
+  send({"refuseAddFriend", REFUSE_ADD_ROUTE, rt::Value::object({{"targetId", rid}}), statusOk, Told::err_msg},
+       [cb](const rt::Value&) {
+         if (cb) cb();
+       });
 }
 
 void CModuleFriend::deleteFriend(const rt::Value& fuid, ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(DELETE_ROUTE, rt::Value::object({{"fuid", fuid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (!statusOk(reply)) {
-                                logFailure("deleteFriend", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-                                return;
-                              }
-                              if (cb) cb(reply);
-                            }));
+  send({"deleteFriend", DELETE_ROUTE, rt::Value::object({{"fuid", fuid}}), statusOk, Told::err_msg},
+       [cb](const rt::Value& reply) {
+         if (cb) cb(reply);
+       });
 }
 
 void CModuleFriend::deleteFriendFromCache(const rt::Value& uid) {
@@ -282,30 +300,18 @@ void CModuleFriend::deleteFriendFromCache(const rt::Value& uid) {
 // ---- player cards
 
 void CModuleFriend::getHeroCardInfo(ValueCallback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(HERO_CARD_ROUTE, rt::Value::object(), CRemoteCall::Action([cb](const rt::Value& reply) {
-    CEngine::exitModule(kOverlay);
-    if (!errcodeOk(reply)) {
-      logFailure("getHeroCardInfo", reply);
-      showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
-      return;
-    }
-    if (cb) cb(reply.get("heroCard"));
-  }));
+  send({"getHeroCardInfo", HERO_CARD_ROUTE, rt::Value::object(), errcodeOk, Told::either},
+       [cb](const rt::Value& reply) {
+         if (cb) cb(reply.get("heroCard"));
+       });
 }
 
 void CModuleFriend::requestFriendRank(ValueCallback cb, const rt::Value& uid) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(RANK_ROUTE, rt::Value::object({{"uid", uid.isUndefined() ? rt::Value(nullptr) : uid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (!errcodeOk(reply)) {
-                                logFailure("requestFriendRank", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"}));
-                                return;
-                              }
-                              if (cb) cb(reply);
-                            }));
+  send({"requestFriendRank", RANK_ROUTE,
+        rt::Value::object({{"uid", uid.isUndefined() ? rt::Value(nullptr) : uid}}), errcodeOk, Told::either},
+       [cb](const rt::Value& reply) {
+         if (cb) cb(reply);
+       });
 }
 
 // ---- friendly fights
@@ -326,57 +332,43 @@ void CModuleFriend::showrequestFight(const RecordPtr& record) {
 }
 
 void CModuleFriend::requestFight(const RecordPtr& record, Callback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(FIGHT_ROUTE, rt::Value::object({{"fuid", uidOf(record)}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (!statusOk(reply)) {
-                                logFailure("requestFight", reply);
-                                CXXXFightWait::inst()->hide();
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-                                return;
-                              }
-                              if (cb) cb();
-                            }));
+  send(
+      {"requestFight", FIGHT_ROUTE, rt::Value::object({{"fuid", uidOf(record)}}), statusOk, Told::err_msg},
+      [cb](const rt::Value&) {
+        if (cb) cb();
+      },
+      [](const rt::Value&) { CXXXFightWait::inst()->hide(); });
 }
 
 void CModuleFriend::cancelFight(const RecordPtr& record, Callback cb) {
-  CRemoteCall::o()->request(CANCEL_FIGHT_ROUTE, rt::Value::object({{"fuid", uidOf(record)}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              if (statusOk(reply)) {
-                                if (cb) cb();
-                              } else {
-                                logFailure("cancelFight", reply);
-                                showBox(NetWorkCheckUtil::failureText(reply, {"err_msg"}));
-                              }
-                              CXXXFightWait::inst()->hide();
-                            }));
+  // The waiting dialog closes after any reply.
+  send(
+      {"cancelFight", CANCEL_FIGHT_ROUTE, rt::Value::object({{"fuid", uidOf(record)}}), statusOk,
+       Told::err_msg, false},
+      [cb](const rt::Value&) {
+        if (cb) cb();
+        CXXXFightWait::inst()->hide();
+      },
+      [](const rt::Value&) { CXXXFightWait::inst()->hide(); });
 }
 
+// A refused answer to a friend's challenge is not told: the request dialog closes.
 void CModuleFriend::agreeFight(const rt::Value& rid, Callback cb) {
-  CRemoteCall::o()->request(AGREE_FIGHT_ROUTE, rt::Value::object({{"fuid", rid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              if (statusOk(reply)) {
-                                if (cb) cb();
-                                return;
-                              }
-                              CToolLog::o()->debug(reply.isObject() ? reply.get("err_msg").toString() : "", true);
-                              CXXXFightRequest::inst()->exit();
-                            }));
+  send(
+      {"agreeFight", AGREE_FIGHT_ROUTE, rt::Value::object({{"fuid", rid}}), statusOk, Told::none, false},
+      [cb](const rt::Value&) {
+        if (cb) cb();
+      },
+      closeFightRequest);
 }
 
 void CModuleFriend::refuseFight(const rt::Value& rid, Callback cb) {
-  CEngine::enterModule(kOverlay);
-  CRemoteCall::o()->request(REFUSE_FIGHT_ROUTE, rt::Value::object({{"fuid", rid}}),
-                            CRemoteCall::Action([cb](const rt::Value& reply) {
-                              CEngine::exitModule(kOverlay);
-                              if (statusOk(reply)) {
-                                if (cb) cb();
-                                return;
-                              }
-                              CToolLog::o()->debug(reply.isObject() ? reply.get("err_msg").toString() : "", true);
-                              CXXXFightRequest::inst()->exit();
-                            }));
+  send(
+      {"refuseFight", REFUSE_FIGHT_ROUTE, rt::Value::object({{"fuid", rid}}), statusOk, Told::none},
+      [cb](const rt::Value&) {
+        if (cb) cb();
+      },
+      closeFightRequest);
 }
 
 void CModuleFriend::onGetRefuseRequest() {

@@ -72,7 +72,8 @@ class CModuleFriend : public CModuleBase, public IFriendRequester, public IFrien
   void onGetAgreeRequest();
 
   // The friend list: on success the records replace the cache (sends left 0 or less marks every record
-  // giveFriendHongBao), then cb(list), in any state; a failure leaves the module and calls nothing.
+  // giveFriendHongBao), then cb(list), in any state; a failure (a refusal, or a reply without its "list"
+  // of records) tells the player, leaves the module and calls nothing.
   void getAllFriends(ValueCallback cb);
   void getUserListByKeyword(const std::string& keyword, ValueCallback cb);
   // Records of the players the server recommends: only keys whose value is a player object count.
@@ -106,7 +107,6 @@ class CModuleFriend : public CModuleBase, public IFriendRequester, public IFrien
   RecordPtr _fightUserData;
   std::shared_ptr<FriendMainView> _friendMainView;
   std::shared_ptr<VFlashLayerScene> _friendScence;
-  unsigned _entry = 0;
   bool _pushed = false;       // this entry pushed _friendScence
   bool _placedAbove = false;  // this entry laid the view over the running scene
 };

@@ -22,7 +22,8 @@ std::weak_ptr<CModuleMail> CModuleMail::weakSelf() { return std::static_pointer_
 
 void CModuleMail::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   std::string route = "*";
   if (!params.isNullish()) {
     rt::Value r = params.isObject() ? params.get("route") : rt::Value();
@@ -36,7 +37,7 @@ void CModuleMail::onEnter(const rt::Value& params) {
 }
 
 void CModuleMail::onUILoaded(unsigned entry, const std::string& route, const rt::Value& params) {
-  if (entry != _entry) {
+  if (!inEntry(entry)) {
     CEngine::exitModule(kMailLoading);
     return;
   }
@@ -66,11 +67,11 @@ void CModuleMail::onUILoaded(unsigned entry, const std::string& route, const rt:
       _mailScence,
       [me, entry, write] {
         auto self = me.lock();
-        if (write || !self || entry != self->_entry) return;
+        if (write || !self || !self->inEntry(entry)) return;
         MailController::inst().getAllMails([me, entry](const rt::Value&) {
           CEngine::exitModule(kMailLoading);
           auto self = me.lock();
-          if (!self || entry != self->_entry || !self->_mailView) return;
+          if (!self || !self->inEntry(entry) || !self->_mailView) return;
           self->_mailView->showMailList();
         });
       },
@@ -80,13 +81,14 @@ void CModuleMail::onUILoaded(unsigned entry, const std::string& route, const rt:
 void CModuleMail::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   auto scene = _mailScence;
   if (!scene) return;
   auto me = weakSelf();
   auto done = [me, entry] {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     self->_mailView = nullptr;
     self->_mailScence = nullptr;
   };

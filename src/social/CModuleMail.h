@@ -32,5 +32,4 @@ class CModuleMail : public CModuleBase {
 
   std::shared_ptr<MailMainView> _mailView;
   std::shared_ptr<VFlashLayerScene> _mailScence;
-  unsigned _entry = 0;
 };

@@ -118,14 +118,15 @@ void MailController::getAllMails(ReplyCallback cb) {
   CRemoteCall::o()->request(LIST_ROUTE, rt::Value::object(), CRemoteCall::Action([cb](const rt::Value& reply) {
     CEngine::exitModule(kMailOverlay);
     if (!gMailController) return;
-    if (!reply.isObject() || reply.get("errcode").truthy()) {
+    // A success without its list of mails is a failure too: the mailbox cannot show what it holds.
+    rt::Value all = reply.get("allMail");
+    if (!reply.isObject() || reply.get("errcode").truthy() || !all.isArray()) {
       logRefusal("getAllMails", reply);
       CEngine::exitModule(MODULE_NAME);
       MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       return;
     }
     rt::Value list = rt::Value::array();
-    rt::Value all = reply.get("allMail");
     for (const auto& element : all.items()) list.push(rt::Value(std::make_shared<MailData>(element)));
     gMailController->_mailList = list;
     if (cb) cb(list);

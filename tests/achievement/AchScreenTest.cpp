@@ -62,6 +62,13 @@ TEST_F(AchScreenTest, AnyFailedTaskShowsNothingTellsAndLeavesAndTheLaterExitPops
       {"achievements with errcode 0", rt::JSON::parse(R"({"errcode": 0, "achData": []})"), goodProgress(), false},
       {"progress with the channel's 203", goodInfo(), rt::JSON::parse(R"({"errcode": 203})"), false},
       {"progress with an empty errcode", goodInfo(), rt::JSON::parse(R"({"errcode": "", "progress": {}})"), false},
+      // A success reply without what the screen shows is a failure too.
+      {"achievements without their list", rt::JSON::parse("{}"), goodProgress(), false},
+      {"achievements with a number for the list", rt::JSON::parse(R"({"achData": 7})"), goodProgress(), false},
+      {"progress without its counts", goodInfo(), rt::JSON::parse("{}"), false},
+      {"progress with numbers for the counts", goodInfo(), rt::JSON::parse(R"({"progress": 7, "maxProgress": 7})"),
+       false},
+      {"progress without the needed counts", goodInfo(), rt::JSON::parse(R"({"progress": {"101": 5}})"), false},
       {"the art missing", goodInfo(), goodProgress(), true},
   };
   std::optional<LibraryBundle> empty;

@@ -152,6 +152,9 @@ TEST_F(EventCardSelectModuleTest, AnErrcodeKeyShowsNothingCallsNothingTellsAndTh
   } cases[] = {
       {R"({"errcode":0,"allcards":[]})", "连接服务器失败，请检查网络后重试。"},
       {R"({"errcode":1,"errmsg":"x"})", "x"},
+      // A success without its list of cards is a failure too.
+      {"{}", "连接服务器失败，请检查网络后重试。"},
+      {R"({"cardcap":"x200","allcards":7})", "连接服务器失败，请检查网络后重试。"},
   };
   bool boxArt = false;
   CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxArt = true; });

@@ -91,21 +91,15 @@ TEST_F(SpecialEventModuleTest, EntryPreparesTheRecordsAndSelectsTheAskedEvent) {
 }
 
 TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceTellingWhyAndTheStackUnchanged) {
-  for (const char* reply : {R"({"errcode":500,"errmsg":"没有事件"})", R"({"errcode":201})", R"({"errcode":0})"}) {
+  // A success without its list (errcode 0 alone, an empty reply, a number for the list) has nothing to
+  // show: a failure like a refusal, no empty screen.
+  for (const char* reply : {R"({"errcode":500,"errmsg":"没有事件"})", R"({"errcode":201})", R"({"errcode":0})",
+                            "{}", R"({"eventList":7,"cdcost":"x5","serverTime":"x1"})"}) {
     SCOPED_TRACE(reply);
     size_t stack = stackSize();
     session->sent.clear();
     enterWith(rt::Value(), rt::JSON::parse(reply));
-    if (std::string(reply) == R"({"errcode":0})") {
-      // A reply without a list still builds an empty screen: nothing is selected.
-      EXPECT_TRUE(events()->isEnter());
-      EXPECT_TRUE(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).empty());
-      EXPECT_FALSE(events()->mainView()->leftBtn()->visible());
-      EXPECT_FALSE(events()->mainView()->rightBtn()->visible());
-      CEngine::exitModule(CModuleSpecialEvent::NAME);
-      advance(600);
-      continue;
-    }
+    EXPECT_TRUE(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).empty());
     EXPECT_FALSE(overlayUp());
     EXPECT_FALSE(events()->isEnter());
     // The server's text, else the connection-failure text.

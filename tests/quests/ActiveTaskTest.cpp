@@ -113,9 +113,19 @@ TEST_F(ActiveTaskTest, AFailedListPushesNothingAndSaysWhy) {
   } cases[] = {
       {R"({"errcode": 3, "msg": "<i>closed</i>"})", "<i>closed</i>"},
       {R"({"errcode": 203})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      // No errcode 0, or no rows or points to show: a failure too.
+      {"{}", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 0, "activeInfo": {"active": 0, "maxActive": 100}})",
+       CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 0, "tasks": 7, "freeEnergy": 7, "activeInfo": 7})",
+       CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
   };
   for (const auto& c : cases) {
+    lines.clear();
     EXPECT_FALSE(open(c.reply)) << c.reply;
+    bool warned = false;
+    for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(kList) != std::string::npos;
+    EXPECT_TRUE(warned) << c.reply;
     advance(1000);
     EXPECT_FALSE(entered(CModuleActiveTask::NAME));
     EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);

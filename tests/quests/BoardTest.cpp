@@ -27,6 +27,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
 #include "rt/System.h"
@@ -296,6 +297,46 @@ TEST_F(BoardTest, AnErrorReplyKeepsTheBadgeAndEveryClearingOfTheLastBadgeIsAnnou
   }
 }
 
+TEST_F(BoardTest, ASuccessWithoutWhatItsTabShowsBuildsNothingKeepsTheBadgeAndTells) {
+  std::vector<std::string> told;
+  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
+  struct Untell {
+    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
+  } untell;
+  struct Case {
+    int tab;
+    const char* route;
+    const char* reply;
+  } cases[] = {
+      {0, BoardView::ROUTE_CHECKIN, "{}"},
+      {0, BoardView::ROUTE_CHECKIN, R"({"checkin": null, "firstcheckin": null, "days": "x3"})"},
+      {0, BoardView::ROUTE_CHECKIN, R"({"checkin": "x", "days": 3})"},
+      {1, BoardView::ROUTE_ACTIVITY, "{}"},
+      {1, BoardView::ROUTE_ACTIVITY, R"({"all": 7})"},
+      {3, BoardView::ROUTE_ANNOUNCE, R"({"all": null, "read": 7})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    told.clear();
+    lines.clear();
+    auto view = open(rt::Value::object({{"defaultView", c.tab}}));
+    ASSERT_TRUE(answer(c.route, c.reply));
+    EXPECT_FALSE(view->scrollGrid());
+    EXPECT_FALSE(view->checkinMC());
+    // The tab's badge stays: nothing new was seen.
+    if (c.tab == 1 || c.tab == 3) {
+      EXPECT_TRUE(shown(view->bannerMC(), c.tab == 1 ? "iconNew2" : "iconNew4"));
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN]") != std::string::npos && l.find(c.route) != std::string::npos;
+    EXPECT_TRUE(warned);
+    CEngine::exitModule(CModuleBoard::NAME);
+    advance(1000);
+  }
+}
+
 TEST_F(BoardTest, TheCheckinTabShowsTheFoldedMonthItsCardAndTheMap) {
   auto view = open(rt::Value::object({{"defaultView", 0}}));
   ASSERT_TRUE(answer(
@@ -515,6 +556,41 @@ TEST_F(BoardTest, VersusAndInviteTabsShowTheirReplies) {
   EXPECT_EQ(view->inviteCardInfo()->get("cardid").toInt(), 10011) << "the xdata row invitecard";
   EXPECT_FALSE(view->versusMC()) << "the versus content goes with the click";
   view->removeFromParent(true);
+}
+
+TEST_F(BoardTest, AMissionTabRefusedOrWithoutItsCountsStaysEmptyAndTells) {
+  std::vector<std::string> told;
+  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
+  struct Untell {
+    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
+  } untell;
+  struct Case {
+    bool invite;
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {false, R"({"errcode": 500})", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({"errcode": 3, "errmsg": "活动已结束"})", "活动已结束"},
+      {false, "{}", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({"freeBattle": 7, "ladderBattle": 7})", "连接服务器失败，请检查网络后重试。"},
+      {true, "{}", "连接服务器失败，请检查网络后重试。"},
+      {true, R"({"times": "x3"})", "连接服务器失败，请检查网络后重试。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    told.clear();
+    auto view = std::make_shared<MissionView>();
+    fl::Stage::main()->addChild(view);
+    if (c.invite) {
+      ASSERT_TRUE(
+          answer(MissionView::ROUTE_VERSUS, R"({"freeBattle": {"num": 2, "total": 5}, "ladderBattle": {}})"));
+      click(view->tabMC()->getChild<fl::DisplayObject>("tabButton2"));
+    }
+    ASSERT_TRUE(answer(c.invite ? MissionView::ROUTE_INVITE : MissionView::ROUTE_VERSUS, c.reply));
+    EXPECT_FALSE(c.invite ? view->inviteMC() : view->versusMC());
+    EXPECT_EQ(told, std::vector<std::string>{c.told});
+    view->removeFromParent(true);
+  }
 }
 
 TEST_F(BoardTest, InviteAndMicroblogSharesGoToTheShareDialog) {

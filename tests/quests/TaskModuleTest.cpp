@@ -148,7 +148,9 @@ TEST_F(TaskModuleTest, AFailedOrLeftEntryShowsNothingAndPopsNothing) {
 }
 
 TEST_F(TaskModuleTest, AnEntryFailureWithoutTextShowsTheConnectionFailureAndIsLogged) {
-  for (const char* reply : {R"({"errcode": 203})", R"({"errcode": 202, "errmsg": ""})", R"({"errcode": 500})"}) {
+  // A reply that is no task list (an empty success, a number) is a failure as well.
+  for (const char* reply : {R"({"errcode": 203})", R"({"errcode": 202, "errmsg": ""})", R"({"errcode": 500})", "{}",
+                            R"({"errcode": 0})", "7"}) {
     SCOPED_TRACE(reply);
     lines.clear();
     CEngine::enterModule(CModuleTask::NAME);

@@ -88,15 +88,35 @@ TEST_F(FriendModuleTest, AFailedListLeavesBeforeAnythingIsShown) {
   const size_t scenes = VUXDirector::o()->sceneStack().size();
   friends()->getAllFriends(nullptr);
   ASSERT_TRUE(reply(kList));
-  enter();
-  ASSERT_TRUE(reply(R"({"errcode": 500})"));
-  EXPECT_FALSE(overlay());
-  EXPECT_FALSE(entered(CModuleFriend::NAME));
-  advance(1000);
-  // Nothing was pushed, so nothing was popped: the running scene stays.
-  EXPECT_EQ(VUXDirector::o()->runningScene(), base);
-  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
-  EXPECT_EQ(friends()->friendCachedList().size(), 3u);
+  // A refusal, or a success without its records, leaves and tells the player why.
+  struct Case {
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {R"({"errcode": 500})", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 500, "errmsg": "好友服务维护中"})", "好友服务维护中"},
+      {"{}", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 0, "hongbao": "x2", "list": 7})", text("LOGIN_CONNECT_FAIL")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    lines.clear();
+    enter();
+    ASSERT_TRUE(reply(c.reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(entered(CModuleFriend::NAME));
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    bool warned = false;
+    for (const auto& l : lines)
+      warned |= l.find("[WARN]") != std::string::npos && l.find(CModuleFriend::LIST_ROUTE) != std::string::npos;
+    EXPECT_TRUE(warned);
+    closeBoxes();
+    advance(1000);
+    // Nothing was pushed, so nothing was popped: the running scene stays.
+    EXPECT_EQ(VUXDirector::o()->runningScene(), base);
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
+    EXPECT_EQ(friends()->friendCachedList().size(), 3u);
+  }
 
   int calls = 0;
   friends()->getAllFriends([&](const rt::Value&) { ++calls; });

@@ -108,15 +108,20 @@ TEST_F(MailControllerTest, FetchRebuildsTheListInTheServersOrderAndAFailureKeeps
   EXPECT_TRUE(got.sameReference(mail().mailList()));
   EXPECT_EQ(orderIds(mail().mailList()), "1,2,3,4");
   rt::Value before = mail().mailList();
-  // A refusal leaves the mailbox, calls nothing back and keeps the list.
-  bool called = false;
-  mail().getAllMails([&](const rt::Value&) { called = true; });
-  ASSERT_TRUE(reply(R"({"errcode": 201})"));
-  EXPECT_FALSE(overlay());
-  EXPECT_FALSE(called);
-  EXPECT_FALSE(entered(MailController::MODULE_NAME));
-  EXPECT_TRUE(mail().mailList().sameReference(before));
-  EXPECT_EQ(orderIds(mail().mailList()), "1,2,3,4");
+  // A refusal, or a success without its list of mails, leaves the mailbox, calls nothing back and keeps
+  // the list.
+  for (const char* failure : {R"({"errcode": 201})", "{}", R"({"errcode": 0, "allMail": 7})"}) {
+    SCOPED_TRACE(failure);
+    CEngine::enterModule(MailController::MODULE_NAME);
+    bool called = false;
+    mail().getAllMails([&](const rt::Value&) { called = true; });
+    ASSERT_TRUE(reply(failure));
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(entered(MailController::MODULE_NAME));
+    EXPECT_TRUE(mail().mailList().sameReference(before));
+    EXPECT_EQ(orderIds(mail().mailList()), "1,2,3,4");
+  }
 }
 
 TEST_F(MailControllerTest, TheDeleteQuestionDependsOnCountAndUnclaimedAwards) {

@@ -147,7 +147,8 @@ SCREENS = {
     ], "taps": {
         "openBtn": ["at on:openBtn:tap:openBtn"],
     }},
-    "friends": {"module": "CModuleFriend", "close": "tap:closeBtn", "rows": [
+    # The friends module is registered under its own spelling.
+    "friends": {"module": "CModulFriend", "close": "tap:closeBtn", "rows": [
         ("enter", "main.friendHandler.getFriends2"),
         ("enter", "main.heroCardHandler.getHeroCard"),
         ("recommendTab", "main.friendHandler.getRecommendFriend"),
@@ -261,11 +262,18 @@ SCREENS = {
     "handbook": {"module": "CModuleHandbook", "close": "tap:closeBtn", "rows": [
         ("enter", "main.handbookHandler.getUserHandbook"),
     ]},
-    "workshop": {"module": "CModuleCardUpgraderStarling", "close": "tap:closeBtn", "rows": [
-        ("enter", "main.cardHandler.getAllCards"),
+    # The workshop opens on a card of the card library (its first row's upgrade button) and asks nothing
+    # on entry: it is swept through its upgrade (the library's one free card chosen, then upgraded). Its
+    # close asks for the card list again (the card library's row).
+    "workshop": {"module": "CModuleCardUpgraderStarling",
+                 "open": ["at +500:enter:CModuleCardLib", "at on:upgrade_btn:move:0,0", "READY",
+                          "at +1500:tap:740,152"],
+                 "close": ["tap:closeButton", "tap:close_btn"], "rows": [
         ("upgradeBtn", "main.cardHandler.tryUpgradeCard"),
         ("awakenBtn", "main.cardHandler.tryAwakenCard"),
-    ]},
+    ], "taps": {
+        "upgradeBtn": ["tap:allButton", "tap:upgradeButton"],
+    }},
     "fragments": {"module": "CModuleFragment", "close": "tap:closeBtn", "rows": [
         ("enter", "main.cardHandler.getUserFragmentAndCombineInfo"),
         ("combineBtn", "main.cardHandler.combineFragment"),

@@ -213,6 +213,16 @@ void BoardView::onReply(int index, const rt::Value& reply) {
     NetWorkCheckUtil::showErrorTip(reply);  // the tab stays empty; the player is told why
     return;
   }
+  // A success without what the tab shows (the check-in date, the list of items) is a failure too.
+  const bool complete = index == BUTTON0_INDEX ? checkinDateMs(reply.get("checkin")).has_value()
+                                               : reply.get("all").isArray() || reply.get("all").isObject();
+  if (!complete) {
+    CToolLog::o()->warn("BoardView: tab " + std::to_string(index) + " brought " +
+                        (index == BUTTON0_INDEX ? "no check-in date" : "no list") + ": " +
+                        rt::JSON::stringify(reply));
+    NetWorkCheckUtil::showErrorTip(reply);
+    return;
+  }
   if (index == BUTTON0_INDEX)
     _initCheckinView(reply);
   else if (index == BUTTON1_INDEX)

@@ -2,7 +2,8 @@
 // announcements) with their buttons, covers and "new" badges, and the content of the current tab.
 //
 // Tabs 0, 1 and 3 fetch their content each time they open ({} behind "CModuleNetworkLoading"); a reply
-// with an errcode key builds nothing and keeps the badge; a reply builds its own tab whichever tab is
+// with an errcode key, or without what its tab shows (the check-in date; the list "all", a list or an
+// object), builds nothing, keeps the badge and tells the player; a reply builds its own tab whichever tab is
 // current by then. The missions tab holds a MissionView. Badges 2 to 4 start from the live "CDataBoard"
 // object and are cleared on it; whenever a badge is cleared and all four are hidden,
 // "KEVENT_BOARD_TUTORIAL_ALL_CLEAR" goes out on the bus. Lists read at most MAX_ITEMS items of a reply.

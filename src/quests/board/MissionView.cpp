@@ -24,6 +24,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/ManufacturerUtils.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/CardFaces.h"
 #include "rt/Http.h"
 #include "rt/Json.h"
@@ -272,9 +273,16 @@ void MissionView::fetch(int n) {
                               CEngine::exitModule(kMissionOverlay);
                               auto self = me.lock();
                               if (!self || self->_disposed) return;
-                              if (!reply.isObject() || reply.has("errcode")) {
+                              // A success without what the tab shows (the two halls' counts, the
+                              // number of invited players) fails as a refusal does: the tab stays
+                              // empty and the player is told.
+                              const bool complete = n == 1 ? reply.get("freeBattle").isObject() &&
+                                                                 reply.get("ladderBattle").isObject()
+                                                           : reply.get("times").isNumber();
+                              if (!reply.isObject() || reply.has("errcode") || !complete) {
                                 CToolLog::o()->warn("MissionView: tab " + std::to_string(n) +
                                                     " failed: " + rt::JSON::stringify(reply));
+                                NetWorkCheckUtil::showErrorTip(reply);
                                 return;
                               }
                               if (n == 1)

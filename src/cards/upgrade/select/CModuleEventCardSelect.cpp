@@ -25,7 +25,8 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 
 void CModuleEventCardSelect::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   _afterEnterCallBack = nullptr;
   _beforeCallBack = nullptr;
   _exitParam = nullptr;
@@ -39,19 +40,26 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
   CToolAsync::parallel(
       std::vector<CToolAsync::Task>{
           [](CToolAsync::Done done) {
-            CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(),
-                                      CRemoteCall::Action([done](const rt::Value& reply) {
-                                        if (!reply.isObject()) {
-                                          done({rt::Value(std::string("no reply object"))});
-                                          return;
-                                        }
-                                        if (reply.has("errcode")) {
-                                          // Any value counts, 0 too: the reply is handed on as the error.
-                                          done({reply});
-                                          return;
-                                        }
-                                        done({rt::Value(nullptr), reply});
-                                      }));
+            CRemoteCall::o()->request(
+                CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
+                  if (!reply.isObject()) {
+                    done({rt::Value(std::string("no reply object"))});
+                    return;
+                  }
+                  if (reply.has("errcode")) {
+                    // Any value counts, 0 too: the reply is handed on as the error.
+                    done({reply});
+                    return;
+                  }
+                  // Without its list of cards there is nothing to choose from.
+                  if (!reply.get("allcards").isArray()) {
+                    CToolLog::o()->warn(std::string("CModuleEventCardSelect: ") + CARDS_ROUTE +
+                                        " brought no allcards list: " + rt::JSON::stringify(reply));
+                    done({rt::Value(std::string("no allcards list"))});
+                    return;
+                  }
+                  done({rt::Value(nullptr), reply});
+                }));
           },
           [](CToolAsync::Done done) {
             CClass::loadSwf({FLASH_LIBRARY}, nullptr, [done](const rt::ValueList&) {
@@ -71,7 +79,7 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
       [weak, entry](const CToolAsync::Args& args) {
         CEngine::exitModule(kOverlay);
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || !self->inEntry(entry) || !self->isEnter()) return;
         const bool failed = !args.empty() && !args[0].isNullish();
         const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);
         if (failed || !results.isArray() || results.size() != 3) {
@@ -90,8 +98,7 @@ void CModuleEventCardSelect::onEnter(const rt::Value& params) {
 
 void CModuleEventCardSelect::loaded(const rt::Value& reply) {
   _viewStarling = std::make_shared<CardUpgradeViewStarling>();
-  _view = std::make_shared<CardEventSelectView>(reply.isObject() ? reply.get("allcards") : rt::Value(),
-                                                _viewStarling);
+  _view = std::make_shared<CardEventSelectView>(reply.get("allcards"), _viewStarling);
   auto scene = std::make_shared<VFlashStarlingScene>();
   scene->flashScene->normalLayer()->addChild(_view);
   scene->starlingScene->normalLayer()->addChild(_viewStarling);
@@ -100,14 +107,14 @@ void CModuleEventCardSelect::loaded(const rt::Value& reply) {
     showScene();
     return;
   }
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModuleEventCardSelect> weak =
       std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
   auto shown = std::make_shared<bool>(false);
   _beforeCallBack.call({rt::Value::function([weak, entry, shown](const rt::ValueList&) {
     auto self = weak.lock();
     // Once per entry, and only while that entry lasts.
-    if (!self || self->_entry != entry || *shown) return rt::Value();
+    if (!self || !self->inEntry(entry) || *shown) return rt::Value();
     *shown = true;
     self->showScene();
     return rt::Value();
@@ -119,19 +126,19 @@ void CModuleEventCardSelect::showScene() {
   if (!scene) return;
   std::weak_ptr<CModuleEventCardSelect> weak =
       std::static_pointer_cast<CModuleEventCardSelect>(shared_from_this());
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   VUXDirector::o()->pushScene(
       scene,
       [weak, entry] {
         auto self = weak.lock();
-        if (self && self->_entry == entry && self->_view) self->_view->setADVText(self->_adv);
+        if (self && self->inEntry(entry) && self->_view) self->_view->setADVText(self->_adv);
       },
       true);
 }
 
 void CModuleEventCardSelect::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _exitParam = params;
   rt::Value after = std::exchange(_afterEnterCallBack, rt::Value(nullptr));
   _beforeCallBack = nullptr;

@@ -4,15 +4,15 @@
 // CardUpgradeViewStarling list and shows both as one combined scene. With bf the scene is shown only when
 // bf calls the continuation it is given; without, at once. Once shown, adv goes on the screen.
 //
-// A reply carrying an "errcode" key (whatever its value), a library that did not arrive, or a timed-out
-// request shows nothing and calls nothing; the module stays entered and the next entry starts over. The
-// loads of an earlier entry build nothing.
+// A reply carrying an "errcode" key (whatever its value), a reply without its "allcards" list, a library
+// that did not arrive, or a timed-out request shows nothing: the player is told (the server's text, else
+// the connection-failure text) and the chooser leaves, handing nothing back. The loads of an earlier
+// entry build nothing.
 //
 // The screen leaves through CEngine::exitModule with its result ({cardorderid, cardid} or
 // {noSelect: true}); the scene is popped and, once it is gone, af is called with that result.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,5 +52,4 @@ class CModuleEventCardSelect : public CModuleBase {
   rt::Value _beforeCallBack = nullptr;
   std::string _adv;
   rt::Value _exitParam = nullptr;
-  uint64_t _entry = 0;
 };
