@@ -12,7 +12,6 @@
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
-#include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -22,7 +21,7 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 
 void CModuleCardGroup::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _isPlayerDataLoaded = _isCardDataLoaded = _isUILoaded = false;
   _mc = nullptr;
   _view = nullptr;
@@ -30,18 +29,14 @@ void CModuleCardGroup::onEnter(const rt::Value& params) {
   _deckParser = std::make_shared<DeckParser>();
   CEngine::enterModule(kOverlay);
   _overlayUp = true;
-  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
-  unsigned entry = _entry;
-  _delay = rt::TimerHandle::timeout(rt::Loop::Callback([me, entry] {
-                                      auto self = me.lock();
-                                      if (!self || entry != self->_entry) return;
-                                      CClass::getClassAsync("card.group", "card_group.swf", nullptr,
-                                                            [me, entry](const rt::ValueList& args) {
-                                                              if (auto s = me.lock()) s->_loadUIComplete(args, entry);
-                                                            });
-                                      self->_onRemoteCall();
-                                    }),
-                                    DELAY_MS);
+  auto start = forThisEntry([](CModuleCardGroup& self, const rt::Value&) {
+    auto loaded = self.forThisEntry([](CModuleCardGroup& s, const rt::Value& cls) { s._loadUIComplete(cls); });
+    CClass::getClassAsync("card.group", "card_group.swf", nullptr, [loaded](const rt::ValueList& args) {
+      loaded(args.empty() ? rt::Value(nullptr) : args[0]);
+    });
+    self._onRemoteCall();
+  });
+  _delay = rt::TimerHandle::timeout(rt::Loop::Callback([start] { start(rt::Value()); }), DELAY_MS);
 }
 
 void CModuleCardGroup::overlayDown() {
@@ -52,34 +47,32 @@ void CModuleCardGroup::overlayDown() {
 
 void CModuleCardGroup::_onRemoteCall() {
   _isPlayerDataLoaded = true;
-  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
-  unsigned entry = _entry;
-  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& r) {
-                              if (auto self = me.lock()) self->onCards(r, entry);
-                            }));
+  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(),
+                            CRemoteCall::Action(forThisEntry([](CModuleCardGroup& self, const rt::Value& r) { self.onCards(r); })));
 }
 
-void CModuleCardGroup::onCards(const rt::Value& reply, unsigned entry) {
-  if (entry != _entry || !isEnter()) return;
+void CModuleCardGroup::onCards(const rt::Value& reply) {
+  if (!isEnter() || _isCardDataLoaded) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     overlayDown();
-    if (!_isCardDataLoaded) CardEditFailure::show("CModuleCardGroup: the card request failed", reply);
+    CardEditFailure::show("CModuleCardGroup: the card request failed", reply);
     return;
   }
-  if (_isCardDataLoaded) return;
+  if (!(reply.isObject() && reply.get("allcards").isArray())) {
+    // An overview without the owned cards would show every deck empty: as a failed request.
+    overlayDown();
+    CardEditFailure::show("CModuleCardGroup: the card reply carries no card list", reply);
+    return;
+  }
   _isCardDataLoaded = true;
   _userCardsParser = std::make_shared<UserCardsParser>();
-  _userCardsArr = nullptr;
-  if (reply.isObject() && reply.get("allcards").isArray())
-    _userCardsArr = _userCardsParser->initWithData(reply, true);
-  else
-    CToolLog::o()->warn("CModuleCardGroup: the card reply carries no card list: " + rt::JSON::stringify(reply));
+  _userCardsArr = _userCardsParser->initWithData(reply, true);
   _networkResMix();
 }
 
-void CModuleCardGroup::_loadUIComplete(const rt::ValueList& args, unsigned entry) {
-  if (entry != _entry || !isEnter()) return;
-  auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
+void CModuleCardGroup::_loadUIComplete(const rt::Value& symbol) {
+  if (!isEnter()) return;
+  auto cls = symbol.as<fl::SymbolClass>();
   if (!cls) {
     CToolLog::o()->error("CModuleCardGroup: card.group of card_group.swf cannot be had; no overview");
     overlayDown();
@@ -87,14 +80,13 @@ void CModuleCardGroup::_loadUIComplete(const rt::ValueList& args, unsigned entry
   }
   rt::Value borders = rt::Value::array({"smallCardBorder_1.png", "smallCardBorder_3.png", "smallCardBorder_4.png",
                                         "smallCardBorder_5.png"});
-  std::weak_ptr<CModuleCardGroup> me = std::static_pointer_cast<CModuleCardGroup>(shared_from_this());
-  VFlashImagePreload::preloadList(borders, [me, entry, cls] {
-    auto self = me.lock();
-    if (!self || entry != self->_entry || !self->isEnter()) return;
-    if (!self->_mc) self->_mc = cls->createAs<fl::MovieClip>();
-    self->_isUILoaded = true;
-    self->_networkResMix();
+  auto preloaded = forThisEntry([cls](CModuleCardGroup& self, const rt::Value&) {
+    if (!self.isEnter()) return;
+    if (!self._mc) self._mc = cls->createAs<fl::MovieClip>();
+    self._isUILoaded = true;
+    self._networkResMix();
   });
+  VFlashImagePreload::preloadList(borders, [preloaded] { preloaded(rt::Value()); });
 }
 
 void CModuleCardGroup::_networkResMix() {
@@ -125,7 +117,7 @@ void CModuleCardGroup::_networkResMix() {
 
 void CModuleCardGroup::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   _delay.cancel();
   overlayDown();
   auto scene = std::move(_scene);

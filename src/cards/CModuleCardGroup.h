@@ -5,7 +5,7 @@
 // gets an empty list), the decks of "CDataDeck" are resolved against them and the screen
 // (CardGroupMainView) is built once in a pushed display-list layer scene. Decks are not requested.
 //
-// A failed reply takes the overlay down and shows the server's errmsg (or the connection-failure text);
+// A failed reply, or a card reply without its card list, takes the overlay down and shows the server's errmsg (or the connection-failure text);
 // no screen is built and the module stays entered. A second reply and anything of an earlier entry are
 // ignored. Leaving pops the module's own scene.
 #pragma once
@@ -42,8 +42,8 @@ class CModuleCardGroup : public CModuleBase {
 
  private:
   void _onRemoteCall();
-  void onCards(const rt::Value& reply, unsigned entry);
-  void _loadUIComplete(const rt::ValueList& args, unsigned entry);
+  void onCards(const rt::Value& reply);
+  void _loadUIComplete(const rt::Value& symbol);
   void _networkResMix();
   void overlayDown();
 
@@ -59,5 +59,4 @@ class CModuleCardGroup : public CModuleBase {
   std::shared_ptr<VFlashLayerScene> _scene;
   rt::TimerHandle _delay;
   bool _overlayUp = false;
-  unsigned _entry = 0;
 };

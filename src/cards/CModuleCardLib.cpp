@@ -14,7 +14,6 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
-#include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -24,39 +23,38 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 
 void CModuleCardLib::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _view = nullptr;
   _mc = nullptr;
   _uiLoaded = _networkLoaded = _isPlayerDataLoaded = _isCardDataLoaded = _isDeckDataLoaded = false;
   _failed = false;
   _userCardsArr = nullptr;
-  std::weak_ptr<CModuleCardLib> me = std::static_pointer_cast<CModuleCardLib>(shared_from_this());
-  unsigned entry = _entry;
-  CClass::getClassAsync("card.lib", "card_lib.swf", nullptr, [me, entry](const rt::ValueList& args) {
-    auto self = me.lock();
-    if (!self || entry != self->_entry) return;
-    auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
-    self->_mc = cls ? cls->createAs<fl::MovieClip>() : nullptr;
-    if (!self->_mc) {
-      CToolLog::o()->error("CModuleCardLib: card.lib of card_lib.swf cannot be had; no library");
-      self->_failed = true;
-      self->overlayDown();
-      return;
-    }
-    self->_uiLoaded = true;
-    self->check();
+  auto loaded = forThisEntry([](CModuleCardLib& self, const rt::Value& cls) { self.onArt(cls); });
+  CClass::getClassAsync("card.lib", "card_lib.swf", nullptr, [loaded](const rt::ValueList& args) {
+    loaded(args.empty() ? rt::Value(nullptr) : args[0]);
   });
   CEngine::enterModule(kOverlay);
   _overlayUp = true;
   _userData = std::make_shared<CAccountInfo>();
   _userData->initWithData(CEngine::getData("CDataUserInfo"));
   _isPlayerDataLoaded = true;
-  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& r) {
-                              if (auto self = me.lock()) self->onCards(r, entry);
-                            }));
-  CRemoteCall::o()->request(DECKS_ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& r) {
-                              if (auto self = me.lock()) self->onDecks(r, entry);
-                            }));
+  CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(),
+                            CRemoteCall::Action(forThisEntry([](CModuleCardLib& self, const rt::Value& r) { self.onCards(r); })));
+  CRemoteCall::o()->request(DECKS_ROUTE, rt::Value::object(),
+                            CRemoteCall::Action(forThisEntry([](CModuleCardLib& self, const rt::Value& r) { self.onDecks(r); })));
+}
+
+void CModuleCardLib::onArt(const rt::Value& cls) {
+  auto symbol = cls.as<fl::SymbolClass>();
+  _mc = symbol ? symbol->createAs<fl::MovieClip>() : nullptr;
+  if (!_mc) {
+    CToolLog::o()->error("CModuleCardLib: card.lib of card_lib.swf cannot be had; no library");
+    _failed = true;
+    overlayDown();
+    return;
+  }
+  _uiLoaded = true;
+  check();
 }
 
 void CModuleCardLib::overlayDown() {
@@ -67,25 +65,31 @@ void CModuleCardLib::overlayDown() {
 
 bool CModuleCardLib::failed(const rt::Value& reply, const char* what) {
   if (!NetWorkCheckUtil::checkObjectData(reply)) return false;
-  overlayDown();
-  if (!_failed && !_view) CardEditFailure::show(std::string("CModuleCardLib: the ") + what + " request failed", reply);
-  _failed = true;
+  failWith(reply, std::string("CModuleCardLib: the ") + what + " request failed");
   return true;
 }
 
-void CModuleCardLib::onCards(const rt::Value& reply, unsigned entry) {
-  if (entry != _entry || !isEnter() || _isCardDataLoaded || failed(reply, "card")) return;
+void CModuleCardLib::failWith(const rt::Value& reply, const std::string& context) {
+  overlayDown();
+  if (!_failed && !_view) CardEditFailure::show(context, reply);
+  _failed = true;
+}
+
+void CModuleCardLib::onCards(const rt::Value& reply) {
+  if (!isEnter() || _isCardDataLoaded || failed(reply, "card")) return;
+  if (!(reply.isObject() && reply.get("allcards").isArray())) {
+    // A library without the owned cards would show none and sell none: as a failed request.
+    failWith(reply, "CModuleCardLib: the card reply carries no card list");
+    return;
+  }
   _isCardDataLoaded = true;
   _userCardsParser = std::make_shared<UserCardsParser>();
-  if (reply.isObject() && reply.get("allcards").isArray())
-    _userCardsArr = _userCardsParser->initWithData(reply, true);
-  else
-    CToolLog::o()->warn("CModuleCardLib: the card reply carries no card list: " + rt::JSON::stringify(reply));
+  _userCardsArr = _userCardsParser->initWithData(reply, true);
   check();
 }
 
-void CModuleCardLib::onDecks(const rt::Value& reply, unsigned entry) {
-  if (entry != _entry || !isEnter() || _isDeckDataLoaded || failed(reply, "deck")) return;
+void CModuleCardLib::onDecks(const rt::Value& reply) {
+  if (!isEnter() || _isDeckDataLoaded || failed(reply, "deck")) return;
   _isDeckDataLoaded = true;
   _deckParser = std::make_shared<DeckParser>();
   check();
@@ -107,14 +111,8 @@ void CModuleCardLib::check() {
   _view = std::make_shared<CardLibraryView>(_mc, _userCardsArr, _userData);
   _scene = std::make_shared<VFlashLayerScene>();
   _scene->normalLayer()->addChild(_view);
-  std::weak_ptr<CModuleCardLib> me = std::static_pointer_cast<CModuleCardLib>(shared_from_this());
-  unsigned entry = _entry;
-  VUXDirector::o()->pushScene(
-      _scene,
-      [me, entry] {
-        if (auto self = me.lock(); self && entry == self->_entry) self->toCardCountsLimitCheck();
-      },
-      true);
+  auto pushed = forThisEntry([](CModuleCardLib& self, const rt::Value&) { self.toCardCountsLimitCheck(); });
+  VUXDirector::o()->pushScene(_scene, [pushed] { pushed(rt::Value()); }, true);
 }
 
 void CModuleCardLib::toCardCountsLimitCheck() {
@@ -126,7 +124,7 @@ void CModuleCardLib::toCardCountsLimitCheck() {
 
 void CModuleCardLib::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   overlayDown();
   auto scene = std::move(_scene);
   _scene = nullptr;

@@ -1,16 +1,18 @@
 // The card library module: each entry loads the art "card.lib" of "card_lib.swf" under the waiting
 // overlay, reads the account record (CAccountInfo over "CDataUserInfo") and asks
 // "main.cardHandler.getAllCards" and "main.deckHandler.getAllDecks" (the deck reply is only tested for
-// an error). With all in, in any order, the cards go to "CDataCards" (unannounced; a reply with no card
+// an error). With all in, in any order, the cards go to "CDataCards" (unannounced; a card list with no card
 // to fill gives the screen an empty list and keeps what the module holds) and the screen
 // (CardLibraryView) is built once in a pushed scene; after the push the over-capacity box shows when the
-// cards exceed the capacity ("CARD_COUNT_OVERMAX3" from 500 on). A failed reply takes the overlay
-// down and shows the server's errmsg (or the connection-failure text); no screen, the module stays
+// cards exceed the capacity ("CARD_COUNT_OVERMAX3" from 500 on). A failed reply, or a card reply
+// without its card list, takes the overlay down and shows the server's errmsg (or the
+// connection-failure text); no screen, the module stays
 // entered with loadFailed() true until its next entry. Second replies and anything of an earlier entry
 // are ignored. Leaving pops the module's scene.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kernel/CModuleBase.h"
 #include "rt/Value.h"
@@ -43,9 +45,11 @@ class CModuleCardLib : public CModuleBase {
   void onDestroy(const rt::Value& params) override;
 
  private:
-  void onCards(const rt::Value& reply, unsigned entry);
-  void onDecks(const rt::Value& reply, unsigned entry);
+  void onArt(const rt::Value& cls);
+  void onCards(const rt::Value& reply);
+  void onDecks(const rt::Value& reply);
   bool failed(const rt::Value& reply, const char* what);
+  void failWith(const rt::Value& reply, const std::string& context);
   void check();
   void overlayDown();
 
@@ -61,5 +65,4 @@ class CModuleCardLib : public CModuleBase {
   std::shared_ptr<VFlashLayerScene> _scene;
   bool _overlayUp = false;
   bool _failed = false;
-  unsigned _entry = 0;
 };

@@ -1,12 +1,15 @@
 // The hero's skill-tree module. Each entry clears its four flags and gathers the art
 // ("card.hero.upgrade.view" of "card_hero_upgrade.swf"), the spent experience, the hero (unless the
 // parameter hands one over as "heroCard") and the player's achievement ids, under the waiting overlay.
-// Here a reply fails only on a non-zero errcode: the spent-experience failure shows its errmsg, the
-// others nothing; late replies of a flag already set are dropped. A fetched hero's card goes to
+// A reply fails on a non-zero errcode, and a success without what the tree reads (both prices of
+// "costExp", a "heroCard" record, an "achData" list): the player is told once (the server's errmsg,
+// else the connection-failure text) and the module leaves. Late replies of a flag already set, and
+// any of an earlier entry, are dropped. A fetched hero's card goes to
 // "CHeroCard" unannounced. With all four in, the screen is built once in a pushed scene; leaving pops it.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kernel/CModuleBase.h"
 #include "rt/Value.h"
@@ -40,10 +43,16 @@ class CModuleHeroCardUpgrade : public CModuleBase {
   void _loadUI();
   void _onRemoteCall();
   void _checkAll();
+  void _onCostExp(const rt::Value& reply);
+  void _onHero(const rt::Value& reply);
+  void _onAchievements(const rt::Value& reply);
+  void _fail(const rt::Value& reply, const std::string& why);
+  void _overlayDown();
 
   std::shared_ptr<CardHeroUpgradeView> _view;
   std::shared_ptr<CHeroCardInfo> _heroInfo;
   std::shared_ptr<fl::MovieClip> _mc;
   bool _isNetworkLoaded = false, _uiLoaded = false, _isHeroDataLoaded = false, _isAchievementDataLoaded = false;
   rt::Value _aidArr = rt::Value::array();
+  bool _overlayUp = false;
 };

@@ -13,6 +13,7 @@
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 #include "guide/GuideManager.h"
 #include "tw/Ease.h"
@@ -226,6 +227,12 @@ void CModuleMainSceneStarling::checkBuyEnergy() {
                               if (!reply.isObject()) return;
                               const rt::Value code = reply["errcode"];
                               if (!code.isNullish() && !(code.isNumber() && code.asNumber() == 0)) return;
+                              if (!reply["buyed"].isBool()) {
+                                // The flag the energy purchase reads stays as it was.
+                                CToolLog::o()->warn("CModuleMainSceneStarling: the first energy purchase reply has no flag: " +
+                                                    rt::JSON::stringify(reply));
+                                return;
+                              }
                               rt::Value account = CEngine::getData("CDataUserInfo");
                               if (account.isObject()) account.set("firstBuyEnergy", reply["buyed"]);
                             }));

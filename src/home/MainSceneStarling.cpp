@@ -25,6 +25,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 #include "services/HomeNeighbours.h"
 #include "services/SpecialEvents.h"
@@ -280,7 +281,13 @@ void MainSceneStarling::checkEvents() {
                               if (!code.isNullish() && !(code.isNumber() && code.asNumber() == 0)) return;
                               const rt::Value n = reply["uncompleteNum"];
                               const rt::Value list = reply["eventList"];
-                              if (n.isNumber() && n.asNumber() > 0 && list.isArray() && list.size() > 0)
+                              if (!n.isNumber() || !list.isArray()) {
+                                // Unreadable: the button stays as it was.
+                                CToolLog::o()->warn("MainSceneStarling: the event list reply has no count or list: " +
+                                                    rt::JSON::stringify(reply));
+                                return;
+                              }
+                              if (n.asNumber() > 0 && list.size() > 0)
                                 self->showSpEnter(list[0]);
                               else
                                 self->hideSpEnter();

@@ -19,6 +19,7 @@
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
 #include "services/HomeNeighbours.h"
@@ -247,7 +248,12 @@ void MenuContainer::CheckMenuNewEvent() {
   CRemoteCall::o()->request("main.guideHandler.hasMenuNewEvent", rt::Value::object(), [weak](const rt::Value& reply) {
     auto self = weak.lock();
     if (!self || !reply.isObject() || reply.has("errcode")) return;
-    const bool v = reply["hasNewAch"].isBool() && reply["hasNewAch"].asBool();
+    if (!reply["hasNewAch"].isBool()) {
+      // Unreadable: the badge and the held flag stay as they were.
+      CToolLog::o()->warn("MenuContainer: the menu event reply has no hasNewAch flag: " + rt::JSON::stringify(reply));
+      return;
+    }
+    const bool v = reply["hasNewAch"].asBool();
     if (auto dot = badgeOf(self->_sysBtn, "reddot")) dot->setVisible(v);
     AchDataManager::hasNewAch(v);
   });

@@ -158,9 +158,9 @@ void CModuleShop::onModuleRequestComplete(const rt::Value& reply) {
     auto self = weak.lock();
     if (!self || self->_entry != entry || self->_mainView != view) return;
     const rt::Value status = reply.isObject() ? reply.get("status") : rt::Value();
-    if (rt::Value::looseEquals(status, rt::Value(200))) {
+    // A list of packages is what the shop shows: a success without one is a failure too.
+    if (rt::Value::looseEquals(status, rt::Value(200)) && reply.get("data").isArray()) {
       rt::Value data = reply.get("data");
-      if (!data.isArray()) data = rt::Value::array();
       if (self->isSecondShop()) {
         rt::Value user = CEngine::getData("CDataUserInfo");
         const int level = user.isObject() ? static_cast<int>(user.get("level").toNumber()) : 0;
@@ -178,6 +178,7 @@ void CModuleShop::onModuleRequestComplete(const rt::Value& reply) {
         view->showPackageView();
       return;
     }
+    CToolLog::o()->warn(self->name() + ": " + self->_enterRequest + " gave no package list: " + rt::JSON::stringify(reply));
     CEngine::exitModule(self->name());
     popMessage(reply, "err_msg");
   });

@@ -1,5 +1,6 @@
 #include "shop/CModuleVip.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kernel/CToolAsync.h"
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
+#include "rt/Json.h"
 #include "shop/VipMainView.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -34,6 +36,17 @@ void CModuleVip::onEnter(const rt::Value& params) {
         CRemoteCall::o()->request(QUERY, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
                                     if (!reply.isObject() || reply.has("errcode")) {
                                       done({rt::Value("the VIP info query failed")});
+                                      return;
+                                    }
+                                    // The screen reads the level's status and the cards received: a
+                                    // success without them is no VIP record to show.
+                                    const rt::Value status = reply.get("status");
+                                    const rt::Value cards = reply.get("vipcardlist");
+                                    if (!(rt::Value::looseEquals(status, 200) || rt::Value::looseEquals(status, -1)) ||
+                                        !(cards.isUndefined() || cards.isObject())) {
+                                      CToolLog::o()->warn(std::string("CModuleVip: ") + QUERY +
+                                                          " answered no VIP record: " + rt::JSON::stringify(reply));
+                                      done({rt::Value("the VIP info reply is unreadable")});
                                       return;
                                     }
                                     done({rt::Value(nullptr), reply});

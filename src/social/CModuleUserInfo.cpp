@@ -80,6 +80,10 @@ void CModuleUserInfo::onUserInfo(unsigned, const rt::Value& reply) {
   if (!openingOk(reply)) return fail(reply);
   rt::Value uid = _enterParam.isObject() ? _enterParam.get("uid") : rt::Value();
   rt::Value accounts = reply.get("accountInfo");
+  // A reply with nothing of an answer in it (no account list and no server), or an account list of
+  // the wrong type, is no word on the player: a failed request, not "no such player".
+  if ((accounts.isUndefined() && reply.get("serverid").isUndefined()) || !(accounts.isUndefined() || accounts.isObject()))
+    return fail(reply);
   rt::Value account = accounts.isObject() ? accounts.get(uid.toString()) : rt::Value();
   if (!account.isObject()) {
     // The server answered: the player's record is what is missing, not the connection.

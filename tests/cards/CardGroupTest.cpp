@@ -220,6 +220,34 @@ TEST_F(CardGroupTest, TheModuleBuildsOnceAfterCardsAndArtAndSurvivesFailures) {
   EXPECT_EQ(CEngine::getData("CDataCards").size(), 4u);
 }
 
+TEST_F(CardGroupTest, ACardReplyWithoutItsListIsAFailedLoad) {
+  // A success that carries no card list tells like a refusal: no overview, the connection-failure
+  // text, the held cards kept; the next entry loads again.
+  const rt::Value replies[] = {rt::Value::object(), rt::Value::object({{"allcards", 7}, {"cardcap", "x200"}}),
+                               rt::Value::object({{"allcards", rt::Value::object()}})};
+  CEngine::setData("CDataCards", UserCardsParser().initWithData(rt::Value::object({{"allcards", ownedCards(2)}})),
+                   false);
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(rt::JSON::stringify(reply));
+    session->sent.clear();
+    lines.clear();
+    CEngine::enterModule("CModuleCardGroup");
+    advance(45);
+    answer(CModuleCardGroup::CARDS_ROUTE, reply);
+    advance(10);
+    EXPECT_FALSE(group());
+    EXPECT_FALSE(overlayUp());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(CEngine::getData("CDataCards").size(), 2u);
+    EXPECT_TRUE(warnedNaming(CModuleCardGroup::CARDS_ROUTE));
+    CEngine::exitModule("CModuleCardGroup");
+    for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren() > 0;) layer->removeChildAt(0);
+  }
+  openGroup(ownedCards(3));
+  ASSERT_TRUE(group());
+  EXPECT_EQ(field("totalCards"), "3");
+}
+
 // ---- guides ---------------------------------------------------------------------------------------------
 
 class CardGroupGuideTest : public CardGroupTest {

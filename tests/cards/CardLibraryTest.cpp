@@ -127,6 +127,36 @@ TEST_F(CardLibraryTest, TheModuleWaitsForAllThreeAndIgnoresSecondReplies) {
   EXPECT_EQ(CEngine::getData("CDataCards").size(), 3u);
 }
 
+TEST_F(CardLibraryTest, ACardReplyWithoutItsListIsAFailedLoad) {
+  // A success that carries no card list (empty, or of the wrong type) tells like a refusal: the
+  // connection-failure text, no screen, nothing stored, and the next entry loads again.
+  const rt::Value replies[] = {rt::Value::object(), rt::Value::object({{"errcode", 0}}),
+                               rt::Value::object({{"allcards", 7}, {"cardcap", "x200"}}),
+                               rt::Value::object({{"allcards", nullptr}})};
+  CEngine::setData("CDataCards", UserCardsParser().initWithData(rt::Value::object({{"allcards", ownedCards(2)}})),
+                   false);
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(rt::JSON::stringify(reply));
+    session->sent.clear();
+    lines.clear();
+    CEngine::enterModule("CModuleCardLib");
+    answer(CModuleCardLib::CARDS_ROUTE, reply);
+    answer(CModuleCardLib::DECKS_ROUTE, decksReply);
+    advance(10);
+    EXPECT_FALSE(lib());
+    EXPECT_FALSE(overlayUp());
+    EXPECT_TRUE(libModule()->loadFailed());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(CEngine::getData("CDataCards").size(), 2u);
+    EXPECT_TRUE(warnedNaming(CModuleCardLib::CARDS_ROUTE));
+    CEngine::exitModule("CModuleCardLib");
+    clearLayer();
+  }
+  openLib(ownedCards(3));
+  ASSERT_TRUE(lib());
+  EXPECT_EQ(lib()->userCardArray().size(), 3u);
+}
+
 // ---- count, capacity and close ----------------------------------------------------------------------------
 
 TEST_F(CardLibraryTest, OverCapacityTheCountIsRedAndCloseIsRefused) {

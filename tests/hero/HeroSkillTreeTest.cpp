@@ -132,6 +132,50 @@ TEST_F(HeroSkillTreeTest, AFailedSpentExperienceShowsItsMessageAndLateRepliesCha
   EXPECT_EQ(CHeroCard::attriCostExp, 1u);
 }
 
+TEST_F(HeroSkillTreeTest, ASuccessWithoutWhatTheTreeReadsEndsTheEntryTellingWhy) {
+  // Each reply in turn empty or of the wrong types, the other two good: no tree that prices its nodes
+  // at nothing or shows an empty hero; the player is told once, the module leaves, nothing is taken.
+  struct Case {
+    const char* route;
+    rt::Value reply;
+  } cases[] = {{CModuleHeroCardUpgrade::COST_EXP_ROUTE, rt::Value::object()},
+               {CModuleHeroCardUpgrade::COST_EXP_ROUTE, rt::Value::object({{"costExp", 7}})},
+               {CModuleHeroCardUpgrade::COST_EXP_ROUTE,
+                rt::Value::object({{"costExp", rt::Value::object({{"attrcostexp", "x5"}, {"skillcostexp", 6}})}})},
+               {CModuleHeroCardUpgrade::HERO_ROUTE, rt::Value::object({{"errcode", 0}})},
+               {CModuleHeroCardUpgrade::HERO_ROUTE, rt::Value::object({{"heroCard", 7}})},
+               {CModuleHeroCardUpgrade::ACHIEVEMENT_ROUTE, rt::Value::object()},
+               {CModuleHeroCardUpgrade::ACHIEVEMENT_ROUTE, rt::Value::object({{"achData", 7}})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + rt::JSON::stringify(c.reply));
+    CHeroCard::attriCostExp = 11;
+    CHeroCard::skillCostExp = 12;
+    lines.clear();
+    CEngine::enterModule("CModuleHeroCardUpgrade");
+    const char* routes[] = {CModuleHeroCardUpgrade::COST_EXP_ROUTE, CModuleHeroCardUpgrade::HERO_ROUTE,
+                            CModuleHeroCardUpgrade::ACHIEVEMENT_ROUTE};
+    const rt::Value good[] = {
+        rt::Value::object({{"costExp", rt::Value::object({{"attrcostexp", 1}, {"skillcostexp", 2}})}}),
+        rt::Value::object({{"heroCard", heroJson()}}), rt::Value::object({{"achData", rt::Value::object()}})};
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(answer(routes[i], std::string(routes[i]) == c.route ? c.reply : good[i]));
+    advance(50);
+    EXPECT_EQ(tree()->view(), nullptr);
+    EXPECT_FALSE(tree()->isEnter());
+    auto overlay = CEngine::sharedEngine()->moduleManager()->getModule("CModuleNetworkLoading");
+    EXPECT_FALSE(overlay && overlay->isEnter());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(warnedNaming(c.route));
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+    if (std::string(c.route) != CModuleHeroCardUpgrade::COST_EXP_ROUTE) continue;
+    EXPECT_EQ(CHeroCard::attriCostExp, 11u);
+    EXPECT_EQ(CHeroCard::skillCostExp, 12u);
+  }
+  VFlashRootNode::o()->aboveLayer()->removeChildren();
+  openTree(levels({{0, 1}}));
+  EXPECT_NE(tree()->view(), nullptr);
+}
+
 TEST_F(HeroSkillTreeTest, TheScreenShowsThePoolTheDiamondsAndABarPerBranch) {
   openTree(levels({{0, 1}, {1, 2}, {5, 3}}), rt::JSON::parse("[3, 7]"), 5000, 1200, 800, 150000);
   ASSERT_NE(tree()->view(), nullptr);

@@ -111,6 +111,23 @@ TEST_F(HomeViewTest, SpecialEventListShowsOrHidesTheButton) {
   advance(100);
 }
 
+TEST_F(HomeViewTest, AnEventListReplyWithoutItsListKeepsTheButtonAndWarns) {
+  auto v = view();
+  ASSERT_TRUE(v->specialEventBtn());
+  v->checkEvents();
+  session->replyLast(rt::JSON::parse(R"({"uncompleteNum": 3, "eventList": [{"event_id": 3, "event_order_id": 11}]})"));
+  ASSERT_TRUE(v->specialEventBtn()->visible());
+  for (const char* reply : {R"({})", R"({"uncompleteNum": "x3", "eventList": 7})", R"({"uncompleteNum": 0})"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    v->checkEvents();
+    session->replyLast(rt::JSON::parse(reply));
+    EXPECT_TRUE(v->specialEventBtn()->visible());
+    EXPECT_EQ(v->specialEventInfo()["event_order_id"].toNumber(), 11);
+    EXPECT_TRUE(warnedNaming("main.specialEventHandler.getEventList"));
+  }
+}
+
 TEST_F(HomeViewTest, TheViewHoldsItsWidgetsWithNoArtBuiltBesideThem) {
   // The top row builds its buttons itself: the common library's top-row symbol, broken here, is never
   // built by the view.
@@ -401,6 +418,20 @@ TEST_F(HomeFaultsTest, CheckInPathsAndTheFallback) {
 }  // namespace
 
 namespace {
+
+TEST_F(HomeViewTest, AFirstEnergyPurchaseReplyWithoutItsFlagKeepsTheOneHeldAndWarns) {
+  auto home = homeModule();
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 35}, {"firstBuyEnergy", false}}));
+  for (const char* reply : {R"({})", R"({"errcode": 0})", R"({"buyed": "xTrue"})", R"({"buyed": null})"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    home->checkBuyEnergy();
+    ASSERT_EQ(session->sent.back().route, "main.energyHandler.checkFirstBuy");
+    session->replyLast(rt::JSON::parse(reply));
+    EXPECT_EQ(rt::JSON::stringify(CEngine::getData("CDataUserInfo")["firstBuyEnergy"]), "false");
+    EXPECT_TRUE(warnedNaming("main.energyHandler.checkFirstBuy"));
+  }
+}
 
 TEST_F(HomeViewTest, TheFirstEnergyPurchaseIsAskedAndAnEntryWithoutParametersKeepsAnObject) {
   auto home = homeModule();

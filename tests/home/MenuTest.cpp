@@ -219,6 +219,24 @@ TEST_F(MenuTest, AMenuEventReplyWithoutErrcodeSetsTheBadge) {
   EXPECT_TRUE(AchDataManager::hasNewAch());
 }
 
+TEST_F(MenuTest, AMenuEventReplyWithoutItsFlagKeepsTheBadgeAndWarns) {
+  // The flag held from an earlier answer (an unlocked achievement) stays, and so does the badge.
+  for (const char* reply : {R"({})", R"({"hasNewAch": "xTrue"})", R"({"hasNewAch": null})"}) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    AchDataManager::hasNewAch(true);
+    auto m = menu();
+    m->removeFromParent();
+    onStage()->addChild(m);
+    ASSERT_TRUE(shown(m->sysBtn(), "reddot"));
+    answer("main.guideHandler.hasMenuNewEvent", reply);
+    EXPECT_TRUE(shown(m->sysBtn(), "reddot"));
+    EXPECT_TRUE(AchDataManager::hasNewAch());
+    EXPECT_TRUE(warnedNaming("main.guideHandler.hasMenuNewEvent"));
+    m->removeFromParent();
+  }
+}
+
 // Server times are UTC texts; the device's zone is UTC+8, so 03:00Z is 11:00 there.
 TEST_F(MenuTest, FreeEnergyTimeOutsAimAtTheNextWindow) {
   struct Case {

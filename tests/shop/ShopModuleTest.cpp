@@ -129,6 +129,26 @@ TEST_F(ShopModuleTest, ListOutcomes) {
   }
 }
 
+TEST_F(ShopModuleTest, AListReplyWithoutItsPackagesLeavesTellingAndWarning) {
+  // Refused, empty or of the wrong types: the shop leaves, the player is told, the log names the route.
+  const char* replies[] = {R"({})", R"({"status": 200, "data": 7})", R"({"status": 200})",
+                           R"({"status": 200, "data": {"id": 1}})", R"({"status": 500})"};
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    session->sent.clear();
+    lines.clear();
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+    enter("CModuleShop");
+    list(reply);
+    EXPECT_FALSE(shop()->isEnter());
+    EXPECT_EQ(shop()->mainView(), nullptr);
+    EXPECT_EQ(boxes(), Strings{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(warnedNaming(CModuleShop::SELL_ROUTE));
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_NE(std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene()), nullptr);
+  }
+}
+
 TEST_F(ShopModuleTest, LevelFilterRemovesPackagesAboveThePlayersLevel) {
   struct Case {
     int level;

@@ -156,6 +156,25 @@ TEST_F(VipScreenTest, AFailedQueryShowsNothingTellsAndAnUnsafeHeadIsRefused) {
   EXPECT_TRUE(mentions("refused head picture"));
 }
 
+TEST_F(VipScreenTest, AQueryWithoutTheVipRecordShowsNothingTellsAndWarns) {
+  // A success without its status, or with the received cards of the wrong type, is no record.
+  const char* replies[] = {R"({})", R"({"status": "x200", "lefttime": 442800000})",
+                           R"({"status": 200, "lefttime": "x442800000", "vipcardlist": 7})",
+                           R"({"status": -1, "vipcardlist": null})"};
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    lines.clear();
+    open(reply);
+    EXPECT_EQ(view(), nullptr);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(warnedNaming(kQuery));
+    for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
+    CEngine::exitModule("CModuleVip");
+  }
+  open(R"({"status": 200, "lefttime": 442800000, "vipcardlist": {}})");
+  EXPECT_NE(view(), nullptr);
+}
+
 TEST_F(VipScreenTest, OverviewOnlyModeShowsTheOverviewAloneAndItsCloseLeaves) {
   struct Case {
     rt::Value params;

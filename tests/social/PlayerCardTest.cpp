@@ -196,6 +196,25 @@ TEST_F(PlayerCardTest, AFailedOpeningLeavesNothingBehind) {
   EXPECT_EQ(base->aboveLayer()->numChildren(), 0);
 }
 
+TEST_F(PlayerCardTest, AnInfoReplyWithNothingOfAnAnswerIsAFailedOpening) {
+  // Empty, or its account list of the wrong type: the connection-failure text, not "no such player".
+  for (const char* answer : {R"({})", R"({"errcode": 0})", R"({"accountInfo": 7, "serverid": "x2"})",
+                             R"({"accountInfo": null})"}) {
+    SCOPED_TRACE(answer);
+    lines.clear();
+    CEngine::enterModule(CModuleUserInfo::NAME, rt::Value::object({{"uid", "2604"}}));
+    advance(10);
+    ASSERT_TRUE(reply(R"({"isFriend": false})"));
+    ASSERT_TRUE(reply(answer));
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(entered(CModuleUserInfo::NAME));
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+    EXPECT_TRUE(warnedNaming(CModuleUserInfo::INFO_ROUTE));
+    closeBoxes();
+  }
+}
+
 TEST_F(PlayerCardTest, DeletingAFriend) {
   friends()->getAllFriends(nullptr);
   ASSERT_TRUE(reply(R"({"list": {"2602": {}, "2605": {}}})"));

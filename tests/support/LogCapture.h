@@ -33,5 +33,14 @@ class LogCaptureTest : public ManualLoopTest {
     return false;
   }
 
+  // A line at warning level or above names route (in its text or as the reply it was logged in).
+  bool warnedNaming(const std::string& route) const {
+    for (const auto& l : lines)
+      if ((l.find("[WARN] ") != std::string::npos || l.find("[ERROR] ") != std::string::npos) &&
+          l.find(route) != std::string::npos)
+        return true;
+    return false;
+  }
+
   std::vector<std::string> lines;
 };

@@ -43,7 +43,6 @@ BattleCardView::BattleCardView()
 
 BattleCardView::~BattleCardView() {
   for (uint32_t id : _timers) rt::clearTimeout(id);
-  if (_scrollListening) removeEventListener(rt::Event::ENTER_FRAME, _onScroll);
   if (_sBattleCardView) _sBattleCardView->flashCardView(nullptr);
 }
 
@@ -270,11 +269,7 @@ void BattleCardView::dispose() {
   _animDisposed = true;
   for (uint32_t id : _timers) rt::clearTimeout(id);
   _timers.clear();
-  _scrolls.clear();
-  if (_scrollListening) {
-    _scrollListening = false;
-    removeEventListener(rt::Event::ENTER_FRAME, _onScroll);
-  }
+  _rolls.clear();
   if (_marchCounter) tw::TweenLite::killTweensOf(_marchCounter.get());
   _marchCounter = nullptr;
   _removeSkillEffect();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "views/NumberRolls.h"
 #include "rt/Event.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
@@ -146,7 +147,6 @@ class BattleCardView : public VFlashLayer {
   void later(double ms, std::function<void(BattleCardView&)> f);
   std::weak_ptr<BattleCardView> weakSelf();
   void showValueAnimation(const rt::Value& result, int direction, const std::string& kind);
-  void onScrollFrame(rt::Event& e);
   void march(std::function<void()> callback, int lead);
 
   std::shared_ptr<SBattleCardView> _sBattleCardView;
@@ -171,15 +171,9 @@ class BattleCardView : public VFlashLayer {
   std::vector<ContEffect> _contEffectList;
   std::shared_ptr<SwfMovieClip> _strengthTip, _strengthExp;
   std::shared_ptr<gpu::TextField> _strengthLabel;
-  struct Scroll {
-    double from, to, frames;
-    int counter;
-    std::function<void(double)> onFrame;
-    std::function<void()> onEnd;
-  };
-  std::vector<Scroll> _scrolls;
-  bool _scrollListening = false, _animDisposed = false;
+  // Each roll over _numberMaxFrame / the battle speed frames, the speed read as it starts.
+  NumberRolls _rolls{this};
+  bool _animDisposed = false;
   std::vector<uint32_t> _timers;
   std::shared_ptr<rt::Object> _marchCounter;
-  rt::EventListener _onScroll = rt::EventListener::bind(this, &BattleCardView::onScrollFrame);
 };

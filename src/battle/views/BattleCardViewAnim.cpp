@@ -231,33 +231,7 @@ void BattleCardView::_onStrengthScrollFrame(double v) {
 
 void BattleCardView::_scrollNumberEffect(double from, double to, std::function<void(double)> onFrame,
                                          std::function<void()> onEnd) {
-  _scrolls.push_back({from, to, _numberMaxFrame / speed(), 0, std::move(onFrame), std::move(onEnd)});
-  if (!_scrollListening) {
-    _scrollListening = true;
-    addEventListener(rt::Event::ENTER_FRAME, _onScroll);
-  }
-}
-
-void BattleCardView::onScrollFrame(rt::Event&) {
-  auto scrolls = std::move(_scrolls);
-  _scrolls.clear();
-  std::vector<std::function<void()>> ended;
-  for (auto& s : scrolls) {
-    ++s.counter;
-    bool done = s.counter >= s.frames - 1e-9;
-    double v = done ? s.to : s.from + (s.to - s.from) / s.frames * s.counter;
-    if (s.onFrame) s.onFrame(v);
-    if (done)
-      ended.push_back(std::move(s.onEnd));
-    else
-      _scrolls.push_back(std::move(s));
-  }
-  if (_scrolls.empty() && _scrollListening) {
-    _scrollListening = false;
-    removeEventListener(rt::Event::ENTER_FRAME, _onScroll);
-  }
-  for (auto& f : ended)
-    if (f) f();
+  _rolls.add(from, to, _numberMaxFrame / speed(), std::move(onFrame), std::move(onEnd));
 }
 
 void BattleCardView::_addChangeNumMC(double delta, int direction, const std::string& type) {

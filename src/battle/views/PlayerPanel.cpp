@@ -92,7 +92,6 @@ PlayerPanel::~PlayerPanel() {
   if (_sPlayerPanel) _sPlayerPanel->playerPanel(nullptr);
   if (_chatTimeOut) rt::clearTimeout(_chatTimeOut);
   for (uint32_t id : _stepTimers) rt::clearTimeout(id);
-  if (_listening) removeEventListener(rt::Event::ENTER_FRAME, _onFrame);
 }
 
 std::weak_ptr<PlayerPanel> PlayerPanel::weakSelf() {
@@ -270,36 +269,10 @@ void PlayerPanel::minusASoldier() {
 
 void PlayerPanel::_scrollNumberEffect(double from, double to, std::function<void(double)> onFrame,
                                       std::function<void()> onEnd) {
-  _rolls.push_back({from, to, 0, std::move(onFrame), std::move(onEnd)});
-  if (!_listening) {
-    _listening = true;
-    addEventListener(rt::Event::ENTER_FRAME, _onFrame);
-  }
+  _rolls.addPaced(from, to, std::move(onFrame), std::move(onEnd));
 }
 
-void PlayerPanel::onFrame(rt::Event&) {
-  // The speed is read each frame; a roll moves by speed / frames of the way and never passes its end.
-  double step = BattleParams::battleSpeed() / _numberMaxFrame;
-  auto rolls = std::move(_rolls);
-  _rolls.clear();
-  std::vector<std::function<void()>> ended;
-  for (auto& r : rolls) {
-    r.progress = std::min(1.0, r.progress + step);
-    bool done = r.progress >= 1 - 1e-9;
-    double value = done ? r.to : r.from + (r.to - r.from) * r.progress;
-    if (r.onFrame) r.onFrame(value);
-    if (done)
-      ended.push_back(std::move(r.onEnd));
-    else
-      _rolls.push_back(std::move(r));
-  }
-  if (_rolls.empty() && _listening) {
-    _listening = false;
-    removeEventListener(rt::Event::ENTER_FRAME, _onFrame);
-  }
-  for (auto& f : ended)
-    if (f) f();
-}
+double PlayerPanel::rollPace() const { return BattleParams::battleSpeed() / _numberMaxFrame; }
 
 void PlayerPanel::_addChangeNumMC(double delta, int direction, const std::string& type) {
   bool gain = direction >= 1;
@@ -376,10 +349,6 @@ void PlayerPanel::dispose() {
   for (uint32_t id : _stepTimers) rt::clearTimeout(id);
   _stepTimers.clear();
   _rolls.clear();
-  if (_listening) {
-    _listening = false;
-    removeEventListener(rt::Event::ENTER_FRAME, _onFrame);
-  }
   VFlashLayer::dispose();
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "views/NumberRolls.h"
 #include "gpu/Event.h"
 #include "rt/Value.h"
 #include "ui/VFlashLayer.h"
@@ -98,16 +99,10 @@ class PlayerPanel : public VFlashLayer {
   void endStep();
   // Ends the step on the next display frame (for a missing clip).
   void endStepNextFrame();
-  void onFrame(rt::Event&);
   void restartChatTimer();
   void showAnimation(const rt::Value& result, int direction, bool life);
   std::weak_ptr<PlayerPanel> weakSelf();
-
-  struct Roll {
-    double from, to, progress;
-    std::function<void(double)> onFrame;
-    std::function<void()> onEnd;
-  };
+  double rollPace() const;
 
   uint32_t _chatTimeOut = 0;
   int _numberMaxFrame = 12;
@@ -117,10 +112,9 @@ class PlayerPanel : public VFlashLayer {
   std::string _className;
   std::vector<ContEffect> _contEffectList;
   std::shared_ptr<SPlayerPanel> _sPlayerPanel;
-  std::vector<Roll> _rolls;
   std::vector<uint32_t> _stepTimers;
-  bool _listening = false;
-  rt::EventListener _onFrame = rt::EventListener::bind(this, &PlayerPanel::onFrame);
+  // Each frame a roll moves by the battle speed / _numberMaxFrame of the way, the speed read each frame.
+  NumberRolls _rolls{this, [this] { return rollPace(); }};
 };
 
 class SPlayerPanel : public VUXLayer {

@@ -18,11 +18,9 @@
 #include "data/GuideService.h"
 #include "data/UserCardData.h"
 #include "extensions/UmengameManager.h"
-#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/TextField.h"
-#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -41,6 +39,7 @@
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXListItem.h"
+#include "upgrade/CardFilterBar.h"
 #include "upgrade/CardItemRendererStarling.h"
 #include "upgrade/CardUpgradeAnimationView.h"
 #include "upgrade/CardUpgradeScreens.h"
@@ -631,23 +630,7 @@ rt::Value item(int32_t type, const char* key, bool selected) {
 
 // A filter list: the item for all cards (value 0, chosen) first, then the given items.
 rt::Value filterList(int32_t type, const char* allKey, const rt::Value& more) {
-  rt::Value all = item(type, allKey, true);
-  all.set("value", 0);
-  rt::Value list = rt::Value::array({all});
-  if (more.isArray())
-    for (const auto& m : more.items()) list.push(m);
-  return list;
-}
-
-// Items "<prefix>1" .. "<prefix>5" with the values 1 to 5.
-rt::Value numberedItems(int32_t type, const std::string& prefix) {
-  rt::Value items = rt::Value::array();
-  for (int v = 1; v <= 5; ++v) {
-    rt::Value i = item(type, (prefix + std::to_string(v)).c_str(), false);
-    i.set("value", v);
-    items.push(i);
-  }
-  return items;
+  return card_filter_bar::withAll(type, CToolLanguage::o()->getLanguageString(allKey), more);
 }
 
 // Whether the entry passes one filter (0 passes everything); the race filter takes either race.
@@ -688,22 +671,18 @@ void CardUpgradeViewAlt::_initSortAndFilter() {
 
   _filterRaceContentArray = filterList(Codes::SSLIST_FILTER_RACE, "SSLIST_RACE", CardDataManager::InitGroupListContent());
   _filterLevelContentArray =
-      filterList(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL", numberedItems(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL_"));
+      filterList(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL", card_filter_bar::numbered(Codes::SSLIST_FILTER_LEVEL, "SSLIST_LEVEL_"));
   _filterAttrContentArray =
       filterList(Codes::SSLIST_FILTER_ELEMENT, "SSLIST_ATTR", CardDataManager::InitElementListContent());
   _filterRarityContentArray = filterList(Codes::SSLIST_FILTER_RARITY, "SSLIST_RARITY",
-                                         numberedItems(Codes::SSLIST_FILTER_RARITY, "SSLIST_RARITY_"));
+                                         card_filter_bar::numbered(Codes::SSLIST_FILTER_RARITY, "SSLIST_RARITY_"));
 
   _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
-  auto* config = CApplicationConfig::o();
-  _bitMapSprite = std::make_shared<fl::Sprite>();
-  _bitMapSprite->addChild(std::make_shared<fl::Bitmap>(
-      std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x00000000), "auto"));
+  _bitMapSprite = card_filter_bar::catcher();
   _onCatcherClick = rt::EventListener([this](rt::Event&) { _onFilterBarBackgroundClicked(); });
   _onBarMouseDown = rt::EventListener([this](rt::Event& e) { _onFilterBarBackgroundMouseDown(e); });
   _bitMapSprite->addEventListener(fl::MouseEvent::CLICK, _onCatcherClick);
   _bitMapSprite->addEventListener(fl::MouseEvent::MOUSE_DOWN, _onBarMouseDown);
-  _bitMapSprite->setVisible(false);
   addChild(_bitMapSprite);
 
   auto cls = CClass::getClassDirect(FILTER_BAR, FLASH_LIBRARY);
@@ -784,17 +763,9 @@ void CardUpgradeViewAlt::_onSortListChanged(const rt::Value& data) {
   }
 }
 
-void CardUpgradeViewAlt::_onFilterButtonClick() {
-  if (!_filterBar) return;
-  const bool show = !_filterBar->visible();
-  _filterBar->setVisible(show);
-  if (_bitMapSprite) _bitMapSprite->setVisible(show);
-}
+void CardUpgradeViewAlt::_onFilterButtonClick() { card_filter_bar::toggle(_filterBar, _bitMapSprite); }
 
-void CardUpgradeViewAlt::_hideFilterBar() {
-  if (_bitMapSprite) _bitMapSprite->setVisible(false);
-  if (_filterBar) _filterBar->setVisible(false);
-}
+void CardUpgradeViewAlt::_hideFilterBar() { card_filter_bar::close(_filterBar, _bitMapSprite); }
 
 void CardUpgradeViewAlt::_onFilterBarBackgroundClicked() { _hideFilterBar(); }
 

@@ -16,12 +16,10 @@
 #include "data/Card.h"
 #include "data/CardDataManager.h"
 #include "data/UserCardData.h"
-#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/SymbolLibrary.h"
 #include "fl/TextField.h"
-#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
@@ -32,6 +30,7 @@
 #include "rewards/CardFaces.h"
 #include "rewards/RewardBox.h"
 #include "rt/Error.h"
+#include "upgrade/CardFilterBar.h"
 #include "upgrade/CardUpgradeViewStarling.h"
 
 namespace {
@@ -211,28 +210,17 @@ void CardDecomposeViewAlt::_initView() {
   _listen(_nocardsMC->getChild<fl::DisplayObject>("goShopBtn"), fl::MouseEvent::CLICK,
           onClick(&CardDecomposeViewAlt::_onGoShopBtnClick));
   // 8. The selector items.
-  _filterRaceContentArray = rt::Value::array(
-      {rt::Value::object({{"type", Codes::SSLIST_FILTER_RACE}, {"text", decomposeText("SSLIST_RACE")}, {"value", 0},
-                          {"isSelected", true}})});
-  const rt::Value races = CardDataManager::InitGroupListContent();
-  if (races.isArray())
-    for (const auto& r : races.items()) _filterRaceContentArray.push(r);
-  _filterRarityContentArray = rt::Value::array(
-      {rt::Value::object({{"type", Codes::SSLIST_FILTER_RARITY}, {"text", decomposeText("SSLIST_RARITY")}, {"value", 0},
-                          {"isSelected", true}}),
-       rt::Value::object({{"type", Codes::SSLIST_FILTER_RARITY}, {"text", decomposeText("SSLIST_RARITY_4")}, {"value", 4},
-                          {"isSelected", false}}),
-       rt::Value::object({{"type", Codes::SSLIST_FILTER_RARITY}, {"text", decomposeText("SSLIST_RARITY_5")}, {"value", 5},
-                          {"isSelected", false}})});
+  _filterRaceContentArray = card_filter_bar::withAll(Codes::SSLIST_FILTER_RACE, decomposeText("SSLIST_RACE"),
+                                                     CardDataManager::InitGroupListContent());
+  _filterRarityContentArray = card_filter_bar::withAll(
+      Codes::SSLIST_FILTER_RARITY, decomposeText("SSLIST_RARITY"),
+      rt::Value::array({card_filter_bar::item(Codes::SSLIST_FILTER_RARITY, decomposeText("SSLIST_RARITY_4"), 4, false),
+                        card_filter_bar::item(Codes::SSLIST_FILTER_RARITY, decomposeText("SSLIST_RARITY_5"), 5, false)}));
   _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
   // 9. The stage-size catcher under the open filter bar.
-  auto* config = CApplicationConfig::o();
-  _bitMapSprite = std::make_shared<fl::Sprite>();
-  _bitMapSprite->addChild(std::make_shared<fl::Bitmap>(
-      std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x00000000)));
+  _bitMapSprite = card_filter_bar::catcher();
   _listen(_bitMapSprite, fl::MouseEvent::CLICK, onClick(&CardDecomposeViewAlt::_onFilterBarBackgroundClicked));
   _listen(_bitMapSprite, fl::MouseEvent::MOUSE_DOWN, stop);
-  _bitMapSprite->setVisible(false);
   addChild(_bitMapSprite);
   // 10. The filter bar.
   _filterBar = create(FILTER_BAR);
@@ -434,16 +422,9 @@ void CardDecomposeViewAlt::_onFilterListChanged(const rt::Value& item) {
   }
 }
 
-void CardDecomposeViewAlt::_onFilterBtnClick() {
-  if (!_filterBar) return;
-  _filterBar->setVisible(!_filterBar->visible());
-  if (_bitMapSprite) _bitMapSprite->setVisible(_filterBar->visible());
-}
+void CardDecomposeViewAlt::_onFilterBtnClick() { card_filter_bar::toggle(_filterBar, _bitMapSprite); }
 
-void CardDecomposeViewAlt::_onFilterBarBackgroundClicked() {
-  if (_filterBar) _filterBar->setVisible(false);
-  if (_bitMapSprite) _bitMapSprite->setVisible(false);
-}
+void CardDecomposeViewAlt::_onFilterBarBackgroundClicked() { card_filter_bar::close(_filterBar, _bitMapSprite); }
 
 void CardDecomposeViewAlt::_onFilterRaceBtnClick() {
   _onFilterBarBackgroundClicked();

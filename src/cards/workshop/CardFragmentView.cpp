@@ -15,12 +15,10 @@
 #include "data/CDataUserInfo.h"
 #include "data/Card.h"
 #include "data/CardDataManager.h"
-#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/SymbolLibrary.h"
 #include "fl/TextField.h"
-#include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -35,6 +33,7 @@
 #include "rt/Loop.h"
 #include "rt/System.h"
 #include "ui/CReuseScrollGrid.h"
+#include "upgrade/CardFilterBar.h"
 #include "workshop/CardFragmentRenderer.h"
 
 namespace {
@@ -212,27 +211,17 @@ void CardFragmentView::_initView() {
   _listen(_composeBtn, fl::MouseEvent::CLICK, onClick(&CardFragmentView::_onComposeBtnClick));
   if (_composeBtn) _composeBtn->setFilters(CImageUtils::GetGreyFilter(0));
   // 7. The filter items.
-  _filterRaceContentArray = rt::Value::array({rt::Value::object({{"type", FragmentCodes::SSLIST_FILTER_RACE},
-                                                                 {"text", fragmentText("SSLIST_RACE")},
-                                                                 {"value", 0},
-                                                                 {"isSelected", true}})});
-  const rt::Value races = CardDataManager::InitGroupListContent();
-  if (races.isArray())
-    for (const auto& r : races.items()) _filterRaceContentArray.push(r);
-  _filterRarityContentArray = rt::Value::array();
-  const std::pair<const char*, int> rarities[] = {{"SSLIST_RARITY", 0}, {"SSLIST_RARITY_4", 4}, {"SSLIST_RARITY_5", 5}};
-  for (const auto& [key, value] : rarities)
-    _filterRarityContentArray.push(rt::Value::object({{"type", FragmentCodes::SSLIST_FILTER_RARITY},
-                                                      {"text", fragmentText(key)},
-                                                      {"value", value},
-                                                      {"isSelected", value == 0}}));
+  _filterRaceContentArray = card_filter_bar::withAll(FragmentCodes::SSLIST_FILTER_RACE, fragmentText("SSLIST_RACE"),
+                                                     CardDataManager::InitGroupListContent());
+  rt::Value rarities = rt::Value::array();
+  const std::pair<const char*, int> rarities45[] = {{"SSLIST_RARITY_4", 4}, {"SSLIST_RARITY_5", 5}};
+  for (const auto& [key, value] : rarities45)
+    rarities.push(card_filter_bar::item(FragmentCodes::SSLIST_FILTER_RARITY, fragmentText(key), value, false));
+  _filterRarityContentArray =
+      card_filter_bar::withAll(FragmentCodes::SSLIST_FILTER_RARITY, fragmentText("SSLIST_RARITY"), rarities);
   // 8. The filter bar over a stage-size catcher.
-  auto* config = CApplicationConfig::o();
-  _bitMapSprite = std::make_shared<fl::Sprite>();
-  _bitMapSprite->addChild(std::make_shared<fl::Bitmap>(
-      std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x00000000)));
+  _bitMapSprite = card_filter_bar::catcher();
   _listen(_bitMapSprite, fl::MouseEvent::CLICK, onClick(&CardFragmentView::_onFilterBarBackgroundClicked));
-  _bitMapSprite->setVisible(false);
   addChild(_bitMapSprite);
   auto barClass = CClass::getClassDirect(FILTER_BAR, LIBRARY);
   _filterBar = barClass ? barClass->createAs<fl::MovieClip>() : nullptr;
@@ -469,16 +458,9 @@ void CardFragmentView::_onFilterListChanged(const rt::Value& item) {
     _filterRarityBtnText->setText(item.get("text").toString());
 }
 
-void CardFragmentView::_onFilterButtonClick() {
-  if (!_filterBar) return;
-  _filterBar->setVisible(!_filterBar->visible());
-  if (_bitMapSprite) _bitMapSprite->setVisible(_filterBar->visible());
-}
+void CardFragmentView::_onFilterButtonClick() { card_filter_bar::toggle(_filterBar, _bitMapSprite); }
 
-void CardFragmentView::_onFilterBarBackgroundClicked() {
-  if (_filterBar) _filterBar->setVisible(false);
-  if (_bitMapSprite) _bitMapSprite->setVisible(false);
-}
+void CardFragmentView::_onFilterBarBackgroundClicked() { card_filter_bar::close(_filterBar, _bitMapSprite); }
 
 void CardFragmentView::_onFilterRaceBtnClick() {
   _onFilterBarBackgroundClicked();

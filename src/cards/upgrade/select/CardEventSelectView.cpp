@@ -22,6 +22,7 @@
 #include "kernel/CToolLog.h"
 #include "rewards/CardFaces.h"
 #include "rt/Error.h"
+#include "upgrade/CardFilterBar.h"
 #include "upgrade/CardUpgradeViewStarling.h"
 #include "upgrade/WorkshopScreenParts.h"
 
@@ -56,24 +57,14 @@ constexpr SelectSort kSelectSorts[] = {
     {Codes::SSLIST_SORT_POWER_LH, "SSLIST_SORT_POWER_LH", "power", 0},
 };
 
-rt::Value filterEntry(int32_t type, const std::string& key, int value, bool selected) {
-  return rt::Value::object(
-      {{"type", type}, {"text", selectText(key)}, {"value", value}, {"isSelected", selected}});
-}
-
 // The "all" entry (value 0, chosen) in front of the given entries.
 rt::Value withAll(int32_t type, const char* allKey, const rt::Value& more) {
-  rt::Value list = rt::Value::array({filterEntry(type, allKey, 0, true)});
-  if (more.isArray())
-    for (const auto& m : more.items()) list.push(m);
-  return list;
+  return card_filter_bar::withAll(type, selectText(allKey), more);
 }
 
+// The "all" entry, then the entries "<allKey>_1" to "<allKey>_5" of the values 1 to 5.
 rt::Value numbered(int32_t type, const char* allKey) {
-  rt::Value list = rt::Value::array({filterEntry(type, allKey, 0, true)});
-  for (int v = 1; v <= 5; ++v)
-    list.push(filterEntry(type, std::string(allKey) + "_" + std::to_string(v), v, false));
-  return list;
+  return withAll(type, allKey, card_filter_bar::numbered(type, std::string(allKey) + "_"));
 }
 
 bool isFilterType(int type) {
@@ -207,13 +198,9 @@ void CardEventSelectView::_initView() {
   // 10. No filter.
   _prevFilterStatus = rt::Value::array({0, 0, 0, 0});
   // 11. The stage-size catcher under the open filter bar.
-  auto* config = CApplicationConfig::o();
-  _bitMapSprite = std::make_shared<fl::Sprite>();
-  _bitMapSprite->addChild(std::make_shared<fl::Bitmap>(
-      std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x00000000)));
+  _bitMapSprite = card_filter_bar::catcher();
   _listen(_bitMapSprite, fl::MouseEvent::CLICK, onClick(&CardEventSelectView::_onFilterBarBackgroundClicked));
   _listen(_bitMapSprite, fl::MouseEvent::MOUSE_DOWN, stop);
-  _bitMapSprite->setVisible(false);
   addChild(_bitMapSprite);
   // 12. The filter bar.
   _filterBar = create(FILTER_BAR);
@@ -363,16 +350,9 @@ void CardEventSelectView::_onSortListChanged(const rt::Value& item) {
   }
 }
 
-void CardEventSelectView::_onFilterButtonClick() {
-  if (!_filterBar) return;
-  _filterBar->setVisible(!_filterBar->visible());
-  if (_bitMapSprite) _bitMapSprite->setVisible(_filterBar->visible());
-}
+void CardEventSelectView::_onFilterButtonClick() { card_filter_bar::toggle(_filterBar, _bitMapSprite); }
 
-void CardEventSelectView::_onFilterBarBackgroundClicked() {
-  if (_bitMapSprite) _bitMapSprite->setVisible(false);
-  if (_filterBar) _filterBar->setVisible(false);
-}
+void CardEventSelectView::_onFilterBarBackgroundClicked() { card_filter_bar::close(_filterBar, _bitMapSprite); }
 
 void CardEventSelectView::_onFilterRaceBtnClick() {
   _onFilterBarBackgroundClicked();
