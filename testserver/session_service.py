@@ -42,6 +42,8 @@ Control (on the HTTP side, JSON bodies; see http_service.py):
                                kick      true: send a kick instead of answering (then close)
                                raw       hex bytes sent instead of the answer
                                times     answer this many requests, then step aside
+                               group     a name: when one script of the group steps aside, all of
+                                         the group go with it (one drop among a screen's routes)
                                wrongTypes true: the reply ("reply", else the built-in route's) with
                                          each top-level value of the wrong type (text for a number
                                          or a flag, a number for a list or an object, null for a
@@ -311,7 +313,9 @@ class SessionState:
                 if "times" in s:
                     s["times"] -= 1
                     if s["times"] <= 0:
-                        self.scripts.remove(s)
+                        group = s.get("group")
+                        self.scripts = [o for o in self.scripts
+                                        if o is not s and (group is None or o.get("group") != group)]
                 return dict(s)
         return None
 

@@ -16,9 +16,15 @@ FAULTS = {
 
 def fault_scripts(screen, kind):
     """The route scripts that answer every request route of screen with the fault kind."""
-    return scripts_for(sweep_table.screen_routes(screen), kind)
+    return scripts_for(sweep_table.screen_routes(screen), kind, screen)
 
 
-def scripts_for(routes, kind):
-    """The route scripts that answer each of routes with the fault kind."""
-    return [dict(FAULTS[kind], route=route) for route in routes]
+def scripts_for(routes, kind, screen=None):
+    """The route scripts that answer each of routes with the fault kind. A screen whose row says
+    "dropOnce" has its session dropped once in all: the first of its routes asked drops it, the rest
+    answer as usual."""
+    scripts = [dict(FAULTS[kind], route=route) for route in routes]
+    if kind == "drop" and screen and sweep_table.SCREENS.get(screen.split("+")[0], {}).get("dropOnce"):
+        for s in scripts:
+            s["group"] = "drop"
+    return scripts

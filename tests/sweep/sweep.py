@@ -238,7 +238,7 @@ def run_one(build, out_dir, screen, kind):
         steps = os.path.join(run_dir, "steps")
         with open(steps, "w") as f:
             f.write(steps_for(screen, run_dir, kind))
-        scripts = faults.scripts_for(faulted_routes(screen), kind)
+        scripts = faults.scripts_for(faulted_routes(screen), kind, screen)
         home_screen = sweep_table.SCREENS[base_screen(screen)]["module"] == "CModuleMainSceneStarling"
         before = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
         if home_screen:

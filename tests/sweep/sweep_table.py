@@ -2,7 +2,8 @@
 
 SCREENS: screen -> {"module": the module entered from home (None: the screen has no entry of its own from
 home and is swept through the screen that opens it), "close": the step that leaves it, "silent": true when
-its failures tell the player nothing by design, "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
+its failures tell the player nothing by design, "dropOnce": true when its session is dropped once in all
+under the drop fault (not once per route), "rows": [(action, route)]}: the requests it sends on entry ("enter") and on its main actions (the button's name),
 "open": [run steps] the way in when it is no module entered from home (a lobby of the hall; "READY" where
 the faults begin, when the way passes a screen that asks the same routes), "close" a
 step or a list of them, "taps": {action: [run steps]} the taps that send an action's request once the screen stands (the sweep
@@ -19,7 +20,9 @@ HALL = ["at +500:tap:287,397"]
 SCREENS = {
     # The home's requests are background checks (badges, dots, the boss's drama): their failures are
     # silent, the home standing as it was.
-    "home": {"module": "CModuleMainSceneStarling", "close": None, "silent": True, "rows": [
+    # It asks thirteen routes at once: a drop on each would drop every reconnection in turn, so its
+    # session is dropped once ("dropOnce"), by whichever of them comes first.
+    "home": {"module": "CModuleMainSceneStarling", "close": None, "silent": True, "dropOnce": True, "rows": [
         ("enter", "main.energyHandler.checkFirstBuy"),
         ("enter", "main.bossHandler.isBossAlive"),
         ("enter", "main.bossHandler.getDramaPlayed"),

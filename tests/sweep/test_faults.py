@@ -99,6 +99,20 @@ class FaultScriptsTest(unittest.TestCase):
         again = self.login("demo-returning")
         self.assertIsInstance(again.request(CHECKIN, {}), dict)
 
+    def test_a_drop_once_screen_drops_the_first_route_asked_and_the_others_answer(self):
+        scripts = faults.scripts_for([CHECKIN, "main.mailHandler.checkMail"], "drop", "home")
+        self.post("/__session/script", scripts)
+        session = self.login("demo-returning")
+        session.sock.settimeout(2)
+        with self.assertRaises((OSError, ConnectionError)):
+            session.request("main.mailHandler.checkMail", {})
+        again = self.login("demo-returning")
+        again.sock.settimeout(2)
+        self.assertIsInstance(again.request(CHECKIN, {}), dict)
+        self.post("/__session/reset", {})
+        # Any other screen's drop stays once per route.
+        self.assertTrue(all("group" not in s for s in faults.scripts_for([CHECKIN], "drop", "dig")))
+
 
 if __name__ == "__main__":
     unittest.main()
