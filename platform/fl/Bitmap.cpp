@@ -245,6 +245,22 @@ std::shared_ptr<BitmapData> BitmapData::decodePng(const std::string& bytes) {
   return b;
 }
 
+std::optional<PictureSize> pngPictureSize(const std::string& bytes, std::string* why) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string problem = pngProblem(data, bytes.size());
+  // The signature (8 bytes), then the IHDR chunk's length, type, width and height.
+  if (problem.empty() &&
+      (bytes.size() < 24 || bigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0))
+    problem = "no IHDR chunk first";
+  uint32_t w = problem.empty() ? bigEndian32(data + 16) : 0, h = problem.empty() ? bigEndian32(data + 20) : 0;
+  if (problem.empty() && (w == 0 || h == 0)) problem = "the image is empty";
+  if (!problem.empty()) {
+    if (why) *why = problem + " (" + pngLimits() + ")";
+    return std::nullopt;
+  }
+  return PictureSize{int(w), int(h)};
+}
+
 std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why) {
   PngSource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, {}};
   if (std::string problem = pngProblem(src.data, src.size); !problem.empty()) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fl {
@@ -32,6 +33,14 @@ const char* pictureFormatName(PictureFormat format);
 std::shared_ptr<BitmapData> decodePicture(const std::string& bytes, std::string* why = nullptr);
 std::shared_ptr<BitmapData> decodePngPicture(const std::string& bytes, std::string* why = nullptr);
 std::shared_ptr<BitmapData> decodeJpegPicture(const std::string& bytes, std::string* why = nullptr);
+
+// The size a PNG file announces, after the checks decodePngPicture makes before it decodes (the
+// signature, the chunk list, the limits, an IHDR chunk first); none, with the reason in *why, when they
+// refuse the file. Nothing is decompressed: image data that does not inflate passes here.
+struct PictureSize {
+  int width = 0, height = 0;
+};
+std::optional<PictureSize> pngPictureSize(const std::string& bytes, std::string* why = nullptr);
 
 // Bitmap data as a baseline JPEG file of this quality (1..100), or empty when the data is disposed or
 // empty. Transparent data is taken as premultiplied, that is over black; the alpha itself is dropped.

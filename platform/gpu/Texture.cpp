@@ -61,7 +61,14 @@ std::shared_ptr<Texture> Texture::fromBitmap(const fl::Bitmap& bitmap, bool gene
                         repeat);
 }
 
-std::shared_ptr<Texture> Texture::fromPng(const std::string& bytes, const std::string& what) {
+std::shared_ptr<Texture> Texture::fromPng(std::string bytes, const std::string& what) {
+  if (fl::pictureFormat(bytes) == fl::PictureFormat::Png)
+    if (auto size = fl::pngPictureSize(bytes)) {
+      std::shared_ptr<Texture> t(new Texture());
+      t->region_ = {0, 0, double(size->width), double(size->height)};
+      t->png_ = std::make_unique<PendingPng>(PendingPng{std::move(bytes), what});
+      return t;
+    }
   std::string why;
   auto data = fl::decodePicture(bytes, &why);
   if (!data) {
@@ -104,10 +111,22 @@ std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent, c
   return t;
 }
 
+const std::shared_ptr<fl::BitmapData>& Texture::pixels() const {
+  if (png_) {
+    auto png = std::move(png_);
+    std::string why;
+    data_ = fl::decodePicture(png->bytes, &why);
+    if (!data_)
+      log("Texture: " + (png->what.empty() ? std::string("the picture") : png->what) +
+          " does not decode: " + why);
+  }
+  return data_;
+}
+
 cairo_surface_t* Texture::basePixels() const {
   if (disposed()) return nullptr;
-  const Texture& r = root();
-  return r.data_ ? r.data_->surface() : nullptr;
+  const auto& data = root().pixels();
+  return data ? data->surface() : nullptr;
 }
 
 fl::Point Texture::adjustTexCoords(const fl::Point& uv) const {
@@ -121,12 +140,14 @@ fl::Point Texture::adjustTexCoords(const fl::Point& uv) const {
 bool Texture::disposed() const {
   if (disposed_) return true;
   if (parent_) return parent_->disposed();
+  if (png_) return false;
   return !data_ || data_->disposed();
 }
 
 void Texture::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  png_.reset();
   if (pattern_) {
     cairo_pattern_destroy(pattern_);
     pattern_ = nullptr;
@@ -135,7 +156,7 @@ void Texture::dispose() {
 }
 
 cairo_pattern_t* Texture::pattern() const {
-  if (!pattern_ && data_ && data_->surface()) {
+  if (!pattern_ && pixels() && data_->surface()) {
     pattern_ = cairo_pattern_create_for_surface(data_->surface());
     if (repeat_) cairo_pattern_set_extend(pattern_, CAIRO_EXTEND_REPEAT);
   }

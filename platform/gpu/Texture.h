@@ -36,9 +36,12 @@ class Texture : public rt::Object {
   static std::shared_ptr<Texture> fromBitmap(const fl::Bitmap& bitmap, bool generateMipMaps = true,
                                              bool optimizeForRenderToTexture = false, double scale = 1,
                                              const std::string& format = "bgra", bool repeat = false);
-  // A texture of PNG or JPEG bytes (fl/Picture.h), holding the decoded pixels; bytes that do not decode
-  // are logged (with what, e.g. the file name, and why) and give null.
-  static std::shared_ptr<Texture> fromPng(const std::string& bytes, const std::string& what = "");
+  // A texture of PNG or JPEG bytes (fl/Picture.h); bytes that do not decode are logged (with what, e.g.
+  // the file name, and why) and give null. A PNG whose header and chunk list pass keeps its bytes and
+  // decodes them when its pixels are first needed (drawn, copied or read): its size is the header's
+  // from the start, and image data found damaged then is logged as above and leaves the texture
+  // drawing nothing, as a disposed one. A JPEG is decoded at once.
+  static std::shared_ptr<Texture> fromPng(std::string bytes, const std::string& what = "");
   // A texture of an ATF container (gpu/Atf.h), straight alpha, without mipmaps, at scale 1; one that is
   // refused is logged with why and gives null.
   static std::shared_ptr<Texture> fromAtf(const std::string& bytes, const std::string& what = "");
@@ -72,6 +75,8 @@ class Texture : public rt::Object {
   const Texture& base() const { return root(); }
   // The base's pixels (premultiplied ARGB32), null once disposed.
   cairo_surface_t* basePixels() const;
+  // Whether the base holds its pixels: false while a PNG's bytes wait for their first use.
+  bool pixelsDecoded() const { return !root().png_; }
   // Texture coordinates relative to this texture (0..1 across its region) as coordinates of the base.
   fl::Point adjustTexCoords(const fl::Point& uv) const;
   // Frees the pixels of a root texture; a sub-texture only stops drawing.
@@ -95,15 +100,21 @@ class Texture : public rt::Object {
   void initRoot(std::shared_ptr<fl::BitmapData> data, bool mipMaps, double scale, const std::string& format,
                 bool repeat);
   // The pixels of a root texture.
-  const std::shared_ptr<fl::BitmapData>& rootData() const { return data_; }
+  const std::shared_ptr<fl::BitmapData>& rootData() const { return pixels(); }
 
  private:
   static std::shared_ptr<Texture> adopt(std::shared_ptr<fl::BitmapData> data);
   const Texture& root() const { return parent_ ? parent_->root() : *this; }
   cairo_pattern_t* pattern() const;
+  // A root's pixels, decoding the PNG bytes it still waits on.
+  const std::shared_ptr<fl::BitmapData>& pixels() const;
 
-  std::shared_ptr<fl::BitmapData> data_;  // roots only
-  std::shared_ptr<Texture> parent_;       // sub-textures only
+  struct PendingPng {
+    std::string bytes, what;
+  };
+  mutable std::shared_ptr<fl::BitmapData> data_;  // roots only
+  mutable std::unique_ptr<PendingPng> png_;       // roots made by fromPng, until the first use
+  std::shared_ptr<Texture> parent_;               // sub-textures only
   fl::Rectangle region_;
   bool disposed_ = false;
   bool mipMapping_ = false, optimizedForRenderTexture_ = false, repeat_ = false, premultipliedAlpha_ = true;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "rt/Error.h"
+#include "rt/ExtensionContext.h"
 #include "rt/Runtime.h"
 
 namespace rt {
@@ -57,23 +58,53 @@ const ClassInfo& SoundChannel::cls() {
   return c;
 }
 
-std::shared_ptr<Sound> Sound::fromMp3(const uint8_t* data, size_t size, std::string* error) {
-  auto fail = [error](const std::string& why) -> std::shared_ptr<Sound> {
-    if (error) *error = why;
-    return nullptr;
-  };
-  if (!data || size == 0) return fail("no data");
+namespace {
+
+// One output format whatever the stream: mono is doubled, other rates resampled.
+bool openFeed(mpg123_handle* h) {
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, Sound::kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  return mpg123_open_feed(h) == MPG123_OK;
+}
+
+// Walks the stream's frames without decoding them: what decoding would refuse (no frame of audio, a
+// stream the decoder cannot read, more than ten minutes once resampled), or the empty text.
+std::string mp3Problem(const uint8_t* data, size_t size) {
+  if (!data || size == 0) return "no data";
   Mpg123 m;
-  if (!m.h) return fail("decoder unavailable");
-  // One output format whatever the stream: mono is doubled, other rates resampled.
-  mpg123_param(m.h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  mpg123_format_none(m.h);
-  mpg123_format(m.h, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open_feed(m.h) != MPG123_OK) return fail("decoder unavailable");
-  std::vector<int16_t> out;
+  if (!m.h || !openFeed(m.h) || mpg123_feed(m.h, data, size) != MPG123_OK) return "decoder unavailable";
+  size_t frames = 0;
+  for (;;) {
+    int rc = mpg123_framebyframe_next(m.h);
+    if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) {
+      ++frames;
+      continue;
+    }
+    if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
+    return std::string("not an MP3 stream: ") + mpg123_strerror(m.h);
+  }
+  mpg123_frameinfo info{};
+  if (frames == 0 || mpg123_info(m.h, &info) != MPG123_OK || info.rate <= 0 || mpg123_spf(m.h) <= 0)
+    return "no audio frames";
+  double out = double(frames) * mpg123_spf(m.h) * Sound::kRate / double(info.rate);
+  if (out > double(Sound::kMaxFrames)) return "longer than ten minutes";
+  return {};
+}
+
+// Decodes into out (whole stereo frames, at most ten minutes); false and why where the stream broke
+// off, out holding what came before.
+bool decodeMp3(const uint8_t* data, size_t size, std::vector<int16_t>& out, std::string& why) {
+  out.clear();
+  Mpg123 m;
+  if (!m.h || !openFeed(m.h)) {
+    why = "decoder unavailable";
+    return false;
+  }
   std::vector<unsigned char> buf(32768);
   const unsigned char* in = data;
   size_t left = size;
+  bool whole = true;
   for (;;) {
     size_t done = 0;
     size_t feed = std::min<size_t>(left, 65536);
@@ -81,25 +112,62 @@ std::shared_ptr<Sound> Sound::fromMp3(const uint8_t* data, size_t size, std::str
     in += feed;
     left -= feed;
     if (done) {
-      if (out.size() + done / 2 > kMaxFrames * kChannels) return fail("longer than ten minutes");
+      size_t room = Sound::kMaxFrames * Sound::kChannels - out.size();
+      size_t take = std::min(done / 2, room);
       size_t at = out.size();
-      out.resize(at + done / 2);
-      std::memcpy(out.data() + at, buf.data(), done - done % 2);
+      out.resize(at + take);
+      std::memcpy(out.data() + at, buf.data(), take * 2);
+      if (take < done / 2) {
+        why = "longer than ten minutes";
+        whole = false;
+        break;
+      }
     }
-    if (rc == MPG123_ERR) return fail(std::string("not an MP3 stream: ") + mpg123_strerror(m.h));
+    if (rc == MPG123_ERR) {
+      why = std::string("not an MP3 stream: ") + mpg123_strerror(m.h);
+      whole = false;
+      break;
+    }
     if (rc == MPG123_NEED_MORE && left == 0) break;
     if (rc == MPG123_DONE) break;
   }
-  if (out.size() < kChannels) return fail("no audio frames");
-  out.resize(out.size() - out.size() % kChannels);
-  return fromSamples(std::move(out));
+  out.resize(out.size() - out.size() % Sound::kChannels);
+  return whole;
+}
+
+}  // namespace
+
+std::shared_ptr<Sound> Sound::fromMp3(const uint8_t* data, size_t size, std::string* error) {
+  if (std::string why = mp3Problem(data, size); !why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  auto s = std::make_shared<Sound>();
+  s->mp3_ = std::make_unique<std::vector<uint8_t>>(data, data + size);
+  return s;
 }
 
 bool Sound::loadCompressedDataFromByteArray(const ByteArray& bytes, size_t length, std::string* error) {
-  auto decoded = fromMp3(bytes.data(), std::min(length, bytes.length()), error);
-  if (!decoded) return false;
-  samples_ = std::move(decoded->samples_);
+  size_t size = std::min(length, bytes.length());
+  if (std::string why = mp3Problem(bytes.data(), size); !why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
+  samples_.clear();
+  mp3_ = std::make_unique<std::vector<uint8_t>>(bytes.data(), bytes.data() + size);
   return true;
+}
+
+const std::vector<int16_t>& Sound::samples() const {
+  if (mp3_) {
+    auto mp3 = std::move(mp3_);
+    std::string why;
+    if (!decodeMp3(mp3->data(), mp3->size(), samples_, why) || samples_.empty())
+      trace("WARN", "Sound: its MP3 data broke off while decoding (" + (why.empty() ? "no audio" : why) +
+                        "); the first " + std::to_string(samples_.size() / kChannels * 1000 / kRate) +
+                        " ms are kept");
+  }
+  return samples_;
 }
 
 std::shared_ptr<Sound> Sound::fromSamples(std::vector<int16_t> interleaved) {

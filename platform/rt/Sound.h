@@ -1,8 +1,12 @@
 // Sounds and their playing channels.
 //
-// A Sound holds decoded samples (MP3 through libmpg123, always as 44100 Hz stereo 16-bit). play
-// answers a SoundChannel: one playing instance, with its position, a live volume and stop. The
-// channel keeps its sound, so it plays on when the sound's owner lets go of it.
+// A Sound holds decoded samples (MP3 through libmpg123, always as 44100 Hz stereo 16-bit). MP3 bytes
+// are checked when they are given (their frames are walked, not decoded: what holds no audio, or more
+// than ten minutes of it, is refused then) and kept; they are decoded when the samples are first needed
+// (length, frames, samples, play). Data damaged past what the check sees decodes up to the damage,
+// with a warning on the runtime's trace. play answers a SoundChannel: one playing instance, with its
+// position, a live volume and stop. The channel keeps its sound, so it plays on when the sound's owner
+// lets go of it.
 //
 // Time is kept on the main loop's clock: a channel's position is the loop time since it started, and
 // "soundComplete" comes on the loop turn that reaches the end of its last repetition. What is heard
@@ -42,7 +46,7 @@ class Sound : public EventDispatcher {
   const ClassInfo& classInfo() const override { return cls(); }
   static const ClassInfo& cls();
 
-  // Decodes MP3 bytes; null (and the reason in *error) when they hold no audio or too much.
+  // A sound of MP3 bytes (copied); null (and the reason in *error) when they hold no audio or too much.
   static std::shared_ptr<Sound> fromMp3(const uint8_t* data, size_t size, std::string* error = nullptr);
   // Fills this sound from the first length bytes of compressed (MP3) data, from memory; false (and
   // the sound left as it was) when they hold no audio or too much.
@@ -52,8 +56,10 @@ class Sound : public EventDispatcher {
 
   // Length in milliseconds.
   double length() const { return double(frames()) * 1000 / kRate; }
-  size_t frames() const { return samples_.size() / kChannels; }
-  const std::vector<int16_t>& samples() const { return samples_; }
+  size_t frames() const { return samples().size() / kChannels; }
+  const std::vector<int16_t>& samples() const;
+  // Whether the samples are decoded: false while MP3 bytes wait for their first use.
+  bool decoded() const { return !mp3_; }
 
   // Starts playing at startTime ms; loops is the number of times the sound plays from startTime
   // (0 and 1 both play once; 2147483647 repeats for ever).
@@ -61,7 +67,8 @@ class Sound : public EventDispatcher {
                                      const SoundTransform& transform = SoundTransform());
 
  private:
-  std::vector<int16_t> samples_;
+  mutable std::vector<int16_t> samples_;
+  mutable std::unique_ptr<std::vector<uint8_t>> mp3_;  // MP3 bytes still to decode
 };
 
 class SoundChannel : public EventDispatcher {

@@ -302,8 +302,8 @@ void AssetGroupManager::loadTexture(const std::string& fileName, std::function<v
       std::string kind = kindOf(fileName);
       std::string where = "media/" + result->filePath;
       std::string bytes = result->bytes->toString();
-      auto texture = kind == "atf" || kind == "atfa" || kind == "atfi" ? gpu::Texture::fromAtf(bytes, where)
-                                                                        : gpu::Texture::fromPng(bytes, where);
+      bool atf = kind == "atf" || kind == "atfa" || kind == "atfi";
+      auto texture = atf ? gpu::Texture::fromAtf(bytes, where) : gpu::Texture::fromPng(std::move(bytes), where);
       if (texture)
         self->defaultStarlingAsset()->addTexture(name, texture);
       else

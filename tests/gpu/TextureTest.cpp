@@ -3,10 +3,13 @@
 #include <cairo.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fl/Bitmap.h"
 #include "gpu/Atf.h"
 #include "gpu/Image.h"
+#include "gpu/Log.h"
 #include "gpu/Texture.h"
 #include "support/ManualLoop.h"
 
@@ -36,6 +39,19 @@ std::shared_ptr<fl::BitmapData> drawn(const Image& image, int size = 16) {
 }
 
 uint32_t at(const std::shared_ptr<fl::BitmapData>& bd, int x, int y) { return bd->getPixel32(x, y) & 0xFFFFFF; }
+
+// The bitmap data as a PNG file, written by cairo.
+std::string pngOf(const fl::BitmapData& data) {
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      data.surface(),
+      [](void* out, const unsigned char* bytes, unsigned int n) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(bytes), n);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  return png;
+}
 
 }  // namespace
 
@@ -179,4 +195,49 @@ TEST_F(TextureTest, AnAtfContainerIsReadAtOnceWithItsFlagsOrRefusedWithTheReason
     EXPECT_FALSE(Texture::fromAtfData(bytes, 1, true, false, &why));
     EXPECT_FALSE(why.empty());
   }
+}
+
+TEST_F(TextureTest, APngTextureHasItsSizeAtOnceAndDecodesItsPixelsWhenFirstDrawn) {
+  auto t = Texture::fromPng(pngOf(*quarters()), "quarters.png");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 16);
+  EXPECT_EQ(t->height(), 16);
+  EXPECT_FALSE(t->pixelsDecoded());
+  EXPECT_FALSE(t->disposed());
+  // A region cut before the first use draws the root's pixels once they are decoded.
+  Image corner(Texture::fromTexture(t, {8, 8, 8, 8}));
+  corner.setSmoothing(false);
+  EXPECT_FALSE(t->pixelsDecoded());
+  EXPECT_EQ(at(drawn(corner), 2, 2), W);
+  EXPECT_TRUE(t->pixelsDecoded());
+  Image whole(t);
+  whole.setSmoothing(false);
+  auto bd = drawn(whole);
+  EXPECT_EQ(at(bd, 2, 2), R);
+  EXPECT_EQ(at(bd, 10, 2), G);
+  EXPECT_EQ(at(bd, 2, 10), B);
+}
+
+TEST_F(TextureTest, APngWhoseImageDataIsDamagedIsLoggedOnceAtItsFirstUseAndDrawsNothing) {
+  std::vector<std::string> lines;
+  setLogSink([&](const std::string& l) { lines.push_back(l); });
+  std::string png = pngOf(*quarters());
+  // The bytes inside the image data chunk (its length, type and CRC stay): the zlib stream breaks.
+  size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  for (size_t i = idat + 4; i < idat + 12; ++i) png[i] = char(0xFF);
+  auto t = Texture::fromPng(png, "damaged.png");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 16);
+  EXPECT_TRUE(lines.empty());
+  Image image(t);
+  image.setSmoothing(false);
+  EXPECT_EQ(at(drawn(image), 2, 2), 0u);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("damaged.png"), std::string::npos) << lines[0];
+  EXPECT_TRUE(t->disposed());
+  EXPECT_EQ(t->basePixels(), nullptr);
+  EXPECT_EQ(at(drawn(image), 2, 2), 0u);
+  EXPECT_EQ(lines.size(), 1u);
+  setLogSink(nullptr);
 }

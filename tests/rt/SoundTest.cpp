@@ -65,6 +65,49 @@ TEST_F(SoundTest, ASoundFillsFromCompressedBytesInMemoryOrStaysAsItWas) {
   EXPECT_NEAR(s.length(), 3000, 100);
 }
 
+TEST_F(SoundTest, Mp3BytesAreCheckedAtOnceAndDecodedWhenTheSoundIsFirstPlayedOrMeasured) {
+  std::string mp3 = readBundle("asset/media/bg_test_0.mp3");
+  ASSERT_FALSE(mp3.empty());
+  auto measured = rt::Sound::fromMp3(reinterpret_cast<const uint8_t*>(mp3.data()), mp3.size());
+  ASSERT_TRUE(measured);
+  EXPECT_FALSE(measured->decoded());
+  EXPECT_NEAR(measured->length(), 3000, 100);
+  EXPECT_TRUE(measured->decoded());
+
+  auto played = std::make_shared<rt::Sound>();
+  ASSERT_TRUE(played->loadCompressedDataFromByteArray(rt::ByteArray::fromString(mp3), mp3.size()));
+  EXPECT_FALSE(played->decoded());
+  auto channel = played->play(0, 1);
+  EXPECT_TRUE(played->decoded());
+  EXPECT_EQ(played->samples(), measured->samples());
+  int completes = 0;
+  channel->addEventListener(rt::SoundChannel::SOUND_COMPLETE, [&](rt::Event&) { ++completes; });
+  advance(measured->length() - 5);
+  EXPECT_EQ(completes, 0);
+  advance(10);
+  EXPECT_EQ(completes, 1);
+}
+
+TEST_F(SoundTest, AStreamOfMoreThanTenMinutesIsRefusedWhenGiven) {
+  // bg_test_0 is about three seconds long: 220 of it one after another run past ten minutes, 190 do not.
+  std::string one = readBundle("asset/media/bg_test_0.mp3");
+  ASSERT_FALSE(one.empty());
+  struct Case {
+    int copies;
+    bool taken;
+  } cases[] = {{190, true}, {220, false}};
+  for (const auto& c : cases) {
+    std::string bytes;
+    for (int i = 0; i < c.copies; ++i) bytes += one;
+    std::string error;
+    auto s = rt::Sound::fromMp3(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
+    EXPECT_EQ(bool(s), c.taken) << c.copies << ": " << error;
+    if (s) {
+      EXPECT_FALSE(s->decoded());
+    }
+  }
+}
+
 TEST_F(SoundTest, PositionFollowsTheLoopClockAndEachRepetitionStartsAtTheStartTime) {
   auto channel = oneSecond()->play(400, 3);
   int completes = 0;
