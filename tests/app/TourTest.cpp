@@ -55,7 +55,7 @@ struct Stop {
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 600000" + bindSettings() +
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 300000" + bindSettings() +
                       " --steps " + stepsFile()), 0)
       << err << out;
   EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
