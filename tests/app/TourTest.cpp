@@ -163,6 +163,18 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       EXPECT_EQ(bitmap->getPixel(stop.x, stop.y), stop.content) << std::hex << bitmap->getPixel(stop.x, stop.y);
     }
   }
+  // A round in progress shows the cards dealt, not only the table's buttons: the player's hero card picture
+  // (three cards a side in the free battle, four in the story battle).
+  struct Dealt {
+    const char* shot;
+    int x, y;
+  };
+  for (const Dealt& round : {Dealt{"pvp-round", 260, 470}, Dealt{"story-round", 130, 470}}) {
+    SCOPED_TRACE(round.shot);
+    auto bitmap = fl::BitmapData::loadPng(shot(round.shot));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->getPixel(round.x, round.y), 0x705030u) << std::hex << bitmap->getPixel(round.x, round.y);
+  }
   // Every picture the tour's screens ask for is in the sample content.
   EXPECT_EQ(out.find("HTTP status 404"), std::string::npos) << out;
   // The battles as the server kept them: chapter 3's tenth stage passed on easy, the tower's sixth floor
