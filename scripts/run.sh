@@ -56,7 +56,7 @@ if [[ $tour -eq 1 ]]; then
   rm -rf "$storage" "$shots" && mkdir -p "$storage" "$shots"
   # The steps name their screenshots relative to the shots folder.
   cd "$shots"
-  args=(--headless --run-for 420000 --set deviceId=tour --set clock.start=10:00 --steps "$top/scripts/tour.steps")
+  args=(--headless --run-for 240000 --set deviceId=tour --set clock.start=10:00 --steps "$top/scripts/tour.steps")
   echo "headless: the tour of the device \"tour\"; screenshots in $shots/"
 fi
 "$top/build/release/kestrove" --bundle "$top/build/release/bundle" --storage "$storage" \

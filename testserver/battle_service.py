@@ -32,7 +32,11 @@ Session routes (answered when no script answers them):
                                          the opponent's choice when it is still due, onRoundEnd, then the
                                          next onRoundStart or, after round 4, onDuelEnd (win true)
   battle.battleHandler.escapeDuel        {}; pushes onDuelEnd (win false)
-  battle.battleHandler.autoBattle        {}; marks the duel autoBattle
+  battle.battleHandler.autoBattle        {}; marks the duel autoBattle; a computed duel of a type the player
+                                         may skip (SKIPPED: tower, special events, world boss) is played
+                                         out at once by the time-out's default for the player: pushes
+                                         onBroadcastDuel (the player's record marked jumpBattle), then
+                                         onDuelEnd, no round of the rest
   battle.battleHandler.reloadDuel        {"errcode": 0, "subroute": "onReloadDuel", "msgIndex", "duelid",
                                          "startTime", "round", "chooseStartTime", "chooseTotalTime", "duel"}
 A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
@@ -80,6 +84,7 @@ STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 # The battle types two persons play as one duel when each is armed against the other (a friendly duel,
 # and the hall's free, ladder and arena matches).
 PAIRED = (2, LADDER, FRIEND, 8)
+SKIPPED = (TOWER, 9, 10, WORLD_BOSS)  # the types whose battles the player may skip (autoBattle)
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
 CARD_CHEST = 3  # the story row's chest ("box") that holds a card
@@ -612,6 +617,25 @@ class BattleService:
             return self._finish(key, duel, pushes), None
         return pushes + self._turn_begins(key, duel), None
 
+    @staticmethod
+    def _skippable(duel):
+        return (duel.rules is not None and duel.battle_type in SKIPPED and not duel.over and duel.round_num > 0
+                and "player2" not in duel.humans)
+
+    def _skip(self, key, duel):
+        """The player skips the rest of its duel: its record marked jumpBattle and told, the rest played out
+        here by the time-out's default for the player; answers the broadcast, the end command and what
+        follows the end (the rounds between are not sent: the skipping player sees the end at once)."""
+        self.log("[battle] %s: skipped in round %d" % (duel.duelid, duel.round_num))
+        duel.sides["player1"]["jumpBattle"] = True
+        out = [duel.command("onBroadcastDuel", duel=duel.record())]
+        pushes = []
+        while not duel.over and duel.turn() == "player1":
+            index, soldiers = duel.rules.computer_choice("player1", duel.round_num, duel.rounds)
+            pushes = self._play_choice(key, duel, "player1", index, soldiers)[0]
+        ends = [i for i, p in enumerate(pushes) if p["body"].get("subroute") == "onDuelEnd"]
+        return out + (pushes[ends[0]:] if ends else [])
+
     def _ready(self, key, duel, side):
         """side's person is ready for the round (its playback done): its period starts when it is its turn."""
         if duel.over or duel.round_num == 0:
@@ -766,7 +790,7 @@ class BattleService:
                 return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
             if route == "battle.battleHandler.autoBattle":
                 duel.auto = True
-                return {}
+                return {"__push": self._skip(key, duel)} if self._skippable(duel) else {}
             if route == "battle.battleHandler.readyRound":
                 pushes = self._ready(key, duel, "player1")
                 return {"__push": pushes} if pushes else {}

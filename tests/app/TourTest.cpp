@@ -55,7 +55,7 @@ struct Stop {
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 600000" + bindSettings() +
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 300000" + bindSettings() +
                       " --steps " + stepsFile()), 0)
       << err << out;
   EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
@@ -162,6 +162,18 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       ASSERT_TRUE(bitmap);
       EXPECT_EQ(bitmap->getPixel(stop.x, stop.y), stop.content) << std::hex << bitmap->getPixel(stop.x, stop.y);
     }
+  }
+  // A round in progress shows the cards dealt, not only the table's buttons: the player's hero card picture
+  // (three cards a side in the free battle, four in the story battle).
+  struct Dealt {
+    const char* shot;
+    int x, y;
+  };
+  for (const Dealt& round : {Dealt{"pvp-round", 260, 470}, Dealt{"story-round", 130, 470}}) {
+    SCOPED_TRACE(round.shot);
+    auto bitmap = fl::BitmapData::loadPng(shot(round.shot));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->getPixel(round.x, round.y), 0x705030u) << std::hex << bitmap->getPixel(round.x, round.y);
   }
   // Every picture the tour's screens ask for is in the sample content.
   EXPECT_EQ(out.find("HTTP status 404"), std::string::npos) << out;
