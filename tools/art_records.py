@@ -3,9 +3,12 @@ description, a child placement, a button over a picture, a rounded-rectangle sha
 """
 
 
-def pic(w, h, colour, label, alpha=1):
-    """A picture drawn by the pack tool: a w x h box in colour with its label."""
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+def pic(w, h, colour, label, alpha=1, label_colour=None):
+    """A picture drawn by the pack tool: a w x h box in colour with its label (white, or label_colour)."""
+    d = {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+    if label_colour is not None:
+        d["labelColor"] = label_colour
+    return d
 
 
 def child(sym, kind, x, y, name, alpha=1, scale=1):

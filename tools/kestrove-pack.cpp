@@ -9,9 +9,10 @@
 // - CONTENT_DIR/tones/[FOLDER/]NAME.json (a tone description: {"notes": [[hertz, ms, amplitude 0..1],
 //   ...]}, hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.mp3, mono, 22050 Hz,
 //   encoded with LAME.
-// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label, and
-//   "format": "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg,
-//   opaque, quality 85), drawn as a labelled rectangle like the library images.
+// - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label,
+//   labelColor (white when not given), and "format": "png" (the default) or "jpg") becomes
+//   BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque, quality 85), drawn as a labelled
+//   rectangle like the library images.
 // - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
 //   BUNDLE_DIR/asset/media/atfiOs/[FOLDER/]NAME.atf, .../atfAndroid/... and .../atfWindows/...: the
 //   picture in our ATF container (docs/atf.md).
@@ -100,9 +101,10 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
 
 std::string labelFamily = pack::kDefaultLabelFamily;
 
-// A placeholder picture: a filled rectangle with a border and its label; PNG, or JPEG when asked.
+// A placeholder picture: a filled rectangle with a border and its label (white unless labelColour is
+// given: a box too pale for white names the colour its words are drawn in); PNG, or JPEG when asked.
 std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
-                           const std::string& where, bool jpeg = false) {
+                           const std::string& where, bool jpeg = false, long labelColour = -1) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
@@ -113,6 +115,9 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   cairo_rectangle(cr, 1, 1, w - 2, h - 2);
   cairo_stroke(cr);
   if (!label.empty() && alpha > 0) {
+    if (labelColour >= 0)
+      cairo_set_source_rgba(cr, ((labelColour >> 16) & 255) / 255.0, ((labelColour >> 8) & 255) / 255.0,
+                            (labelColour & 255) / 255.0, alpha);
     double size = std::min(14.0, h / 2.0);
     int missing =
         pack::drawLabel(cr, label, labelFamily, size, 4, std::max(0.0, std::min(16.0, h - 2.0) - size));
@@ -145,7 +150,8 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                         jpeg                ? 1.0
                         : desc.has("alpha") ? desc["alpha"].toNumber()
                                             : 1.0,
-                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg);
+                        desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg,
+                        desc.has("labelColor") ? long(parseColour(desc["labelColor"], 0xFFFFFF)) : -1);
 }
 
 // Reads a source file holding one JSON object; reports what is wrong with it.

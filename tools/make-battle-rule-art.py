@@ -10,13 +10,28 @@ Run from the repository root: python3 tools/make-battle-rule-art.py
 import json
 
 FRAMES = 51
+# What the tips say: the tutorial stages show their normal tip while the player chooses a card, then a
+# soldier tip for round 1 and another for the later rounds (dark words on the pale boxes).
+NORMAL, ROUND1, LATER = (14, 21, 27, 34, 40, 48), (15, 22, 28, 35, 41, 49), (17, 24, 30, 37, 43, 51)
+
+
+def tip_text(n):
+    if n in NORMAL:
+        return "选择一张卡牌出战"
+    if n in ROUND1:
+        return "选好派出的士兵数量，点击开始战斗"
+    if n in LATER:
+        return "没派出的士兵留到之后的回合"
+    return "战斗提示：点击卡牌查看详情"
+
+
 lib = {"linkage": {"battle.ruleTip": "mc_rule_tip"}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
 frames = []
 for n in range(1, FRAMES + 1):
     name = "img_rule_tip_%d" % n
     shade = 0x30 + (n * 3) % 0xa0
     lib["img"][name] = {"width": 320, "height": 60, "color": "#%02x%02x40" % (shade, 0xd0 - shade // 2),
-                        "label": "TIP %d" % n}
+                        "label": tip_text(n), "labelColor": "#202020"}
     frames.append([[name, "img", 320, 250, 1, 1, 0, 0, 1, "tip", 0, None]])
 lib["mc"]["mc_rule_tip"] = {"frames": frames, "labels": [],
                             "objCount": {"img_rule_tip_%d" % n: ["img", 1] for n in range(1, FRAMES + 1)},

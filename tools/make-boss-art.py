@@ -35,7 +35,10 @@ M["mc_boss_time"] = {"children": [
     txt("bhourTxt", 0, 4, 50, 32, 24), txt("bs1", 50, 4, 20, 32, 24, text=":"),
     txt("bminutTxt", 70, 4, 50, 32, 24), txt("bs2", 120, 4, 20, 32, 24, text=":"),
     txt("bsecondTxt", 140, 4, 50, 32, 24)]}
+# The panel dims the home under it: what lies there is out of sight and out of reach.
+S["shape_boss_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.6]]
 children = [
+    ch("shape_boss_dim", "shape", 0, 0),
     ch("shape_boss_bg", "shape", 30, 30),
     txt("bossHPTxt", 300, 60, 360, 40, 30, 0xFF6060),
     ch("mc_boss_time", "mc", 380, 110, "bossTimeMC"),

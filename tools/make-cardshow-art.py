@@ -84,9 +84,10 @@ mc["mc_cardshow"] = {"children": [
     text("card_attribute", 781.45, 130, 120, 36, 22, 0xC0D0FF, ""),
     text("card_level", 560, 216, 100, 32, 22, W, "等级"),
     text("card_intro", 560, 262, 380, 40, 18, 0xD0D0D0, ""),
-    text("hero_skill", 560, 310, 380, 30, 20, 0xFFD080, ""),
+    # The skill lines wrap to a second line (the descriptions below follow their laid-out height).
+    text("hero_skill", 560, 310, 380, 56, 20, 0xFFD080, ""),
     text("hero_skill_description", 560, 342, 380, 60, 16, 0xE0E0E0, ""),
-    text("race_skill", 560, 420, 380, 30, 20, 0x80D0FF, ""),
+    text("race_skill", 560, 420, 380, 56, 20, 0x80D0FF, ""),
     text("race_skill_description", 560, 452, 380, 60, 16, 0xE0E0E0, ""),
     child("mc_expbar", "mc", 595, 530, "expBar"),
     child("mc_expfull", "mc", 595, 530, "exp_full"),

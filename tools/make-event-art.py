@@ -57,6 +57,8 @@ L["vux.game.specialEvt.item"] = "mc_evt_item"
 M["mc_evt_smtype"] = {"children": [ch(rect("shape_evt_smtype", 24, 24, 0xE040E0), "shape", 0, 0)]}
 M["mc_evt_item"] = {"children": [
     ch(rect("shape_evt_item", 112, 104, 0x2A3450), "shape", 0, 0),
+    # The level (white) or the ended mark (red) on a black plate: both read on it.
+    ch(rect("shape_evt_lvplate", 97, 24, 0x000000, 0.9), "shape", 14.5, 78),
     txt("lvTxt", 14.5, 78, 97, 24, 16, 0xFFFFFF),
     ch("mc_evt_smtype", "mc", 84, 4, "smType"),
 ]}

@@ -148,7 +148,10 @@ mc["mc_expfill"] = {"children": [child("shape_expfill", "shape", 0, 0, "")]}
 mc["mc_expbar"] = {"children": [child("shape_expbg", "shape", 0, 0, ""), child("mc_expfill", "mc", 0, 0, "maskMC")]}
 mc["mc_statelabel"] = {"children": [text("stateLabel", 0, 0, 60, 28, 18, 0xC0C0C0, "状态")]}
 mc["mc_infoflag"] = {"children": []}
+# The card dims the whole stage: the list under it is out of sight and out of reach.
+shape["shape_info_dim"] = rect(960, 640, 0x000000, 0.75)
 mc["mc_info"] = {"children": [
+    child("shape_info_dim", "shape", 0, 0, ""),
     child("shape_info", "shape", 100, 40, "background"),
     child(close, "btn", 796, 50, "closeBtn"),
     child("mc_infohead", "mc", 130, 70, "headMC"),

@@ -117,41 +117,67 @@ write("content/swf/guide.json", guide)
 pig = {"linkage": {}, "img": {}, "mc": {}}
 
 
-def numbered(symbol, key, drawn, w=300, h=90):
+# What each guide picture tells the player: a pointing frame names the control it points at, a click
+# guide its explanation and that a tap goes on. The words are dark on the pale boxes.
+GUIDE_INK = "#202020"
+CARD1, CARD2, BOTH = "点击第一张卡牌", "点击第二张卡牌", "点击两张卡牌"
+START, SLIDER, HALF = "点击开始战斗", "拖动滑块，派出士兵", "拖动滑块，派出一半士兵"
+GO_ON = "点击继续"
+LEAD = "统帅决定能派出多少士兵，" + GO_ON
+STRENGTH = "战力高的一方获胜，" + GO_ON
+POWER = "力量决定伤害，" + GO_ON
+SKILL = "卡牌技能会在战斗中发动，" + GO_ON
+ELEMENT = "属性克制时伤害更高，" + GO_ON
+ROUND = "新的回合，先选一张卡牌，" + GO_ON
+READY = "准备好就开始战斗，" + GO_ON
+WON = "战斗胜利！" + GO_ON
+GUIDE_TEXTS = {
+    "guide1": {1: "点击这里开始冒险", 2: "点击这里选择关卡", 3: GO_ON},
+    "bg_soldier": {1: SLIDER, 2: GO_ON},
+    "bg1": {1: CARD1, 2: "这是你的卡牌，" + GO_ON, 3: "拖动滑块，派出12名士兵", 4: READY, 5: START, 6: STRENGTH,
+            7: "士兵会攻击对方的卡牌，" + GO_ON, 8: WON},
+    "bg2": {1: CARD2, 2: START, 3: GO_ON, 4: CARD1, 5: GO_ON, 6: START, 7: WON},
+    "bg_before": {1: CARD1, 2: START, 3: LEAD, 4: STRENGTH, 5: SLIDER, 21: STRENGTH, 22: READY, 41: ROUND, 42: POWER,
+                  43: WON, 51: CARD1, 52: CARD2},
+    "bg_new": {1: CARD1, 2: START, 3: READY, 4: STRENGTH, 5: SLIDER, 6: HALF, 7: START, 11: ROUND, 13: POWER, 14: CARD1,
+               15: SLIDER, 21: CARD1, 22: CARD2, 23: SKILL, 31: BOTH, 33: ELEMENT, 34: ROUND, 35: CARD1, 36: SKILL,
+               37: CARD2, 38: CARD2},
+    "tower": {1: "爬塔开启了！点击塔楼开始挑战", 2: GO_ON},
+    "card_showview": {1: "这是卡牌的详细信息，" + GO_ON, 2: "这里是卡牌的技能，" + GO_ON, 3: GO_ON},
+}
+
+
+def numbered(symbol, key, drawn, w=300, h=90, points=None):
     total = max(drawn)
     frames = []
     for f in range(1, total + 1):
         if f in drawn:
             name = "img_%s_%d" % (key, f)
-            pig["img"][name] = pic(w, h, colour(f, 9), "%s %d" % (key, f))
-            frames.append([frame_rec(name, "img", 330, 275, "pic")])
+            x, y, fw, fh = (points or {}).get(f, (330, 275, w, h))
+            pig["img"][name] = pic(fw, fh, colour(f, 9), GUIDE_TEXTS[key][f], label_colour=GUIDE_INK)
+            frames.append([frame_rec(name, "img", x, y, "pic")])
         else:
             frames.append([])
     pig["mc"]["mc_" + key] = clip(frames, False)
     pig["linkage"][symbol] = "mc_" + key
 
 
+# The story stages' pointing frames lie over what they point at on the sample table, just above it: the
+# own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and
+# the start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle.
+POINT_CARD1, POINT_CARD2, POINT_BOTH = (33, 310, 192, 50), (267, 310, 192, 50), (33, 310, 426, 50)
+POINT_START, POINT_SLIDER, POINT_HALF = (700, 410, 160, 44), (341, 250, 300, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
 numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
 numbered("vux.game.view.guide.battleGuide1", "bg1", list(range(1, 9)))
 numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)))
-numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52])
+numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52],
+         points={1: POINT_CARD1, 51: POINT_CARD1, 52: POINT_CARD2, 2: POINT_START, 5: POINT_SLIDER})
 numbered("vux.game.view.guide.battleGuide_new", "bg_new",
-         [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38])
-# The story stages' pointing frames lie over what they point at on the sample table: the own cards in a
-# row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and the start-fight
-# button at 708, 358 in the soldier panel; the click guides stay in the middle.
-STORY_POINTS = {1: (33, 310, 192, 50), 14: (33, 310, 192, 50), 21: (33, 310, 192, 50), 35: (33, 310, 192, 50),
-                22: (267, 310, 192, 50), 37: (267, 310, 192, 50), 38: (267, 310, 192, 50),
-                31: (33, 310, 426, 50), 2: (700, 410, 160, 44), 7: (700, 410, 160, 44),
-                5: (341, 250, 300, 44), 15: (341, 250, 300, 44), 6: (341, 250, 150, 44)}
-story_frames = [[] for _ in range(38)]
-for f in [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38]:
-    x, y, w, h = STORY_POINTS.get(f, (330, 275, 300, 90))
-    name = "img_bg_new_%d" % f
-    pig["img"][name] = pic(w, h, colour(f, 9), "bg_new %d" % f)
-    story_frames[f - 1] = [frame_rec(name, "img", x, y, "pic")]
-pig["mc"]["mc_bg_new"] = clip(story_frames, False)
+         [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38],
+         points={1: POINT_CARD1, 14: POINT_CARD1, 21: POINT_CARD1, 35: POINT_CARD1, 22: POINT_CARD2,
+                 37: POINT_CARD2, 38: POINT_CARD2, 31: POINT_BOTH, 2: POINT_START, 7: POINT_START,
+                 5: POINT_SLIDER, 15: POINT_SLIDER, 6: POINT_HALF})
 numbered("vux.game.view.guide.TowerGuide", "tower", [1, 2])
 numbered("guide.card.showview", "card_showview", [1, 2, 3])
 merge("content/swf/guidepig.json", pig)
@@ -170,6 +196,10 @@ for title_child in ("speakNameTxt", "title"):
         frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
         frame_text(title_child, -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
 
+# The speaker's picture (up to 330 wide, standing on y 504) is on the left in types 2 and 9 and on the
+# right in types 3 and 10: the speech and the name keep clear of it.
+SPEECH_X = {2: 340, 9: 340}
+SPEECH_RIGHT = {3: 620, 10: 620}
 views = {
     1: (0x203050, ["titleMC:speakNameTxt", "contentTxt", "topBar", "bottomBar"]),
     2: (0x305030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
@@ -192,12 +222,13 @@ for n, (bg, kids) in views.items():
         elif k == "bottomBar":
             recs.append(frame_rec("shape_drama_bottombar", "shape", 0, 560, "bottomBar"))
         elif k == "speakerNameTxt":
-            recs.append(frame_text("speakerNameTxt", 60, 450, 300, 36, 24, 0xFFD080, " "))
+            recs.append(frame_text("speakerNameTxt", SPEECH_X.get(n, 60), 450, 300, 36, 24, 0xFFD080, " "))
         elif k == "contentTxt":
             if n == 8:
                 recs.append(frame_text("contentTxt", 41, 190, 887.9, 246.35, 24, 0xFFFFFF, " "))
             else:
-                recs.append(frame_text("contentTxt", 60, 490, 840, 120, 24, 0xFFFFFF, " "))
+                x = SPEECH_X.get(n, 60)
+                recs.append(frame_text("contentTxt", x, 490, SPEECH_RIGHT.get(n, 900) - x, 120, 24, 0xFFFFFF, " "))
     if n == 8:
         recs[0] = frame_rec("shape_drama_panel_8", "shape", 0, 170, "panel")
         DS["shape_drama_panel_8"] = [["roundRect", 0, 0, 960, 290, 20, 20, bg, 0.9]]

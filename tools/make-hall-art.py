@@ -84,10 +84,14 @@ M["mc_ladder_item"] = {"children": [ch("shape_item_bg", "shape", 0, 0), ch("mc_e
 M["mc_box_anim"] = {"frames": [[frec(ch("shape_boxmc%d" % f, "shape", 5, 5), 0)] for f in range(4)], "labels": [],
                     "objCount": {"shape_boxmc%d" % f: ["shape", 1] for f in range(4)}, "loop": True}
 box_name = txt("boxName", 0, 62, 70, 24, 14)
+# The box's name lies over the bar, which fills yellow: it reads on a black plate of its own.
+S["shape_box_nameplate"] = [["rect", 0, 0, 70, 24, 0x000000, 0.9]]
 M["mc_reward_box"] = {"frames": [[frec(ch(shape, "shape", 0, 0), 0), frec(ch("mc_box_anim", "mc", 0, 0, "boxMC"), 0),
-                                  frec(box_name, 0)] for shape in ("shape_box_closed", "shape_box_open")],
+                                  frec(ch("shape_box_nameplate", "shape", 0, 62), 0), frec(box_name, 0)]
+                                 for shape in ("shape_box_closed", "shape_box_open")],
                       "labels": [], "objCount": {"shape_box_closed": ["shape", 1], "shape_box_open": ["shape", 1],
-                                                 "mc_box_anim": ["mc", 1], "boxName": ["text", 1]}, "loop": False}
+                                                 "mc_box_anim": ["mc", 1], "shape_box_nameplate": ["shape", 1],
+                                                 "boxName": ["text", 1]}, "loop": False}
 M["mc_progress"] = {"children": [ch("shape_bar_fill", "shape", 0, 0, "mask")]}
 M["mc_bar_circle"] = {"children": [ch("shape_bar_circle", "shape", 0, 0), txt("scoreText", -40, 28, 80, 24, 14)]}
 M["mc_open_tip"] = {"children": [ch("shape_tip_bg", "shape", 0, 0), txt("tipText", 0, 10, 240, 28, 16)]}

@@ -87,12 +87,13 @@ write("content/swf/prelude.json", lib)
 art = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}}
 art["img"]["img_move_ground"] = pic(960, 640, "#102030", "")
 art["img"]["img_move_band"] = pic(160, 640, "#f0a020", "")
+# The caption sits above the description bar that the display-list side lays along the bottom (130, 565).
 art["spr"]["spr_move_txt"] = [["text_txt", "text", 0, 0, 1, 1, 0, 0, 1, "txt", 600, 40, "fzltdhk", 0xFFFFFF, 26,
                                "center", False, False, "很久很久以前……", None, None]]
 art["mc"]["mc_move"] = {
     "frames": [[frame_rec("img_move_ground", "img", 0, 0, "ground"),
                 frame_rec("img_move_band", "img", 40 * f - 160, 0, "band"),
-                frame_rec("spr_move_txt", "spr", 180, 560, "txtMC")] for f in range(24)],
+                frame_rec("spr_move_txt", "spr", 180, 510, "txtMC")] for f in range(24)],
     "labels": [], "objCount": {"img_move_ground": ["img", 1], "img_move_band": ["img", 1], "spr_move_txt": ["spr", 1]},
     "loop": False}
 write("content/art/prelude_movie.json", art)

@@ -151,17 +151,24 @@ lib["mc"]["mc_battle_setting"] = {"children": setting, "frameCount": 1, "loop": 
 merge("content/swf/battle_normal.json", lib)
 
 guide = {"linkage": {"vux.game.view.guide.Guide5MC": "mc_guide5"}, "img": {}, "mc": {}}
-guide["img"]["img_guide5_hand"] = pic(120, 80, "#f06020", "TAP")
+guide["img"]["img_guide5_hand"] = pic(120, 80, "#f06020", "点击")
+# What each tip tells the player, dark on its pale box.
+GUIDE5_INK = "#202020"
+GUIDE5_TEXTS = {1: "点击卡牌，查看你的卡组", 3: "通关剧情关卡后解锁战斗", 4: "八张卡牌的卡组已解锁，点击卡牌",
+                9: "点击卡牌，升级你的卡牌", 10: "点击这里开始挖掘", 12: "点击进入自由战斗",
+                13: "自由战斗已开启，随时可以来挑战", 14: "天梯战已开启，点击战斗进入", 17: "点击领取你的第一个任务",
+                18: "商店已开启，点击商店", 19: "点击碎片，合成新的卡牌", 21: "竞技场已开启，点击战斗进入",
+                23: "点击这里关闭卡组"}
 # The home screen's locked-fight tip stops on frames 3, 14, 19 and 21: each its own colour.
 marked = {3: "#40c0ff", 14: "#40ff80", 19: "#ff40c0", 21: "#ffff40"}
 for n, colour in marked.items():
-    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, "GUIDE5-%d" % n)
+    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, GUIDE5_TEXTS[n], label_colour=GUIDE5_INK)
 
 
 # Frame 23 (the deck overview's close step): the tip and the tap area "hitAreaMC" over the overview's
 # close button.
-guide["img"]["img_guide5_23"] = pic(360, 120, "#ff8040", "GUIDE5-23")
-guide["img"]["img_guide5_hitArea"] = pic(100, 80, "#ff8040", "CLOSE", 0.5)
+guide["img"]["img_guide5_23"] = pic(360, 120, "#ff8040", GUIDE5_TEXTS[23], label_colour=GUIDE5_INK)
+guide["img"]["img_guide5_hitArea"] = pic(100, 80, "#ff8040", "关闭", 0.5)
 guide["btn"] = {"btn_guide5_hitArea": [child("img_guide5_hitArea", "img", 0, 0, "")]}
 
 
@@ -171,9 +178,9 @@ guide["btn"] = {"btn_guide5_hitArea": [child("img_guide5_hitArea", "img", 0, 0, 
 story_marked = {1: "#6090ff", 4: "#a0e040", 9: "#e04040", 10: "#c090ff", 12: "#40e0d0", 13: "#ffa060",
                 17: "#ff60ff", 18: "#b0b0b0"}
 for n, colour in story_marked.items():
-    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, "GUIDE5-%d" % n)
-guide["img"]["img_guide5_hitCard"] = pic(90, 70, "#6090ff", "CARD", 0.5)
-guide["img"]["img_guide5_hitShop"] = pic(90, 70, "#b0b0b0", "SHOP", 0.5)
+    guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, GUIDE5_TEXTS[n], label_colour=GUIDE5_INK)
+guide["img"]["img_guide5_hitCard"] = pic(90, 70, "#6090ff", "卡牌", 0.5)
+guide["img"]["img_guide5_hitShop"] = pic(90, 70, "#b0b0b0", "商店", 0.5)
 guide["btn"]["btn_guide5_hitCard"] = [child("img_guide5_hitCard", "img", 0, 0, "")]
 guide["btn"]["btn_guide5_hitShop"] = [child("img_guide5_hitShop", "img", 0, 0, "")]
 

@@ -57,8 +57,10 @@ M["mc_tower_main"] = {"children": [
 
 json.dump(d, open("content/swf/tower.json", "w"), ensure_ascii=False, indent=1)
 
-# The award-card draw: three card backs of distinct colours (200 x 280), the diamonds ("diomandTxt", so
-# spelled), the tip, leave and recharge buttons, and "bgMC" holding a child that show empties.
+# The award-card draw: three card backs of distinct colours, each the size of the face that turns up in
+# its place (the 382 x 578 big card at 291/382: 291 x 440) and apart by more than that, so no face lies
+# under a neighbouring back; the diamonds ("diomandTxt", so spelled), the tip, leave and recharge
+# buttons below them, and "bgMC" holding a child that show empties.
 g = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
 GL = g["linkage"]; GI = g["img"]; GS = g["shape"]; GB = g["btn"]; GM = g["mc"]
 
@@ -72,16 +74,16 @@ def gbutton(name, w, h, color, label):
 GL["vux.game.view.card.GetCardView"] = "mc_getcard_main"
 GS["shape_getcard_bg"] = [["rect", 0, 0, 960, 640, 0x203050, 1]]
 for n, color in ((1, 0xC03030), (2, 0x30A040), (3, 0x3050D0)):
-    GS["shape_back%d" % n] = [["roundRect", 0, 0, 200, 280, 16, 16, color, 1]]
+    GS["shape_back%d" % n] = [["roundRect", 0, 0, 291, 440, 16, 16, color, 1]]
     GM["mc_back%d" % n] = {"children": [ch("shape_back%d" % n, "shape", 0, 0)]}
 GM["mc_getcard_bg"] = {"children": [ch("shape_getcard_bg", "shape", 0, 0)]}
 GM["mc_getcard_main"] = {"children": [
     ch("mc_getcard_bg", "mc", 0, 0, "bgMC"),
-    ch("mc_back1", "mc", 130, 170, "cardback1"), ch("mc_back2", "mc", 380, 170, "cardback2"),
-    ch("mc_back3", "mc", 630, 170, "cardback3"),
-    txt("tipsTxt", 180, 480, 600, 36, 22, 0xFFE080),
-    txt("diomandTxt", 700, 24, 140, 32, 22, 0x80D0FF, "left"),
-    ch(gbutton("recharge", 40, 40, "#30C060", "+"), "btn", 850, 20, "rechargeBtn"),
-    ch(gbutton("complete", 180, 60, "#C08030", "离开"), "btn", 390, 550, "completeBtn")]}
+    ch("mc_back1", "mc", 24, 66, "cardback1"), ch("mc_back2", "mc", 335, 66, "cardback2"),
+    ch("mc_back3", "mc", 646, 66, "cardback3"),
+    txt("tipsTxt", 180, 514, 600, 36, 22, 0xFFE080),
+    txt("diomandTxt", 700, 18, 140, 32, 22, 0x80D0FF, "left"),
+    ch(gbutton("recharge", 40, 40, "#30C060", "+"), "btn", 850, 14, "rechargeBtn"),
+    ch(gbutton("complete", 180, 60, "#C08030", "离开"), "btn", 390, 566, "completeBtn")]}
 
 json.dump(g, open("content/swf/getCard.json", "w"), ensure_ascii=False, indent=1)

@@ -179,8 +179,43 @@ void TextField::setHeight(double h) {
   relayout();
 }
 
-double TextField::textWidth() const { return field_->textWidth(); }
-double TextField::textHeight() const { return field_->textHeight(); }
+// With a registered bitmap font the text is laid out by that font (see drawBitmapText), not by the
+// text engine.
+double TextField::textWidth() const {
+  if (auto font = getBitmapFont(fontName_)) {
+    const BitmapLines lines = bitmapLines(*font);
+    return lines.widths.empty() ? 0 : *std::max_element(lines.widths.begin(), lines.widths.end());
+  }
+  return field_->textWidth();
+}
+double TextField::textHeight() const {
+  if (auto font = getBitmapFont(fontName_)) {
+    if (text_.empty()) return 0;
+    const BitmapLines lines = bitmapLines(*font);
+    return lines.lineHeight * double(lines.chars.size());
+  }
+  return field_->textHeight();
+}
+
+TextField::BitmapLines TextField::bitmapLines(const BitmapFont& font) const {
+  BitmapLines out;
+  out.scale = fontSize_ / font.size();
+  out.lineHeight = font.lineHeight() * out.scale;
+  out.chars.resize(1);
+  out.widths.assign(1, 0);
+  for (int cp : codePoints(text_)) {
+    if (cp == '\n') {
+      out.chars.emplace_back();
+      out.widths.push_back(0);
+      continue;
+    }
+    auto ch = font.getChar(cp);
+    if (!ch) continue;
+    out.chars.back().push_back(ch);
+    out.widths.back() += ch->xAdvance() * out.scale;
+  }
+  return out;
+}
 
 std::vector<std::shared_ptr<fl::BitmapFilter>> TextField::nativeFilters() const {
   return fl::cloneFilters(nativeFilters_);
@@ -267,22 +302,10 @@ void TextField::drawText(cairo_t* cr, const Matrix& m, double alpha) const {
 }
 
 void TextField::drawBitmapText(const BitmapFont& font, cairo_t* cr, const Matrix& m, double alpha) const {
-  double scale = fontSize_ / font.size();
-  // Lines of characters the font has, with their widths in the box's units.
-  std::vector<std::vector<std::shared_ptr<BitmapChar>>> lines(1);
-  std::vector<double> widths(1, 0);
-  for (int cp : codePoints(text_)) {
-    if (cp == '\n') {
-      lines.emplace_back();
-      widths.push_back(0);
-      continue;
-    }
-    auto ch = font.getChar(cp);
-    if (!ch) continue;
-    lines.back().push_back(ch);
-    widths.back() += ch->xAdvance() * scale;
-  }
-  double lineH = font.lineHeight() * scale;
+  const BitmapLines laid = bitmapLines(font);
+  const double scale = laid.scale, lineH = laid.lineHeight;
+  const auto& lines = laid.chars;
+  const auto& widths = laid.widths;
   double total = lineH * double(lines.size());
   double y = vAlign_ == "top" ? 0 : vAlign_ == "bottom" ? boxH_ - total : (boxH_ - total) / 2;
   Image glyph;

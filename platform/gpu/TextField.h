@@ -22,6 +22,7 @@ class BitmapFilter;
 namespace gpu {
 
 class BitmapFont;
+class BitmapChar;
 
 class TextField : public DisplayObject {
  public:
@@ -84,6 +85,14 @@ class TextField : public DisplayObject {
   void relayout();
   void drawText(cairo_t* cr, const Matrix& m, double alpha) const;
   void drawBitmapText(const BitmapFont& font, cairo_t* cr, const Matrix& m, double alpha) const;
+  // The text's lines in a bitmap font: the characters the font has, each line's width in the box's
+  // units, the line height and the scale from the font's size to the field's.
+  struct BitmapLines {
+    std::vector<std::vector<std::shared_ptr<BitmapChar>>> chars;
+    std::vector<double> widths;
+    double lineHeight = 0, scale = 1;
+  };
+  BitmapLines bitmapLines(const BitmapFont& font) const;
   uint32_t shownColor() const;
 
   std::string text_, fontName_;

@@ -97,6 +97,10 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   for (int i = 0; i < 10; ++i) waits += " --at +1000:tap:480,320";
   waits += " --screenshot on:CModuleBattleMovie:" + shot("movie1");
   for (int i = 0; i < 35; ++i) waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
+  // The big card won (拜伦, rarity 4) is shared once its box is closed; closing the share goes on to
+  // tutorial battle 2, whose table is ready a moment after its ready module starts.
+  waits += " --at on:sendWXBtn:tap:closeBtn --screenshot on:CModuleBattleGuideReady:" + shot("second0") +
+           " --screenshot +2500:" + shot("second00");
   const int code = run(
       "--run-for 300000"
       // Role creation: the gender step, then the offered name rubbed out and the chosen one typed.

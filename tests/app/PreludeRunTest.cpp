@@ -58,8 +58,15 @@ class PreludeRunTest : public ClientRunTest {
 constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludePlate1 = 0xE05050, kPreludePlate2 = 0xE0A040,
                    kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040,
                    kGuideHand = 0xE03030;
-// The prelude guide clip's frames 1, 2, 3 and 5 (the pale fill of each frame's own colour).
-constexpr uint32_t kGuideFrame1 = 0xFAE8C3, kGuideFrame2 = 0xE8FAC3, kGuideFrame3 = 0xC3FAC3, kGuideFrame5 = 0xC3E8FA;
+// The prelude guide clip's frames 1, 2, 3 and 5: each box's own colour and its place (x, y, width,
+// height), just above what a pointing frame points at (the first card, the start button, the soldier
+// slider); the click guide in the middle.
+struct GuideBox {
+  uint32_t colour;
+  int x, y, w, h;
+};
+constexpr GuideBox kGuideFrame1{0xF2BD54, 33, 310, 192, 50}, kGuideFrame2{0xBDF254, 700, 410, 160, 44},
+    kGuideFrame3{0x54F254, 330, 275, 300, 90}, kGuideFrame5{0x54BDF2, 341, 250, 300, 44};
 
 // The guided fights of two rounds, each dialogue line dismissed by a tap on its panel. Level 1: its
 // round-1 line, the first card, the leadership line, the tap on the click guide, the start line, the
@@ -106,15 +113,23 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
        panel = fl::BitmapData::loadPng(shot("panel")), back = fl::BitmapData::loadPng(shot("back"));
   ASSERT_TRUE(movie && map && panel && back);
   // The fight's guide: pointing at the first card, the click guide after the leadership line, pointing
-  // at the start button, each frame in its own colour over its corner.
+  // at the start button, each frame in its own colour at its place, its words dark along its top.
   // Level 2: the soldier slider pointed at while the start is refused, the start button once all go.
-  const std::pair<const char*, uint32_t> frames[] = {{"point1", kGuideFrame1}, {"click3", kGuideFrame3},
+  const std::pair<const char*, GuideBox> frames[] = {{"point1", kGuideFrame1}, {"click3", kGuideFrame3},
                                                      {"point2", kGuideFrame2}, {"refused", kGuideFrame5},
                                                      {"start2", kGuideFrame2}};
-  for (const auto& [name, colour] : frames) {
+  for (const auto& [name, box] : frames) {
     auto pic = fl::BitmapData::loadPng(shot(name));
     ASSERT_TRUE(pic) << name;
-    EXPECT_EQ(pic->getPixel(335, 280), colour) << name << " " << std::hex << pic->getPixel(335, 280);
+    const int fx = box.x + box.w - 10, fy = box.y + box.h - 8;
+    EXPECT_EQ(pic->getPixel(fx, fy), box.colour) << name << " " << std::hex << pic->getPixel(fx, fy);
+    int ink = 0;
+    for (int y = box.y + 2; y < box.y + 18; ++y)
+      for (int x = box.x + 4; x < box.x + box.w - 4; ++x) {
+        const uint32_t p = pic->getPixel(x, y);
+        ink += ((p >> 16) & 0xFF) < 0x70 && ((p >> 8) & 0xFF) < 0x70 && (p & 0xFF) < 0x70;
+      }
+    EXPECT_GT(ink, 20) << name << ": the guide's words";
   }
   // Home, then the world map, which sends the player into the prologue.
   EXPECT_LT(out.find("进入模块 CModuleWorldMap"), out.find("进入模块 CModuleWorldPrelude")) << out;

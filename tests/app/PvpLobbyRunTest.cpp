@@ -34,8 +34,9 @@ TEST_F(PvpLobbyRunTest, TheLadderLobbyFillsItsBarUpToTheScore) {
   auto ladder = fl::BitmapData::loadPng(shot("ladder"));
   ASSERT_TRUE(ladder);
   EXPECT_NEAR(circleCentre(*ladder, 480), 120 + 222.625, 1.0);
-  EXPECT_EQ(ladder->getPixel(200, 480), kBarFill) << std::hex << ladder->getPixel(200, 480);
-  EXPECT_NE(ladder->getPixel(400, 480), kBarFill) << std::hex << ladder->getPixel(400, 480);
+  // Sampled between the boxes, whose name plates lie over the bar.
+  EXPECT_EQ(ladder->getPixel(170, 480), kBarFill) << std::hex << ladder->getPixel(170, 480);
+  EXPECT_NE(ladder->getPixel(440, 480), kBarFill) << std::hex << ladder->getPixel(440, 480);
   const std::string sent = routes();
   for (const char* route : {"main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore",
                             "main.ladderHandler.getDenyGroup", "main.ladderHandler.getUserScoreReward"})

@@ -85,6 +85,9 @@ TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets)
   // The free flip turned the first back into the drawn card's face; the paid one the second back.
   EXPECT_GT(count(*draw, kBack1, 140, 200, 320, 420), 30000);
   EXPECT_LT(count(*free, kBack1, 140, 200, 320, 420), 30000);
+  // The face (291 wide) shows whole where the back was: no neighbouring back lies over a part of it, so
+  // across the middle at least its width of a row changed with the flip.
+  EXPECT_GE(differing(*draw, *free, 0, 300, 960, 301), 285);
   EXPECT_GT(differing(*free, *paid, 385, 200, 575, 420), 10000);
   // Back on the tower: the floor and the power (50, then 53 after the push and the win) drawn anew;
   // the free reset empties the tower and uses the day's reset.

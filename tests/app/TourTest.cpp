@@ -124,7 +124,7 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       // head; the special events' boss picture.
       {"hero", "CModuleHeroCardEdit", 0, 810, 540, 0x30A090},
       {"skilltree", "CModuleHeroCardUpgrade", 0x1C2228, 914, 36, 0xA03030},
-      {"boss", "CModuleBoss", 0x30305A, 126, 226, 0xD85656},
+      {"boss", "CModuleBoss", 0x131324, 126, 226, 0xD85656},  // its corner: the home dimmed under the panel
       {"events", "CModuleSpecialEvent", 0x182035, 150, 300, 0xC04020},
       {"menu", "CModuleMenu", 0xE0A020},
       // The redeem box's empty code field; the own-code box's code as the server gave it (its first letter).

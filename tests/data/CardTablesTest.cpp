@@ -276,4 +276,18 @@ TEST_F(SampleCardTablesTest, TheCardsTheScreensNameByIdHaveRowsAndNames) {
   EXPECT_TRUE(uncaught.empty());
 }
 
+// The big card box writes every card's type line ("CARD_TYPE_DESP_" and the type): each type of the
+// sample card table has that text.
+TEST_F(SampleCardTablesTest, EveryCardTypeHasItsTypeLine) {
+  rt::Value rows = CEngine::assetManager()->getObject("cardbase");
+  for (const auto& row : rows.items()) {
+    const std::string key = "CARD_TYPE_DESP_" + row["cardtype"].toString();
+    SCOPED_TRACE(key);
+    const std::string line = CToolLanguage::o()->getLanguageString(key);
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find("CARD_TYPE_DESP"), std::string::npos);
+  }
+  EXPECT_TRUE(uncaught.empty());
+}
+
 }  // namespace

@@ -186,6 +186,12 @@ TEST_F(QuickChildrenTest, ABitmapFontDrawsEachCharacterScaledAndTintedAndSkipsWh
   EXPECT_EQ(canvas.px(5, 20), 0xFFFF0000u) << "the white 0, red";
   EXPECT_EQ(canvas.px(25, 20), 0xFF800000u) << "the grey 1 right after it: x has no character";
   EXPECT_EQ(canvas.px(45, 20), 0u) << "nothing past the two characters";
+  // Its laid-out size is the font's: two advances of 10 and one line of 20, at twice the font's size.
+  EXPECT_DOUBLE_EQ(t->textWidth(), 40);
+  EXPECT_DOUBLE_EQ(t->textHeight(), 40);
+  t->setText("10\n0");
+  EXPECT_DOUBLE_EQ(t->textWidth(), 40);
+  EXPECT_DOUBLE_EQ(t->textHeight(), 80);
   TextField::unregisterBitmapFont("digits");
   EXPECT_EQ(TextField::getBitmapFont("digits"), nullptr);
 }

@@ -38,17 +38,9 @@ struct ScreenCheckAllowance {
 };
 inline const std::vector<ScreenCheckAllowance> kScreenCheckAllowed = {
     {"", "MainSceneStarling/#0/#0/", "home: the globe's hit areas, as the code sizes them, overlap where it turns them"},
-    {"", "MainSceneStarling/#0/#3/#0/content", "home: the chat line under the opened menu group"},
-    {"", "CardShowView/", "card detail: its texts on the frame's colours, cut skill lines"},
-    {"", "CardViewStarling/", "card faces: the translucent box over their top-left quarter"},
-    {"", "scoreRewardBar/", "PvP lobby: the reward boxes' names on the boxes"},
-    {"", "memList/", "world boss: the ranking's ended mark"},
-    {"", "FriendListPanel/", "friends: the player card over the friend list without dimming it"},
-    {"", "BigLife/", "battle: the big life count taller than its field"},
-    {"", "txtMC/txt", "the opening's caption under its band"},
-    {"", "PlayerInfoView/", "profile: the head chooser over the profile without dimming it"},
-    {"", "ChatView/", "chat: a message row under the refusal box"},
-    {"", "DramaDialogView2/", "dramas: the speech under the speaker's picture"},
+    {"", "PlayerInfoView/", "profile: the head chooser slides in over the right of the profile without dimming it; "
+                            "the code places it by its width, so it cannot span the stage"},
+    {"ArenaDraftRunTest", "ArenaDrawView/", "arena draft: a drawn card, on its way to its place, passes under the deck row"},
     {"CheckinRunTest", "CheckinView/#0/day", "check-in map: on a loaded machine a day's number was once reported covered on the map's "
                                              "first frame; not seen again alone or in four copies at once, its cover not found yet"},
 };
