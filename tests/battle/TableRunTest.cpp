@@ -167,16 +167,16 @@ class TableRunTest : public FlowRun {
     return v;
   }
   // The drawn big face of card 10031 (rarity 3, races 3 and 4, level 1 of its stars): rarity 3's border
-  // (blue at half alpha over the face's ground) left of the art, the two race halves and no one-race
-  // icon, and the star row lit up to the level.
+  // (the blue bar along the face's top), the two race halves and no one-race icon, and the star row lit
+  // up to the level.
   void expectFaceOf10031(const std::shared_ptr<CardView>& shown) {
     auto face = std::dynamic_pointer_cast<FlashCardView>(shown);
     ASSERT_TRUE(face) << "the real big face";
     ASSERT_TRUE(face->cardinfo() && face->cardContentMC());
     EXPECT_EQ(face->cardinfo()->get("cardid").toInt(), 10031);
     std::string shot = screen();
-    uint32_t border = pixelOf(shot, *face, 4, 100);
-    EXPECT_TRUE(near(border, 0x2F4D96, 6)) << "border " << std::hex << border;
+    uint32_t border = pixelOf(shot, *face, 4, 5);
+    EXPECT_TRUE(near(border, 0x4080FF, 6)) << "border " << std::hex << border;
     ASSERT_TRUE(face->doubleRaceContainer() && face->raceImage1() && face->raceImage2());
     EXPECT_TRUE(face->doubleRaceContainer()->visible() && face->doubleRaceContainer()->stage());
     EXPECT_FALSE(face->raceImage()->visible() && face->raceImage()->stage()) << "no one-race icon";

@@ -151,12 +151,12 @@ TEST_F(FacePixelsTest, BothBigFacesTheSmallFaceAndTheEmptyFaceDrawTheSameFrameTw
   EXPECT_GT(glowPixels(*shot, big->cardImageNameText()->getBounds(stage.get())), 20);
   EXPECT_GT(glowPixels(*shot, gpuBig->cardNameTF()->getBounds(starling->stage().get())), 20);
 
-  // Borders: rarity 5's on the display list (half over the face's ground, left of the art), rarity 5's
-  // on the GPU (left of the art); the empty face's border is grey over the same ground.
-  uint32_t border = shot->getPixel(10 + 3, 10 + 75);
-  EXPECT_NEAR(red(border), (0xFF + 0x1E) / 2, 3);
-  EXPECT_NEAR(green(border), (0xB0 + 0x1A) / 2, 3);
-  EXPECT_NEAR(blue(border), (0x20 + 0x2E) / 2, 3);
+  // Borders: rarity 5's on the display list (the bar along the face's top), rarity 5's on the GPU (left
+  // of the art); the empty face's border is grey over the face's ground.
+  uint32_t border = shot->getPixel(10 + 3, 10 + 5);
+  EXPECT_NEAR(red(border), 0xFF, 3);
+  EXPECT_NEAR(green(border), 0xB0, 3);
+  EXPECT_NEAR(blue(border), 0x20, 3);
   EXPECT_EQ(shot->getPixel(310 + 6, 10 + 225) & 0xFFFFFF, 0xE0A020u);
   uint32_t grey = shot->getPixel(640 + 2, 240 + 60);
   EXPECT_GT(blue(grey), red(grey)) << std::hex << grey;  // uncoloured, it would be far redder than blue
