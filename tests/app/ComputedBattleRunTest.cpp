@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -56,8 +57,10 @@ class ComputedBattleRunTest : public ClientRunTest {
         "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000" + toBattle(stage) +
         " --at +4000:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
         " --at +300:tap:129,467" + plus + " --at +300:tap:startFightButton" + frames +
-        // Entrusting on for the rounds after the first, once its frames are taken.
-        " --at +10:tap:entrustButton --at on:confirmBtn:tap:confirmBtn" +
+        // Entrusting on for the rounds after the first, once its frames are taken and its button shows
+        // (a loaded machine may take the frames so slowly that the next round's choosing period ran out
+        // and the client's own timer chose for it, the button away while that round's cards come in).
+        " --at on:entrustButton:tap:entrustButton --at on:confirmBtn:tap:confirmBtn" +
         " --screenshot +20000:" + shot("w1") +
         " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
         " --screenshot +1500:" + shot("result") + " --at +100:tap:backToHallBtn --screenshot +4000:" + shot("map") +
@@ -97,6 +100,24 @@ class ComputedBattleRunTest : public ClientRunTest {
         if (a.getPixel(x, y) != b.getPixel(x, y)) return false;
     return true;
   }
+  // The opponent's card on a table's record: the rectangle of its face (the smallest tap-taker holding the
+  // top row's power number) and of that number; empty rectangles when the record shows none.
+  static std::pair<ScreenRect, ScreenRect> opponentCard(const ScreenFrame& table) {
+    auto inside = [](const ScreenRect& in, const ScreenRect& r) {
+      return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+    };
+    const std::string label = "/powerLabel";
+    ScreenRect power, face;
+    for (const ScreenText& t : table.texts)
+      if (t.path.size() > label.size() && t.path.compare(t.path.size() - label.size(), label.size(), label) == 0 &&
+          t.rect.y < table.height / 2 && (power.w == 0 || t.rect.y < power.y))
+        power = t.rect;
+    if (power.w == 0) return {face, power};
+    for (const ScreenTap& tap : table.taps)
+      if (inside(tap.rect, power) && tap.rect.w < table.width / 2 && (face.w == 0 || tap.rect.w * tap.rect.h < face.w * face.h))
+        face = tap.rect;
+    return {face, power};
+  }
   std::vector<std::shared_ptr<fl::BitmapData>> frames() const {
     std::vector<std::shared_ptr<fl::BitmapData>> out;
     for (int i = 0; i < kComputedFrames; ++i) out.push_back(fl::BitmapData::loadPng(shot("r" + std::to_string(i))));
@@ -107,11 +128,7 @@ class ComputedBattleRunTest : public ClientRunTest {
   }
 };
 
-// Off until its first round's pixels are taken again: the card table's new rows changed the cards the
-// stage's side draws (10141 leads it now), so the opponent's card shown over the table covers the face this
-// run counts. Its frames no longer depend on the machine's load. Run it with
-//   ./test_app --gtest_also_run_disabled_tests --gtest_filter='ComputedBattleRunTest.*'
-TEST_F(ComputedBattleRunTest, DISABLED_AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
+TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
   ASSERT_EQ(play(8), 0) << err << out;
   // The duel the server computed: the player's deck, the stage's side from the story table.
   EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
@@ -121,25 +138,40 @@ TEST_F(ComputedBattleRunTest, DISABLED_AStarterDeckWinsStageEightAndTheRewardRea
   // The first round (card 0 with three soldiers against the stage's card 0): the opponent card's power
   // cut (its number turns red), its fire hit and shatter (the card gone from its place for good), then
   // the crash: the own card's picture flying at the opponent's panel.
-  int number = -1, hit = -1, gone = -1, crash = -1;
+  int hit = -1;
+  for (int i = 0; i < kComputedFrames && hit < 0; ++i)
+    if (count(*shots[size_t(i)], fire, 240, 210, 370, 335) > 2000) hit = i;
+  ASSERT_GE(hit, 0) << "no hit";
+  // Where the opponent's card and its power number lie at the hit, from that frame's display record.
+  const auto table = loadScreenFrame(shot("r" + std::to_string(hit)));
+  ASSERT_TRUE(table) << "no display record of the hit's frame";
+  const auto [face, power] = opponentCard(*table);
+  ASSERT_GT(face.w * face.h, 0) << "no opponent card on the table";
+  ASSERT_GT(power.w * power.h, 0) << "no power number on the opponent's card";
+  auto faceIn = [face = face](const fl::BitmapData& s) {
+    return count(s, exactly(kComputedCardFace), int(face.x), int(face.y), int(face.x + face.w), int(face.y + face.h));
+  };
+  auto redIn = [power = power](const fl::BitmapData& s) {
+    return count(s, red, int(power.x), int(power.y), int(power.x + power.w), int(power.y + power.h));
+  };
+  int number = -1, gone = -1, crash = -1;
   for (int i = 0; i < kComputedFrames; ++i) {
     const auto& s = *shots[size_t(i)];
-    if (number < 0 && count(s, red, 170, 245, 225, 280) > 50) number = i;
-    if (hit < 0 && count(s, fire, 240, 210, 370, 335) > 2000) hit = i;
-    if (hit >= 0 && gone < 0 && count(s, exactly(kComputedCardFace), 33, 77, 225, 285) == 0) gone = i;
+    if (number < 0 && redIn(s) > 50) number = i;
+    if (i > hit && gone < 0 && faceIn(s) == 0) gone = i;
     if (gone >= 0 && crash < 0 && count(s, exactly(kComputedMyPicture), 280, 60, 600, 300) > 1000) crash = i;
   }
   // Without the battle movie (the setting off): the hits play on the table.
   EXPECT_EQ(out.find("进入模块 CModuleBattleMovie"), std::string::npos);
   ASSERT_GE(number, 0) << "no number change";
-  EXPECT_EQ(count(*shots[0], red, 170, 245, 225, 280), 0) << "white before the cut";
+  EXPECT_EQ(redIn(*shots[0]), 0) << "white before the cut";
   ASSERT_GE(hit, number) << "no hit after the number change";
-  EXPECT_GT(count(*shots[size_t(hit)], exactly(kComputedCardFace), 33, 77, 225, 285), 20000) << "the card in place";
+  // In place at the hit: the card's ground around its picture is about a third of its rectangle.
+  EXPECT_GT(faceIn(*shots[size_t(hit)]), int(face.w * face.h) / 5) << "the card in place";
   ASSERT_GT(gone, hit) << "no shatter";
   ASSERT_GT(crash, gone) << "no crash";
   // Broken, the card stays away while its winner strikes.
-  for (int i = gone; i <= crash; ++i)
-    EXPECT_LT(count(*shots[size_t(i)], exactly(kComputedCardFace), 33, 77, 225, 285), 200) << "frame " << i;
+  for (int i = gone; i <= crash; ++i) EXPECT_LT(faceIn(*shots[size_t(i)]), 200) << "frame " << i;
   // The win, with the stage's reward (chapter 1's income and a fifth of it in experience).
   auto result = fl::BitmapData::loadPng(shot("result"));
   ASSERT_TRUE(result);

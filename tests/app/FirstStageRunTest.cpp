@@ -1,0 +1,207 @@
+// A brand-new player's first story stage, played by taps: the kestrove program run headless against the
+// local test server (the first-stage scenario: a new role's earlier tutorials behind it). A new device makes
+// its role, checks in, opens chapter 1 and stage 1-1, whose two lines and difficulty chooser come first;
+// the battle's animation is switched off and its speed doubled on the settings. The stage's guide then
+// leads every choice: it points at the card to play, at the soldier slider until all soldiers are on the
+// card, shows its tip to be tapped away, points at the start button, and stops the playback at the
+// strength of the two cards until tapped. Each step is tapped where the guide shows it, for four rounds, to
+// the win; back on the chapter map stage 1-1 shows its first star.
+//
+// Before each tap a screenshot shows the guide's picture at its place (the sample guide's frames each in
+// a colour of their own) and the display record of that frame says where the tapped card lies.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+// The sample story guide's frames: 1 (the own first card), 3 (the soldiers' tip), 4 (the strength tip),
+// 5 (the soldier slider), 7 (the start button), each in its colour.
+constexpr uint32_t kStageGuideCard = 0xF2BD54, kStageGuideSoldierTip = 0x54F254, kStageGuideStrength = 0x54F2BD,
+                   kStageGuideSlider = 0x54BDF2, kStageGuideStart = 0xBD54F2;
+// The own card row's centres (four cards, 234 apart) and the middle of the guide's tips.
+constexpr int kStageCardY = 471, kStageTipX = 480, kStageTipY = 320;
+int stageCardX(int card) { return 129 + 234 * card; }
+
+class FirstStageRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("kestrove_firststage_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "storage");
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/first-stage.json", "--state",
+        (dir / "world.db").string(), "--export", (dir / "players.json").string(), "--battle-seed", "1"});
+    ASSERT_TRUE(server->running());
+  }
+  // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
+  static int count(const fl::BitmapData& s, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (s.getPixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+  }
+  static bool yellow(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) < 80; }
+  static int countYellow(const fl::BitmapData& s, const ScreenRect& r) {
+    int n = 0;
+    for (int y = int(r.y); y < int(r.y + r.h); ++y)
+      for (int x = int(r.x); x < int(r.x + r.w); ++x) n += yellow(s.getPixel(x, y));
+    return n;
+  }
+  // The rectangle of the smallest tap-taker of the record holding the point; empty when none.
+  static ScreenRect tapTakerAt(const ScreenFrame& f, double x, double y) {
+    ScreenRect best;
+    for (const ScreenTap& t : f.taps)
+      if (x >= t.rect.x && x < t.rect.x + t.rect.w && y >= t.rect.y && y < t.rect.y + t.rect.h && t.rect.w < f.width &&
+          (best.w == 0 || t.rect.w * t.rect.h < best.w * best.h))
+        best = t.rect;
+    return best;
+  }
+  // Where a stage's stars show on the chapter map: the strip under its number (the first text field
+  // showing it); empty when the record has none.
+  static ScreenRect starsOf(const ScreenFrame& f, const std::string& number) {
+    for (const ScreenText& t : f.texts)
+      if (t.text == number) return {t.rect.x - 6, t.rect.y + t.rect.h, t.rect.w + 12, 60};
+    return {};
+  }
+  rt::Value player() const {
+    rt::Value players = rt::JSON::parse(read(dir / "players.json"));
+    for (const auto& [id, p] : players["players"].entries())
+      for (const auto& key : p["keys"].items())
+        if (key.toString() == "mobile:first-stage-device") return p;
+    return rt::Value();
+  }
+  std::string at(const std::string& when, const std::string& what) const { return " --at " + when + ":" + what; }
+  std::string snap(const std::string& name) const { return " --screenshot +300:" + shot(name); }
+};
+
+TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
+  std::string battle =
+      at("+4000", "tap:settingButton") + at("on:animateOffBtn", "tap:animateOffBtn") + at("+300", "tap:closeBtn") +
+      at("+300", "tap:65,30") + at("+300", "tap:65,30");
+  // Round 1: the first card, the soldiers one by one up to all ten, the tip, the start, the strength.
+  battle += at("on:pic", "move:0,0") + snap("card1") + at("+100", "tap:" + std::to_string(stageCardX(0)) + "," +
+                                                              std::to_string(kStageCardY)) +
+            at("on:plusButton", "move:0,0") + snap("slider1");
+  for (int i = 0; i < 10; ++i) battle += at("+150", "tap:plusButton");
+  const std::string tip = "tap:" + std::to_string(kStageTipX) + "," + std::to_string(kStageTipY);
+  battle += snap("tip1") + at("+100", tip) + snap("start1") + at("+100", "tap:startFightButton") +
+            at("on:pic", "move:0,0") + snap("strength1") + at("+100", tip);
+  // Rounds 2 to 4: the guide points at the row's first place again, where the played card stays; the
+  // next card of the row is played (no soldiers left), started and its strength tapped away.
+  for (int round = 2; round <= 4; ++round) {
+    const std::string r = std::to_string(round);
+    battle += at("on:pic", "move:0,0") + snap("card" + r) +
+              at("+100", "tap:" + std::to_string(stageCardX(round - 1)) + "," + std::to_string(kStageCardY)) +
+              at("on:startFightButton", "move:0,0") + snap("start" + r) + at("+100", "tap:startFightButton") +
+              at("on:pic", "move:0,0") + snap("strength" + r) + at("+100", tip);
+  }
+  // The result, then the box of the card the stage's first win deals over it, closed by a tap beside the
+  // card; the result again, its back button.
+  battle += at("on:VUXDialogBase", "move:0,0") + " --screenshot +1500:" + shot("chest") + at("+100", "tap:855,585") +
+            " --screenshot +1500:" +
+            shot("result") + at("+100", "tap:backToHallBtn") + " --screenshot +3000:" + shot("map") + at("+100", "close");
+  const int code = runClient(
+      "--set deviceId=first-stage-device --set clock.start=10:00 --run-for 240000" +
+      at("on:loginInByMobileButton", "tap:loginInByMobileButton") +
+      // The role: the gender step and the offered name.
+      at("on:startBtn", "tap:closeBtn") + at("on:girlBtn", "tap:girlBtn") + at("on:okBtn", "tap:okBtn") +
+      at("on:startBtn", "tap:startBtn") +
+      // The day's check-in, its reward box and its notice.
+      at("on:CheckinView", "move:0,0") + at("+1500", "tap:checkinBtn") + at("+2000", "tap:480,320") +
+      at("+1000", "tap:480,320") + at("+1000", "tap:280,120") + " --screenshot +1500:" + shot("home") +
+      // Chapter 1, stage 1-1: its two lines, the easy difficulty.
+      at("+100", "enter:CModuleWorldMap") + at("on:stageMC1", "tap:stageMC1") + " --screenshot on:stageonelevel1:" +
+      shot("chapter") + at("+1500", "tap:stageonelevel1") + at("on:DramaDialogView2", "tap:480,600") +
+      at("+1200", "tap:480,600") + at("on:CModuleDifficultChoose", "move:0,0") + at("+1500", "tap:250,422") +
+      at("on:CModuleBattle", "move:0,0") + battle);
+  ASSERT_EQ(code, 0) << err << out;
+  // The guided battle of stage 1-1 the server computed, for the new role's starter deck.
+  EXPECT_NE(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"nickname\":\"第1章 第1关\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":10,"
+                     "\"passed\":true,\"cardid\":10021}"),
+            std::string::npos)
+      << out;
+  // Each tap where the guide showed its step: the guide's frame at its place in the frame before the tap.
+  struct Step {
+    std::string shot;
+    uint32_t colour;
+    int x0, y0, x1, y1;
+  };
+  std::vector<Step> steps = {{"card1", kStageGuideCard, 33, 310, 225, 360},
+                             {"slider1", kStageGuideSlider, 341, 250, 641, 294},
+                             {"tip1", kStageGuideSoldierTip, 330, 275, 630, 365},
+                             {"start1", kStageGuideStart, 700, 410, 860, 454}};
+  for (int round = 1; round <= 4; ++round) {
+    const std::string r = std::to_string(round);
+    if (round > 1) {
+      steps.push_back({"card" + r, kStageGuideCard, 33, 310, 225, 360});
+      steps.push_back({"start" + r, kStageGuideStart, 700, 410, 860, 454});
+    }
+    steps.push_back({"strength" + r, kStageGuideStrength, 330, 275, 630, 365});
+  }
+  for (const Step& s : steps) {
+    auto picture = fl::BitmapData::loadPng(shot(s.shot));
+    ASSERT_TRUE(picture) << s.shot;
+    // Most of the frame's picture shows where it points (another tip box may lie over a corner of it).
+    EXPECT_GT(count(*picture, s.colour, s.x0, s.y0, s.x1, s.y1), (s.x1 - s.x0) * (s.y1 - s.y0) / 2) << s.shot;
+  }
+  // The first round's card tap lies in the own first card, right under the guide's pointing, by the
+  // display record.
+  {
+    const auto record = loadScreenFrame(shot("card1"));
+    ASSERT_TRUE(record);
+    const ScreenRect card = tapTakerAt(*record, stageCardX(0), kStageCardY);
+    ASSERT_GT(card.w, 0) << "nothing to tap at the first card";
+    EXPECT_LE(card.x, 33);
+    EXPECT_GE(card.x + card.w, 224);
+    EXPECT_GE(card.y, 360) << "the card below the pointing";
+  }
+  // The dealt card's box (its name on the card), then the result's banner.
+  const auto chest = loadScreenFrame(shot("chest"));
+  ASSERT_TRUE(chest);
+  bool dealt = false;
+  for (const ScreenText& t : chest->texts) dealt = dealt || (t.path.find("VUXDialogBase") != std::string::npos && t.text == "狼骑兵");
+  EXPECT_TRUE(dealt) << "the dealt card's box";
+  auto result = fl::BitmapData::loadPng(shot("result"));
+  ASSERT_TRUE(result);
+  int win = 0;
+  for (int y = 12; y < 63; ++y)
+    for (int x = 365; x < 595; ++x) win += yellow(result->getPixel(x, y));
+  EXPECT_GT(win, 8000) << "YOU WIN";
+  // Back on the chapter map: stage 1-1 shows a star it did not show before.
+  auto before = fl::BitmapData::loadPng(shot("chapter")), after = fl::BitmapData::loadPng(shot("map"));
+  ASSERT_TRUE(before && after);
+  const auto beforeRecord = loadScreenFrame(shot("chapter")), afterRecord = loadScreenFrame(shot("map"));
+  ASSERT_TRUE(beforeRecord && afterRecord);
+  const ScreenRect item0 = starsOf(*beforeRecord, "1-1"), item1 = starsOf(*afterRecord, "1-1");
+  ASSERT_GT(item0.w, 0) << "no stage 1-1 on the chapter map";
+  ASSERT_GT(item1.w, 0) << "no stage 1-1 on the chapter map after the win";
+  EXPECT_EQ(countYellow(*before, item0), 0) << "no star before";
+  EXPECT_GT(countYellow(*after, item1), 300) << "the first star";
+  // The store: the new role's coins and experience grew by the reward; stage 1-1 passed on easy.
+  const rt::Value me = player();
+  ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
+  EXPECT_EQ(me["coin"].toInt(), 1050) << rt::JSON::stringify(me);
+  EXPECT_EQ(me["exp"].toInt(), 10);
+  ASSERT_EQ(me["battles"].size(), 1u);
+  EXPECT_EQ(me["battles"][0]["winner"].toString(), "player1");
+  const rt::Value story = server->getJson("/__story?uid=" + me["uid"].toString());
+  ASSERT_TRUE(story["progress"].isArray()) << rt::JSON::stringify(story);
+  EXPECT_EQ(story["progress"][0]["stageLevelId"].toInt(), 1) << rt::JSON::stringify(story);
+  EXPECT_EQ(story["progress"][0]["passHardType"].toInt(), 1) << rt::JSON::stringify(story);
+}
+
+}  // namespace
