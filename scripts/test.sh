@@ -28,14 +28,6 @@ t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
 t2=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# ctest starts the longest tests first by the times of earlier runs. A fresh build folder has none, and
-# would start them in the order they are listed, the longest maybe last: it gets the times of a two-core
-# run (.ci/test-times.txt; a test not in it counts as short), which its own runs then replace.
-costs="$build/Testing/Temporary/CTestCostData.txt"
-if [[ ! -f "$costs" ]]; then
-  mkdir -p "$(dirname "$costs")"
-  cp .ci/test-times.txt "$costs"
-fi
 # Two lanes: the client-process runs (label "process") mostly wait on timers, so several of them run at
 # once beside the other tests, which get every core; the process lane's log is printed when both end.
 process_log="$build/process-lane.log"
