@@ -1,6 +1,5 @@
 #include "shop/CModuleShop.h"
 
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -22,6 +21,7 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
+#include "rt/RegExp.h"
 #include "shop/ShopAfterBuyStaringView.h"
 #include "shop/ShopMainView.h"
 #include "services/HomeNeighbours.h"
@@ -186,12 +186,12 @@ void CModuleShop::onModuleRequestComplete(const rt::Value& reply) {
 
 void CModuleShop::removeLocked(rt::Value& data, const rt::Value& table, int level) {
   if (!data.isArray() || !table.isObject()) return;
-  static const std::regex key("(package_(1013\\d)+_)level");
+  static const rt::RegExp key("(package_(1013\\d)+_)level");
   std::set<std::string> locked;
   for (const auto& [k, v] : table.entries()) {
-    std::smatch m;
-    if (!std::regex_search(k, m, key)) continue;
-    if (level < v.toNumber()) locked.insert(m[2].str());
+    auto m = key.matchAt(k, 0);
+    if (!m) continue;
+    if (level < v.toNumber()) locked.insert(m->group(2));
   }
   if (locked.empty()) return;
   rt::ValueList kept;
@@ -284,11 +284,11 @@ void CModuleShop::openCardPackage(const rt::Value& packType, Callback callback, 
 }
 
 void CModuleShop::noMoney(const rt::Value& packType) const {
-  static const std::regex secondShopId("^1013\\d+");
+  static const rt::RegExp secondShopId("^1013\\d+");
   if (sameId(packType, 1003)) {
     NoMoneyDialog::popNoTicketDialog();
   } else if (sameId(packType, 1002) || sameId(packType, 1010) || sameId(packType, 1011) ||
-             (isSecondShop() && std::regex_search(packType.toString(), secondShopId))) {
+             (isSecondShop() && secondShopId.matchAt(packType.toString(), 0))) {
     NoMoneyDialog::popNoDiamondDialog();
   } else if (sameId(packType, 1001) || sameId(packType, 1012)) {
     NoMoneyDialog::popNoCoinDialog();

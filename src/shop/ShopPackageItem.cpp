@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <vector>
 
 #include "assets/CClass.h"
@@ -20,6 +19,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
 #include "guide/GuideManager.h"
+#include "rt/RegExp.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ std::string ShopPackageItem::discountText(double discount) {
 }
 
 double ShopPackageItem::lowestUnlockLevel(const rt::Value& table) {
-  static const std::regex key("(package_(1013\\d)+_)level");
+  static const rt::RegExp key("(package_(1013\\d)+_)level");
   std::vector<double> levels;
   if (table.isObject())
     for (const auto& [k, v] : table.entries())
-      if (std::regex_search(k, key)) levels.push_back(v.toNumber());
+      if (key.matchAt(k, 0)) levels.push_back(v.toNumber());
   if (levels.empty()) return -1;
   return *std::min_element(levels.begin(), levels.end());
 }
