@@ -46,6 +46,15 @@
 
 namespace {
 
+// The texts told to the player while it stands (the standard teller put back at its end).
+struct ToldTexts {
+  std::vector<std::string> texts;
+  ToldTexts() { NetWorkCheckUtil::setTeller([this](const std::string& text) { texts.push_back(text); }); }
+  ~ToldTexts() { NetWorkCheckUtil::setTeller(nullptr); }
+  ToldTexts(const ToldTexts&) = delete;
+  ToldTexts& operator=(const ToldTexts&) = delete;
+};
+
 class BoardTest : public LogCaptureTest, protected RegisteredModules {
  protected:
   static void SetUpTestSuite() { installGameRegistrations(); }
@@ -298,11 +307,8 @@ TEST_F(BoardTest, AnErrorReplyKeepsTheBadgeAndEveryClearingOfTheLastBadgeIsAnnou
 }
 
 TEST_F(BoardTest, ASuccessWithoutWhatItsTabShowsBuildsNothingKeepsTheBadgeAndTells) {
-  std::vector<std::string> told;
-  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
-  struct Untell {
-    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
-  } untell;
+  ToldTexts tellings;
+  auto& told = tellings.texts;
   struct Case {
     int tab;
     const char* route;
@@ -559,11 +565,8 @@ TEST_F(BoardTest, VersusAndInviteTabsShowTheirReplies) {
 }
 
 TEST_F(BoardTest, AMissionTabRefusedOrWithoutItsCountsStaysEmptyAndTells) {
-  std::vector<std::string> told;
-  NetWorkCheckUtil::setTeller([&](const std::string& text) { told.push_back(text); });
-  struct Untell {
-    ~Untell() { NetWorkCheckUtil::setTeller(nullptr); }
-  } untell;
+  ToldTexts tellings;
+  auto& told = tellings.texts;
   struct Case {
     bool invite;
     const char* reply;
