@@ -88,11 +88,13 @@ class ServerEndToEndTest : public LogCaptureTest {
     AuthManager::setUidAndToken("1001", "tok-1001");
   }
 
-  // Runs I/O and moves the manual clock a little at a time until done() or ten real seconds (a lockstep
-  // run, support/Lockstep.h, goes item by item instead).
+  // Runs I/O and moves the manual clock a millisecond a step until done(), ten seconds of the manual
+  // clock, or a minute of real time: on a loaded machine a step takes longer than its millisecond, and
+  // the manual clock must still reach the client's back-off delays (a lockstep run, support/Lockstep.h,
+  // goes item by item instead).
   virtual bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int ms = 0; !done() && ms < 10000 && std::chrono::steady_clock::now() < end; ++ms) {
       rt::Loop::main().pump();
       advance(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
