@@ -109,6 +109,8 @@ TEST_F(ConnectServerTest, GateThenSessionThenEntryAndTheDeviceRecordReachesTheSe
 
 TEST_F(ConnectServerTest, ADropReconnectsByItselfAndTheRecordIsSentAgain) {
   login();
+  // The first record must have reached the server before the drop, or the drop may take it with it.
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 1; }));
   events.clear();
   server.session("close");
   ASSERT_TRUE(until([&] { return events.size() == 2; }));
