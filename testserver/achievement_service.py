@@ -25,6 +25,8 @@ import json
 import os
 import threading
 
+from values import whole
+
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 H = "main.userAchievementHandler."
 ROUTES = (H + "getUserAchievementInfo2", H + "getUserAchProgressInfo", H + "getAchReward")
@@ -33,18 +35,6 @@ ROUTES = (H + "getUserAchievementInfo2", H + "getUserAchProgressInfo", H + "getA
 def _rows():
     with open(os.path.join(TABLES, "achievement.json"), encoding="utf-8") as f:
         return {str(r["achievementid"]): r for r in json.load(f)}
-
-
-def _whole(value):
-    if isinstance(value, bool):
-        return None
-    if isinstance(value, int):
-        return value
-    if isinstance(value, float) and value == int(value):
-        return int(value)
-    if isinstance(value, str) and value.strip().isdigit():
-        return int(value)
-    return None
 
 
 def seed_achievement_players():
@@ -89,19 +79,19 @@ class AchievementService:
                 return None
             done = entry["done"]
             if route == H + "getUserAchievementInfo2":
-                ids = sorted(done, key=lambda a: _whole(a) or 0)
-                return {"achData": [{"aid": _whole(a), "dispatched": 1 if done[a] else 0} for a in ids]}
+                ids = sorted(done, key=lambda a: whole(a, texts=True) or 0)
+                return {"achData": [{"aid": whole(a, texts=True), "dispatched": 1 if done[a] else 0} for a in ids]}
             if route == H + "getUserAchProgressInfo":
                 return {"progress": dict(entry["progress"]), "maxProgress": dict(entry["maxProgress"])}
-            aid = _whole(body.get("aid")) if isinstance(body, dict) else None
+            aid = whole(body.get("aid"), texts=True) if isinstance(body, dict) else None
             key = str(aid)
             if aid is None or key not in done or done[key] or key not in self.rows:
                 return {"errcode": 1, "errmsg": "no reward to claim"}
             row = self.rows[key]
             for field, balance in (("rewardcoin", "coin"), ("rewardldt", "ticket"), ("rewarddiamond", "diamond")):
-                amount = _whole(row.get(field)) or 0
+                amount = whole(row.get(field), texts=True) or 0
                 if amount > 0:
-                    record[balance] = (_whole(record.get(balance)) or 0) + amount
+                    record[balance] = (whole(record.get(balance), texts=True) or 0) + amount
             done[key] = 1
             return {"hasNewAch": any(not v for v in done.values())}
 
@@ -115,7 +105,7 @@ class AchievementService:
             body = json.loads(raw or b"{}")
         except ValueError:
             return 400, {"error": "no JSON"}
-        aid = _whole(body.get("aid")) if isinstance(body, dict) else None
+        aid = whole(body.get("aid"), texts=True) if isinstance(body, dict) else None
         if aid is None or "uid" not in body or str(aid) not in self.rows:
             return 400, {"error": "uid and a known aid needed"}
         uid = str(body["uid"])

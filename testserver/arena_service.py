@@ -46,6 +46,8 @@ import json
 import os
 import threading
 
+from values import whole
+
 QUERY = "main.arenaHandler.queryCardList"
 QUERY_ELITE = "main.arenaHandler.queryCardListElite"
 DRAW = "main.arenaHandler.draw"
@@ -91,11 +93,8 @@ def _picks(arena):
 
 def _card_id(v):
     """A card id as sent: a whole non-negative number (not a Boolean); None for anything else."""
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
-        return None
-    if v != v or v < 0 or v != int(v):
-        return None
-    return int(v)
+    n = whole(v)
+    return n if n is not None and n >= 0 else None
 
 
 def _levels():
@@ -110,10 +109,6 @@ def _levels():
 
 
 _LEVELS = None
-
-
-def _whole(v):
-    return isinstance(v, int) and not isinstance(v, bool) and v >= 0
 
 
 def seed_arena_players():
@@ -166,7 +161,7 @@ class ArenaService:
         if arena.get("state") not in (-2, -1):
             return "现在不能保存卡组"
         ids = body.get("cardlist") if isinstance(body, dict) else None
-        if not isinstance(ids, list) or not all(_whole(i) for i in ids) or len(ids) > MAX_PICKS:
+        if not isinstance(ids, list) or not all(isinstance(i, int) and _card_id(i) is not None for i in ids) or len(ids) > MAX_PICKS:
             return "卡组格式不对"
         if len(ids) < DECK_MIN:
             return "卡组至少需要%d张卡牌" % DECK_MIN

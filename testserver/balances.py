@@ -6,19 +6,21 @@ that spends or grants energy goes through energy()/set_energy(), so a new player
 has one energy everywhere.
 """
 
+from values import whole
+
 
 def energy(record, default=30):
     shop = record.get("shop")
-    if isinstance(shop, dict) and _whole(shop.get("energy")) is not None:
-        return _whole(shop["energy"])
+    if isinstance(shop, dict) and whole(shop.get("energy")) is not None:
+        return whole(shop["energy"])
     story = record.get("story")
-    value = _whole(story.get("energy")) if isinstance(story, dict) else None
+    value = whole(story.get("energy")) if isinstance(story, dict) else None
     return default if value is None else value
 
 
 def set_energy(record, value):
     shop = record.get("shop")
-    if isinstance(shop, dict) and _whole(shop.get("energy")) is not None:
+    if isinstance(shop, dict) and whole(shop.get("energy")) is not None:
         shop["energy"] = value
     else:
         record.setdefault("story", {})["energy"] = value
@@ -39,19 +41,9 @@ def account_change(uid, record):
     info = {"uid": str(uid)}
     for key, name in (("coin", "coin"), ("diamond", "diamond"), ("ticket", "ldticket"), ("level", "level"),
                       ("exp", "exp")):
-        if _whole(record.get(key)) is not None:
-            info[name] = _whole(record[key])
+        if whole(record.get(key)) is not None:
+            info[name] = whole(record[key])
     value = energy(record, None)
     if value is not None:
         info["energy"] = value
     return {"accountInfo": info}
-
-
-def _whole(value):
-    if isinstance(value, bool):
-        return None
-    if isinstance(value, int):
-        return value
-    if isinstance(value, float) and value == int(value):
-        return int(value)
-    return None

@@ -13,6 +13,8 @@ import math
 import os
 import random
 
+import values
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(os.path.dirname(HERE), "content", "json")
 
@@ -33,16 +35,8 @@ UP, DOWN = 1, 0
 
 
 def whole(value, default=0):
-    """value as a whole number (numbers and numeric texts), else default."""
-    if isinstance(value, bool):
-        return default
-    if isinstance(value, int):
-        return value
-    if isinstance(value, float) and value == value and abs(value) < 1e15:
-        return int(value)
-    if isinstance(value, str) and value.strip().lstrip("-").isdigit():
-        return int(value.strip())
-    return default
+    """value as a whole number (numbers, their fractions cut, and numeric texts), else default."""
+    return values.whole(value, default, texts=True, cut=True)
 
 
 def half_up(x):

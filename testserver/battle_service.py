@@ -23,7 +23,9 @@ Session routes (answered when no script answers them):
   battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
                                          a new duel each time
   main.towerHandler.hasAward             {"hasAward": false}
-  battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart
+  battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart (in a computed
+                                         duel each later onRoundStart's duel carries both players, the
+                                         cards played marked used with their round's win)
   battle.battleHandler.readyRound        {}; in a computed duel the person's choosing period starts once it is
                                          its turn: pushes "onChooseTimeout" {"chooseStartTime",
                                          "chooseTotalTime"}; a period run out (timers by later(ms, fn))
@@ -220,7 +222,11 @@ class Duel:
         self.state = 1
         self.chosen = {}
         self.first = "player1" if self.round_num % 2 == 1 else "player2"
-        out = [self.command("onRoundStart", round=self.round(), duel={"currentRound": self.round_num})]
+        duel = {"currentRound": self.round_num}
+        if self.rules is not None and self.round_num > 1:
+            # Both players as they stand: the cards played before marked used, with their round's outcome.
+            duel.update(json.loads(json.dumps({side: self.sides[side] for side in rules.SIDES})))
+        out = [self.command("onRoundStart", round=self.round(), duel=duel)]
         if self.first == "player2" and "player2" not in self.humans:
             out.append(self.opponent_choice())
         return out
@@ -242,6 +248,8 @@ class Duel:
             return out
         chosen = {side: (c["cardIndex"], c["soldierNum"]) for side, c in self.chosen.items()}
         operations, result = self.rules.resolve(self.first, chosen)
+        for side, (index, _) in chosen.items():
+            self.sides[side]["cardList"][index]["win"] = result.get("winner") == side
         out = [self.command("onRoundEnd", round=dict(self.round(), result=result, operations=operations))]
         winner = self.rules.outcome(self.round_num >= self.rounds)
         if winner is None:

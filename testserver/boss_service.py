@@ -27,6 +27,7 @@ import datetime
 import threading
 
 import battle_rules
+from values import whole
 
 ROUTES = tuple("main.bossHandler." + r for r in (
     "getBossProgress", "getMyRank", "bossFight", "bossCDResetRequest", "bossCDReset"))
@@ -43,14 +44,6 @@ def iso(ms):
     """The server's time text of a date in ms."""
     t = datetime.datetime.fromtimestamp(ms / 1000, tz=datetime.timezone.utc)
     return t.strftime("%Y-%m-%dT%H:%M:%S.") + "%03dZ" % (int(ms) % 1000)
-
-
-def _whole(value, default=0):
-    if isinstance(value, bool):
-        return default
-    if isinstance(value, (int, float)):
-        return int(value)
-    return default
 
 
 class BossService:
@@ -109,19 +102,19 @@ class BossService:
         with self.lock:
             self._seed_damage()
             if route.endswith("getBossProgress"):
-                next_fight = _whole(record.get("bossNextFight"))
+                next_fight = whole(record.get("bossNextFight"), 0, cut=True)
                 left = max(0, (self._ends_at() - now) // 1000)
                 return [self.boss["hp"], self._ranking(), [0, iso(next_fight) if next_fight > now else -1, iso(now)],
                         left, RESET_PRICE, self.boss["damage"].get(uid, 0), self._rank_of(uid),
                         record.get("bossAwardCard")]
             if route.endswith("getMyRank"):
-                if record.get("bossScenario") == "rank-unknown" and _whole(record.get("bossUnknownLeft"), 2) > 0:
-                    record["bossUnknownLeft"] = _whole(record.get("bossUnknownLeft"), 2) - 1
+                if record.get("bossScenario") == "rank-unknown" and whole(record.get("bossUnknownLeft"), 2, cut=True) > 0:
+                    record["bossUnknownLeft"] = whole(record.get("bossUnknownLeft"), 2, cut=True) - 1
                     return {"score": self.boss["damage"].get(uid, 0), "rank": -1}
                 rank = self._rank_of(uid)
                 return {"score": self.boss["damage"].get(uid, 0), "rank": -1 if rank is None else rank}
             if route.endswith("bossFight"):
-                if _whole(record.get("bossNextFight")) > now:
+                if whole(record.get("bossNextFight"), 0, cut=True) > now:
                     return {"msg": "挑战冷却中，请稍后再来"}
                 record["bossNextFight"] = now + COOL_DOWN_MS
                 self.fighting.add(uid)
@@ -131,7 +124,7 @@ class BossService:
             if route.endswith("bossCDResetRequest"):
                 return {"cost": RESET_PRICE}
             if route.endswith("bossCDReset"):
-                diamonds = _whole(record.get("diamond"))
+                diamonds = whole(record.get("diamond"), 0, cut=True)
                 if diamonds < RESET_PRICE:
                     return {"msg": "晶钻不足", "errcode": NO_MONEY, "errmsg": "晶钻不足"}
                 record["diamond"] = diamonds - RESET_PRICE
@@ -160,7 +153,7 @@ class BossService:
         if duel is None or getattr(duel, "rules", None) is None or duel.battle_type != BATTLE_TYPE:
             return FIGHT_DAMAGE
         boss = duel.sides["player2"]
-        return max(0, _whole(boss.get("lifeStart")) - _whole(boss.get("life")))
+        return max(0, whole(boss.get("lifeStart"), 0, cut=True) - whole(boss.get("life"), 0, cut=True))
 
     def push_all(self, route, body):
         if self.session_state is None:

@@ -54,6 +54,8 @@ import os
 import threading
 import urllib.parse
 
+from values import whole
+
 ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks", "main.deckHandler.setDeck",
           "main.deckHandler.setDefaultDeck", "main.cardHandler.sellUserCards", "main.cardHandler.enhanceCardCapacity")
 SET_DECK = "main.deckHandler.setDeck"
@@ -77,20 +79,13 @@ def _table(name):
     return _tables[name]
 
 
-def _whole(v):
-    """v as an int when it is a whole number (not a Boolean), else None."""
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
-        return None
-    return int(v) if float(v).is_integer() else None
-
-
 def _card_level(card):
-    level = _whole(card.get("level"))
+    level = whole(card.get("level"))
     if level is not None:
         return level
     for row in _table("cardbase"):
         if row.get("cardid") == card.get("cardid"):
-            return _whole(row.get("level")) or 0
+            return whole(row.get("level")) or 0
     return 0
 
 
@@ -99,14 +94,14 @@ def _allowance(viplevel):
         return 0
     for row in _table("vip"):
         if row.get("id") == "cost_vip%d" % viplevel:
-            return _whole(row.get("value")) or 0
+            return whole(row.get("value")) or 0
     return 0
 
 
 def _cost(level):
     for row in _table("playerLevelup"):
         if row.get("level") == level:
-            return _whole(row.get("cost")) or 0
+            return whole(row.get("cost")) or 0
     return 99
 PUSH = "onUserCardOverMaxNumber"
 DEFAULT_CAP = 200
@@ -196,7 +191,7 @@ class CardService:
             return {"status": "fail", "reason": reason}
         if not isinstance(body, dict):
             return fail("no deck")
-        deckid = _whole(body.get("deckid"))
+        deckid = whole(body.get("deckid"))
         if deckid is None or not 1 <= deckid <= 4:
             return fail("no such deck slot")
         content = body.get("deckcontent")
@@ -204,34 +199,34 @@ class CardService:
             return fail("deckcontent is a list of at most %d ids" % MAX_DECK_IDS)
         owned = {}
         for c in player.get("cards") or []:
-            order = _whole(c.get("cardorderid")) if isinstance(c, dict) else None
+            order = whole(c.get("cardorderid")) if isinstance(c, dict) else None
             if order is not None:
                 owned.setdefault(order, c)
         ids, types, levels = [], set(), 0
         for v in content:
-            order = _whole(v)
+            order = whole(v)
             if order is None or order not in owned:
                 return fail("a card the player does not own")
             if order in ids:
                 return fail("a card twice")
             card = owned[order]
-            cardtype = (_whole(card.get("cardid")) or 0) // 10
+            cardtype = (whole(card.get("cardid")) or 0) // 10
             if cardtype in types:
                 return fail("two cards of one type")
             types.add(cardtype)
             levels += _card_level(card)
             ids.append(order)
-        viplevel = _whole(player.get("viplevel")) or 0
-        if levels - _allowance(viplevel) > _cost(_whole(player.get("level")) or 1):
+        viplevel = whole(player.get("viplevel")) or 0
+        if levels - _allowance(viplevel) > _cost(whole(player.get("level")) or 1):
             return fail("over the cost")
         decks = player.setdefault("decks", [])
         for deck in decks:
-            if _whole(deck.get("deckid")) == deckid:
+            if whole(deck.get("deckid")) == deckid:
                 deck["deckcontent"] = ids
                 break
         else:
             decks.append({"uid": player.get("uid"), "deckid": deckid, "isdefault": 0, "deckcontent": ids})
-            decks.sort(key=lambda d: _whole(d.get("deckid")) or 0)
+            decks.sort(key=lambda d: whole(d.get("deckid")) or 0)
         return {"status": "ok", "alldecks": json.loads(json.dumps(decks))}
 
     @staticmethod
@@ -239,11 +234,11 @@ class CardService:
         """The default-deck choice (see the module text). Called under the lock."""
         if player.get("cardScenario") == "default-refused":
             return {"status": "fail", "reason": "refused by the scenario"}
-        deckid = _whole(body.get("defaultDeckid")) if isinstance(body, dict) else None
+        deckid = whole(body.get("defaultDeckid")) if isinstance(body, dict) else None
         if deckid is None or not 1 <= deckid <= 4:
             return {"status": "fail", "reason": "no such deck slot"}
         decks = player.get("decks") or []
-        chosen = next((d for d in decks if _whole(d.get("deckid")) == deckid), None)
+        chosen = next((d for d in decks if whole(d.get("deckid")) == deckid), None)
         content = chosen.get("deckcontent") if chosen else None
         if isinstance(content, str):
             try:
@@ -268,8 +263,8 @@ class CardService:
                 except ValueError:
                     content = []
             for v in content if isinstance(content, list) else []:
-                if _whole(v) is not None:
-                    ids.add(_whole(v))
+                if whole(v) is not None:
+                    ids.add(whole(v))
         return ids
 
     def sell(self, player, body):
@@ -284,30 +279,30 @@ class CardService:
         cards = player.get("cards") or []
         owned = {}
         for c in cards:
-            order = _whole(c.get("cardorderid")) if isinstance(c, dict) else None
+            order = whole(c.get("cardorderid")) if isinstance(c, dict) else None
             if order is not None:
                 owned.setdefault(order, c)
         in_decks = self._deck_ids(player)
         orders, coin = [], 0
         for v in ids:
-            order = _whole(v)
+            order = whole(v)
             if order is None or order not in owned or order in orders:
                 return fail("a card the player does not own, or one twice")
             card = owned[order]
-            if (_whole(card.get("cardid")) or 0) // 10 == 101 or order in in_decks or card.get("vipcard"):
+            if (whole(card.get("cardid")) or 0) // 10 == 101 or order in in_decks or card.get("vipcard"):
                 return fail("a card that cannot be sold")
-            coin += SELL_PRICE.get(_whole(card.get("rarity")) or 0, 0)
+            coin += SELL_PRICE.get(whole(card.get("rarity")) or 0, 0)
             orders.append(order)
-        player["cards"] = [c for c in cards if not (isinstance(c, dict) and _whole(c.get("cardorderid")) in orders)]
-        player["coin"] = (_whole(player.get("coin")) if _whole(player.get("coin")) is not None else 5000) + coin
+        player["cards"] = [c for c in cards if not (isinstance(c, dict) and whole(c.get("cardorderid")) in orders)]
+        player["coin"] = (whole(player.get("coin")) if whole(player.get("coin")) is not None else 5000) + coin
         return {"status": "ok", "__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}
 
     @staticmethod
     def enhance(player, _body):
         """The capacity expansion (see the module text). Called under the lock."""
-        diamond = _whole(player.get("diamond"))
+        diamond = whole(player.get("diamond"))
         diamond = 100 if diamond is None else diamond
-        cap = _whole(player.get("cardcap"))
+        cap = whole(player.get("cardcap"))
         cap = DEFAULT_CAP if cap is None else cap
         if diamond < 100:
             return {"errcode": 1, "errmsg": "晶钻不足"}

@@ -18,8 +18,9 @@ Session routes (a connection that has not entered is refused with {"errcode": 1,
                                            {"status": 1}
 
 Control routes:
-  POST /__checkin {"uid", "date", "days", "firstcheckin", "nexttime"}  sets the player's check-in day
-                                           (a new month starts over); {"checkin": the entry}
+  POST /__checkin {"uid", "date", "days", "firstcheckin", "nexttime", "last"}  sets the player's check-in day
+                                           (a new month starts over; "last" the day of the last
+                                           check-in, "" none); {"checkin": the entry}
   GET  /__checkin?uid=                     reads the entry: {"checkin": the entry or null}
 
 Seeded players: 2821 "checkin-open" (12 April 2016 open, days 3, the ladder and the achievement message
@@ -180,4 +181,6 @@ class CheckinService:
                 entry["first"] = body["firstcheckin"] if _day(body["firstcheckin"]) else ""
             if isinstance(body.get("nexttime"), int):
                 entry["nexttime"] = body["nexttime"]
+            if body.get("last") is not None:
+                entry["last"] = body["last"] if _day(body["last"]) else ""
             return 200, {"checkin": dict(entry)}

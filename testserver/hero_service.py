@@ -35,6 +35,8 @@ import copy
 import json
 import os
 
+from values import whole
+
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "json")
 ROUTES = ("main.heroCardHandler.getHeroCard", "main.heroCardHandler.getCostExp",
           "main.vipHandler.getUserFreeResetHeroLeftTimes", "main.userAchievementHandler.getUserAchievementInfo2",
@@ -55,13 +57,6 @@ HERO_DONE = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guid
 def _table(name):
     with open(os.path.join(CONTENT, name + ".json"), encoding="utf-8") as f:
         return json.load(f)
-
-
-def _int(value):
-    """A whole number given as a number (or None)."""
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or value != int(value):
-        return None
-    return int(value)
 
 
 class Tables:
@@ -167,7 +162,7 @@ class HeroService:
             hero["attrcostexp"] = hero.get("attrcostexp", 0) + cost
             return {"status": "ok"}
         if route == "main.heroCardHandler.updateHeroCardGroupId":
-            groupid = _int(body.get("groupid"))
+            groupid = whole(body.get("groupid"))
             if groupid is None:
                 return {"errcode": 1, "errmsg": "bad groupid"}
             if card["skillTree"][RACE_NODE] <= 0 or (groupid != 0 and groupid not in t.groups):
@@ -191,7 +186,7 @@ class HeroService:
                 self.push(uid, "onRemoteUserAccountChanged", {"accountInfo": {"diamond": record["diamond"]}})
             return {"status": "ok"}
         if route == "main.heroCardHandler.updateHeroCardPhoto":
-            photo = _int(body.get("photo"))
+            photo = whole(body.get("photo"))
             if photo is None:
                 return {"errcode": 1, "errmsg": "bad photo"}
             if not 1 <= photo <= 5 or record.get("level", 1) < PHOTO_LEVELS[photo - 1]:
@@ -207,7 +202,7 @@ class HeroService:
 
     def _skill_tree(self, hero, card, body, pool):
         t = self.tables
-        skill = _int(body.get("skillId"))
+        skill = whole(body.get("skillId"))
         if skill is None or skill not in t.skills:
             return {"errcode": 1, "errmsg": "unknown skill"}
         row = t.skills[skill]
@@ -230,7 +225,7 @@ class HeroService:
 
     def _choose_skill(self, card, body):
         t = self.tables
-        skill = _int(body.get("skillId"))
+        skill = whole(body.get("skillId"))
         if skill is None:
             return {"errcode": 1, "errmsg": "bad skillId"}
         if skill == 0:

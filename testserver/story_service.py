@@ -49,6 +49,7 @@ import threading
 import urllib.parse
 
 import balances
+from values import whole
 
 ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge",
           "main.storyHandler.challengeGuide")
@@ -125,16 +126,6 @@ def seed_tutorial_players():
     }
 
 
-def _whole(value):
-    if isinstance(value, bool):
-        return None
-    if isinstance(value, int):
-        return value
-    if isinstance(value, str) and value.strip().lstrip("-").isdigit():
-        return int(value)
-    return None
-
-
 class StoryService:
     def __init__(self, players, battle=None):
         # players: get_player(uid) -> the record (player_store.PlayerStore or guide_service.MemoryPlayers);
@@ -155,7 +146,7 @@ class StoryService:
                 story = player["story"] = {}
             if not isinstance(story.get("progress"), list):
                 story["progress"] = [_row(1, 1, 0, 0)]
-            if _whole(story.get("energy")) is None:
+            if whole(story.get("energy"), texts=True) is None:
                 story["energy"] = DEFAULT_ENERGY
             return story
 
@@ -172,10 +163,10 @@ class StoryService:
             return self._challenge_guide(str(uid), story, body)
         with self.lock:
             if route == "main.storyHandler.getProgress":
-                rows = sorted(story["progress"], key=lambda r: (_whole(r.get("mapStageId")) or 0,
-                                                                 _whole(r.get("stageLevelId")) or 0))
+                rows = sorted(story["progress"], key=lambda r: (whole(r.get("mapStageId"), texts=True) or 0,
+                                                                 whole(r.get("stageLevelId"), texts=True) or 0))
                 return {"errcode": 0, "progress": json.loads(json.dumps(rows))}
-            chapter, stage = _whole(body.get("chapterId")), _whole(body.get("levelId"))
+            chapter, stage = whole(body.get("chapterId"), texts=True), whole(body.get("levelId"), texts=True)
             row = self._row(story, chapter, stage)
             if row is None:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
@@ -184,12 +175,12 @@ class StoryService:
         return {"errcode": 0}
 
     def _challenge(self, uid, story, body):
-        chapter, stage, hard = (_whole(body.get(k)) for k in ("chapterId", "levelId", "hardType"))
+        chapter, stage, hard = (whole(body.get(k), texts=True) for k in ("chapterId", "levelId", "hardType"))
         with self.lock:
             row = self._row(story, chapter, stage)
             if row is None:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
-            if hard is None or not 1 <= hard <= 3 or hard > (_whole(row.get("passHardType")) or 0) + 1:
+            if hard is None or not 1 <= hard <= 3 or hard > (whole(row.get("passHardType"), texts=True) or 0) + 1:
                 return {"errcode": 1, "errmsg": "难度尚未开放"}
             player = self.players.get_player(uid)
             energy = balances.energy(player, story["energy"])
@@ -207,12 +198,12 @@ class StoryService:
                                           "body": {"accountInfo": {"uid": uid, "energy": energy}}, "delay": 0}]}
 
     def _challenge_guide(self, uid, story, body):
-        level = _whole(body.get("levelId"))
+        level = whole(body.get("levelId"), texts=True)
         guides = self.players.get_player(uid).get("guides") or {}
         with self.lock:
             if level is None or not 1 <= level <= GUIDE_LEVELS:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
-            if level > 1 and (_whole(guides.get("guide_prelude_%d_1" % (level - 1))) or 0) < 1:
+            if level > 1 and (whole(guides.get("guide_prelude_%d_1" % (level - 1)), texts=True) or 0) < 1:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
             player = self.players.get_player(uid)
             energy = balances.energy(player, story["energy"])
@@ -242,7 +233,7 @@ class StoryService:
             row = self._row(story, chapter, stage)
             if row is None:
                 return []
-            row["passHardType"] = max(_whole(row.get("passHardType")) or 0, hard)
+            row["passHardType"] = max(whole(row.get("passHardType"), texts=True) or 0, hard)
             out = [json.loads(json.dumps(row))]
             following = (chapter, stage + 1) if stage < CHAPTER_STAGES.get(chapter, 0) else (chapter + 1, 1)
             if following[0] in CHAPTER_STAGES and self._row(story, *following) is None:
@@ -255,7 +246,8 @@ class StoryService:
     @staticmethod
     def _row(story, chapter, stage):
         for row in story["progress"]:
-            if _whole(row.get("mapStageId")) == chapter and _whole(row.get("stageLevelId")) == stage:
+            if (whole(row.get("mapStageId"), texts=True) == chapter
+                    and whole(row.get("stageLevelId"), texts=True) == stage):
                 return row
         return None
 
@@ -278,15 +270,15 @@ class StoryService:
         progress, energy = body.get("progress"), body.get("energy")
         if progress is not None and not (isinstance(progress, list) and all(isinstance(r, dict) for r in progress)):
             return 400, {"error": "progress is a list of rows"}
-        if energy is not None and (_whole(energy) is None or _whole(energy) < 0):
+        if energy is not None and (whole(energy, texts=True) is None or whole(energy, texts=True) < 0):
             return 400, {"error": "energy is a whole number >= 0"}
         story = self.story(body["uid"])
         with self.lock:
             if progress is not None:
                 story["progress"] = progress
             if energy is not None:
-                story["energy"] = _whole(energy)
-                balances.set_energy(self.players.get_player(body["uid"]), _whole(energy))
+                story["energy"] = whole(energy, texts=True)
+                balances.set_energy(self.players.get_player(body["uid"]), whole(energy, texts=True))
         self._saved()
         return 200, {"ok": True}
 

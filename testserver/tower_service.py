@@ -45,6 +45,7 @@ import urllib.parse
 import balances
 import battle_rules
 from dig_service import seed_dig
+from values import whole
 
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 ROUTES = tuple("main.towerHandler." + r for r in (
@@ -59,18 +60,6 @@ DRAW_STEP = 20
 SEQUENCE = [10041, 1011, "coin:100", 1012, 1013, 10042]
 CARD_GROUPS = [1, 2, 3]
 TOWER_BATTLE = 5
-
-
-def _whole(value):
-    if isinstance(value, bool):
-        return None
-    if isinstance(value, int):
-        return value
-    if isinstance(value, float) and value == int(value):
-        return int(value)
-    if isinstance(value, str) and value.strip().lstrip("-").isdigit():
-        return int(value)
-    return None
 
 
 def tower_floors(chapter):
@@ -113,7 +102,7 @@ class TowerService:
         towers = record.setdefault("tower", {})
         t = towers.setdefault(str(chapter), {})
         for key, default in (("progress", 0), ("power", 0), ("resetNum", 0)):
-            if _whole(t.get(key)) is None:
+            if whole(t.get(key), texts=True) is None:
                 t[key] = default
         return t
 
@@ -124,7 +113,7 @@ class TowerService:
             award = record["award"] = {}
         if not isinstance(award.get("drawn"), list) or len(award["drawn"]) != 3:
             award["drawn"] = [0, 0, 0]
-        if _whole(award.get("draws")) is None:
+        if whole(award.get("draws"), texts=True) is None:
             award["draws"] = 0
         return award
 
@@ -159,10 +148,10 @@ class TowerService:
         if url.path == "/__award":
             self.set_award(uid)
         else:
-            chapter = _whole(body.get("chapter"))
+            chapter = whole(body.get("chapter"), texts=True)
             if chapter is None or tower_floors(chapter) == 0:
                 return 400, {"error": "a chapter with a tower needed"}
-            values = {key: _whole(body[key]) for key in ("progress", "power", "resetNum") if key in body}
+            values = {key: whole(body[key], texts=True) for key in ("progress", "power", "resetNum") if key in body}
             if any(v is None for v in values.values()):
                 return 400, {"error": "progress, power and resetNum are whole numbers"}
             record = self.players.get_player(uid)
@@ -185,21 +174,21 @@ class TowerService:
             return self._challenge(str(uid), record, body)
         with self.lock:
             if name == "getTowerProgress":
-                chapter = _whole(body.get("towerId"))
+                chapter = whole(body.get("towerId"), texts=True)
                 if chapter is None or tower_floors(chapter) == 0:
                     return {"errcode": 500, "errmsg": "没有这座塔"}
                 t = self._tower(record, chapter)
                 return {"errcode": 0, "mapStageId": chapter, "progress": t["progress"], "power": t["power"],
                         "freeReset": FREE_RESET, "resetNum": t["resetNum"], "cardGroup": list(CARD_GROUPS)}
             if name == "resetOneTowerByDaimand":
-                chapter = _whole(body.get("mapStageId"))
+                chapter = whole(body.get("mapStageId"), texts=True)
                 if chapter is None or tower_floors(chapter) == 0:
                     return {"errcode": 500, "errmsg": "没有这座塔"}
                 t = self._tower(record, chapter)
                 if t["resetNum"] < FREE_RESET:
                     t["resetNum"] += 1
                 else:
-                    diamond = _whole(record.get("diamond")) or 0
+                    diamond = whole(record.get("diamond"), texts=True) or 0
                     if diamond < RESET_PRICE:
                         return {"errcode": NO_MONEY, "errmsg": "晶钻不足"}
                     record["diamond"] = diamond - RESET_PRICE
@@ -207,11 +196,12 @@ class TowerService:
                 return {"errcode": 0}
             if name == "towerResetCost":
                 towers = record.get("tower") if isinstance(record.get("tower"), dict) else {}
-                used = max([_whole(t.get("resetNum")) or 0 for t in towers.values() if isinstance(t, dict)] + [0])
+                used = max([whole(t.get("resetNum"), texts=True) or 0
+                            for t in towers.values() if isinstance(t, dict)] + [0])
                 left = max(0, FREE_RESET - used)
                 return {"errcode": 0, "cost": 0 if left else RESET_PRICE, "left": left}
             if name == "checkReset2":
-                record["towerChecks"] = (_whole(record.get("towerChecks")) or 0) + 1
+                record["towerChecks"] = (whole(record.get("towerChecks"), texts=True) or 0) + 1
                 return {"errcode": 0}
             award = self._award(record)
             if name == "hasAward":
@@ -224,11 +214,11 @@ class TowerService:
             return self._draw(record, award, body)
 
     def _draw(self, record, award, body):
-        index = _whole(body.get("index"))
+        index = whole(body.get("index"), texts=True)
         if index is None or not 1 <= index <= 3 or award["drawn"][index - 1]:
             return {"errcode": 500, "errmsg": "无法翻这张牌"}
         price = DRAW_STEP * award["draws"]
-        diamond = _whole(record.get("diamond")) or 0
+        diamond = whole(record.get("diamond"), texts=True) or 0
         if diamond < price:
             return {"errcode": NO_MONEY, "errmsg": "晶钻不足"}
         record["diamond"] = diamond - price
@@ -239,7 +229,7 @@ class TowerService:
         return {"errcode": 0, "diamond": DRAW_STEP * award["draws"], "cards": cards}
 
     def _challenge(self, uid, record, body):
-        chapter, level = _whole(body.get("chapterId")), _whole(body.get("levelId"))
+        chapter, level = whole(body.get("chapterId"), texts=True), whole(body.get("levelId"), texts=True)
         with self.lock:
             floors = tower_floors(chapter) if chapter is not None else 0
             t = self._tower(record, chapter) if floors else None

@@ -35,6 +35,8 @@ import json
 import os
 import threading
 
+from values import whole
+
 UPGRADE = "main.cardHandler.tryUpgradeCard"
 ALL_CARDS = "main.cardHandler.getAllCards"
 ACCOUNT_PUSH = "onRemoteUserAccountChanged"
@@ -46,13 +48,6 @@ TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content
 def _load(name):
     with open(os.path.join(TABLES, name + ".json"), encoding="utf-8") as f:
         return json.load(f)
-
-
-def _whole(v):
-    """v as an int when it is a whole number (not a Boolean), else None."""
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
-        return None
-    return int(v) if float(v).is_integer() else None
 
 
 def lead_int(v):
@@ -184,8 +179,8 @@ class UpgradeService:
                 except ValueError:
                     content = []
             for v in content if isinstance(content, list) else []:
-                if _whole(v) is not None:
-                    ids.add(_whole(v))
+                if whole(v) is not None:
+                    ids.add(whole(v))
         return ids
 
     def upgrade(self, player, body):
@@ -200,10 +195,10 @@ class UpgradeService:
         cards = player.get("cards") or []
         owned = {}
         for c in cards:
-            order = _whole(c.get("cardorderid")) if isinstance(c, dict) else None
+            order = whole(c.get("cardorderid")) if isinstance(c, dict) else None
             if order is not None:
                 owned.setdefault(order, c)
-        target_id = _whole(body.get("cardOid"))
+        target_id = whole(body.get("cardOid"))
         target = owned.get(target_id) if target_id is not None else None
         if target is None:
             return fail(2, "a target the player does not own")
@@ -213,7 +208,7 @@ class UpgradeService:
         in_decks = self._deck_ids(player)
         orders, exp_add = [], 0
         for v in costs:
-            order = _whole(v)
+            order = whole(v)
             if order is None or order not in owned or order in orders or order == target_id:
                 return fail(4, "a cost the player does not own, one twice, or the target")
             card = owned[order]
@@ -232,13 +227,13 @@ class UpgradeService:
         if level >= tables.top_level(lead_int(target_row.get("cardtype"))):
             return fail(7, "the target is at its top level")
         cost = int(exp_add * tables.coin_coeff(target_card))
-        coin = _whole(player.get("coin"))
+        coin = whole(player.get("coin"))
         coin = 5000 if coin is None else coin
         if coin < cost:
             return fail(8, "not enough coins")
         new_id, new_level, new_exp = tables.climb(target_card, level, lead_int(target.get("exp")) + exp_add)
         new_row = tables.row(new_id) or {}
-        player["cards"] = [c for c in cards if not (isinstance(c, dict) and _whole(c.get("cardorderid")) in orders)]
+        player["cards"] = [c for c in cards if not (isinstance(c, dict) and whole(c.get("cardorderid")) in orders)]
         player["coin"] = coin - cost
         target.update({"cardid": new_id, "level": new_level, "exp": new_exp})
         for key in ("leadership", "power", "rarity", "groupid", "elementalid", "awaken"):

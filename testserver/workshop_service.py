@@ -29,6 +29,8 @@ import os
 import threading
 import time
 
+from values import whole
+
 FRAGMENT_INFO = "main.cardHandler.getUserFragmentInfo"
 DECOMPOSE = "main.cardHandler.decompose"
 COMBINE_INFO = "main.cardHandler.getUserFragmentAndCombineInfo"
@@ -51,19 +53,6 @@ def _count(v):
     return max(0, int(v))
 
 
-def _int(v):
-    """v as an int: a whole number or a decimal text; None for anything else."""
-    if isinstance(v, bool):
-        return None
-    if isinstance(v, int):
-        return v
-    if isinstance(v, float):
-        return int(v) if v.is_integer() else None
-    if isinstance(v, str) and v.strip().lstrip("-").isdigit() and len(v) < 16:
-        return int(v)
-    return None
-
-
 def _load(name):
     try:
         with open(os.path.join(TABLES, name + ".json"), encoding="utf-8") as f:
@@ -78,40 +67,41 @@ class Tables:
 
     def __init__(self, cardbase=None, decompose=None, fragment=None, xdata=None, levelup=None):
         rows = [r for r in (cardbase if cardbase is not None else _load("cardbase")) if isinstance(r, dict)]
-        self.cards = {_int(r.get("cardid")): r for r in rows}
+        self.cards = {whole(r.get("cardid"), texts=True): r for r in rows}
         # The first awakened row of each card type, in table order.
         self.awakened = {}
         for r in rows:
-            if _int(r.get("awaken")):
-                self.awakened.setdefault(_int(r.get("cardtype")), r)
-        self.levelup = {_int(r.get("rarity")): r for r in (levelup if levelup is not None else _load("cardLevelup"))
-                        if isinstance(r, dict)}
-        self.decompose = {_int(r.get("rarity")): r for r in (decompose if decompose is not None
-                                                             else _load("decompose")) if isinstance(r, dict)}
-        self.fragment = {_int(r.get("id")): r for r in (fragment if fragment is not None else _load("fragment"))
-                         if isinstance(r, dict)}
+            if whole(r.get("awaken"), texts=True):
+                self.awakened.setdefault(whole(r.get("cardtype"), texts=True), r)
+        self.levelup = {whole(r.get("rarity"), texts=True): r
+                        for r in (levelup if levelup is not None else _load("cardLevelup")) if isinstance(r, dict)}
+        self.decompose = {whole(r.get("rarity"), texts=True): r
+                          for r in (decompose if decompose is not None else _load("decompose")) if isinstance(r, dict)}
+        self.fragment = {whole(r.get("id"), texts=True): r
+                         for r in (fragment if fragment is not None else _load("fragment")) if isinstance(r, dict)}
         self.xdata = [r for r in (xdata if xdata is not None else _load("xdata")) if isinstance(r, dict)]
 
     def xdata_value(self, row_id, key, default):
         for r in self.xdata:
             if r.get("id") == row_id:
-                v = _int(r.get(key))
+                v = whole(r.get(key), texts=True)
                 return default if v is None else v
         return default
 
     def rarity(self, card):
-        row = self.cards.get(_int(card.get("cardid"))) or {}
-        r = _int(row.get("rarity"))
-        return r if r is not None else (_int(card.get("rarity")) or 0)
+        row = self.cards.get(whole(card.get("cardid"), texts=True)) or {}
+        r = whole(row.get("rarity"), texts=True)
+        return r if r is not None else (whole(card.get("rarity"), texts=True) or 0)
 
     def cardtype(self, cardid):
-        return _int((self.cards.get(cardid) or {}).get("cardtype"))
+        return whole((self.cards.get(cardid) or {}).get("cardtype"), texts=True)
 
     def draw_pool(self, rarity):
         """The plain level-1 cards of a rarity, in card-id order."""
         return sorted(cid for cid, r in self.cards.items()
-                      if cid is not None and _int(r.get("rarity")) == rarity and _int(r.get("level")) == 1
-                      and not _int(r.get("awaken")) and _int(r.get("cardtype")) != HERO_TYPE)
+                      if cid is not None and whole(r.get("rarity"), texts=True) == rarity
+                      and whole(r.get("level"), texts=True) == 1 and not whole(r.get("awaken"), texts=True)
+                      and whole(r.get("cardtype"), texts=True) != HERO_TYPE)
 
 
 class WorkshopService:
@@ -164,8 +154,8 @@ class WorkshopService:
                 except ValueError:
                     content = []
             for v in content if isinstance(content, list) else []:
-                if _int(v) is not None:
-                    ids.add(_int(v))
+                if whole(v, texts=True) is not None:
+                    ids.add(whole(v, texts=True))
         return ids
 
     def decompose(self, player, body):
@@ -173,13 +163,14 @@ class WorkshopService:
             return {"status": 500, "err_msg": reason}
         if player.get("cardScenario") == "decompose-errcode0":
             return {"errcode": 0, "status": 200}
-        order = _int(body.get("cardOid")) if isinstance(body, dict) else None
+        order = whole(body.get("cardOid"), texts=True) if isinstance(body, dict) else None
         cards = player.get("cards") or []
-        card = next((c for c in cards if isinstance(c, dict) and _int(c.get("cardorderid")) == order), None)
+        card = next((c for c in cards
+                     if isinstance(c, dict) and whole(c.get("cardorderid"), texts=True) == order), None)
         if order is None or card is None:
             return fail("a card the player does not own")
         tables = self._tables()
-        cardid = _int(card.get("cardid")) or 0
+        cardid = whole(card.get("cardid"), texts=True) or 0
         if (tables.cardtype(cardid) == HERO_TYPE or cardid // 10 == HERO_TYPE or card.get("vipcard")
                 or card.get("bossCard")):
             return fail("a card that cannot be decomposed")
@@ -230,11 +221,11 @@ class WorkshopService:
         def fail(reason):
             return {"status": 500, "err_msg": reason}
         tables = self._tables()
-        row_id = _int(body.get("id")) if isinstance(body, dict) else None
+        row_id = whole(body.get("id"), texts=True) if isinstance(body, dict) else None
         row = tables.fragment.get(row_id) if row_id is not None else None
         if row is None:
             return fail("no such fragment row")
-        cardid = _int(row.get("cardid"))
+        cardid = whole(row.get("cardid"), texts=True)
         offer = self._offer(player)
         vip = cardid in (offer.get("vip") or [])
         if cardid not in (-1, -2) and cardid not in (offer.get("cardlist") or []) and not vip:
@@ -258,11 +249,14 @@ class WorkshopService:
             cardid = pool[drawn % len(pool)]
         base = tables.cards.get(cardid) or {}
         cards = player.setdefault("cards", [])
-        order = max([_int(c.get("cardorderid")) or 0 for c in cards if isinstance(c, dict)] + [0]) + 1
-        cards.append({"uid": _int(player.get("uid")) or 0, "cardorderid": order, "cardid": cardid, "exp": 0,
-                      "level": _int(base.get("level")) or 1, "rarity": rarity,
-                      "groupid": _int(base.get("groupid")) or 0, "elementalid": _int(base.get("elementalid")) or 1,
-                      "leadership": _int(base.get("leadership")) or 0, "power": _int(base.get("power")) or 0,
+        order = max([whole(c.get("cardorderid"), texts=True) or 0 for c in cards if isinstance(c, dict)] + [0]) + 1
+        cards.append({"uid": whole(player.get("uid"), texts=True) or 0, "cardorderid": order, "cardid": cardid,
+                      "exp": 0,
+                      "level": whole(base.get("level"), texts=True) or 1, "rarity": rarity,
+                      "groupid": whole(base.get("groupid"), texts=True) or 0,
+                      "elementalid": whole(base.get("elementalid"), texts=True) or 1,
+                      "leadership": whole(base.get("leadership"), texts=True) or 0,
+                      "power": whole(base.get("power"), texts=True) or 0,
                       "awaken": 0, "vipcard": 0, "bossCard": 0})
         player["coin"] = coin - _count(row.get("coin"))
         player["fragment"] = fragment - _count(row.get("fragment"))
@@ -275,39 +269,39 @@ class WorkshopService:
             return {"errcode": code, "errmsg": reason}
         if not isinstance(body, dict):
             return fail(1, "no awakening")
-        target_id, cost_id = _int(body.get("cardOid")), _int(body.get("costCardOid"))
+        target_id, cost_id = whole(body.get("cardOid"), texts=True), whole(body.get("costCardOid"), texts=True)
         cards = player.get("cards") or []
         owned = {}
         for c in cards:
-            order = _int(c.get("cardorderid")) if isinstance(c, dict) else None
+            order = whole(c.get("cardorderid"), texts=True) if isinstance(c, dict) else None
             if order is not None:
                 owned.setdefault(order, c)
         target, cost = owned.get(target_id), owned.get(cost_id)
         if target is None or cost is None or target_id == cost_id:
             return fail(2, "two distinct cards the player owns are needed")
         tables = self._tables()
-        target_row = tables.cards.get(_int(target.get("cardid"))) or {}
-        cost_row = tables.cards.get(_int(cost.get("cardid"))) or {}
+        target_row = tables.cards.get(whole(target.get("cardid"), texts=True)) or {}
+        cost_row = tables.cards.get(whole(cost.get("cardid"), texts=True)) or {}
         if not target_row or not cost_row:
             return fail(3, "a card of no known type")
-        if (_int(target_row.get("groupid")) != _int(cost_row.get("groupid"))
-                or _int(target_row.get("rarity")) != _int(cost_row.get("rarity"))):
+        if (whole(target_row.get("groupid"), texts=True) != whole(cost_row.get("groupid"), texts=True)
+                or whole(target_row.get("rarity"), texts=True) != whole(cost_row.get("rarity"), texts=True)):
             return fail(4, "the cost card differs in race or rarity")
-        awakened = tables.awakened.get(_int(target_row.get("cardtype")))
-        if _int(target_row.get("awaken")) or awakened is None:
+        awakened = tables.awakened.get(whole(target_row.get("cardtype"), texts=True))
+        if whole(target_row.get("awaken"), texts=True) or awakened is None:
             return fail(5, "no awakened form")
         if cost_id in self._deck_ids(player):
             return fail(6, "the cost card stands in a deck")
-        price = _count((tables.levelup.get(_int(target_row.get("rarity"))) or {}).get("awakencoin"))
+        price = _count((tables.levelup.get(whole(target_row.get("rarity"), texts=True)) or {}).get("awakencoin"))
         coin = _count(player.get("coin"))
         if coin < price:
             return fail(7, "not enough coins")
         player["cards"] = [c for c in cards if c is not cost]
         player["coin"] = coin - price
-        target["cardid"] = _int(awakened.get("cardid"))
+        target["cardid"] = whole(awakened.get("cardid"), texts=True)
         for key in ("level", "rarity", "groupid", "awaken"):
             if key in awakened:
-                target[key] = _int(awakened.get(key))
+                target[key] = whole(awakened.get(key), texts=True)
         return {"__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}
 
 

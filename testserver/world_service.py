@@ -13,9 +13,13 @@ Control (HTTP side):
   GET /__world            {"schema", "creditSteps" (database steps of the last receipt credit), "players"
                           (how many), "unanswered" (the routes of the session's requests answered 404)}
   GET /__world?uid=U      the player's record as the store holds it (404 for a uid it does not hold)
+  POST /__world?uid=U {entry: value, ...}  sets those entries of the player's record (a failure sweep's
+                          run puts its player in the state a screen's action needs: a dig finished, a
+                          cool-down running)
 """
 
 import copy
+import json
 import urllib.parse
 
 import achievement_service
@@ -86,9 +90,22 @@ class WorldService:
         return None
 
     def control(self, method, url, raw):
-        if url.path != "/__world" or method != "GET":
+        if url.path != "/__world" or method not in ("GET", "POST"):
             return None
         query = urllib.parse.parse_qs(url.query)
+        if method == "POST":
+            try:
+                body = json.loads(raw.decode("utf-8")) if raw else None
+            except ValueError:
+                body = None
+            if "uid" not in query or not isinstance(body, dict):
+                return 400, {"error": "POST /__world?uid=U with an object of entries"}
+            if self.players.player(query["uid"][0]) is None:
+                return 404, {"error": "no such player"}
+            record = self.players.get_player(query["uid"][0])
+            record.update(copy.deepcopy(body))
+            self.players.save()
+            return 200, self.players.player(query["uid"][0])
         if "uid" in query:
             record = self.players.player(query["uid"][0])
             if record is None:

@@ -241,6 +241,41 @@ class ComputedDuelTest(unittest.TestCase):
         self.assertEqual(self.store.records["9"]["battles"][0]["winner"], "player2")
         self.assertEqual(service.handle("9", "battle.battleHandler.escapeDuel", {}), {}, "over already")
 
+    def test_each_round_start_after_the_first_marks_the_cards_played_before_used_with_their_outcome(self):
+        service = self.service()
+        service.arm("9", 2, stage=(1, 1, 1))
+        service.handle("9", "battle.battleHandler.getDuel", {})
+        pushes = service.handle("9", "battle.battleHandler.readyDuel", {})["__push"]
+        played = {"player1": [], "player2": []}  # per side: (card index, won its round)
+        for index in (2, 0, 3):
+            pushes += service.handle("9", "battle.battleHandler.chooseCardFight",
+                                     {"cardIndex": index, "soldierNum": 1})["__push"]
+        bodies = [p["body"] for p in pushes if p["route"] == bs.PUSH]
+        starts = [b for b in bodies if b["subroute"] == "onRoundStart"]
+        self.assertEqual([b["round"]["roundNum"] for b in starts], [1, 2, 3, 4])
+        self.assertNotIn("player1", starts[0]["duel"], "round 1: the duel's own records")
+        round_num = 0
+        for b in bodies:
+            if b["subroute"] == "onRoundStart":
+                round_num = b["round"]["roundNum"]
+                if round_num == 1:
+                    continue
+                duel = b["duel"]
+                self.assertEqual(duel["currentRound"], round_num)
+                for name, cards in played.items():
+                    shown = duel[name]["cardList"]
+                    self.assertEqual([i for i, c in enumerate(shown) if c["used"]], sorted(i for i, _ in cards),
+                                     (round_num, name))
+                    self.assertEqual([(i, shown[i]["win"]) for i, _ in cards], cards, (round_num, name))
+                    self.assertEqual([c for c in shown if not c["used"] and "win" in c], [])
+            elif b["subroute"] == "onRoundEnd":
+                winner = b["round"]["result"]["winner"]
+                for name in played:
+                    index = b["round"][name + "Choose"]["cardIndex"]
+                    played[name].append((index, winner == name))
+        self.assertEqual([i for i, _ in played["player1"]], [2, 0, 3])
+        self.assertEqual(len({i for i, _ in played["player2"]}), 3)
+
     def test_the_same_seed_gives_the_same_duel(self):
         first, again = self.play(self.service(seed=11)), self.play(self.service(seed=11))
         self.assertEqual(json.dumps(first), json.dumps(again))

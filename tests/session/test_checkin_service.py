@@ -64,6 +64,12 @@ class CheckinTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(value["checkin"]["days"], 1)
         self.assertEqual(self.call(C + "getUserCheckinState", "2822")["state"], 200)
+        # Today's check-in taken, then forgotten by the control ("last" none): it can be taken again.
+        self.call(C + "checkin", "2822")
+        self.assertEqual(self.call(C + "getUserCheckinState", "2822")["state"], 201)
+        self.service.control("POST", urlparse("/__checkin"),
+                             json.dumps({"uid": "2822", "date": "2016-04-13", "last": ""}).encode())
+        self.assertEqual(self.call(C + "getUserCheckinState", "2822")["state"], 200)
         self.assertEqual(self.service.control("POST", urlparse("/__checkin"), b'{"uid": "1", "date": "x"}')[0], 400)
         self.assertIsNone(self.service.control("GET", urlparse("/__other"), b""))
         # The read: the entry as it stands, none for a player without one, the uid required.

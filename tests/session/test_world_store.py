@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.error
 import urllib.parse
 import urllib.request
 
@@ -84,6 +85,28 @@ class WorldStoreTest(unittest.TestCase):
         self.assertEqual(record["keys"], ["mobile:schema-device"])
         # The seeded players are in it too.
         self.assertIsNotNone(db.execute("SELECT 1 FROM players WHERE uid = '2853'").fetchone())
+
+    def test_a_post_sets_entries_of_a_record_and_keeps_them_across_a_restart(self):
+        server = self.start()
+        uid = str(self.new_player(server, "world-post")[0])
+        before = server.get("/__world?uid=" + uid)
+        answered = server.post("/__world?uid=" + uid, raw=json.dumps({"dig": {"digid": "3_1", "status": 1, "endsAt": 0},
+                                                                     "bossNextFight": 5}).encode())
+        self.assertEqual(answered["dig"], {"digid": "3_1", "status": 1, "endsAt": 0})
+        self.assertEqual(answered["bossNextFight"], 5)
+        self.assertTrue(before)
+        self.assertEqual({k: answered[k] for k in before}, before)  # the other entries as they were
+        server.stop()
+        again = self.start()
+        self.assertEqual(again.get("/__world?uid=" + uid)["dig"]["digid"], "3_1")
+        # A body that is no object, and a uid the store does not hold, change nothing.
+        for path, raw, status in (("/__world?uid=" + uid, b"[1]", 400), ("/__world?uid=" + uid, b"{", 400),
+                                  ("/__world?uid=999999", b"{}", 404), ("/__world", b"{}", 400)):
+            with self.subTest(path=path, raw=raw):
+                with self.assertRaises(urllib.error.HTTPError) as caught:
+                    again.post(path, raw=raw)
+                self.assertEqual(caught.exception.code, status)
+        self.assertEqual(again.get("/__world?uid=" + uid)["bossNextFight"], 5)
 
     def test_a_file_that_is_no_player_store_is_refused(self):
         with open(self.state, "w") as f:
