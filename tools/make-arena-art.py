@@ -10,9 +10,10 @@
   "progress" and "totalLevel", the clip "hintPanel" (20 frames: its child "mc" slides in over frames
   0-10 and out over 10-19; "mc" holds "closeHintBtn" and the list holder "listPos") and the holders
   "cardPos1"-"cardPos3", each with a slot clip "slide" of 46 frames whose child "card" holds the effect
-  clips "fireS" and "fireA" (10 frames each). Slot i (d = 13, 17, 21) comes up from below over frames
-  0 to d - 1 (d - 1, its rare frame, shows it in place), stands at d, rises and grows on its pick run
-  d to d + 18, and falls away from d + 18 to 45.
+  clips "fireS" and "fireA" (10 frames each). Slot i (d = 13, 17, 21) grows in its place from 0.8 of
+  its size and fades in over frames 0 to d - 1 (d - 1, its rare frame, shows it whole), so that it never
+  passes under the row of picked cards below; it stands at d, rises and grows on its pick run d to
+  d + 18, and falls away from d + 18 to 45.
 - the sound "card_draw".
 
 It also writes the reward screen's library, content/art/arena_reward.json:
@@ -76,15 +77,20 @@ def clip(frames, objs, loop=False):
 SLOT_FRAMES = 46
 
 
+# The slot card's size (its flare's), about whose centre it grows in.
+CARD_W, CARD_H = 250, 380
+
+
 def slot_frame(d, f):
-    """The card's place in frame f of a slot whose card is dealt at frame d: (y, scale, alpha)."""
+    """The card's place in frame f of a slot whose card is dealt at frame d: (x, y, scale, alpha)."""
     if f < d - 1:
-        return 400 * (d - 1 - f) / (d - 1), 1, 0.4 + 0.6 * f / (d - 1)
+        scale = 0.8 + 0.2 * f / (d - 1)
+        return CARD_W * (1 - scale) / 2, CARD_H * (1 - scale) / 2, scale, 0.4 + 0.6 * f / (d - 1)
     if f <= d:
-        return 0, 1, 1
+        return 0, 0, 1, 1
     if f <= d + 18:
-        return -2 * (f - d), 1 + 0.01 * (f - d), 1
-    return -36 + 30 * (f - d - 18), 1.18, max(0, 1 - (f - d - 18) / 8)
+        return 0, -2 * (f - d), 1 + 0.01 * (f - d), 1
+    return 0, -36 + 30 * (f - d - 18), 1.18, max(0, 1 - (f - d - 18) / 8)
 
 
 def build_main(lib):
@@ -99,8 +105,8 @@ def build_main(lib):
     for i, d in enumerate((13, 17, 21), 1):
         frames = []
         for f in range(SLOT_FRAMES):
-            y, scale, alpha = slot_frame(d, f)
-            frames.append([frame_at("spr_slot_card", "spr", 0, y, "card", scale=scale, alpha=alpha)])
+            x, y, scale, alpha = slot_frame(d, f)
+            frames.append([frame_at("spr_slot_card", "spr", x, y, "card", scale=scale, alpha=alpha)])
         lib["mc"]["mc_slide%d" % i] = clip(frames, {"spr_slot_card": "spr"})
         lib["spr"]["spr_cardPos%d" % i] = [child("mc_slide%d" % i, "mc", 0, 0, "slide")]
     img["img_hint_panel_bg"] = pic(200, 640, "#181430", "", alpha=0.9)

@@ -121,6 +121,8 @@ pig = {"linkage": {}, "img": {}, "mc": {}}
 # guide its explanation and that a tap goes on. The words are dark on the pale boxes.
 GUIDE_INK = "#202020"
 CARD1, CARD2, BOTH = "点击第一张卡牌", "点击第二张卡牌", "点击两张卡牌"
+# The story stages' card pointing moves along the row to a card that can still be chosen: it names no place.
+THIS_CARD = "点击这张卡牌"
 START, SLIDER, HALF = "点击开始战斗", "拖动滑块，派出士兵", "拖动滑块，派出一半士兵"
 GO_ON = "点击继续"
 LEAD = "统帅决定能派出多少士兵，" + GO_ON
@@ -139,9 +141,9 @@ GUIDE_TEXTS = {
     "bg2": {1: CARD2, 2: START, 3: GO_ON, 4: CARD1, 5: GO_ON, 6: START, 7: WON},
     "bg_before": {1: CARD1, 2: START, 3: LEAD, 4: STRENGTH, 5: SLIDER, 21: STRENGTH, 22: READY, 41: ROUND, 42: POWER,
                   43: WON, 51: CARD1, 52: CARD2},
-    "bg_new": {1: CARD1, 2: START, 3: READY, 4: STRENGTH, 5: SLIDER, 6: HALF, 7: START, 11: ROUND, 13: POWER, 14: CARD1,
-               15: SLIDER, 21: CARD1, 22: CARD2, 23: SKILL, 31: BOTH, 33: ELEMENT, 34: ROUND, 35: CARD1, 36: SKILL,
-               37: CARD2, 38: CARD2},
+    "bg_new": {1: THIS_CARD, 2: START, 3: READY, 4: STRENGTH, 5: SLIDER, 6: HALF, 7: START, 11: ROUND, 13: POWER,
+               14: THIS_CARD, 15: SLIDER, 21: THIS_CARD, 22: THIS_CARD, 23: SKILL, 31: BOTH, 33: ELEMENT, 34: ROUND,
+               35: THIS_CARD, 36: SKILL, 37: THIS_CARD, 38: THIS_CARD},
     "tower": {1: "爬塔开启了！点击塔楼开始挑战", 2: GO_ON},
     "card_showview": {1: "这是卡牌的详细信息，" + GO_ON, 2: "这里是卡牌的技能，" + GO_ON, 3: GO_ON},
 }

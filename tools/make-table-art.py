@@ -363,8 +363,11 @@ card_anim["spr"]["spr_strengthLabel"] = [
     text("strengthTip", 0, 0, 120, 16, 12, 0xC0C0C0, "战力"),
     text("strengthLabel", 0, 14, 120, 30, 22, 0xFFE060, "0"),
 ]
+# The tip opens on its own card's picture (the clip stands at -262.65, -335.4 of the card: the box rises
+# from 72 to 64 below the card's top, 36 from its left), below the card's id and above its numbers, so
+# that it covers neither the other card nor the buttons and panels at the table's edges.
 card_anim["mc"]["mc_strengthTip"] = clip(
-    [[frame_rec("spr_strengthLabel", "spr", 298.65, 285.4 - 2 * f, "strengthLabelMC", alpha=0.4 + 0.15 * f)]
+    [[frame_rec("spr_strengthLabel", "spr", 298.65, 407.4 - 2 * f, "strengthLabelMC", alpha=0.4 + 0.15 * f)]
      for f in range(5)], {"spr_strengthLabel": ["spr", 1]})
 for rarity, colour in (("purple", "#7030a0"), ("red", "#a03030"), ("blue", "#3050a0")):
     ca["img_strength_%sBg" % rarity] = pic(240, 160, colour, "", alpha=0.9)
