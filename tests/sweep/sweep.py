@@ -20,7 +20,20 @@ open the hall. Checks, from the client's log and the server's record:
 
 A screen whose table entry scripts the taps of its main actions ("taps") is swept a second time as
 "SCREEN+actions": its entry answered as usual, the fault on the tapped actions' routes, each action's
-taps after the screen stands, the looks after the last of them.
+taps after the screen stands, the looks after the last of them (for a screen that "tellsBriefly", under
+"noreply" the first just after the request's time-out). A screen with several tapped actions is
+swept once per action instead, as "SCREEN+ACTION" (each failure looked at on its own: a box left by one
+action would take the next one's taps). A screen's "silent" may name the actions whose failures tell
+the player nothing by design (a list, "enter" for its entry), instead of the whole screen (true). Its
+"setup" (per action, control calls of the local server, "UID", "TODAY" and "SOON" filled in) gives the
+player of an action run what the action acts on, before the client starts; its "actionOpen" is the way
+in of its action runs when it differs from the entry's (a screen the home opens by itself for the player
+set up so). A tap step "control:PATH:JSON" is a control call of the local server made at that point of
+the run (a friend's challenge pushed to the player), "UID" and the rest filled in as for the setup. Its
+"skip" ({action: {fault: why}}) names the faults an action's run is not made under.
+An entry's "setup" may also be a plain list of control calls, posted before every run of the screen
+("$uid" the player's uid, in the path or a value), and its "skipActions" ({fault: why}) names the
+faults its action runs are not made under (their faulted reply is then their own success).
 
 With --rotate, each screen runs one fault only, the kinds taken in turn down the table (so every kind
 runs on some screens): the continuous-integration sweep.
@@ -52,7 +65,8 @@ import sweep_table  # noqa: E402
 
 REQUEST_TIMEOUT_MS = 15000  # the request channel's own time-out (errcode 203)
 DEVICE = "tour"
-FAILURE_WORDS = ("失败", "断开", "稍后", "错误", "重试", "异常", "小差")
+# "fail!" is the hero editor's own refusal text.
+FAILURE_WORDS = ("失败", "断开", "稍后", "错误", "重试", "异常", "小差", "fail!")
 CONNECT_FAIL = "连接服务器失败，请检查网络后重试。"
 SUCCESS_WORDS = ("成功",)
 BAD_WORDS = re.compile(r"\b(undefined|null|NaN)\b")
@@ -71,9 +85,9 @@ def http(port, path, body=None):
         return json.loads(raw) if raw else {}
 
 
-def player_uid(port):
-    """The uid of the seeded player DEVICE logs in as (its login made once here)."""
-    body = ("macaddr=%s&ifa=&version=1.0.0" % DEVICE).encode()
+def player_uid(port, device=DEVICE):
+    """The uid of the seeded player device logs in as (its login made once here)."""
+    body = ("macaddr=%s&ifa=&version=1.0.0" % device).encode()
     with urllib.request.urlopen(urllib.request.Request("http://127.0.0.1:%d/auth/getTokenByMobile" % port,
                                                        data=body), timeout=20) as r:
         return str(json.loads(r.read())["uid"])
@@ -95,21 +109,103 @@ PROMPT_FAULTS = ("errcode", "empty", "types")
 
 
 def base_screen(screen):
-    return screen[:-len(ACTIONS)] if screen.endswith(ACTIONS) else screen
+    return screen.split("+", 1)[0]
+
+
+def tapped_actions(screen):
+    """The actions a run of screen taps, in the table's order: none for the screen itself, every tapped
+    one for SCREEN+actions, the one named for SCREEN+ACTION."""
+    base, _, which = screen.partition("+")
+    if not which:
+        return []
+    taps = sweep_table.SCREENS[base].get("taps", {})
+    actions = []
+    for action, _ in sweep_table.SCREENS[base]["rows"]:
+        if action in taps and action not in actions and which in (ACTIONS[1:], action):
+            actions.append(action)
+    return actions
+
+
+def action_runs(screen):
+    """The runs of a screen's tapped actions: one "SCREEN+actions", or one per action when it has several."""
+    actions = tapped_actions(screen + ACTIONS)
+    if len(actions) < 2:
+        return [screen + ACTIONS] if actions else []
+    return ["%s+%s" % (screen, action) for action in actions]
 
 
 def faulted_routes(screen):
-    """The routes a run of screen faults: the entry's and actions' rows, or for SCREEN+actions the
-    routes of the tapped actions."""
+    """The routes a run of screen faults: the entry's and actions' rows, or for SCREEN+actions (or
+    SCREEN+ACTION) the routes of the tapped actions."""
     base = base_screen(screen)
     if screen == base:
         return sweep_table.screen_routes(base)
-    taps = sweep_table.SCREENS[base].get("taps", {})
+    actions = tapped_actions(screen)
     seen = []
     for action, route in sweep_table.SCREENS[base]["rows"]:
-        if action in taps and route not in seen:
+        if action in actions and route not in seen:
             seen.append(route)
     return seen
+
+
+def silent_run(screen):
+    """Whether the failures of a run of screen tell the player nothing by design."""
+    silent = sweep_table.SCREENS[base_screen(screen)].get("silent")
+    if isinstance(silent, (list, tuple)):
+        return all(a in silent for a in tapped_actions(screen) or ["enter"])
+    return bool(silent)
+
+
+def setup_calls(screen, uid):
+    """The control calls (path, body) that give an action run's player what its actions act on: "UID" the
+    player's uid, "TODAY" the local date, "SOON" the time (ms) ten minutes on."""
+    setup = sweep_table.SCREENS[base_screen(screen)].get("setup", {})
+    if isinstance(setup, (list, tuple)):  # the screen's state for all of its runs
+        return filled(list(setup), uid)
+    return filled([call for action in tapped_actions(screen) for call in setup.get(action, [])], uid)
+
+
+def skipped(screen, kind):
+    """Why a run of an action is not made under a fault kind (its "skip" entry), or None."""
+    entry = sweep_table.SCREENS[base_screen(screen)]
+    skip = entry.get("skip", {})
+    reasons = [skip[a][kind] for a in tapped_actions(screen) if kind in skip.get(a, {})]
+    if screen != base_screen(screen) and kind in entry.get("skipActions", {}):
+        reasons.append(entry["skipActions"][kind])
+    return reasons[0] if reasons else None
+
+
+def swept(screen, kind):
+    """Whether screen runs under fault kind (the entry's own run always does)."""
+    return not skipped(screen, kind)
+
+
+CONTROL = "control:"
+
+
+def control_calls(screen, uid):
+    """The control calls (path, body) of a run's "control:PATH:JSON" tap steps, in their order."""
+    taps = sweep_table.SCREENS[base_screen(screen)].get("taps", {})
+    calls = [step[len(CONTROL):].split(":", 1) for action in tapped_actions(screen) for step in taps[action]
+             if step.startswith(CONTROL)]
+    return filled([(path, json.loads(body)) for path, body in calls], uid)
+
+
+def control_picture(shots, n):
+    """The picture a run takes where its n-th control call is to be made (the runner waits for it)."""
+    return os.path.join(shots, "control-%d.png" % n)
+
+
+def filled(calls, uid):
+    """The calls with "UID" (the player's uid), "TODAY" (the local date) and "SOON" (the time in ms ten
+    minutes on) filled in."""
+    fill = {"UID": str(uid), "TODAY": time.strftime("%Y-%m-%d", time.localtime()),
+            "SOON": int(time.time() * 1000) + 600000}
+
+    def value(v):
+        return fill.get(v, v.replace("$uid", str(uid))) if isinstance(v, str) else v
+    return [(path.replace("$uid", str(uid)), json.loads(json.dumps(body), object_hook=lambda o: {
+        k: value(v) for k, v in o.items()})) for path, body in calls]
 
 
 def steps_for(screen, shots, kind="noreply"):
@@ -123,18 +219,27 @@ def steps_for(screen, shots, kind="noreply"):
         # then the screen is entered; a way in through another screen that asks the same routes says
         # where the faults begin ("READY").
         ready = "screenshot +3500:%s" % os.path.join(shots, "ready.png")
-        way = entry.get("open") or ["at +500:enter:%s" % entry["module"]]
+        way = (screen != base and entry.get("actionOpen")) or entry.get("open") or \
+            ["at +500:enter:%s" % entry["module"]]
         if "READY" not in way:
             way = ["READY"] + way
         lines += [ready if step == "READY" else step for step in way]
     if screen != base:
         # The screen stands (its entry answered), then each action is tapped in the table's order.
         lines.append("at +2500:move:0,0")
-        for action, _ in entry["rows"]:
-            for step in entry.get("taps", {}).get(action, []):
+        controls = 0
+        for action in tapped_actions(screen):
+            for step in entry["taps"][action]:
+                if step.startswith(CONTROL):
+                    lines.append("screenshot +700:%s" % control_picture(shots, controls))
+                    controls += 1
+                    continue
                 lines.append(step if step.startswith("at ") else "at +700:%s" % step)
-    second = 2500 if kind in PROMPT_FAULTS else REQUEST_TIMEOUT_MS + 2000
-    lines += ["at +2500:texts",
+    first, second = 2500, 2500 if kind in PROMPT_FAULTS else REQUEST_TIMEOUT_MS + 2000
+    if kind == "noreply" and entry.get("tellsBriefly"):
+        # A failure told for a few seconds only is looked at just after the request's time-out.
+        first, second = REQUEST_TIMEOUT_MS + 1000, 3500
+    lines += ["at +%d:texts" % first,
               "at +%d:texts" % second,
               "screenshot +0:%s" % os.path.join(shots, "fault.png")]
     # The message boxes the failure showed go first: a box takes every tap until its own art is tapped
@@ -151,7 +256,7 @@ def steps_for(screen, shots, kind="noreply"):
     return "\n".join(lines) + "\n"
 
 
-def client_command(build, port, storage, steps):
+def client_command(build, port, storage, steps, device=DEVICE):
     return [os.path.join(build, "kestrove"), "--headless", "--bundle", os.path.join(build, "bundle"),
             "--storage", storage, "--run-for", "120000",
             "--set", "server.updateHost=127.0.0.1", "--set", "server.updatePort=%d" % port,
@@ -160,7 +265,7 @@ def client_command(build, port, storage, steps):
             "--set", "server.errorLogHost=127.0.0.1", "--set", "server.errorLogPort=%d" % port,
             "--set", "server.webServiceBase=http://127.0.0.1:%d/" % port,
             "--set", "server.resourceBase=http://127.0.0.1:%d/res/" % port,
-            "--set", "deviceId=%s" % DEVICE, "--set", "clock.start=10:00", "--steps", steps]
+            "--set", "deviceId=%s" % device, "--set", "clock.start=10:00", "--steps", steps]
 
 
 # The faults whose reply is a success with nothing in it for a route of sweep_table.EMPTY_SUCCESS.
@@ -169,10 +274,13 @@ SUCCESS_FAULTS = ("empty", "types")
 
 def failing_routes(screen, kind):
     """The faulted routes of a run whose fault makes a failure (the player told, a warning naming one):
-    all of them, except under "empty" and "types" the routes whose success carries nothing."""
+    all of them, except under "empty" and "types" the routes whose success carries nothing, and under
+    "types" the routes whose success holds nothing to mistype (sweep_table.BARE_SUCCESS)."""
     routes = faulted_routes(screen)
     if kind in SUCCESS_FAULTS:
         routes = [r for r in routes if r not in sweep_table.EMPTY_SUCCESS]
+    if kind == "types":
+        routes = [r for r in routes if r not in sweep_table.BARE_SUCCESS]
     return routes
 
 
@@ -202,10 +310,13 @@ def judge(screen, log, code, before, after, kind):
         if overlay_at_second_look else None
     routes = failing_routes(screen, kind)
     told = any(CONNECT_FAIL in t or any(w in t for w in FAILURE_WORDS) for t in after_fault)
-    silent = sweep_table.SCREENS[base_screen(screen)].get("silent") or not routes
+    silent = silent_run(screen) or not routes
     out["told"] = None if told or silent else "no failure text seen"
-    success = [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
-    out["success"] = "success text: %s" % success[0][:60] if success else None
+    # A reply that is the route's success unchanged may be told as one.
+    bare = kind == "types" and all(r in sweep_table.BARE_SUCCESS for r in faulted_routes(screen))
+    success = [] if bare else [t for t in after_fault if any(w in t for w in SUCCESS_WORDS)]
+    # A success text is the truth when no faulted route failed (a success that carries nothing).
+    out["success"] = "success text: %s" % success[0][:60] if success and routes else None
     bad = [t for look in looks for _, t in look if BAD_WORDS.search(t)]
     out["words"] = "visible: %s" % bad[0][:60] if bad else None
     warned = any(WARN_LINE.search(line) and any(r in line for r in routes) for line in lines)
@@ -234,7 +345,11 @@ def run_one(build, out_dir, screen, kind):
                               stderr=open(os.path.join(run_dir, "server.err"), "w"), text=True)
     try:
         port = json.loads(server.stdout.readline())["http"]
-        uid = player_uid(port)
+        # A screen whose actions need what the tour's player lacks names a seeded player that has it.
+        device = sweep_table.SCREENS[base_screen(screen)].get("device", DEVICE)
+        uid = player_uid(port, device)
+        for path, body in setup_calls(screen, uid):
+            http(port, path, body)
         steps = os.path.join(run_dir, "steps")
         with open(steps, "w") as f:
             f.write(steps_for(screen, run_dir, kind))
@@ -244,7 +359,7 @@ def run_one(build, out_dir, screen, kind):
         if home_screen:
             http(port, "/__session/script", scripts)
         log = open(os.path.join(run_dir, "client.log"), "w")
-        client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps),
+        client = subprocess.Popen(client_command(build, port, os.path.join(run_dir, "storage"), steps, device),
                                   stdout=log, stderr=subprocess.STDOUT, cwd=run_dir)
         # The record once the home stands (the way in gives a seeded player its missing entries); the faults
         # once its own requests are answered, just before the screen is entered.
@@ -258,7 +373,14 @@ def run_one(build, out_dir, screen, kind):
             while client.poll() is None and not os.path.exists(ready):
                 time.sleep(0.02)
             http(port, "/__session/script", scripts)
-        code = client.wait(timeout=180)
+        # The control calls of the taps, each once the run has taken its picture.
+        controls = list(enumerate(control_calls(screen, uid)))
+        deadline = time.time() + 180
+        while controls and client.poll() is None and time.time() < deadline:
+            while controls and os.path.exists(control_picture(run_dir, controls[0][0])):
+                http(port, *controls.pop(0)[1])
+            time.sleep(0.05)
+        code = client.wait(timeout=max(1, deadline - time.time()))
         log.close()
         after = balances(http(port, "/__world?uid=%s" % uid)) if uid else None
         with open(os.path.join(run_dir, "client.log"), errors="replace") as f:
@@ -290,17 +412,20 @@ def main():
         # A screen that asks nothing on entry is swept through its actions only.
         if e["module"] and any(action == "enter" for action, _ in e["rows"]):
             every.append(s)
-        if e["module"] and e.get("taps"):
-            every.append(s + ACTIONS)
+        if e["module"]:
+            every += action_runs(s)
     screens = args.screens or every
     unknown = [s for s in screens if s not in every]
     if unknown:
         parser.error("no such screen: %s" % ", ".join(unknown))
     kinds = args.faults.split(",")
     if args.rotate:
-        runs = [(s, kinds[i % len(kinds)]) for i, s in enumerate(screens)]
+        runs = []
+        for i, s in enumerate(screens):
+            turn = [kinds[(i + j) % len(kinds)] for j in range(len(kinds))]
+            runs += [(s, k) for k in turn if not skipped(s, k)][:1]
     else:
-        runs = [(s, k) for s in screens for k in kinds]
+        runs = [(s, k) for s in screens for k in kinds if not skipped(s, k)]
     os.makedirs(args.out, exist_ok=True)
     started = time.time()
     results = {}

@@ -42,6 +42,13 @@ class SweepTableTest(unittest.TestCase):
             for action, route in screen["rows"]:
                 self.assertTrue(action and route, name)
 
+    def test_routes_whose_success_is_bare_are_rows_with_a_reason(self):
+        self.assertIn("main.mailHandler.writeMail", sweep_table.BARE_SUCCESS)
+        for route, reason in sweep_table.BARE_SUCCESS.items():
+            self.assertTrue(reason.strip(), route)
+            self.assertIn(route, table_routes())
+            self.assertNotIn(route, sweep_table.EMPTY_SUCCESS)
+
     def test_routes_whose_success_carries_nothing_are_rows_with_a_reason(self):
         self.assertIn("hall.hallHandler.joinFreeBattle", sweep_table.EMPTY_SUCCESS)
         for route, reason in sweep_table.EMPTY_SUCCESS.items():
@@ -88,6 +95,139 @@ class SweepJudgeTest(unittest.TestCase):
         self.assertIsNone(self.judged("hall-free+actions", "errcode", told)["warning"])
         # The lobby's own count is faulted too: a warning naming the join alone does not tell of it.
         self.assertIsNotNone(self.judged("hall-free", "errcode", told.replace("joinFreeBattle", "other"))["warning"])
+
+    def test_a_mistyped_reply_of_a_status_alone_is_the_success_itself(self):
+        told = "\n".join([
+            "[info] run: texts", "[info] run: text msg: 默认卡组设置成功！",
+            "[info] run: texts", "[info] run: texts", "[info] run: text title: 大厅",
+        ])
+        cases = [  # kind, the success text and a missing warning flagged
+            ("types", False),
+            ("empty", True),
+            ("errcode", True),
+        ]
+        for kind, flagged in cases:
+            with self.subTest(kind=kind):
+                checks = self.judged("decks+actions", kind, told)
+                self.assertEqual(checks["success"] is not None, flagged, checks)
+                self.assertEqual(checks["warning"] is not None, flagged, checks)
+
+    def test_a_success_text_is_a_failure_only_where_a_route_failed(self):
+        bought = "\n".join([
+            "[info] run: texts", "[info] run: text msg: 购买成功",
+            "[info] run: texts", "[info] run: text msg: 购买成功",
+            "[info] run: texts", "[info] run: text title: 大厅",
+        ])
+        cases = [  # kind, a success text flagged
+            ("empty", False),  # the purchase's success carries nothing: it is a success
+            ("types", False),
+            ("errcode", True),
+            ("noreply", True),
+        ]
+        for kind, flagged in cases:
+            with self.subTest(kind=kind):
+                self.assertEqual(self.judged("energy+actions", kind, bought)["success"] is not None, flagged)
+
+class SweepActionRunsTest(unittest.TestCase):
+    """A screen with several tapped actions is swept once per action, each run faulting and tapping that
+    action only; its "silent" list and its setup calls hold for its action runs only."""
+
+    def setUp(self):
+        import sweep  # noqa: E402
+        self.sweep = sweep
+        self.saved = dict(sweep_table.SCREENS)
+        sweep_table.SCREENS["probe"] = {
+            "module": "CModuleProbe", "close": "tap:closeBtn", "silent": ["quietBtn"],
+            "setup": {"loudBtn": [("/__probe", {"uid": "UID", "day": "TODAY", "n": 2})],
+                      "quietBtn": [("/__probe", {"uid": "UID", "day": "TODAY", "n": 2, "at": "SOON"})]}, "rows": [
+                ("enter", "main.probeHandler.get"),
+                ("loudBtn", "main.probeHandler.loud"),
+                ("loudBtn", "main.probeHandler.loudToo"),
+                ("quietBtn", "main.probeHandler.quiet"),
+            ], "taps": {"loudBtn": ["tap:loudBtn"],
+                        "quietBtn": ['control:/__push:{"uid": "UID", "n": 1}', "at on:quietBtn:tap:quietBtn", "tap:okBtn"]}}
+        sweep_table.SCREENS["probe"]["skip"] = {"quietBtn": {"types": "a battle starts"}}
+        sweep_table.SCREENS["single"] = {"module": "CModuleSingle", "close": "tap:closeBtn", "rows": [
+            ("enter", "main.singleHandler.get"), ("goBtn", "main.singleHandler.go")], "taps": {"goBtn": ["tap:goBtn"]}}
+
+    def tearDown(self):
+        sweep_table.SCREENS.clear()
+        sweep_table.SCREENS.update(self.saved)
+
+    def test_runs_routes_taps_silence_and_setup_per_action(self):
+        self.assertEqual(self.sweep.action_runs("probe"), ["probe+loudBtn", "probe+quietBtn"])
+        self.assertEqual(self.sweep.action_runs("single"), ["single+actions"])
+        self.assertEqual([(r, k) for r in ("probe", "probe+loudBtn", "probe+quietBtn") for k in ("types", "drop")
+                          if self.sweep.skipped(r, k)], [("probe+quietBtn", "types")])
+        cases = [  # run, faulted routes, tapped steps, silent, setup calls
+            ("probe", ["main.probeHandler.get", "main.probeHandler.loud", "main.probeHandler.loudToo",
+                       "main.probeHandler.quiet"], [], False, 0),
+            ("probe+loudBtn", ["main.probeHandler.loud", "main.probeHandler.loudToo"], ["at +700:tap:loudBtn"],
+             False, 1),
+            ("probe+quietBtn", ["main.probeHandler.quiet"], ["at on:quietBtn:tap:quietBtn", "at +700:tap:okBtn"],
+             True, 1),
+            ("single+actions", ["main.singleHandler.go"], ["at +700:tap:goBtn"], False, 0),
+        ]
+        taps = ("tap:loudBtn", "tap:quietBtn", "tap:okBtn", "tap:goBtn")
+        for run, routes, steps, silent, setups in cases:
+            with self.subTest(run=run):
+                self.assertEqual(self.sweep.faulted_routes(run), routes)
+                lines = self.sweep.steps_for(run, "/tmp/shots").splitlines()
+                self.assertEqual([l for l in lines if l.endswith(taps)], steps)
+                self.assertEqual(self.sweep.silent_run(run), silent)
+                # A control step is a picture the runner waits for, then its call.
+                self.assertEqual([l for l in lines if "control-" in l],
+                                 ["screenshot +700:/tmp/shots/control-0.png"] if run == "probe+quietBtn" else [])
+                self.assertEqual(self.sweep.control_calls(run, 2853),
+                                 [("/__push", {"uid": "2853", "n": 1})] if run == "probe+quietBtn" else [])
+                calls = self.sweep.setup_calls(run, 2853)
+                self.assertEqual(len(calls), setups)
+                for path, body in calls:
+                    self.assertEqual(path, "/__probe")
+                    self.assertEqual(body["uid"], "2853")
+                    self.assertRegex(body["day"], r"^\d{4}-\d\d-\d\d$")
+                    self.assertEqual(body["n"], 2)
+                    self.assertEqual("at" in body, run == "probe+quietBtn")
+                    self.assertGreater(body.get("at", 1600000000000), 1500000000000)
+
+    def test_a_success_with_nothing_to_mistype_may_be_told_as_one_under_types(self):
+        sweep_table.SCREENS["probe"]["rows"].append(("sendBtn", "main.mailHandler.writeMail"))
+        sweep_table.SCREENS["probe"]["taps"]["sendBtn"] = ["tap:sendBtn"]
+        told = "\n".join(["[info] run: texts", "[info] run: text msg: 邮件发送成功",
+                          "[info] run: texts", "[info] run: texts"])
+        cases = [("types", None), ("empty", "success text: 邮件发送成功")]
+        for kind, success in cases:
+            with self.subTest(kind=kind):
+                checks = self.sweep.judge("probe+sendBtn", told, 0, {"coin": 1}, {"coin": 1}, kind)
+                self.assertEqual(checks["success"], success)
+        # Another route's success text is a false success under "types" too.
+        self.assertIsNotNone(self.sweep.judge("probe+loudBtn", told, 0, {}, {}, "types")["success"])
+
+
+class SweepRunsTest(unittest.TestCase):
+    def test_actions_are_not_run_under_the_faults_that_are_their_success(self):
+        import sweep  # noqa: E402
+        skipping = [s for s, e in sweep_table.SCREENS.items() if e.get("skipActions") and e.get("taps")]
+        self.assertTrue(skipping)
+        for screen in skipping:
+            for kind in ("errcode", "noreply", "empty", "types", "drop"):
+                with self.subTest(screen=screen, kind=kind):
+                    skipped = kind in sweep_table.SCREENS[screen]["skipActions"]
+                    self.assertEqual(sweep.swept(screen + "+actions", kind), not skipped)
+                    self.assertTrue(sweep.swept(screen, kind))  # the entry's own run is never skipped
+            for kind, reason in sweep_table.SCREENS[screen]["skipActions"].items():
+                self.assertIn(kind, ("errcode", "noreply", "empty", "types", "drop"), screen)
+                self.assertTrue(reason.strip(), screen)
+
+    def test_a_setup_names_a_control_route_and_its_body(self):
+        for name, screen in sweep_table.SCREENS.items():
+            setup = screen.get("setup", [])
+            calls = setup if isinstance(setup, (list, tuple)) else [c for cs in setup.values() for c in cs]
+            for path, body in calls:
+                with self.subTest(screen=name, path=path):
+                    self.assertTrue(path.startswith("/__"))
+                    self.assertIsInstance(body, dict)
+
 
 if __name__ == "__main__":
     unittest.main()
