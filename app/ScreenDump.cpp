@@ -286,25 +286,31 @@ void renderAround(FoundText& t, fl::BitmapData& atlas, double x, double y, const
 
 // Points every 4 pixels of the button's part on the stage: where its own shape is, and of those where a
 // press reaches something else (in its own tree: what lies above it, or what does not let it through).
-std::pair<int, int> pressPoints(const FoundButton& b, const Walk& w) {
+// rows gets the points row by row: '.' off its shape, 'o' a press reaches it, 'x' one reaches another.
+std::pair<int, int> pressPoints(const FoundButton& b, const Walk& w, rt::Value& rows) {
   int own = 0, blocked = 0;
-  for (double y = b.rect.y + 2; y < b.rect.bottom(); y += 4)
+  for (double y = b.rect.y + 2; y < b.rect.bottom(); y += 4) {
+    std::string row;
     for (double x = b.rect.x + 2; x < b.rect.right(); x += 4) {
+      bool on = false, reached = false;
       if (b.node) {
         const fl::Point p{(x - w.vx) / w.sx, (y - w.vy) / w.sy};
-        if (!b.node->hitTest(b.node->globalToLocal(p), false)) continue;
-        ++own;
-        const gpu::DisplayObject* top = b.node->stage() ? b.node->stage()->hitTest(p, true) : nullptr;
+        on = b.node->hitTest(b.node->globalToLocal(p), false) != nullptr;
+        const gpu::DisplayObject* top = on && b.node->stage() ? b.node->stage()->hitTest(p, true) : nullptr;
         while (top && top != b.node.get()) top = top->parent();
-        blocked += top == nullptr;
+        reached = top != nullptr;
       } else {
-        if (!b.flash->hitTestPoint(x, y, true)) continue;
-        ++own;
-        const fl::DisplayObject* top = fl::Stage::main()->hitTarget(x, y).get();
+        on = b.flash->hitTestPoint(x, y, true);
+        const fl::DisplayObject* top = on ? fl::Stage::main()->hitTarget(x, y).get() : nullptr;
         while (top && top != b.flash.get()) top = top->parent();
-        blocked += top == nullptr;
+        reached = top != nullptr;
       }
+      row += !on ? '.' : reached ? 'o' : 'x';
+      own += on;
+      blocked += on && !reached;
     }
+    rows.push(row);
+  }
   return {own, blocked};
 }
 
@@ -351,9 +357,11 @@ bool writeScreenDump(const std::string& png) {
     const rt::Value tap = w.taps.at(b.tap);
     tap.set("shown", rect(b.rect));
     tap.set("crop", rt::Value::array({0, y}));
-    const auto [own, blocked] = pressPoints(b, w);
+    rt::Value rows = rt::Value::array();
+    const auto [own, blocked] = pressPoints(b, w, rows);
     tap.set("pressPoints", own);
     tap.set("blockedPoints", blocked);
+    tap.set("pressMap", rows);
     y += b.rect.height;
   }
   const std::string name = base.substr(base.find_last_of('/') + 1);

@@ -11,7 +11,8 @@
 // where the two differ less than the probes' colours: its opacity). Each button on the stage ("shown":
 // its part on the stage) has the two probe crops of that part, drawn just above it, at its "crop", and
 // "pressPoints": of points every 4 pixels of that part, those on its own shape, "blockedPoints": those of
-// them where a press in its tree reaches something that is not the button or inside it.
+// them where a press in its tree reaches something that is not the button or inside it, and "pressMap"
+// the points themselves, a text a row ('.' off its shape, 'o' reaching it, 'x' reaching another).
 #pragma once
 
 #include <string>

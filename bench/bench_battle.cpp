@@ -4,7 +4,8 @@
 // (both trees) and timed; each is also drawn once more, untimed, into a surface whose primitives are
 // recorded (fl::FrameRecord), and those primitives are drawn again with plain cairo calls and timed.
 // Prints the median and 99th percentile of a frame (goal: under 4 ms) and the ratio of the client's
-// median frame to the plain cairo median of the same frames (goal: at most 1.5).
+// median frame to the plain cairo median of the same frames (goal: at most 1.5). The timed frames are the
+// table's alone: a box up over it fails the run.
 // KESTROVE_BENCH_PNG=<folder> also writes the last frame both ways.
 //
 //   taskset -c 1 build/release/bench/bench_battle [--log FILE]
@@ -32,6 +33,8 @@
 #include "flow/CModuleBattleReady.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
+#include "ui/VFlashRootNode.h"
+#include "ui/common/MessageBox.h"
 #include "views/BattleStarlingView.h"
 #include "views/BattleView.h"
 
@@ -43,6 +46,15 @@ std::string logPath;
 using bench::Stats;
 using bench::statsOf;
 using bench::timed;
+
+// The boxes up on the root's above layer (a box over the table would be timed with it).
+int boxesUp() {
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  int n = 0;
+  for (int i = 0; layer && i < layer->numChildren(); ++i)
+    n += std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)) != nullptr;
+  return n;
+}
 
 void benchLog(const std::string& log) {
   std::printf("battle log %s\n", log.c_str());
@@ -58,6 +70,7 @@ void benchLog(const std::string& log) {
   std::vector<double> frames, plainTimes;
   size_t pictures = 0, paths = 0, texts = 0;
   bool gate = false;
+  int boxed = 0;  // timed frames with a box over the table
   BattleReplay replay({"--scenario", log});
   bool ended = replay.run(1000.0 / 30, [&](int, double) {
     auto& trace = replay.battleTrace();
@@ -75,6 +88,7 @@ void benchLog(const std::string& log) {
     });
     gate = !shaking && last != events.rend() && *last == "KBattleHideFlashLayer";
     if (!gate) {
+      boxed += boxesUp() > 0;
       // Whole frames both ways: the client's drawing and the same frame's primitives with plain cairo.
       replay.engine().forgetLastFrame();
       frames.push_back(timed(surface, [&] { replay.engine().render(cr); }));
@@ -102,6 +116,7 @@ void benchLog(const std::string& log) {
   cairo_surface_destroy(surface);
   ASSERT_TRUE(ended) << "the battle did not reach the result module";
   ASSERT_FALSE(frames.empty()) << "no frame between the first choice and the end gate";
+  ASSERT_EQ(boxed, 0) << "frames with a box over the table: the frames are the table's alone";
   Stats all = statsOf(frames), plain = statsOf(plainTimes);
   std::printf("battle frames: %zu from the first choice to the end gate\n", frames.size());
   std::printf("battle frame: median %.3f ms, 99th percentile %.3f ms (goal: under 4 ms)\n", all.median, all.p99);

@@ -19,6 +19,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "rewards/RewardBox.h"
+#include "rt/Json.h"
 
 namespace {
 
@@ -172,8 +173,10 @@ void AchItemRendererStarling::_onRewardBtnClick(gpu::Event&) {
   CRemoteCall::o()->request(
       ROUTE_REWARD, rt::Value::object({{"aid", aid}}), CRemoteCall::Action([weak, row, aid](const rt::Value& reply) {
         CEngine::exitModule("CModuleNetworkLoading");
-        if (!reply.isObject() || reply.has("errcode")) {
-          CToolLog::o()->info("achievement row: the claim of " + aid.toString() + " failed");
+        // A claim taken answers whether another reward waits (hasNewAch): without it nothing was claimed.
+        const rt::Value more = reply.isObject() ? reply.get("hasNewAch") : rt::Value();
+        if (!reply.isObject() || reply.has("errcode") || !(more.isBool() || more.isNumber())) {
+          CToolLog::o()->warn("achievement row: the claim of " + aid.toString() + " failed: " + rt::JSON::stringify(reply));
           return;
         }
         const rt::Value config = AchDataManager::GetAchievementInfoById(static_cast<uint32_t>(aid.toNumber()));

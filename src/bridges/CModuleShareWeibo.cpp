@@ -389,7 +389,8 @@ CModuleShareWeibo::~CModuleShareWeibo() = default;
 
 void CModuleShareWeibo::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   if (_entryObserver) _entryObserver(params);
   keepPicture(params);
   _params = params.isObject() ? params : rt::Value::object({});
@@ -415,7 +416,7 @@ void CModuleShareWeibo::onEnter(const rt::Value& params) {
 }
 
 void CModuleShareWeibo::_loadUIComplete(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry) return;  // the module was left or entered again meanwhile
+  if (!inEntry(entry)) return;  // the module was left or entered again meanwhile
   auto klass = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
   auto mc = klass ? klass->createAs<fl::MovieClip>() : nullptr;
   if (!mc) {
@@ -434,7 +435,7 @@ void CModuleShareWeibo::_loadUIComplete(unsigned entry, const rt::Value& cls) {
 
 void CModuleShareWeibo::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   // Left from outside the dialog: the dialog goes too.
   if (auto view = std::exchange(_weiboView, nullptr); view && view->parent()) view->removeFromParent(true);
   rt::Value callback = std::exchange(_callback, rt::Value());

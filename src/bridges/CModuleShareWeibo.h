@@ -125,5 +125,4 @@ class CModuleShareWeibo : public CModuleBase {
   std::shared_ptr<shareWeiboView> _weiboView;
   rt::Value _params, _callback;
   EntryObserver _entryObserver;
-  unsigned _entry = 0;
 };

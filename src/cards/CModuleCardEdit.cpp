@@ -27,14 +27,14 @@ void CModuleCardEdit::onEnter(const rt::Value& params) {
   _uiLoaded = _isCardDataLoaded = _isDeckDataLoaded = false;
   _failed = false;
   _converteddecksArr = rt::Value::array();
-  ++_entry;
+  newEntry();
   _loadUI();
   _preloadNetwork();
 }
 
 void CModuleCardEdit::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule(kOverlay);
@@ -53,10 +53,10 @@ void CModuleCardEdit::onExit(const rt::Value& params) {
 
 void CModuleCardEdit::_loadUI() {
   std::weak_ptr<CModuleCardEdit> me = std::static_pointer_cast<CModuleCardEdit>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CClass::getClassAsync("card.edit", "card_edit.swf", nullptr, [me, entry](const rt::ValueList& args) {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
     self->_mc = cls ? cls->createAs<fl::MovieClip>() : nullptr;
     if (!self->_mc) {
@@ -77,7 +77,7 @@ void CModuleCardEdit::_preloadNetwork() {
   CEngine::enterModule(kOverlay);
   _overlayUp = true;
   std::weak_ptr<CModuleCardEdit> me = std::static_pointer_cast<CModuleCardEdit>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CRemoteCall::o()->request(CARDS_ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& r) {
                               if (auto self = me.lock()) self->onCards(r, entry);
                             }));
@@ -102,7 +102,7 @@ void CModuleCardEdit::failWith(const rt::Value& reply, const char* what) {
 }
 
 void CModuleCardEdit::onCards(const rt::Value& reply, unsigned entry) {
-  if (entry != _entry || _isCardDataLoaded || failedReply(reply, "card")) return;
+  if (!inEntry(entry) || _isCardDataLoaded || failedReply(reply, "card")) return;
   if (!(reply.isObject() && reply.get("allcards").isArray())) {
     // Without the owned cards no deck can be edited (a save would drop them): as a failed request.
     CToolLog::o()->warn("CModuleCardEdit: the card reply carries no card list: " +
@@ -117,7 +117,7 @@ void CModuleCardEdit::onCards(const rt::Value& reply, unsigned entry) {
 }
 
 void CModuleCardEdit::onDecks(const rt::Value& reply, unsigned entry) {
-  if (entry != _entry || _isDeckDataLoaded || failedReply(reply, "deck")) return;
+  if (!inEntry(entry) || _isDeckDataLoaded || failedReply(reply, "deck")) return;
   _isDeckDataLoaded = true;
   _deckParser = std::make_shared<DeckParser>();
   try {

@@ -64,5 +64,4 @@ class CModuleCardEdit : public CModuleBase {
   bool _failed = false;
   bool _overlayUp = false;
   std::shared_ptr<VFlashLayerScene> _scene;
-  unsigned _entry = 0;
 };

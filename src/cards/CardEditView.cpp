@@ -315,11 +315,12 @@ void CardEditView::_doSetDeck(const rt::Value& deckOidArray) {
 void CardEditView::onSetDeckReply(const rt::Value& reply) {
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    CardEditFailure::show("CardEditView: the deck was not saved", reply);
+    CardEditFailure::show(std::string("CardEditView: ") + kRoute + ": the deck was not saved", reply);
     return;
   }
   if (!rt::Value::strictEquals(reply.get("status"), rt::Value("ok"))) {
-    CToolLog::o()->info("CardEditView: the server refused the deck: " + rt::JSON::stringify(reply));
+    CToolLog::o()->warn(std::string("CardEditView: ") + kRoute + ": the server refused the deck: " +
+                        rt::JSON::stringify(reply));
     MessageBox::popWithData(text("CARDGROUD_SET_FAILURE"));
     return;
   }
@@ -337,7 +338,7 @@ void CardEditView::onSetDeckReply(const rt::Value& reply) {
   if (decks.isArray() && !decks.empty())
     CEngine::setData("CDataDeck", decks, true);
   else
-    CToolLog::o()->error("CardEditView: the save reply carries no decks; the decks held are kept: " +
+    CToolLog::o()->error(std::string("CardEditView: ") + kRoute + ": the save reply carries no decks; the decks held are kept: " +
                          rt::JSON::stringify(reply));
   closeHandler();
 }

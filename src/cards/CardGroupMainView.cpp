@@ -398,12 +398,13 @@ void CardGroupMainView::_setDefaultDeckBtnHandler(rt::Event&) {
 void CardGroupMainView::onSetDefaultReply(const rt::Value& reply, double id) {
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    CardEditFailure::show("CardGroupMainView: the default deck was not set", reply);
+    CardEditFailure::show(std::string("CardGroupMainView: ") + SET_DEFAULT_ROUTE + ": the default deck was not set", reply);
     return;
   }
   rt::Value status = reply.get("status");
   if (!rt::Value::strictEquals(status, rt::Value("ok")) && !rt::Value::strictEquals(status, rt::Value("update ok"))) {
-    CToolLog::o()->info("CardGroupMainView: the server refused the default deck: " + rt::JSON::stringify(reply));
+    CToolLog::o()->warn(std::string("CardGroupMainView: ") + SET_DEFAULT_ROUTE +
+                        ": the server refused the default deck: " + rt::JSON::stringify(reply));
     MessageBox::popWithData(text("CARDGROUD_SET_FAILURE"));
     return;
   }

@@ -217,17 +217,19 @@ void CardLibraryView::onExpandReply(const rt::Value& reply) {
   // Absent or 0: success (the diamonds are spent); any other code is a failure.
   rt::Value code = reply.get("errcode");
   if (!reply.isObject() || (!code.isUndefined() && code.toNumber() != 0)) {
-    CardEditFailure::show("CardLibraryView: the capacity was not expanded", reply);
+    CardEditFailure::show(std::string("CardLibraryView: ") + ENHANCE_ROUTE + ": the capacity was not expanded", reply);
+    return;
+  }
+  double cap = reply.get("cap").toNumber();
+  if (!(cap > 0) || cap > 4294967295.0) {
+    // No new capacity to show: no success either; the player is told and the capacity stays.
+    CardEditFailure::show(std::string("CardLibraryView: ") + ENHANCE_ROUTE + ": the expansion reply carries no capacity; it stays " +
+                              std::to_string(CModuleCardCountsCheck::cardCapacity()),
+                          reply);
     return;
   }
   MessageBox::popWithData("扩容成功！");
-  double cap = reply.get("cap").toNumber();
-  if (!(cap > 0) || cap > 4294967295.0) {
-    CToolLog::o()->warn("CardLibraryView: the expansion reply carries no capacity; it stays " +
-                        std::to_string(CModuleCardCountsCheck::cardCapacity()) + ": " + rt::JSON::stringify(reply));
-  } else {
-    CModuleCardCountsCheck::cardCapacity(reply.get("cap").toUint());
-  }
+  CModuleCardCountsCheck::cardCapacity(reply.get("cap").toUint());
   uint32_t now = CModuleCardCountsCheck::cardCapacity();
   _cardsLimitText->setText("/ " + std::to_string(now));
   updateCountLabel();
@@ -520,11 +522,12 @@ void CardLibraryView::onSaleReply(const rt::Value& reply) {
   _waiting = false;
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    CardEditFailure::show("CardLibraryView: the sale failed", reply);
+    CardEditFailure::show(std::string("CardLibraryView: ") + SELL_ROUTE + ": the sale failed", reply);
     return;
   }
   if (!rt::Value::strictEquals(reply.get("status"), rt::Value("ok"))) {
-    CToolLog::o()->info("CardLibraryView: the server refused the sale: " + rt::JSON::stringify(reply));
+    CToolLog::o()->warn(std::string("CardLibraryView: ") + SELL_ROUTE + ": the server refused the sale: " +
+                        rt::JSON::stringify(reply));
     MessageBox::popWithData(text("SELL_CARD_FAILURE"));
     return;
   }

@@ -25,7 +25,7 @@ void takeOff(const rt::Value& record, const rt::Value& sent) {
 
 void CDataCardStatistics::onInit(const rt::Value& params) {
   CDataModuleBase::onInit(params);
-  ++_entry;
+  newEntry();
   rt::Value auth = CEngine::getData("CDataAuth");
   if (!auth.isObject() || !auth["uid"].truthy()) {
     CToolLog::o()->error("CDataCardStatistics: no logged-in player; the counts of this entry are not kept");
@@ -50,7 +50,7 @@ void CDataCardStatistics::onDestroy(const rt::Value& params) {
   _timer.cancel();
   _data = nullptr;
   _dataName.clear();
-  ++_entry;
+  newEntry();
   CDataModuleBase::onDestroy(params);
 }
 
@@ -79,7 +79,7 @@ void CDataCardStatistics::_uploadCardStatsticInfo() {
     times.push(count);
   }
   std::string key = _dataName;
-  uint64_t entry = _entry;
+  unsigned entry = entryNumber();
   CToolLog::o()->debug("CDataCardStatistics: uploading " + rt::JSON::stringify(sent));
   // The reply reaches the store even after the module was left; the module itself is held weakly.
   std::weak_ptr<CDataCardStatistics> me = std::static_pointer_cast<CDataCardStatistics>(shared_from_this());
@@ -95,7 +95,7 @@ void CDataCardStatistics::_uploadCardStatsticInfo() {
 }
 
 void CDataCardStatistics::_onUploaded(const std::shared_ptr<CDataCardStatistics>& self, const std::string& key,
-                                      const rt::Value& sent, uint64_t) {
+                                      const rt::Value& sent, unsigned) {
   double now = rt::wallTimeMs();
   if (self && self->isInit() && key == self->_dataName && self->_data.isObject()) {
     takeOff(self->_data, sent);

@@ -44,11 +44,10 @@ class CDataCardStatistics : public CDataModuleBase {
  private:
   void _uploadCardStatsticInfo();
   static void _onUploaded(const std::shared_ptr<CDataCardStatistics>& self, const std::string& key,
-                          const rt::Value& sent, uint64_t entry);
+                          const rt::Value& sent, unsigned entry);
   void armUpload();
 
   rt::Value _data = nullptr;
   std::string _dataName;
   rt::TimerHandle _timer;
-  uint64_t _entry = 0;
 };

@@ -42,7 +42,7 @@ void CDataCards::setData(const rt::Value& data, const rt::Value& params) {
 void CDataDeck::onInit(const rt::Value& params) {
   CDataModuleBase::onInit(params);
   _deckArray = rt::Value::array();
-  ++_entry;
+  newEntry();
 }
 
 void CDataDeck::onEnter(const rt::Value& params) {
@@ -53,7 +53,7 @@ void CDataDeck::onEnter(const rt::Value& params) {
     CRemoteCall::o()->addEventListener(PUSH, _onPush);
     _listening = true;
   }
-  requestInEntry(ROUTE, rt::Value::object(), _entry, [this](const rt::Value& reply) {
+  requestInEntry(ROUTE, rt::Value::object(), [this](const rt::Value& reply) {
     DeckParser parser;
     setData(parser.initWithData(reply), nullptr);
   });
@@ -64,7 +64,7 @@ void CDataDeck::onExit(const rt::Value& params) {
     CRemoteCall::o()->removeEventListener(PUSH, _onPush);
     _listening = false;
   }
-  ++_entry;  // replies still in flight belong to this entry
+  newEntry();  // replies still in flight belong to this entry
   CDataModuleBase::onExit(params);
 }
 

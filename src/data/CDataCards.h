@@ -58,7 +58,6 @@ class CDataDeck : public CDataModuleBase {
   void _onRemoteUserDeckChanged(const rt::Value& body);
 
   rt::Value _deckArray = nullptr;
-  uint64_t _entry = 0;
   bool _listening = false;
   CRemoteCall::Action _onPush;
 };

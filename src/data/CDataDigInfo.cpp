@@ -32,14 +32,14 @@ rt::Value DigManager::getDigConfigInfo(const std::string& digid) {
 
 void CDataDigInfo::onInit(const rt::Value& params) {
   CDataModuleBase::onInit(params);
-  ++_entry;
+  newEntry();
   if (_data.isNullish()) _data = rt::Value::object();
 }
 
 void CDataDigInfo::onDestroy(const rt::Value& params) {
   _digTimeout.cancel();
   _data = nullptr;
-  ++_entry;
+  newEntry();
   CDataModuleBase::onDestroy(params);
 }
 
@@ -63,7 +63,7 @@ void CDataDigInfo::_onDigDone() {
 }
 
 rt::Value CDataDigInfo::getRemoteData(const rt::Value&) {
-  requestInEntry(ROUTE, rt::Value::object(), _entry, [this](const rt::Value& reply) {
+  requestInEntry(ROUTE, rt::Value::object(), [this](const rt::Value& reply) {
     if (!reply.isObject() || reply.has("errcode")) {
       CToolLog::o()->warn("CDataDigInfo: the dig request failed; the record stays");
       return;

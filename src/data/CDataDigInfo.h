@@ -50,7 +50,6 @@ class CDataDigInfo : public CDataModuleBase {
 
   rt::TimerHandle _digTimeout;
   rt::Value _data = nullptr;
-  uint64_t _entry = 0;
 };
 
 // From its init to its destruction (the ladder hall's entry and exit) the module merges the push

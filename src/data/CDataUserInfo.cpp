@@ -49,13 +49,13 @@ void CDataUserInfo::onExit(const rt::Value& params) {
 
 void CDataUserInfo::onDestroy(const rt::Value& params) {
   _data = nullptr;
-  ++_entry;
+  newEntry();
   _hasFullRecord = false;
   CDataModuleBase::onDestroy(params);
 }
 
 rt::Value CDataUserInfo::getRemoteData(const rt::Value&) {
-  requestInEntry(ROUTE, rt::Value::object(), _entry,
+  requestInEntry(ROUTE, rt::Value::object(),
                  [this](const rt::Value& reply) { _onGetRemoteDataComplete(reply); });
   return _data;
 }

@@ -53,7 +53,6 @@ class CDataUserInfo : public CDataModuleBase {
 
   rt::Value _data = nullptr;
   uint32_t _fragment = 0;
-  uint64_t _entry = 0;         // counts destructions: a reply carries the entry it was asked in
   bool _hasFullRecord = false;  // a full record arrived in this entry
   bool _listening = false;
   CRemoteCall::Action _onPush;

@@ -48,6 +48,16 @@ void writeText(const std::shared_ptr<fl::TextField>& field, const std::string& t
 }
 
 std::string two(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// A dig or speed-up reply that the screen can draw: no errcode and the new dig record. A refusal, the
+// channel's own 201 to 203, or a success without the record is logged naming the route (the caller tells
+// the player and keeps the state).
+bool digAnswered(const char* route, const rt::Value& reply) {
+  if (reply.isObject() && !reply.get("errcode").truthy() && reply.get("digInfo").isObject()) return true;
+  CToolLog::o()->warn(std::string("DigView: ") + route +
+                      " refused or without the dig record: " + rt::JSON::stringify(reply));
+  return false;
+}
 }  // namespace
 
 std::string DigView::timeText(double ms) {
@@ -292,7 +302,7 @@ void DigView::_onClickDig(rt::Event& e) {
                               int code = reply.isObject() ? reply.get("errcode").toInt() : 0;
                               if (code == kDigNoEnergy) {
                                 NoMoneyDialog::popNoEnergyDialog();
-                              } else if (reply.isObject() && reply.get("errcode").truthy()) {
+                              } else if (!digAnswered(DO_DIG, reply)) {
                                 MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                               } else {
                                 CEngine::setData("CDataDigInfo", reply.get("digInfo"));
@@ -328,7 +338,7 @@ void DigView::_onClickSpeedup(rt::Event&) {
                                 int code = reply.isObject() ? reply.get("errcode").toInt() : 0;
                                 if (code == kDigNoMoney) {
                                   NoMoneyDialog::popNoDiamondDialog();
-                                } else if (reply.isObject() && reply.get("errcode").truthy()) {
+                                } else if (!digAnswered(SPEEDUP, reply)) {
                                   MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 } else {
                                   CEngine::setData("CDataDigInfo", reply.get("digInfo"));
@@ -352,9 +362,11 @@ void DigView::_onClickAccept(rt::Event&) {
                                 return;
                               }
                               if (!reply.isObject() || !reply.get("reward").isArray()) {
-                                // Nothing is shown as collected; the dig state follows the server's.
+                                // Nothing is shown as collected, and the player is told; the dig state
+                                // follows the server's.
                                 CToolLog::o()->warn(std::string("DigView: ") + ACCEPT +
                                                     " answered without a reward list: " + rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 if (reply.isObject() && reply.get("digInfo").isObject())
                                   CEngine::setData("CDataDigInfo", reply.get("digInfo"));
                                 return;

@@ -28,6 +28,12 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 constexpr const char* kBattleAccount = "CModuleBattleAccount";
 
 bool failed(const rt::Value& reply) { return !reply.isObject() || reply.get("errcode").toInt() != 0; }
+// A fight (or a paid reset) taken says so (errcode 0): an empty reply did nothing.
+bool fightFailed(const rt::Value& reply) { return failed(reply) || !reply.has("errcode"); }
+// An event's fight information: its fighters and the boss's hit points.
+bool fightInfoFailed(const rt::Value& reply) {
+  return failed(reply) || !reply.get("users").isArray() || !reply.get("leftHp").isNumber();
+}
 
 void logRefusal(const char* route, const rt::Value& reply) {
   CToolLog::o()->warn(std::string("CModuleSpecialEvent: ") + route + " refused: " + rt::JSON::stringify(reply));
@@ -306,7 +312,7 @@ void CModuleSpecialEvent::RUI(int index) {
   behindOverlay(FIGHT_INFO_ROUTE, rt::Value::object({{"event_order_id", orderId}}), [me, entry, index, record](const rt::Value& reply) {
     auto self = me.lock();
     if (!self || !self->current(entry)) return;
-    if (failed(reply)) {
+    if (fightInfoFailed(reply)) {
       logRefusal(FIGHT_INFO_ROUTE, reply);
       if (reply.isObject() && reply.get("errcode").toInt() == kNoMoney)
         NoMoneyDialog::popNoDiamondDialog();
@@ -360,7 +366,7 @@ std::string CModuleSpecialEvent::errorText(const rt::Value& reply) {
 
 void CModuleSpecialEvent::fight(const rt::Value& eventOrderId) {
   behindOverlay(FIGHT_ROUTE, rt::Value::object({{"event_order_id", eventOrderId}}), [](const rt::Value& reply) {
-    if (failed(reply)) {
+    if (fightFailed(reply)) {
       logRefusal(FIGHT_ROUTE, reply);
       MessageBox::popWithData(rt::Value(errorText(reply)));
       return;
@@ -374,10 +380,10 @@ void CModuleSpecialEvent::helpFight(const rt::Value& eventOrderId, const rt::Val
   behindOverlay(HELP_FIGHT_ROUTE,
                 rt::Value::object({{"event_order_id", eventOrderId}, {"card_order_id", cardorderid}, {"fuid", evtCreatorId}}),
                 [](const rt::Value& reply) {
-                  if (failed(reply)) {
+                  if (fightFailed(reply)) {
                     logRefusal(HELP_FIGHT_ROUTE, reply);
                     rt::Value m = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                    MessageBox::popWithData(rt::Value(m.isNullish() ? "" : m.toString()));
+                    MessageBox::popWithData(rt::Value(m.isNullish() ? NetWorkCheckUtil::failureText(reply) : m.toString()));
                     return;
                   }
                   CEngine::enterModule("CModuleBattle", rt::Value::object({{"battleType", BATTLE_TYPE_EVENT_FIRST}}));
@@ -393,7 +399,8 @@ void CModuleSpecialEvent::killCD(std::function<void()> cb) {
   std::weak_ptr<CModuleSpecialEvent> me = std::static_pointer_cast<CModuleSpecialEvent>(shared_from_this());
   behindOverlay(KILL_CD_ROUTE, rt::Value::object(), [me, cb](const rt::Value& reply) {
     if (auto self = me.lock()) self->_killOut = false;
-    if (failed(reply)) {
+    if (fightFailed(reply)) {
+      logRefusal(KILL_CD_ROUTE, reply);
       MessageBox::popWithData(rt::Value(errorText(reply)));
       return;
     }

@@ -63,7 +63,7 @@ void SpecialEvtAwardView::dispose() {
 
 void CModuleSpecialEventAward::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   rt::Value cb = params.isObject() && params.has("cb") ? params.get("cb") : rt::Value();
   auto flashScreen = VUXDirector::o()->currentFlashScene();
   std::shared_ptr<VUXTextureImage> image = flashScreen ? CToolStarlingImage::drawFlashToImage(*flashScreen) : nullptr;
@@ -71,10 +71,10 @@ void CModuleSpecialEventAward::onEnter(const rt::Value& params) {
   std::weak_ptr<CModuleSpecialEventAward> me = std::static_pointer_cast<CModuleSpecialEventAward>(shared_from_this());
   StarlingSwfManager::o()->loadStarlingSwf(
       SpecialEvtAwardView::LIBRARY,
-      [me, entry = _entry, image, cb, flashScreen] {
+      [me, entry = entryNumber(), image, cb, flashScreen] {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = me.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) {
+        if (!self || !self->inEntry(entry) || !self->isEnter()) {
           StarlingSwfManager::o()->disposeStarlingSwf(SpecialEvtAwardView::LIBRARY, false);
           return;
         }
@@ -107,7 +107,7 @@ void CModuleSpecialEventAward::onEnter(const rt::Value& params) {
 }
 
 void CModuleSpecialEventAward::onExit(const rt::Value& params) {
-  ++_entry;
+  newEntry();
   if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
   if (auto flash = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->currentFlashScene()))
     flash->setVisible(true);

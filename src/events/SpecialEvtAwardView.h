@@ -48,6 +48,5 @@ class CModuleSpecialEventAward : public CModuleBase {
 
  private:
   std::shared_ptr<SpecialEvtAwardView> _view;
-  unsigned _entry = 0;
   rt::TimerHandle _leaveLater;
 };

@@ -29,7 +29,7 @@ void CModuleChooseHero::overlay(bool up) {
 
 void CModuleChooseHero::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _active = true;
   _pushed = false;
   _enterParam = params.isObject() ? params : rt::Value::object();
@@ -38,12 +38,10 @@ void CModuleChooseHero::onEnter(const rt::Value& params) {
 }
 
 void CModuleChooseHero::moduleUI() {
-  auto weak = weakSelf();
-  unsigned entry = _entry;
-  CClass::loadSwf({"chooseHero.swf", "cardshow.swf"}, nullptr, [weak, entry](const rt::ValueList&) {
-    auto self = weak.lock();
-    if (self && self->_active && entry == self->_entry) self->onModuleUILoaded();
-  });
+  CClass::loadSwf({"chooseHero.swf", "cardshow.swf"}, nullptr,
+                  forThisEntry([](CModuleChooseHero& self, const rt::ValueList&) {
+                    if (self._active) self.onModuleUILoaded();
+                  }));
 }
 
 void CModuleChooseHero::onModuleUILoaded() {
@@ -64,13 +62,11 @@ void CModuleChooseHero::onModuleUILoaded() {
 }
 
 void CModuleChooseHero::moduleRequest(std::function<void(const rt::Value&)> callback) {
-  auto weak = weakSelf();
-  unsigned entry = _entry;
-  CRemoteCall::o()->request(ENTER_ROUTE, rt::Value::object(),
-                            CRemoteCall::Action([weak, entry, callback](const rt::Value& reply) {
-                              auto self = weak.lock();
-                              if (self && self->_active && entry == self->_entry) callback(reply);
-                            }));
+  CRemoteCall::o()->request(
+      ENTER_ROUTE, rt::Value::object(),
+      CRemoteCall::Action(forThisEntry([callback](CModuleChooseHero& self, const rt::Value& reply) {
+        if (self._active) callback(reply);
+      })));
 }
 
 void CModuleChooseHero::onModuleRequestComplete(const rt::Value& data) {
@@ -85,15 +81,14 @@ void CModuleChooseHero::onModuleRequestComplete(const rt::Value& data) {
                         " cannot be shown; asking again after the box: " + rt::JSON::stringify(data));
     std::string text = NetWorkCheckUtil::failureText(data);
     auto weak = weakSelf();
-    unsigned entry = _entry;
-    MessageBox::popWithData(rt::Value(text), [weak, entry] {
-      auto self = weak.lock();
-      if (!self || !self->_active || entry != self->_entry) return;
-      self->overlay(true);
-      self->moduleRequest([weak](const rt::Value& again) {
+    auto askAgain = forThisEntry([weak](CModuleChooseHero& self) {
+      if (!self._active) return;
+      self.overlay(true);
+      self.moduleRequest([weak](const rt::Value& again) {
         if (auto me = weak.lock()) me->onModuleRequestComplete(again);
       });
     });
+    MessageBox::popWithData(rt::Value(text), askAgain);
     return;
   }
   _pushed = true;
@@ -108,14 +103,11 @@ void CModuleChooseHero::onModuleRequestComplete(const rt::Value& data) {
 
 void CModuleChooseHero::chooseHero(const rt::Value& cardid, std::function<void()> next) {
   overlay(true);
-  auto weak = weakSelf();
-  unsigned entry = _entry;
   CRemoteCall::o()->request(
       CHOOSE_ROUTE, rt::Value::object({{"cardid", cardid}}),
-      CRemoteCall::Action([weak, entry, next](const rt::Value& reply) {
-        auto self = weak.lock();
-        if (!self || !self->_active || entry != self->_entry) return;
-        self->overlay(false);
+      CRemoteCall::Action(forThisEntry([next](CModuleChooseHero& self, const rt::Value& reply) {
+        if (!self._active) return;
+        self.overlay(false);
         rt::Value code = reply.isObject() ? reply["errcode"] : rt::Value();
         if (code.truthy()) {
           CToolLog::o()->warn("CModuleChooseHero: the choice failed with " + code.toString());
@@ -129,12 +121,12 @@ void CModuleChooseHero::chooseHero(const rt::Value& cardid, std::function<void()
         }
         GuideService::inst()->updateGuide2("guide7");
         if (next) next();
-      }));
+      })));
 }
 
 void CModuleChooseHero::onExit(const rt::Value& params) {
   if (!_active) return;
-  ++_entry;
+  newEntry();
   _active = false;
   overlay(false);
   CModuleBase::onExit(params);

@@ -48,6 +48,5 @@ class CModuleChooseHero : public CModuleBase {
   std::shared_ptr<ChooseHeroView> _mainView;
   std::shared_ptr<VFlashLayerScene> _mainScence;
   rt::Value _enterParam = nullptr;
-  unsigned _entry = 0;
   bool _overlayUp = false, _pushed = false, _active = false;
 };

@@ -26,37 +26,31 @@ void CModuleComic::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _params = params;
   _entered = true;
-  const uint64_t entry = ++_entry;
+  newEntry();
   CSoundManager::getInstance()->playMusicByName("battle", kLoopForever, 1, false);
-  std::weak_ptr<CModuleComic> weak = std::static_pointer_cast<CModuleComic>(shared_from_this());
-  StarlingSwfManager::o()->loadStarlingSwf(
-      kSkipLibrary,
-      [weak, entry] {
-        if (auto self = weak.lock()) self->_skipLoaded(entry);
-      },
-      30, StarlingSwfManager::FORMAT_DEFAULT, kSkipShort);
+  StarlingSwfManager::o()->loadStarlingSwf(kSkipLibrary,
+                                           forThisEntry([](CModuleComic& self) { self._skipLoaded(); }), 30,
+                                           StarlingSwfManager::FORMAT_DEFAULT, kSkipShort);
 }
 
-void CModuleComic::_skipLoaded(uint64_t entry) {
-  if (!_entered || entry != _entry) return;
+void CModuleComic::_skipLoaded() {
+  if (!_entered) return;
   if (!StarlingSwfManager::o()->getSwf(kSkipShort))
     CToolLog::o()->error("CModuleComic: the skip overlay did not load; the pages run without it");
   _comicController = std::make_shared<ComicController>();
-  std::weak_ptr<CModuleComic> weak = std::static_pointer_cast<CModuleComic>(shared_from_this());
-  _comicController->loadNext([weak, entry] {
-    auto self = weak.lock();
-    if (!self || !self->_entered || entry != self->_entry || !self->_comicController) return;
-    self->_scene = std::make_shared<VUXScene>();
-    VUXDirector::o()->pushScene(self->_scene, nullptr, true);
-    self->_comicController->scene(self->_scene);
-    self->_comicController->playNext();
-  });
+  _comicController->loadNext(forThisEntry([](CModuleComic& self) {
+    if (!self._entered || !self._comicController) return;
+    self._scene = std::make_shared<VUXScene>();
+    VUXDirector::o()->pushScene(self._scene, nullptr, true);
+    self._comicController->scene(self._scene);
+    self._comicController->playNext();
+  }));
 }
 
 void CModuleComic::onExit(const rt::Value& params) {
   if (!_entered) return;
   _entered = false;
-  ++_entry;
+  newEntry();
   if (_comicController) _comicController->dispose();
   rt::Value callback = _params.isObject() ? _params.get("callback") : rt::Value();
   std::weak_ptr<CModuleComic> weak = std::static_pointer_cast<CModuleComic>(shared_from_this());

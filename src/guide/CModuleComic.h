@@ -5,7 +5,6 @@
 // Loads that arrive after the exit build nothing.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "kernel/CModuleBase.h"
@@ -28,11 +27,10 @@ class CModuleComic : public CModuleBase {
   void onExit(const rt::Value& params) override;
 
  private:
-  void _skipLoaded(uint64_t entry);
+  void _skipLoaded();
 
   rt::Value _params;
   std::shared_ptr<ComicController> _comicController;
   std::shared_ptr<VUXScene> _scene;
-  uint64_t _entry = 0;
   bool _entered = false;
 };

@@ -20,18 +20,17 @@ void CModuleDrama::onEnter(const rt::Value& params) {
   _enterParam = params;
   _entered = true;
   CEngine::enterModule(DRAMA_OVERLAY);
-  moduleUI(++_entry);
+  newEntry();
+  moduleUI();
 }
 
-void CModuleDrama::moduleUI(unsigned entry) {
-  std::weak_ptr<CModuleDrama> me = std::static_pointer_cast<CModuleDrama>(shared_from_this());
-  CClass::loadSwf(_uiList, nullptr, [me, entry](const rt::ValueList&) {
-    if (auto self = me.lock()) self->onModuleUILoaded(entry);
-  });
+void CModuleDrama::moduleUI() {
+  CClass::loadSwf(_uiList, nullptr,
+                  forThisEntry([](CModuleDrama& self, const rt::ValueList&) { self.onModuleUILoaded(); }));
 }
 
-void CModuleDrama::onModuleUILoaded(unsigned entry) {
-  if (!_entered || entry != _entry) return;
+void CModuleDrama::onModuleUILoaded() {
+  if (!_entered) return;
   _mainView = std::make_shared<DramaMainUI>();
   std::shared_ptr<VFlashLayer> above;
   if (auto scene = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene()))
@@ -75,7 +74,7 @@ void CModuleDrama::onExit(const rt::Value& params) {
   if (!_entered) return;
   CModuleBase::onExit(params);
   _entered = false;
-  ++_entry;
+  newEntry();
   CEngine::exitModule(DRAMA_OVERLAY);
   dropView();
 }

@@ -32,8 +32,8 @@ class CModuleDrama : public CModuleBase {
   void onExit(const rt::Value& params) override;
 
  private:
-  void moduleUI(unsigned entry);
-  void onModuleUILoaded(unsigned entry);
+  void moduleUI();
+  void onModuleUILoaded();
   void onModuleRequestComplete();
   void dropView();
 
@@ -43,6 +43,5 @@ class CModuleDrama : public CModuleBase {
   bool _layerMouse = true, _layerMouseChildren = true;
   rt::Value _enterParam;
   std::vector<std::string> _uiList{LIBRARY};
-  unsigned _entry = 0;
   bool _entered = false;
 };

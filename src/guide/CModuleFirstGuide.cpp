@@ -47,7 +47,8 @@ void CModuleFirstGuide::onEnter(const rt::Value& params) {
   _briefDone = false;
   _eyeOpen = isOn("eye_open");
   _pigSpeak = isOn("pig_speak");
-  loadGameOpenMCAndPlay(++_entry);
+  newEntry();
+  loadGameOpenMCAndPlay(entryNumber());
 }
 
 void CModuleFirstGuide::loadGameOpenMCAndPlay(unsigned entry) {
@@ -177,7 +178,7 @@ void CModuleFirstGuide::skipStoryBrief(rt::Event&) {
   if (!_entered || _briefDone) return;
   _briefDone = true;
   std::weak_ptr<CModuleFirstGuide> me = std::static_pointer_cast<CModuleFirstGuide>(shared_from_this());
-  const unsigned entry = _entry;
+  const unsigned entry = entryNumber();
   GuideService::inst()->nextGuide(kGuide, [me, entry] {
     GuideManager::inst()->stopIntroduce();
     if (auto self = me.lock(); self && self->current(entry)) self->enterGameState();
@@ -197,6 +198,6 @@ void CModuleFirstGuide::onExit(const rt::Value& params) {
   if (_fast) fl::Stage::main()->setFrameRate(kFrameRate);
   _fast = false;
   _entered = false;
-  ++_entry;
+  newEntry();
   CModuleBase::onExit(params);
 }

@@ -57,12 +57,11 @@ class CModuleFirstGuide : public CModuleBase {
   void showStoryBrief(unsigned entry);
   void skipStoryBrief(rt::Event& e);
   void enterGameState();
-  bool current(unsigned entry) const { return _entered && entry == _entry; }
+  bool current(unsigned entry) const { return _entered && inEntry(entry); }
 
   std::shared_ptr<fl::DisplayObject> _skipBtn;
   std::shared_ptr<fl::MovieClip> _openMC;
   bool _eyeOpen = false, _pigSpeak = false;
   bool _entered = false, _briefDone = false, _fast = false;
-  unsigned _entry = 0;
   rt::EventListener _onSkip = rt::EventListener::bind(this, &CModuleFirstGuide::skipStoryBrief);
 };

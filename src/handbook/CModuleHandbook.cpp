@@ -30,17 +30,17 @@ void showFailure(const std::string& why, const rt::Value& reply) {
 void CModuleHandbook::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params;
-  ++_entry;
+  newEntry();
   _mainView = nullptr;
   _mainScence = nullptr;
   _handbookData = nullptr;
   CEngine::enterModule(kOverlay);
   _overlayUp = true;
   std::weak_ptr<CModuleHandbook> me = std::static_pointer_cast<CModuleHandbook>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CClass::loadSwf({kLibrary}, nullptr, [me, entry](const rt::ValueList&) {
     auto self = me.lock();
-    if (self && entry == self->_entry) self->onModuleUILoaded();
+    if (self && self->inEntry(entry)) self->onModuleUILoaded();
   });
 }
 
@@ -62,10 +62,10 @@ void CModuleHandbook::onModuleUILoaded() {
   _mainScence = std::make_shared<VFlashLayerScene>();
   _mainScence->normalLayer()->addChild(_mainView);
   std::weak_ptr<CModuleHandbook> me = std::static_pointer_cast<CModuleHandbook>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([me, entry](const rt::Value& reply) {
                               auto self = me.lock();
-                              if (self && entry == self->_entry)
+                              if (self && self->inEntry(entry))
                                 self->onModuleRequestComplete(reply);
                             }));
 }
@@ -85,11 +85,11 @@ void CModuleHandbook::onModuleRequestComplete(const rt::Value& reply) {
   }
   if (!failure.empty()) showFailure(failure, reply);
   std::weak_ptr<CModuleHandbook> me = std::static_pointer_cast<CModuleHandbook>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   _pushed = true;
   VUXDirector::o()->pushScene(_mainScence, [me, entry, data] {
     auto self = me.lock();
-    if (!self || entry != self->_entry || !data || !self->_mainView) return;
+    if (!self || !self->inEntry(entry) || !data || !self->_mainView) return;
     self->_handbookData = data;
     rt::Value pages;
     try {
@@ -116,7 +116,7 @@ rt::Value CModuleHandbook::getHandbook(int32_t rarity, int32_t force) {
 void CModuleHandbook::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   hideOverlay();
   auto scene = std::move(_mainScence);
   _mainScence = nullptr;

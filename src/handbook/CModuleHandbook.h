@@ -43,5 +43,4 @@ class CModuleHandbook : public CModuleBase {
   std::shared_ptr<HandBookData> _handbookData;
   bool _overlayUp = false;
   bool _pushed = false;
-  unsigned _entry = 0;
 };

@@ -21,6 +21,12 @@
 #include "rt/Json.h"
 
 using heroedit::errorText;
+
+namespace {
+// The routes of the attribute actions, by Attribute.
+constexpr const char* kAttributeRoutes[] = {CardHeroEditView::STAR_ROUTE, CardHeroEditView::POWER_ROUTE,
+                                            CardHeroEditView::LEADERSHIP_ROUTE};
+}  // namespace
 using heroedit::isOk;
 
 double CardHeroEditView::_attributeCost(Attribute which) {
@@ -108,7 +114,7 @@ void CardHeroEditView::onConfirmUpgradeLeadership() {
 }
 
 void CardHeroEditView::_sendAttribute(Attribute which) {
-  static const char* const kRoutes[] = {STAR_ROUTE, POWER_ROUTE, LEADERSHIP_ROUTE};
+  const char* const* kRoutes = kAttributeRoutes;
   CEngine::enterModule("CModuleNetworkLoading");
   std::weak_ptr<CardHeroEditView> me = std::static_pointer_cast<CardHeroEditView>(shared_from_this());
   CRemoteCall::o()->request(kRoutes[static_cast<int>(which)], rt::Value::object(),
@@ -120,13 +126,19 @@ void CardHeroEditView::_sendAttribute(Attribute which) {
 
 void CardHeroEditView::_onAttributeReply(Attribute which, const rt::Value& reply) {
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    CToolLog::o()->warn("CardHeroEditView: the attribute request failed: " + rt::JSON::stringify(reply));
-    if (which != Attribute::Star) MessageBox::popWithData(errorText(reply));
+    // Every action tells its failure (the star cut and the leadership too): no tap is left unanswered.
+    CToolLog::o()->warn(std::string("CardHeroEditView: ") + kAttributeRoutes[static_cast<int>(which)] +
+                        " failed: " + rt::JSON::stringify(reply));
+    MessageBox::popWithData(errorText(reply));
     return;
   }
   if (!isOk(reply)) {
-    if (which == Attribute::Star) MessageBox::popWithData(heroedit::lang("CARD_UPGRADE_ERR"));
-    if (which == Attribute::Power) MessageBox::popWithData(rt::Value("fail!"));
+    CToolLog::o()->warn(std::string("CardHeroEditView: ") + kAttributeRoutes[static_cast<int>(which)] +
+                        " was refused: " + rt::JSON::stringify(reply));
+    if (which == Attribute::Power)
+      MessageBox::popWithData(rt::Value("fail!"));
+    else
+      MessageBox::popWithData(heroedit::lang("CARD_UPGRADE_ERR"));
     return;
   }
   auto card = hero();

@@ -17,6 +17,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "kernel/GameSlot.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rewards/CardFaces.h"
@@ -211,10 +212,14 @@ void CardHeroPhotoEditView::_onConfirmBtnClick() {
   CRemoteCall::o()->request(ROUTE, rt::Value::object({{"photo", number}}), CRemoteCall::Action([card, number](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
+                                CToolLog::o()->warn(std::string("CardHeroPhotoEditView: ") + ROUTE +
+                                                    " failed: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value("更改时发生错误！"));
                                 return;
                               }
                               if (!heroedit::isOk(reply)) {
+                                CToolLog::o()->warn(std::string("CardHeroPhotoEditView: ") + ROUTE +
+                                                    " was refused: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value("fail!"));
                                 return;
                               }

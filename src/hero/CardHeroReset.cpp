@@ -40,6 +40,10 @@ void CardHeroEditView::toResetCostDiamondFree() {
                                 }
                               } else if (status == -1) {
                                 MessageBox::popWithData(rt::Value(heroedit::lang("HEROCARD_MSG_FREERESET_ERR1")));
+                              } else {
+                                // Another refusal: nothing is shown and nothing changes.
+                                CToolLog::o()->warn(std::string("CardHeroEditView: ") + FREE_RESET_ROUTE +
+                                                    " answered no known status: " + rt::JSON::stringify(reply));
                               }
                             }));
 }
@@ -63,7 +67,13 @@ void CardHeroEditView::toResetCostDiamond() {
   CRemoteCall::o()->request(RESET_ROUTE, rt::Value::object(), CRemoteCall::Action([me](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
-                              if (!self || !reply.isObject() || reply.has("errcode") || !heroedit::isOk(reply)) return;
+                              if (!self || !reply.isObject() || reply.has("errcode")) return;
+                              if (!heroedit::isOk(reply)) {
+                                // A refusal: nothing is shown and nothing changes.
+                                CToolLog::o()->warn(std::string("CardHeroEditView: ") + RESET_ROUTE +
+                                                    " was refused: " + rt::JSON::stringify(reply));
+                                return;
+                              }
                               self->reInitHeroCard();
                             }));
 }

@@ -17,6 +17,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 #include "kernel/NetWorkCheckUtil.h"
 
 namespace {
@@ -152,10 +153,14 @@ void HeroCardSkillTreeNode::onConfirmLvUp() {
   CRemoteCall::o()->request(ROUTE, rt::Value::object({{"skillId", id}}), CRemoteCall::Action([id, level, cost](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
+                                CToolLog::o()->warn(std::string("HeroCardSkillTreeNode: ") + ROUTE +
+                                                    " failed: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(heroedit::lang("CARD_UPGRADE_ERR")));
                                 return;
                               }
                               if (!heroedit::isOk(reply)) {
+                                CToolLog::o()->warn(std::string("HeroCardSkillTreeNode: ") + ROUTE +
+                                                    " was refused: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value("fail!"));
                                 return;
                               }

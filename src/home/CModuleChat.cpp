@@ -22,13 +22,14 @@ void CModuleChat::onEnter(const rt::Value& params) {
   // The newest entry wins: a window still open from an earlier entry goes first.
   closeWindow();
   _entered = true;
-  const unsigned entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   const std::string channel =
       params.isObject() && !params["channel"].isUndefined() ? params["channel"].toString() : "";
   std::weak_ptr<CModuleChat> me = std::static_pointer_cast<CModuleChat>(shared_from_this());
   CClass::getClassAsync(WINDOW_SYMBOL, LIBRARY, nullptr, [me, entry, channel](const rt::ValueList& args) {
     auto self = me.lock();
-    if (!self || !self->_entered || entry != self->_entry) return;
+    if (!self || !self->_entered || !self->inEntry(entry)) return;
     self->_loadUIComplete(args.empty() ? nullptr : args[0].as<fl::SymbolClass>(), channel);
   });
 }
@@ -39,11 +40,11 @@ void CModuleChat::_loadUIComplete(const std::shared_ptr<fl::SymbolClass>& cls, c
     CToolLog::o()->warn("CModuleChat: the running scene lacks a display-list or GPU half; the chat closes");
     // Left on the next turn: the entry may still be running.
     std::weak_ptr<CModuleChat> me = std::static_pointer_cast<CModuleChat>(shared_from_this());
-    const unsigned entry = _entry;
+    const unsigned entry = entryNumber();
     rt::setTimeout(rt::Loop::Callback::guarded(me,
                                                [me, entry] {
                                                  auto self = me.lock();
-                                                 if (self && self->_entered && entry == self->_entry)
+                                                 if (self && self->_entered && self->inEntry(entry))
                                                    CEngine::exitModule("CModuleChat");
                                                }),
                    0);
@@ -72,7 +73,7 @@ void CModuleChat::closeWindow() {
 
 void CModuleChat::onExit(const rt::Value& params) {
   _entered = false;
-  ++_entry;
+  newEntry();
   closeWindow();
   CModuleBase::onExit(params);
 }

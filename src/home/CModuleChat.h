@@ -51,6 +51,5 @@ class CModuleChat : public CModuleBase {
   std::shared_ptr<ChatView> _chatView;
   std::string _prevChatInput;
   std::shared_ptr<VUXModalLayer> _starlingNormalLayer;
-  unsigned _entry = 0;
   bool _entered = false;
 };

@@ -63,12 +63,12 @@ CModuleMainSceneStarling::~CModuleMainSceneStarling() {
 
 void CModuleMainSceneStarling::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _enterParam = params.truthy() ? params : rt::Value::object();
   CEngine::enterModule(kOverlay);
   std::weak_ptr<CModuleMainSceneStarling> weak =
       std::static_pointer_cast<CModuleMainSceneStarling>(shared_from_this());
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   CToolAsync::series(
       std::vector<CToolAsync::Task>{[weak](CToolAsync::Done done) {
         auto self = weak.lock();
@@ -80,7 +80,7 @@ void CModuleMainSceneStarling::onEnter(const rt::Value& params) {
         CEngine::exitModule("CModuleLogin");
         if (!args.empty() && args[0].truthy()) return;
         auto self = weak.lock();
-        if (!self || self->_entry != entry) return;
+        if (!self || !self->inEntry(entry)) return;
         self->_pushed = true;
         VUXDirector::o()->pushScene(
             self->_scene, [] { CEngine::enterModule("CModuleCardCountsCheck"); }, true);
@@ -99,7 +99,7 @@ void CModuleMainSceneStarling::showDayOrNight(std::function<void()> cb) {
   }
   std::weak_ptr<CModuleMainSceneStarling> weak =
       std::static_pointer_cast<CModuleMainSceneStarling>(shared_from_this());
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   const std::string library = look().library;
   CToolAsync::parallel(std::vector<CToolAsync::Task>{[library](CToolAsync::Done done) {
                          StarlingSwfManager::o()->loadStarlingSwf(library, [done] { done({}); }, 30,
@@ -108,13 +108,13 @@ void CModuleMainSceneStarling::showDayOrNight(std::function<void()> cb) {
                        [weak, entry, previous, cb](const CToolAsync::Args&) {
                          auto self = weak.lock();
                          // A load that ends after an exit builds nothing.
-                         if (!self || self->_entry != entry) return;
+                         if (!self || !self->inEntry(entry)) return;
                          self->buildView(previous, entry);
                          if (cb) cb();
                        });
 }
 
-void CModuleMainSceneStarling::buildView(const std::string& previousLibrary, uint64_t) {
+void CModuleMainSceneStarling::buildView(const std::string& previousLibrary, unsigned) {
   auto layer = _scene->starlingScene->normalLayer();
   if (!_starlingView) {
     _starlingView = std::make_shared<MainSceneStarling>(_scene);
@@ -175,7 +175,7 @@ void CModuleMainSceneStarling::endReplacement() {
 
 void CModuleMainSceneStarling::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   CEngine::exitModule("CModuleVipListener");
   CEngine::exitModule("CModuleAchListener");
   // A replacement under way ends before the pop disposes the scene's views.

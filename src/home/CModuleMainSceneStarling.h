@@ -69,7 +69,7 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   void onDestroy(const rt::Value& params) override;
 
  private:
-  void buildView(const std::string& previousLibrary, uint64_t entry);
+  void buildView(const std::string& previousLibrary, unsigned entry);
   // Disposes the replaced view and releases its library (the end of the fade, or an exit before it).
   void endReplacement();
 
@@ -82,8 +82,6 @@ class CModuleMainSceneStarling : public CModuleBase, public IHomeScreen {
   std::string _oldLibrary;
   uint32_t _fadeTimer = 0;
   std::shared_ptr<tw::TweenLite> _fade;
-  // Counts entries and exits: a load that completes after an exit builds nothing.
-  uint64_t _entry = 0;
   // The scene was pushed in this entry (an exit pops it only then).
   bool _pushed = false;
 };

@@ -42,15 +42,15 @@ void CDataModuleBase::saveData(const rt::Value& data, const std::string& key, bo
 }
 rt::Value CDataModuleBase::loadData(const std::string& key) { return CToolDataStore::o()->loadData(key); }
 
-void CDataModuleBase::requestInEntry(const std::string& route, const rt::Value& body, const uint64_t& entry,
+void CDataModuleBase::requestInEntry(const std::string& route, const rt::Value& body,
                                      std::function<void(const rt::Value&)> onReply) {
-  uint64_t asked = entry;
+  unsigned asked = entryNumber();
   std::weak_ptr<rt::Object> me = weak_from_this();
   CRemoteCall::o()->request(
       route, body,
       CRemoteCall::Action::guarded(
-          me, [this, &entry, asked, onReply = std::move(onReply)](const rt::Value& reply) {
-            if (asked != entry || !isInit()) {
+          me, [this, asked, onReply = std::move(onReply)](const rt::Value& reply) {
+            if (!inEntry(asked) || !isInit()) {
               CToolLog::o()->debug(name() + ": a reply of an earlier entry is dropped");
               return;
             }

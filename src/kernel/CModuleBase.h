@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "rt/Object.h"
 #include "rt/Value.h"
@@ -100,10 +101,11 @@ class CModuleBase : public rt::Object, public IGameModule {
   void newEntry() { ++_entryNumber; }
   unsigned entryNumber() const { return _entryNumber; }
   bool inEntry(unsigned entry) const { return _entryNumber == entry; }
-  // Wraps f(self, answer), self being the module as its own class (the type of f's first parameter),
-  // so that it runs only while the module lives and the entry it was made in is the current one.
+  // Wraps f(self, args...), self being the module as its own class (the type of f's first parameter),
+  // so that it runs only while the module lives and the entry it was made in is the current one. The
+  // handler takes f's other parameters (an answer, a load's arguments, none).
   template <class F>
-  std::function<void(const rt::Value&)> forThisEntry(F f);
+  auto forThisEntry(F f);
 
   bool _isInit = false;
   bool _isEnter = false;
@@ -115,23 +117,27 @@ class CModuleBase : public rt::Object, public IGameModule {
 };
 
 namespace module_entry {
-// The class of the module that a guarded handler takes as its first parameter.
+// The class of the module that a guarded handler takes as its first parameter, and the handler its
+// other parameters make.
 template <class Call>
 struct SelfOf;
 template <class C, class R, class Self, class... Args>
 struct SelfOf<R (C::*)(Self&, Args...) const> {
   using type = Self;
+  using handler = std::function<void(Args...)>;
 };
 }  // namespace module_entry
 
 template <class F>
-std::function<void(const rt::Value&)> CModuleBase::forThisEntry(F f) {
-  using Self = typename module_entry::SelfOf<decltype(&F::operator())>::type;
+auto CModuleBase::forThisEntry(F f) {
+  using Call = module_entry::SelfOf<decltype(&F::operator())>;
+  using Self = typename Call::type;
   std::weak_ptr<Self> me = std::static_pointer_cast<Self>(shared_from_this());
-  return [me, entry = _entryNumber, f = std::move(f)](const rt::Value& answer) {
+  return typename Call::handler([me, entry = _entryNumber, f = std::move(f)](auto&&... args) {
     auto self = me.lock();
-    if (self && static_cast<const CModuleBase&>(*self).inEntry(entry)) f(*self, answer);
-  };
+    if (self && static_cast<const CModuleBase&>(*self).inEntry(entry))
+      f(*self, std::forward<decltype(args)>(args)...);
+  });
 }
 
 class CStateBase : public CModuleBase {
@@ -159,8 +165,6 @@ class CDataModuleBase : public CModuleBase {
     return data.isNullish() || (data.isBool() && !data.asBool());
   }
   // Asks the server on route; onReply gets the reply only while this module lives, is initialised and
-  // entry (a counter the module moves on between entries) still stands where it stood when asked.
-  // A reply of an earlier entry is dropped.
-  void requestInEntry(const std::string& route, const rt::Value& body, const uint64_t& entry,
-                      std::function<void(const rt::Value&)> onReply);
+  // the entry it was asked in (newEntry) is still the current one. A reply of an earlier entry is dropped.
+  void requestInEntry(const std::string& route, const rt::Value& body, std::function<void(const rt::Value&)> onReply);
 };

@@ -15,7 +15,6 @@
 #include "rt/Loop.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
-#include "ui/common/MessageBox.h"
 
 // ---- SigEidtView
 
@@ -79,8 +78,8 @@ void SigEidtView::onReply(const std::string& typed, const rt::Value& reply) {
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("SigEidtView: the signature was refused: " + rt::JSON::stringify(reply));
     CEngine::exitModule(CModuleEditSignature::NAME);
-    rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-    if (msg.truthy()) MessageBox::popWithData(rt::Value(msg.toString()));
+    // The signature shown stays the old one; without the server's text, the connection-failure text.
+    NetWorkCheckUtil::showErrorTip(reply);
     return;
   }
   CEventBus::sharedBus()->dispatchEventWith("KUserSignatureUpdate", false, rt::Value(typed));
@@ -108,7 +107,8 @@ CModuleEditSignature::~CModuleEditSignature() = default;
 
 void CModuleEditSignature::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   if (auto old = std::exchange(_view, nullptr)) old->removeFromParent(true);
   _inputString = profile::textOf(params);
   std::weak_ptr<CModuleEditSignature> me = std::static_pointer_cast<CModuleEditSignature>(shared_from_this());
@@ -118,7 +118,7 @@ void CModuleEditSignature::onEnter(const rt::Value& params) {
 }
 
 void CModuleEditSignature::_loadUIComplete(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry) return;
+  if (!inEntry(entry)) return;
   auto klass = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
   auto mc = klass ? klass->createAs<fl::MovieClip>() : nullptr;
   // The running display-list scene's above layer: a plain scene's, or a combined scene's display-list half.
@@ -135,6 +135,6 @@ void CModuleEditSignature::_loadUIComplete(unsigned entry, const rt::Value& cls)
 void CModuleEditSignature::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
 }

@@ -78,5 +78,4 @@ class CModuleEditSignature : public CModuleBase {
 
   std::shared_ptr<SigEidtView> _view;
   std::string _inputString;
-  unsigned _entry = 0;
 };

@@ -144,7 +144,8 @@ CModuleMenu::~CModuleMenu() = default;
 
 void CModuleMenu::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   std::weak_ptr<CModuleMenu> me = std::static_pointer_cast<CModuleMenu>(shared_from_this());
   CClass::getClassAsync(SYMBOL, LIBRARY, nullptr, [me, entry](const rt::ValueList& args) {
     if (auto self = me.lock()) self->_loadUIComplete(entry, args.empty() ? rt::Value() : args[0]);
@@ -152,7 +153,7 @@ void CModuleMenu::onEnter(const rt::Value& params) {
 }
 
 void CModuleMenu::_loadUIComplete(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry || _scene) return;  // left or replaced meanwhile, or shown already
+  if (!inEntry(entry) || _scene) return;  // left or replaced meanwhile, or shown already
   auto klass = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
   _movieClip = klass ? klass->createAs<fl::MovieClip>() : nullptr;
   if (!_movieClip) {
@@ -167,7 +168,7 @@ void CModuleMenu::_loadUIComplete(unsigned entry, const rt::Value& cls) {
 
 void CModuleMenu::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (auto scene = std::exchange(_scene, nullptr)) {
     std::weak_ptr<CModuleMenu> me = std::static_pointer_cast<CModuleMenu>(shared_from_this());
     if (VUXDirector::o()->runningScene() == std::static_pointer_cast<IScene>(scene)) {

@@ -81,5 +81,4 @@ class CModuleMenu : public CModuleBase {
   std::shared_ptr<MenuView> _view;
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<VFlashLayerScene> _scene;
-  unsigned _entry = 0;
 };

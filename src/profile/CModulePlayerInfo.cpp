@@ -13,7 +13,17 @@
 #include "rt/Json.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
-#include "ui/common/MessageBox.h"
+
+namespace {
+
+// Whether a change's reply carries the changed value in its setInfo (a number or a text).
+bool setInfoHas(const rt::Value& reply, const char* key) {
+  rt::Value set = reply.isObject() ? reply.get("setInfo") : rt::Value();
+  rt::Value value = set.isObject() ? set.get(key) : rt::Value();
+  return value.isNumber() || (value.isString() && !value.toString().empty());
+}
+
+}  // namespace
 
 CModulePlayerInfo::CModulePlayerInfo() : CModuleBase(NAME) {}
 CModulePlayerInfo::~CModulePlayerInfo() = default;
@@ -24,7 +34,8 @@ std::shared_ptr<CModulePlayerInfo> CModulePlayerInfo::running() {
 
 void CModulePlayerInfo::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   // A second entry replaces the first: its view goes, its answers are dropped.
   if (auto old = std::exchange(_view, nullptr)) old->removeFromParent(true);
   _userData = nullptr;
@@ -51,7 +62,7 @@ void CModulePlayerInfo::overlayOut() {
 }
 
 void CModulePlayerInfo::onArt(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry) return;  // an earlier entry's, or the module was left
+  if (!inEntry(entry)) return;  // an earlier entry's, or the module was left
   // The class has arrived (or not): it is read from the loaded library.
   auto created = cls.isNullish() ? nullptr : CClass::getClassDirect(SYMBOL, LIBRARY);
   _mc = created ? created->createAs<fl::MovieClip>() : nullptr;
@@ -65,7 +76,7 @@ void CModulePlayerInfo::onArt(unsigned entry, const rt::Value& cls) {
 }
 
 void CModulePlayerInfo::onAccount(unsigned entry, const rt::Value& uid, const rt::Value& reply) {
-  if (entry != _entry) return;  // an earlier entry's, or the module was left
+  if (!inEntry(entry)) return;  // an earlier entry's, or the module was left
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("CModulePlayerInfo: the account was refused: " + rt::JSON::stringify(reply));
     overlayOut();
@@ -100,16 +111,23 @@ void CModulePlayerInfo::completionCheck() {
   scene->aboveLayer()->addChild(_view);
 }
 
-void CModulePlayerInfo::profileRequest(const char* route, const rt::Value& message, ReplyCallback onSuccess) {
+void CModulePlayerInfo::profileRequest(const char* route, const rt::Value& message, ReplyCallback onSuccess,
+                                       std::function<bool(const rt::Value&)> answered) {
   CEngine::enterModule(profile::OVERLAY);
   std::string name = route;
-  CRemoteCall::o()->request(route, message, CRemoteCall::Action([name, onSuccess](const rt::Value& reply) {
+  CRemoteCall::o()->request(route, message, CRemoteCall::Action([name, onSuccess, answered](const rt::Value& reply) {
                               CEngine::exitModule(profile::OVERLAY);
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
                                 CToolLog::o()->warn("CModulePlayerInfo: " + name +
                                                     " was refused: " + rt::JSON::stringify(reply));
-                                rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                MessageBox::popWithData(rt::Value(msg.isNullish() ? std::string() : msg.toString()));
+                                // Without the server's text, the connection-failure text: no silent tap.
+                                NetWorkCheckUtil::showErrorTip(reply);
+                                return;
+                              }
+                              if (!answered(reply)) {
+                                CToolLog::o()->warn("CModulePlayerInfo: " + name + " answered without what it gives: " +
+                                                    rt::JSON::stringify(reply));
+                                NetWorkCheckUtil::showErrorTip();
                                 return;
                               }
                               onSuccess(reply);
@@ -117,32 +135,41 @@ void CModulePlayerInfo::profileRequest(const char* route, const rt::Value& messa
 }
 
 void CModulePlayerInfo::getTitles(ReplyCallback cb) {
-  profileRequest(TITLES_ROUTE, rt::Value::object(), [cb](const rt::Value& reply) {
-    if (cb) cb(reply);
-  });
+  profileRequest(
+      TITLES_ROUTE, rt::Value::object(),
+      [cb](const rt::Value& reply) {
+        if (cb) cb(reply);
+      },
+      [](const rt::Value& reply) { return reply.get("titles").isArray(); });
 }
 
 void CModulePlayerInfo::changeTitle(const rt::Value& newTitle, ReplyCallback cb) {
   std::weak_ptr<CModulePlayerInfo> me = std::static_pointer_cast<CModulePlayerInfo>(shared_from_this());
-  profileRequest(TITLE_ROUTE, rt::Value::object({{"titleid", newTitle}}), [me, newTitle, cb](const rt::Value& reply) {
-    if (cb) cb(reply);
-    auto self = me.lock();
-    if (self && self->_userData) self->_userData->titleid(CAccountInfo::toNumber(newTitle));
-  });
+  profileRequest(
+      TITLE_ROUTE, rt::Value::object({{"titleid", newTitle}}),
+      [me, newTitle, cb](const rt::Value& reply) {
+        if (cb) cb(reply);
+        auto self = me.lock();
+        if (self && self->_userData) self->_userData->titleid(CAccountInfo::toNumber(newTitle));
+      },
+      [](const rt::Value& reply) { return setInfoHas(reply, "titleid"); });
 }
 
 void CModulePlayerInfo::changeHeadPic(const rt::Value& newHeadPic, ReplyCallback cb) {
-  profileRequest(HEAD_ROUTE, rt::Value::object({{"headpic", newHeadPic}}), [newHeadPic, cb](const rt::Value& reply) {
-    rt::Value account = CEngine::getData("CDataUserInfo");
-    if (account.isObject()) account.set("headpic", newHeadPic);
-    if (cb) cb(reply);
-  });
+  profileRequest(
+      HEAD_ROUTE, rt::Value::object({{"headpic", newHeadPic}}),
+      [newHeadPic, cb](const rt::Value& reply) {
+        rt::Value account = CEngine::getData("CDataUserInfo");
+        if (account.isObject()) account.set("headpic", newHeadPic);
+        if (cb) cb(reply);
+      },
+      [](const rt::Value& reply) { return setInfoHas(reply, "headpic"); });
 }
 
 void CModulePlayerInfo::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   overlayOut();
   _userData = nullptr;
   _mc = nullptr;

@@ -58,13 +58,15 @@ class CModulePlayerInfo : public CModuleBase {
   void onAccount(unsigned entry, const rt::Value& uid, const rt::Value& reply);
   void completionCheck();
   void overlayOut();
-  // Sends route behind the overlay; cb(reply) on success, the errmsg box on a refusal.
-  void profileRequest(const char* route, const rt::Value& message, ReplyCallback onSuccess);
+  // Sends route behind the overlay; cb(reply) on success, the errmsg box on a refusal (the
+  // connection-failure text without one). A success whose reply lacks what the caller reads (answered
+  // says whether it has it) is told as a failure too, and the callback is not called.
+  void profileRequest(const char* route, const rt::Value& message, ReplyCallback onSuccess,
+                      std::function<bool(const rt::Value&)> answered);
 
   std::shared_ptr<PlayerInfoView> _view;
   std::shared_ptr<CAccountInfo> _userData;
   std::shared_ptr<fl::MovieClip> _mc;
   rt::Value _pramas;
   bool _uiLoaded = false, _networkLoaded = false, _overlayUp = false;
-  unsigned _entry = 0;
 };

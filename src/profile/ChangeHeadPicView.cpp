@@ -7,8 +7,10 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "profile/CModulePlayerInfo.h"
 #include "profile/ProfileRules.h"
+#include "rt/Json.h"
 #include "tw/TweenLite.h"
 #include "ui/CReuseScrollGrid.h"
 #include "ui/common/HeadImageLoader.h"
@@ -159,8 +161,13 @@ void ChangeHeadPicView::onHandbook(const rt::Value& reply) {
   rt::Value account = CEngine::getData("CDataUserInfo");
   rt::Value gender = account.isObject() ? account.get("gender") : rt::Value();
   rt::Value cards = reply.isObject() ? reply.get("cards") : rt::Value();
-  if (reply.isObject() && !reply.get("errcode").isNullish() && !rt::Value::looseEquals(reply.get("errcode"), 0))
-    CToolLog::o()->warn("ChangeHeadPicView: the handbook was refused; the default portrait alone");
+  if (NetWorkCheckUtil::checkObjectData(reply) || !cards.isString()) {
+    // The pictures the player has unlocked are unknown: told, the default portrait offered alone.
+    CToolLog::o()->warn(std::string("ChangeHeadPicView: ") + HANDBOOK_ROUTE +
+                        " gave no cards; the default portrait alone: " + rt::JSON::stringify(reply));
+    NetWorkCheckUtil::showErrorTip(reply);
+    cards = rt::Value();
+  }
   _headArr = profile::offeredHeads(gender, cards);
   if (_headList) {
     _headList->dataProvider = profile::headRows(_headArr);

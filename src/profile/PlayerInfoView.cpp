@@ -7,7 +7,9 @@
 #include "assets/CFontUtils.h"
 #include "data/CAccountInfo.h"
 #include "data/Card.h"
+#include "fl/Bitmap.h"
 #include "fl/MovieClip.h"
+#include "fl/Sprite.h"
 #include "fl/TextField.h"
 #include "kernel/CApplicationConfig.h"
 #include "kernel/CEngine.h"
@@ -15,6 +17,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "profile/CModulePlayerInfo.h"
 #include "profile/ChangeHeadPicView.h"
 #include "profile/ProfileRules.h"
@@ -172,6 +175,19 @@ void PlayerInfoView::_initView() {
 
   if (auto chooserArt = ui.getChild<fl::MovieClip>("changeHeadPicMC")) {
     _changeHead = std::make_shared<ChangeHeadPicView>(chooserArt);
+    auto* config = CApplicationConfig::o();
+    _chooserBlocker = std::make_shared<fl::Sprite>();
+    _chooserBlocker->addChild(std::make_shared<fl::Bitmap>(
+        std::make_shared<fl::BitmapData>(config->STAGE_WIDTH, config->STAGE_HEIGHT, true, 0x66000000), "auto", false));
+    _chooserBlocker->setVisible(false);
+    _chooserBlocker->addEventListener("click", rt::EventListener([me](rt::Event& e) {
+                                        auto self = me.lock();
+                                        if (!self) return;
+                                        e.stopPropagation();
+                                        if (self->_changeHead && self->_changeHead->isShow()) self->_changeHead->hide();
+                                        self->setChooserBlocked(false);
+                                      }));
+    addChild(_chooserBlocker);
     addChild(_changeHead);
   }
   _editHeadBtn = ui.getChild<fl::DisplayObject>("editHeadBtn");
@@ -230,12 +246,25 @@ void PlayerInfoView::_onUserSignatureChanged(gpu::Event& e) {
 void PlayerInfoView::onMainViewClick(rt::Event& e) {
   if (!_changeHead || !_changeHead->isShow()) return;
   _changeHead->hide();
+  setChooserBlocked(false);
   e.stopImmediatePropagation();
 }
 
 void PlayerInfoView::onEditHeadBtnClick(rt::Event& e) {
   e.stopPropagation();
-  if (_changeHead) _changeHead->show();
+  if (!_changeHead) return;
+  _changeHead->show();
+  setChooserBlocked(true);
+}
+
+void PlayerInfoView::setChooserBlocked(bool on) {
+  if (!_chooserBlocker) return;
+  if (on) {  // over the whole stage, wherever the profile stands
+    const fl::Point origin = globalToLocal({0, 0});
+    _chooserBlocker->setX(origin.x);
+    _chooserBlocker->setY(origin.y);
+  }
+  _chooserBlocker->setVisible(on);
 }
 
 void PlayerInfoView::onHeadUpdate(gpu::Event& e) {
@@ -251,6 +280,7 @@ void PlayerInfoView::onHeadUpdate(gpu::Event& e) {
     }
   }
   if (_changeHead) _changeHead->hide();
+  setChooserBlocked(false);
 }
 
 // ---- titles
@@ -379,11 +409,27 @@ void PlayerInfoView::sendNickname(const std::string& name) {
 void PlayerInfoView::onNicknameReply(const std::string& name, const rt::Value& reply) {
   _nicknameOut = false;
   if (_disposed) return;
-  if (!reply.isObject() || !reply.get("errcode").isUndefined()) {
+  if (NetWorkCheckUtil::checkObjectData(reply)) {
+    // A refusal or no answer: the player is told (the connection-failure text without the server's), the
+    // editor stays for another try.
+    CToolLog::o()->warn(std::string("PlayerInfoView: ") + NICKNAME_ROUTE + " was refused: " + rt::JSON::stringify(reply));
+    NetWorkCheckUtil::showErrorTip(reply);
+    return;
+  }
+  if (!reply.get("errcode").isUndefined()) {
     CToolLog::o()->warn("PlayerInfoView: the nickname reply carries an errcode: " + rt::JSON::stringify(reply));
     return;
   }
-  int status = intOf(reply.get("status"));
+  const rt::Value statusValue = reply.get("status");
+  const double statusNumber = statusValue.toNumber();
+  if (!(statusValue.isNumber() || statusValue.isString()) || !std::isfinite(statusNumber)) {
+    // A reply without its status says nothing of the change: no success is shown for it.
+    CToolLog::o()->warn(std::string("PlayerInfoView: ") + NICKNAME_ROUTE + " answered without a status: " +
+                        rt::JSON::stringify(reply));
+    NetWorkCheckUtil::showErrorTip();
+    return;
+  }
+  int status = intOf(statusValue);
   if (status == -2) {
     MessageBox::popWithData(rt::Value("输入的用户名不正确！"));
   } else if (status == -1) {

@@ -6,6 +6,10 @@
 //
 // With noEdit the signature, head and title buttons are hidden; the nickname button stays. Later account
 // pushes do not redraw it. Every text of the player goes in as plain text.
+//
+// While the head chooser is shown, a dimming layer over the whole stage lies just under it, as under a
+// modal dialog: what the chooser half covers (the head button, the signature) is dimmed and takes no
+// taps then, and a tap anywhere beside the chooser only hides it.
 #pragma once
 
 #include <memory>
@@ -21,6 +25,7 @@ class ChangeHeadPicView;
 class HeadImageLoader;
 namespace fl {
 class MovieClip;
+class Sprite;
 class TextField;
 }  // namespace fl
 
@@ -93,6 +98,9 @@ class PlayerInfoView : public VFlashLayer {
   std::shared_ptr<fl::DisplayObject> _expProgressBar;
   std::shared_ptr<fl::MovieClip> _sexMC, _ladderBadge, _editNicknameBox;
   std::shared_ptr<ChangeHeadPicView> _changeHead;
+  // The layer under the shown chooser (null without a chooser).
+  std::shared_ptr<fl::Sprite> _chooserBlocker;
+  void setChooserBlocked(bool on);
   gpu::EventListener _headListener, _signatureListener;
   rt::EventListener _closeClick, _editClick, _editHeadClick;
   bool _nicknameOut = false;

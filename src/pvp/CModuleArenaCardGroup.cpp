@@ -20,7 +20,8 @@
 void CModuleArenaCardGroup::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   CEngine::enterModule("CModuleNetworkLoading");
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModuleArenaCardGroup> weak = std::static_pointer_cast<CModuleArenaCardGroup>(shared_from_this());
   CToolAsync::parallel(
       std::vector<CToolAsync::Task>{
@@ -48,7 +49,7 @@ void CModuleArenaCardGroup::onEnter(const rt::Value& params) {
       [weak, entry](const CToolAsync::Args& args) {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) return;
+        if (!self || !self->inEntry(entry) || !self->isEnter()) return;
         self->loaded(args.empty() ? rt::Value(nullptr) : args[0], args.size() > 1 ? args[1] : rt::Value(nullptr));
       });
 }
@@ -69,7 +70,7 @@ void CModuleArenaCardGroup::loaded(const rt::Value& err, const rt::Value& result
 
 void CModuleArenaCardGroup::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (auto scene = std::exchange(_scene, nullptr)) {
     std::weak_ptr<CModuleArenaCardGroup> weak = std::static_pointer_cast<CModuleArenaCardGroup>(shared_from_this());
     auto drop = [weak] {

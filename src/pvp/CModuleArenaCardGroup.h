@@ -36,5 +36,4 @@ class CModuleArenaCardGroup : public CModuleBase {
   std::shared_ptr<ArenaCardGroupView> _view;
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<VFlashLayerScene> _scene;
-  uint64_t _entry = 0;
 };

@@ -18,7 +18,8 @@ constexpr const char* kRewardModuleOverlay = "CModuleNetworkLoading";
 
 void CModuleArenaReward::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   rt::Value info = params.isObject() && params.has("info") ? params.get("info") : rt::Value(nullptr);
   auto drawn = std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene());
   std::shared_ptr<VUXTextureImage> image = drawn ? CToolStarlingImage::drawFlashToImage(*drawn) : nullptr;
@@ -32,7 +33,7 @@ void CModuleArenaReward::onEnter(const rt::Value& params) {
       [weak, entry, info, image, drawn] {
         CEngine::exitModule(kRewardModuleOverlay);
         auto self = weak.lock();
-        if (!self || self->_entry != entry || !self->isEnter()) {
+        if (!self || !self->inEntry(entry) || !self->isEnter()) {
           if (image) image->dispose();
           StarlingSwfManager::o()->disposeStarlingSwf(ArenaRewardView::LIBRARY);
           return;
@@ -54,7 +55,7 @@ void CModuleArenaReward::onEnter(const rt::Value& params) {
 
 void CModuleArenaReward::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (auto scene = std::exchange(_scene, nullptr)) {
     std::weak_ptr<CModuleArenaReward> weak = std::static_pointer_cast<CModuleArenaReward>(shared_from_this());
     auto drop = [weak] {

@@ -34,5 +34,4 @@ class CModuleArenaReward : public CModuleBase {
  private:
   std::shared_ptr<ArenaRewardView> _view;
   std::shared_ptr<VFlashStarlingScene> _scene;
-  uint64_t _entry = 0;
 };

@@ -10,7 +10,7 @@
 
 void CModuleHall::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _loadUI();
 }
 
@@ -18,10 +18,10 @@ void CModuleHall::_loadUI() {
   CEngine::enterModule("CModuleBlankLoading");
   _overlayUp = true;
   std::weak_ptr<CModuleHall> me = std::static_pointer_cast<CModuleHall>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CClass::loadSwf({LIBRARY}, nullptr, [me, entry](const rt::ValueList&) {
     auto self = me.lock();
-    if (self && entry == self->_entry) self->_loadUIComplete();
+    if (self && self->inEntry(entry)) self->_loadUIComplete();
   });
 }
 
@@ -41,7 +41,7 @@ void CModuleHall::_loadUIComplete() {
 
 void CModuleHall::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (_overlayUp) {
     _overlayUp = false;
     CEngine::exitModule("CModuleBlankLoading");

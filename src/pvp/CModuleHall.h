@@ -28,6 +28,5 @@ class CModuleHall : public CModuleBase {
  private:
   std::shared_ptr<HallChooseModeView> _view;
   std::shared_ptr<VFlashLayerScene> _scene;
-  unsigned _entry = 0;
   bool _overlayUp = false;
 };

@@ -255,7 +255,16 @@ void HallArenaIntroView::onButton(const char* name) {
                                   CEngine::exitModule("CModuleNetworkLoading");
                                   auto self = me.lock();
                                   if (!self || self->_disposed) return;
-                                  if (arenaFailed(reply)) {
+                                  // A success without the run's new state (an empty or unreadable
+                                  // reply) is a failure too: nothing would say where the run stands.
+                                  const rt::Value state = reply.isObject() ? reply.get("state") : rt::Value();
+                                  const bool readable = (state.isNumber() || state.isString()) &&
+                                                        std::isfinite(looseNumber(state));
+                                  if (arenaFailed(reply) || !readable) {
+                                    CToolLog::o()->warn(
+                                        "HallArenaIntroView: main.arenaHandler.abort failed or answered no "
+                                        "state: " +
+                                        rt::JSON::stringify(reply));
                                     MessageBox::popWithData(
                                         rt::Value(std::string("服务器开小差~") + "\n" + "请稍后再试一次！"));
                                     return;
@@ -344,14 +353,19 @@ void HallArenaIntroView::_join(bool elite) {
                               auto self = me.lock();
                               if (!self || self->_disposed) return;
                               self->_onModeViewCloseClicked(nullptr);
-                              if (arenaFailed(reply)) {
-                                if (reply.isObject() && reply.get("errcode").toNumber() == 2002) {
+                              // A refused join is silent but for the no-money dialog; it is logged.
+                              if (arenaFailed(reply) || reply.get("status").toNumber() != 200) {
+                                CToolLog::o()->warn(
+                                    std::string("HallArenaIntroView: ") +
+                                    (elite ? "main.arenaHandler.buyElite" : "main.arenaHandler.buyMortal") +
+                                    " refused or not bought: " + rt::JSON::stringify(reply));
+                                if (arenaFailed(reply) && reply.isObject() &&
+                                    reply.get("errcode").toNumber() == 2002) {
                                   if (elite) NoMoneyDialog::popNoDiamondDialog();
                                   else NoMoneyDialog::popNoCoinDialog();
                                 }
                                 return;
                               }
-                              if (reply.get("status").toNumber() != 200) return;
                               if (elite) CEngine::enterModule("CModuleArenaDraw", rt::Value::object({{"elite", true}}));
                               else CEngine::enterModule("CModuleArenaDraw");
                             }));

@@ -15,6 +15,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/CardFaces.h"
 #include "rt/Json.h"
 #include "ui/CReuseScrollGrid.h"
@@ -141,15 +142,18 @@ void HallLadderRewardView::_onClickSeason(rt::Event&) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
                               if (!self || self->_disposed) return;
-                              if (reply.isObject() && reply.get("errcode").truthy()) {
-                                // Only the box: the ranking is not in front of the table.
-                                rt::Value errmsg = reply.get("errmsg");
-                                if (errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+                              // Anything but the list (a refusal, the channel's own 201 to 203, an
+                              // empty success) opens no pop-up and is told: the server's text, else the
+                              // standard connection-failure text. Only the box: the ranking is not in
+                              // front of the table.
+                              if (!reply.isArray()) {
+                                CToolLog::o()->warn(std::string("HallLadderRewardView: ") + SEASON_ROUTE +
+                                                    " refused or no list: " + rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
                               }
                               std::vector<rt::Value> entries;
-                              if (reply.isArray())
-                                for (size_t i = 0; i < reply.size(); ++i) entries.push_back(reply[i]);
+                              for (size_t i = 0; i < reply.size(); ++i) entries.push_back(reply[i]);
                               std::stable_sort(entries.begin(), entries.end(), [](const rt::Value& a, const rt::Value& b) {
                                 return a.get("rank").toString() < b.get("rank").toString();
                               });

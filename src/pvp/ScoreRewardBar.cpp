@@ -16,6 +16,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/FPathUtils.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
@@ -158,10 +159,13 @@ void ScoreRewardBar::acceptReward(int index) {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = me.lock();
         if (!self || self->_disposed) return;
-        if (!reply.isObject() || reply.get("errcode").truthy()) {
-          CToolLog::o()->warn("ScoreRewardBar: the claim failed: " + rt::JSON::stringify(reply));
-          rt::Value errmsg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-          if (errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+        // A success without the new list is a failure too: nothing could be shown as opened. The player
+        // is told either way: the server's text, else the standard connection-failure text (the
+        // channel's own 201 to 203 carry none).
+        if (!reply.isObject() || reply.get("errcode").truthy() || !reply.get("rewardList").isArray()) {
+          CToolLog::o()->warn("ScoreRewardBar: the claim " + self->_options.claimRoute +
+                              " failed or came without its list: " + rt::JSON::stringify(reply));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
           return;
         }
         self->refresh(reply.get("rewardList"));

@@ -25,6 +25,16 @@ constexpr const char* kActiveMainSymbol = "vux.game.ui.dailyTask2.main";
 
 // Activity routes succeed on errcode 0 alone; the channel's own 201-203 fail like the server's codes.
 bool activeReplyOk(const rt::Value& reply) { return rt::Value::looseEquals(reply.get("errcode"), 0); }
+// A box opened answers the boxes now taken and what it held.
+bool awardReplyOk(const rt::Value& reply) {
+  const rt::Value flag = reply.get("AwardFlag");
+  return activeReplyOk(reply) && reply.get("award").isObject() && (flag.isNullish() || flag.isString());
+}
+// A failed claim: a warning (it names the route), the text (else the connection failure text) in a box.
+void claimFailed(const char* what, const rt::Value& reply) {
+  CToolLog::o()->warn(std::string("CModuleActiveTask.") + what + " failed: " + rt::JSON::stringify(reply));
+  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
+}
 
 }  // namespace
 
@@ -155,9 +165,9 @@ void CModuleActiveTask::getAward(int luck, std::function<void()> cb) {
   CRemoteCall::o()->request(
       "main.activeTaskHandler.getAward", rt::Value::object({{"luck", luck}}),
       CRemoteCall::Action([me, cb](const rt::Value& reply) {
-        if (!activeReplyOk(reply)) {
+        if (!awardReplyOk(reply)) {
           CToolLog::o()->debug(reply.get("msg"), true);
-          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
+          claimFailed("getAward", reply);
           CEngine::exitModule(kActiveOverlay);
           if (cb) cb();
           return;
@@ -185,8 +195,7 @@ void CModuleActiveTask::getFreeEnergy(std::function<void()> cb) {
                             CRemoteCall::Action([cb](const rt::Value& reply) {
                               if (!activeReplyOk(reply)) {
                                 CToolLog::o()->debug(reply.get("msg"), true);
-                                MessageBox::popWithData(
-                                    rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));
+                                claimFailed("getFreeEnergy", reply);
                               } else if (cb) {
                                 cb();
                               }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 
 #include "assets/CClass.h"
@@ -313,7 +314,12 @@ void CModuleTask::resetTask(const std::shared_ptr<TaskItem>& target, const rt::V
       CRemoteCall::Action([row](const rt::Value& reply) {
         CEngine::exitModule(kTaskOverlay);
         auto item = row.lock();
-        if (taskReplyFailed(reply)) {
+        // A reset taken answers the id of the replacing task: without one (or with one that is no number)
+        // nothing was reset.
+        const rt::Value id = reply.get("newTasks");
+        const bool noTask =
+            !((id.isNumber() || (id.isString() && !id.asString().empty())) && std::isfinite(id.toNumber()));
+        if (taskReplyFailed(reply) || noTask) {
           CToolLog::o()->warn("CModuleTask: main.dailyHandler.resetTask failed: " + rt::JSON::stringify(reply));
           MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
         } else if (item) {

@@ -50,14 +50,14 @@ std::weak_ptr<CModuleShop> CModuleShop::weakSelf() {
 
 void CModuleShop::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _enterParam = params.truthy() && params.isObject() ? params : rt::Value::object();
   CEngine::enterModule(LOADING);
   moduleUI();
 }
 
 void CModuleShop::moduleUI() {
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   auto weak = weakSelf();
   std::vector<std::string> files = _uiList;
   std::vector<CToolAsync::Task> steps{
@@ -82,7 +82,7 @@ void CModuleShop::moduleUI() {
       }};
   CToolAsync::series(steps, [weak, entry](const CToolAsync::Args& args) {
     auto self = weak.lock();
-    if (!self || self->_entry != entry) return;
+    if (!self || !self->inEntry(entry)) return;
     if (!args.empty() && args[0].truthy()) {
       // Nothing is built: the overlay comes down and the shop is left (on the next turn of the loop,
       // as the load may fail while the entry is still under way), so the player is not stuck.
@@ -92,7 +92,7 @@ void CModuleShop::moduleUI() {
       self->_leave = rt::TimerHandle::timeout(
           [weak, entry] {
             auto s = weak.lock();
-            if (s && s->_entry == entry && s->isEnter()) CEngine::exitModule(s->name());
+            if (s && s->inEntry(entry) && s->isEnter()) CEngine::exitModule(s->name());
           },
           0);
       return;
@@ -106,13 +106,13 @@ void CModuleShop::onModuleUILoaded() {
     onModuleRequestComplete(rt::Value::object({{"status", 200}, {"data", rt::Value::array()}}));
     return;
   }
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   auto weak = weakSelf();
   rt::Value params = isSecondShop() ? rt::Value::object({{"type", 2}}) : rt::Value::object();
   moduleRequest(params, [weak, entry](const rt::Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (self->_entry != entry) {
+    if (!self->inEntry(entry)) {
       CEngine::exitModule(LOADING);
       CToolLog::o()->warn(self->name() + ": a package list came after the shop was left; nothing built");
       return;
@@ -151,12 +151,12 @@ void CModuleShop::onModuleRequestComplete(const rt::Value& reply) {
   _mainView->moduleName(name());
   scene->flashScene->normalLayer()->addChild(_mainView);
   auto weak = weakSelf();
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   auto view = _mainView;
   _scene = scene;
   VUXDirector::o()->pushScene(scene, [weak, entry, view, reply] {
     auto self = weak.lock();
-    if (!self || self->_entry != entry || self->_mainView != view) return;
+    if (!self || !self->inEntry(entry) || self->_mainView != view) return;
     const rt::Value status = reply.isObject() ? reply.get("status") : rt::Value();
     // A list of packages is what the shop shows: a success without one is a failure too.
     if (rt::Value::looseEquals(status, rt::Value(200)) && reply.get("data").isArray()) {
@@ -203,15 +203,15 @@ void CModuleShop::removeLocked(rt::Value& data, const rt::Value& table, int leve
 
 void CModuleShop::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _leave.cancel();
   CModuleBase::onExit(params);
   auto weak = weakSelf();
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   auto drop = [weak, entry] {
     // A new entry that built its views before the pop ended keeps them.
     auto self = weak.lock();
-    if (!self || self->_entry != entry) return;
+    if (!self || !self->inEntry(entry)) return;
     self->_mainView = nullptr;
     self->_starlingView = nullptr;
   };
@@ -256,6 +256,13 @@ void CModuleShop::openCardPackage(const rt::Value& packType, Callback callback, 
           } else {
             popMessage(reply, "errmsg");
           }
+          return;
+        }
+        if (!reply.get("data").isArray()) {
+          // An opening without its cards shows nothing as won: told like a failure.
+          CardCountsCheckService::toBlock(false);
+          CToolLog::o()->warn(self->name() + ": " + OPEN_ROUTE + " gave no cards: " + rt::JSON::stringify(reply));
+          popMessage(reply, "errmsg");
           return;
         }
         CModuleShop::showLuck = reply.get("showLuck").truthy();
@@ -325,6 +332,12 @@ void CModuleShop::fetchList(const std::string& route, bool rebateTip, Callback c
         // The page that asked is gone with its view: nothing to fill.
         if (!self->_mainView) {
           CToolLog::o()->warn(self->name() + ": " + route + " answered with no shop shown");
+          return;
+        }
+        if (!reply.get("data").isArray()) {
+          // No list to show: the page stays as it was and the player is told.
+          CToolLog::o()->warn(self->name() + ": " + route + " gave no list: " + rt::JSON::stringify(reply));
+          popMessage(reply, "errmsg");
           return;
         }
         self->_mainView->enableAliPayInApp(reply.get("valid").truthy());

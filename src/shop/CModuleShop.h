@@ -79,8 +79,6 @@ class CModuleShop : public CModuleBase {
   rt::Value _enterParam;
   std::vector<std::string> _uiList{"shop.swf", "cardshow.swf"};
   std::string _enterRequest = SELL_ROUTE;
-  // Counts entries and exits: a load or reply of an entry that is over builds nothing.
-  uint64_t _entry = 0;
   rt::TimerHandle _leave;
 };
 

@@ -19,7 +19,8 @@
 void CModuleVip::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   CEngine::enterModule("CModuleNetworkLoading");
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModuleVip> weak = std::static_pointer_cast<CModuleVip>(shared_from_this());
   std::vector<CToolAsync::Task> tasks{
       [](CToolAsync::Done done) {
@@ -56,7 +57,7 @@ void CModuleVip::onEnter(const rt::Value& params) {
     auto self = weak.lock();
     CEngine::exitModule("CModuleNetworkLoading");
     // An answer to an earlier entry, or one that comes after the exit, builds nothing.
-    if (!self || entry != self->_entry || !self->isEnter()) return;
+    if (!self || !self->inEntry(entry) || !self->isEnter()) return;
     if (!args.empty() && args[0].truthy()) {
       CToolLog::o()->warn("CModuleVip: " + args[0].toString() + "; nothing shown");
       NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
@@ -80,7 +81,7 @@ void CModuleVip::onEnter(const rt::Value& params) {
 
 void CModuleVip::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   if (auto view = std::exchange(_view, nullptr)) view->removeFromParent(true);
   CModuleBase::onExit(params);
 }

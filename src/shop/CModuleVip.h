@@ -25,5 +25,4 @@ class CModuleVip : public CModuleBase {
 
  private:
   std::shared_ptr<VipMainView> _view;
-  uint64_t _entry = 0;
 };

@@ -1,6 +1,7 @@
 #include "shop/EnergyPurchase.h"
 
 #include <memory>
+#include <string>
 
 #include "common/BuyEnergyBox.h"
 #include "common/MessageBox.h"
@@ -11,6 +12,9 @@
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
+#include "rt/Json.h"
 
 namespace {
 
@@ -52,10 +56,11 @@ void EnergyPurchase::_request_recharge_energy() {
   CEngine::enterModule(kEnergyOverlay);
   CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
                               CEngine::exitModule(kEnergyOverlay);
-                              if (reply.isObject() && reply.has("errcode") &&
-                                  !rt::Value::looseEquals(reply.get("errcode"), 0)) {
-                                rt::Value msg = reply.get("errmsg");
-                                if (msg.isString()) MessageBox::popWithData(msg);
+                              if (NetWorkCheckUtil::checkObjectData(reply)) {
+                                // The player is told, the connection-failure text when the server gives none.
+                                CToolLog::o()->warn(std::string("EnergyPurchase: ") + ROUTE +
+                                                    " was refused: " + rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
                               }
                               rt::Value held = CEngine::getData(kEnergyAccount);

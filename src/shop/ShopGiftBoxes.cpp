@@ -1,5 +1,7 @@
 #include "shop/ShopGiftBoxes.h"
 
+#include <string>
+
 #include "assets/CClass.h"
 #include "assets/CFontUtils.h"
 #include "common/MessageBox.h"
@@ -12,8 +14,10 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Clipboard.h"
+#include "rt/Json.h"
 #include "shop/CModuleShop.h"
 #include "ui/ShopServices.h"
 #include "ui/VFlashRootNode.h"
@@ -22,17 +26,21 @@ namespace {
 
 constexpr const char* GIFT_BOX_OVERLAY = "CModuleNetworkLoading";
 
-// The reply's failure text (errcode set and not 0), or its success text under key; "" for none.
-void showOutcome(const rt::Value& reply, const char* successKey) {
-  const rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(201);
-  const bool failed = !code.isNullish() && code.toNumber() != 0;
-  const rt::Value text = reply.isObject() ? reply.get(failed ? "errmsg" : successKey) : rt::Value();
-  if (!text.isNullish() && !text.toString().empty()) MessageBox::popWithData(rt::Value(text.toString()));
-}
-
 bool failedReply(const rt::Value& reply) {
   const rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(201);
   return !code.isNullish() && code.toNumber() != 0;
+}
+
+// A failure (errcode set and not 0) tells the server's text, else the connection-failure text, with a
+// warning naming the route; a success shows its text under successKey, nothing when it has none.
+void showOutcome(const rt::Value& reply, const char* successKey, const char* route) {
+  if (failedReply(reply)) {
+    CToolLog::o()->warn(std::string("ShopGiftBox: ") + route + " was refused: " + rt::JSON::stringify(reply));
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
+    return;
+  }
+  const rt::Value text = reply.get(successKey);
+  if (!text.isNullish() && !text.toString().empty()) MessageBox::popWithData(rt::Value(text.toString()));
 }
 
 struct Boxes : GiftBoxes::Service {
@@ -94,7 +102,7 @@ void DHMBox::onDHMBtnClick() {
   CEngine::enterModule(GIFT_BOX_OVERLAY);
   CRemoteCall::o()->request(ROUTE, rt::Value::object({{"keyid", code}}), CRemoteCall::Action([](const rt::Value& reply) {
                               CEngine::exitModule(GIFT_BOX_OVERLAY);
-                              showOutcome(reply, "msg");
+                              showOutcome(reply, "msg", ROUTE);
                             }));
 }
 
@@ -120,7 +128,7 @@ void SBMBox::request() {
   CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([me](const rt::Value& reply) {
                               CEngine::exitModule(GIFT_BOX_OVERLAY);
                               if (failedReply(reply)) {
-                                showOutcome(reply, "sbm");
+                                showOutcome(reply, "sbm", ROUTE);
                                 return;
                               }
                               auto self = me.lock();

@@ -227,7 +227,13 @@ void VipMainView::_claim(const std::string& claimKey, const rt::Value& r) {
   CRemoteCall::o()->request(route, rt::Value::object(), CRemoteCall::Action([me, claimKey, r, route, cardClaim](const rt::Value& reply) {
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
-                              if (!self || !reply.isObject() || reply.has("errcode")) return;
+                              if (!reply.isObject() || reply.has("errcode")) {
+                                // Nothing is shown: the button stays, to try again.
+                                CToolLog::o()->warn(std::string("VipMainView: ") + route +
+                                                    " was refused: " + rt::JSON::stringify(reply));
+                                return;
+                              }
+                              if (!self) return;
                               const rt::Value status = reply.get("status");
                               if (rt::Value::looseEquals(status, 200) && cardClaim && !cardListGiven(reply)) {
                                 // Nothing is shown as received: the row stays as it was.
@@ -246,6 +252,10 @@ void VipMainView::_claim(const std::string& claimKey, const rt::Value& r) {
                                 self->_showVipWarnMessage();
                               } else if (rt::Value::looseEquals(status, -3)) {
                                 self->_showVipWarnMessage2();
+                              } else {
+                                CToolLog::o()->warn(std::string("VipMainView: ") + route +
+                                                    " answered no known status; the row is unchanged: " +
+                                                    rt::JSON::stringify(reply));
                               }
                             }));
 }

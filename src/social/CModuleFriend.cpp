@@ -22,8 +22,23 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 bool statusOk(const rt::Value& reply) {
   return reply.isObject() && rt::Value::looseEquals(reply.get("status"), 200);
 }
-bool errcodeOk(const rt::Value& reply) { return reply.isObject() && !reply.get("errcode").truthy(); }
-bool anyReply(const rt::Value&) { return true; }
+// errcode unset or 0; an empty reply confirms nothing.
+bool errcodeOk(const rt::Value& reply) {
+  return reply.isObject() && !reply.get("errcode").truthy() && !reply.keys().empty();
+}
+// The pending requests: status 200 and the records, keyed or listed.
+bool requestsOk(const rt::Value& reply) {
+  return statusOk(reply) && (reply.get("list").isObject() || reply.get("list").isArray());
+}
+// A player's place: a rank and a score that are numbers (none for an unranked player).
+bool rankOk(const rt::Value& reply) {
+  auto numberOrNone = [](const rt::Value& v) { return v.isNullish() || v.isNumber(); };
+  return errcodeOk(reply) && numberOrNone(reply.get("rank")) && numberOrNone(reply.get("score"));
+}
+// A deletion answers the uid it removed: the cache drops that one.
+bool deletedOk(const rt::Value& reply) {
+  return statusOk(reply) && (reply.get("uid").isString() || reply.get("uid").isNumber());
+}
 // The friend list: errcode unset or 0, and the records, keyed or listed.
 bool listOk(const rt::Value& reply) {
   return errcodeOk(reply) && (reply.get("list").isObject() || reply.get("list").isArray());
@@ -222,12 +237,12 @@ void CModuleFriend::getAllFriends(ValueCallback cb) {
       });
 }
 
+// A search that failed (a refusal, the channel's own failure, a reply without its player map) is told, and
+// the emptied list stays as it is: an empty result would say that no player matched.
 void CModuleFriend::getUserListByKeyword(const std::string& keyword, ValueCallback cb) {
-  send({"getUserListByKeyword", KEYWORD_ROUTE, rt::Value::object({{"keyword", keyword}}), anyReply,
-        Told::none},
+  send({"getUserListByKeyword", KEYWORD_ROUTE, rt::Value::object({{"keyword", keyword}}), listOk, Told::either},
        [cb](const rt::Value& reply) {
-         rt::Value list = FriendItemBaseData::fromList(reply.isObject() ? reply.get("list") : rt::Value());
-         if (cb) cb(list);
+         if (cb) cb(FriendItemBaseData::fromList(reply.get("list")));
        });
 }
 
@@ -239,7 +254,7 @@ void CModuleFriend::getRecommendFriend(ValueCallback cb) {
 }
 
 void CModuleFriend::getFriendRequests(ValueCallback cb) {
-  send({"getFriendRequests", REQUESTS_ROUTE, rt::Value::object(), statusOk, Told::err_msg},
+  send({"getFriendRequests", REQUESTS_ROUTE, rt::Value::object(), requestsOk, Told::err_msg},
        [cb](const rt::Value& reply) {
          if (cb) cb(FriendItemBaseData::fromList(reply.get("list")));
        });
@@ -273,7 +288,7 @@ void CModuleFriend::refuseAddFriend(const rt::Value& rid, Callback cb) {
 }
 
 void CModuleFriend::deleteFriend(const rt::Value& fuid, ValueCallback cb) {
-  send({"deleteFriend", DELETE_ROUTE, rt::Value::object({{"fuid", fuid}}), statusOk, Told::err_msg},
+  send({"deleteFriend", DELETE_ROUTE, rt::Value::object({{"fuid", fuid}}), deletedOk, Told::err_msg},
        [cb](const rt::Value& reply) {
          if (cb) cb(reply);
        });
@@ -308,7 +323,7 @@ void CModuleFriend::getHeroCardInfo(ValueCallback cb) {
 
 void CModuleFriend::requestFriendRank(ValueCallback cb, const rt::Value& uid) {
   send({"requestFriendRank", RANK_ROUTE,
-        rt::Value::object({{"uid", uid.isUndefined() ? rt::Value(nullptr) : uid}}), errcodeOk, Told::either},
+        rt::Value::object({{"uid", uid.isUndefined() ? rt::Value(nullptr) : uid}}), rankOk, Told::either},
        [cb](const rt::Value& reply) {
          if (cb) cb(reply);
        });

@@ -30,12 +30,13 @@ void CModuleUserInfo::onEnter(const rt::Value& params) {
   if (auto old = std::exchange(_mainView, nullptr)) old->removeFromParent(true);
   _enterParam = params;
   _isFriend = false;
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   if (!_overlayUp) CEngine::enterModule(kCardOverlay);
   _overlayUp = true;
   std::weak_ptr<CModuleUserInfo> me = std::static_pointer_cast<CModuleUserInfo>(shared_from_this());
   CClass::loadSwf({"friend.swf"}, nullptr, [me, entry](const rt::ValueList&) {
-    if (auto self = me.lock(); self && entry == self->_entry) self->onModuleUILoaded(entry);
+    if (auto self = me.lock(); self && self->inEntry(entry)) self->onModuleUILoaded(entry);
   });
 }
 
@@ -65,13 +66,13 @@ void CModuleUserInfo::moduleRequest(unsigned entry) {
   CRemoteCall::o()->request(
       FRIEND_ROUTE, rt::Value::object({{"fuid", uid}}), CRemoteCall::Action([me, entry, uid](const rt::Value& reply) {
         auto self = me.lock();
-        if (!self || entry != self->_entry) return;
+        if (!self || !self->inEntry(entry)) return;
         if (!openingOk(reply)) return self->fail(reply);
         self->_isFriend = reply.get("isFriend").truthy();
         CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object({{"uid", uid}}),
                                   CRemoteCall::Action([me, entry](const rt::Value& info) {
                                     auto self = me.lock();
-                                    if (self && entry == self->_entry) self->onUserInfo(entry, info);
+                                    if (self && self->inEntry(entry)) self->onUserInfo(entry, info);
                                   }));
       }));
 }
@@ -113,7 +114,7 @@ void CModuleUserInfo::fail(const rt::Value& reply) {
 void CModuleUserInfo::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   overlayOut();
   if (auto view = std::exchange(_mainView, nullptr)) view->removeFromParent(true);
 }

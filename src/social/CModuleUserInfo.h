@@ -37,5 +37,4 @@ class CModuleUserInfo : public CModuleBase {
   rt::Value _enterParam;
   bool _isFriend = false;
   bool _overlayUp = false;
-  unsigned _entry = 0;
 };

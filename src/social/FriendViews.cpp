@@ -246,8 +246,12 @@ void FriendListItem::onSend(rt::Event&) {
           if (err.isString()) MessageBox::popWithData(err);
           return;
         }
-        // A time-out, a lost connection or the server's {errcode, errmsg}: nothing was sent.
-        if (!reply.isObject() || reply.get("errcode").truthy()) {
+        // A time-out, a lost connection or the server's {errcode, errmsg}: nothing was sent. A sent packet
+        // is answered with status 200 (and a flag for the energy it earned): a reply without them, or with a
+        // flag that is no flag, is no success either.
+        rt::Value earned = reply.isObject() ? reply.get("getEnergy") : rt::Value();
+        if (!reply.isObject() || reply.get("errcode").truthy() || !rt::Value::looseEquals(reply.get("status"), 200) ||
+            !(earned.isUndefined() || earned.isBool() || earned.isNumber())) {
           CToolLog::o()->warn(std::string("FriendListItem: ") + SEND_ROUTE + " failed: " + rt::JSON::stringify(reply));
           MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
           return;

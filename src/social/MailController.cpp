@@ -91,6 +91,11 @@ MailController::~MailController() {
 }
 
 namespace {
+// Whether a send was taken: a reply with its errcode unset or 0. An empty reply confirms nothing.
+bool sendTaken(const rt::Value& reply) {
+  return reply.isObject() && !reply.get("errcode").truthy() && !reply.keys().empty();
+}
+
 // A refused send: the server's text (else the connection failure text) in a box, then onFail.
 void refusedSend(const char* what, const rt::Value& reply, const MailController::FailCallback& onFail) {
   logRefusal(what, reply);
@@ -105,7 +110,7 @@ void MailController::writeMail(const std::string& recieverId, const std::string&
   CRemoteCall::o()->request(WRITE_ROUTE, rt::Value::object({{"recieveerId", recieverId}, {"content", content}}),
                             CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
-                              if (!reply.isObject() || reply.get("errcode").truthy()) {
+                              if (!sendTaken(reply)) {
                                 refusedSend("writeMail", reply, onFail);
                                 return;
                               }
@@ -156,8 +161,10 @@ void MailController::deleteMails(const rt::Value& orderLists, ReplyCallback cb) 
                               CRemoteCall::Action([cb](const rt::Value& reply) {
                                 CEngine::exitModule(kMailOverlay);
                                 rt::Value deleted = reply.isObject() ? reply.get("deleteMails") : rt::Value();
+                                // Nothing was deleted: the player is told, the list stays.
                                 if (!deleted.isArray()) {
                                   logRefusal("deleteMails", reply);
+                                  MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                   return;
                                 }
                                 if (gMailController && gMailController->_mailList.isArray()) {
@@ -218,7 +225,11 @@ void MailController::getAwards(const rt::Value& orderLists, ClaimCallback cb) {
         }
         CEventBus::sharedBus()->dispatchEventWith(CHECK_AWARD_MAIL, false);
         rt::Value items = awardItems(reply.get("awards"));
-        if (items.empty()) return;
+        if (items.empty()) {
+          // Nothing to show; a claim without its awards is a malformed reply, not a claim of nothing.
+          if (!reply.get("awards").isObject()) logRefusal("getAwards", reply);
+          return;
+        }
         if (gMailController)
           for (const auto& element : gMailController->_mailList.items())
             if (auto mail = MailData::of(element); mail && listed(ids, mail->mailOrderId())) {
@@ -246,7 +257,7 @@ void MailController::feedback(const std::string& name, const std::string& conten
   CRemoteCall::o()->request(FEEDBACK_ROUTE, rt::Value::object({{"name", name}, {"content", content}}),
                             CRemoteCall::Action([cb, onFail](const rt::Value& reply) {
                               CEngine::exitModule(kMailOverlay);
-                              if (!reply.isObject() || reply.get("errcode").truthy()) {
+                              if (!sendTaken(reply)) {
                                 refusedSend("feedback", reply, onFail);
                                 return;
                               }

@@ -32,28 +32,19 @@ std::string languageText(const char* key) {
 
 }  // namespace
 
-template <class F>
-auto CModuleGameInit::current(F f) {
-  std::weak_ptr<CModuleGameInit> weak = std::static_pointer_cast<CModuleGameInit>(shared_from_this());
-  return [weak, entry = _entry, f = std::move(f)](auto&&... args) {
-    auto self = weak.lock();
-    if (self && self->_entry == entry) f(*self, std::forward<decltype(args)>(args)...);
-  };
-}
-
 void CModuleGameInit::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   _restartOffered = false;
   CEngine::enterModule("CModuleNetworkLoading");
   _initNow = 0;
   CClass::loadSwf(_uiList, nullptr,
-                  current([](CModuleGameInit& self, const rt::ValueList&) { self.onModuleUILoaded(); }));
+                  forThisEntry([](CModuleGameInit& self, const rt::ValueList&) { self.onModuleUILoaded(); }));
 }
 
 void CModuleGameInit::onExit(const rt::Value& params) {
   removeUserListeners();
-  ++_entry;  // what the left entry still awaits is dropped
+  newEntry();  // what the left entry still awaits is dropped
   CModuleBase::onExit(params);
 }
 
@@ -75,8 +66,8 @@ void CModuleGameInit::initGameData() {
   bus->addEventListener(CDataEventConsts::KDataUserInfo_RemoteData, _onGetUserData);
   bus->addEventListener(CDataEventConsts::KDataUserInfo_GetRemoteError, _onGetUserDataError);
 
-  GuideService::inst()->getUserGuideInfo(current([](CModuleGameInit& self) { self.onGetGuideInfo(); }),
-                                         current([](CModuleGameInit& self) { self.restart(); }));
+  GuideService::inst()->getUserGuideInfo(forThisEntry([](CModuleGameInit& self) { self.onGetGuideInfo(); }),
+                                         forThisEntry([](CModuleGameInit& self) { self.restart(); }));
   getMapAward();
   getDailyTask(false);
   initActiveTask();
@@ -106,7 +97,7 @@ void CModuleGameInit::onGetGuideInfo() { check(); }
 void CModuleGameInit::failed(const std::string& text) {
   CToolLog::o()->warn("CModuleGameInit: the player record could not be fetched; confirming starts again");
   CEngine::exitModule("CModuleNetworkLoading");
-  MessageBox::popWithData(text, current([](CModuleGameInit& self) { self.restart(); }));
+  MessageBox::popWithData(text, forThisEntry([](CModuleGameInit& self) { self.restart(); }));
 }
 
 void CModuleGameInit::restart() {
@@ -118,14 +109,14 @@ void CModuleGameInit::restart() {
 void CModuleGameInit::getMapAward() {
   CRemoteCall::o()->request(
       "main.storyHandler.getDailyAward", rt::Value::object(),
-      CRemoteCall::Action(current([](CModuleGameInit& self, const rt::Value&) { self.check(); })));
+      CRemoteCall::Action(forThisEntry([](CModuleGameInit& self, const rt::Value&) { self.check(); })));
 }
 
 void CModuleGameInit::getDailyTask(bool showNew) {
   auto tasks = registered<IDailyTaskStarter>(CModules::TASK);
   if (!tasks) return;
   std::weak_ptr<IDailyTaskStarter> weakTasks = tasks;
-  tasks->addFirstTask([weakTasks, showNew, done = current([](CModuleGameInit& self) { self.check(); })] {
+  tasks->addFirstTask([weakTasks, showNew, done = forThisEntry([](CModuleGameInit& self) { self.check(); })] {
     auto t = weakTasks.lock();
     if (!t) return;
     t->getDailyTask([weakTasks, showNew, done](const rt::Value&) {
@@ -141,24 +132,25 @@ void CModuleGameInit::getDailyTask(bool showNew) {
 
 void CModuleGameInit::initActiveTask() {
   if (auto active = registered<IActiveTaskStarter>(CModules::ACTIVE_TASK))
-    active->initActiveTask(current([](CModuleGameInit& self) { self.check(); }));
+    active->initActiveTask(forThisEntry([](CModuleGameInit& self) { self.check(); }));
 }
 
 void CModuleGameInit::getShopTips() {
-  CRemoteCall::o()->request("main.shopHandler.getMainMenuTip", rt::Value::object(),
-                            CRemoteCall::Action(current([](CModuleGameInit& self, const rt::Value& reply) {
-                              ShopMainMenuTip::storeReply(reply);
-                              self.check();
-                            })));
+  CRemoteCall::o()->request(
+      "main.shopHandler.getMainMenuTip", rt::Value::object(),
+      CRemoteCall::Action(forThisEntry([](CModuleGameInit& self, const rt::Value& reply) {
+        ShopMainMenuTip::storeReply(reply);
+        self.check();
+      })));
 }
 
 void CModuleGameInit::checkBoardNewEvent() {
-  CRemoteCall::o()->request("main.guideHandler.hasBoardNewEvent", rt::Value::object(),
-                            CRemoteCall::Action(current([](CModuleGameInit& self, const rt::Value& reply) {
-                              if (!(reply.isObject() && reply.has("errcode")))
-                                CEngine::setData("CDataBoard", reply);
-                              self.check();
-                            })));
+  CRemoteCall::o()->request(
+      "main.guideHandler.hasBoardNewEvent", rt::Value::object(),
+      CRemoteCall::Action(forThisEntry([](CModuleGameInit& self, const rt::Value& reply) {
+        if (!(reply.isObject() && reply.has("errcode"))) CEngine::setData("CDataBoard", reply);
+        self.check();
+      })));
 }
 
 void CModuleGameInit::check() {

@@ -51,14 +51,10 @@ class CModuleGameInit : public CModuleBase, public IGameDataRefresh {
   void failed(const std::string& text);
   // Changes to "CStateGameInit" again, once per entry.
   void restart();
-  // A callback that runs only while this module lives and the entry it was made in is the current one.
-  template <class F>
-  auto current(F f);
 
   std::vector<std::string> _uiList = {"card.swf",  "checkin.swf", "guidepig.swf",
                                       "drama.swf", "guide.swf",   "task.swf"};
   int _initNow = 0;
-  int _entry = 0;
   bool _restartOffered = false;
   // The one-shot listeners for the player record's answer, bound weakly; removed when one of them runs,
   // when the module is left, and before they are added again.

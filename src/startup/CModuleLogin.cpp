@@ -359,19 +359,15 @@ void LoginView::onMU(rt::Event&) {}
 void CModuleLogin::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_MENU");
-  unsigned entry = ++_entry;
-  std::weak_ptr<rt::Object> me = weak_from_this();
-  CClass::loadSwf({"login.swf", "loading.swf", "msgbox.swf", "guide.swf"}, nullptr,
-                  [me, this, entry](const rt::ValueList&) {
-                    if (me.lock()) _completeHandler(entry);
-                  });
-}
-
-void CModuleLogin::_completeHandler(unsigned entry) {
+  newEntry();
   // Libraries that arrive after this entry was left build nothing. When every library is loaded
   // already this runs inside onEnter, before the module counts as entered: the entry number alone
   // tells (leaving changes it).
-  if (entry != _entry) return;
+  CClass::loadSwf({"login.swf", "loading.swf", "msgbox.swf", "guide.swf"}, nullptr,
+                  forThisEntry([](CModuleLogin& self, const rt::ValueList&) { self._completeHandler(); }));
+}
+
+void CModuleLogin::_completeHandler() {
   std::shared_ptr<fl::MovieClip> clip;
   if (auto cls = CClass::getClassDirect("login.login", "login.swf")) clip = cls->createAs<fl::MovieClip>();
   if (!clip) CToolLog::o()->error("CModuleLogin: the symbol login.login of login.swf is missing");
@@ -385,7 +381,7 @@ void CModuleLogin::_completeHandler(unsigned entry) {
 void CModuleLogin::onExit(const rt::Value& params) {
   if (!isEnter()) return;
   CToolLog::o()->debug("退出登录界面，");
-  ++_entry;
+  newEntry();
   CModuleBase::onExit(params);
   if (!_scene) return;
   std::weak_ptr<rt::Object> me = weak_from_this();

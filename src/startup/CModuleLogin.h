@@ -91,9 +91,8 @@ class CModuleLogin : public CModuleBase {
   void onExit(const rt::Value& params) override;
 
  private:
-  void _completeHandler(unsigned entry);
+  void _completeHandler();
 
   std::shared_ptr<LoginView> _view;
   std::shared_ptr<VFlashLayerScene> _scene;
-  unsigned _entry = 0;
 };

@@ -237,7 +237,7 @@ void RoleInitMainView::showPreStep(gpu::Event&) { showStep1(); }
 
 void CModuleRoleInit::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   CEventLogManager::addOnceUmengEvent("EVENT_BEGIN_REG_END");
   _query();
 }
@@ -245,10 +245,10 @@ void CModuleRoleInit::onEnter(const rt::Value& params) {
 void CModuleRoleInit::_query() {
   CEngine::enterModule(kOverlay);
   std::weak_ptr<rt::Object> me = weak_from_this();
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CRemoteCall::o()->request(_enterRequest, rt::Value::object(),
                             CRemoteCall::Action::guarded(me, [this, entry](const rt::Value& reply) {
-                              if (entry == _entry && isEnter()) onModuleRequestComplete(reply);
+                              if (inEntry(entry) && isEnter()) onModuleRequestComplete(reply);
                             }));
 }
 
@@ -257,9 +257,9 @@ void CModuleRoleInit::onModuleRequestComplete(const rt::Value& data) {
     if (!data.get("inited").truthy()) {
       isCreateRole = true;
       std::weak_ptr<rt::Object> me = weak_from_this();
-      unsigned entry = _entry;
+      unsigned entry = entryNumber();
       CClass::loadSwf({"roleinit.swf"}, nullptr, [me, this, entry](const rt::ValueList&) {
-        if (me.lock() && entry == _entry && isEnter()) onComplete();
+        if (me.lock() && inEntry(entry) && isEnter()) onComplete();
       });
     } else {
       isCreateRole = false;
@@ -272,9 +272,9 @@ void CModuleRoleInit::onModuleRequestComplete(const rt::Value& data) {
                       (data.isObject() ? rt::JSON::stringify(data) : std::string("no object")));
   CEngine::exitModule(kOverlay);
   std::weak_ptr<rt::Object> me = weak_from_this();
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   MessageBox::popWithData(errorText(data), [me, this, entry] {
-    if (me.lock() && entry == _entry && isEnter()) _query();
+    if (me.lock() && inEntry(entry) && isEnter()) _query();
   });
 }
 
@@ -331,7 +331,7 @@ void CModuleRoleInit::completeInit(const std::string& nickname, int gender, cons
 
 void CModuleRoleInit::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   CModuleBase::onExit(params);
   if (!_mainScence) return;
   auto scene = std::exchange(_mainScence, nullptr);

@@ -119,5 +119,4 @@ class CModuleRoleInit : public CModuleBase {
 
   std::shared_ptr<RoleInitMainView> _mainView;
   std::shared_ptr<VFlashLayerScene> _mainScence;
-  unsigned _entry = 0;
 };

@@ -191,7 +191,7 @@ void WakeupView::dispose() {
 
 void CModuleWakeup::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   CEngine::enterModule(kOverlay);
   _loadUI();
 }
@@ -200,13 +200,10 @@ void CModuleWakeup::_loadUI() {
   AssetGroupManager::o()->enqueueInGroup(
       kAssetGroup,
       {rt::Value("particle/ghostfire.pex"), rt::Value("particle/ghostfire.png"), rt::Value("sfx_op.mp3")});
-  std::weak_ptr<CModuleWakeup> weak = std::static_pointer_cast<CModuleWakeup>(shared_from_this());
-  const unsigned entry = _entry;
-  AssetGroupManager::o()->loadQueue([weak, entry](double progress) {
-    auto self = weak.lock();
-    if (!self || progress != 1 || entry != self->_entry || self->_view) return;
-    self->_loadUIComplete();
-  });
+  AssetGroupManager::o()->loadQueue(forThisEntry([](CModuleWakeup& self, double progress) {
+    if (progress != 1 || self._view) return;
+    self._loadUIComplete();
+  }));
 }
 
 void CModuleWakeup::_loadUIComplete() {
@@ -219,7 +216,7 @@ void CModuleWakeup::_loadUIComplete() {
 
 void CModuleWakeup::onExit(const rt::Value& params) {
   if (!_isEnter) return;
-  ++_entry;
+  newEntry();
   auto* director = VUXDirector::o();
   if (_scene) {
     // The wake-up scene goes, popped when on show, else taken out from under what was pushed over it.

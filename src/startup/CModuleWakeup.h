@@ -91,5 +91,4 @@ class CModuleWakeup : public CModuleBase {
   std::shared_ptr<WakeupView> _view;
   std::shared_ptr<VUXLayerScene> _scene;
   // Counts entries, so a load that finishes after the module was left builds nothing.
-  unsigned _entry = 0;
 };

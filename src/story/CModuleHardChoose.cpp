@@ -20,20 +20,19 @@ void CModuleHardChoose::onEnter(const rt::Value& params) {
   // Entered again while open: the earlier view goes.
   dropView();
   _enterParam = params;
-  _inEntry = true;
-  moduleUI(++_entry);
+  openEntry();
+  moduleUI();
 }
 
-void CModuleHardChoose::moduleUI(unsigned entry) {
+void CModuleHardChoose::moduleUI() {
   CEngine::enterModule(story::OVERLAY);
-  std::weak_ptr<CModuleHardChoose> me = std::static_pointer_cast<CModuleHardChoose>(shared_from_this());
-  CClass::loadSwf(_uiList, nullptr, [me, entry](const rt::ValueList&) {
-    if (auto self = me.lock()) self->onModuleUILoaded(entry);
-  });
+  CClass::loadSwf(_uiList, nullptr, forThisEntry([](CModuleHardChoose& self, const rt::ValueList&) {
+                    self.onModuleUILoaded();
+                  }));
 }
 
-void CModuleHardChoose::onModuleUILoaded(unsigned entry) {
-  if (!_inEntry || entry != _entry) return;
+void CModuleHardChoose::onModuleUILoaded() {
+  if (!entryOpen()) return;
   const rt::Value p = _enterParam.isObject() ? _enterParam : rt::Value::object();
   std::string symbol = symbolFor(story::cellInt(p.get("currentStage")), story::cellInt(p.get("pickedStageLevel")));
   auto cls = CClass::getClassDirect(symbol, LIBRARY);
@@ -62,10 +61,8 @@ void CModuleHardChoose::dropView() {
 }
 
 void CModuleHardChoose::onExit(const rt::Value& params) {
-  if (!_inEntry) return;
+  if (!closeEntry()) return;
   CModuleBase::onExit(params);
-  _inEntry = false;
-  ++_entry;
   CEngine::exitModule(story::OVERLAY);
   dropView();
 }

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/CModuleBase.h"
 #include "rt/Value.h"
+#include "ui/CModuleScene.h"
 
 class ChooseHardView;
 class VFlashLayerScene;
 
-class CModuleHardChoose : public CModuleBase {
-  KESTROVE_CLASS(CModuleHardChoose, CModuleBase, "kestrove.story")
+class CModuleHardChoose : public CModuleScene {
+  KESTROVE_CLASS(CModuleHardChoose, CModuleScene, "kestrove.story")
  public:
   static constexpr const char* NAME = "CModuleDifficultChoose";
   static constexpr const char* LIBRARY = "difficultChoosed.swf";
-  CModuleHardChoose() : CModuleBase(NAME) {}
+  CModuleHardChoose() : CModuleScene(NAME) {}
 
   // The view's symbol for a stage: "difficultChoose2" when its easy row is a boss stage.
   static std::string symbolFor(int chapter, int stage);
@@ -35,14 +35,12 @@ class CModuleHardChoose : public CModuleBase {
   void onExit(const rt::Value& params) override;
 
  private:
-  void moduleUI(unsigned entry);
-  void onModuleUILoaded(unsigned entry);
+  void moduleUI();
+  void onModuleUILoaded();
   void dropView();
 
   std::shared_ptr<ChooseHardView> _mainView;
   std::shared_ptr<VFlashLayerScene> _mainScence;
   rt::Value _enterParam;
   std::vector<std::string> _uiList{LIBRARY};
-  unsigned _entry = 0;
-  bool _inEntry = false;
 };

@@ -103,7 +103,7 @@ void CModulePrelude::moduleUI() {
   if (rows.isArray())
     for (const auto& row : rows.items())
       if (rt::Value head = row.get("head"); head.isString()) heads.push(head);
-  const uint64_t entry = ++_entry;
+  const unsigned entry = openEntry();
   std::weak_ptr<CModulePrelude> weak = std::static_pointer_cast<CModulePrelude>(shared_from_this());
   std::vector<std::string> libraries = _uiList;
   CToolAsync::parallel(
@@ -120,14 +120,14 @@ void CModulePrelude::moduleUI() {
         CEngine::exitModule(story::OVERLAY);
         auto self = weak.lock();
         // Cached loads may end inside the entry itself; a leave moves the entry on.
-        if (!self || self->_entry != entry) return;
+        if (!self || !self->inEntry(entry)) return;
         self->loaded();
       });
 }
 
 void CModulePrelude::loaded() {
   _mainScence = std::make_shared<VFlashStarlingScene>();
-  VUXDirector::o()->pushScene(_mainScence, [] {}, true);
+  pushOwnScene(_mainScence);
   playMovie();
 }
 
@@ -158,27 +158,27 @@ void CModulePrelude::playMovie() {
   if (auto txt = txtMC ? std::dynamic_pointer_cast<gpu::TextField>(txtMC->getChildByName("txt")) : nullptr)
     CFontUtils::setStarlingEmbeddedFonts(txt);
   _mainScence->starlingScene->normalLayer()->addChild(_movie);
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModulePrelude> weak = std::static_pointer_cast<CModulePrelude>(shared_from_this());
   _movie->setCompleteFunction([weak, entry](SwfMovieClip& clip) {
     // Once: the movie stops on its last run.
     clip.setCompleteFunction(nullptr);
     auto self = weak.lock();
-    if (self && self->_entry == entry) self->enterDrama();
+    if (self && self->inEntry(entry)) self->enterDrama();
   });
   _movie->gotoAndPlay(0);
   if (_desc) _desc->gotoAndPlay(1);
 }
 
 void CModulePrelude::enterDrama() {
-  const uint64_t entry = _entry;
+  const unsigned entry = entryNumber();
   std::weak_ptr<CModulePrelude> weak = std::static_pointer_cast<CModulePrelude>(shared_from_this());
   CEngine::enterModule("CModuleDRAMA",
                        rt::Value::object({{"dramaID", INTRO_DRAMA},
                                           {"callback", rt::Value::function([weak, entry](const rt::ValueList&) {
                                              GuideService::inst()->nextGuide("guide_prelude_0_0");
                                              auto self = weak.lock();
-                                             if (self && self->_entry == entry) self->onModuleUILoaded();
+                                             if (self && self->inEntry(entry)) self->onModuleUILoaded();
                                              return rt::Value();
                                            })}}));
 }
@@ -215,22 +215,21 @@ void CModulePrelude::reflashUI() {
 
 void CModulePrelude::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  const uint64_t left = ++_entry;
+  closeEntry();
   CModuleBase::onExit(params);
   rt::Value entered = _params;
-  if (auto scene = std::exchange(_mainScence, nullptr)) {
-    std::weak_ptr<CModulePrelude> weak = std::static_pointer_cast<CModulePrelude>(shared_from_this());
-    VUXDirector::o()->removeScene(scene, [weak, entered, left] {
-      // A new entry made meanwhile keeps its own views.
-      if (auto self = weak.lock(); self && self->_entry == left) {
-        self->_mainView = nullptr;
-        self->_fightView = nullptr;
-        self->_movie = nullptr;
-        self->_desc = nullptr;
-      }
-      if (rt::Value cb = entered.get("cb"); cb.isFunction()) cb.call();
-    });
-  } else {
+  _mainScence = nullptr;
+  // A new entry made meanwhile keeps its own views.
+  auto forget = forThisEntry([](CModulePrelude& self) {
+    self._mainView = nullptr;
+    self._fightView = nullptr;
+    self._movie = nullptr;
+    self._desc = nullptr;
+  });
+  if (!removeOwnScene([forget, entered] {
+        forget();
+        if (rt::Value cb = entered.get("cb"); cb.isFunction()) cb.call();
+      })) {
     CToolLog::o()->info("CModulePrelude: left before its scene was up; nothing to remove");
     if (rt::Value cb = entered.get("cb"); cb.isFunction()) cb.call();
   }

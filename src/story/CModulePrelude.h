@@ -17,13 +17,13 @@
 // unfinished prologue anew). Loads that finish after a leave build nothing.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/CModuleBase.h"
 #include "rt/Value.h"
+#include "ui/CModuleScene.h"
 
 class PreludeFightView;
 class PreludeMainView;
@@ -33,8 +33,8 @@ namespace fl {
 class MovieClip;
 }
 
-class CModulePrelude : public CModuleBase {
-  KESTROVE_CLASS(CModulePrelude, CModuleBase, "kestrove.story")
+class CModulePrelude : public CModuleScene {
+  KESTROVE_CLASS(CModulePrelude, CModuleScene, "kestrove.story")
  public:
   static constexpr const char* NAME = "CModuleWorldPrelude";
   static constexpr const char* LIBRARY = "prelude.swf";
@@ -43,7 +43,7 @@ class CModulePrelude : public CModuleBase {
   static constexpr const char* MAIN_SYMBOL = "vux.game.view.prelude.Main";
   static constexpr const char* FIGHT_SYMBOL = "vux.game.view.prelude.Fight";
   static constexpr int INTRO_DRAMA = 325;
-  CModulePrelude() : CModuleBase(NAME) {}
+  CModulePrelude() : CModuleScene(NAME) {}
 
   // Replaces the callback of the current entry parameters.
   void setCallback(const rt::Value& cb);
@@ -83,7 +83,6 @@ class CModulePrelude : public CModuleBase {
   std::vector<std::string> _uiList{"drama.swf", LIBRARY};
   std::shared_ptr<SwfMovieClip> _movie;
   std::shared_ptr<fl::MovieClip> _desc;
-  uint64_t _entry = 0;
   // The entry's callback, from its leaving until exit has marked the module left.
   rt::Value _leftCallback = nullptr;
 };

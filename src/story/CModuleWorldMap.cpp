@@ -14,8 +14,6 @@
 #include "story/StoryData.h"
 #include "story/WorldMapView.h"
 #include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
-
 
 bool CModuleWorldMap::isEntering() { return WorldMapEntry::isEntering(); }
 void CModuleWorldMap::isEntering(bool value) { WorldMapEntry::isEntering(value); }
@@ -23,9 +21,7 @@ void CModuleWorldMap::isEntering(bool value) { WorldMapEntry::isEntering(value);
 void CModuleWorldMap::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _enterParam = params;
-  newEntry();
-  const unsigned entry = entryNumber();
-  _inEntry = true;
+  const unsigned entry = openEntry();
   CEngine::enterModule(story::OVERLAY);
   moduleUI(entry);
 }
@@ -79,8 +75,7 @@ void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned e
   if (progress.size() == 0)
     CToolLog::o()->warn("CModuleWorldMap: the progress reply holds no rows; the map is drawn locked");
   std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
-  _pushed = true;
-  VUXDirector::o()->pushScene(_mainScence, [me, entry, progress] {
+  pushOwnScene(_mainScence, [me, entry, progress] {
     auto self = me.lock();
     if (!self || !self->inEntry(entry)) return;
     CEngine::setData(CModules::D_STORY_PROGRESS, progress);
@@ -92,25 +87,16 @@ void CModuleWorldMap::onModuleRequestComplete(const rt::Value& reply, unsigned e
 }
 
 void CModuleWorldMap::onExit(const rt::Value& params) {
-  if (!_inEntry) return;
+  if (!closeEntry()) return;
   CModuleBase::onExit(params);
-  _inEntry = false;
-  newEntry();
   CEngine::exitModule(story::OVERLAY);
-  if (!_pushed) {
+  // The map goes once its scene has, unless the module was entered again meanwhile.
+  auto view = _mainView;
+  auto unhook = [view] {
+    if (view) view->removeFromParent(false);
+  };
+  popOwnScene(unhook, [this] {
     _mainView = nullptr;
     _mainScence = nullptr;
-    return;
-  }
-  _pushed = false;
-  auto view = _mainView;
-  std::weak_ptr<CModuleWorldMap> me = std::static_pointer_cast<CModuleWorldMap>(shared_from_this());
-  const unsigned entry = entryNumber();
-  VUXDirector::o()->popScene([me, view, entry] {
-    if (view) view->removeFromParent(false);
-    auto self = me.lock();
-    if (!self || !self->inEntry(entry)) return;
-    self->_mainView = nullptr;
-    self->_mainScence = nullptr;
   });
 }

@@ -11,20 +11,20 @@
 #include <memory>
 #include <string>
 
-#include "kernel/CModuleBase.h"
 #include "rt/Value.h"
+#include "ui/CModuleScene.h"
 
 class VFlashLayerScene;
 class WorldMapView;
 
-class CModuleWorldMap : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMap, CModuleBase, "kestrove.story")
+class CModuleWorldMap : public CModuleScene {
+  KESTROVE_CLASS(CModuleWorldMap, CModuleScene, "kestrove.story")
  public:
   static constexpr const char* NAME = "CModuleWorldMap";
   static constexpr const char* LIBRARY = "worldmap.swf";
   static constexpr const char* SYMBOL = "vux.game.view.story.WorldMap";
   static constexpr const char* ROUTE = "main.storyHandler.getProgress";
-  CModuleWorldMap() : CModuleBase(NAME) {}
+  CModuleWorldMap() : CModuleScene(NAME) {}
 
   // The home screen's "entry under way" flag (WorldMapEntry).
   static bool isEntering();
@@ -32,7 +32,6 @@ class CModuleWorldMap : public CModuleBase {
 
   const std::shared_ptr<WorldMapView>& mainView() const { return _mainView; }
   const std::shared_ptr<VFlashLayerScene>& mainScene() const { return _mainScence; }
-  bool scenePushed() const { return _pushed; }
 
  protected:
   void onEnter(const rt::Value& params) override;
@@ -47,6 +46,4 @@ class CModuleWorldMap : public CModuleBase {
   std::shared_ptr<WorldMapView> _mainView;
   std::shared_ptr<VFlashLayerScene> _mainScence;
   rt::Value _enterParam;
-  bool _inEntry = false;
-  bool _pushed = false;
 };

@@ -50,8 +50,7 @@ void CModuleWorldMapChapter::onEnter(const rt::Value& params) {
   _enterParam = params;
   double chapter = params.isObject() ? params.get("chapterId").toNumber() : NAN;
   _currentChapterId = std::isfinite(chapter) ? static_cast<int>(std::trunc(chapter)) : 0;
-  unsigned entry = ++_entry;
-  _inEntry = true;
+  unsigned entry = openEntry();
   CEngine::enterModule(story::OVERLAY);
   auto data = story::storyData();
   int stages = data ? data->getNumOfChaptLevel(_currentChapterId) : 0;
@@ -97,30 +96,20 @@ void CModuleWorldMapChapter::onModuleUILoaded(unsigned entry) {
 void CModuleWorldMapChapter::onModuleRequestComplete(unsigned entry) {
   if (!current(entry)) return;
   CEngine::exitModule(story::OVERLAY);
-  _pushed = true;
-  VUXDirector::o()->pushScene(_mainScence, [] {}, true);
+  pushOwnScene(_mainScence);
 }
 
 void CModuleWorldMapChapter::onExit(const rt::Value& params) {
-  if (!_inEntry) return;
+  if (!closeEntry()) return;
   CModuleBase::onExit(params);
-  _inEntry = false;
-  ++_entry;
   CEngine::exitModule(story::OVERLAY);
-  if (!_pushed) {
+  // The chapter goes once its scene has, unless the module was entered again meanwhile.
+  auto view = _mainView;
+  auto unhook = [view] {
+    if (view) view->removeFromParent(false);
+  };
+  popOwnScene(unhook, [this] {
     _mainView = nullptr;
     _mainScence = nullptr;
-    return;
-  }
-  _pushed = false;
-  auto view = _mainView;
-  std::weak_ptr<CModuleWorldMapChapter> me = std::static_pointer_cast<CModuleWorldMapChapter>(shared_from_this());
-  unsigned entry = _entry;
-  VUXDirector::o()->popScene([me, view, entry] {
-    if (view) view->removeFromParent(false);
-    auto self = me.lock();
-    if (!self || self->_entry != entry) return;
-    self->_mainView = nullptr;
-    self->_mainScence = nullptr;
   });
 }

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/CModuleBase.h"
 #include "rt/Value.h"
+#include "ui/CModuleScene.h"
 
 class VFlashStarlingScene;
 class WorldMapChapterView;
 
-class CModuleWorldMapChapter : public CModuleBase {
-  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleBase, "kestrove.story")
+class CModuleWorldMapChapter : public CModuleScene {
+  KESTROVE_CLASS(CModuleWorldMapChapter, CModuleScene, "kestrove.story")
  public:
   static constexpr const char* NAME = "CModuleWorldMapChapter";
   static constexpr const char* FRONT_LIBRARY = "chapterFront.swf";
-  CModuleWorldMapChapter() : CModuleBase(NAME) {}
+  CModuleWorldMapChapter() : CModuleScene(NAME) {}
 
   // The chapter's art file, symbol and background picture.
   static std::string artFile(int chapter);
@@ -49,7 +49,6 @@ class CModuleWorldMapChapter : public CModuleBase {
   void moduleUI(unsigned entry);
   void onModuleUILoaded(unsigned entry);
   void onModuleRequestComplete(unsigned entry);
-  bool current(unsigned entry) const { return _inEntry && entry == _entry; }
 
   int _currentChapterId = 0;
   std::shared_ptr<WorldMapChapterView> _mainView;
@@ -57,7 +56,4 @@ class CModuleWorldMapChapter : public CModuleBase {
   rt::Value _enterParam;
   std::vector<std::string> _uiList{FRONT_LIBRARY};
   std::vector<std::string> _pictureList;
-  unsigned _entry = 0;
-  bool _inEntry = false;
-  bool _pushed = false;
 };

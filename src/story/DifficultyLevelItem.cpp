@@ -12,6 +12,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "guide/GuideManager.h"
 #include "services/StoryEvent.h"
@@ -41,8 +42,9 @@ void onChallengeReply(int chapter, int level, int difficulty, bool isRetry, cons
       return;
     }
     CToolLog::o()->warn("DifficultyLevelItem: the challenge was refused: " + rt::JSON::stringify(reply));
-    rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-    MessageBox::popWithData(rt::Value(msg.isUndefined() ? std::string() : msg.toString()), nullptr, false);
+    // The server's text, else the standard connection-failure text (the channel's own 201 to 203 carry
+    // none): a refused challenge never passes in silence.
+    MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
     CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
     backToMapAfterRefusedRetry(isRetry);
     return;

@@ -12,6 +12,8 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
+#include "rt/Json.h"
 #include "guide/DramasHelper.h"
 #include "guide/GuideManager.h"
 #include "story/CModuleWorldMapChapter.h"
@@ -191,8 +193,11 @@ void LevelItem::overDrama() {
         auto self = me.lock();
         if (!self || self->_disposed) return;
         if (!reply.isObject() || reply.get("errcode").truthy()) {
-          rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-          MessageBox::popWithData(msg.isNullish() ? rt::Value("") : rt::Value(msg.toString()));
+          // The stage stays unvisited (its next tap plays the drama again); the player is told the
+          // server's text, else the standard connection-failure text (201 to 203 carry none).
+          CToolLog::o()->warn(std::string("LevelItem: ") + FIRST_LOAD_ROUTE +
+                              " refused: " + rt::JSON::stringify(reply));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
           return;
         }
         record.set("isFirstLoad", 1);

@@ -16,6 +16,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CSoundManager.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "guide/GuideManager.h"
 #include "story/CModulePrelude.h"
@@ -321,8 +322,9 @@ void PreludeFightView::onFight(rt::Event*) {
             return;
           }
           CToolLog::o()->warn("PreludeFightView: the challenge was refused: " + rt::JSON::stringify(reply));
-          rt::Value msg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-          MessageBox::popWithData(rt::Value(preludeText(msg)), nullptr, false);
+          // The server's text, else the standard connection-failure text (the channel's own 201 to 203
+          // carry none).
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
           CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
           return;
         }

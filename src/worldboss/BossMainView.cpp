@@ -18,6 +18,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolDate.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "kernel/TaskTimer.h"
 #include "rewards/CardFaces.h"
 #include "rt/Json.h"
@@ -307,7 +308,13 @@ void BossMainView::onReset(rt::Event&) {
     CEngine::exitModule("CModuleNetworkLoading");
     if (!reply.isObject() || reply.get("errcode").truthy()) return;
     rt::Value cost = reply.get("cost");
-    if (!(cost.toNumber() > 0)) return;
+    if (!(cost.toNumber() > 0)) {
+      // Nothing to ask about; the button can be pressed again (a failed price query shows nothing).
+      if (!cost.isNumber())
+        CToolLog::o()->warn(std::string("BossMainView: ") + RESET_COST_ROUTE +
+                            " answered no price: " + rt::JSON::stringify(reply));
+      return;
+    }
     QuestionBox::popWithData(rt::Value("重置要花费" + cost.toString() + "晶钻，是否要重置？"), [me] {
       auto self = me.lock();
       if (!self) return;
@@ -320,16 +327,20 @@ void BossMainView::onReset(rt::Event&) {
         auto view = me.lock();
         if (view) view->_resetOut = false;
         rt::Value msg = r.isObject() ? r.get("msg") : rt::Value();
-        if (!msg.truthy()) {
+        // A reset is done when the reply is an object with neither msg nor a set errcode; an errcode
+        // without msg (the channel's own 201 to 203 included) is a failure too: the cool-down keeps
+        // running and the player is told (errmsg, else the standard connection-failure text).
+        if (r.isObject() && !msg.truthy() && !r.get("errcode").truthy()) {
           if (view) view->hideCDTime();
           return;
         }
-        if (r.get("errcode").toInt() == kNoMoney) {
+        CToolLog::o()->warn(std::string("BossMainView: ") + RESET_ROUTE +
+                            " refused: " + rt::JSON::stringify(r));
+        if (r.isObject() && r.get("errcode").toInt() == kNoMoney) {
           NoMoneyDialog::popNoDiamondDialog();
           return;
         }
-        rt::Value errmsg = r.get("errmsg");
-        MessageBox::popWithData(rt::Value(errmsg.truthy() ? errmsg.toString() : ""));
+        MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(r, {"errmsg", "msg"})));
       }));
     });
   }));

@@ -57,9 +57,13 @@ void CModuleBoss::changlle(std::function<void()> cb) {
   _fightCb = std::move(cb);
   CEngine::enterModule("CModuleNetworkLoading");
   auto handle = forThisEntry([](CModuleBoss& self, const rt::Value& reply) {
-    rt::Value msg = reply.isObject() ? reply.get("msg") : rt::Value();
-    if (msg.truthy()) {
-      MessageBox::popWithData(rt::Value(msg.toString()));
+    // The fight is on only with the array [next fight, server time]: a refusal's msg, an errcode
+    // without one (the channel's own 201 to 203 included) or an empty reply starts no battle, and the
+    // player is told (msg, else errmsg, else the standard connection-failure text).
+    if (!reply.isArray()) {
+      CToolLog::o()->warn(std::string("CModuleBoss: ") + CHALLENGE_HANDLER +
+                          " refused or unreadable: " + rt::JSON::stringify(reply));
+      MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg", "errmsg"})));
       return;
     }
     if (self._mainView) self._mainView->setCoolDownTime(at(reply, 0), at(reply, 1));

@@ -1,8 +1,9 @@
 // The world boss controller. It lays the boss screen over the current display-list scene (the home
 // screen's; the boss brings no scene, see CModuleAboveScreen), keeps a BossData for the time it is
 // entered, asks for the progress and shows the screen with it. The screen's fight button calls
-// changlle: a granted fight sets the screen's cool-down and enters the battle with {battleType: 11}
-// alone, the boss staying entered under it. Answers that arrive after the entry they belong to was left
+// changlle: a granted fight (the array [next fight, server time]) sets the screen's cool-down and enters
+// the battle with {battleType: 11} alone, the boss staying entered under it; any other reply is a refusal
+// told to the player. Answers that arrive after the entry they belong to was left
 // do nothing (the wait overlay still goes).
 #pragma once
 

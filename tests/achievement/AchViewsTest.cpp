@@ -179,7 +179,9 @@ TEST_F(AchViewsTest, AClaimDuringAScrollOrAFailedClaimChangesNothing) {
   first->_onRewardBtnClick(tap);
   EXPECT_TRUE(requestsTo(*session, AchItemRendererStarling::ROUTE_REWARD).empty());
   first->hasScrolled = false;
-  for (const char* reply : {R"({"errcode": 0, "hasNewAch": 1})", R"({"errcode": 203})"}) {
+  // A reply without its flag (or with one of another type) is no claim either: no reward shown.
+  for (const char* reply : {R"({"errcode": 0, "hasNewAch": 1})", R"({"errcode": 203})", "{}",
+                            R"({"hasNewAch": "xTrue"})", "[]"}) {
     first->_onRewardBtnClick(tap);
     ASSERT_TRUE(answer(AchItemRendererStarling::ROUTE_REWARD, rt::JSON::parse(reply)));
     EXPECT_FALSE(overlayUp()) << reply;

@@ -68,7 +68,8 @@ class CheckinRunTest : public ClientRunTest {
   }
   // The sample art (tools/make-checkin-art.py): cells 90 x 90, eight to a row from (40, 130), 110 apart;
   // the plate's colour and the piece's (a disc 40 across at the cell's corner, hopping up to 30 higher).
-  static constexpr uint32_t kCell = 0xE8E0C8, kPiece = 0xE02020;
+  // The sample plate, piece and head picture of card 10011 (card_head_1001.png).
+  static constexpr uint32_t kCell = 0xE8E0C8, kPiece = 0xE02020, kCardHead = 0xD85656;
   static int cellX(int i) { return 40 + 110 * (i % 8); }
   static int cellY(int i) { return 130 + 110 * (i / 8); }
   // The reward boxes' diamond, coin and ticket icons; the notice's plate ("guide5"); the menu's badge;
@@ -89,7 +90,8 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
         "--set deviceId=checkin-open --set clock.start=10:00 --run-for 90000"
         " --at on:loginInByMobileButton:tap:loginInByMobileButton"
         // The map, the check-in, its reward box; the box and then the map closed by taps.
-        " --screenshot on:CheckinView:" + shot("map") + " --at +1500:tap:checkinBtn --screenshot +1200:" +
+        " --screenshot on:CheckinView:" + shot("map") + " --screenshot +1400:" + shot("loaded") +
+        " --at +100:tap:checkinBtn --screenshot +1200:" +
         shot("moved") + " --screenshot +800:" + shot("box") + " --at +100:tap:480,320 --at +1000:tap:480,320" +
         // The chain's notice, tapped away; the server completes an achievement once "home" is written.
         " --screenshot +1000:" + shot("notice") + " --at +100:tap:280,120 --screenshot +800:" + shot("home") +
@@ -106,7 +108,7 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
   client.join();
   ASSERT_TRUE(home) << err << out;
   ASSERT_EQ(code, 0) << err << out;
-  const char* names[] = {"map", "moved", "box", "notice", "home", "unlocked", "guide", "ach", "reward", "claimed"};
+  const char* names[] = {"map", "loaded", "moved", "box", "notice", "home", "unlocked", "guide", "ach", "reward", "claimed"};
   std::map<std::string, std::shared_ptr<fl::BitmapData>> s;
   for (const char* name : names) {
     s[name] = fl::BitmapData::loadPng(shot(name));
@@ -118,6 +120,13 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
   EXPECT_EQ(map.getPixel(cellX(1) + 80, cellY(1) + 80), kCell) << std::hex << map.getPixel(cellX(1) + 80, cellY(1) + 80);
   EXPECT_EQ(map.getPixel(cellX(3) + 20, cellY(3) + 10), kPiece) << std::hex << map.getPixel(cellX(3) + 20, cellY(3) + 10);
   EXPECT_NE(map.getPixel(cellX(4) + 20, cellY(4) + 10), kPiece);
+  // April 3's card: once its head picture has loaded, the picture fills day3's cell and reaches over
+  // neither the gap to its right nor the one below (where it covered day4's and day11's numbers).
+  const auto& loaded = *s["loaded"];
+  EXPECT_EQ(loaded.getPixel(cellX(3) + 45, cellY(3) + 60), kCardHead)
+      << std::hex << loaded.getPixel(cellX(3) + 45, cellY(3) + 60);
+  EXPECT_NE(loaded.getPixel(cellX(3) + 100, cellY(3) + 45), kCardHead);
+  EXPECT_NE(loaded.getPixel(cellX(3) + 45, cellY(3) + 100), kCardHead);
   // After the check-in the piece stands on day4.
   const auto& moved = *s["moved"];
   EXPECT_EQ(moved.getPixel(cellX(4) + 20, cellY(4) + 10), kPiece) << std::hex << moved.getPixel(cellX(4) + 20, cellY(4) + 10);

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -98,8 +99,9 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   const std::string tip = "tap:" + std::to_string(kStageTipX) + "," + std::to_string(kStageTipY);
   battle += snap("tip1") + at("+100", tip) + snap("start1") + at("+100", "tap:startFightButton") +
             at("on:pic", "move:0,0") + snap("strength1") + at("+100", tip);
-  // Rounds 2 to 4: the guide points at the row's first place again, where the played card stays; the
-  // next card of the row is played (no soldiers left), started and its strength tapped away.
+  // Rounds 2 to 4: the cards played before cannot be chosen again; the guide points at the first one that
+  // can, the next card of the row, which is tapped where the guide points (no soldiers left), started and
+  // its strength tapped away.
   for (int round = 2; round <= 4; ++round) {
     const std::string r = std::to_string(round);
     battle += at("on:pic", "move:0,0") + snap("card" + r) +
@@ -147,7 +149,9 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   for (int round = 1; round <= 4; ++round) {
     const std::string r = std::to_string(round);
     if (round > 1) {
-      steps.push_back({"card" + r, kStageGuideCard, 33, 310, 225, 360});
+      // The card pointing at the round's card: the first card's picture, one card place further each round.
+      const int moved = 234 * (round - 1);
+      steps.push_back({"card" + r, kStageGuideCard, 33 + moved, 310, 225 + moved, 360});
       steps.push_back({"start" + r, kStageGuideStart, 700, 410, 860, 454});
     }
     steps.push_back({"strength" + r, kStageGuideStrength, 330, 275, 630, 365});
@@ -158,16 +162,63 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
     // Most of the frame's picture shows where it points (another tip box may lie over a corner of it).
     EXPECT_GT(count(*picture, s.colour, s.x0, s.y0, s.x1, s.y1), (s.x1 - s.x0) * (s.y1 - s.y0) / 2) << s.shot;
   }
-  // The first round's card tap lies in the own first card, right under the guide's pointing, by the
-  // display record.
-  {
-    const auto record = loadScreenFrame(shot("card1"));
-    ASSERT_TRUE(record);
-    const ScreenRect card = tapTakerAt(*record, stageCardX(0), kStageCardY);
-    ASSERT_GT(card.w, 0) << "nothing to tap at the first card";
-    EXPECT_LE(card.x, 33);
-    EXPECT_GE(card.x + card.w, 224);
-    EXPECT_GE(card.y, 360) << "the card below the pointing";
+  // Each round's card tap lies in the round's own card, right under the guide's pointing, by the display
+  // record.
+  for (int round = 1; round <= 4; ++round) {
+    const std::string r = std::to_string(round);
+    const auto record = loadScreenFrame(shot("card" + r));
+    ASSERT_TRUE(record) << r;
+    const double moved = 234.05 * (round - 1);  // the cards' pitch on the row
+    const ScreenRect card = tapTakerAt(*record, stageCardX(round - 1), kStageCardY);
+    ASSERT_GT(card.w, 0) << "nothing to tap at the card of round " << r;
+    EXPECT_LE(card.x, 33 + moved) << r;
+    EXPECT_GE(card.x + card.w, 224 + moved) << r;
+    EXPECT_GE(card.y, 360) << "the card below the pointing, round " << r;
+    // Nothing of the card pointing over the places of the cards played before.
+    auto picture = fl::BitmapData::loadPng(shot("card" + r));
+    ASSERT_TRUE(picture) << r;
+    for (int played = 0; played < round - 1; ++played)
+      EXPECT_EQ(count(*picture, kStageGuideCard, 33 + 234 * played, 310, 225 + 234 * played, 360), 0)
+          << "round " << r << " points at played card " << played;
+  }
+  // In each fight the two cards' strength tips open on their own cards: a tip's box (its "战力" and its
+  // number) meets no object that takes taps outside its card: not the other card, not the buttons and
+  // the panels at the table's edges (by the display record).
+  for (int round = 1; round <= 4; ++round) {
+    const std::string name = "strength" + std::to_string(round);
+    const auto record = loadScreenFrame(shot(name));
+    ASSERT_TRUE(record) << name;
+    const std::string tipEnd = "/strengthLabelMC/strengthTip";
+    int tips = 0;
+    for (const ScreenText& tip : record->texts) {
+      if (tip.path.size() <= tipEnd.size() ||
+          tip.path.compare(tip.path.size() - tipEnd.size(), tipEnd.size(), tipEnd) != 0)
+        continue;
+      ++tips;
+      ScreenRect box = tip.rect;
+      const std::string number = tip.path.substr(0, tip.path.size() - 3) + "Label";  // ".../strengthLabel"
+      for (const ScreenText& t : record->texts)
+        if (t.path == number) {
+          const double x1 = std::max(box.x + box.w, t.rect.x + t.rect.w),
+                       y1 = std::max(box.y + box.h, t.rect.y + t.rect.h);
+          box.x = std::min(box.x, t.rect.x);
+          box.y = std::min(box.y, t.rect.y);
+          box.w = x1 - box.x;
+          box.h = y1 - box.y;
+        }
+      // The card: the tip's clip lies in the card's twin container ("<card>/#0/#n/strengthLabelMC/...").
+      std::string card = tip.path;
+      for (int up = 0; up < 4; ++up) card = card.substr(0, card.rfind('/'));
+      for (const ScreenTap& t : record->taps) {
+        if (t.path == card || t.path.rfind(card + "/", 0) == 0 || t.rect.w * t.rect.h >= 0.9 * 960 * 640) continue;
+        const double w = std::min(box.x + box.w, t.rect.x + t.rect.w) - std::max(box.x, t.rect.x),
+                     h = std::min(box.y + box.h, t.rect.y + t.rect.h) - std::max(box.y, t.rect.y);
+        EXPECT_FALSE(w > 0 && h > 0) << name << ": the tip of " << card << " [" << box.x << ", " << box.y << ", "
+                                     << box.w << " x " << box.h << "] meets " << t.path << " [" << t.rect.x << ", "
+                                     << t.rect.y << ", " << t.rect.w << " x " << t.rect.h << "]";
+      }
+    }
+    EXPECT_EQ(tips, 2) << name;
   }
   // The dealt card's box (its name on the card), then the result's banner.
   const auto chest = loadScreenFrame(shot("chest"));

@@ -83,4 +83,28 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
   EXPECT_TRUE(owner["binds"]["weibo"].isNullish());
 }
 
+// While the head chooser is shown, the profile beside it is dimmed and the head button it half covers
+// takes no tap: a tap on the button's part beside the chooser hides the chooser (it slides out) and does
+// not ask for it again.
+TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
+  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 40000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:move:0,0 --at +2000:tap:60,60"
+                      " --at on:PlayerInfoView:move:0,0 --at +3000:tap:editHeadBtn"
+                      " --screenshot +2000:" + shot("open") + " --at +100:tap:310,197 --screenshot +1500:" +
+                      shot("beside") + " --at +100:close"),
+            0)
+      << err << out;
+  auto open = fl::BitmapData::loadPng(shot("open")), beside = fl::BitmapData::loadPng(shot("beside"));
+  ASSERT_TRUE(open && beside) << out;
+  // The chooser's back button at its place (x 340 + 20), then gone with the chooser.
+  EXPECT_EQ(open->getPixel(380, 30), 0xA05030u);
+  EXPECT_NE(beside->getPixel(380, 30), 0xA05030u);
+  // Beside the chooser the profile is dimmed while it is shown, and not once it is gone.
+  const uint32_t dimmed = open->getPixel(5, 5);
+  EXPECT_LT((dimmed >> 8) & 0xFF, (kProfile >> 8) & 0xFF) << std::hex << dimmed;
+  EXPECT_GT((dimmed >> 8) & 0xFF, 0u) << std::hex << dimmed;
+  EXPECT_EQ(beside->getPixel(5, 5), kProfile) << std::hex << beside->getPixel(5, 5);
+}
+
 }  // namespace

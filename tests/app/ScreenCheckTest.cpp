@@ -72,6 +72,11 @@ TEST(ScreenCheckTest, TextsAreReportedCutCoveredOrUnreadable) {
   wideSizes.autoSize = true;
   auto tall = text(0x000000, 0xFFFFFF);
   tall.textHeight = 21;
+  auto says = [](const char* shown) {
+    auto t = text(0x000000, 0xFFFFFF);
+    t.text = shown;
+    return t;
+  };
   const std::vector<TextCase> cases = {
       {"black on white", text(0x000000, 0xFFFFFF), {}},
       {"white on black", text(0xFFFFFF, 0x000000), {}},
@@ -92,6 +97,10 @@ TEST(ScreenCheckTest, TextsAreReportedCutCoveredOrUnreadable) {
       {"taller than its field", tall, {"cut"}},
       {"wider, but it scrolls", wideScrolls, {}},
       {"wider, but it sizes itself", wideSizes, {}},
+      {"a placeholder its values did not fill", says("生命+5，持续{value2}回合"), {"raw"}},
+      {"one at the start", says("{value1} coins"), {"raw"}},
+      {"every placeholder filled", says("生命+5，持续2回合"), {}},
+      {"braces around no name", says("{} { value1 } {2}"), {}},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +137,18 @@ ScreenTap hiddenButton(int hidden) {
   return b;
 }
 
+// The same button with its presses point by point (25 x 2, 4 pixels apart): the first `blocked` points
+// of each row reach another object, `off` points after them lie off its shape; the first `hidden` columns
+// of pixels lie under an object of that opacity drawn above it.
+ScreenTap mapped(int blocked, int hidden, double opacity = 1, int off = 0) {
+  ScreenTap b = hiddenButton(0);
+  probes(b.probeA, b.probeB, 100, hidden, opacity);
+  const std::string row = std::string(size_t(blocked), 'x') + std::string(size_t(off), '.') +
+                          std::string(size_t(25 - blocked - off), 'o');
+  b.pressMap = {row, row};
+  return b;
+}
+
 struct TapCase {
   const char* name;
   std::vector<ScreenTap> taps;
@@ -160,6 +181,10 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
       {"presses: more than a quarter reach another object", {pressed(100, 26)}, {"gpu/home/btn"}},
       {"presses: under a modal blocker of the other tree", {pressed(100, 0), ScreenTap{"flash", "stage/box", {0, 0, 960, 640}, false, {}, {}, {}, 0, 0}}, {}},
       {"presses decide over rectangles", {pressed(100, 0), tap("gpu/x", {100, 100, 100, 10})}, {}},
+      {"pressed point by point: more than a quarter reach another object", {mapped(10, 0)}, {"gpu/home/btn"}},
+      {"those reaching another lie under an opaque panel drawn above it", {mapped(10, 40)}, {}},
+      {"under a half-opaque shade they still count", {mapped(10, 40, 0.5)}, {"gpu/home/btn"}},
+      {"points off its shape are no presses", {mapped(5, 0, 1, 6)}, {"gpu/home/btn"}},
       {"the close X under the treasure button",
        {tap("gpu/panel/closeBtn", {880, 20, 40, 40}, true), tap("gpu/panel/boxBtn", {860, 10, 90, 60}, true)},
        {"gpu/panel/closeBtn"}},

@@ -16,6 +16,7 @@
 
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "model/BattleNetController.h"
 #include "model/BattleSeams.h"
@@ -42,6 +43,16 @@ class ChoosingTable : public IBattleTable {
             {{"cardIndex", cardIndex}, {"soldierNum", soldierNum}, {"abuse", abuse}, {"inspire", inspire}}),
         CRemoteCall::Action([](const rt::Value&) {}));
   }
+};
+
+// The state a battle run connects in: a player past its login, entering nothing. A connection made in the
+// login state would start the role check and the game's start-up (the home screen under the battle, or a
+// box for a player the world lacks) over the battle that the run enters at once.
+class BattleRunLoggedIn : public CStateBase {
+  KESTROVE_CLASS(BattleRunLoggedIn, CStateBase, "kestrove.tests")
+ public:
+  static constexpr const char* NAME = "BattleRunLoggedIn";
+  BattleRunLoggedIn() : CStateBase(NAME) {}
 };
 
 // The channel, noting each command it runs in the trace.
@@ -80,6 +91,9 @@ class BattleRun : public LockstepTest {
     startEngine(false);
     if (HasFatalFailure()) return;
     startWithoutLoginScreen();
+    auto states = CEngine::sharedEngine()->stateManager();
+    if (!states->getState(BattleRunLoggedIn::NAME)) states->register_<BattleRunLoggedIn>();
+    CEngine::changeState(BattleRunLoggedIn::NAME);
     for (const char* name : {"cardbase", "cardLevelup", "group", "elemental"}) loadContentTable(name);
     // Seeded: every run draws the same numbers.
     rt::setRandomSource([random = std::make_shared<std::minstd_rand>(20260101)] {

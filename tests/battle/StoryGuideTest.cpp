@@ -428,6 +428,60 @@ TEST_F(StoryStageTest, FifthStageWantsThreeSoldiersOrAllThatAreLeft) {
         {"fight", "-", 15, 1}}});
 }
 
+// A card played in a round before (marked used, as the round start's records bring it) takes no choosing
+// tap, and where a stage points at such a card its pointing goes to the first card of the row that can
+// still be chosen: the card's picture moved along the row by the distance of the two places (the cards
+// stand 234.05 apart); the soldier and start-button pointings stay where they are drawn.
+TEST_F(StoryGuideTest, LaterRoundsPointAtACardThatCanStillBeChosen) {
+  struct Case {
+    const char* level;
+    const char* package;
+    int round;
+    std::vector<int> used;
+    bool clickFirst;    // the round starts with a click guide
+    std::string shown;  // the card pointing
+    int drawnAt, pointedAt;
+  } cases[] = {
+      {"1-1-1", "newLevelGuide.level1", 2, {0}, false, "p1", 0, 1},
+      {"1-1-1", "newLevelGuide.level1", 4, {0, 1, 2}, false, "p1", 0, 3},
+      {"1-2-1", "newLevelGuide.level2", 3, {0, 1}, true, "p14", 0, 2},
+      {"1-3-1", "newLevelGuide.level3", 3, {1, 0}, false, "p21", 0, 2},
+      {"1-4-1", "newLevelGuide.level4", 3, {0, 1}, false, "p37", 1, 2},
+      {"1-5-1", "newLevelGuide.level5", 3, {0, 1}, false, "p38", 1, 2},
+      // The stage's own card can be chosen: the pointing stays where it is drawn.
+      {"1-5-1", "newLevelGuide.level5", 2, {1}, false, "p35", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " round " + std::to_string(c.round));
+    holdDuel(c.level, c.round, 6);
+    build(c.package);
+    for (int i : c.used) CDataModuleDuel::current()->myself()->cardAt(i)->used(true);
+    startChoose();
+    if (c.clickFirst) clickClip();
+    const double moved = 234.05 * (c.pointedAt - c.drawnAt);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_NEAR(clip()->x(), moved, 0.01);
+    // A played card: no choice, the pointing stays.
+    tapCard(size_t(c.used.front()));
+    CEngine::exitModule("CModuleCardShow");
+    EXPECT_EQ(table->panelState(), BattleView::Panel_State_Normal) << "a played card opened the choice";
+    EXPECT_EQ(shown(), c.shown);
+    // The card pointed at is chosen; the next pointing is drawn where it stands.
+    tapCard(size_t(c.pointedAt));
+    EXPECT_EQ(table->panelState(), BattleView::Panel_State_ChooseSoldier);
+    EXPECT_EQ(table->selectedCardIndex(), c.pointedAt);
+    EXPECT_NE(shown(), c.shown);
+    EXPECT_NEAR(clip()->x(), 0, 0.01);
+    // Closing the panel (an explanation clicked away first) points at the card again.
+    if (shown()[0] == 'c') clickClip();
+    press("closeButton");
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_NEAR(clip()->x(), moved, 0.01);
+    EXPECT_EQ(sent(), 0u);
+    dropTable();
+  }
+}
+
 TEST_F(StoryStageTest, HandlersWaitForThePlayersTurnAndASecondFightStartsFresh) {
   holdDuel("1-1-1", 1, 10, true);
   build("newLevelGuide.level1");

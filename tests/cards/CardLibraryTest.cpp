@@ -244,14 +244,22 @@ TEST_F(CardLibraryTest, ExpansionNeedsDiamondsTakesTheCapAndHidesAtTheTop) {
   EXPECT_EQ(lib()->cardsLimitText()->text(), "/ 250");
   EXPECT_NE(lib()->cardsPoolText()->textColor(), 0xFF0000u);
   EXPECT_TRUE(lib()->enhanceBtn()->visible());
-  // errcode 0 is a success; a reply without cap keeps the capacity (logged).
+  // errcode 0 is a success; a reply without a capacity keeps it (logged) and tells no success.
   lib()->expandConfirmed();
   answer(CardLibraryView::ENHANCE_ROUTE, rt::Value::object({{"errcode", 0}, {"cap", 300}}));
   EXPECT_EQ(CModuleCardCountsCheck::cardCapacity(), 300u);
-  lib()->expandConfirmed();
-  answer(CardLibraryView::ENHANCE_ROUTE, rt::Value::object({{"errcode", 0}}));
-  EXPECT_EQ(CModuleCardCountsCheck::cardCapacity(), 300u);
-  EXPECT_TRUE(mentions("carries no capacity"));
+  for (const char* reply : {R"({"errcode": 0})", R"({})", R"({"cap": "x350"})", R"({"cap": null})"}) {
+    SCOPED_TRACE(reply);
+    closeBoxes();
+    lib()->expandConfirmed();
+    answer(CardLibraryView::ENHANCE_ROUTE, rt::JSON::parse(reply));
+    EXPECT_EQ(CModuleCardCountsCheck::cardCapacity(), 300u);
+    EXPECT_EQ(lib()->cardsLimitText()->text(), "/ 300");
+    EXPECT_FALSE(hasBox("扩容成功！"));
+    EXPECT_TRUE(hasBox("连接服务器失败，请检查网络后重试。"));
+    EXPECT_TRUE(mentions("carries no capacity"));
+  }
+  closeBoxes();
   // A refusal keeps it; 500 hides the button.
   lib()->expandConfirmed();
   answer(CardLibraryView::ENHANCE_ROUTE, rt::Value::object({{"errcode", 1}, {"errmsg", "晶钻不足"}}));

@@ -112,7 +112,7 @@ TEST_F(CardRecordsTest, TheHeroTakesItsRaceSkillFromTheGroupTable) {
   EXPECT_EQ(hero->gskillcond_1(), 2);
   EXPECT_EQ(hero->gskillcond_2(), 3);
   EXPECT_EQ(hero->gskilleffectvalue_1(), 5);
-  EXPECT_EQ(hero->gskilleffectvalue_2(), 0);
+  EXPECT_EQ(hero->gskilleffectvalue_2(), 2);
   EXPECT_EQ(hero->awaken(), 0);
   for (const char* json : {R"({"cardid": 1011, "groupid": 0})", R"({"cardid": 1011, "groupid": 77})"}) {
     auto none = record(json);

@@ -342,7 +342,55 @@ TEST_F(DigTest, SelectingDiggingCollectingAndClicksThatDoNothing) {
   EXPECT_EQ(sentOn(DigView::ACCEPT).size(), 2u);
 }
 
-TEST_F(DigTest, ACollectionWithoutARewardListShowsNothingAndIsLogged) {
+TEST_F(DigTest, ADigOrSpeedUpAnsweredWithoutTheRecordTellsThePlayerAndKeepsTheState) {
+  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
+  introduced();
+  CEnergyManager::install(nullptr);
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"energy", 25}, {"diamond", 100}}));
+  struct Case {
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {R"({"errcode":203})", connectFail},
+      {R"({"errcode":202})", connectFail},
+      {R"({"errcode":500})", connectFail},
+      {"{}", connectFail},
+      {R"({"errcode":0,"digInfo":7})", connectFail},
+      {R"({"digInfo":null})", connectFail},
+      {"[]", connectFail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    // Starting a dig on a free digger.
+    enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"","status":0})");
+    tapOn(view()->digger(2));
+    lines.clear();
+    tapOn(panel(2, "freePanel")->getChild<fl::DisplayObject>("digButton"));
+    answer(DigView::DO_DIG, c.reply);
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_EQ(view()->state(), DigView::STATE_FREE);
+    EXPECT_EQ(view()->look(2), DigView::Look::FreeSelected);
+    EXPECT_TRUE(mentions(DigView::DO_DIG));
+    tapAt(5, 5), advance(1);
+    CEngine::exitModule("CModuleDig");
+    advance(1000);
+    // Speeding up a running dig.
+    enterDig(rt::Value::object({{"chapter", 3}}),
+             R"({"digid":"3_3","status":1,"remaintime":1201000,"costPerTime":2,"costPeriod":600000})");
+    lines.clear();
+    tapOn(remainBar()->getChild<fl::DisplayObject>("speedupButton"));
+    confirm(questions()[0]);
+    answer(DigView::SPEEDUP, c.reply);
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_EQ(view()->state(), DigView::STATE_DIGGING);
+    EXPECT_TRUE(mentions(DigView::SPEEDUP));
+    tapAt(5, 5), advance(1);
+    CEngine::exitModule("CModuleDig");
+    advance(1000);
+  }
+}
+
+TEST_F(DigTest, ACollectionWithoutARewardListShowsNoRewardTellsThePlayerAndIsLogged) {
   introduced();
   CEnergyManager::install(nullptr);
   enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"3_2","status":1,"remaintime":0})");
@@ -356,9 +404,11 @@ TEST_F(DigTest, ACollectionWithoutARewardListShowsNothingAndIsLogged) {
     EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr);
     EXPECT_EQ(VUXDialogQueue::o()->waiting(), 0u);
     EXPECT_EQ(view()->state(), DigView::STATE_ACCEPT);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
     bool warned = false;
     for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(DigView::ACCEPT) != std::string::npos;
     EXPECT_TRUE(warned);
+    tapAt(5, 5), advance(1);
   }
 }
 

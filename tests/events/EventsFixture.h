@@ -1,7 +1,6 @@
-// Fixture of the special events' tests: the game registrations, the sample tables, the display root
-// on the main stage, the GPU engine, a display-list scene running (the home's stand-in), the packed
-// sample art in a bundle of the test's own, a connected request channel on the scripted session client,
-// and recording modules for what the events enter (the drama is the story's stand-in).
+// Fixture of the events' tests: the screens' common start (the GPU engine with it, a display-list
+// scene running as the home's stand-in), the packed GPU art of the cards in the test's bundle, and
+// recording modules for what the events enter (the drama is the story's stand-in).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,37 +12,17 @@
 #include <vector>
 
 #include "artlib/Swf.h"
-#include "assets/CClass.h"
 #include "common/MessageBox.h"
-#include "common/QuestionBox.h"
 #include "events/CModuleSpecialEvent.h"
 #include "events/SpecialEvtListStarling.h"
 #include "events/SpecialEvtView.h"
-#include "fl/Stage.h"
 #include "fl/TextField.h"
-#include "game/Registrations.h"
-#include "kernel/CEngine.h"
-#include "kernel/CModuleManager.h"
-#include "kernel/CRemoteCall.h"
-#include "kernel/CToolLanguage.h"
 #include "rt/Json.h"
 #include "quests/QuestsModules.h"
 #include "story/StoryModules.h"
-#include "support/ContentTables.h"
-#include "support/FakeSessionClient.h"
-#include "support/FixtureReads.h"
-#include "support/GpuEngine.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
-#include "support/Pointer.h"
 #include "support/DramaStandIn.h"
-#include "support/RegisteredModules.h"
-#include "ui/CSystemEvent.h"
-#include "ui/VFlashRootNode.h"
-#include "ui/VFlashScene.h"
+#include "support/ScreenFixture.h"
 #include "ui/VUXDialogQueue.h"
-#include "ui/VUXDirector.h"
 
 // Stands in for the event card chooser in the event screen's tests: records each entry ({bf, af, adv}).
 class CardSelectStandIn : public CModuleRecordingPlaceholder {
@@ -67,40 +46,28 @@ class AwardStandIn : public CModuleRecordingPlaceholder {
   }
 };
 
-class EventsTest : public LogCaptureTest {
+class EventsTest : public ScreenTest {
  protected:
   // A fight-information reply: nobody has fought yet.
   static constexpr const char* kFightInfo = R"({"errcode":0,"users":[],"memInfo":{},"leftHp":50,"cardsInfo":[]})";
-  static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    CEngine::sharedEngine();
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
-    for (const char* name : {"lang_cn", "xdataDic", "xdata", "events", "cardbase"}) loadContentTable(name);
-    CToolLanguage::o()->init();
-    bundle.emplace();
-    for (const char* f : {"specialEvent.swf", "msgbox.swf", "loading.swf"}) bundle->copySample(f);
-    // The cards' GPU art, packed as the build packs it.
-    const auto art = std::filesystem::path("asset/media/starlingswf/png") / CModuleSpecialEvent::GPU_LIBRARY;
-    std::filesystem::create_directories(bundle->root() / art);
-    std::filesystem::copy(LibraryBundle::builtBundle() / art, bundle->root() / art,
-                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
-    forgetLoadedLibraries();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    CSystemEvent::init(VFlashRootNode::o());
-    starling = makeGpuEngine();
-    advance(1000.0 / 60);
-    advance(1000.0 / 60);  // the GPU root comes with the engine's first frame: the art's tickers bind to it
-    Swf::init(VUXRootNode::o());
-    bool done = false;
-    CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
-    base = std::make_shared<VFlashLayerScene>();
-    VUXDirector::o()->pushScene(base);
-    advance(10);
+    Start start;
+    start.tables = {"lang_cn", "xdataDic", "xdata", "events", "cardbase"};
+    start.samples = {"specialEvent.swf", "msgbox.swf", "loading.swf"};
+    start.moreArt = [this] {
+      // The cards' GPU art, packed as the build packs it.
+      const auto art = std::filesystem::path("asset/media/starlingswf/png") / CModuleSpecialEvent::GPU_LIBRARY;
+      std::filesystem::create_directories(bundle->root() / art);
+      std::filesystem::copy(LibraryBundle::builtBundle() / art, bundle->root() / art,
+                            std::filesystem::copy_options::overwrite_existing |
+                                std::filesystem::copy_options::recursive);
+    };
+    start.onGpu = [this] {
+      advance(1000.0 / 60);  // the GPU root comes with the engine's first frame: the art's tickers bind to it
+      Swf::init(VUXRootNode::o());
+    };
+    startScreens(start);
+    if (HasFatalFailure()) return;
     for (const char* m : {"CModuleBattle", "CModuleBattleAccount", "CModuleMainSceneStarling"}) recordModule(m);
     DramaStandIn::install();
     RegisteredModules::install<AwardStandIn>("CModuleSpecialEventAward");
@@ -112,35 +79,18 @@ class EventsTest : public LogCaptureTest {
   void TearDown() override {
     CEngine::exitModule(CModuleSpecialEvent::NAME);
     advance(100);
-    CSystemEvent::reset();
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
-    starling.reset();
-    LogCaptureTest::TearDown();
+    ScreenTest::TearDown();
   }
 
-  static std::shared_ptr<RecordingModule> recordModule(const std::string& name) {
-    return RegisteredModules::record(name);
-  }
-  static std::shared_ptr<RecordingModule> recorded(const std::string& name) {
-    return RegisteredModules::module<RecordingModule>(name);
-  }
   static std::shared_ptr<CModuleSpecialEvent> events() { return CModuleSpecialEvent::registered(); }
-  static bool overlayUp() {
-    return CEngine::sharedEngine()->moduleManager()->getModule("CModuleNetworkLoading")->isEnter();
-  }
   static size_t stackSize() { return VUXDirector::o()->sceneStack().size(); }
 
   // Answers the last request sent on route.
   void answer(const std::string& route, const rt::Value& reply) {
-    for (auto it = session->sent.rbegin(); it != session->sent.rend(); ++it)
-      if (it->route == route) {
-        session->reply(it->id, reply);
-        advance(1);
-        return;
-      }
-    ADD_FAILURE() << "no request on " << route;
+    if (auto sent = newestOn(route)) {
+      session->reply(sent->id, reply);
+      advance(1);
+    }
   }
   void answer(const std::string& route, const char* json) { answer(route, rt::JSON::parse(json)); }
   // Answers the n-th request (from 0) sent on route.
@@ -153,20 +103,6 @@ class EventsTest : public LogCaptureTest {
         return;
       }
     ADD_FAILURE() << "no request " << n << " on " << route;
-  }
-  std::vector<std::string> sentOn(const std::string& route) const { return fixture::sentOn(*session, route); }
-  static std::vector<std::string> boxes() { return fixture::openBoxTexts(); }
-  static std::vector<std::shared_ptr<QuestionBox>> questions() { return fixture::openQuestions(); }
-  bool mentions(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-  void tapOn(const std::shared_ptr<fl::DisplayObject>& o) {
-    ASSERT_TRUE(o);
-    auto r = o->getBounds(fl::Stage::main().get());
-    tapAt(r.x + r.width / 2, r.y + r.height / 2);
-    advance(1);
   }
 
   // An event record: order id, configuration id, and more keys as JSON.
@@ -191,9 +127,4 @@ class EventsTest : public LogCaptureTest {
     answer(CModuleSpecialEvent::LIST_ROUTE, reply);
     advance(600);
   }
-
-  std::shared_ptr<FakeSessionClient> session;
-  std::optional<LibraryBundle> bundle;
-  std::shared_ptr<VFlashLayerScene> base;
-  std::shared_ptr<gpu::Starling> starling;
 };

@@ -228,7 +228,12 @@ TEST_F(SpecialEventModuleTest, AFightInformationErrorShowsItAndLeaves) {
     const char* reply;
     std::vector<std::string> boxes;
     size_t questions;
-  } cases[] = {{R"({"errcode":2002})", {}, 1}, {R"({"errcode":500,"errmsg":"事件不存在"})", {"事件不存在"}, 0}};
+  } cases[] = {{R"({"errcode":2002})", {}, 1},
+               {R"({"errcode":500,"errmsg":"事件不存在"})", {"事件不存在"}, 0},
+               // Information without its fighters and hit points (or with them of another type) fails too.
+               {"{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, 0},
+               {R"({"errcode":0,"users":7,"memInfo":7,"leftHp":"x50"})",
+                {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     size_t stack = stackSize();
@@ -294,6 +299,9 @@ TEST_F(SpecialEventModuleTest, FightsEnterTheEventBattleAndErrorsShowTheirText) 
       {false, R"({"errcode":500,"errmsg":{"errmsg":"内层的话"}})", {"内层的话"}, false},
       {false, R"({"errcode":500,"errmsg":"外层的话"})", {"外层的话"}, false},
       {true, R"({"errcode":500,"errmsg":"卡牌不可用"})", {"卡牌不可用"}, false},
+      // An empty reply starts no battle: the server said nothing of one.
+      {false, "{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, false},
+      {true, "{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -332,6 +340,14 @@ TEST_F(SpecialEventModuleTest, ACoolDownResetIsSentOnceWhileOutAndItsErrorKeepsT
   answer(CModuleSpecialEvent::KILL_CD_ROUTE, R"({"errcode":0})");
   EXPECT_EQ(called, 1);
   EXPECT_EQ(sentOn(CModuleSpecialEvent::KILL_CD_ROUTE).size(), 2u);
+  // An empty reply ended no cool-down: told, no callback, a warning naming the route.
+  for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren() > 0;) layer->removeChildAt(0);
+  lines.clear();
+  events()->killCD([&] { ++called; });
+  answer(CModuleSpecialEvent::KILL_CD_ROUTE, "{}");
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(boxes(), std::vector<std::string>{CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")});
+  EXPECT_TRUE(warnedNaming(CModuleSpecialEvent::KILL_CD_ROUTE));
 }
 
 TEST_F(SpecialEventModuleTest, TheHomeEntranceFollowsTheUncompletedCount) {

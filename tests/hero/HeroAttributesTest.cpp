@@ -96,12 +96,14 @@ TEST_F(HeroAttributesTest, FailedAnswersTellPerActionAndChangeNothing) {
     Action a;
     rt::Value reply;
     std::string shown;  // "" for nothing
-  } cases[] = {{kStar, error, ""},
+  } cases[] = {{kStar, error, "服务器忙"},
                {kPower, error, "服务器忙"},
                {kLead, error, "服务器忙"},
                {kStar, refusal, "CARD_UPGRADE_ERR"},
                {kPower, refusal, "fail!"},
-               {kLead, refusal, ""},
+               {kLead, refusal, "CARD_UPGRADE_ERR"},
+               {kLead, rt::Value::object(), "CARD_UPGRADE_ERR"},
+               {kStar, clientError, "LOGIN_CONNECT_FAIL"},
                {kPower, clientError, "LOGIN_CONNECT_FAIL"},
                {kLead, clientError, "LOGIN_CONNECT_FAIL"},
                // A star cut taken without its new numbers: nothing changes, nothing is charged.

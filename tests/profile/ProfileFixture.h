@@ -1,7 +1,5 @@
-// Fixture of the profile tests: the game registrations, the display root on the main stage, the text and
-// card tables, the profile, editor, card and box art in a bundle of the test's own, a display-list scene
-// running, a connected request channel on the scripted session client, and the own account in
-// "CDataUserInfo".
+// Fixture of the profile tests: the screens' common start (no GPU engine) with the profile, editor, card
+// and box art, and the own account in "CDataUserInfo".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,59 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "assets/CClass.h"
 #include "common/MessageBox.h"
-#include "common/QuestionBox.h"
 #include "fl/MovieClip.h"
-#include "fl/Stage.h"
 #include "fl/TextField.h"
-#include "game/Registrations.h"
-#include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
-#include "kernel/CModuleManager.h"
-#include "kernel/CRemoteCall.h"
-#include "kernel/CToolLanguage.h"
 #include "profile/CModulePlayerInfo.h"
 #include "profile/PlayerInfoView.h"
 #include "rt/Json.h"
-#include "support/ContentTables.h"
-#include "support/FakeSessionClient.h"
-#include "support/FixtureReads.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
-#include "support/RegisteredModules.h"
-#include "ui/CSystemEvent.h"
-#include "ui/VFlashRootNode.h"
-#include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
+#include "support/ScreenFixture.h"
 
-class ProfileTest : public LogCaptureTest, protected RegisteredModules {
+class ProfileTest : public ScreenTest {
  protected:
   static constexpr const char* OWN_UID = "2851";
-  static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    CEngine::sharedEngine();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
-    bundle.emplace();
-    for (const char* f : {"player_info.swf", "sig_edit.swf", "cardshow.swf", "card.swf", "msgbox.swf",
-                          "card_selector.swf"})
-      bundle->copySample(f);
-    forgetLoadedLibraries();
-    for (const char* name : {"lang_cn", "xdata", "cardbase", "playerLevelup", "servers"}) loadContentTable(name);
-    CToolLanguage::o()->init();
-    CSystemEvent::init(VFlashRootNode::o());
-    bool done = false;
-    CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
-    base = std::make_shared<VFlashLayerScene>();
-    VUXDirector::o()->pushScene(base);
-    advance(1000);
+    Start start;
+    start.tables = {"lang_cn", "xdata", "cardbase", "playerLevelup", "servers"};
+    start.samples = {"player_info.swf", "sig_edit.swf", "cardshow.swf", "card.swf", "msgbox.swf", "card_selector.swf"};
+    start.gpu = false;
+    startScreens(start);
+    if (HasFatalFailure()) return;
+    advance(990);
     CEngine::setData("CDataUserInfo", rt::JSON::parse(std::string(R"({"uid": ")") + OWN_UID +
                                                       R"(", "nickname": "老王", "diamond": 5000, "gender": 0,
                                                           "headpic": "card_head_1011.png"})"));
@@ -73,12 +38,8 @@ class ProfileTest : public LogCaptureTest, protected RegisteredModules {
     for (const char* m : {CModulePlayerInfo::NAME, "CModuleEditSignature", "CModuleScrollSelector"})
       if (entered(m)) CEngine::exitModule(m);
     advance(1000);
-    CSystemEvent::reset();
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
     CToolLanguage::resetInstance();
-    LogCaptureTest::TearDown();
+    ScreenTest::TearDown();
   }
   static std::shared_ptr<CModulePlayerInfo> profileModule() { return module<CModulePlayerInfo>(CModulePlayerInfo::NAME); }
   static std::shared_ptr<PlayerInfoView> view() { return profileModule()->view(); }
@@ -92,12 +53,8 @@ class ProfileTest : public LogCaptureTest, protected RegisteredModules {
   }
   // Answers the newest request of route.
   bool answer(const std::string& route, const char* json) {
-    auto sent = sentTo(route);
-    if (sent.empty()) {
-      ADD_FAILURE() << "nothing sent on " << route;
-      return false;
-    }
-    return session->reply(sent.back().id, rt::JSON::parse(json));
+    auto sent = newestOn(route);
+    return sent && session->reply(sent->id, rt::JSON::parse(json));
   }
   // The own account reply with extra keys for the account object.
   static std::string accountReply(const std::string& fields) {
@@ -119,9 +76,6 @@ class ProfileTest : public LogCaptureTest, protected RegisteredModules {
     for (const auto& m : messages()) out += m + "\n";
     return out;
   }
-  // The texts of the open message boxes.
-  static std::vector<std::string> boxes() { return fixture::openBoxTexts(); }
-  static std::vector<std::shared_ptr<QuestionBox>> questions() { return fixture::openQuestions(); }
   static void closeBoxes() {
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = layer->numChildren() - 1; i >= 0; --i)
@@ -144,8 +98,4 @@ class ProfileTest : public LogCaptureTest, protected RegisteredModules {
   static std::string text(const std::string& key, const rt::Value& params = nullptr) {
     return CToolLanguage::o()->getLanguageString(key, params);
   }
-
-  std::shared_ptr<FakeSessionClient> session;
-  std::optional<LibraryBundle> bundle;
-  std::shared_ptr<VFlashLayerScene> base;
 };

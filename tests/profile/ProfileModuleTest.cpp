@@ -149,6 +149,45 @@ TEST_F(ProfileModuleTest, TitleAndHeadChangesUpdateTheirOwnPlaces) {
   EXPECT_FALSE(overlay());
 }
 
+TEST_F(ProfileModuleTest, AChangeWithoutItsAnswerIsToldAndChangesNothing) {
+  open();
+  auto m = profileModule();
+  const std::string failed = "连接服务器失败，请检查网络后重试。";
+  struct Case {
+    const char* route;
+    const char* reply;
+  } cases[] = {
+      // No text from the server, or the channel's own failure: the standard text, never an empty box.
+      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 500})"},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 203})"},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 202})"},
+      // A success without what it gives: no list to choose from, no changed value to show.
+      {CModulePlayerInfo::TITLES_ROUTE, R"({})"},
+      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 0, "titles": 7})"},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0})"},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0, "setInfo": 7})"},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({})"},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 0, "setInfo": {"headpic": null}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.reply);
+    int calls = 0;
+    auto count = [&](const rt::Value&) { ++calls; };
+    const std::string route = c.route;
+    if (route == CModulePlayerInfo::TITLES_ROUTE) m->getTitles(count);
+    else if (route == CModulePlayerInfo::TITLE_ROUTE) m->changeTitle(rt::Value(5), count);
+    else m->changeHeadPic(rt::Value("card_head_1010.png"), count);
+    EXPECT_TRUE(overlay());
+    ASSERT_TRUE(answer(c.route, c.reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{failed});
+    EXPECT_EQ(m->userData()->titleid(), 3);
+    EXPECT_EQ(CEngine::getData("CDataUserInfo").get("headpic").toString(), "card_head_1011.png");
+    closeBoxes();
+  }
+}
+
 TEST_F(ProfileModuleTest, NoEditHidesTheSignatureHeadAndTitleButtons) {
   struct Case {
     const char* params;

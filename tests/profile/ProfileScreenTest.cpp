@@ -164,6 +164,12 @@ TEST_F(ProfileScreenTest, NicknameChecksAndReplies) {
       {R"({"status": -2})", {"输入的用户名不正确！"}, false},
       {R"({"status": -1})", {"该昵称已被他人占用，请修改！"}, false},
       {R"({"errcode": 0, "status": 0})", {}, false},
+      // A refusal without a text, no answer, or an answer without its status: told, nothing changed.
+      {R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}, false},
+      {R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}, false},
+      {R"({"errcode": 500, "errmsg": "改名暂停"})", {"改名暂停"}, false},
+      {R"({})", {"连接服务器失败，请检查网络后重试。"}, false},
+      {R"({"status": null})", {"连接服务器失败，请检查网络后重试。"}, false},
       {R"({"status": 0})", {"修改成功！"}, true},
   };
   for (const auto& r : replies) {
@@ -240,14 +246,21 @@ TEST_F(ProfileScreenTest, TheHeadChooserOffersAndSetsAPicture) {
   EXPECT_EQ(announced, std::vector<std::string>{"card_head_1010.png"});
   EXPECT_NE(view()->headPhoto()->source().find("card_head_1010.png"), std::string::npos);
 
-  // A click anywhere in the view hides a shown chooser; a refused handbook offers the default alone.
-  click(child("editHeadBtn"));
-  ASSERT_TRUE(answer(kHandbook, R"({"errcode": 500})"));
-  EXPECT_TRUE(chooser->visible());
-  EXPECT_EQ(chooser->headArr(), std::vector<std::string>{"card_head_1011.png"});
-  click(child("level"));
-  EXPECT_FALSE(chooser->isShow());
-  EXPECT_FALSE(chooser->visible());
+  // A click anywhere in the view hides a shown chooser; a refused handbook, or one without its cards,
+  // offers the default alone and tells the player.
+  for (const char* reply : {R"({"errcode": 500})", R"({"errcode": 203})", R"({})", R"({"errcode": 0, "cards": 7})"}) {
+    SCOPED_TRACE(reply);
+    click(child("editHeadBtn"));
+    ASSERT_TRUE(answer(kHandbook, reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_TRUE(chooser->visible());
+    EXPECT_EQ(chooser->headArr(), std::vector<std::string>{"card_head_1011.png"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    closeBoxes();
+    click(child("level"));
+    EXPECT_FALSE(chooser->isShow());
+    EXPECT_FALSE(chooser->visible());
+  }
 }
 
 }  // namespace

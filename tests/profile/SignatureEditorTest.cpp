@@ -61,7 +61,10 @@ TEST_F(SignatureEditorTest, ARefusalOrNoAnswerClosesWithoutAnnouncing) {
   struct Case {
     const char* reply;
     std::vector<std::string> boxes;
-  } cases[] = {{R"({"errcode": 500, "errmsg": "签名含有敏感词"})", {"签名含有敏感词"}}, {R"({"errcode": 203})", {}}};
+  } cases[] = {{R"({"errcode": 500, "errmsg": "签名含有敏感词"})", {"签名含有敏感词"}},
+               // No text of the server's: the standard text, the player is never left guessing.
+               {R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}},
+               {R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     openEditor(rt::Value("a"));

@@ -242,6 +242,23 @@ TEST_F(ArenaLobbyTest, DraftDeckStartRewardAndAbort) {
   EXPECT_EQ(entries("CModuleArenaReward").back()["info"]["win"].toInt(), 7);
 }
 
+TEST_F(ArenaLobbyTest, AnAbortAnsweredWithoutTheNewStateIsAFailureAndTheRunStaysAsItWas) {
+  for (const char* reply :
+       {"{}", R"({"state":null})", R"({"state":"x0"})", R"({"state":[0]})", "7", R"({"errcode":203})"}) {
+    SCOPED_TRACE(reply);
+    open(lobbyReply(R"({"state":-1,"win":1,"lose":0})"));
+    click(part("abortBtn"));
+    ASSERT_EQ(questions().size(), 1u);
+    confirm(questions()[0]);
+    ASSERT_EQ(session->sent.back().route, "main.arenaHandler.abort");
+    ASSERT_TRUE(session->replyLast(rt::JSON::parse(reply)));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"服务器开小差~\r请稍后再试一次！"});
+    EXPECT_EQ(shown(), "startBtn abortBtn myCardBtn");
+    for (auto& box : boxesOpen()) box->close();
+    CEngine::exitModule("CModuleHallArena");
+  }
+}
+
 TEST_F(ArenaLobbyTest, RefreshesOnEveryLaterAdditionAndOnThePushButNotOnTheFirst) {
   open(lobbyReply(R"({"state":0,"pt":1,"px":5})"));
   EXPECT_TRUE(sentTo(kQuery).size() == 1u);

@@ -318,6 +318,40 @@ TEST_F(LadderLobbyTest, BoxesTipAndClaims) {
   EXPECT_FALSE(entered("CModuleNetworkLoading"));
 }
 
+TEST_F(LadderLobbyTest, AClaimThatFailsOrComesWithoutItsListTellsThePlayerAndKeepsTheBoxClaimable) {
+  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
+  struct Case {
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {R"({"errcode":203})", connectFail},  // no reply in time
+      {R"({"errcode":202})", connectFail},  // the session dropped
+      {R"({"errcode":500})", connectFail},  // refused without a text
+      {"{}", connectFail},                  // a success with nothing in it
+      {R"({"errcode":0,"rewardList":7,"rewardPopInfo":"x"})", connectFail},
+      {R"({"errcode":0,"rewardList":null})", connectFail},
+      {R"({"errcode":4,"errmsg":"领取失败"})", "领取失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Replies r;
+    r.reward.set("rewardList", rewards({}));
+    open(r);
+    session->sent.clear();
+    click(box(1));
+    ASSERT_EQ(sentTo(kClaim).size(), 1u);
+    ASSERT_TRUE(session->replyLast(rt::JSON::parse(c.reply)));
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_EQ(std::dynamic_pointer_cast<RewardBoxItem>(VUXDialogQueue::o()->currentDialog()), nullptr);
+    EXPECT_EQ(status(1), 2);
+    EXPECT_EQ(box(1)->currentFrame(), 1);
+    EXPECT_TRUE(bar()->visible());
+    closeBoxes();
+    CEngine::exitModule("CModuleHallLadder");
+  }
+}
+
 TEST_F(LadderLobbyTest, TheIntroOverlayOpensCardsAtItsHotSpotsAndClosesElsewhere) {
   open();
   click(bar()->getChild<fl::DisplayObject>("introButton"));

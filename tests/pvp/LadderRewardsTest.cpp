@@ -133,6 +133,30 @@ TEST_F(LadderRewardsTest, TheSeasonPopUpSortsAsTextsFillsSixSlotsAndShowsTheFirs
   EXPECT_TRUE(entered("CModuleHallLadderReward"));
 }
 
+TEST_F(LadderRewardsTest, ASeasonRequestWithoutItsListOpensNothingAndTellsThePlayer) {
+  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
+  struct Case {
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {R"({"errcode":203})", connectFail},
+      {R"({"errcode":202})", connectFail},
+      {R"({"errcode":500})", connectFail},
+      {"{}", connectFail},
+      {"7", connectFail},
+      {R"({"errcode":500,"errmsg":"赛季未开始"})", "赛季未开始"},
+  };
+  CEngine::enterModule("CModuleHallLadderReward");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    openSeason(c.reply);
+    EXPECT_EQ(season(), nullptr);
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(entered("CModuleHallLadderReward"));
+    closeBoxes();
+  }
+}
+
 TEST_F(LadderRewardsTest, TheSeasonPopUpCallsItsCloseCallbackOnce) {
   int calls = 0;
   auto popup = std::make_shared<HallLadderSeasonRewardView>([&] { ++calls; });

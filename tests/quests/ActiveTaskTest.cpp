@@ -197,6 +197,40 @@ TEST_F(ActiveTaskTest, BoxClaimsShowOneRewardBoxPerKindAndAlwaysCallBack) {
   CEventBus::sharedBus()->removeEventListener("event_check_award", heard);
 }
 
+TEST_F(ActiveTaskTest, AClaimWhoseReplyLacksWhatItAnswersOpensNothingAndSaysSo) {
+  auto view = open(list("[]", R"({"active": 80, "maxActive": 100, "awardFlag": "30"})"));
+  ASSERT_TRUE(view);
+  const int before = view->box(1)->getState();
+  EXPECT_NE(before, ActiveAwardBox::STATE_OPEN);
+  struct Case {
+    const char* route;
+    const char* reply;
+  } cases[] = {
+      {kAward, "{}"},
+      {kAward, R"({"errcode": 0, "AwardFlag": "x30,50", "award": 7})"},
+      {kAward, R"({"errcode": 0, "AwardFlag": 7, "award": {"coin": 100}})"},
+      {"main.activeTaskHandler.getFreeEnergy", "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    lines.clear();
+    int calls = 0;
+    if (c.route == kAward)
+      active()->getAward(50, [&] { ++calls; });
+    else
+      active()->getFreeEnergy([&] { ++calls; });
+    ASSERT_TRUE(answer(c.route, c.reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(view->box(1)->getState(), before);
+    EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr) << "no reward";
+    EXPECT_EQ(boxes(), std::vector<std::string>{CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")});
+    EXPECT_TRUE(warnedNaming(c.route));
+    // A box claim calls back whatever came; an energy claim only on success.
+    EXPECT_EQ(calls, c.route == kAward ? 1 : 0);
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+  }
+}
+
 TEST_F(ActiveTaskTest, InitialisationCallsBackOnceWhateverTheReply) {
   for (const char* reply : {R"({"errcode": 0})", R"({"errcode": 500, "err": "x"})", R"({"errcode": 203})"}) {
     int calls = 0;

@@ -233,6 +233,25 @@ TEST_F(TaskViewsTest, AResetFailureWithoutTextShowsTheConnectionFailureAndIsLogg
   for (const auto& l : lines)
     warned |= l.find("[WARN]") != std::string::npos && l.find("main.dailyHandler.resetTask") != std::string::npos;
   EXPECT_TRUE(warned);
+  VFlashRootNode::o()->aboveLayer()->removeChildren();
+  // A success without the replacing task's id (or with one that is no number) reset nothing: it says so.
+  const std::string name = text(row, "taskNameTxt");
+  EXPECT_EQ(name, "小试牛刀");
+  for (const char* failure : {"{}", R"({"errcode": 0})", R"({"errcode": 0, "newTasks": "x4"})", R"({"newTasks": null})"}) {
+    SCOPED_TRACE(failure);
+    lines.clear();
+    click(row->ui()->getChildByName("resetBtn"));
+    click(questions().back()->confirmBtn());
+    ASSERT_TRUE(answer("main.dailyHandler.resetTask", failure));
+    EXPECT_EQ(boxes(), (Texts{"连接服务器失败，请检查网络后重试。"}));
+    EXPECT_EQ(text(row, "taskNameTxt"), name);
+    EXPECT_FALSE(row->resetPending());
+    bool told = false;
+    for (const auto& l : lines)
+      told |= l.find("[WARN]") != std::string::npos && l.find("main.dailyHandler.resetTask") != std::string::npos;
+    EXPECT_TRUE(told);
+    VFlashRootNode::o()->aboveLayer()->removeChildren();
+  }
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class EnergyPurchaseTest : public GuideTest {
       {"langid": "NO_ENERGY_TIP", "lang_cn": "体力不足，花{value1}钻石买{value2}体力？"},
       {"langid": "NO_DIAMOND_TIP", "lang_cn": "钻石不足"},
       {"langid": "BUY_ENERGY_FULL", "lang_cn": "体力已满"},
-      {"langid": "BUY_ENERGY_SUC", "lang_cn": "购买成功"}])"));
+      {"langid": "BUY_ENERGY_SUC", "lang_cn": "购买成功"},
+      {"langid": "LOGIN_CONNECT_FAIL", "lang_cn": "连接服务器失败，请检查网络后重试。"}])"));
     CToolLanguage::o()->init();
     CEngine::enterDataModule("CDataUserInfo");
   }
@@ -81,8 +82,10 @@ TEST_F(EnergyPurchaseTest, ThePurchaseChecksDiamondsAndShowsTheReply) {
       {50, R"({"errcode": 0})", "message 购买成功", true},
       {80, R"({"energy": 20})", "message 购买成功", true},
       {80, R"({"errcode": 2002, "errmsg": "<b>钻石</b>不够"})", "message <b>钻石</b>不够", false},
-      {80, R"({"errcode": 500})", "", false},
-      {80, R"({"errcode": 203})", "", false},
+      // Without the server's text, the connection-failure text: the tap is never left unanswered.
+      {80, R"({"errcode": 500})", "message 连接服务器失败，请检查网络后重试。", false},
+      {80, R"({"errcode": 203})", "message 连接服务器失败，请检查网络后重试。", false},
+      {80, R"({"errcode": 500, "errmsg": 7})", "message 7", false},
   };
   for (const auto& c : cases) {
     account(R"({"energy": 10})");

@@ -44,6 +44,9 @@ TEST_F(ShopGiftBoxesTest, RedeemCodes) {
       {"  AB12 ", R"({"keyid":"AB12"})", R"({"errcode": 0})", {}},
       {"AB12", R"({"keyid":"AB12"})", R"({"msg": "兑换成功"})", {"兑换成功"}},
       {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 3, "errmsg": "兑换码无效", "msg": "x"})", {"兑换码无效"}},
+      // No text of the server's, or no answer: the connection-failure text, never a silent tap.
+      {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}},
+      {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -81,6 +84,14 @@ TEST_F(ShopGiftBoxesTest, IssuedCodeAndTheClipboard) {
   EXPECT_TRUE(onScreen(failed));
   click(part(failed, "sbmBtn"));
   EXPECT_FALSE(onScreen(failed));
+  for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren() > 0;) layer->removeChildAt(0);
+  // Without the server's text, the connection-failure text.
+  session->sent.clear();
+  auto unanswered = SBMBox::pop();
+  answer(SBMBox::ROUTE, R"({"errcode": 202})");
+  EXPECT_EQ(boxes(), Strings{"连接服务器失败，请检查网络后重试。"});
+  EXPECT_EQ(unanswered->sbmTxt()->text(), "");
+  click(part(unanswered, "sbmBtn"));
 
   session->sent.clear();
   auto box = SBMBox::pop();

@@ -202,6 +202,9 @@ TEST_F(ShopModuleTest, FailedOpeningsShowTheirBoxAndUnblock) {
       {"CModuleShop", 1004, R"({"errcode": 11002})", std::string("? ") + CModuleShop::RECHARGE_QUESTION},
       {"CModuleShop", 1002, R"({"errcode": 7, "errmsg": "sold out"})", "sold out"},
       {"CModuleShop", 1002, R"({"errcode": 203})", "连接服务器失败，请检查网络后重试。"},
+      // A success without the cards obtained: nothing shown as won, the player told.
+      {"CModuleShop", 1002, R"({})", "连接服务器失败，请检查网络后重试。"},
+      {"CModuleShop", 1001, R"({"errcode": 0, "data": 7, "coin": "x150", "packtype": null})", "连接服务器失败，请检查网络后重试。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.shop) + " " + c.packType.toString() + " " + c.reply);
@@ -319,6 +322,34 @@ TEST_F(ShopModuleTest, RechargeAndVipLists) {
   EXPECT_EQ(boxes(), (Strings{"try later", "连接服务器失败，请检查网络后重试。"}));
   EXPECT_TRUE(got.isNull());
   EXPECT_FALSE(overlayUp());
+}
+
+TEST_F(ShopModuleTest, AListReplyWithoutItsListIsToldAndFillsNothing) {
+  enter("CModuleShop");
+  list(R"({"status": 200, "data": []})");
+  struct Case {
+    const char* route;
+    const char* reply;
+  } cases[] = {
+      {CModuleShop::RECHARGE_ROUTE, R"({})"},
+      {CModuleShop::RECHARGE_ROUTE, R"({"errcode": 0, "valid": "xtrue", "data": 7})"},
+      {CModuleShop::VIP_ROUTE, R"({"errcode": 0})"},
+      {CModuleShop::VIP_ROUTE, R"({"valid": true, "data": null})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.reply);
+    int calls = 0;
+    auto count = [&](const rt::Value&) { ++calls; };
+    if (std::string(c.route) == CModuleShop::RECHARGE_ROUTE) shop()->getRechargePackage(count);
+    else shop()->getVipPackage(count);
+    answer(c.route, c.reply);
+    EXPECT_FALSE(overlayUp());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(boxes(), (Strings{"连接服务器失败，请检查网络后重试。"}));
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i)
+      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();
+  }
 }
 
 TEST_F(ShopModuleTest, AFailedArtLoadTakesTheOverlayDownAndLeaves) {

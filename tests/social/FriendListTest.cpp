@@ -250,6 +250,10 @@ TEST_F(FriendListTest, ARedPacketSendFailingWithoutErrMsgIsNoSuccess) {
       {R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
       {R"({"errcode": 202, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
       {"null", text("LOGIN_CONNECT_FAIL")},
+      // A reply without its status, or with a flag of another type, tells of no sent packet.
+      {"{}", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 0})", text("LOGIN_CONNECT_FAIL")},
+      {R"({"status": 200, "getEnergy": "xTrue"})", text("LOGIN_CONNECT_FAIL")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

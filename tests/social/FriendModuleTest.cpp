@@ -164,6 +164,20 @@ TEST_F(FriendModuleTest, RoutesSendTheirKeysAndShowTheirFailureTexts) {
        R"({"errcode": 201})", connect},
       {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})",
        R"({"status": 0, "err_msg": 404})", "404"},
+      // An empty reply confirms nothing; a deletion that does not say whom it removed removed no one.
+      {CModuleFriend::AGREE_ADD_ROUTE, [f] { f->agreeAddFriend("8", nullptr); }, R"({"targetId":"8"})", "{}", connect},
+      {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}", "{}", connect},
+      {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})", R"({"status": 200})",
+       connect},
+      {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})",
+       R"({"status": 200, "uid": null})", connect},
+      // Requests without their records, a place whose numbers are no numbers.
+      {CModuleFriend::REQUESTS_ROUTE, [f] { f->getFriendRequests(nullptr); }, "{}", R"({"status": 200, "list": 7})",
+       connect},
+      {CModuleFriend::REQUESTS_ROUTE, [f] { f->getFriendRequests(nullptr); }, "{}", R"({"status": 200})", connect},
+      {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})",
+       R"({"errcode": 0, "rank": "x12", "score": "x900"})", connect},
+      {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})", "{}", connect},
       {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}",
        R"({"errcode": 3, "err_msg": "x4", "errmsg": "no"})", "x4"},
       {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}", R"({"errcode": 3, "errmsg": "x5"})",
@@ -173,6 +187,15 @@ TEST_F(FriendModuleTest, RoutesSendTheirKeysAndShowTheirFailureTexts) {
        "x6"},
       {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})", R"({"errcode": 203})",
        connect},
+      // A failed search is told: an empty result would say that no player matched.
+      {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})",
+       R"({"errcode": 202})", connect},
+      {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})",
+       R"({"errcode": 500, "errmsg": "x7"})", "x7"},
+      {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})", "{}",
+       connect},
+      {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})",
+       R"({"list": 7})", connect},
   };
   for (const auto& c : cases) {
     session->sent.clear();
@@ -197,7 +220,7 @@ TEST_F(FriendModuleTest, SuccessfulRepliesReachTheirCallbacks) {
   ASSERT_TRUE(reply(R"({"errcode": 0, "8": {"nickname": "n"}})"));
   f->getUserListByKeyword(" ab", [&](const rt::Value& l) { got.push_back("search " + std::to_string(l.size())); });
   EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"keyword":" ab"})");
-  ASSERT_TRUE(reply(R"({"errcode": 202})"));
+  ASSERT_TRUE(reply(R"({"list": {}})"));
   f->getHeroCardInfo([&](const rt::Value& card) { got.push_back("hero " + rt::JSON::stringify(card)); });
   ASSERT_TRUE(reply(R"({"heroCard": {"cardid": 1011}})"));
   f->requestFriendRank([&](const rt::Value& r) { got.push_back("rank " + r.get("rank").toString()); }, 5);

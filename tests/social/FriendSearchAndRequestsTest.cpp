@@ -86,6 +86,19 @@ TEST_F(FriendPanelsTest, SearchAndRecommendations) {
   ASSERT_TRUE(reply(R"({"errcode": 5, "err_msg": "稍后再试"})"));
   EXPECT_EQ(boxes(), std::vector<std::string>{"稍后再试"});
   EXPECT_EQ(shownUids<FriendAddItem>(search()->strangerList()), (std::vector<std::string>{"7"}));
+  closeBoxes();
+
+  // A failed search is told; its emptied list does not say that nobody matched.
+  for (const char* failure : {R"({"errcode": 203})", "{}"}) {
+    SCOPED_TRACE(failure);
+    type("甲");
+    button(search(), "searchBtn");
+    ASSERT_TRUE(reply(failure));
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+    EXPECT_TRUE(shownUids<FriendAddItem>(search()->strangerList()).empty());
+    EXPECT_NE(search()->tip(), text("FRIEND_5"));
+    closeBoxes();
+  }
 }
 
 TEST_F(FriendPanelsTest, ARowAsksForAFriendAtEveryPress) {

@@ -168,11 +168,32 @@ TEST_F(MailControllerTest, ADeleteRemovesOnlyTheIdsTheServerListed) {
   EXPECT_TRUE(overlay());
   EXPECT_EQ(session->sent.back().route, MailController::DELETE_ROUTE);
   EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"orderidList":[1,2,4]})");
-  // A reply without deleteMails removes nothing and calls nothing back.
+  // A reply without deleteMails removes nothing, calls nothing back and tells the player.
   ASSERT_TRUE(reply(R"({"status": 500})"));
   EXPECT_FALSE(overlay());
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(orderIds(list), "1,2,3,4");
+  EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+  closeBoxes();
+  const struct {
+    const char* reply;
+    std::string box;
+  } failures[] = {{"{}", text("LOGIN_CONNECT_FAIL")},
+                  {R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
+                  {R"({"status": 200, "deleteMails": 7})", text("LOGIN_CONNECT_FAIL")},
+                  {R"({"errcode": 500, "errmsg": "稍后再删"})", "稍后再删"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.reply);
+    mail().deleteMails(rt::JSON::parse("[1, 2, 4]"), [&](const rt::Value&) { ++calls; });
+    advance(1000);
+    confirm(questions().at(0));
+    ASSERT_TRUE(reply(f.reply));
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(orderIds(list), "1,2,3,4");
+    EXPECT_EQ(boxes(), std::vector<std::string>{f.box});
+    closeBoxes();
+  }
   // The server deleted 4 and 1 (and names an id it does not know): only those leave, the same array.
   mail().deleteMails(rt::JSON::parse("[1, 2, 4]"), [&](const rt::Value& r) {
     ++calls;
@@ -230,6 +251,13 @@ TEST_F(MailControllerTest, AClaimMarksTheMailsAndShowsTheRewards) {
                 R"({"card": {"1011": 3}, "fragment": 2, "ldticket": 1, "diamond": 0, "coin": 7})"))),
             R"([{"name":"coin","value":7},{"name":"ticket","value":1},{"name":"fragment","value":2},)"
             R"({"name":"cardid","value":1011},{"name":"cardid","value":1011},{"name":"cardid","value":1011}])");
+  // Awards of another type: nothing marked, no callback, and a warning naming the route.
+  lines.clear();
+  mail().getAwards(rt::JSON::parse("[1]"), cb);
+  ASSERT_TRUE(reply(R"({"status": 200, "awards": 7})"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(states(mail().mailList()), "10 11 11 11 ");
+  EXPECT_TRUE(warnedNaming(MailController::AWARD_ROUTE));
   CEventBus::sharedBus()->removeEventListener(MailController::CHECK_AWARD_MAIL, counter);
 }
 
@@ -300,6 +328,8 @@ TEST_F(MailControllerTest, ARefusedWriteOrFeedbackShowsTheServersTextOnceAndCall
       {R"({"errcode": 202})", text("LOGIN_CONNECT_FAIL")},
       {R"({"errcode": 203, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
       {"null", text("LOGIN_CONNECT_FAIL")},
+      // An empty reply confirms nothing: no "sent" for it.
+      {"{}", text("LOGIN_CONNECT_FAIL")},
   };
   for (bool feedback : {false, true}) {
     for (const auto& c : cases) {

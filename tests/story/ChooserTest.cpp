@@ -336,6 +336,10 @@ TEST_F(ChooserTest, RepliesRefusalsAndSuccess) {
       {rt::Value::object({{"errcode", 2003}, {"errmsg", "体力不足"}}), {}, 0, {"popBuyEnergy NO_ENERGY_TIP"}},
       {rt::Value::object({{"errcode", 500}, {"errmsg", "<b>拒绝</b>"}}), {"<b>拒绝</b>"}, 1, {}},
       {rt::Value::object({{"errcode", 201}, {"errmsg", 201}}), {"201"}, 1, {}},
+      // Without a text (the channel's own 201 to 203 carry none) the standard connection-failure text.
+      {rt::Value::object({{"errcode", 203}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
+      {rt::Value::object({{"errcode", 500}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
+      {rt::Value(7), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.reply));

@@ -346,12 +346,27 @@ TEST_F(PreludeTest, TheFightHandsTheLevelToTheBattleAndTheRefusalsKeepThePanel) 
   EXPECT_TRUE(recorded("CModuleBattle")->entered.empty());
   // The box is confirmed; the panel is still there to try again.
   auto layer = VFlashRootNode::o()->aboveLayer();
-  for (int i = layer->numChildren(); i-- > 0;)
-    if (auto box = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); box && !box->closed()) {
-      fl::MouseEvent click(fl::MouseEvent::CLICK);
-      box->dispatchEvent(click);
-    }
+  auto confirmBoxes = [&layer] {
+    for (int i = layer->numChildren(); i-- > 0;)
+      if (auto box = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); box && !box->closed()) {
+        fl::MouseEvent click(fl::MouseEvent::CLICK);
+        box->dispatchEvent(click);
+      }
+  };
+  confirmBoxes();
   advance(1);
+  // A refusal without a text, or no reply in time, tells the standard connection-failure text.
+  for (const char* reply : {R"({"errcode":203})", R"({"errcode":500})"}) {
+    SCOPED_TRACE(reply);
+    fight();
+    answer(PreludeFightView::CHALLENGE_ROUTE, rt::JSON::parse(reply));
+    advance(1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_TRUE(panel()->visible());
+    EXPECT_TRUE(recorded("CModuleBattle")->entered.empty());
+    confirmBoxes();
+    advance(1);
+  }
   fight();
   ASSERT_EQ(rt::JSON::stringify(session->sent.back().msg), R"({"levelId":2})");
   answer(PreludeFightView::CHALLENGE_ROUTE, rt::Value::object({{"errcode", 0}}));

@@ -170,15 +170,29 @@ TEST_F(StageNodeTest, AFirstVisitPlaysTheDramaThenAsksTheServerBeforeTheChooser)
   EXPECT_EQ(record.get("isFirstLoad").toNumber(), 0);
   EXPECT_TRUE(chosen.empty());
   closeBoxes();
+  // Refused without a text, or no reply in time: the standard connection-failure text, still unvisited.
+  size_t dramas = drama()->entries().size();
+  for (const char* reply : {R"({"errcode":203})", R"({"errcode":500})", "7"}) {
+    SCOPED_TRACE(reply);
+    tapOn(n->getLevelIconDisplayObject());
+    EXPECT_EQ(drama()->entries().size(), ++dramas);
+    advance(1000);
+    answer(LevelItem::FIRST_LOAD_ROUTE, rt::JSON::parse(reply));
+    EXPECT_FALSE(overlayUp());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(record.get("isFirstLoad").toNumber(), 0);
+    EXPECT_TRUE(chosen.empty());
+    closeBoxes();
+  }
   tapOn(n->getLevelIconDisplayObject());
-  EXPECT_EQ(drama()->entries().size(), 2u);
+  EXPECT_EQ(drama()->entries().size(), dramas + 1);
   advance(1000);
   answer(LevelItem::FIRST_LOAD_ROUTE, rt::Value::object({{"errcode", 0}}));
   EXPECT_EQ(record.get("isFirstLoad").toNumber(), 1);
   ASSERT_EQ(chosen.size(), 1u);
   tapOn(n->getLevelIconDisplayObject());
   EXPECT_EQ(chosen.size(), 2u);
-  EXPECT_EQ(drama()->entries().size(), 2u);
+  EXPECT_EQ(drama()->entries().size(), dramas + 1);
 }
 
 TEST_F(StageNodeTest, FirstVisitsOfChapterOneStagesSixToEightAreCounted) {

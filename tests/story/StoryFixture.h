@@ -1,7 +1,6 @@
-// Fixture of the story screens' tests: the game registrations, the sample tables (a story table of the
-// test's own when asked), the display root on the main stage, a plain scene below the story's, the
-// packed sample art in a bundle of the test's own, a connected request channel on the scripted session
-// client, and recording stand-ins for the modules the story screens enter.
+// Fixture of the story screens' tests: the screens' common start (the GPU engine with it, a plain scene
+// below the story's) with the chapter backgrounds and head pictures in the test's bundle (a story table of
+// the test's own when asked), and recording stand-ins for the modules the story screens enter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,97 +12,43 @@
 #include <string>
 #include <vector>
 
-#include "assets/CClass.h"
 #include "common/MessageBox.h"
 #include "data/GuideService.h"
-#include "fl/Stage.h"
 #include "fl/TextField.h"
-#include "game/Registrations.h"
-#include "kernel/CEngine.h"
-#include "kernel/CModuleManager.h"
-#include "kernel/CRemoteCall.h"
-#include "kernel/CToolLanguage.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "services/FeatureServices.h"
-#include "support/ContentTables.h"
-#include "support/FakeSessionClient.h"
-#include "support/GpuEngine.h"
-#include "support/LibraryBundle.h"
-#include "support/LoadedLibraries.h"
-#include "support/LogCapture.h"
-#include "support/Pointer.h"
 #include "support/DramaStandIn.h"
-#include "support/RegisteredModules.h"
-#include "ui/CSystemEvent.h"
-#include "ui/VFlashRootNode.h"
-#include "ui/VFlashScene.h"
-#include "ui/VUXDirector.h"
+#include "support/ScreenFixture.h"
 
 using StoryRecordingModule = RecordingModule;
 
-class StoryTest : public LogCaptureTest {
+class StoryTest : public ScreenTest {
  protected:
-  static void SetUpTestSuite() { installGameRegistrations(); }
   void SetUp() override {
-    LogCaptureTest::SetUp();
-    CEngine::sharedEngine();
-    session = FakeSessionClient::installNew();
-    CRemoteCall::o()->init("127.0.0.1", 3010);
-    session->handshake();
-    for (const char* name : {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig"}) loadContentTable(name);
-    CToolLanguage::o()->init();
-    bundle.emplace();
-    for (const char* f : {"worldmap.swf", "msgbox.swf", "guidepig.swf", "worldmapchapter1.swf", "worldmapchapter2.swf",
-                          "worldmapchapter3.swf", "chapterFront.swf"})
-      bundle->copySample(f);
-    // The story's pictures: chapter backgrounds and head pictures.
-    std::filesystem::create_directories(bundle->root() / "asset" / "media");
-    for (const auto& e : std::filesystem::directory_iterator(LibraryBundle::builtBundle() / "asset" / "media")) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("chapterBG", 0) == 0 || name.rfind("card_head_", 0) == 0)
-        std::filesystem::copy_file(e.path(), bundle->root() / "asset" / "media" / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    forgetLoadedLibraries();
-    fl::Stage::main()->addChild(VFlashRootNode::o());
-    CSystemEvent::init(VFlashRootNode::o());
-    starling = makeGpuEngine();
-    advance(1000.0 / 60);
-    bool done = false;
-    CClass::loadSwf({"msgbox.swf", "guidepig.swf"}, nullptr, [&](const rt::ValueList&) { done = true; });
-    advance(10);
-    ASSERT_TRUE(done);
-    base = std::make_shared<VFlashLayerScene>();
-    VUXDirector::o()->pushScene(base);
-    advance(10);
+    Start start;
+    start.tables = {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig"};
+    start.samples = {"worldmap.swf",         "msgbox.swf",          "guidepig.swf",    "worldmapchapter1.swf",
+                     "worldmapchapter2.swf", "worldmapchapter3.swf", "chapterFront.swf"};
+    start.moreArt = [this] {
+      // The story's pictures: chapter backgrounds and head pictures.
+      std::filesystem::create_directories(bundle->root() / "asset" / "media");
+      for (const auto& e : std::filesystem::directory_iterator(LibraryBundle::builtBundle() / "asset" / "media")) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("chapterBG", 0) == 0 || name.rfind("card_head_", 0) == 0)
+          std::filesystem::copy_file(e.path(), bundle->root() / "asset" / "media" / name,
+                                     std::filesystem::copy_options::overwrite_existing);
+      }
+    };
+    start.libraries = {"msgbox.swf", "guidepig.swf"};
+    startScreens(start);
+    if (HasFatalFailure()) return;
     for (const char* m : {"CModuleWorldMapChapter", "CModuleWorldPrelude"}) recordModule(m);
     DramaStandIn::install();
     CEngine::enterDataModule("CDataStory");
     CEngine::enterDataModule("CDataStoryProgress");
     session->sent.clear();
   }
-  void TearDown() override {
-    CSystemEvent::reset();
-    fl::Stage::main()->removeChildren();
-    forgetLoadedLibraries();
-    bundle.reset();
-    starling.reset();
-    LogCaptureTest::TearDown();
-  }
-
-  // Replaces the module registered under name with a recording one.
-  static std::shared_ptr<RecordingModule> recordModule(const std::string& name) {
-    return RegisteredModules::record(name);
-  }
-  static std::shared_ptr<StoryRecordingModule> recorded(const std::string& name) {
-    return std::dynamic_pointer_cast<StoryRecordingModule>(CEngine::sharedEngine()->moduleManager()->getModule(name));
-  }
-  template <class T>
-  static std::shared_ptr<T> module(const std::string& name) {
-    return std::dynamic_pointer_cast<T>(CEngine::sharedEngine()->moduleManager()->getModule(name));
-  }
-  static bool overlayUp() { return CEngine::sharedEngine()->moduleManager()->getModule("CModuleNetworkLoading")->isEnter(); }
 
   // The guide's recorded step.
   static void guideStep(const std::string& guide, int n) {
@@ -145,46 +90,15 @@ class StoryTest : public LogCaptureTest {
   }
   // Answers the last request sent on route.
   void answer(const std::string& route, const rt::Value& reply) {
-    for (auto it = session->sent.rbegin(); it != session->sent.rend(); ++it)
-      if (it->route == route) {
-        session->reply(it->id, reply);
-        return;
-      }
-    ADD_FAILURE() << "no request on " << route;
+    if (auto sent = newestOn(route)) session->reply(sent->id, reply);
   }
   size_t sentCount(const std::string& route) const {
     size_t n = 0;
     for (const auto& s : session->sent) n += s.route == route;
     return n;
   }
-  // The texts of the message boxes open on the root's above layer, oldest first.
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    auto layer = VFlashRootNode::o()->aboveLayer();
-    for (int i = 0; i < layer->numChildren(); ++i)
-      if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed() && m->content())
-        if (auto t = m->content()->getChild<fl::TextField>("msg")) out.push_back(t->text());
-    return out;
-  }
-  bool mentions(const std::string& part) const {
-    for (const auto& m : messages())
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
   static fl::Point centre(const std::shared_ptr<fl::DisplayObject>& o) {
     auto r = o->getBounds(fl::Stage::main().get());
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
-  // A press and release on the object's centre.
-  void tapOn(const std::shared_ptr<fl::DisplayObject>& o) {
-    ASSERT_TRUE(o);
-    fl::Point p = centre(o);
-    tapAt(p.x, p.y);
-    advance(1);
-  }
-
-  std::shared_ptr<FakeSessionClient> session;
-  std::optional<LibraryBundle> bundle;
-  std::shared_ptr<VFlashLayerScene> base;
-  std::shared_ptr<gpu::Starling> starling;
 };

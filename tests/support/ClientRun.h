@@ -6,8 +6,8 @@
 //
 // Every screenshot of a run is put through the screen check (support/ScreenCheck.h): the program records
 // each one's frame ("run.screenDump"), and each report adds a failure to the test, unless the test turns
-// screenCheck off or the report is one of kScreenCheckAllowed's. With it, a file the run asked of the
-// resource server and did not get (404) fails the test too.
+// screenCheck off. With it, a file the run asked of the resource server and did not get (404) fails the
+// test too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,22 +28,6 @@
 
 #include "support/ScreenCheck.h"
 #include "support/TestServer.h"
-
-// Reports the screen check lets pass, each with its reason: the test suite ("" for any) and a part of the
-// report's path ("" for any). Each entry is a screen whose content is not mended yet.
-struct ScreenCheckAllowance {
-  const char* suite;
-  const char* path;
-  const char* reason;
-};
-inline const std::vector<ScreenCheckAllowance> kScreenCheckAllowed = {
-    {"", "MainSceneStarling/#0/#0/", "home: the globe's hit areas, as the code sizes them, overlap where it turns them"},
-    {"", "PlayerInfoView/", "profile: the head chooser slides in over the right of the profile without dimming it; "
-                            "the code places it by its width, so it cannot span the stage"},
-    {"ArenaDraftRunTest", "ArenaDrawView/", "arena draft: a drawn card, on its way to its place, passes under the deck row"},
-    {"CheckinRunTest", "CheckinView/#0/day", "check-in map: on a loaded machine a day's number was once reported covered on the map's "
-                                             "first frame; not seen again alone or in four copies at once, its cover not found yet"},
-};
 
 class ClientRunTest : public ::testing::Test {
  protected:
@@ -130,17 +114,7 @@ class ClientRunTest : public ::testing::Test {
         ADD_FAILURE() << "no screen record for " << png;
         continue;
       }
-      for (const ScreenReport& r : checkScreen(*frame)) {
-        const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-        const bool allowed = std::any_of(kScreenCheckAllowed.begin(), kScreenCheckAllowed.end(), [&](const auto& a) {
-          return (!*a.suite || suite == a.suite) && r.path.find(a.path) != std::string::npos;
-        });
-        if (!allowed) {
-          ADD_FAILURE() << "screen check: " << r.describe();
-        } else if (std::getenv("KESTROVE_SCREEN_CHECK_ALL")) {  // set: the allowed reports are listed too
-          std::printf("screen check (allowed): %s\n", r.describe().c_str());
-        }
-      }
+      for (const ScreenReport& r : checkScreen(*frame)) ADD_FAILURE() << "screen check: " << r.describe();
     }
   }
   static std::string read(const std::filesystem::path& p) {

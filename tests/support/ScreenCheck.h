@@ -10,15 +10,20 @@
 //   place: over a pixel an object of opacity a leaves 1 - a of their difference);
 // - "unreadable": the contrast between the text's colour and the pixels behind it (the frame drawn
 //   without the field) is below 3:1 for the greater part of the text's rectangle;
+// - "raw": the text still holds a placeholder ("{value2}": a name in braces) that its values did not fill;
 // and for every visible button (at least a quarter of it shows through what is drawn above it, read from
-// its probes as for texts): "covered" when more than a quarter of the presses on its shape reach another
-// object (the program's record); for a frame made without presses, when objects that take taps, drawn
+// its probes as for texts): "covered" when more than a quarter of the presses on its shape where it shows
+// reach another object (the program's record). A press where the button lies under an opaque object
+// drawn above it (more than half opaque, as its probes tell) is not counted: the player sees no button
+// there (the globe's buttons turning under the home screen's header), and what is seen of it is what
+// must take the taps; for a frame made without presses, when objects that take taps, drawn
 // above it and not inside it, lie over more than a quarter of its rectangle. A tap-taker that spans the
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
 // checked; nor is one drawn below a stage-wide tap-taker (the record's drawing order tells), whose
-// dialog is the screen the player is on (it is still reported cut). Each report names the screen, the object's path in its tree and its rectangle (stage pixels).
+// dialog is the screen the player is on (it is still reported cut or raw). Each report names the screen,
+// the object's path in its tree and its rectangle (stage pixels).
 #pragma once
 
 #include <algorithm>
@@ -28,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -62,6 +68,9 @@ struct ScreenTap {
   // test); no presses: the rectangles of the tap-takers above it decide.
   int pressPoints = 0, blockedPoints = 0;
   int order = -1;  // as a text's
+  // The presses one by one, a text a row of points 4 pixels apart from shown's corner + 2: '.' off its
+  // shape, 'o' reaching it, 'x' reaching another; none: the two counts alone decide.
+  std::vector<std::string> pressMap = {};
 };
 
 struct ScreenFrame {
@@ -142,9 +151,11 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
   auto report = [&](const char* kind, const std::string& path, const ScreenRect& r, const std::string& text) {
     out.push_back({f.screen, kind, path, text, r});
   };
+  static const std::regex placeholder("\\{[A-Za-z_][A-Za-z0-9_]*\\}");
   for (const ScreenText& t : f.texts) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
+    if (std::regex_search(t.text, placeholder)) report("raw", t.path, t.rect, t.text);
     if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
           return m.order > t.order && m.rect.w * m.rect.h >= 0.9 * f.width * f.height;
         }))
@@ -171,6 +182,23 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || f.taps[j].rect.w * f.taps[j].rect.h >= 0.9 * stageArea;
     if (modal) continue;
     if (const auto [hidden, all] = hiddenPixels(b.probeA, b.probeB); (all - hidden) * 4 < all) continue;  // not seen
+    if (!b.pressMap.empty()) {
+      int own = 0, blocked = 0;
+      for (size_t j = 0; j < b.pressMap.size(); ++j)
+        for (size_t i = 0; i < b.pressMap[j].size(); ++i) {
+          const char c = b.pressMap[j][i];
+          if (c != 'o' && c != 'x') continue;
+          const int px = 2 + 4 * int(i), py = 2 + 4 * int(j);
+          if (b.probeA && b.probeB && px < std::min(b.probeA->width(), b.probeB->width()) &&
+              py < std::min(b.probeA->height(), b.probeB->height()) &&
+              opacityAbove(b.probeA->getPixel(px, py), b.probeB->getPixel(px, py)) > 0.5)
+            continue;  // hidden under what is drawn above it
+          ++own;
+          blocked += c == 'x';
+        }
+      if (blocked * 4 > own) report("covered", b.path, b.rect, "");
+      continue;
+    }
     if (b.pressPoints > 0) {
       if (b.blockedPoints * 4 > b.pressPoints) report("covered", b.path, b.rect, "");
       continue;
@@ -236,6 +264,8 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
       tap.probeB = crop(*atlas, cx + int(tap.shown.w), cy, int(tap.shown.w), int(tap.shown.h));
       tap.pressPoints = t.get("pressPoints").toInt();
       tap.blockedPoints = t.get("blockedPoints").toInt();
+      if (t.has("pressMap"))
+        for (const rt::Value& row : t.get("pressMap").items()) tap.pressMap.push_back(row.toString());
     }
     f.taps.push_back(std::move(tap));
   }

@@ -192,7 +192,11 @@ TEST_F(FragmentViewTest, AComposeLowersTheCountOnTheScreenAndInTheDataModule) {
     bool done;
   } cases[] = {{R"({"status":"200","cardid":4001})", true},
                {R"({"errcode":0,"status":200,"cardid":4001})", false},
-               {R"({"status":500})", false}};
+               {R"({"status":500})", false},
+               // A success without the composed card shows nothing as gained and keeps the fragments.
+               {R"({"status":200})", false},
+               {R"({"status":200,"cardid":"x4001"})", false},
+               {R"({"status":200,"cardid":null})", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     session->sent.clear();
@@ -282,6 +286,10 @@ TEST_F(FragmentViewTest, ARenewalKeepsFiltersChoiceAndTimeAndARefusedListChanges
   } cases[] = {
       {R"({"status":200,"cardlist":"[1,","vip":"[]"})", {4001, 5101}, {false, false}, false},
       {R"({"errcode":201})", {4001, 5101}, {false, false}, false},
+      // A renewal whose lists are no texts of lists: no renewal, the offer stays.
+      {R"({"status":200,"cardlist":7,"vip":7})", {4001, 5101}, {false, false}, false},
+      {R"({"status":200,"cardlist":"7","vip":"[]"})", {4001, 5101}, {false, false}, false},
+      {R"({"status":200})", {4001, 5101}, {false, false}, false},
       {R"({"status":200,"cardlist":"[5101, 5001]","vip":"[4001]"})", {5101, 4001}, {false, true}, true},
   };
   for (const auto& c : cases) {

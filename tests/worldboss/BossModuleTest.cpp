@@ -158,6 +158,12 @@ TEST_F(BossModuleTest, FightAnswers) {
   } cases[] = {
       {R"(["2026-12-18T10:05:00Z","2026-12-18T10:00:00Z"])", true, {}},
       {R"({"msg":"冷却中"})", false, {"冷却中"}},
+      // Anything but the array starts no battle and is told: errmsg, else the standard text.
+      {R"({"errcode":500,"errmsg":"BOSS已离开"})", false, {"BOSS已离开"}},
+      {R"({"errcode":500})", false, {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":203})", false, {"连接服务器失败，请检查网络后重试。"}},
+      {"{}", false, {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":0})", false, {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

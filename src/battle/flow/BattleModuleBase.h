@@ -12,20 +12,21 @@ class BattleModuleBase : public CModuleBase {
  public:
   explicit BattleModuleBase(std::string name) : CModuleBase(std::move(name)) {}
   void enter(const rt::Value& params = nullptr) override {
-    uint64_t entry = ++_entry;
+    newEntry();
+    const unsigned entry = entryNumber();
     _isEnter = true;
     CModuleBase::enter(params);
     if (_exitedIn == entry) _isEnter = false;
   }
   void exit(const rt::Value& params = nullptr) override {
-    if (_isEnter) _exitedIn = _entry;
+    if (_isEnter) _exitedIn = entryNumber();
     CModuleBase::exit(params);
-    ++_entry;
+    newEntry();
   }
-  uint64_t entry() const { return _entry; }
+  uint64_t entry() const { return entryNumber(); }
   // Whether a handler of entry may still act.
-  bool current(uint64_t entry) const { return _isEnter && entry == _entry; }
+  bool current(uint64_t entry) const { return _isEnter && entry == entryNumber(); }
 
  private:
-  uint64_t _entry = 0, _exitedIn = 0;
+  unsigned _exitedIn = 0;
 };

@@ -36,10 +36,11 @@ void GuideClipHold::placed(const std::shared_ptr<fl::MovieClip>& clip, const fl:
   storyClipOwner(_asset) = this;
 }
 
-std::shared_ptr<fl::MovieClip> GuideClipHold::point(int frame, fl::DisplayObjectContainer* parent) {
+std::shared_ptr<fl::MovieClip> GuideClipHold::point(int frame, fl::DisplayObjectContainer* parent, double x) {
   auto clip = this->clip();
   if (!clip || !parent) return clip;
   clip->gotoAndStop(frame);
+  clip->setX(x);
   clip->setMouseEnabled(false);
   clip->setMouseChildren(false);
   parent->addChild(clip);
@@ -52,6 +53,7 @@ std::shared_ptr<fl::MovieClip> GuideClipHold::clickGuide(int frame, std::functio
   auto root = VFlashRootNode::o();
   if (!clip || !root) return clip;
   clip->gotoAndStop(frame);
+  clip->setX(0);
   clip->setMouseEnabled(true);
   clip->setMouseChildren(true);
   root->aboveLayer()->addChild(clip);

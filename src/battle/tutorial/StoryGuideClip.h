@@ -31,9 +31,10 @@ class GuideClipHold {
 
   // The shared clip (null when its art is missing, logged).
   std::shared_ptr<fl::MovieClip> clip() const;
-  // Frame, then the top child of parent, taking no presses.
-  std::shared_ptr<fl::MovieClip> point(int frame, fl::DisplayObjectContainer* parent);
-  // Frame, then the top child of the root's above layer with one click armed.
+  // Frame, then the top child of parent, taking no presses; the picture moved x to the right of its
+  // place (0: where it was drawn).
+  std::shared_ptr<fl::MovieClip> point(int frame, fl::DisplayObjectContainer* parent, double x = 0);
+  // Frame, then the top child of the root's above layer with one click armed, at its place.
   std::shared_ptr<fl::MovieClip> clickGuide(int frame, std::function<void()> callback);
   // Arms one click on the clip where it is (a previous armed click of this hold is dropped).
   void armOnce(const std::shared_ptr<fl::MovieClip>& clip, std::function<void()> callback);

@@ -11,6 +11,9 @@
 #include "model/Player.h"
 #include "model/Round.h"
 #include "tutorial/GuidePlayerPanel.h"
+#include "views/BattleCardView.h"
+#include "views/BattleTableRows.h"
+#include "views/SSmallCardView.h"
 
 namespace newLevelGuide {
 
@@ -41,6 +44,25 @@ void StoryStageView::_onClickCloseChooseNumButton(rt::Event& e) {
 void StoryStageView::_onClickStartFightButton(rt::Event& e) {
   if (!mayStart(roundNumber())) return;  // dropped; the pointing stays
   BattleView::_onClickStartFightButton(e);
+}
+
+bool StoryStageView::choosable(size_t i) const {
+  if (i >= _myCardViewList.size() || !_myCardViewList[i] || !_myCardViewList[i]->cardContent()) return false;
+  auto card = _myCardViewList[i]->cardContent()->cardinfo();
+  return card && !card->used();
+}
+
+void StoryStageView::pointAtCard(int frame, int card) {
+  size_t target = size_t(std::max(card, 0));
+  if (!choosable(target)) {
+    for (size_t i = 0; i < _myCardViewList.size(); ++i)
+      if (choosable(i)) {
+        target = i;
+        break;
+      }
+  }
+  size_t n = _myCardViewList.size();
+  _hold.point(frame, this, BattleTableRows::rowX(n, target) - BattleTableRows::rowX(n, size_t(std::max(card, 0))));
 }
 
 void StoryStageView::_startFightRequest(int soldierNum, int cardIndex, bool abuse, bool inspire) {

@@ -5,6 +5,10 @@
 // when the stage's soldier rule holds (else it is dropped and the pointing stays), and closing the
 // soldier panel points at the card again. Refused card taps do nothing at all.
 //
+// A card played in a round before cannot be chosen again: where a stage points at such a card, the
+// pointing goes to the first card of the row that can still be chosen (the picture moved along the row
+// by the distance between the two cards' places).
+//
 // At "1-5-1" the rule of three soldiers counts at most the soldiers left, so a round with fewer than
 // three left can still be played.
 #pragma once
@@ -42,6 +46,11 @@ class StoryStageView : public BattleGuideBaseView {
   // After the base closed the soldier panel.
   virtual void afterPanelClosed() = 0;
   static int roundNumber();
+  // Points with frame, which shows own card `card` (0 for the first), or the first card that can still
+  // be chosen when that one cannot.
+  void pointAtCard(int frame, int card);
+  // Whether own card i can be chosen: a card not played yet.
+  bool choosable(size_t i) const;
 };
 
 namespace level1 {
@@ -50,7 +59,7 @@ class BattleGuideView : public StoryStageView {
  public:
   using StoryStageView::StoryStageView;
   void lockMyCardRound1();
-  void _pointMyCard1() { showGuide(1); }
+  void _pointMyCard1() { pointAtCard(1, 0); }
   void pointStartButton() { showGuide(7); }
   void pointSoldier() { showGuide(5); }
   void _showSoldierIntro();
@@ -78,7 +87,7 @@ class BattleGuideView : public StoryStageView {
  public:
   using StoryStageView::StoryStageView;
   void lockMyCardRound1();
-  void _pointMyCard1() { showGuide(14); }
+  void _pointMyCard1() { pointAtCard(14, 0); }
   void pointStartButton() { showGuide(2); }
   void pointSoldier() { showGuide(15); }
   bool showPowerGuide(std::function<void()> callback) override;
@@ -103,8 +112,8 @@ class BattleGuideView : public StoryStageView {
   using StoryStageView::StoryStageView;
   void lockMyCardRound1();
   void lockMyCardRound2();
-  void _pointMyCard1() { showGuide(21); }
-  void _pointMyCard2() { showGuide(22); }
+  void _pointMyCard1() { pointAtCard(21, 0); }
+  void _pointMyCard2() { pointAtCard(22, 1); }
   void pointStartButton() { showGuide(2); }
   void pointSoldier() { showGuide(15); }
 
@@ -129,8 +138,8 @@ class BattleGuideView : public StoryStageView {
   using StoryStageView::StoryStageView;
   void lockMyCardRound1();
   void lockMyCardRound2();
-  void _pointMyCard1() { showGuide(35); }
-  void _pointMyCard2() { showGuide(37); }
+  void _pointMyCard1() { pointAtCard(35, 0); }
+  void _pointMyCard2() { pointAtCard(37, 1); }
   void pointStartButton() { showGuide(2); }
   void pointSoldier() { showGuide(15); }
   bool showSkillGuide(std::function<void()> callback) override;
@@ -156,8 +165,8 @@ class BattleGuideView : public StoryStageView {
   void lockMyCardRound1() { _pointBothCard(); }
   void lockMyCardRound2();
   void _pointBothCard() { showGuide(31); }
-  void _pointMyCard1() { showGuide(35); }
-  void _pointMyCard2() { showGuide(38); }
+  void _pointMyCard1() { pointAtCard(35, 0); }
+  void _pointMyCard2() { pointAtCard(38, 1); }
   void pointStartButton() { showGuide(2); }
   void pointSoldier() { showGuide(15); }
   void pointSoldierHalf() { showGuide(6); }

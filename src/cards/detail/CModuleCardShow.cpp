@@ -13,7 +13,7 @@
 
 void CModuleCardShow::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  ++_entry;
+  newEntry();
   if (params.isNullish()) {
     CToolLog::o()->warn("CModuleCardShow: entered without a card; nothing shown");
     return;
@@ -34,10 +34,10 @@ void CModuleCardShow::onEnter(const rt::Value& params) {
     _params = params;
   }
   std::weak_ptr<CModuleCardShow> me = std::static_pointer_cast<CModuleCardShow>(shared_from_this());
-  unsigned entry = _entry;
+  unsigned entry = entryNumber();
   CClass::getClassAsync("vuxt.cardShow", "cardshow.swf", nullptr, [me, entry](const rt::ValueList& args) {
     auto self = me.lock();
-    if (!self || entry != self->_entry) return;
+    if (!self || !self->inEntry(entry)) return;
     self->_loadUIComplete(args.empty() ? nullptr : args[0].as<fl::SymbolClass>());
   });
 }
@@ -66,7 +66,7 @@ void CModuleCardShow::_loadUIComplete(const std::shared_ptr<fl::SymbolClass>& cl
 
 void CModuleCardShow::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   _params = nullptr;
   if (_view) {
     _view->removeFromParent(false);

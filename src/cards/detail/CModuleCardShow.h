@@ -42,5 +42,4 @@ class CModuleCardShow : public CModuleBase {
   std::shared_ptr<Card> _cardInfo;
   rt::Value _params = nullptr;
   rt::Value _callback = nullptr;
-  unsigned _entry = 0;
 };

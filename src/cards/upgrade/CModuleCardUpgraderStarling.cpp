@@ -29,7 +29,8 @@ rt::Value deckContentOf(const rt::Value& deck) {
 
 void CModuleCardUpgraderStarling::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   _params = params;
   _afterEnterCallBack = nullptr;
   if (params.isArray() && params.size() == 3 && params[2].isFunction()) _afterEnterCallBack = params[2];
@@ -62,7 +63,7 @@ void CModuleCardUpgraderStarling::onEnter(const rt::Value& params) {
       [weak, entry, target, awaken](const CToolAsync::Args& args) {
         CEngine::exitModule("CModuleNetworkLoading");
         auto self = weak.lock();
-        if (!self || self->_entry != entry) return;
+        if (!self || !self->inEntry(entry)) return;
         const bool failed = !args.empty() && !args[0].isNullish();
         const rt::Value results = args.size() > 1 ? args[1] : rt::Value(nullptr);
         const bool both = results.isArray() && results.size() == 2 && results[0].truthy() && results[1].truthy();
@@ -100,7 +101,7 @@ void CModuleCardUpgraderStarling::_pushScene(const std::shared_ptr<VFlashLayer>&
 
 void CModuleCardUpgraderStarling::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   _afterEnterCallBack = nullptr;
   auto scene = std::exchange(_scene, nullptr);
   if (scene) {

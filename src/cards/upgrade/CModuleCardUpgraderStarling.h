@@ -57,5 +57,4 @@ class CModuleCardUpgraderStarling : public CModuleBase {
   std::shared_ptr<VFlashLayer> _view;
   std::shared_ptr<CardUpgradeViewStarling> _viewStarling;
   std::shared_ptr<VFlashStarlingScene> _scene;
-  uint64_t _entry = 0;
 };

@@ -46,7 +46,8 @@ rt::Value failureOf(const std::string& route, const rt::Value& reply) {
 
 void CModuleDecomposeStarling::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   CEngine::enterModule(kOverlay);
   std::weak_ptr<CModuleDecomposeStarling> weak =
       std::static_pointer_cast<CModuleDecomposeStarling>(shared_from_this());
@@ -107,7 +108,7 @@ void CModuleDecomposeStarling::onEnter(const rt::Value& params) {
       [weak, entry](const CToolAsync::Args& args) {
         CEngine::exitModule(kOverlay);
         auto self = weak.lock();
-        if (!self || self->_entry != entry) return;
+        if (!self || !self->inEntry(entry)) return;
         self->loaded(args.empty() ? rt::Value(nullptr) : args[0], args.size() > 1 ? args[1] : rt::Value(nullptr));
       });
 }
@@ -140,7 +141,7 @@ void CModuleDecomposeStarling::loaded(const rt::Value& err, const rt::Value& res
 
 void CModuleDecomposeStarling::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   auto scene = std::exchange(_scene, nullptr);
   if (scene) {
     std::weak_ptr<CModuleDecomposeStarling> weak =

@@ -53,5 +53,4 @@ class CModuleDecomposeStarling : public CModuleBase {
   std::shared_ptr<CardUpgradeViewStarling> _viewStarling;
   std::shared_ptr<VFlashStarlingScene> _scene;
   rt::Value _cardInfoArray = rt::Value::array();
-  uint64_t _entry = 0;
 };

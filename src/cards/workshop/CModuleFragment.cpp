@@ -36,7 +36,8 @@ bool readOffer(const rt::Value& reply, const char* key, rt::Value& out) {
 
 void CModuleFragment::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
-  const uint64_t entry = ++_entry;
+  newEntry();
+  const unsigned entry = entryNumber();
   CEngine::enterModule(kHostOverlay);
   std::weak_ptr<CModuleFragment> weak = std::static_pointer_cast<CModuleFragment>(shared_from_this());
   CToolAsync::parallel(
@@ -64,7 +65,7 @@ void CModuleFragment::onEnter(const rt::Value& params) {
       [weak, entry](const CToolAsync::Args& args) {
         CEngine::exitModule(kHostOverlay);
         auto self = weak.lock();
-        if (!self || self->_entry != entry) return;
+        if (!self || !self->inEntry(entry)) return;
         self->loaded(args.empty() ? rt::Value(nullptr) : args[0], args.size() > 1 ? args[1] : rt::Value(nullptr));
       });
 }
@@ -106,7 +107,7 @@ void CModuleFragment::loaded(const rt::Value& err, const rt::Value& results) {
 
 void CModuleFragment::onExit(const rt::Value& params) {
   if (!isEnter()) return;
-  ++_entry;
+  newEntry();
   auto scene = std::exchange(_scene, nullptr);
   std::weak_ptr<CModuleFragment> weak = std::static_pointer_cast<CModuleFragment>(shared_from_this());
   auto drop = [weak] {

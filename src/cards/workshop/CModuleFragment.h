@@ -41,5 +41,4 @@ class CModuleFragment : public CModuleBase {
   std::shared_ptr<CardFragmentView> _view;
   std::shared_ptr<fl::MovieClip> _movieClip;
   std::shared_ptr<VFlashLayerScene> _scene;
-  uint64_t _entry = 0;
 };

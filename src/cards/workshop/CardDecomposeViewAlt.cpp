@@ -30,6 +30,7 @@
 #include "rewards/CardFaces.h"
 #include "rewards/RewardBox.h"
 #include "rt/Error.h"
+#include "rt/Json.h"
 #include "upgrade/CardFilterBar.h"
 #include "upgrade/CardUpgradeViewStarling.h"
 
@@ -373,7 +374,7 @@ void CardDecomposeViewAlt::_onDecomposeReply(const rt::Value& reply) {
   CEngine::exitModule(kDecomposeOverlay);
   if (!reply.isObject() || reply.has("errcode") || !reply.has("status") ||
       !rt::Value::looseEquals(reply.get("status"), rt::Value(200))) {
-    CToolLog::o()->warn("CardDecomposeViewAlt: the decomposition was refused");
+    CToolLog::o()->warn(std::string("CardDecomposeViewAlt: ") + DECOMPOSE_ROUTE + " was refused: " + rt::JSON::stringify(reply));
     return;
   }
   const rt::Value chosen = _prevSelectedData;

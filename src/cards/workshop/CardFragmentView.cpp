@@ -67,9 +67,12 @@ std::shared_ptr<CDataUserInfo> userInfo() {
 }
 
 bool parseOfferText(const rt::Value& text, rt::Value& out, const char* what) {
-  std::string error;
-  if (rt::JSON::tryParse(text.toString(), out, &error)) return true;
-  CToolLog::o()->error(std::string("CardFragmentView: the offer's ") + what + " is unreadable (" + error + ")");
+  std::string error = "no text";
+  // A list of offers is a JSON text of a list or an object: a number or a lone value is none.
+  if (text.isString() && rt::JSON::tryParse(text.toString(), out, &error) && (out.isArray() || out.isObject()))
+    return true;
+  CToolLog::o()->error(std::string("CardFragmentView: the offer's ") + what + " is unreadable (" + error +
+                       "): " + rt::JSON::stringify(text));
   return false;
 }
 
@@ -376,10 +379,17 @@ void CardFragmentView::_doCombineFragment() {
 void CardFragmentView::_onCombineReply(const rt::Value& reply) {
   CEngine::exitModule(kFragmentOverlay);
   if (!fragmentReplyOk(reply)) {
-    CToolLog::o()->warn("CardFragmentView: the compose was refused");
+    CToolLog::o()->warn(std::string("CardFragmentView: ") + COMBINE_ROUTE + " was refused: " + rt::JSON::stringify(reply));
     return;
   }
-  const uint32_t cardid = reply.get("cardid").toUint();
+  const double newCard = reply.get("cardid").toNumber();
+  if (!(newCard >= 1 && newCard <= 4294967295.0) || std::floor(newCard) != newCard) {
+    // No card to show as gained: taken as failed, the fragments stay.
+    CToolLog::o()->warn(std::string("CardFragmentView: ") + COMBINE_ROUTE +
+                        " answered without the composed card: " + rt::JSON::stringify(reply));
+    return;
+  }
+  const uint32_t cardid = static_cast<uint32_t>(newCard);
   RewardBoxBigCard::popWithData(cardid, [cardid] {
     auto card = std::make_shared<Card>();
     std::string name;
@@ -428,12 +438,12 @@ void CardFragmentView::_doRefresh() {
 void CardFragmentView::_onRefreshReply(const rt::Value& reply) {
   CEngine::exitModule(kFragmentOverlay);
   if (!fragmentReplyOk(reply)) {
-    CToolLog::o()->warn("CardFragmentView: the renewal was refused");
+    CToolLog::o()->warn(std::string("CardFragmentView: ") + REFRESH_ROUTE + " was refused: " + rt::JSON::stringify(reply));
     return;
   }
   rt::Value cardlist, vip;
   if (!parseOfferText(reply.get("cardlist"), cardlist, "cardlist") || !parseOfferText(reply.get("vip"), vip, "vip")) {
-    CToolLog::o()->error("CardFragmentView: the renewal is taken as failed; the offer stays");
+    CToolLog::o()->error(std::string("CardFragmentView: ") + REFRESH_ROUTE + " is taken as failed; the offer stays");
     return;
   }
   MessageBox::popWithData(fragmentText("CARD_FRAGMENT_MSG5"));

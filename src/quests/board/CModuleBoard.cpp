@@ -17,7 +17,8 @@ void CModuleBoard::onEnter(const rt::Value& params) {
     double parsed = rt::parseInt(params.get("defaultView").toString());
     _defaultView = std::isnan(parsed) ? 0 : static_cast<int>(parsed);
   }
-  unsigned entry = ++_entry;
+  newEntry();
+  unsigned entry = entryNumber();
   std::weak_ptr<CModuleBoard> me = std::static_pointer_cast<CModuleBoard>(shared_from_this());
   CClass::getClassAsync(BANNER, LIBRARY, nullptr, [me, entry](const rt::ValueList& args) {
     if (auto self = me.lock()) self->onLoaded(entry, args.empty() ? rt::Value(nullptr) : args[0]);
@@ -25,7 +26,7 @@ void CModuleBoard::onEnter(const rt::Value& params) {
 }
 
 void CModuleBoard::onLoaded(unsigned entry, const rt::Value& cls) {
-  if (entry != _entry) {
+  if (!inEntry(entry)) {
     CToolLog::o()->info("CModuleBoard: the banner came after the board was left; nothing built");
     return;
   }
@@ -47,14 +48,14 @@ void CModuleBoard::onLoaded(unsigned entry, const rt::Value& cls) {
 
 void CModuleBoard::onExit(const rt::Value& params) {
   inBoard = false;
-  ++_entry;
+  newEntry();
   auto scene = std::exchange(_scene, nullptr);
   if (scene) {
     std::weak_ptr<CModuleBoard> me = std::static_pointer_cast<CModuleBoard>(shared_from_this());
-    unsigned entry = _entry;
+    unsigned entry = entryNumber();
     VUXDirector::o()->removeScene(scene, [me, entry] {
       auto self = me.lock();
-      if (!self || entry != self->_entry) return;
+      if (!self || !self->inEntry(entry)) return;
       self->_view = nullptr;
       self->_movieClip = nullptr;
     });

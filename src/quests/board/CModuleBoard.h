@@ -38,5 +38,4 @@ class CModuleBoard : public CModuleBase, public CBoardFlags {
   std::shared_ptr<BoardView> _view;
   std::shared_ptr<VFlashLayerScene> _scene;
   int _defaultView = 1;
-  unsigned _entry = 0;
 };

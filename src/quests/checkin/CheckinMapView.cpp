@@ -275,11 +275,14 @@ void CheckinMapView::_onCheckinButtonClick(rt::Event&) {
                               if (!self || self->_disposed) return;
                               self->_userDidCheckin = true;
                               const rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(203);
-                              const bool failed = !code.isUndefined() && !rt::Value::looseEquals(code, 0) &&
-                                                  !(code.isString() && code.asString().empty());
+                              // A check-in taken answers the day count it reached: without it nothing moved.
+                              const rt::Value days = reply.isObject() ? reply.get("days") : rt::Value();
+                              const bool failed = (!code.isUndefined() && !rt::Value::looseEquals(code, 0) &&
+                                                   !(code.isString() && code.asString().empty())) ||
+                                                  !days.isNumber() || days.asNumber() < 1;
                               if (failed) {
                                 const std::string message = NetWorkCheckUtil::failureText(reply);
-                                CToolLog::o()->info("CheckinMapView: the check-in failed: " + rt::JSON::stringify(reply));
+                                CToolLog::o()->warn("CheckinMapView: the check-in failed: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(message));
                                 self->_armClickLayer();
                                 return;

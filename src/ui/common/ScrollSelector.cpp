@@ -163,20 +163,15 @@ void CModuleScrollSelector::onEnter(const rt::Value& params) {
   }
   // The newest entry wins: a pop-up still showing goes first.
   removeView();
-  const unsigned entry = ++_entry;
-  std::weak_ptr<CModuleScrollSelector> weak =
-      std::static_pointer_cast<CModuleScrollSelector>(weak_from_this().lock());
-  CClass::getClassAsync(
-      "card.scroll.selectView", kLibrary, nullptr,
-      [weak, entry](const rt::ValueList& args) {
-        if (auto self = weak.lock()) self->onArt(args, entry);
-      });
-}
-
-void CModuleScrollSelector::onArt(const rt::ValueList& args, unsigned entry) {
+  newEntry();
   // Only for the entry still current (every entry and exit counts): art for one that was left or
   // replaced builds nothing. Art already loaded arrives before the entry returns.
-  if (entry != _entry) return;
+  CClass::getClassAsync(
+      "card.scroll.selectView", kLibrary, nullptr,
+      forThisEntry([](CModuleScrollSelector& self, const rt::ValueList& args) { self.onArt(args); }));
+}
+
+void CModuleScrollSelector::onArt(const rt::ValueList& args) {
   auto cls = args.empty() ? nullptr : args[0].as<fl::SymbolClass>();
   if (!cls) {
     CToolLog::o()->error(rt::Value(std::string("ScrollSelector: card.scroll.selectView of ") + kLibrary +
@@ -202,7 +197,7 @@ void CModuleScrollSelector::removeView() {
 
 void CModuleScrollSelector::onExit(const rt::Value& params) {
   CModuleBase::onExit(params);
-  ++_entry;
+  newEntry();
   removeView();
 }
 

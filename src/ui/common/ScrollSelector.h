@@ -117,9 +117,6 @@ class CModuleScrollSelector : public CModuleBase {
   void onDestroy(const rt::Value& params) override;
 
  private:
-  void onArt(const rt::ValueList& args, unsigned entry);
+  void onArt(const rt::ValueList& args);
   void removeView();
-
-  // Counts entries and exits: art for an older count builds nothing.
-  unsigned _entry = 0;
 };
