@@ -1,7 +1,7 @@
 // The awakening result over a combined scene, stepped frame by frame on the sample art: the snapshot
 // under the veil, the cards' entry and growth, the reveal window of the awakened face, the ray and the
-// label, the closing touch, a card without an awakened form, a view disposed half-way, and the
-// awakening screen's reply playing it.
+// label, the closing touch, a card without an awakened form, a view disposed half-way or let go
+// undisposed, and the awakening screen's reply playing it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -233,6 +233,24 @@ TEST_F(AwakenAnimationTest, AViewDisposedMidRevealLeavesNothingRunning) {
   for (int i = 0; i < 200; ++i) frame();
   EXPECT_EQ(calls, 0);
   EXPECT_GT(height, 0);
+}
+
+// The program ending mid-reveal: the stage lets the view go without disposing it and the engine's
+// juggler is emptied. The reveal's target is the view itself, so nothing may be left holding the two.
+TEST_F(AwakenAnimationTest, AViewLetGoUndisposedMidRevealIsFreedWithTheJuggler) {
+  play(9401, 9002);
+  until([&] { return view->cardViewAwaken()->visible(); });
+  for (int i = 0; i < 10; ++i) frame();
+  std::weak_ptr<gpu::Tween> reveal = view->clipTween();
+  ASSERT_TRUE(onJuggler(reveal.lock()));
+  view->removeFromParent(false);
+  std::weak_ptr<CardAwakenAnimationView> gone = view;
+  view.reset();
+  EXPECT_FALSE(gone.expired()) << "the running reveal keeps it while the juggler runs";
+  starling->juggler().purge();
+  EXPECT_TRUE(gone.expired()) << "nothing else keeps the view";
+  EXPECT_TRUE(reveal.expired());
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(AwakenAnimationTest, TheScreensReplyPlaysItAndTheMessageFollowsTheTouch) {

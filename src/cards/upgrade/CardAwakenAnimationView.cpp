@@ -154,13 +154,13 @@ void CardAwakenAnimationView::_leftCardTweenComplete(const std::shared_ptr<gpu::
 void CardAwakenAnimationView::_onCardEntryEnd() {
   if (_cardViewAwaken) _cardViewAwaken->setVisible(true);
   auto self = std::static_pointer_cast<CardAwakenAnimationView>(shared_from_this());
-  _clipTween = std::make_shared<gpu::Tween>(self, kRevealSeconds, gpu::Transitions::LINEAR);
-  _clipTween->animate("cardviewClipRectHeight", kClipHeightEnd);
-  std::weak_ptr<gpu::Tween> clipWeak = _clipTween;
-  _clipTween->onComplete = guarded([clipWeak](CardAwakenAnimationView& view) {
+  auto reveal = std::make_shared<gpu::Tween>(self, kRevealSeconds, gpu::Transitions::LINEAR);
+  reveal->animate("cardviewClipRectHeight", kClipHeightEnd);
+  _clipTween = reveal;
+  reveal->onComplete = guarded([clipWeak = _clipTween](CardAwakenAnimationView& view) {
     if (auto t = clipWeak.lock()) view._removeTween(t);
   });
-  _addTween(_clipTween);
+  _addTween(reveal);
   for (const auto& clip : {_laserMC, _laserFrame}) {
     if (!clip) continue;
     clip->setVisible(true);
@@ -200,7 +200,6 @@ void CardAwakenAnimationView::_addLabelAnimationAndPlay() {
 
 void CardAwakenAnimationView::dispose() {
   if (isDisposed()) return;
-  // The reveal tween holds this view as its target.
   _scaleTween.reset();
   _clipTween.reset();
   for (const auto& clip : {_cardLeftMC, _cardRightMC, _laserMC, _laserFrame, _rayMC, _labelMC})

@@ -66,7 +66,7 @@ class CardAwakenAnimationView : public CardResultAnimation {
   const std::shared_ptr<SwfMovieClip>& rayMC() const { return _rayMC; }
   const std::shared_ptr<SwfMovieClip>& labelMC() const { return _labelMC; }
   const std::shared_ptr<gpu::Tween>& scaleTween() const { return _scaleTween; }
-  const std::shared_ptr<gpu::Tween>& clipTween() const { return _clipTween; }
+  std::shared_ptr<gpu::Tween> clipTween() const { return _clipTween.lock(); }
 
  protected:
   void _leftCardTweenComplete(const std::shared_ptr<gpu::Tween>& tween);
@@ -86,7 +86,9 @@ class CardAwakenAnimationView : public CardResultAnimation {
 
   std::shared_ptr<CardViewStarling> _cardView, _cardViewVictim, _cardViewAwaken;
   std::shared_ptr<SwfMovieClip> _cardLeftMC, _cardRightMC, _laserMC, _laserFrame, _rayMC, _labelMC;
-  std::shared_ptr<gpu::Tween> _scaleTween, _clipTween;
+  std::shared_ptr<gpu::Tween> _scaleTween;
+  // The reveal's target is this view: the juggler owns it (see CardResultAnimation::_timed).
+  std::weak_ptr<gpu::Tween> _clipTween;
   fl::Rectangle _clipRect{0, 0, kClipWidth, 0};
   std::shared_ptr<SwfSprite> _animationSprite;
 };

@@ -51,8 +51,12 @@ void CardResultAnimation::_addTween(const std::shared_ptr<gpu::Tween>& tween) {
 void CardResultAnimation::_removeTween(const std::shared_ptr<gpu::Tween>& tween) {
   if (!tween) return;
   if (auto* j = _juggler()) j->remove(tween.get());
+  // Drops the handle of this tween and of any the juggler has already let go.
   _timed.erase(std::remove_if(_timed.begin(), _timed.end(),
-                              [&](const std::shared_ptr<gpu::IAnimatable>& a) { return a.get() == tween.get(); }),
+                              [&](const std::weak_ptr<gpu::IAnimatable>& a) {
+                                auto held = a.lock();
+                                return !held || held.get() == tween.get();
+                              }),
                _timed.end());
 }
 
@@ -95,7 +99,8 @@ void CardResultAnimation::dispose() {
   if (_disposed) return;
   _disposed = true;
   if (auto* j = _juggler())
-    for (const auto& t : _timed) j->remove(t.get());
+    for (const auto& t : _timed)
+      if (auto held = t.lock()) j->remove(held.get());
   _timed.clear();
   _callback = nullptr;
   if (_clickLayer) _clickLayer->removeEventListener(gpu::Event::TRIGGERED, _onEnd);

@@ -72,8 +72,11 @@ class CardResultAnimation : public VUXSprite {
   std::shared_ptr<gpu::Image> _snapshot;
   std::shared_ptr<gpu::Quad> _veil;
   std::shared_ptr<tqv::Button> _clickLayer;
-  // Everything this view put on the juggler and that may still be there.
-  std::vector<std::shared_ptr<gpu::IAnimatable>> _timed;
+  // Everything this view put on the juggler and that may still be there. The juggler owns them: a
+  // tween whose target is this view holds the view, so a strong handle here would make a cycle that
+  // only dispose() breaks, and a view the stage drops undisposed (the program ending mid-animation)
+  // would never be freed.
+  std::vector<std::weak_ptr<gpu::IAnimatable>> _timed;
   bool _disposed = false;
   gpu::EventListener _onEnd = gpu::EventListener::bind(this, &CardResultAnimation::_onEndTouch);
 };

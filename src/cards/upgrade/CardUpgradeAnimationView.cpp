@@ -417,21 +417,20 @@ void CardUpgradeAnimationView::_addBrightnessAnimation() {
       second->onComplete = v.guarded([secondWeak](CardUpgradeAnimationView& w) {
         if (auto t = secondWeak.lock()) w._removeTween(t);
       });
-      v._brightnewssTween = second;
+      v._brightnessTween = second;
       v._addTween(second);
     }), kFlashPause);
     view._keepTimed(jump);
   });
-  _brightnewssTween = first;
+  _brightnessTween = first;
   _addTween(first);
 }
 
 void CardUpgradeAnimationView::dispose() {
   if (isDisposed()) return;
-  // The flash tweens hold this view as their target.
   _scaleTween.reset();
   _expTween.reset();
-  _brightnewssTween.reset();
+  _brightnessTween.reset();
   for (const auto& clip : {_cardviewMC, _expFullMC})
     if (clip) clip->setCompleteFunction(nullptr);
   CardResultAnimation::dispose();

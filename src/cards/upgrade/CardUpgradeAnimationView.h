@@ -112,7 +112,9 @@ class CardUpgradeAnimationView : public CardResultAnimation {
   std::shared_ptr<SwfMovieClip> _expbarMC, _cardviewMC, _expFullMC;
   std::shared_ptr<gpu::Image> _expBar, _beamHead;
   std::shared_ptr<gpu::TextField> _expTF, _hintTF, _finalMsg;
-  std::shared_ptr<gpu::Tween> _scaleTween, _expTween, _brightnewssTween;
+  std::shared_ptr<gpu::Tween> _scaleTween, _expTween;
+  // The flashes' target is this view: the juggler owns them (see CardResultAnimation::_timed).
+  std::weak_ptr<gpu::Tween> _brightnessTween;
   rt::Value _overUpgrade = rt::Value::array();
   double _expOld = 0, _expNew = 0, _expMax = 0;
   double _tempExp = 0;
