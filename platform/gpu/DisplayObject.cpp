@@ -177,6 +177,7 @@ const rt::ClassInfo& DisplayObjectContainer::cls() {
 }
 
 DisplayObjectContainer::~DisplayObjectContainer() {
+  if (!children_.empty()) frameListenersChanged();
   for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -203,6 +204,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   child->removeFromParent();
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
+  frameListenersChanged();
   child->parent_ = this;
   child->pictureChanged();  // the new child's place is what changed
   child->dispatchEventWith(Event::ADDED, true);
@@ -230,6 +232,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index, 
   if (now >= 0) {
     childLeaving(*child);
     children_.erase(children_.begin() + now);
+    frameListenersChanged();
     child->parent_ = nullptr;
   }
   if (dispose) child->dispose();
@@ -266,6 +269,7 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
   if (old == index) return;
   children_.erase(children_.begin() + old);
   children_.insert(children_.begin() + index, child);
+  frameListenersChanged();
   child->pictureChanged();  // it shows above or below others only where it lies
 }
 
@@ -514,12 +518,14 @@ void DisplayObjectContainer::clearChild() {
   for (auto& c : children_) childLeaving(*c);
   for (auto& c : children_) c->parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>>().swap(children_);
+  frameListenersChanged();
 }
 
 void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>& child) {
   if (!child) return;
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   children_.push_back(child);
+  frameListenersChanged();
   child->parent_ = this;
   child->pictureChanged();
 }
@@ -534,6 +540,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
+  frameListenersChanged();
   child->parent_ = this;
   child->pictureChanged();
   return child;
@@ -545,6 +552,7 @@ void DisplayObjectContainer::removeQuickChild(const DisplayObject* child) {
   childLeaving(*children_[size_t(i)]);
   children_[size_t(i)]->parent_ = nullptr;
   children_.erase(children_.begin() + i);
+  frameListenersChanged();
 }
 
 void DisplayObjectContainer::dispose() {
@@ -644,8 +652,19 @@ void collectListening(DisplayObject* o, const std::string& type, std::vector<std
 
 void Stage::broadcastEnterFrame(double passedSeconds) {
   static const std::string type = Event::ENTER_FRAME;
+  // The list is walked for again only when a tree or a frame listener changed since it was made: a tree
+  // at rest is not searched every frame.
+  if (frameListenersAt_ != frameListenersGeneration()) {
+    std::vector<std::shared_ptr<DisplayObject>> all;
+    collectListening(this, type, all);
+    frameListening_.assign(all.begin(), all.end());
+    frameListenersAt_ = frameListenersGeneration();
+  }
+  // Held for the whole broadcast, as a list made now would be: a listener may take others off the tree.
   std::vector<std::shared_ptr<DisplayObject>> all;
-  collectListening(this, type, all);
+  all.reserve(frameListening_.size());
+  for (const auto& w : frameListening_)
+    if (auto d = w.lock()) all.push_back(std::move(d));
   for (const auto& d : all) {
     if (!d->hasEventListener(Event::ENTER_FRAME)) continue;
     Event e(Event::ENTER_FRAME, false, passedSeconds);

@@ -333,6 +333,9 @@ class Stage : public DisplayObjectContainer {
   int stageWidth_, stageHeight_;
   uint32_t color_;
   bool validationDue_ = true;
+  // The objects that listened for frames when frameListenersGeneration() was frameListenersAt_.
+  std::vector<std::weak_ptr<DisplayObject>> frameListening_;
+  uint64_t frameListenersAt_ = 0;
   std::vector<std::weak_ptr<DisplayObject>> changed_;
   Rectangle left_;
   uint64_t changeCount_ = 1;

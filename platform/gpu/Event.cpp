@@ -10,15 +10,26 @@ const rt::ClassInfo& EventDispatcher::cls() {
   return c;
 }
 
+namespace {
+uint64_t frameListenersGen = 1;
+bool isFrameType(const std::string& type) { return type == Event::ENTER_FRAME; }
+}  // namespace
+
+uint64_t frameListenersGeneration() { return frameListenersGen; }
+void frameListenersChanged() { ++frameListenersGen; }
+
 void EventDispatcher::addEventListener(const std::string& type, EventListener listener) {
+  if (isFrameType(type)) frameListenersChanged();
   listeners_.add(type, std::move(listener));
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const EventListener& listener) {
+  if (isFrameType(type)) frameListenersChanged();
   listeners_.remove(type, listener);
 }
 
 void EventDispatcher::removeEventListeners(const std::string& type) {
+  if (type.empty() || isFrameType(type)) frameListenersChanged();
   if (type.empty())
     listeners_.clear();
   else

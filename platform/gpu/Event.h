@@ -2,6 +2,7 @@
 // parent chain only when it was sent with bubbles = true.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,12 @@ class Event {
 };
 
 using EventListener = rt::Fn<void(Event&)>;
+
+// Grows whenever a listener for "enterFrame" is added or removed on any dispatcher, or the children of
+// any display container change (added, removed, reordered): while it stands still, the objects of a
+// tree that listen for frames, and their order, are what they were.
+uint64_t frameListenersGeneration();
+void frameListenersChanged();
 
 class EventDispatcher : public rt::Object {
  public:

@@ -103,6 +103,56 @@ TEST_F(SceneGraphTest, AddedToStageReachesTheWholeSubtreeParentsFirst) {
   EXPECT_EQ(a->parent(), nullptr);
 }
 
+// Frames reach the tree's listeners parents first, in the children's order, and every change between
+// two frames shows on the next one: listeners added and removed, children added (also as quick
+// children), removed, reordered, and objects freed.
+TEST_F(SceneGraphTest, EnterFrameFollowsEveryChangeOfTheTreeAndItsListeners) {
+  auto stage = std::make_shared<Stage>();
+  auto a = named("a"), b = named("b"), c = named("c"), d = named("d");
+  std::vector<std::string> heard;
+  auto listen = [&heard](const std::shared_ptr<DisplayObject>& o) {
+    auto* raw = o.get();
+    o->addEventListener(Event::ENTER_FRAME, [&heard, raw](Event&) { heard.push_back(raw->name()); });
+  };
+  auto frame = [&] {
+    heard.clear();
+    stage->broadcastEnterFrame(0.1);
+    return heard;
+  };
+  using Names = std::vector<std::string>;
+  stage->addChild(a);
+  a->addChild(b);
+  stage->addChild(c);
+  for (auto& o : {a, b, c}) listen(o);
+  EXPECT_EQ(frame(), (Names{"a", "b", "c"}));
+  EXPECT_EQ(frame(), (Names{"a", "b", "c"})) << "a tree at rest";
+  stage->setChildIndex(c, 0);
+  EXPECT_EQ(frame(), (Names{"c", "a", "b"}));
+  listen(d);
+  EXPECT_EQ(frame(), (Names{"c", "a", "b"})) << "d is not on the stage";
+  b->addQuickChild(d);
+  EXPECT_EQ(frame(), (Names{"c", "a", "b", "d"}));
+  a->removeEventListeners(Event::ENTER_FRAME);
+  EXPECT_EQ(frame(), (Names{"c", "b", "d"}));
+  b->removeQuickChild(d.get());
+  EXPECT_EQ(frame(), (Names{"c", "b"}));
+  a->removeFromParent();
+  EXPECT_EQ(frame(), (Names{"c"}));
+  stage->addChild(a);
+  listen(a);
+  EXPECT_EQ(frame(), (Names{"c", "a", "b"}));
+  std::weak_ptr<DisplayObject> gone = c;
+  stage->removeChild(c);
+  c.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(frame(), (Names{"a", "b"}));
+  // A listener that takes the next object off the tree during a frame: that frame still reaches it, as
+  // the listeners are listed before any is called; the next does not.
+  a->addEventListener(Event::ENTER_FRAME, [&](Event&) { b->removeFromParent(); });
+  EXPECT_EQ(frame(), (Names{"a", "b"}));
+  EXPECT_EQ(frame(), (Names{"a"}));
+}
+
 TEST_F(SceneGraphTest, PivotScaleAndRotationInRadiansPlaceTheObject) {
   Quad q(10, 20);
   q.setX(100);
