@@ -345,9 +345,12 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   const int windowEvents = window ? window->eventFd() : -1;
   uint64_t windowWait = 0;
   if (windowEvents >= 0) windowWait = rt::addWaitSource([windowEvents](rt::WaitSet& s) { s.add(windowEvents, true, false); });
+  auto exiting = [&] { return application.exitCode().has_value() || failed; };
+  // The window's events are taken once a turn, after the wait: what comes while the loop runs ends the
+  // next wait at once.
   auto turn = [&] {
     if (window) window->pump();
-    return application.exitCode().has_value() || failed;
+    return exiting();
   };
   // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
   // as that runs, so what a run does comes in the same order however late the process gets to it.
@@ -360,7 +363,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     loop.pump();
     double target = std::min(realNow(), end);
     if (target > loop.now()) loop.advance(target - loop.now());
-    if (turn()) break;
+    if (exiting()) break;
     // Until the next timer or frame, or sooner when a connection or transfer has something for its
     // poller or the window has events (without a descriptor for them, they are looked at every few
     // milliseconds).

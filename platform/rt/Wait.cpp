@@ -3,7 +3,6 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <thread>
 
@@ -45,19 +44,20 @@ void waitForWork(double ms) {
   }
   double limit = std::min(ms, set.limit());
   if (limit <= 0) return;
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(limit);
   if (set.fds().empty()) {
-    std::this_thread::sleep_until(until);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(limit));
     return;
   }
   std::vector<pollfd> fds;
   fds.reserve(set.fds().size());
   for (const auto& e : set.fds())
     fds.push_back({e.fd, static_cast<short>((e.read ? POLLIN : 0) | (e.write ? POLLOUT : 0)), 0});
-  // poll() counts whole milliseconds: the fraction left is slept, so that a wait with nothing ready
-  // does not end early.
-  if (::poll(fds.data(), fds.size(), static_cast<int>(std::floor(limit))) == 0)
-    std::this_thread::sleep_until(until);
+  // ppoll() takes the whole wait to the nanosecond: one wake-up a wait, and a wait with nothing ready
+  // does not end early (poll() would count whole milliseconds only, leaving the fraction to a sleep).
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(limit));
+  timespec timeout{static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
+  ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
 }
 
 }  // namespace rt
