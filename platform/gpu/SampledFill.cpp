@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "fl/FrameRecord.h"
@@ -29,46 +30,73 @@ inline uint32_t texelAt(const PixelRows& s, int64_t x, int64_t y) {
   return p;
 }
 
-// The bilinear sample at u, v (16.16 fixed texel coordinates, the half texel taken off): four 16-bit
-// channels in the low lanes.
-inline __m128i sample(const PixelRows& s, int64_t u, int64_t v) {
-  const int64_t x = u >> 16, y = v >> 16;
-  const int wx = int((u >> (16 - kWeightBits)) & (kWeightOne - 1));
-  const int wy = int((v >> (16 - kWeightBits)) & (kWeightOne - 1));
-  __m128i top, bottom;
+// The four texels around a sample at column x, row y: the top two, the bottom two (left in the low word).
+struct TexelQuad {
+  uint64_t top, bottom;
+  bool flat() const { return top == bottom && uint32_t(top) == uint32_t(top >> 32); }
+};
+
+inline TexelQuad quadAt(const PixelRows& s, int64_t x, int64_t y) {
+  TexelQuad q;
   if (x >= 0 && y >= 0 && x + 1 < s.width && y + 1 < s.height) {
     const unsigned char* p = s.data + y * s.stride + x * 4;
-    top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.stride));
+    std::memcpy(&q.top, p, 8);
+    std::memcpy(&q.bottom, p + s.stride, 8);
   } else {
-    top = _mm_set_epi32(0, 0, int(texelAt(s, x + 1, y)), int(texelAt(s, x, y)));
-    bottom = _mm_set_epi32(0, 0, int(texelAt(s, x + 1, y + 1)), int(texelAt(s, x, y + 1)));
+    q.top = texelAt(s, x, y) | uint64_t(texelAt(s, x + 1, y)) << 32;
+    q.bottom = texelAt(s, x, y + 1) | uint64_t(texelAt(s, x + 1, y + 1)) << 32;
   }
-  const __m128i zero = _mm_setzero_si128();
-  top = _mm_unpacklo_epi8(top, zero);
-  bottom = _mm_unpacklo_epi8(bottom, zero);
-  // Down first (at most 255 x 128 a lane), then across: left and right of each channel side by side.
-  const __m128i down = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(kWeightOne - wy))),
-                                     _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy))));
-  const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
-  const __m128i across = _mm_madd_epi16(pairs, _mm_set1_epi32((wx << 16) | (kWeightOne - wx)));
-  return _mm_packs_epi32(_mm_srli_epi32(across, 2 * kWeightBits), zero);
+  return q;
 }
 
-// s (16-bit lanes) times the mask m, OVER the pixel at d.
-inline void over(uint32_t* d, __m128i s, int m) {
-  if (m < 255) s = mulUn8(s, _mm_set1_epi16(short(m)));
-  const __m128i s8 = _mm_packus_epi16(s, s);
-  const auto sp = uint32_t(_mm_cvtsi128_si32(s8));
-  if (sp == 0) return;
-  if ((sp >> 24) == 255) {
-    *d = sp;
+// The quad weighed at u, v (16.16 fixed texel coordinates, the half texel taken off), premultiplied
+// ARGB32. Four equal texels (a picture's flat areas) are the sample whatever the weights.
+inline uint32_t weighed(const TexelQuad& q, int64_t u, int64_t v) {
+  if (q.flat()) return uint32_t(q.top);
+  const int wx = int((u >> (16 - kWeightBits)) & (kWeightOne - 1));
+  const int wy = int((v >> (16 - kWeightBits)) & (kWeightOne - 1));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(q.top)), zero);
+  const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(q.bottom)), zero);
+  // Down first (at most 255 x 128 a lane), then across: left and right of each channel side by side.
+  const __m128i down = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(short(kWeightOne - wy))),
+                                     _mm_mullo_epi16(b, _mm_set1_epi16(short(wy))));
+  const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
+  const __m128i across = _mm_madd_epi16(pairs, _mm_set1_epi32((wx << 16) | (kWeightOne - wx)));
+  const __m128i words = _mm_packs_epi32(_mm_srli_epi32(across, 2 * kWeightBits), zero);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+inline uint32_t sample(const PixelRows& s, int64_t u, int64_t v) { return weighed(quadAt(s, u >> 16, v >> 16), u, v); }
+
+// Of the steps from fixed coordinate c by step, how many (the first included) stay in c's texel. An
+// estimate through perStep (1 / step) set right by the exact test, without a division.
+inline int64_t stepsInTexel(int64_t c, int64_t step, double perStep) {
+  if (step == 0) return INT64_MAX;
+  const int64_t cell = c >> 16 << 16;
+  // Whether the n-th step has left the texel.
+  auto out = [&](int64_t n) { return step > 0 ? c + n * step >= cell + 65536 : c + n * step < cell; };
+  int64_t n = std::max<int64_t>(1, int64_t(double(step > 0 ? cell + 65536 - c : c - cell + 1) * std::fabs(perStep)));
+  while (n > 1 && out(n - 1)) --n;
+  while (!out(n)) ++n;
+  return n;
+}
+
+// The pixel s times the mask m, OVER the pixel at d.
+inline void over(uint32_t* d, uint32_t s, int m) {
+  const __m128i zero = _mm_setzero_si128();
+  if (m < 255) {
+    const __m128i w = mulUn8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s)), zero), _mm_set1_epi16(short(m)));
+    s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+  }
+  if (s == 0) return;
+  if ((s >> 24) == 255) {
+    *d = s;
     return;
   }
-  const __m128i zero = _mm_setzero_si128();
   __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*d)), zero);
-  dst = mulUn8(dst, _mm_set1_epi16(short(255 - (sp >> 24))));
-  *d = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(dst, dst), s8)));
+  dst = mulUn8(dst, _mm_set1_epi16(short(255 - (s >> 24))));
+  *d = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(dst, dst), _mm_cvtsi32_si128(int(s)))));
 }
 
 // Narrows lo..hi (columns, real) to where start + column * step lies strictly between from and to.
@@ -107,9 +135,14 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
   const double mx = 0.5 / kx, my = 0.5 / ky;
   const double left = region.x, right = region.right(), top = region.y, bottom = region.bottom();
   const int bx0 = std::max(box.x0, 0), bx1 = std::min(box.x1, target.width);
-  const int by0 = std::max(box.y0, 0), by1 = std::min(box.y1, target.height);
+  // Only the rows the rectangle reaches (a pixel more each way).
+  const fl::Rectangle reach = toDevice.transformRect(region);
+  if (!(reach.y < 1e9 && reach.bottom() > -1e9)) return;
+  const int by0 = std::max({box.y0, 0, int(std::floor(reach.y)) - 1});
+  const int by1 = std::min({box.y1, target.height, int(std::ceil(reach.bottom())) + 1});
   if (bx0 >= bx1 || by0 >= by1) return;
   const auto du = int64_t(std::llround(toTexels.a * 65536)), dv = int64_t(std::llround(toTexels.b * 65536));
+  const double perDu = du ? 1.0 / double(du) : 0, perDv = dv ? 1.0 / double(dv) : 0;
   for (int py = by0; py < by1; ++py) {
     // Texel coordinates of the centre of the row's column 0; column px adds px steps.
     const double cy = py + 0.5;
@@ -140,8 +173,23 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
       if (m > 0) over(row + px, sample(source, u0 + px * du, v0 + px * dv), m);
     };
     for (int px = xa; px < ia; ++px) edge(px);
+    // Inside: where a texel quad is flat, the run of pixels that stay in it takes its colour at once.
     int64_t u = u0 + ia * du, v = v0 + ia * dv;
-    for (int px = ia; px < ib; ++px, u += du, v += dv) over(row + px, sample(source, u, v), alpha8);
+    for (int px = ia; px < ib;) {
+      const TexelQuad q = quadAt(source, u >> 16, v >> 16);
+      if (!q.flat()) {
+        over(row + px, weighed(q, u, v), alpha8);
+        ++px, u += du, v += dv;
+        continue;
+      }
+      const auto run =
+          int(std::min<int64_t>({stepsInTexel(u, du, perDu), stepsInTexel(v, dv, perDv), int64_t(ib - px)}));
+      const auto c = uint32_t(q.top);
+      if (alpha8 == 255 && (c >> 24) == 255) std::fill(row + px, row + px + run, c);
+      else
+        for (int k = 0; k < run; ++k) over(row + px + k, c, alpha8);
+      px += run, u += run * du, v += run * dv;
+    }
     for (int px = ib; px < xb; ++px) edge(px);
   }
 }

@@ -160,11 +160,16 @@ TEST(SampledFillTest, OnlyPixelsOfTheTargetAndTheBoxAreTouched) {
         const int ty = y - 3;
         const bool inTarget = ty >= 0 && ty < 8 && x < 8;
         const bool inBox = inTarget && x >= c.box.x0 && x < c.box.x1 && ty >= c.box.y0 && ty < c.box.y1;
-        if (!inTarget) EXPECT_EQ(w, guard) << x << "," << y;
-        else if (!inBox) EXPECT_EQ(w, 0u) << x << "," << ty;
+        if (!inTarget) {
+          EXPECT_EQ(w, guard) << x << "," << y;
+        } else if (!inBox) {
+          EXPECT_EQ(w, 0u) << x << "," << ty;
+        }
       }
     // Where the picture lies wholly over a pixel of the box, the pixel is the (uniform) texel.
-    if (c.box.x0 == 2) EXPECT_EQ(words[size_t(3 + 3) * 12 + 2], grey(200));
+    if (c.box.x0 == 2) {
+      EXPECT_EQ(words[size_t(3 + 3) * 12 + 2], grey(200));
+    }
   }
   // Moved past the top left, the source's texels (5..7, 7) show in the target's top row.
   Pixels target(8, 8);
@@ -195,8 +200,11 @@ TEST(SampledFillTest, ATurnedPictureDrawnThroughCairoMatchesCairosOwnInsideAndNe
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_rectangle(cr, 0, 0, 24, 24);
-    if (own) EXPECT_TRUE(gpu::sampledDraw(cr, picture, {0, 0, 24, 24}, 1));
-    else cairo_fill(cr);
+    if (own) {
+      EXPECT_TRUE(gpu::sampledDraw(cr, picture, {0, 0, 24, 24}, 1));
+    } else {
+      cairo_fill(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(s);
     return s;
