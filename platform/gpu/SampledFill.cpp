@@ -16,6 +16,9 @@ namespace {
 // The filter's weights: 7 bits of the fraction, as the GPU (and pixman) take them.
 constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
+// Pixels of a row tried at once for one colour, and the most texels looked at for them.
+constexpr int kStretch = 24;
+constexpr int64_t kStretchTexels = 16;
 
 // c * m / 255 on 16-bit lanes, rounded as pixman rounds (t = c m + 128; (t + t / 256) / 256).
 inline __m128i mulUn8(__m128i c, __m128i m) {
@@ -176,6 +179,29 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
     // Inside: where a texel quad is flat, the run of pixels that stay in it takes its colour at once.
     int64_t u = u0 + ia * du, v = v0 + ia * dv;
     for (int px = ia; px < ib;) {
+      // A stretch of kStretch pixels whose texels (every quad it meets lies in the box of the quads at
+      // its two ends) are all of one colour takes that colour at once.
+      if (px + kStretch <= ib) {
+        const int64_t ue = u + (kStretch - 1) * du, ve = v + (kStretch - 1) * dv;
+        const int64_t tx0 = std::min(u, ue) >> 16, tx1 = (std::max(u, ue) >> 16) + 1;
+        const int64_t ty0 = std::min(v, ve) >> 16, ty1 = (std::max(v, ve) >> 16) + 1;
+        if (tx0 >= 0 && ty0 >= 0 && tx1 < source.width && ty1 < source.height &&
+            (tx1 - tx0 + 1) * (ty1 - ty0 + 1) <= kStretchTexels) {
+          const uint32_t c = texelAt(source, tx0, ty0);
+          bool one = true;
+          for (int64_t ty = ty0; one && ty <= ty1; ++ty) {
+            const auto* texels = reinterpret_cast<const uint32_t*>(source.data + ty * source.stride);
+            for (int64_t tx = tx0; tx <= tx1; ++tx) one &= texels[tx] == c;
+          }
+          if (one) {
+            if (alpha8 == 255 && (c >> 24) == 255) std::fill(row + px, row + px + kStretch, c);
+            else
+              for (int k = 0; k < kStretch; ++k) over(row + px + k, c, alpha8);
+            px += kStretch, u += kStretch * du, v += kStretch * dv;
+            continue;
+          }
+        }
+      }
       const TexelQuad q = quadAt(source, u >> 16, v >> 16);
       if (!q.flat()) {
         over(row + px, weighed(q, u, v), alpha8);

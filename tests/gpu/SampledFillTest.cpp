@@ -106,6 +106,28 @@ TEST(SampledFillTest, ScalingBlendsNeighbouringTexelsWithSevenBitWeights) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(target.at(x, 0), expected[x]) << x;
 }
 
+TEST(SampledFillTest, AMagnifiedPlainPictureKeepsItsOneDifferentTexel) {
+  // Four by four texels of grey 200 but texel (2, 1) of grey 40, sixteen times as large over 64 x 64
+  // pixels: pixel x samples between texels floor((x + 0.5) / 16 - 0.5) and the next, so only pixels
+  // 24..55 across and 8..39 down meet the dark texel; inside the source's texels (pixels 8..55) all
+  // others are the plain grey.
+  Pixels source(4, 4, grey(200));
+  source.at(2, 1) = grey(40);
+  Pixels target(64, 64);
+  gpu::sampledFill(target.rows(), target.all(), source.rows(), {0, 0, 4, 4}, fl::Matrix::scaling(16, 16), 1);
+  for (int y = 8; y < 56; ++y)
+    for (int x = 8; x < 56; ++x)
+      if (x < 24 || y >= 40) {
+        EXPECT_EQ(target.at(x, y), grey(200)) << x << "," << y;
+      }
+  // At (40, 24) the sample lies a 32nd past the dark texel's centre each way: weights 124 and 4 of
+  // 128, (40 x 124 + 200 x 4) x 124 + 200 x 128 x 4 = 816640, / 16384 = 49.8.
+  EXPECT_EQ(target.at(40, 24), grey(49));
+  // At (24, 8) the dark texel is the bottom right one, at weights 4 and 4: 199.8.
+  EXPECT_EQ(target.at(24, 8), grey(199));
+  EXPECT_EQ(target.at(23, 8), grey(200));
+}
+
 TEST(SampledFillTest, TranslucentPicturesAndAlphaCompositeOverTheDestination) {
   struct Case {
     const char* what;
