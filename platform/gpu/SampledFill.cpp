@@ -146,6 +146,8 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
   if (bx0 >= bx1 || by0 >= by1) return;
   const auto du = int64_t(std::llround(toTexels.a * 65536)), dv = int64_t(std::llround(toTexels.b * 65536));
   const double perDu = du ? 1.0 / double(du) : 0, perDv = dv ? 1.0 / double(dv) : 0;
+  // Runs of pixels in one texel pay where a texel spans two pixels or more along a row.
+  const bool magnified = std::abs(du) <= 32768 && std::abs(dv) <= 32768;
   for (int py = by0; py < by1; ++py) {
     // Texel coordinates of the centre of the row's column 0; column px adds px steps.
     const double cy = py + 0.5;
@@ -178,7 +180,9 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
     for (int px = xa; px < ia; ++px) edge(px);
     // Inside: where a texel quad is flat, the run of pixels that stay in it takes its colour at once.
     int64_t u = u0 + ia * du, v = v0 + ia * dv;
-    for (int px = ia; px < ib;) {
+    if (!magnified)
+      for (int px = ia; px < ib; ++px, u += du, v += dv) over(row + px, sample(source, u, v), alpha8);
+    for (int px = magnified ? ia : ib; px < ib;) {
       // A stretch of kStretch pixels whose texels (every quad it meets lies in the box of the quads at
       // its two ends) are all of one colour takes that colour at once.
       if (px + kStretch <= ib) {
@@ -239,6 +243,8 @@ bool sampledDraw(cairo_t* cr, cairo_surface_t* pixels, const fl::Rectangle& regi
   if (toDevice.a == 1 && toDevice.b == 0 && toDevice.c == 0 && toDevice.d == 1 &&
       toDevice.tx == std::floor(toDevice.tx) && toDevice.ty == std::floor(toDevice.ty))
     return false;
+  // A picture scaled without a turn, by less than twice, is pixman's own fast scaled path.
+  if (toDevice.b == 0 && toDevice.c == 0 && (std::fabs(toDevice.a) < 2 || std::fabs(toDevice.d) < 2)) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);

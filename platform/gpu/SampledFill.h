@@ -37,7 +37,8 @@ void sampledFill(const PixelRows& target, const PixelBox& box, const PixelRows& 
 // Fills the rectangle (0, 0, region's size) of cr's user space with region of pixels (an ARGB32 image
 // surface) as a bilinear pattern of pixels (transparent past its edges) and a fill at alpha would, when
 // cr draws onto a plain ARGB32 image surface (no device offset) with OVER, smoothed edges and a clip of
-// whole-pixel boxes, and its matrix turns or scales (a shift by whole pixels stays cairo's copy).
+// whole-pixel boxes, and its matrix turns, or scales by twice or more (a shift by whole pixels stays
+// cairo's copy, a smaller scale without a turn pixman's fast scaled path).
 // Answers whether it drew; the current path (the rectangle) is consumed then, and a frame record is
 // told of the fill.
 bool sampledDraw(cairo_t* cr, cairo_surface_t* pixels, const fl::Rectangle& region, double alpha);
