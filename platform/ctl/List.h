@@ -156,6 +156,8 @@ class List : public FeathersControl, private ScrollerHost {
 
   gpu::DisplayObject* hitTest(const gpu::Point& local, bool forTouch = false) override;
   void render(cairo_t* cr, const gpu::Matrix& m, double alpha) const override;
+  // Its renderers come and go as the list scrolls: none is left out as covered by another.
+  bool drawsChildrenInOrder() const override { return false; }
   void dispose() override;
 
  protected:

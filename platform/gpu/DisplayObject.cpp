@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "fl/Filters.h"
 #include "fl/FrameRecord.h"
 #include "fl/Render.h"
+#include "gpu/CoverPlan.h"
 #include "gpu/Log.h"
 #include "rt/Error.h"
 
@@ -322,9 +324,25 @@ bool Stage::recordingDrawn() { return recording; }
 
 void DisplayObjectContainer::render(cairo_t* cr, const Matrix& m, double alpha) const {
   fl::SiblingContext siblings(cr);
-  for (const auto& c : children_) {
+  // Children wholly covered by later opaque pictures are not drawn; what they may have left on the
+  // frame (outside what it shows now) is still told.
+  std::optional<CoverPlan> plan;
+  if (children_.size() > 1) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    plan.emplace(*this, m, alpha, cairo_get_operator(cr), Rectangle{x1, y1, x2 - x1, y2 - y1});
+  }
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const auto& c = children_[i];
     if (!c->visible()) {
       if (recording) c->lastDrawn_ = {};
+      continue;
+    }
+    if (plan && plan->covered(i)) {
+      if (recording) c->lastDrawn_ = c->damageBoundsIn(m * c->transformationMatrix());
       continue;
     }
     // A child that draws only inside a rectangle outside the clip is left out (a pixel of margin for

@@ -244,6 +244,10 @@ class DisplayObjectContainer : public DisplayObject {
   static void drawChild(cairo_t* cr, const DisplayObject& child, const Matrix& m, double alpha);
   // Visible children's damage bounds (a filtered child's: everywhere).
   Rectangle damageBoundsIn(const Matrix& m) const override;
+  // Whether render() draws the children one after another in their order, so that a later child
+  // paints over an earlier one: then a child wholly covered by later opaque pictures is left out
+  // (gpu/CoverPlan.h). A container that draws them otherwise answers false.
+  virtual bool drawsChildrenInOrder() const { return true; }
 
  protected:
   // The scene graph's own insertion (what overrides of addChildAt end in).

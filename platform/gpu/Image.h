@@ -62,9 +62,10 @@ class Image : public Quad {
   Point getTexCoords(int vertexID) const;
 
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+  // Whether the texture coordinates are the default ones (the whole texture once across).
+  bool plainTexCoords() const;
 
  private:
-  bool plainTexCoords() const;
   std::shared_ptr<Texture> texture_;
   bool smoothing_ = true;
   Point texCoords_[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};

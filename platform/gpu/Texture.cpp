@@ -7,6 +7,7 @@
 #include "fl/Render.h"
 #include "gpu/Atf.h"
 #include "gpu/Log.h"
+#include "gpu/SampledFill.h"
 
 namespace gpu {
 
@@ -37,6 +38,7 @@ void Texture::initRoot(std::shared_ptr<fl::BitmapData> data, bool mipMaps, doubl
   scale_ = scale > 0 ? scale : 1;
   format_ = format;
   repeat_ = repeat;
+  drawnInto_ = true;
 }
 
 std::shared_ptr<Texture> Texture::fromBitmapData(const std::shared_ptr<fl::BitmapData>& data,
@@ -137,6 +139,33 @@ fl::Point Texture::adjustTexCoords(const fl::Point& uv) const {
           (region_.y - r.region_.y + uv.y * region_.height) / h};
 }
 
+bool Texture::regionOpaque() const {
+  if (root().drawnInto_ || disposed()) return false;
+  if (regionOpaque_ >= 0) return regionOpaque_ == 1;
+  cairo_surface_t* s = basePixels();
+  if (!s) return false;
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int x0 = int(std::floor(region_.x));
+  int y0 = int(std::floor(region_.y));
+  const int x1 = int(std::ceil(region_.right())), y1 = int(std::ceil(region_.bottom()));
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  bool opaque = (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && x0 >= 0 && y0 >= 0 &&
+                x1 <= w && y1 <= h && x0 < x1 && y0 < y1;
+  // Pixels without alpha are opaque throughout.
+  if (format == CAIRO_FORMAT_RGB24) y0 = y1;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = y0; opaque && y < y1; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    uint32_t all = 0xFF000000u;
+    for (int x = x0; x < x1; ++x) all &= row[x];
+    opaque = (all & 0xFF000000u) == 0xFF000000u;
+  }
+  regionOpaque_ = opaque ? 1 : 0;
+  return opaque;
+}
+
 bool Texture::disposed() const {
   if (disposed_) return true;
   if (parent_) return parent_->disposed();
@@ -174,6 +203,8 @@ void Texture::draw(cairo_t* cr, double alpha, bool smoothing) const {
   cairo_pattern_set_filter(p, smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, region_.width, region_.height);
+  // Turned and scaled pictures go through the own sampler where it can draw; the rest through cairo.
+  if (smoothing && !root().repeat_ && sampledDraw(cr, root().data_->surface(), region_, alpha)) return;
   fl::Renderer::fillWithAlpha(cr, alpha);
 }
 

@@ -82,6 +82,11 @@ class Texture : public rt::Object {
   // Frees the pixels of a root texture; a sub-texture only stops drawing.
   void dispose();
 
+  // Whether every texel of the region (its whole pixels) is opaque: worked out once and kept, as the
+  // pixels a texture holds do not change; a render texture, whose pixels are drawn into, answers false,
+  // as does a disposed one or a region past the pixels' edges.
+  bool regionOpaque() const;
+
   // Fills the local rectangle (0, 0, width, height) with the texture, cr's matrix being local ->
   // device. Draws nothing once disposed.
   void draw(cairo_t* cr, double alpha, bool smoothing = true) const;
@@ -122,6 +127,8 @@ class Texture : public rt::Object {
   double scale_ = 1;
   std::string format_ = "bgra";
   mutable cairo_pattern_t* pattern_ = nullptr;  // roots only
+  bool drawnInto_ = false;                      // roots of render textures
+  mutable signed char regionOpaque_ = -1;       // unknown, no, yes
 };
 
 }  // namespace gpu
