@@ -15,6 +15,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "rt/System.h"
+#include "support/FailedReplies.h"
 
 namespace {
 
@@ -343,30 +344,19 @@ TEST_F(DigTest, SelectingDiggingCollectingAndClicksThatDoNothing) {
 }
 
 TEST_F(DigTest, ADigOrSpeedUpAnsweredWithoutTheRecordTellsThePlayerAndKeepsTheState) {
-  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
   introduced();
   CEnergyManager::install(nullptr);
   CEngine::setData("CDataUserInfo", rt::Value::object({{"energy", 25}, {"diamond", 100}}));
-  struct Case {
-    const char* reply;
-    std::string told;
-  } cases[] = {
-      {R"({"errcode":203})", connectFail},
-      {R"({"errcode":202})", connectFail},
-      {R"({"errcode":500})", connectFail},
-      {"{}", connectFail},
-      {R"({"errcode":0,"digInfo":7})", connectFail},
-      {R"({"digInfo":null})", connectFail},
-      {"[]", connectFail},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : failedReplies({{R"({"errcode":0,"digInfo":7})", kConnectFailText},
+                                      {R"({"digInfo":null})", kConnectFailText},
+                                      {"[]", kConnectFailText}})) {
     SCOPED_TRACE(c.reply);
     // Starting a dig on a free digger.
     enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"","status":0})");
     tapOn(view()->digger(2));
     lines.clear();
     tapOn(panel(2, "freePanel")->getChild<fl::DisplayObject>("digButton"));
-    answer(DigView::DO_DIG, c.reply);
+    answer(DigView::DO_DIG, c.reply.c_str());
     EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
     EXPECT_EQ(view()->state(), DigView::STATE_FREE);
     EXPECT_EQ(view()->look(2), DigView::Look::FreeSelected);
@@ -380,7 +370,7 @@ TEST_F(DigTest, ADigOrSpeedUpAnsweredWithoutTheRecordTellsThePlayerAndKeepsTheSt
     lines.clear();
     tapOn(remainBar()->getChild<fl::DisplayObject>("speedupButton"));
     confirm(questions()[0]);
-    answer(DigView::SPEEDUP, c.reply);
+    answer(DigView::SPEEDUP, c.reply.c_str());
     EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
     EXPECT_EQ(view()->state(), DigView::STATE_DIGGING);
     EXPECT_TRUE(mentions(DigView::SPEEDUP));

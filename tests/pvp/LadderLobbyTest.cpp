@@ -11,6 +11,7 @@
 #include "common/RewardBoxItem.h"
 #include "ui/VUXDialogQueue.h"
 #include "PvpFixture.h"
+#include "support/FailedReplies.h"
 
 namespace {
 PVP_STAND_IN(UserInfoStandIn, "CModuleUserInfo")
@@ -319,20 +320,9 @@ TEST_F(LadderLobbyTest, BoxesTipAndClaims) {
 }
 
 TEST_F(LadderLobbyTest, AClaimThatFailsOrComesWithoutItsListTellsThePlayerAndKeepsTheBoxClaimable) {
-  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
-  struct Case {
-    const char* reply;
-    std::string told;
-  } cases[] = {
-      {R"({"errcode":203})", connectFail},  // no reply in time
-      {R"({"errcode":202})", connectFail},  // the session dropped
-      {R"({"errcode":500})", connectFail},  // refused without a text
-      {"{}", connectFail},                  // a success with nothing in it
-      {R"({"errcode":0,"rewardList":7,"rewardPopInfo":"x"})", connectFail},
-      {R"({"errcode":0,"rewardList":null})", connectFail},
-      {R"({"errcode":4,"errmsg":"领取失败"})", "领取失败"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : failedReplies({{R"({"errcode":0,"rewardList":7,"rewardPopInfo":"x"})", kConnectFailText},
+                                      {R"({"errcode":0,"rewardList":null})", kConnectFailText},
+                                      {R"({"errcode":4,"errmsg":"领取失败"})", "领取失败"}})) {
     SCOPED_TRACE(c.reply);
     Replies r;
     r.reward.set("rewardList", rewards({}));

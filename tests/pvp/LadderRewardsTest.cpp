@@ -5,6 +5,7 @@
 #include "rewards/CardFaces.h"
 #include "ui/CReuseScrollGrid.h"
 #include "PvpFixture.h"
+#include "support/FailedReplies.h"
 
 namespace {
 PVP_STAND_IN(RewardsCardShowStandIn, "CModuleCardShow")
@@ -134,22 +135,10 @@ TEST_F(LadderRewardsTest, TheSeasonPopUpSortsAsTextsFillsSixSlotsAndShowsTheFirs
 }
 
 TEST_F(LadderRewardsTest, ASeasonRequestWithoutItsListOpensNothingAndTellsThePlayer) {
-  const std::string connectFail = "连接服务器失败，请检查网络后重试。";
-  struct Case {
-    const char* reply;
-    std::string told;
-  } cases[] = {
-      {R"({"errcode":203})", connectFail},
-      {R"({"errcode":202})", connectFail},
-      {R"({"errcode":500})", connectFail},
-      {"{}", connectFail},
-      {"7", connectFail},
-      {R"({"errcode":500,"errmsg":"赛季未开始"})", "赛季未开始"},
-  };
   CEngine::enterModule("CModuleHallLadderReward");
-  for (const auto& c : cases) {
+  for (const auto& c : failedReplies({{"7", kConnectFailText}, {R"({"errcode":500,"errmsg":"赛季未开始"})", "赛季未开始"}})) {
     SCOPED_TRACE(c.reply);
-    openSeason(c.reply);
+    openSeason(c.reply.c_str());
     EXPECT_EQ(season(), nullptr);
     EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
     EXPECT_TRUE(entered("CModuleHallLadderReward"));
