@@ -735,6 +735,7 @@ void ArenaRewardView::flip(const std::shared_ptr<gpu::Texture>& face) {
   }
   try {
     _frontFace = std::make_shared<VUX3DImage>(face, true, _backFace->starlingTexture()->width() * 0.5, 0);
+    _frontFace->setName("spFront");  // added as the turn starts
   } catch (...) {
     face->dispose();
     warnReward("the award face could not be made (no GPU context)");

@@ -78,7 +78,8 @@ TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurn
   const int code = run("arena-finished",
                        "--at +500:tap:arenaBtn --at on:rewardBtn:tap:rewardBtn --screenshot on:CModuleArenaReward:" +
                            shot("entering") + " --screenshot +2500:" + shot("packs") + " --at +100:tap:750,530" +
-                           " --screenshot +350:" + shot("turning") + " --screenshot +1500:" + shot("award") +
+                           " --at on:spFront:move:0,0 --screenshot +300:" + shot("turning") +
+                           " --screenshot +1500:" + shot("award") +
                            " --at +1000:tap:480,320 --at +800:tap:390,530 --at on:skipBtn:tap:skipBtn"
                            " --screenshot +1500:" + shot("summary") + " --at +100:close");
   ASSERT_EQ(code, 0) << err << out;
@@ -104,7 +105,8 @@ TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurn
   // The reward screen's close button at the top right; the package's picture on the right.
   EXPECT_EQ(packs->getPixel(920, 25), 0xC83C3Cu) << std::hex << packs->getPixel(920, 25);
   EXPECT_EQ(packs->getPixel(kSpX, kSpY), 0x8020C0u) << std::hex << packs->getPixel(kSpX, kSpY);
-  // Mid-turn the package's picture narrows (its outer edge shows what lies behind); turned, the award.
+  // Mid-turn (0.3 s after the award face is added as the turn starts) the package's picture narrows (its
+  // outer edge shows what lies behind); turned, the award.
   EXPECT_NE(turning->getPixel(kSpEdgeX, kSpY), 0x8020C0u) << std::hex << turning->getPixel(kSpEdgeX, kSpY);
   EXPECT_NE(award->getPixel(kSpX, kSpY), 0x8020C0u) << std::hex << award->getPixel(kSpX, kSpY);
   // The shop's summary of the three cards stands over the reward screen.
