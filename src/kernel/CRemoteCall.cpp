@@ -132,9 +132,16 @@ void CRemoteCall::request(const std::string& route, const rt::Value& message, Ac
   p->timeoutID = rt::setTimeout(
       rt::Loop::Callback::guarded(self, [this, p] { finish(p, errorAnswer(ERROR_TIMEOUT), false); }),
       REQUEST_TIMEOUT_MS);
-  p->requestId = _session->request(
-      route, message,
-      SessionClient::Callback::guarded(self, [this, p](const rt::Value& reply) { finish(p, reply, true); }));
+  try {
+    p->requestId = _session->request(
+        route, message,
+        SessionClient::Callback::guarded(self, [this, p](const rt::Value& reply) { finish(p, reply, true); }));
+  } catch (const rt::Error& e) {
+    // A message the route's declared body cannot carry is not sent; the caller gets the error, and the
+    // time-out answers the request as for any other that stays unanswered.
+    CToolLog::o()->warn("[CRemoteCall] " + route + ": not sent: " + e.name() + ": " + e.message());
+    throw;
+  }
 }
 
 void CRemoteCall::finish(const std::shared_ptr<Pending>& p, const rt::Value& answer, bool fromReply) {
