@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that no include climbs a layer, builds the instrumented test build
-# (-Werror, ASan + UBSan) and runs every test. "scripts/test.sh clang" does the same with clang 14,
-# in build/clang.
+# Installs what is missing, checks that no include climbs a layer, makes two builds and runs the tests
+# on both:
+#   - the optimised build, in the configuration scripts/run.sh makes (RelWithDebInfo, -Werror), with the
+#     tests, in build/release-tests: the whole unit lane and the whole client-process lane;
+#   - the instrumented build (-O0, ASan + UBSan, -Werror) in build/test: the whole unit lane and the
+#     road runs (ctest label "road").
+# Every linked program of both is checked for unwind entries of zero length (scripts/check-unwind.py).
+# "scripts/test.sh clang" does the same with clang 14, in build/clang and build/clang-release-tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -13,31 +18,59 @@ python3 scripts/check-layers.py
 python3 scripts/check-links.py
 python3 scripts/check-folders.py
 jobs=$(nproc)
-build=build/test werror=ON
+san=build/test opt=build/release-tests
 if [[ "${1:-}" == clang ]]; then
-  build=build/clang
+  san=build/clang opt=build/clang-release-tests
   export CC=clang-14 CXX=clang++-14
 fi
-# Line tables (-g1) are all that the sanitizers' reports need; full debug information costs a fifth of
-# the build's time. -O1: the optimiser's warnings (maybe-uninitialized, array-bounds) are errors in the
-# libraries and the program too, as they are in an optimised build (the tests' own sources stay at -O0,
-# tests/CMakeLists.txt), and the instrumented code runs faster.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=$werror -DKESTROVE_SANITIZE=ON \
-  -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" >/dev/null
+# The tests' waits for a state (a client step's name, a server record, a display-tree condition) give up
+# after a limit; a machine of few cores under load needs longer (docs/testing.md).
+if [[ -z "${KESTROVE_WAIT_SCALE:-}" ]]; then
+  KESTROVE_WAIT_SCALE=1
+  ((jobs <= 4)) && KESTROVE_WAIT_SCALE=3
+fi
+export KESTROVE_WAIT_SCALE
+# The optimised build is what people run: its optimiser's warnings (maybe-uninitialized, array-bounds)
+# are errors here. The instrumented build compiles at -O0, which halves its compile time; line tables
+# (-g1) are all that the sanitizers' reports need.
+cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_WERROR=ON -DKESTROVE_TESTS=ON >/dev/null
+cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
+  -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" >/dev/null
 t1=$(date +%s)
-cmake --build "$build" -j "$jobs"
+cmake --build "$opt" -j "$jobs"
 t2=$(date +%s)
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Two lanes: the client-process runs (label "process") mostly wait on timers, so several of them run at
-# once beside the other tests, which get every core; the process lane's log is printed when both end.
-process_log="$build/process-lane.log"
-ctest --test-dir "$build" --output-on-failure -L process -j $((jobs * 3)) >"$process_log" 2>&1 &
-process_lane=$!
-status=0
-ctest --test-dir "$build" --output-on-failure -LE process -j "$jobs" || status=$?
-wait "$process_lane" || status=$?
-echo "--- client-process lane ---"
-cat "$process_log"
+cmake --build "$san" -j "$jobs"
 t3=$(date +%s)
-echo "set-up $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, total $((t3 - t0)) s"
+python3 scripts/check-unwind.py "$opt" "$san"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+# Two lanes at a time: the client-process runs (label "process") mostly wait on timers, so several of
+# them run at once beside the unit lane, which gets every core; a lane's log is printed when it ends.
+# lane NAME BUILD CTEST-ARGS...: one lane in the background, its log in BUILD/NAME.log.
+lanes=()
+lane() {
+  local name=$1 build=$2
+  shift 2
+  ctest --test-dir "$build" --output-on-failure "$@" >"$build/$name.log" 2>&1 &
+  lanes+=("$!:$build/$name.log")
+}
+finish() {
+  for entry in "${lanes[@]}"; do
+    wait "${entry%%:*}" || status=$?
+    echo "--- ${entry#*:} ---"
+    cat "${entry#*:}"
+  done
+  lanes=()
+}
+lane process-lane "$opt" -L process -j $((jobs * 3))
+ctest --test-dir "$opt" --output-on-failure -LE process -j "$jobs" || status=$?
+finish
+t4=$(date +%s)
+lane road-lane "$san" -L road -j "$jobs"
+ctest --test-dir "$san" --output-on-failure -LE process -j "$jobs" || status=$?
+finish
+t5=$(date +%s)
+echo "set-up $((t1 - t0)) s, optimised build $((t2 - t1)) s, instrumented build $((t3 - t2)) s," \
+  "optimised tests $((t4 - t3)) s, instrumented tests $((t5 - t4)) s, total $((t5 - t0)) s"
 exit $status
