@@ -256,11 +256,15 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
 
   // The steps, one after another in the order given: a timed one once the run has reached its time,
   // one that waits for a name at the first frame that shows it. Those due at once (0: right after
-  // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs fails the run.
+  // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs (or the setting
+  // "run.maxWaitMs") fails the run.
   size_t nextStep = 0;
   // The real time the screen records took (see below): the loop's clock leaves it out.
   std::chrono::steady_clock::duration recordsTime{};
   double waitingSince = loop.getTimer();
+  // A slow machine's test runs give the waits longer ("run.maxWaitMs").
+  double maxWaitMs = app::kMaxWaitMs;
+  if (const double set = std::atof(settings.get("run.maxWaitMs", "").c_str()); set > 0) maxWaitMs = set;
   bool failed = false;
   auto runSteps = [&](bool frame) {
     // A tap in progress releases in the next frame; the steps after it go on from there, their times
@@ -274,8 +278,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       const Step& step = steps[nextStep];
       if (!step.at.on.empty()) {
         if (!frame || !app::present(step.at.on)) {
-          if (loop.getTimer() - waitingSince > app::kMaxWaitMs) {
-            CToolLog::o()->error("run: waited over " + std::to_string(int(app::kMaxWaitMs)) + " ms for " +
+          if (loop.getTimer() - waitingSince > maxWaitMs) {
+            CToolLog::o()->error("run: waited over " + std::to_string(int(maxWaitMs)) + " ms for " +
                                  step.at.on + ": the run fails");
             failed = true;
           }

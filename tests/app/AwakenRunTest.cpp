@@ -47,7 +47,7 @@ TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) 
                       " --at on:MainSceneStarling:enter:CModuleCardLib --screenshot +1500:" + shot("library") +
                       " --at +100:tap:880,425 --screenshot +1500:" + shot("screen") +
                       " --at +100:tap:620,150 --screenshot +600:" + shot("chosen") +
-                      " --at +100:tap:awakenButton --screenshot +300:" + shot("veil") +
+                      " --at +100:tap:awakenButton --screenshot on:card_left:" + shot("started") + " --screenshot +150:" + shot("veil") +
                       " --screenshot +900:" + shot("grow") + " --at +2600:tap:480,320 --screenshot +800:" +
                       shot("message") + " --at +100:tap:480,320 --screenshot +800:" + shot("back") +
                       " --at +100:close"),

@@ -91,7 +91,7 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
         " --at on:loginInByMobileButton:tap:loginInByMobileButton"
         // The map, the check-in, its reward box; the box and then the map closed by taps.
         " --screenshot on:CheckinView:" + shot("map") + " --screenshot +1400:" + shot("loaded") +
-        " --at +100:tap:checkinBtn --screenshot +1200:" +
+        " --at +100:tap:checkinBtn --screenshot on:didCheckinLabel:" + shot("checked") + " --screenshot +700:" +
         shot("moved") + " --screenshot +800:" + shot("box") + " --at +100:tap:480,320 --at +1000:tap:480,320" +
         // The chain's notice, tapped away; the server completes an achievement once "home" is written.
         " --screenshot +1000:" + shot("notice") + " --at +100:tap:280,120 --screenshot +800:" + shot("home") +
@@ -127,10 +127,11 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
       << std::hex << loaded.getPixel(cellX(3) + 45, cellY(3) + 60);
   EXPECT_NE(loaded.getPixel(cellX(3) + 100, cellY(3) + 45), kCardHead);
   EXPECT_NE(loaded.getPixel(cellX(3) + 45, cellY(3) + 100), kCardHead);
-  // After the check-in the piece stands on day4.
+  // After the check-in (its reply shows the checked-in label and starts the piece's half-second move) the
+  // piece stands on day4, hopping: 5 px below the cell's top lies inside the disc at any height of its hop.
   const auto& moved = *s["moved"];
-  EXPECT_EQ(moved.getPixel(cellX(4) + 20, cellY(4) + 10), kPiece) << std::hex << moved.getPixel(cellX(4) + 20, cellY(4) + 10);
-  EXPECT_NE(moved.getPixel(cellX(3) + 20, cellY(3) + 10), kPiece);
+  EXPECT_EQ(moved.getPixel(cellX(4) + 20, cellY(4) + 5), kPiece) << std::hex << moved.getPixel(cellX(4) + 20, cellY(4) + 5);
+  EXPECT_NE(moved.getPixel(cellX(3) + 20, cellY(3) + 5), kPiece);
   // The reward box over the map with the day's diamonds; the server holds four check-ins.
   EXPECT_TRUE(has(*s["box"], kDiamond, 350, 290, 410, 350, 400)) << std::hex << s["box"]->getPixel(380, 320);
   EXPECT_EQ(server->getJson("/__checkin?uid=2821")["checkin"]["days"].toInt(), 4);

@@ -28,6 +28,7 @@
 
 #include "support/ScreenCheck.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 
 class ClientRunTest : public ::testing::Test {
  protected:
@@ -72,10 +73,12 @@ class ClientRunTest : public ::testing::Test {
             std::string& complained) const {
     const std::string port = std::to_string(server->httpPort());
     const std::string record = screenCheck ? " --set run.screenDump=true" : "";
+    // A step's wait for a name gives up after 30 s, times the wait scale (support/WaitScale.h).
+    const std::string waits = " --set run.maxWaitMs=" + std::to_string(static_cast<long>(30000 * waitScale()));
     const std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                                 std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
                                 "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
-                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + " " + args +
+                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + waits + " " + args +
                                 " >'" + (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
     printed = read(home / "out");

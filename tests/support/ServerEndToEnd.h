@@ -30,6 +30,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 #include "ui/VFlashRootNode.h"
 
 class ServerEndToEndTest : public LogCaptureTest {
@@ -89,12 +90,14 @@ class ServerEndToEndTest : public LogCaptureTest {
   }
 
   // Runs I/O and moves the manual clock a millisecond a step until done(), ten seconds of the manual
-  // clock, or a minute of real time: on a loaded machine a step takes longer than its millisecond, and
-  // the manual clock must still reach the client's back-off delays (a lockstep run, support/Lockstep.h,
-  // goes item by item instead).
+  // clock, or a minute of real time, both times the wait scale (support/WaitScale.h): on a loaded
+  // machine a step takes longer than its millisecond, and the manual clock must still reach the client's
+  // back-off delays (a lockstep run, support/Lockstep.h, goes item by item instead).
   virtual bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int ms = 0; !done() && ms < 10000 && std::chrono::steady_clock::now() < end; ++ms) {
+    const double scale = waitScale();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(60000 * scale));
+    const int limit = static_cast<int>(10000 * scale);
+    for (int ms = 0; !done() && ms < limit && std::chrono::steady_clock::now() < end; ++ms) {
       rt::Loop::main().pump();
       advance(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
