@@ -40,6 +40,8 @@ import copy
 import datetime
 import time
 
+from chat_service import sample_history
+
 ROUTES = ("main.specialEventHandler.getEventList", "main.friendHandler.checkHaveUnhandleRequest",
           "main.bossHandler.isBossAlive", "main.bossHandler.getDramaPlayed", "main.bossHandler.setDramaPlayed",
           "main.energyHandler.checkFirstBuy", "main.userAccountHandler.getMyAccountAndEx",
@@ -96,7 +98,8 @@ def seed_home_players():
                  "guides": dict(done, guide_ladder_fight=1, guide_arena_fight=1, guide_fragment=1),
                  "home": {"level": 35, "friendRequest": True, "bossAlive": True, "dramaPlayed": False,
                           "events": [{"event_id": 3, "event_order_id": 31, "drama_played": 0}],
-                          "pushes": FULL_PUSHES, "firstBuy": True}},
+                          "pushes": FULL_PUSHES, "firstBuy": True},
+                 "chat": {"history": sample_history("2004", "满级玩家")}},
         "2005": {"uid": "2005", "keys": ["mobile:home-low"], "tokens": [],
                  "role": {"nickname": "新手玩家", "gender": 1, "signature": "", "code": ""},
                  "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,

@@ -77,6 +77,7 @@ from achievement_service import seed_achievement_players
 from battle_service import seed_battle_players
 from checkin_service import NEXTTIME
 from hero_service import default_hero
+from chat_service import sample_history
 
 SCHEMA_VERSION = 1
 # Test-only: with this variable set to N, the server kills itself (SIGKILL) at the N-th database step of
@@ -268,6 +269,7 @@ def _tour_player():
                               "progress": {"124": 5, "125": 12, "165": 30, "202": 0},
                               "maxProgress": {"124": 20, "125": 25, "165": 45, "202": 1}}
     record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "天天向上", "code": ""}
+    record["chat"] = {"history": sample_history("2853", "巡游者")}
     for quiet in ("pushes", "events"):
         record["home"].pop(quiet, None)
     record["home"]["boardValid"] = True  # the board's button, the menu's redeem and own-code buttons

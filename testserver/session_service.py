@@ -331,6 +331,10 @@ class SessionState:
         with self.lock:
             return [c for c in self.connections if not c.closed]
 
+    def entered_connections(self):
+        """The open connections that have shaken hands and entered as a player."""
+        return [c for c in self.open_connections() if c.uid is not None]
+
     def reset(self):
         for c in self.open_connections():
             c.close(by_server=False)
@@ -605,7 +609,7 @@ class Connection:
             # ... or wait before it is sent (home_service.py).
             if isinstance(reply, dict) and "__delay" in reply:
                 script["delay"] = reply.pop("__delay")
-            # ... or pushes to every open connection, this one included (chat_service.py).
+            # ... or pushes to every entered connection, this one included (chat_service.py).
             if isinstance(reply, dict) and "__pushAll" in reply:
                 script["pushAll"] = reply.pop("__pushAll")
             # ... or close the session in place of a reply (home_service.py).
@@ -641,7 +645,7 @@ class Connection:
         for p in script.get("push") or []:
             self.later(p.get("delay", 0), lambda p=p: self.push_after_hook(p))
         for p in script.get("pushAll") or []:
-            for c in self.state.open_connections():
+            for c in self.state.entered_connections():
                 c.push(p.get("route", ""), p.get("body", {}))
         if script.get("thenClose"):
             self.close()
