@@ -138,6 +138,9 @@ class FriendServiceTest(unittest.TestCase):
             duel = self.battle.handle(uid, "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual((duel["battleType"], duel["player2"]["uid"], duel["player2"]["nickname"]),
                              (4, peer, nickname))
+        # Asked again while it runs (a restarted client), the same duel; none once it has ended.
+        self.assertEqual(self.battle.handle("2601", "battle.battleHandler.getDuel", {})["duel"]["duelid"], "duel-2601-1")
+        self.battle.handle("2601", "battle.battleHandler.escapeDuel", {})
         self.assertEqual(self.battle.handle("2601", "battle.battleHandler.getDuel", {}), {})
         self.call("2601", F + "requestFight", {"fuid": "2602"})
         self.assertEqual(self.call("2601", F + "cancelaRequestFight", {"fuid": "2602"}), {"status": 200})

@@ -156,6 +156,29 @@ class HallPairingTest(unittest.TestCase):
         loser = "32" if winner == "31" else "31"
         self.assertEqual(self.players.get_player(winner)["battles"][-1]["reward"]["ladderScore"], bs.WIN_LADDER)
         self.assertEqual(self.players.get_player(loser)["battles"][-1]["reward"]["ladderScore"], bs.LOSE_LADDER)
+        # Each one's battle history names the other as its opponent.
+        self.assertEqual({uid: self.players.get_player(uid)["battles"][-1]["opponent"] for uid in ("31", "32")},
+                         {"31": "32", "32": "31"})
+
+    def test_either_side_asking_again_mid_duel_finds_its_own_side_of_the_running_duel(self):
+        w = self.world
+        w.ask(w.hall, "31", JOIN[1])
+        w.ask(w.hall, "32", JOIN[1])
+        w.advance(3000)
+        made = {"31": self.duel("31"), "32": self.duel("32")}
+        for uid in ("31", "32"):
+            w.ask(w.battle, uid, "battle.battleHandler.readyDuel")
+        w.advance(0)
+        # Each side's client restarts (in either order) and asks for its duel, then reloads it.
+        for uid in ("31", "32", "32", "31"):
+            with self.subTest(uid=uid):
+                again = self.duel(uid)
+                self.assertEqual((again["duelid"], again["myPlayerName"]),
+                                 (made[uid]["duelid"], made[uid]["myPlayerName"]))
+                reload = w.ask(w.battle, uid, "battle.battleHandler.reloadDuel")
+                self.assertEqual((reload["errcode"], reload["duel"]["duelid"]), (0, made[uid]["duelid"]))
+                self.assertEqual(reload["round"]["myPlayerName"], made[uid]["myPlayerName"])
+        self.assertEqual(w.battle.made, 1)
 
     def test_nobody_else_waiting_brings_a_stand_in_player_of_the_world_with_its_deck(self):
         w = self.world
