@@ -85,9 +85,11 @@ class HallPairingTest(unittest.TestCase):
         self.players = MemoryPlayers()
         for record in (player("31", "东岭", 10, EAST, "head/31.png"), player("32", "西川", 10, WEST, "head/32.png"),
                        player("33", "南浦", 12, WEST, "head/33.png"), player("34", "北原", 10),
-                       player("35", "远客", 30, EAST, "head/35.png")):
+                       player("35", "远客", 30, EAST, "head/35.png"),
+                       # Level 10 and the lowest uid, but a deck of three: a duel has four cards a side.
+                       player("30", "缺牌", 10, EAST[:3], "head/30.png")):
             self.players.players[record["uid"]] = record
-        self.world = World(self.players, ["31", "32", "33", "34", "35"])
+        self.world = World(self.players, ["30", "31", "32", "33", "34", "35"])
 
     def duel(self, uid):
         return self.world.ask(self.world.battle, uid, "battle.battleHandler.getDuel").get("duel")
@@ -188,8 +190,8 @@ class HallPairingTest(unittest.TestCase):
         self.assertIsNone(self.duel("31"), "no duel while waiting")
         w.advance(1)
         self.assertEqual(w.routes("31"), ["onOpponentFound"])
-        # The nearest level among the players with a deck: 西川 (10) before 南浦 (12) and 远客 (30); 北原 has
-        # no deck; the player itself is none.
+        # The nearest level among the players with a deck of four: 西川 (10) before 南浦 (12) and 远客 (30);
+        # 北原 has no deck, 缺牌 three cards; the player itself is none.
         self.assertEqual(w.hall.matches, {"31": "32"})
         duel = self.duel("31")
         them = duel["player2"]
