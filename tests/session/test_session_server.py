@@ -64,6 +64,19 @@ class SessionServerTest(unittest.TestCase):
         self.assertIsNone(self.next(s), "closed after 2 * heartbeat + grace of silence")
         self.assertGreaterEqual(time.monotonic() - started, 2.2)
 
+    def test_the_default_handshake_declares_a_heartbeat_and_sends_the_first_one(self):
+        self.state.reset()
+        s = socket.create_connection(self.server.server_address, timeout=5)
+        self.addCleanup(s.close)
+        self.reader, self.pending = sc.PackageReader(), []
+        s.sendall(sc.pack(sc.HANDSHAKE, json.dumps({"sys": {}, "user": None}).encode()))
+        kind, body = self.next(s)
+        self.assertEqual((kind, json.loads(body)), (sc.HANDSHAKE, {"code": 200, "sys": {"heartbeat": 10}}))
+        s.sendall(sc.pack(sc.HANDSHAKE_ACK))
+        self.assertEqual(self.next(s), (sc.HEARTBEAT, b""))
+        # A lockstep server's clock moves only when the test moves it: it declares none by default.
+        self.assertEqual(ss.SessionState(ss.SessionClock(lockstep=True)).handshake["heartbeat"], 0)
+
     def test_scripted_routes(self):
         s = self.connect({"code": 200, "dict": {"a.push": 7}})
         self.state.add_scripts([{"route": "a.b", "reply": {"v": 1}, "times": 1,
