@@ -1,7 +1,8 @@
 """The players of the local test server, one store for both sides (HTTP logins and the session).
 
 A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>", "qq:<code>",
-"weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
+"weibo:<code>"), "tokens" (the tokens issued to it that have not expired, the newest MAX_TOKENS),
+"tokenIssued" ({token: issue time, s}; a token lasts token_days, 30 by default), "role" (null, or {"nickname", "gender",
 "signature", "code"}), "guides" ({guide id: step})}, and optionally "cards", "cardcap" and "decks"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
 "guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The deck players
@@ -80,6 +81,10 @@ from hero_service import default_hero
 from chat_service import sample_history
 
 SCHEMA_VERSION = 1
+# How long a login token is accepted (days from its issue; kestrove_server.py --token-days), and how many a
+# player keeps at most (the newest).
+TOKEN_DAYS = 30
+MAX_TOKENS = 8
 # Test-only: with this variable set to N, the server kills itself (SIGKILL) at the N-th database step of
 # a receipt credit's transaction, or with "committed" right after its commit, so that a test can check
 # that the credit is all or nothing.
@@ -354,10 +359,14 @@ class PlayerStore:
     """The players, kept in an SQLite database (one file, or in memory), and the records the services
     change in place (get_player, then save())."""
 
-    def __init__(self, path=None, export=None):
+    def __init__(self, path=None, export=None, token_days=TOKEN_DAYS, clock=time.time):
         self.lock = threading.RLock()
         self.path = path
         self.export = export
+        # A login token lasts token_days days from its issue (clock: seconds); expired ones are dropped.
+        self.token_seconds = float(token_days) * 86400
+        self.clock = clock
+        self.started = clock()
         self._others = {}
         self._touched = set()  # the players handed out live this run: the ones a save() looks at
         self._written = {}  # uid -> the record's text as the database holds it
@@ -554,16 +563,38 @@ class PlayerStore:
                 self.data["players"][uid] = player
             self._touched.add(player["uid"])
             token = "tok-" + secrets.token_hex(12)
+            self._drop_old_tokens(player)
             player["tokens"].append(token)
+            player.setdefault("tokenIssued", {})[token] = int(self.clock())
+            del player["tokens"][:-MAX_TOKENS]
+            player["tokenIssued"] = {t: player["tokenIssued"][t] for t in player["tokens"] if t in player["tokenIssued"]}
             self._save()
             return player["uid"], token
 
+    def _token_expired(self, player, token):
+        """Whether a token of the player is past its time (one without an issue time, of an older world
+        file, counts as issued when this server started)."""
+        issued = (player.get("tokenIssued") or {}).get(token, self.started)
+        return self.clock() - issued >= self.token_seconds
+
+    def _drop_old_tokens(self, player):
+        kept = [t for t in player.get("tokens") or [] if not self._token_expired(player, t)]
+        if kept != player.get("tokens"):
+            player["tokens"] = kept
+            player["tokenIssued"] = {t: v for t, v in (player.get("tokenIssued") or {}).items() if t in kept}
+            self._touched.add(player["uid"])
+
     def uid_for_token(self, token):
+        """The player of a login token that has not expired, or None (an expired one is dropped)."""
         if not isinstance(token, str) or not token:
             return None
         with self.lock:
             for player in self.data["players"].values():
                 if token in player["tokens"]:
+                    if self._token_expired(player, token):
+                        self._drop_old_tokens(player)
+                        self._save()
+                        return None
                     return player["uid"]
         return None
 
