@@ -228,6 +228,61 @@ def _today():
     return time.strftime("%Y-%m-%d", time.localtime())
 
 
+class StoreError(ValueError):
+    """A world file the server cannot serve: one line saying what, which file and what to do."""
+
+
+def _writable(path, mode):
+    """Whether this process may use path so; a path without any write permission bit counts as read-only
+    for every user (an administrator's process too, which os.access lets through)."""
+    return os.access(path, mode) and bool(os.stat(path).st_mode & 0o222)
+
+
+def _check_world_file(path, new_world):
+    """Refuses a world file the server could only lose or fail to keep, before anything opens it."""
+    folder = os.path.dirname(os.path.abspath(path))
+    if not os.path.isdir(folder):
+        raise StoreError("the folder of the world file %s does not exist: make it, or give another --state file"
+                         % path)
+    if os.path.isdir(path):
+        raise StoreError("the world file %s is a folder: give the path of a file to --state" % path)
+    if os.path.exists(path):
+        if not _writable(path, os.R_OK | os.W_OK):
+            raise StoreError("the world file %s cannot be read and written by this server: give it write "
+                             "permission, or give another --state file" % path)
+        if os.path.getsize(path) == 0 and not new_world:
+            raise StoreError("the world file %s is empty (0 bytes): its world may have been lost; restore it "
+                             "from a copy, or start with --new-world to make a new world in it" % path)
+    if not _writable(folder, os.W_OK | os.X_OK):
+        raise StoreError("the folder of the world file %s is not writable (the database keeps its journal "
+                         "beside the file): give it write permission, or give another --state file" % path)
+
+
+def _lock_world(path):
+    """Holds the world's lock file (<file>.lock, with the holder's pid) until this process exits; a world
+    another server holds is refused."""
+    import fcntl
+    lock_path = path + ".lock"
+    try:
+        f = open(lock_path, "a+")
+    except OSError as e:
+        raise StoreError("the lock file %s of the world cannot be made (%s): give the folder write permission, "
+                         "or give another --state file" % (lock_path, e.strerror))
+    try:
+        fcntl.flock(f.fileno(), fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        f.seek(0)
+        holder = f.read().strip() or "unknown"
+        f.close()
+        raise StoreError("the world file %s is in use by another server (pid %s): stop that server, or give "
+                         "another --state file" % (path, holder))
+    f.seek(0)
+    f.truncate()
+    f.write(str(os.getpid()))
+    f.flush()
+    return f
+
+
 def _text(record):
     return json.dumps(record, ensure_ascii=False, sort_keys=True)
 
@@ -359,7 +414,12 @@ class PlayerStore:
     """The players, kept in an SQLite database (one file, or in memory), and the records the services
     change in place (get_player, then save())."""
 
-    def __init__(self, path=None, export=None, token_days=TOKEN_DAYS, clock=time.time):
+    def __init__(self, path=None, export=None, token_days=TOKEN_DAYS, clock=time.time, new_world=False,
+                 exclusive=False):
+        """path: the world file (None: a world in memory); new_world: an empty file is taken as a new world
+        (else refused, as a world that may have been lost); exclusive: the world is this process's alone
+        (a lock held until it exits; a second server on the file is refused). A file that cannot serve
+        is refused with StoreError, untouched."""
         self.lock = threading.RLock()
         self.path = path
         self.export = export
@@ -375,18 +435,35 @@ class PlayerStore:
         # "energy", "ticket", "guides"}): their fresh state, and the records of scripted tokens' players (which
         # have no role: "nickname" names them).
         self.new_player = {}
+        self.lock_file = None
+        if path:
+            _check_world_file(path, new_world)
+            if exclusive:
+                self.lock_file = _lock_world(path)
         try:
             self.db = sqlite3.connect(path or ":memory:", check_same_thread=False, isolation_level=None)
             version = self._schema_version()
+            if version is not None and path:
+                damage = self.db.execute("PRAGMA quick_check").fetchone()[0]
+                if damage != "ok":
+                    raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
+                                     "another --state file" % (path, damage))
         except sqlite3.DatabaseError as e:
-            raise ValueError("not a player store: %s (%s)" % (path, e))
+            what = "is not a player store" if "not a database" in str(e) else "is damaged"
+            raise StoreError("the world file %s %s (SQLite: %s): restore it from a copy, or give another --state "
+                             "file" % (path, what, e))
         if version is None:
             self.data = _seed()
             self._create()
         elif version != SCHEMA_VERSION:
-            raise ValueError("player store %s has schema %s, this server knows %d" % (path, version, SCHEMA_VERSION))
+            raise StoreError("the world file %s has schema %s, this server knows %d: use the server it was made "
+                             "with, or give another --state file" % (path, version, SCHEMA_VERSION))
         else:
-            self.data = self._load()
+            try:
+                self.data = self._load()
+            except sqlite3.DatabaseError as e:
+                raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
+                                 "another --state file" % (path, e))
         self._write_export()
 
     # ---- the database
@@ -395,10 +472,14 @@ class PlayerStore:
         tables = {r[0] for r in self.db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
         if "meta" not in tables:
             if tables:
-                raise ValueError("not a player store: " + str(self.path))
+                raise StoreError("the world file %s is not a player store (its tables: %s): give another --state "
+                                 "file" % (self.path, ", ".join(sorted(tables))))
             return None
         row = self.db.execute("SELECT value FROM meta WHERE key = 'schema'").fetchone()
-        return int(row[0]) if row else None
+        if row is None or not str(row[0]).isdigit():
+            raise StoreError("the world file %s has a meta table without its schema row: it is damaged or not a "
+                             "player store; restore it from a copy, or give another --state file" % self.path)
+        return int(row[0])
 
     def _create(self):
         with self._transaction() as cur:
@@ -416,7 +497,19 @@ class PlayerStore:
     def _load(self):
         players = {}
         for uid, text in self.db.execute("SELECT uid, record FROM players"):
-            players[uid] = json.loads(text)
+            try:
+                record = json.loads(text)
+            except (TypeError, ValueError) as e:
+                record, problem = None, str(e)
+            else:
+                problem = "not a record" if not isinstance(record, dict) else None
+                if problem is None and not (isinstance(record.get("keys"), list)
+                                            and isinstance(record.get("tokens"), list)):
+                    problem = "no list of keys or tokens"
+            if problem is not None:
+                raise StoreError("the world file %s holds a damaged record of player %s (%s): restore the file "
+                                 "from a copy, or give another --state file" % (self.path, uid, problem))
+            players[uid] = record
             self._written[uid] = text
         row = self.db.execute("SELECT value FROM meta WHERE key = 'nextUid'").fetchone()
         return {"nextUid": int(row[0]) if row else 3001, "players": players}

@@ -30,8 +30,8 @@ def receipt(product, transaction):
 
 
 class Server:
-    def __init__(self, state, env=None):
-        self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state],
+    def __init__(self, state, env=None, extra=()):
+        self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state, *extra],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      env=dict(os.environ, **(env or {})))
         self.http = json.loads(self.proc.stdout.readline())["http"]
@@ -115,6 +115,89 @@ class WorldStoreTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=20)
         self.assertNotEqual(proc.returncode, 0)
         self.assertIn("not a player store", proc.stderr)
+
+    def refused(self, *extra):
+        """The server's run on the state file: (exit status, standard error) once it has ended."""
+        proc = subprocess.run([sys.executable, SERVER, "--no-https", "--state", self.state, *extra],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        return proc.returncode, proc.stderr
+
+    def made_world(self):
+        """A world file as a server leaves it, closed."""
+        sys.path.insert(0, os.path.join(TOP, "testserver"))
+        import player_store
+        store = player_store.PlayerStore(self.state)
+        store.db.close()
+
+    def test_bad_world_files_each_get_one_clear_line_exit_1_and_stay_untouched(self):
+        def sql(statement):
+            def make():
+                self.made_world()
+                db = sqlite3.connect(self.state)
+                db.execute(statement)
+                db.commit()
+                db.close()
+            return make
+
+        def overwritten_page():
+            self.made_world()
+            with open(self.state, "r+b") as f:
+                f.seek(4096)
+                f.write(b"\xa5" * 4096)
+
+        def empty():
+            open(self.state, "wb").close()
+
+        cases = [
+            ("empty", empty, "is empty (0 bytes)", "--new-world"),
+            ("overwritten page", overwritten_page, "is damaged", None),
+            ("damaged record", sql("UPDATE players SET record = '{\"uid\": ' WHERE uid = '2853'"),
+             "damaged record of player 2853", None),
+            ("record of another shape", sql("UPDATE players SET record = '[1]' WHERE uid = '2004'"),
+             "damaged record of player 2004", None),
+            ("meta without its schema row", sql("DELETE FROM meta WHERE key = 'schema'"), "without its schema row",
+             None),
+            ("another program's database", sql("DROP TABLE meta"), "is not a player store", None),
+            ("read-only file", lambda: (self.made_world(), os.chmod(self.state, 0o444)),
+             "cannot be read and written", None),
+            ("read-only folder", lambda: (self.made_world(), os.chmod(self.dir.name, 0o555)),
+             "folder of the world file", None),
+        ]
+        for name, make, message, remedy in cases:
+            with self.subTest(name):
+                os.chmod(self.dir.name, 0o755)
+                for leftover in os.listdir(self.dir.name):
+                    os.remove(os.path.join(self.dir.name, leftover))
+                make()
+                with open(self.state, "rb") as f:
+                    before = f.read()
+                status, err = self.refused()
+                lines = err.strip().splitlines()
+                self.assertEqual(status, 1, err)
+                self.assertEqual(len(lines), 1, err)
+                self.assertIn(message, lines[0])
+                self.assertIn(self.state, lines[0], "names the file")
+                self.assertNotIn("Traceback", err)
+                os.chmod(self.dir.name, 0o755)
+                with open(self.state, "rb") as f:
+                    self.assertEqual(f.read(), before, "the file untouched")
+                if remedy:
+                    self.assertIn(remedy, lines[0], "says what to do")
+                    server = Server(self.state, extra=[remedy])
+                    self.addCleanup(server.stop)
+                    self.assertEqual(len(server.get("/__world?uid=2853")["keys"]), 1, "a new world in it")
+                    server.stop()
+
+    def test_a_second_server_on_the_same_world_file_is_refused(self):
+        first = self.start()
+        uid, _ = self.new_player(first, "first-server")
+        status, err = self.refused()
+        self.assertEqual(status, 1, err)
+        self.assertIn("in use by another server (pid %d)" % first.proc.pid, err)
+        # The first goes on; once it has stopped, the next server opens the world with its player.
+        self.assertEqual(self.new_player(first, "first-server")[0], uid)
+        first.stop()
+        self.assertIsNotNone(self.start().get("/__world?uid=" + uid))
 
     def test_a_receipt_is_credited_once_refused_again_and_after_a_restart(self):
         server = self.start()
