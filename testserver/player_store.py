@@ -623,6 +623,12 @@ class PlayerStore:
                 raise
             return True
 
+    def credited(self, transaction):
+        """The credit of a store receipt ({"uid", "product"}), or None when it was never credited."""
+        with self.lock:
+            row = self.db.execute("SELECT uid, product FROM receipts WHERE txn = ?", (transaction,)).fetchone()
+        return {"uid": row[0], "product": row[1]} if row else None
+
     def credits(self):
         """The credited receipts, oldest first: [{"uid", "product", "transaction"}]."""
         with self.lock:

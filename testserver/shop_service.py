@@ -15,7 +15,8 @@ player (as the connector entry knows it); a receipt signed under --store-key (ba
 HMAC-SHA256 of that base64 text) for a product of PRODUCTS credits it (diamonds, pushed with the
 account; or a VIP level for 30 days, pushed as "onUserBuyVipSuccess") and answers {"errcode": 0,
 "msg"}; the receipt and the balance change commit together in the player store (PlayerStore.credit),
-so the same transaction again, in this run or a later one on the same --state, answers
+so the same transaction again, in this run or a later one on the same --state, is credited no more: its
+own payer (a client posting its kept receipts again) is answered the success it was, another player
 {"errcode": 11006, "errmsg"}; a bad signature, product or token
 {"errcode": 11001, "errmsg"}. Busy answers come from POST /__script like any reply.
 
@@ -171,9 +172,13 @@ class ShopService:
                 record["vipExpires"] = self.clock() + VIP_DAYS_MS
 
         # The receipt and the balance change commit together; a receipt credited before (in any run) is
-        # refused.
+        # refused, except to its own payer: a client posts its kept receipts again when their answer never
+        # came (the server went down right after the credit, the connection dropped), and is answered the
+        # success it was, credited once.
         if not self.players.credit(transaction, uid, payload["product"], apply):
-            return {"errcode": 11006, "errmsg": "该凭证已使用"}
+            earlier = self.players.credited(transaction)
+            if earlier is None or earlier["uid"] != str(uid) or earlier["product"] != payload["product"]:
+                return {"errcode": 11006, "errmsg": "该凭证已使用"}
         record = self.players.get_player(uid)
         if "diamond" in product:
             self.push_to(uid, "onRemoteUserAccountChanged", self.account(uid, record))

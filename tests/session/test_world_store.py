@@ -209,14 +209,22 @@ class WorldStoreTest(unittest.TestCase):
         self.assertEqual(self.buy(server, token, "t-1")["errcode"], 500)
         self.assertEqual(server.get("/__iap"), [])
         self.assertEqual(self.buy(server, token, "t-1")["errcode"], 0)
-        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 11006, "the same receipt twice")
+        # Posted again by its payer (the answer lost): the success it was, not credited twice; another
+        # player's post of it is refused.
+        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 0, "the payer's receipt again")
+        other_uid, other_token = self.new_player(server, "not-the-buyer")
+        self.assertEqual(self.buy(server, other_token, "t-1")["errcode"], 11006, "another player's post of it")
         self.assertEqual(server.get("/__world?uid=" + uid)["diamond"], before + 60)
         server.stop()
 
         again = self.start()
         self.assertEqual(again.get("/__iap"), [{"uid": uid, "product": "com.kestrove.diamond60", "transaction": "t-1"}])
-        self.assertEqual(self.buy(again, token, "t-1")["errcode"], 11006, "credited in the earlier run")
+        reply = self.buy(again, token, "t-1")
+        self.assertEqual(reply["errcode"], 0, "credited in the earlier run, its payer told the success")
+        self.assertIn("60", reply["msg"])
+        self.assertEqual(self.buy(again, other_token, "t-1")["errcode"], 11006)
         self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 60)
+        self.assertEqual(again.get("/__world?uid=" + other_uid).get("diamond", 100), 100)
         self.assertEqual(self.buy(again, token, "t-2")["errcode"], 0)
         self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 120)
 
@@ -254,9 +262,10 @@ class WorldStoreTest(unittest.TestCase):
                 now = after.get("/__world?uid=" + uid)["diamond"]
                 self.assertEqual(now, diamonds + (60 if credited else 0), "kill at step %s" % point)
                 outcomes.add(credited)
-                # A credited receipt is refused; one that was not goes through now, once.
+                # The payer posts its receipt again: a credited one is answered the success it was, one that
+                # was not goes through now; either way credited once.
                 answer = self.buy(after, token, transaction)["errcode"]
-                self.assertEqual(answer, 11006 if credited else 0, "kill at step %s" % point)
+                self.assertEqual(answer, 0, "kill at step %s" % point)
                 self.assertEqual(after.get("/__world?uid=" + uid)["diamond"], diamonds + 60)
             finally:
                 after.stop()
