@@ -46,6 +46,7 @@ import random
 import secrets
 import signal
 import sqlite3
+import sys
 import threading
 import time
 
@@ -226,6 +227,16 @@ def fresh_state(uid, overrides=None):
 def _today():
     """The local date, as the check-in's entry keeps it."""
     return time.strftime("%Y-%m-%d", time.localtime())
+
+
+class WriteError(RuntimeError):
+    """A change the database could not take (a full disk): nothing of it kept, in the file or in memory."""
+
+
+# Test-only: with this variable set to N, the database may grow by N pages at most past what it holds at
+# the start, so that a test meets a full disk ("database or disk is full") once a change needs more.
+MAX_PAGES_VARIABLE = "KESTROVE_STORE_MAX_PAGES"
+WRITE_FAILED = "服务器暂时无法保存，请稍后再试"
 
 
 class StoreError(ValueError):
@@ -455,6 +466,7 @@ class PlayerStore:
         if version is None:
             self.data = _seed()
             self._create()
+            self._written[" nextUid"] = str(self.data["nextUid"])
         elif version != SCHEMA_VERSION:
             raise StoreError("the world file %s has schema %s, this server knows %d: use the server it was made "
                              "with, or give another --state file" % (path, version, SCHEMA_VERSION))
@@ -464,6 +476,11 @@ class PlayerStore:
             except sqlite3.DatabaseError as e:
                 raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
                                  "another --state file" % (path, e))
+            self._written[" nextUid"] = str(self.data["nextUid"])
+        pages = os.environ.get(MAX_PAGES_VARIABLE, "")
+        if pages.isdigit():
+            used = self.db.execute("PRAGMA page_count").fetchone()[0]
+            self.db.execute("PRAGMA max_page_count = %d" % (used + int(pages)))
         self._write_export()
 
     # ---- the database
@@ -548,6 +565,10 @@ class PlayerStore:
                 cur.execute("UPDATE meta SET value = ? WHERE key = 'nextUid'", (next_uid,))
                 if receipt is not None:
                     cur.execute("INSERT INTO receipts (txn, uid, product) VALUES (?, ?, ?)", receipt)
+        except sqlite3.Error as e:
+            # Not written (a full disk): memory goes back to what the database holds.
+            self._restore([uid for uid, _ in changed])
+            raise WriteError("the world file %s could not be written (%s)" % (self.path or "in memory", e))
         finally:
             if hook is not None:
                 self.db.set_progress_handler(None, 1)
@@ -557,6 +578,19 @@ class PlayerStore:
             self._written[uid] = text
         self._written[" nextUid"] = next_uid
         self._write_export()
+
+    def _restore(self, uids):
+        """The records of uids as the database holds them (a player it never held is forgotten), and the
+        next uid with them."""
+        for uid in uids:
+            record = self.data["players"].get(uid)
+            if uid not in self._written:
+                self.data["players"].pop(uid, None)
+            elif record is not None:
+                record.clear()
+                record.update(json.loads(self._written[uid]))
+        if " nextUid" in self._written:
+            self.data["nextUid"] = int(self._written[" nextUid"])
 
     def _write_export(self):
         """The JSON view of the store ({"nextUid", "players"}) that tests and people read, when asked for."""
@@ -699,7 +733,11 @@ class PlayerStore:
 
     def token_reply(self, path, form):
         kind, field = TOKEN_ROUTES[path]
-        issued = self.login(kind, (form or {}).get(field))
+        try:
+            issued = self.login(kind, (form or {}).get(field))
+        except WriteError as e:
+            print("[store] a login not kept: %s" % e, file=sys.stderr, flush=True)
+            return {"errcode": 500, "errmsg": WRITE_FAILED}
         if issued is None:
             return {"errcode": 1001, "errmsg": "登录被拒绝"}
         return {"uid": issued[0], "token": issued[1]}

@@ -672,6 +672,16 @@ class Connection:
                 return {"errcode": 1001, "errmsg": "invalid token"}
             self.uid = uid
             return {"uid": uid}
+        try:
+            return self._served(route, body)
+        except player_store.WriteError as e:
+            # The change could not be written (a full disk): the store holds what it held, and the player
+            # is told, the session kept.
+            self.state.log("[session] %r of player %s not kept: %s" % (route, self.uid, e))
+            text = player_store.WRITE_FAILED
+            return {"errcode": 500, "status": 500, "code": 500, "errmsg": text, "err_msg": text}
+
+    def _served(self, route, body):
         if route in player_store.ROLE_ROUTES and self.state.store is not None:
             return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":

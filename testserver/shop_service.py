@@ -30,6 +30,7 @@ import base64
 import hashlib
 import hmac
 import json
+import sys
 import threading
 
 DEFAULT_STORE_KEY = "kestrove-test-store-key"
@@ -175,7 +176,14 @@ class ShopService:
         # refused, except to its own payer: a client posts its kept receipts again when their answer never
         # came (the server went down right after the credit, the connection dropped), and is answered the
         # success it was, credited once.
-        if not self.players.credit(transaction, uid, payload["product"], apply):
+        import player_store  # here: the store seeds the shop's players from this module
+        try:
+            credited = self.players.credit(transaction, uid, payload["product"], apply)
+        except player_store.WriteError as e:
+            # Not credited: the client keeps the receipt and posts it again.
+            print("[shop] receipt %s not credited: %s" % (transaction, e), file=sys.stderr, flush=True)
+            return {"errcode": 500, "errmsg": player_store.WRITE_FAILED}
+        if not credited:
             earlier = self.players.credited(transaction)
             if earlier is None or earlier["uid"] != str(uid) or earlier["product"] != payload["product"]:
                 return {"errcode": 11006, "errmsg": "该凭证已使用"}

@@ -34,7 +34,8 @@ class Server:
         self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state, *extra],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      env=dict(os.environ, **(env or {})))
-        self.http = json.loads(self.proc.stdout.readline())["http"]
+        ports = json.loads(self.proc.stdout.readline())
+        self.http, self.session = ports["http"], ports["session"]
 
     def post(self, path, form=None, raw=None):
         data = raw if raw is not None else urllib.parse.urlencode(form or {}).encode()
@@ -198,6 +199,37 @@ class WorldStoreTest(unittest.TestCase):
         self.assertEqual(self.new_player(first, "first-server")[0], uid)
         first.stop()
         self.assertIsNotNone(self.start().get("/__world?uid=" + uid))
+
+    def test_a_full_disk_answers_each_change_as_a_failure_and_memory_keeps_what_the_file_holds(self):
+        server = self.start({"KESTROVE_STORE_MAX_PAGES": "2"})
+        made, refused = [], None
+        for n in range(400):
+            reply = server.post("/auth/getTokenByMobile", {"macaddr": "full-%d" % n})
+            if reply.get("errcode"):
+                refused = reply
+                break
+            made.append(reply)
+        self.assertIsNotNone(refused, "the database never filled")
+        self.assertEqual(refused["errcode"], 500)
+        self.assertTrue(refused["errmsg"])
+        counted = server.get("/__world")["players"]
+        # The server is up: the players it made are there, the refused one is not, in memory as in the file.
+        sys.path.insert(0, HERE)
+        from test_route_coverage import Session
+        session = Session(server.session)
+        self.addCleanup(session.close)
+        uid = session.request("connector.entryHandler.enter", {"token": made[0]["token"]})["uid"]
+        self.assertEqual(uid, made[0]["uid"])
+        # A change it cannot write: a failure with a text, the session kept, the record as the file holds it.
+        reply = session.request("main.roleInitHandler.complete", {"nickname": "满盘", "gender": 0})
+        self.assertEqual(reply["status"], 500)
+        self.assertTrue(reply["err_msg"])
+        self.assertIsNone(server.get("/__world?uid=" + uid)["role"], "memory holds only what the file holds")
+        self.assertEqual(session.request("main.roleInitHandler.getInitState", {}), {"status": 200, "inited": False})
+        server.stop()
+        again = self.start()
+        self.assertEqual(again.get("/__world")["players"], counted)
+        self.assertIsNone(again.get("/__world?uid=" + uid)["role"])
 
     def test_a_receipt_is_credited_once_refused_again_and_after_a_restart(self):
         server = self.start()
