@@ -231,6 +231,35 @@ class WorldStoreTest(unittest.TestCase):
         self.assertEqual(again.get("/__world")["players"], counted)
         self.assertIsNone(again.get("/__world?uid=" + uid)["role"])
 
+    def test_receipt_credits_and_session_purchases_of_one_player_at_once_lose_neither(self):
+        server = self.start()
+        uid, token = self.new_player(server, "two-ways")
+        sys.path.insert(0, HERE)
+        from test_route_coverage import Session
+        session = Session(server.session)
+        self.addCleanup(session.close)
+        session.request("connector.entryHandler.enter", {"token": token})
+        session.request("main.roleInitHandler.complete", {"nickname": "两头", "gender": 0})
+        server.post("/__world?uid=" + uid, raw=json.dumps({"diamond": 100000}).encode())
+        rounds = 150
+        answers = []
+
+        def credits():
+            for n in range(rounds):
+                answers.append(self.buy(server, token, "both-%d" % n)["errcode"])
+
+        import threading
+        buyer = threading.Thread(target=credits)
+        buyer.start()
+        spent = [session.request("main.energyHandler.rechargeEnergy3", {}) for _ in range(rounds)]
+        buyer.join()
+        self.assertEqual(answers, [0] * rounds)
+        self.assertEqual([s.get("errcode") for s in spent], [None] * rounds)
+        expected = 100000 + 60 * rounds - 50 * rounds
+        self.assertEqual(server.get("/__world?uid=" + uid)["diamond"], expected)
+        server.stop()
+        self.assertEqual(self.start().get("/__world?uid=" + uid)["diamond"], expected, "as the file holds it")
+
     def test_a_receipt_is_credited_once_refused_again_and_after_a_restart(self):
         server = self.start()
         uid, token = self.new_player(server, "buyer")
