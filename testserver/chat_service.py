@@ -35,7 +35,7 @@ def sample_history(uid=None, nickname=""):
     text."""
     own = [{"uid": str(uid), "nickname": nickname, "msgTxt": "大家好", "headpic": ""}] if uid is not None else []
     return own + [
-        {"uid": SAMPLE_STRANGER, "nickname": "路人甲", "msgTxt": "欢迎新人", "headpic": "head/%d.png" % SAMPLE_STRANGER,
+        {"uid": SAMPLE_STRANGER, "nickname": "路人甲", "msgTxt": "欢迎新人", "headpic": "head/3001.png",  # sample art
          "viplevel": 3},
         {"nickname": "系统", "msgTxt": "今晚八点有活动", "headpic": ""},
     ]
