@@ -21,7 +21,10 @@ no operations, and the player wins.
 
 Session routes (answered when no script answers them):
   battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
-                                         a new duel each time
+                                         a new duel each time; a person of a running duel (either side of
+                                         a duel of two; without --duel the player of a duel against the
+                                         computer too) that has no new duel armed gets that duel, its own
+                                         side, which its reloadDuel continues (a restarted client)
   main.towerHandler.hasAward             {"hasAward": false}
   battle.battleHandler.readyDuel         {}; pushes onDuelStart and the first onRoundStart (in a computed
                                          duel each later onRoundStart's duel carries both players, the
@@ -486,7 +489,8 @@ class BattleService:
         account push."""
         entry = {"duelid": duel.duelid, "battleType": duel.battle_type, "seed": duel.seed, "winner": duel.winner,
                  "rounds": duel.round_num, "stage": list(duel.stage) if duel.stage else None,
-                 "opponent": duel.sides["player2"].get("uid"), "reward": reward, "time": int(self.clock())}
+                 "opponent": duel.sides[rules.other(duel.side_of(key))].get("uid"), "reward": reward,
+                 "time": int(self.clock())}
 
         pushes = []
 
@@ -768,9 +772,12 @@ class BattleService:
                 self.armed.pop(key, None)
                 return {}
             if route == "battle.battleHandler.getDuel":
-                shared = self.duels.get(key)
-                if shared is not None and not shared.over and shared.humans.get("player2") == key:
-                    return {"duel": shared.record_for(shared.side_of(key))}
+                running = self.duels.get(key)
+                if (running is not None and not running.over and key in running.humans.values()
+                        and key not in self.single and (not self.open_duels or "player2" in running.humans)):
+                    # A person of a running duel asks again (its client restarted, on either side): the
+                    # duel it plays, which its reload then continues.
+                    return {"duel": running.record_for(running.side_of(key))}
                 if not self.open_duels and key not in self.single:
                     return {}
                 self.single.discard(key)

@@ -1,13 +1,14 @@
 """The world chat's session routes.
 
   main.chatHandler.queryOldMsg  {"msg": [message, ...]} oldest first: the player record's "chat"
-                                {"history"} when it has one, else SAMPLE_HISTORY (the player's own line
-                                with its uid as text, another's with "viplevel", one without "uid"),
-                                followed by the messages sent since the server started (newest 20)
+                                {"history"} when it has one, else sample_history() (another player's
+                                line with "viplevel", of a uid no player has, and one without "uid": a
+                                new player has sent nothing), followed by the messages sent since the
+                                server started (newest 20)
   main.chatHandler.sendMsg      {"msgTxt"}: the sender is the logged-in connection's player (never a key
                                 of the request); the text is filtered with the bundle's word list and
                                 must hold 1 to 40 UTF-16 units, else {"errcode": 1, "errmsg"}; on
-                                success {} and "onRomoteChatMessage" pushed to every open connection,
+                                success {} and "onRomoteChatMessage" pushed to every entered session,
                                 the sender's included
 A refused send (scenario "chat-refuse") is a route script answering {"errcode", "errmsg"}.
 """
@@ -23,10 +24,19 @@ WORD_LIST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file_
                          "asset", "config", "chatfilter.txt")
 
 
-def sample_history(uid, nickname):
-    return [
-        {"uid": str(uid), "nickname": nickname, "msgTxt": "大家好", "headpic": ""},
-        {"uid": 3001, "nickname": "路人甲", "msgTxt": "欢迎新人", "headpic": "head/3001.png", "viplevel": 3},
+# The sample history's other player: a uid the player store never issues (it issues uids from 3001 up,
+# its seeded players are 1001 to 2999), so no player of the world ever sees that line as its own.
+SAMPLE_STRANGER = 999
+
+
+def sample_history(uid=None, nickname=""):
+    """The history of a player without one of its own: another player's line (with "viplevel") and a
+    line without "uid"; with uid (a seeded player's history) the player's own line first, its uid as
+    text."""
+    own = [{"uid": str(uid), "nickname": nickname, "msgTxt": "大家好", "headpic": ""}] if uid is not None else []
+    return own + [
+        {"uid": SAMPLE_STRANGER, "nickname": "路人甲", "msgTxt": "欢迎新人", "headpic": "head/3001.png",  # sample art
+         "viplevel": 3},
         {"nickname": "系统", "msgTxt": "今晚八点有活动", "headpic": ""},
     ]
 
@@ -64,7 +74,7 @@ class ChatService:
             chat = record.get("chat")
             history = chat.get("history") if isinstance(chat, dict) else None
             if not isinstance(history, list):
-                history = sample_history(uid, nickname)
+                history = sample_history()
             return {"msg": copy.deepcopy(history) + copy.deepcopy(self.sent)}
         text = body.get("msgTxt") if isinstance(body, dict) else None
         if not isinstance(text, str) or not text.strip():

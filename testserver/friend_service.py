@@ -38,7 +38,8 @@ Session routes, answered ahead of the battle and home services ("main.friendHand
   main.hongbaoHandler.sendHongbao {"reciver_uid"} -> {"status": 200, "getEnergy": true}; the friend gets
                               a packet (an award mail order "hb-<from>-<n>")
   main.mailHandler.getAwards  {"orderLists": [order]} for red-packet orders -> {"status": 200, "awards":
-                              {"coin": 100, "diamond": 5}}
+                              {"coin": 100, "diamond": 5}}, both credited to the collector (the session
+                              then pushes "onRemoteUserAccountChanged")
 Failures answer {"status": 500, "err_msg"} (or {"errcode": 1, "errmsg", "err_msg"} on routes tested on
 errcode).
 
@@ -61,6 +62,8 @@ deck of four cards (east level-1 cards, west level-2 ones) and a head picture of
 
 import json
 import threading
+
+from values import whole
 
 FRIEND_ROUTES = tuple("main.friendHandler." + m for m in (
     "getFriends2", "getStrongerListByKeyWord", "getRecommendFriend", "getRequestList", "requestBeFriend",
@@ -345,7 +348,10 @@ class FriendService:
             owner = next((k for k, v in packets.items() if v is not None and v == orders[0]), None)
             if owner is None:
                 return {"status": 500, "err_msg": "没有这个红包"}
+            # Collected and credited in one change: the session follows the reply with the account push.
             packets[owner] = None
+            for key, amount in PACKET.items():
+                me[key] = whole(me.get(key), 0) + amount
             self._save()
             return {"status": 200, "awards": dict(PACKET)}
         return None

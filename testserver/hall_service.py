@@ -19,7 +19,7 @@ Outcomes of a join:
                   the waiting one's "onOpponentFound" goes out at once, the joining one's 300 ms after its
                   reply. Else the player waits, and "onOpponentFound" {} follows 1500 ms after the reply:
                   matched by then, it goes out as it is; still waiting, a stand-in player of the world is
-                  the opponent (the player of the store with a deck, not waiting itself, whose level is
+                  the opponent (the player of the store with a deck of four cards, not waiting itself, whose level is
                   nearest, the lower uid first: its name, level, head and deck from its record; the
                   built-in stand-in when no player holds a deck); left by then, nothing goes out.
                   A free match counts one more free battle and pushes "hall.freeIntroChange" {"times":
@@ -194,7 +194,9 @@ class HallService:
         level = self._level(uid)
         best = None
         for other, record in self._records():
-            if other == str(uid) or other in self.queues or not battle_service._deck_cards(record):
+            # A duel has four cards a side: a player whose deck holds fewer is no stand-in.
+            if (other == str(uid) or other in self.queues
+                    or len(battle_service._deck_cards(record)) != battle_service.rules.DUEL_CARDS):
                 continue
             theirs = self._opponent(other, record)
             key = (abs(theirs["level"] - level), int(other) if other.isdigit() else 0, other)

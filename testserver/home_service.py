@@ -1,7 +1,8 @@
 """The home screen's session routes, answered from the player record's optional "home" entry.
 
-A player's "home" entry (all keys optional): {"level" (the account level, also answered by
-"main.userAccountHandler.getMyAccountAndEx" when no script answers it, with "headpic" when the entry has one), "friendRequest" (bool),
+A player's "home" entry (all keys optional): {"level" (the account level of a record without one; the
+account "main.userAccountHandler.getMyAccountAndEx" answers, when no script answers it, is the record's:
+level, experience, coins, diamonds, tickets and energy, with "headpic" when the entry has one), "friendRequest" (bool),
 "bossAlive" (bool), "dramaPlayed" (bool), "events" (the special events, a list of records),
 "firstBuy" (bool), "pushes" (pushes sent after the special-event list, the client's first request once
 the home view stands: [{"route", "body", "delay"}]), "closeOnBoss" (the session closes instead of
@@ -39,6 +40,10 @@ The seeded players "home-gift", "home-new" and "home-ladder" are described at se
 import copy
 import datetime
 import time
+
+import balances
+from chat_service import sample_history
+from values import whole
 
 ROUTES = ("main.specialEventHandler.getEventList", "main.friendHandler.checkHaveUnhandleRequest",
           "main.bossHandler.isBossAlive", "main.bossHandler.getDramaPlayed", "main.bossHandler.setDramaPlayed",
@@ -96,7 +101,8 @@ def seed_home_players():
                  "guides": dict(done, guide_ladder_fight=1, guide_arena_fight=1, guide_fragment=1),
                  "home": {"level": 35, "friendRequest": True, "bossAlive": True, "dramaPlayed": False,
                           "events": [{"event_id": 3, "event_order_id": 31, "drama_played": 0}],
-                          "pushes": FULL_PUSHES, "firstBuy": True}},
+                          "pushes": FULL_PUSHES, "firstBuy": True},
+                 "chat": {"history": sample_history("2004", "满级玩家")}},
         "2005": {"uid": "2005", "keys": ["mobile:home-low"], "tokens": [],
                  "role": {"nickname": "新手玩家", "gender": 1, "signature": "", "code": ""},
                  "guides": {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1,
@@ -175,10 +181,16 @@ class HomeService:
                 return None
             home = {}
         if route == "main.userAccountHandler.getMyAccountAndEx":
-            return {"accountInfo": {"uid": uid, "nickname": (record.get("role") or {}).get("nickname", ""),
-                                    "level": home.get("level", 1), "exp": 0, "coin": record.get("coin", 5000),
-                                    "diamond": record.get("diamond", 100),
-                                    "energy": 30, **({"headpic": home["headpic"]} if "headpic" in home else {})}}
+            # The account as the record holds it (the home entry's level for a record without one).
+            info = {"uid": uid, "nickname": (record.get("role") or {}).get("nickname", ""),
+                    "level": whole(record.get("level"), whole(home.get("level"), 1)),
+                    "exp": whole(record.get("exp"), 0), "coin": whole(record.get("coin"), 5000),
+                    "diamond": whole(record.get("diamond"), 100), "energy": balances.energy(record, 30)}
+            if whole(record.get("ticket")) is not None:
+                info["ldticket"] = record["ticket"]
+            if "headpic" in home:
+                info["headpic"] = home["headpic"]
+            return {"accountInfo": info}
         if route == "main.specialEventHandler.getEventList":
             if isinstance(record.get("specialEvents"), list):
                 return None  # a player with events of its own: the special-event service answers

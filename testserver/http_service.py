@@ -43,6 +43,7 @@ Recorded request: {"method", "path", "query" (the raw query text), "args" (the d
 "body" (the raw body text), "form" (the decoded body when it is form-encoded), "headers" (lower-case names)}.
 """
 
+import contextlib
 import json
 import threading
 import time
@@ -138,6 +139,11 @@ def _decode_pairs(text):
 def make_handler(state, verbose=False, session_state=None, resource_state=None, controls=(), routes=()):
     resources = resource_state or resource_service.ResourceState()
 
+    def world_turn():
+        """The session side's turn lock (held while a package is handled or a timer runs), or none."""
+        busy = getattr(session_state, "busy", None)
+        return busy if busy is not None else contextlib.nullcontext()
+
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "KestroveTestServer/1"
@@ -198,12 +204,15 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
             reply = state.take_reply(method, url.path)
             if reply is None and method == "GET" and resource_service.handle(resources, self, url.path):
                 return
-            if reply is None and state.store is not None and url.path in player_store.TOKEN_ROUTES:
-                reply = {"json": state.store.token_reply(url.path, entry.get("form"))}
-            # Built-in routes of further services (http_reply(path, entry) -> a reply object, or None).
-            for r in routes:
-                if reply is None:
-                    reply = r.http_reply(url.path, dict(entry, raw=raw))
+            # The world changes of the HTTP side (logins, receipt credits) take turns with the session's
+            # requests and timers: one change of a player's record at a time, none undoing another.
+            with world_turn():
+                if reply is None and state.store is not None and url.path in player_store.TOKEN_ROUTES:
+                    reply = {"json": state.store.token_reply(url.path, entry.get("form"))}
+                # Built-in routes of further services (http_reply(path, entry) -> a reply object, or None).
+                for r in routes:
+                    if reply is None:
+                        reply = r.http_reply(url.path, dict(entry, raw=raw))
             if reply is None:
                 reply = self._builtin(url.path)
             self._reply(reply)
@@ -270,7 +279,8 @@ def make_handler(state, verbose=False, session_state=None, resource_state=None, 
                 else:
                     # Control routes of further services (control(method, url, raw) -> (status, value) or None).
                     for c in controls:
-                        answer = c.control(method, url, raw)
+                        with world_turn():
+                            answer = c.control(method, url, raw)
                         if answer is not None:
                             self._send_json(*answer)
                             break

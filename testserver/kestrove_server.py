@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kestrove's local test server (Python 3, standard library only, loopback only).
 
-Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--duel] [--battle-seed N] [--record FILE] [--forever] [--verbose]
+Usage: kestrove_server.py [--port N] [--https-port N] [--session-port N] [--no-https] [--scenario FILE] [--version-scenario NAME] [--state FILE] [--lockstep] [--duel] [--battle-seed N] [--record FILE] [--token-days N] [--new-world] [--forever] [--verbose]
 
 It listens on 127.0.0.1 only: plain HTTP on --port and HTTPS on --https-port (0, the default, lets the
 system pick a free port; the HTTPS side uses the test certificate in certs/, which the client trusts
@@ -18,7 +18,10 @@ of session_service.py and a card control body of card_service.py, loaded at star
 clock that only the test moves (POST /__session/clock); --record FILE writes the run's battle as a battle
 log to FILE; --battle-seed N fixes the seeds of the computed duels (battle_service.py). --state FILE keeps
 the players (player_store.py) in FILE across runs; without it they live in memory, starting from the
-seeded ones.
+seeded ones; a missing FILE is made with them, an empty one only with --new-world, and a file that
+cannot serve (not a player store, damaged, read-only, held by another server: one server per world) is
+refused with one line on standard error and exit status 1, the file untouched. --token-days N: how long a
+login token is accepted (30 days by default).
 """
 
 import argparse
@@ -64,7 +67,7 @@ from oauth_service import OAuthPages  # noqa: E402
 from weibo_proxy import WeiboProxy  # noqa: E402
 from share_service import ShareService  # noqa: E402
 from http_service import HttpState, make_handler  # noqa: E402
-from player_store import PlayerStore  # noqa: E402
+from player_store import TOKEN_DAYS, PlayerStore, StoreError  # noqa: E402
 from session_service import ROAD_REPLIES, SessionClock, SessionState, make_session_server  # noqa: E402
 from world_service import WorldService  # noqa: E402
 
@@ -102,6 +105,10 @@ def main():
     parser.add_argument("--version-scenario", default="", help="force, offer, direct or no-version")
     parser.add_argument("--state")
     parser.add_argument("--export", help="also write the players as JSON to this file after every change")
+    parser.add_argument("--new-world", action="store_true",
+                        help="an empty --state file is taken as a new world (else it is refused)")
+    parser.add_argument("--token-days", type=float, default=TOKEN_DAYS,
+                        help="how many days a login token is accepted (%(default)s)")
     parser.add_argument("--lockstep", action="store_true")
     parser.add_argument("--duel", action="store_true", help="getDuel makes the built-in duel")
     parser.add_argument("--battle-seed", type=int, help="the seed of the computed duels' seeds (logged per duel)")
@@ -114,7 +121,12 @@ def main():
     state = HttpState()
     state.set_version_scenario(args.version_scenario)
     session_state = SessionState(SessionClock(lockstep=args.lockstep))
-    state.store = session_state.store = PlayerStore(args.state, export=args.export)
+    try:
+        state.store = session_state.store = PlayerStore(args.state, export=args.export, token_days=args.token_days,
+                                                        new_world=args.new_world, exclusive=True)
+    except StoreError as e:
+        print("kestrove_server: %s" % e, file=sys.stderr, flush=True)
+        sys.exit(1)
     if args.record:
         session_state.recorder = Recorder(args.record, session_state.clock)
     cards = CardService(players=state.store, session_state=session_state)

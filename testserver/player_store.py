@@ -1,7 +1,8 @@
 """The players of the local test server, one store for both sides (HTTP logins and the session).
 
 A player record: {"uid", "keys" (the login keys that name it: "mobile:<macaddr>", "qq:<code>",
-"weibo:<code>"), "tokens" (every token issued to it), "role" (null, or {"nickname", "gender",
+"weibo:<code>"), "tokens" (the tokens issued to it that have not expired, the newest MAX_TOKENS),
+"tokenIssued" ({token: issue time, s}; a token lasts token_days, 30 by default), "role" (null, or {"nickname", "gender",
 "signature", "code"}), "guides" ({guide id: step})}, and optionally "cards", "cardcap" and "decks"
 (card_service.py). The seeded player "demo-returning" (uid "2001", device "demo-returning") has a role,
 "guide0" at step 1, and the sample cards (cardcap 200) and decks of card_service.py. The deck players
@@ -45,6 +46,7 @@ import random
 import secrets
 import signal
 import sqlite3
+import sys
 import threading
 import time
 
@@ -77,8 +79,13 @@ from achievement_service import seed_achievement_players
 from battle_service import seed_battle_players
 from checkin_service import NEXTTIME
 from hero_service import default_hero
+from chat_service import sample_history
 
 SCHEMA_VERSION = 1
+# How long a login token is accepted (days from its issue; kestrove_server.py --token-days), and how many a
+# player keeps at most (the newest).
+TOKEN_DAYS = 30
+MAX_TOKENS = 8
 # Test-only: with this variable set to N, the server kills itself (SIGKILL) at the N-th database step of
 # a receipt credit's transaction, or with "committed" right after its commit, so that a test can check
 # that the credit is all or nothing.
@@ -222,6 +229,71 @@ def _today():
     return time.strftime("%Y-%m-%d", time.localtime())
 
 
+class WriteError(RuntimeError):
+    """A change the database could not take (a full disk): nothing of it kept, in the file or in memory."""
+
+
+# Test-only: with this variable set to N, the database may grow by N pages at most past what it holds at
+# the start, so that a test meets a full disk ("database or disk is full") once a change needs more.
+MAX_PAGES_VARIABLE = "KESTROVE_STORE_MAX_PAGES"
+WRITE_FAILED = "服务器暂时无法保存，请稍后再试"
+
+
+class StoreError(ValueError):
+    """A world file the server cannot serve: one line saying what, which file and what to do."""
+
+
+def _writable(path, mode):
+    """Whether this process may use path so; a path without any write permission bit counts as read-only
+    for every user (an administrator's process too, which os.access lets through)."""
+    return os.access(path, mode) and bool(os.stat(path).st_mode & 0o222)
+
+
+def _check_world_file(path, new_world):
+    """Refuses a world file the server could only lose or fail to keep, before anything opens it."""
+    folder = os.path.dirname(os.path.abspath(path))
+    if not os.path.isdir(folder):
+        raise StoreError("the folder of the world file %s does not exist: make it, or give another --state file"
+                         % path)
+    if os.path.isdir(path):
+        raise StoreError("the world file %s is a folder: give the path of a file to --state" % path)
+    if os.path.exists(path):
+        if not _writable(path, os.R_OK | os.W_OK):
+            raise StoreError("the world file %s cannot be read and written by this server: give it write "
+                             "permission, or give another --state file" % path)
+        if os.path.getsize(path) == 0 and not new_world:
+            raise StoreError("the world file %s is empty (0 bytes): its world may have been lost; restore it "
+                             "from a copy, or start with --new-world to make a new world in it" % path)
+    if not _writable(folder, os.W_OK | os.X_OK):
+        raise StoreError("the folder of the world file %s is not writable (the database keeps its journal "
+                         "beside the file): give it write permission, or give another --state file" % path)
+
+
+def _lock_world(path):
+    """Holds the world's lock file (<file>.lock, with the holder's pid) until this process exits; a world
+    another server holds is refused."""
+    import fcntl
+    lock_path = path + ".lock"
+    try:
+        f = open(lock_path, "a+")
+    except OSError as e:
+        raise StoreError("the lock file %s of the world cannot be made (%s): give the folder write permission, "
+                         "or give another --state file" % (lock_path, e.strerror))
+    try:
+        fcntl.flock(f.fileno(), fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        f.seek(0)
+        holder = f.read().strip() or "unknown"
+        f.close()
+        raise StoreError("the world file %s is in use by another server (pid %s): stop that server, or give "
+                         "another --state file" % (path, holder))
+    f.seek(0)
+    f.truncate()
+    f.write(str(os.getpid()))
+    f.flush()
+    return f
+
+
 def _text(record):
     return json.dumps(record, ensure_ascii=False, sort_keys=True)
 
@@ -249,7 +321,7 @@ def _tour_player():
     """"tour": the headless tour's lived-in player (see testserver/README.md)."""
     record = json.loads(json.dumps(seed_home_players()["2004"]))
     record.update({"uid": "2853", "keys": ["mobile:tour"], "viplevel": 2, "vipExpires": 4102444800000,
-                   "level": 35, "exp": 60000, "diamond": 5000, "coin": 50000,
+                   "level": 35, "exp": 119000, "diamond": 5000, "coin": 50000,
                    "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
     # A clean collection: the unknown card left out, a full first deck of eight different cards, the
     # second of two, two cards in no deck (the decomposition's rows).
@@ -268,6 +340,7 @@ def _tour_player():
                               "progress": {"124": 5, "125": 12, "165": 30, "202": 0},
                               "maxProgress": {"124": 20, "125": 25, "165": 45, "202": 1}}
     record["role"] = {"nickname": "巡游者", "gender": 0, "signature": "天天向上", "code": ""}
+    record["chat"] = {"history": sample_history("2853", "巡游者")}
     for quiet in ("pushes", "events"):
         record["home"].pop(quiet, None)
     record["home"]["boardValid"] = True  # the board's button, the menu's redeem and own-code buttons
@@ -352,10 +425,19 @@ class PlayerStore:
     """The players, kept in an SQLite database (one file, or in memory), and the records the services
     change in place (get_player, then save())."""
 
-    def __init__(self, path=None, export=None):
+    def __init__(self, path=None, export=None, token_days=TOKEN_DAYS, clock=time.time, new_world=False,
+                 exclusive=False):
+        """path: the world file (None: a world in memory); new_world: an empty file is taken as a new world
+        (else refused, as a world that may have been lost); exclusive: the world is this process's alone
+        (a lock held until it exits; a second server on the file is refused). A file that cannot serve
+        is refused with StoreError, untouched."""
         self.lock = threading.RLock()
         self.path = path
         self.export = export
+        # A login token lasts token_days days from its issue (clock: seconds); expired ones are dropped.
+        self.token_seconds = float(token_days) * 86400
+        self.clock = clock
+        self.started = clock()
         self._others = {}
         self._touched = set()  # the players handed out live this run: the ones a save() looks at
         self._written = {}  # uid -> the record's text as the database holds it
@@ -364,18 +446,41 @@ class PlayerStore:
         # "energy", "ticket", "guides"}): their fresh state, and the records of scripted tokens' players (which
         # have no role: "nickname" names them).
         self.new_player = {}
+        self.lock_file = None
+        if path:
+            _check_world_file(path, new_world)
+            if exclusive:
+                self.lock_file = _lock_world(path)
         try:
             self.db = sqlite3.connect(path or ":memory:", check_same_thread=False, isolation_level=None)
             version = self._schema_version()
+            if version is not None and path:
+                damage = self.db.execute("PRAGMA quick_check").fetchone()[0]
+                if damage != "ok":
+                    raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
+                                     "another --state file" % (path, damage))
         except sqlite3.DatabaseError as e:
-            raise ValueError("not a player store: %s (%s)" % (path, e))
+            what = "is not a player store" if "not a database" in str(e) else "is damaged"
+            raise StoreError("the world file %s %s (SQLite: %s): restore it from a copy, or give another --state "
+                             "file" % (path, what, e))
         if version is None:
             self.data = _seed()
             self._create()
+            self._written[" nextUid"] = str(self.data["nextUid"])
         elif version != SCHEMA_VERSION:
-            raise ValueError("player store %s has schema %s, this server knows %d" % (path, version, SCHEMA_VERSION))
+            raise StoreError("the world file %s has schema %s, this server knows %d: use the server it was made "
+                             "with, or give another --state file" % (path, version, SCHEMA_VERSION))
         else:
-            self.data = self._load()
+            try:
+                self.data = self._load()
+            except sqlite3.DatabaseError as e:
+                raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
+                                 "another --state file" % (path, e))
+            self._written[" nextUid"] = str(self.data["nextUid"])
+        pages = os.environ.get(MAX_PAGES_VARIABLE, "")
+        if pages.isdigit():
+            used = self.db.execute("PRAGMA page_count").fetchone()[0]
+            self.db.execute("PRAGMA max_page_count = %d" % (used + int(pages)))
         self._write_export()
 
     # ---- the database
@@ -384,10 +489,14 @@ class PlayerStore:
         tables = {r[0] for r in self.db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
         if "meta" not in tables:
             if tables:
-                raise ValueError("not a player store: " + str(self.path))
+                raise StoreError("the world file %s is not a player store (its tables: %s): give another --state "
+                                 "file" % (self.path, ", ".join(sorted(tables))))
             return None
         row = self.db.execute("SELECT value FROM meta WHERE key = 'schema'").fetchone()
-        return int(row[0]) if row else None
+        if row is None or not str(row[0]).isdigit():
+            raise StoreError("the world file %s has a meta table without its schema row: it is damaged or not a "
+                             "player store; restore it from a copy, or give another --state file" % self.path)
+        return int(row[0])
 
     def _create(self):
         with self._transaction() as cur:
@@ -405,7 +514,19 @@ class PlayerStore:
     def _load(self):
         players = {}
         for uid, text in self.db.execute("SELECT uid, record FROM players"):
-            players[uid] = json.loads(text)
+            try:
+                record = json.loads(text)
+            except (TypeError, ValueError) as e:
+                record, problem = None, str(e)
+            else:
+                problem = "not a record" if not isinstance(record, dict) else None
+                if problem is None and not (isinstance(record.get("keys"), list)
+                                            and isinstance(record.get("tokens"), list)):
+                    problem = "no list of keys or tokens"
+            if problem is not None:
+                raise StoreError("the world file %s holds a damaged record of player %s (%s): restore the file "
+                                 "from a copy, or give another --state file" % (self.path, uid, problem))
+            players[uid] = record
             self._written[uid] = text
         row = self.db.execute("SELECT value FROM meta WHERE key = 'nextUid'").fetchone()
         return {"nextUid": int(row[0]) if row else 3001, "players": players}
@@ -444,6 +565,10 @@ class PlayerStore:
                 cur.execute("UPDATE meta SET value = ? WHERE key = 'nextUid'", (next_uid,))
                 if receipt is not None:
                     cur.execute("INSERT INTO receipts (txn, uid, product) VALUES (?, ?, ?)", receipt)
+        except sqlite3.Error as e:
+            # Not written (a full disk): memory goes back to what the database holds.
+            self._restore([uid for uid, _ in changed])
+            raise WriteError("the world file %s could not be written (%s)" % (self.path or "in memory", e))
         finally:
             if hook is not None:
                 self.db.set_progress_handler(None, 1)
@@ -453,6 +578,19 @@ class PlayerStore:
             self._written[uid] = text
         self._written[" nextUid"] = next_uid
         self._write_export()
+
+    def _restore(self, uids):
+        """The records of uids as the database holds them (a player it never held is forgotten), and the
+        next uid with them."""
+        for uid in uids:
+            record = self.data["players"].get(uid)
+            if uid not in self._written:
+                self.data["players"].pop(uid, None)
+            elif record is not None:
+                record.clear()
+                record.update(json.loads(self._written[uid]))
+        if " nextUid" in self._written:
+            self.data["nextUid"] = int(self._written[" nextUid"])
 
     def _write_export(self):
         """The JSON view of the store ({"nextUid", "players"}) that tests and people read, when asked for."""
@@ -519,6 +657,12 @@ class PlayerStore:
                 raise
             return True
 
+    def credited(self, transaction):
+        """The credit of a store receipt ({"uid", "product"}), or None when it was never credited."""
+        with self.lock:
+            row = self.db.execute("SELECT uid, product FROM receipts WHERE txn = ?", (transaction,)).fetchone()
+        return {"uid": row[0], "product": row[1]} if row else None
+
     def credits(self):
         """The credited receipts, oldest first: [{"uid", "product", "transaction"}]."""
         with self.lock:
@@ -552,22 +696,48 @@ class PlayerStore:
                 self.data["players"][uid] = player
             self._touched.add(player["uid"])
             token = "tok-" + secrets.token_hex(12)
+            self._drop_old_tokens(player)
             player["tokens"].append(token)
+            player.setdefault("tokenIssued", {})[token] = int(self.clock())
+            del player["tokens"][:-MAX_TOKENS]
+            player["tokenIssued"] = {t: player["tokenIssued"][t] for t in player["tokens"] if t in player["tokenIssued"]}
             self._save()
             return player["uid"], token
 
+    def _token_expired(self, player, token):
+        """Whether a token of the player is past its time (one without an issue time, of an older world
+        file, counts as issued when this server started)."""
+        issued = (player.get("tokenIssued") or {}).get(token, self.started)
+        return self.clock() - issued >= self.token_seconds
+
+    def _drop_old_tokens(self, player):
+        kept = [t for t in player.get("tokens") or [] if not self._token_expired(player, t)]
+        if kept != player.get("tokens"):
+            player["tokens"] = kept
+            player["tokenIssued"] = {t: v for t, v in (player.get("tokenIssued") or {}).items() if t in kept}
+            self._touched.add(player["uid"])
+
     def uid_for_token(self, token):
+        """The player of a login token that has not expired, or None (an expired one is dropped)."""
         if not isinstance(token, str) or not token:
             return None
         with self.lock:
             for player in self.data["players"].values():
                 if token in player["tokens"]:
+                    if self._token_expired(player, token):
+                        self._drop_old_tokens(player)
+                        self._save()
+                        return None
                     return player["uid"]
         return None
 
     def token_reply(self, path, form):
         kind, field = TOKEN_ROUTES[path]
-        issued = self.login(kind, (form or {}).get(field))
+        try:
+            issued = self.login(kind, (form or {}).get(field))
+        except WriteError as e:
+            print("[store] a login not kept: %s" % e, file=sys.stderr, flush=True)
+            return {"errcode": 500, "errmsg": WRITE_FAILED}
         if issued is None:
             return {"errcode": 1001, "errmsg": "登录被拒绝"}
         return {"uid": issued[0], "token": issued[1]}

@@ -2,7 +2,8 @@
 
 Per connection:
   - the client's handshake is answered with the handshake reply set by the test (by default
-    {"code": 200, "sys": {"heartbeat": 0}}); {"noReply": true} in it leaves the handshake unanswered,
+    {"code": 200, "sys": {"heartbeat": 10}}, with --lockstep {"code": 200, "sys": {"heartbeat": 0}});
+    {"noReply": true} in it leaves the handshake unanswered,
     "delay" (ms) holds it back;
   - the server reads the client's messages with the route codes and descriptions the client holds: those
     of the last accepted reply that carried "sys" (a code equal to 200 as the client compares it, so the
@@ -10,7 +11,8 @@ Per connection:
     before it still use the previous ones;
   - after the client's acknowledgement, when the heartbeat interval is not 0, the server sends the first
     heartbeat; each side answers the other's heartbeat after one interval; a client silent for
-    2 * heartbeat + grace seconds ("grace" in the handshake settings, 5 by default) is disconnected. The
+    2 * heartbeat + grace seconds ("grace" in the handshake settings, 20 by default: the client's own
+    bound) is disconnected, and a duel it plays goes on by its choosing periods' time-outs. The
     interval is read as the client reads it: a number or numeric text, cut to a whole number ("1.5" is 1);
     anything else, or a negative value, is 0;
   - requests are answered from the scripted routes (below), a battle log's step may anchor on a
@@ -96,7 +98,13 @@ import balances
 import player_store
 import session_codec as sc
 
-DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": 0}
+# The handshake reply's default: a heartbeat every HEARTBEAT seconds, and a session silent for longer than
+# twice that plus SILENCE_GRACE seconds is ended (the bound the client closes its own side by). A lockstep
+# server declares none unless the test asks: its clock only moves when the test moves it.
+HEARTBEAT = 10
+SILENCE_GRACE = 20
+DEFAULT_HANDSHAKE = {"code": 200, "heartbeat": HEARTBEAT, "grace": SILENCE_GRACE}
+LOCKSTEP_HANDSHAKE = {"code": 200, "heartbeat": 0}
 ACCOUNT_PUSH = "onRemoteUserAccountChanged"
 OVER_CAPACITY_PUSH = "onUserCardOverMaxNumber"
 DEFAULT_TOKENS = {"tok-1001": "1001"}
@@ -266,7 +274,7 @@ class SessionState:
         # The battle log playing (battle_log.BattleLog) and the run's recorder (battle_log.Recorder).
         self.battle_log = None
         self.recorder = None
-        self.handshake = dict(DEFAULT_HANDSHAKE)
+        self.handshake = self.default_handshake()
         self.scripts = []
         self.received = []
         self.connections = []
@@ -287,6 +295,9 @@ class SessionState:
         self.log = lambda line: print(line, file=sys.stderr, flush=True)
 
     # -- control --
+
+    def default_handshake(self):
+        return dict(LOCKSTEP_HANDSHAKE if self.clock.lockstep else DEFAULT_HANDSHAKE)
 
     def set_handshake(self, settings):
         if not isinstance(settings, dict):
@@ -331,11 +342,15 @@ class SessionState:
         with self.lock:
             return [c for c in self.connections if not c.closed]
 
+    def entered_connections(self):
+        """The open connections that have shaken hands and entered as a player."""
+        return [c for c in self.open_connections() if c.uid is not None]
+
     def reset(self):
         for c in self.open_connections():
             c.close(by_server=False)
         with self.lock:
-            self.handshake = dict(DEFAULT_HANDSHAKE)
+            self.handshake = self.default_handshake()
             self.scripts = []
             self.received = []
             self.tokens = dict(DEFAULT_TOKENS)
@@ -385,7 +400,7 @@ class Connection:
         self.closed = False
         self.codec = state.codec
         self.heartbeat = state.heartbeat
-        self.grace = 5.0
+        self.grace = float(SILENCE_GRACE)
         self.last_heard = time.monotonic()
         self.timers = []
         self.uid = None  # the player of the last successful connector entry
@@ -524,7 +539,7 @@ class Connection:
             sys_part = {k: settings[k] for k in ("heartbeat", "dict", "protos") if k in settings}
         if sys_part is not None:
             reply["sys"] = sys_part
-        self.grace = float(settings.get("grace", 5))
+        self.grace = float(settings.get("grace", SILENCE_GRACE))
         data = sc.pack(sc.HANDSHAKE, json.dumps(reply, ensure_ascii=False).encode("utf-8"))
         takes_effect = accepted(reply["code"]) and "sys" in reply
 
@@ -605,7 +620,7 @@ class Connection:
             # ... or wait before it is sent (home_service.py).
             if isinstance(reply, dict) and "__delay" in reply:
                 script["delay"] = reply.pop("__delay")
-            # ... or pushes to every open connection, this one included (chat_service.py).
+            # ... or pushes to every entered connection, this one included (chat_service.py).
             if isinstance(reply, dict) and "__pushAll" in reply:
                 script["pushAll"] = reply.pop("__pushAll")
             # ... or close the session in place of a reply (home_service.py).
@@ -641,7 +656,7 @@ class Connection:
         for p in script.get("push") or []:
             self.later(p.get("delay", 0), lambda p=p: self.push_after_hook(p))
         for p in script.get("pushAll") or []:
-            for c in self.state.open_connections():
+            for c in self.state.entered_connections():
                 c.push(p.get("route", ""), p.get("body", {}))
         if script.get("thenClose"):
             self.close()
@@ -657,6 +672,16 @@ class Connection:
                 return {"errcode": 1001, "errmsg": "invalid token"}
             self.uid = uid
             return {"uid": uid}
+        try:
+            return self._served(route, body)
+        except player_store.WriteError as e:
+            # The change could not be written (a full disk): the store holds what it held, and the player
+            # is told, the session kept.
+            self.state.log("[session] %r of player %s not kept: %s" % (route, self.uid, e))
+            text = player_store.WRITE_FAILED
+            return {"errcode": 500, "status": 500, "code": 500, "errmsg": text, "err_msg": text}
+
+    def _served(self, route, body):
         if route in player_store.ROLE_ROUTES and self.state.store is not None:
             return self.state.store.role_reply(self.uid, route, body)
         if route == "main.deviceHandler.updateDeviceInfo":

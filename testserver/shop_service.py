@@ -15,7 +15,8 @@ player (as the connector entry knows it); a receipt signed under --store-key (ba
 HMAC-SHA256 of that base64 text) for a product of PRODUCTS credits it (diamonds, pushed with the
 account; or a VIP level for 30 days, pushed as "onUserBuyVipSuccess") and answers {"errcode": 0,
 "msg"}; the receipt and the balance change commit together in the player store (PlayerStore.credit),
-so the same transaction again, in this run or a later one on the same --state, answers
+so the same transaction again, in this run or a later one on the same --state, is credited no more: its
+own payer (a client posting its kept receipts again) is answered the success it was, another player
 {"errcode": 11006, "errmsg"}; a bad signature, product or token
 {"errcode": 11001, "errmsg"}. Busy answers come from POST /__script like any reply.
 
@@ -29,6 +30,7 @@ import base64
 import hashlib
 import hmac
 import json
+import sys
 import threading
 
 DEFAULT_STORE_KEY = "kestrove-test-store-key"
@@ -171,9 +173,20 @@ class ShopService:
                 record["vipExpires"] = self.clock() + VIP_DAYS_MS
 
         # The receipt and the balance change commit together; a receipt credited before (in any run) is
-        # refused.
-        if not self.players.credit(transaction, uid, payload["product"], apply):
-            return {"errcode": 11006, "errmsg": "该凭证已使用"}
+        # refused, except to its own payer: a client posts its kept receipts again when their answer never
+        # came (the server went down right after the credit, the connection dropped), and is answered the
+        # success it was, credited once.
+        import player_store  # here: the store seeds the shop's players from this module
+        try:
+            credited = self.players.credit(transaction, uid, payload["product"], apply)
+        except player_store.WriteError as e:
+            # Not credited: the client keeps the receipt and posts it again.
+            print("[shop] receipt %s not credited: %s" % (transaction, e), file=sys.stderr, flush=True)
+            return {"errcode": 500, "errmsg": player_store.WRITE_FAILED}
+        if not credited:
+            earlier = self.players.credited(transaction)
+            if earlier is None or earlier["uid"] != str(uid) or earlier["product"] != payload["product"]:
+                return {"errcode": 11006, "errmsg": "该凭证已使用"}
         record = self.players.get_player(uid)
         if "diamond" in product:
             self.push_to(uid, "onRemoteUserAccountChanged", self.account(uid, record))

@@ -321,7 +321,7 @@ def fragment_cards(uid):
              card(2705, 10031, 1, 3, 3),           # rarity 3: kept
              card(2706, 10053, 3, 5, vipcard=1),   # a VIP card: kept
              card(2707, 10011, 1, 1), card(2708, 10021, 1, 2, 2), card(2709, 10061, 1, 1, 2)]
-    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [2700, 2707, 2708]},
+    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [2700, 2707, 2708, 2709]},
              {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]

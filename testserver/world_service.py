@@ -12,7 +12,8 @@ so scenarios stay above the world.
 Control (HTTP side):
   GET /__world            {"schema", "creditSteps" (database steps of the last receipt credit), "players"
                           (how many), "unanswered" (the routes of the session's requests answered 404)}
-  GET /__world?uid=U      the player's record as the store holds it (404 for a uid it does not hold)
+  GET /__world?uid=U      the player's record as the store holds it, its tokens left out (404 for a uid
+                          it does not hold)
   POST /__world?uid=U {entry: value, ...}  sets those entries of the player's record (a failure sweep's
                           run puts its player in the state a screen's action needs: a dig finished, a
                           cool-down running)
@@ -53,6 +54,15 @@ ANSWERS = {
     "main.mailHandler.getAwards": {"status": 500, "err_msg": "没有可以领取的奖励"},
     "battle.battleHandler.sendChat": {"code": 200},
 }
+
+
+# What the control routes never show of a record: its login tokens, which would let any local process
+# play as the player.
+HIDDEN = ("tokens", "tokenIssued")
+
+
+def _shown(record):
+    return {k: v for k, v in record.items() if k not in HIDDEN}
 
 
 class WorldService:
@@ -105,12 +115,12 @@ class WorldService:
             record = self.players.get_player(query["uid"][0])
             record.update(copy.deepcopy(body))
             self.players.save()
-            return 200, self.players.player(query["uid"][0])
+            return 200, _shown(self.players.player(query["uid"][0]))
         if "uid" in query:
             record = self.players.player(query["uid"][0])
             if record is None:
                 return 404, {"error": "no such player"}
-            return 200, record
+            return 200, _shown(record)
         unanswered = []
         if self.session_state is not None:
             with self.session_state.lock:

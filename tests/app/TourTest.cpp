@@ -164,12 +164,12 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
     }
   }
   // A round in progress shows the cards dealt, not only the table's buttons: the player's hero card picture
-  // (three cards a side in the free battle, four in the story battle).
+  // (four cards a side in both battles: the free battle's stand-in is a player of the world with a full deck).
   struct Dealt {
     const char* shot;
     int x, y;
   };
-  for (const Dealt& round : {Dealt{"pvp-round", 260, 470}, Dealt{"story-round", 130, 470}}) {
+  for (const Dealt& round : {Dealt{"pvp-round", 130, 470}, Dealt{"story-round", 130, 470}}) {
     SCOPED_TRACE(round.shot);
     auto bitmap = fl::BitmapData::loadPng(shot(round.shot));
     ASSERT_TRUE(bitmap);

@@ -17,11 +17,15 @@ class BattleServiceTest(unittest.TestCase):
         service = bs.BattleService(clock=lambda: 0)
         self.assertEqual(service.handle("1001", "battle.battleHandler.getDuel", {}), {})
         self.assertEqual(service.handle("1001", "main.battleHandler.createSingleDuel", {}), {})
-        self.assertIn("duel", service.handle("1001", "battle.battleHandler.getDuel", {}))
+        made = service.handle("1001", "battle.battleHandler.getDuel", {})["duel"]
         refused = service.handle("1001", "main.battleHandler.createSingleDuel", {})
         self.assertEqual(refused["errcode"], 1)
         self.assertTrue(refused["errmsg"])
-        self.assertEqual(service.handle("1001", "battle.battleHandler.getDuel", {}), {}, "one duel per request")
+        # One duel per request: asked again while it runs (a restarted client), the same duel, not a new one.
+        again = service.handle("1001", "battle.battleHandler.getDuel", {})["duel"]
+        self.assertEqual((again["duelid"], again["myPlayerName"]), (made["duelid"], "player1"))
+        service.handle("1001", "battle.battleHandler.escapeDuel", {})
+        self.assertEqual(service.handle("1001", "battle.battleHandler.getDuel", {}), {}, "none once it ended")
 
     def test_a_friend_request_is_taken_once_per_target(self):
         service = bs.BattleService(clock=lambda: 0)

@@ -25,12 +25,32 @@ class ChatServiceTest(unittest.TestCase):
                                          "chat": {"history": [{"uid": 1, "nickname": "a", "msgTxt": "x"}]}}})
         self.service = cs.ChatService(self.players, word_filter=cs.load_filter())
 
-    def test_the_sample_history_holds_own_vip_and_uidless_lines(self):
+    def test_the_sample_history_holds_vip_and_uidless_lines_and_none_of_the_players_own(self):
         msg = self.service.handle("2004", "main.chatHandler.queryOldMsg", {})["msg"]
-        self.assertEqual(msg[0]["uid"], "2004")
-        self.assertEqual(msg[1]["viplevel"], 3)
-        self.assertNotIn("uid", msg[2])
+        self.assertEqual(msg[0]["viplevel"], 3)
+        self.assertNotIn("uid", msg[1])
         self.assertEqual(len(self.service.handle("2005", "main.chatHandler.queryOldMsg", {})["msg"]), 1)
+        # A seeded player's own history may hold its own line, its uid as text.
+        self.assertEqual(cs.sample_history("2004", "满级玩家")[0]["uid"], "2004")
+
+    def test_no_player_of_the_world_sees_a_seeded_line_as_its_own(self):
+        import player_store
+        store = player_store.PlayerStore()
+        service = cs.ChatService(store, word_filter=cs.load_filter())
+        uid, _ = store.login("mobile", "brand-new-device")
+        self.assertEqual(uid, "3001")  # the world's first new player
+        store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "新人"})
+        seeded = service.handle(uid, "main.chatHandler.queryOldMsg", {})["msg"]
+        self.assertTrue(seeded)
+        holders = set(store.uids())
+        for line in seeded:
+            self.assertNotEqual(str(line.get("uid")), uid, line)
+            self.assertNotIn(str(line.get("uid")), holders - {"2004", "2853"}, line)
+        # The seeded players whose history holds their own line hold only their own.
+        for owner in ("2004", "2853"):
+            with self.subTest(owner=owner):
+                lines = service.handle(owner, "main.chatHandler.queryOldMsg", {})["msg"]
+                self.assertEqual({str(m["uid"]) for m in lines if "uid" in m} & holders, {owner})
 
     def test_a_send_is_filtered_and_pushed_under_the_connections_identity(self):
         reply = self.service.handle("2004", "main.chatHandler.sendMsg",

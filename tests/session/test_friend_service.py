@@ -111,11 +111,15 @@ class FriendServiceTest(unittest.TestCase):
         self.assertEqual(rows["hongbao"], 0)
         self.assertTrue(rows["list"]["2605"]["giveFriendHongBao"])
         order = self.call("2605", F + "getFriends2")["list"]["2601"]["myHongBaoId"]
-        # Only the receiver collects, once.
+        # Only the receiver collects, once, and what the box shows is what its balances gain.
+        wallet = lambda u: {k: self.players.get_player(u).get(k, 0) for k in ("coin", "diamond")}  # noqa: E731
+        receiver, other = wallet("2605"), wallet("2606")
         self.assertEqual(self.call("2606", "main.mailHandler.getAwards", {"orderLists": [order]})["status"], 500)
         self.assertEqual(self.call("2605", "main.mailHandler.getAwards", {"orderLists": [order]}),
                          {"status": 200, "awards": {"coin": 100, "diamond": 5}})
         self.assertEqual(self.call("2605", "main.mailHandler.getAwards", {"orderLists": [order]})["status"], 500)
+        self.assertEqual(wallet("2605"), {"coin": receiver["coin"] + 100, "diamond": receiver["diamond"] + 5})
+        self.assertEqual(wallet("2606"), other)
 
     def test_friendly_fights(self):
         self.assertEqual(self.call("2601", F + "requestFight", {"fuid": "2607"})["status"], 500)  # busy
@@ -134,6 +138,9 @@ class FriendServiceTest(unittest.TestCase):
             duel = self.battle.handle(uid, "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual((duel["battleType"], duel["player2"]["uid"], duel["player2"]["nickname"]),
                              (4, peer, nickname))
+        # Asked again while it runs (a restarted client), the same duel; none once it has ended.
+        self.assertEqual(self.battle.handle("2601", "battle.battleHandler.getDuel", {})["duel"]["duelid"], "duel-2601-1")
+        self.battle.handle("2601", "battle.battleHandler.escapeDuel", {})
         self.assertEqual(self.battle.handle("2601", "battle.battleHandler.getDuel", {}), {})
         self.call("2601", F + "requestFight", {"fuid": "2602"})
         self.assertEqual(self.call("2601", F + "cancelaRequestFight", {"fuid": "2602"}), {"status": 200})

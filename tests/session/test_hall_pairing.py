@@ -85,9 +85,11 @@ class HallPairingTest(unittest.TestCase):
         self.players = MemoryPlayers()
         for record in (player("31", "东岭", 10, EAST, "head/31.png"), player("32", "西川", 10, WEST, "head/32.png"),
                        player("33", "南浦", 12, WEST, "head/33.png"), player("34", "北原", 10),
-                       player("35", "远客", 30, EAST, "head/35.png")):
+                       player("35", "远客", 30, EAST, "head/35.png"),
+                       # Level 10 and the lowest uid, but a deck of three: a duel has four cards a side.
+                       player("30", "缺牌", 10, EAST[:3], "head/30.png")):
             self.players.players[record["uid"]] = record
-        self.world = World(self.players, ["31", "32", "33", "34", "35"])
+        self.world = World(self.players, ["30", "31", "32", "33", "34", "35"])
 
     def duel(self, uid):
         return self.world.ask(self.world.battle, uid, "battle.battleHandler.getDuel").get("duel")
@@ -156,6 +158,29 @@ class HallPairingTest(unittest.TestCase):
         loser = "32" if winner == "31" else "31"
         self.assertEqual(self.players.get_player(winner)["battles"][-1]["reward"]["ladderScore"], bs.WIN_LADDER)
         self.assertEqual(self.players.get_player(loser)["battles"][-1]["reward"]["ladderScore"], bs.LOSE_LADDER)
+        # Each one's battle history names the other as its opponent.
+        self.assertEqual({uid: self.players.get_player(uid)["battles"][-1]["opponent"] for uid in ("31", "32")},
+                         {"31": "32", "32": "31"})
+
+    def test_either_side_asking_again_mid_duel_finds_its_own_side_of_the_running_duel(self):
+        w = self.world
+        w.ask(w.hall, "31", JOIN[1])
+        w.ask(w.hall, "32", JOIN[1])
+        w.advance(3000)
+        made = {"31": self.duel("31"), "32": self.duel("32")}
+        for uid in ("31", "32"):
+            w.ask(w.battle, uid, "battle.battleHandler.readyDuel")
+        w.advance(0)
+        # Each side's client restarts (in either order) and asks for its duel, then reloads it.
+        for uid in ("31", "32", "32", "31"):
+            with self.subTest(uid=uid):
+                again = self.duel(uid)
+                self.assertEqual((again["duelid"], again["myPlayerName"]),
+                                 (made[uid]["duelid"], made[uid]["myPlayerName"]))
+                reload = w.ask(w.battle, uid, "battle.battleHandler.reloadDuel")
+                self.assertEqual((reload["errcode"], reload["duel"]["duelid"]), (0, made[uid]["duelid"]))
+                self.assertEqual(reload["round"]["myPlayerName"], made[uid]["myPlayerName"])
+        self.assertEqual(w.battle.made, 1)
 
     def test_nobody_else_waiting_brings_a_stand_in_player_of_the_world_with_its_deck(self):
         w = self.world
@@ -165,8 +190,8 @@ class HallPairingTest(unittest.TestCase):
         self.assertIsNone(self.duel("31"), "no duel while waiting")
         w.advance(1)
         self.assertEqual(w.routes("31"), ["onOpponentFound"])
-        # The nearest level among the players with a deck: 西川 (10) before 南浦 (12) and 远客 (30); 北原 has
-        # no deck; the player itself is none.
+        # The nearest level among the players with a deck of four: 西川 (10) before 南浦 (12) and 远客 (30);
+        # 北原 has no deck, 缺牌 three cards; the player itself is none.
         self.assertEqual(w.hall.matches, {"31": "32"})
         duel = self.duel("31")
         them = duel["player2"]

@@ -36,6 +36,22 @@ class HomeServiceTest(unittest.TestCase):
         self.assertEqual(self.service.handle("2004", "main.userAccountHandler.getMyAccountAndEx", {})
                          ["accountInfo"]["level"], 35)
 
+    def test_the_login_account_is_the_records(self):
+        account = lambda uid: self.service.handle(uid, "main.userAccountHandler.getMyAccountAndEx", {})["accountInfo"]  # noqa: E731
+        fields = ("level", "exp", "energy", "coin", "diamond")
+        cases = [("2853", (35, 119000, 60, 50000, 5000)),  # tour: story energy 60, experience within level 35
+                 ("2441", (30, 0, 30, 1500, 20)),  # pvp-veteran
+                 ("2601", (12, 15000, 30, 5000, 100))]  # friends-main: its record's level over the entry's
+        for uid, expected in cases:
+            with self.subTest(uid=uid):
+                self.assertEqual(tuple(account(uid)[k] for k in fields), expected)
+        # A change of the record (a battle's credit, energy spent) is what the next login answers.
+        record = self.store.get_player("2853")
+        record.update(level=36, exp=123000, coin=50100)
+        record["story"]["energy"] = 54
+        self.store.save()
+        self.assertEqual(tuple(account("2853")[k] for k in fields), (36, 123000, 54, 50100, 5000))
+
     def test_the_event_list_carries_the_pushes_once(self):
         first = self.service.handle("2004", "main.specialEventHandler.getEventList", {})
         self.assertEqual(first["uncompleteNum"], 1)

@@ -84,6 +84,35 @@ class PlayerStoreTest(unittest.TestCase):
         self.assertEqual(again.player(reply["uid"])["role"]["nickname"], "名")
         self.assertEqual(again.token_reply("/auth/getTokenByMobile", {"macaddr": "kept"})["uid"], reply["uid"])
 
+    def test_tokens_expire_are_dropped_and_never_pile_up(self):
+        now = [1_000_000.0]
+        store = ps.PlayerStore(os.path.join(self.dir.name, "tokens.db"), token_days=1, clock=lambda: now[0])
+        first = store.token_reply("/auth/getTokenByMobile", {"macaddr": "ttl"})
+        now[0] += 86400 - 1
+        self.assertEqual(store.uid_for_token(first["token"]), first["uid"], "within its day")
+        now[0] += 1
+        self.assertIsNone(store.uid_for_token(first["token"]), "a day old: refused")
+        self.assertEqual(store.player(first["uid"])["tokens"], [], "and dropped")
+        # Many logins keep only the newest tokens; each new one is accepted.
+        issued = [store.token_reply("/auth/getTokenByMobile", {"macaddr": "ttl"})["token"] for _ in range(20)]
+        self.assertEqual(store.player(first["uid"])["tokens"], issued[-ps.MAX_TOKENS:])
+        self.assertEqual(store.uid_for_token(issued[-1]), first["uid"])
+        self.assertIsNone(store.uid_for_token(issued[0]))
+        # A later run keeps the issue times: the day still counts from the issue.
+        now[0] += 86400
+        again = ps.PlayerStore(os.path.join(self.dir.name, "tokens.db"), token_days=1, clock=lambda: now[0])
+        self.assertIsNone(again.uid_for_token(issued[-1]))
+
+    def test_the_control_route_of_a_player_shows_no_token(self):
+        import world_service
+        reply = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "shown"})
+        world = world_service.WorldService(self.store, [])
+        for method, raw in (("GET", b""), ("POST", b'{"note": 1}')):
+            with self.subTest(method=method):
+                status, record = world.control(method, urllib.parse.urlparse("/__world?uid=" + reply["uid"]), raw)
+                self.assertEqual(status, 200)
+                self.assertNotIn(reply["token"], json.dumps(record))
+
     def test_a_new_role_gets_the_fresh_world_state_once_and_keeps_it(self):
         uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "fresh"})["uid"]
         self.assertNotIn("cards", self.store.player(uid), "no world state before the role")

@@ -64,6 +64,19 @@ class SessionServerTest(unittest.TestCase):
         self.assertIsNone(self.next(s), "closed after 2 * heartbeat + grace of silence")
         self.assertGreaterEqual(time.monotonic() - started, 2.2)
 
+    def test_the_default_handshake_declares_a_heartbeat_and_sends_the_first_one(self):
+        self.state.reset()
+        s = socket.create_connection(self.server.server_address, timeout=5)
+        self.addCleanup(s.close)
+        self.reader, self.pending = sc.PackageReader(), []
+        s.sendall(sc.pack(sc.HANDSHAKE, json.dumps({"sys": {}, "user": None}).encode()))
+        kind, body = self.next(s)
+        self.assertEqual((kind, json.loads(body)), (sc.HANDSHAKE, {"code": 200, "sys": {"heartbeat": 10}}))
+        s.sendall(sc.pack(sc.HANDSHAKE_ACK))
+        self.assertEqual(self.next(s), (sc.HEARTBEAT, b""))
+        # A lockstep server's clock moves only when the test moves it: it declares none by default.
+        self.assertEqual(ss.SessionState(ss.SessionClock(lockstep=True)).handshake["heartbeat"], 0)
+
     def test_scripted_routes(self):
         s = self.connect({"code": 200, "dict": {"a.push": 7}})
         self.state.add_scripts([{"route": "a.b", "reply": {"v": 1}, "times": 1,
@@ -80,16 +93,32 @@ class SessionServerTest(unittest.TestCase):
         records = [r for r in self.state.records() if r["type"] == "data"]
         self.assertEqual([(r["id"], r["route"], r["msg"]) for r in records], [(1, "a.b", {}), (2, "a.b", {})])
 
-    def test_a_service_push_to_all_reaches_every_open_connection(self):
+    def test_a_service_push_to_all_reaches_every_entered_connection_only(self):
         class Everyone:
             def handle(self, uid, route, body):
                 return {"__pushAll": [{"route": "all.push", "body": {"n": 1}}]} if route == "x.all" else None
 
         self.state.services.append(Everyone())
+        self.state.tokens["tok-1002"] = "1002"
+        # One connection that only shook hands, one that never finished its handshake, two entered.
+        bare = self.connect({"code": 200})
+        bare_reader, bare_pending = self.reader, self.pending
+        half = socket.create_connection(self.server.server_address, timeout=5)
+        self.addCleanup(half.close)
+        half.sendall(sc.pack(sc.HANDSHAKE, json.dumps({"sys": {}, "user": None}).encode()))
+        half_reader = sc.PackageReader()
+        got = []
+        while not got:
+            got = half_reader.feed(half.recv(65536))
+        self.assertEqual(got[0][0], sc.HANDSHAKE)  # answered, never acknowledged
         a = self.connect({"code": 200})
         a_reader, a_pending = self.reader, self.pending
+        self.request(a, 1, "connector.entryHandler.enter", {"token": "tok-1002"})
+        self.assertEqual(self.codec.decode(self.next(a)[1], lambda i: "")["body"], {"uid": "1002"})
         b = self.connect({"code": 200})
-        self.request(b, 1, "x.all", {})
+        self.request(b, 1, "connector.entryHandler.enter", {"token": "tok-1001"})
+        self.next(b)
+        self.request(b, 2, "x.all", {})
         kind, body = self.next(b)
         self.assertEqual(self.codec.decode(body, lambda i: "x.all")["body"], {})
         kind, body = self.next(b)
@@ -97,6 +126,15 @@ class SessionServerTest(unittest.TestCase):
         self.reader, self.pending = a_reader, a_pending
         kind, body = self.next(a)
         self.assertEqual(self.codec.decode(body)["route"], "all.push")
+        # The pushes went out (the counts are taken once every package is answered): none to the others.
+        counts = self.state.counts()
+        sent = {c["conn"]: c["sent"] for c in counts["connections"]}
+        self.assertEqual(sent[1], 1, "the bare connection got its handshake reply only")
+        self.assertEqual(sent[2], 1, "the unacknowledged one too")
+        self.reader, self.pending = bare_reader, bare_pending
+        bare.settimeout(0.3)
+        with self.assertRaises(socket.timeout):
+            self.next(bare)
 
     def test_a_route_nothing_answers_gets_an_error_and_is_logged(self):
         s = self.connect({"code": 200})

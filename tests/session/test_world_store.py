@@ -30,11 +30,12 @@ def receipt(product, transaction):
 
 
 class Server:
-    def __init__(self, state, env=None):
-        self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state],
+    def __init__(self, state, env=None, extra=()):
+        self.proc = subprocess.Popen([sys.executable, SERVER, "--no-https", "--state", state, *extra],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      env=dict(os.environ, **(env or {})))
-        self.http = json.loads(self.proc.stdout.readline())["http"]
+        ports = json.loads(self.proc.stdout.readline())
+        self.http, self.session = ports["http"], ports["session"]
 
     def post(self, path, form=None, raw=None):
         data = raw if raw is not None else urllib.parse.urlencode(form or {}).encode()
@@ -116,6 +117,149 @@ class WorldStoreTest(unittest.TestCase):
         self.assertNotEqual(proc.returncode, 0)
         self.assertIn("not a player store", proc.stderr)
 
+    def refused(self, *extra):
+        """The server's run on the state file: (exit status, standard error) once it has ended."""
+        proc = subprocess.run([sys.executable, SERVER, "--no-https", "--state", self.state, *extra],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        return proc.returncode, proc.stderr
+
+    def made_world(self):
+        """A world file as a server leaves it, closed."""
+        sys.path.insert(0, os.path.join(TOP, "testserver"))
+        import player_store
+        store = player_store.PlayerStore(self.state)
+        store.db.close()
+
+    def test_bad_world_files_each_get_one_clear_line_exit_1_and_stay_untouched(self):
+        def sql(statement):
+            def make():
+                self.made_world()
+                db = sqlite3.connect(self.state)
+                db.execute(statement)
+                db.commit()
+                db.close()
+            return make
+
+        def overwritten_page():
+            self.made_world()
+            with open(self.state, "r+b") as f:
+                f.seek(4096)
+                f.write(b"\xa5" * 4096)
+
+        def empty():
+            open(self.state, "wb").close()
+
+        cases = [
+            ("empty", empty, "is empty (0 bytes)", "--new-world"),
+            ("overwritten page", overwritten_page, "is damaged", None),
+            ("damaged record", sql("UPDATE players SET record = '{\"uid\": ' WHERE uid = '2853'"),
+             "damaged record of player 2853", None),
+            ("record of another shape", sql("UPDATE players SET record = '[1]' WHERE uid = '2004'"),
+             "damaged record of player 2004", None),
+            ("meta without its schema row", sql("DELETE FROM meta WHERE key = 'schema'"), "without its schema row",
+             None),
+            ("another program's database", sql("DROP TABLE meta"), "is not a player store", None),
+            ("read-only file", lambda: (self.made_world(), os.chmod(self.state, 0o444)),
+             "cannot be read and written", None),
+            ("read-only folder", lambda: (self.made_world(), os.chmod(self.dir.name, 0o555)),
+             "folder of the world file", None),
+        ]
+        for name, make, message, remedy in cases:
+            with self.subTest(name):
+                os.chmod(self.dir.name, 0o755)
+                for leftover in os.listdir(self.dir.name):
+                    os.remove(os.path.join(self.dir.name, leftover))
+                make()
+                with open(self.state, "rb") as f:
+                    before = f.read()
+                status, err = self.refused()
+                lines = err.strip().splitlines()
+                self.assertEqual(status, 1, err)
+                self.assertEqual(len(lines), 1, err)
+                self.assertIn(message, lines[0])
+                self.assertIn(self.state, lines[0], "names the file")
+                self.assertNotIn("Traceback", err)
+                os.chmod(self.dir.name, 0o755)
+                with open(self.state, "rb") as f:
+                    self.assertEqual(f.read(), before, "the file untouched")
+                if remedy:
+                    self.assertIn(remedy, lines[0], "says what to do")
+                    server = Server(self.state, extra=[remedy])
+                    self.addCleanup(server.stop)
+                    self.assertEqual(len(server.get("/__world?uid=2853")["keys"]), 1, "a new world in it")
+                    server.stop()
+
+    def test_a_second_server_on_the_same_world_file_is_refused(self):
+        first = self.start()
+        uid, _ = self.new_player(first, "first-server")
+        status, err = self.refused()
+        self.assertEqual(status, 1, err)
+        self.assertIn("in use by another server (pid %d)" % first.proc.pid, err)
+        # The first goes on; once it has stopped, the next server opens the world with its player.
+        self.assertEqual(self.new_player(first, "first-server")[0], uid)
+        first.stop()
+        self.assertIsNotNone(self.start().get("/__world?uid=" + uid))
+
+    def test_a_full_disk_answers_each_change_as_a_failure_and_memory_keeps_what_the_file_holds(self):
+        server = self.start({"KESTROVE_STORE_MAX_PAGES": "2"})
+        made, refused = [], None
+        for n in range(400):
+            reply = server.post("/auth/getTokenByMobile", {"macaddr": "full-%d" % n})
+            if reply.get("errcode"):
+                refused = reply
+                break
+            made.append(reply)
+        self.assertIsNotNone(refused, "the database never filled")
+        self.assertEqual(refused["errcode"], 500)
+        self.assertTrue(refused["errmsg"])
+        counted = server.get("/__world")["players"]
+        # The server is up: the players it made are there, the refused one is not, in memory as in the file.
+        sys.path.insert(0, HERE)
+        from test_route_coverage import Session
+        session = Session(server.session)
+        self.addCleanup(session.close)
+        uid = session.request("connector.entryHandler.enter", {"token": made[0]["token"]})["uid"]
+        self.assertEqual(uid, made[0]["uid"])
+        # A change it cannot write: a failure with a text, the session kept, the record as the file holds it.
+        reply = session.request("main.roleInitHandler.complete", {"nickname": "满盘", "gender": 0})
+        self.assertEqual(reply["status"], 500)
+        self.assertTrue(reply["err_msg"])
+        self.assertIsNone(server.get("/__world?uid=" + uid)["role"], "memory holds only what the file holds")
+        self.assertEqual(session.request("main.roleInitHandler.getInitState", {}), {"status": 200, "inited": False})
+        server.stop()
+        again = self.start()
+        self.assertEqual(again.get("/__world")["players"], counted)
+        self.assertIsNone(again.get("/__world?uid=" + uid)["role"])
+
+    def test_receipt_credits_and_session_purchases_of_one_player_at_once_lose_neither(self):
+        server = self.start()
+        uid, token = self.new_player(server, "two-ways")
+        sys.path.insert(0, HERE)
+        from test_route_coverage import Session
+        session = Session(server.session)
+        self.addCleanup(session.close)
+        session.request("connector.entryHandler.enter", {"token": token})
+        session.request("main.roleInitHandler.complete", {"nickname": "两头", "gender": 0})
+        server.post("/__world?uid=" + uid, raw=json.dumps({"diamond": 100000}).encode())
+        rounds = 150
+        answers = []
+
+        def credits():
+            for n in range(rounds):
+                answers.append(self.buy(server, token, "both-%d" % n)["errcode"])
+
+        import threading
+        buyer = threading.Thread(target=credits)
+        buyer.start()
+        spent = [session.request("main.energyHandler.rechargeEnergy3", {}) for _ in range(rounds)]
+        buyer.join()
+        self.assertEqual(answers, [0] * rounds)
+        self.assertEqual([s.get("errcode") for s in spent], [None] * rounds)
+        expected = 100000 + 60 * rounds - 50 * rounds
+        self.assertEqual(server.get("/__world?uid=" + uid)["diamond"], expected)
+        server.stop()
+        self.assertEqual(self.start().get("/__world?uid=" + uid)["diamond"], expected, "as the file holds it")
+
     def test_a_receipt_is_credited_once_refused_again_and_after_a_restart(self):
         server = self.start()
         uid, token = self.new_player(server, "buyer")
@@ -126,14 +270,22 @@ class WorldStoreTest(unittest.TestCase):
         self.assertEqual(self.buy(server, token, "t-1")["errcode"], 500)
         self.assertEqual(server.get("/__iap"), [])
         self.assertEqual(self.buy(server, token, "t-1")["errcode"], 0)
-        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 11006, "the same receipt twice")
+        # Posted again by its payer (the answer lost): the success it was, not credited twice; another
+        # player's post of it is refused.
+        self.assertEqual(self.buy(server, token, "t-1")["errcode"], 0, "the payer's receipt again")
+        other_uid, other_token = self.new_player(server, "not-the-buyer")
+        self.assertEqual(self.buy(server, other_token, "t-1")["errcode"], 11006, "another player's post of it")
         self.assertEqual(server.get("/__world?uid=" + uid)["diamond"], before + 60)
         server.stop()
 
         again = self.start()
         self.assertEqual(again.get("/__iap"), [{"uid": uid, "product": "com.kestrove.diamond60", "transaction": "t-1"}])
-        self.assertEqual(self.buy(again, token, "t-1")["errcode"], 11006, "credited in the earlier run")
+        reply = self.buy(again, token, "t-1")
+        self.assertEqual(reply["errcode"], 0, "credited in the earlier run, its payer told the success")
+        self.assertIn("60", reply["msg"])
+        self.assertEqual(self.buy(again, other_token, "t-1")["errcode"], 11006)
         self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 60)
+        self.assertEqual(again.get("/__world?uid=" + other_uid).get("diamond", 100), 100)
         self.assertEqual(self.buy(again, token, "t-2")["errcode"], 0)
         self.assertEqual(again.get("/__world?uid=" + uid)["diamond"], before + 120)
 
@@ -171,9 +323,10 @@ class WorldStoreTest(unittest.TestCase):
                 now = after.get("/__world?uid=" + uid)["diamond"]
                 self.assertEqual(now, diamonds + (60 if credited else 0), "kill at step %s" % point)
                 outcomes.add(credited)
-                # A credited receipt is refused; one that was not goes through now, once.
+                # The payer posts its receipt again: a credited one is answered the success it was, one that
+                # was not goes through now; either way credited once.
                 answer = self.buy(after, token, transaction)["errcode"]
-                self.assertEqual(answer, 11006 if credited else 0, "kill at step %s" % point)
+                self.assertEqual(answer, 0, "kill at step %s" % point)
                 self.assertEqual(after.get("/__world?uid=" + uid)["diamond"], diamonds + 60)
             finally:
                 after.stop()
