@@ -135,6 +135,8 @@ class StoryService:
         self.battle = battle
         self.pending = {}  # uid -> (chapter, stage, hardType) of the armed story battle
         self.pending_guide = {}  # uid -> the prologue level of the armed guided battle
+        # Called as hook(uid) after a story stage's duel is won (the activity tasks count it).
+        self.won_hooks = []
         if battle is not None:
             battle.end_hooks.append(self._duel_ended)
 
@@ -241,6 +243,8 @@ class StoryService:
                 story["progress"].append(opened)
                 out.append(dict(opened, isNew="1"))
         self._saved()
+        for hook in self.won_hooks:
+            hook(uid)
         return [{"route": NEW_LEVEL_PUSH, "body": {"data": r}, "delay": 0} for r in out]
 
     @staticmethod
