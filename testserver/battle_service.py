@@ -47,7 +47,10 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
 as many rounds as asked (four by default; the prologue's guided fights have two); with computer= a
-computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets. Two
+computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets;
+with guided=True a duel whose rounds the client's guide walks through: no choosing period
+runs in it (no "onChooseTimeout", no chooseStartTime, no time-out's default), so a player reading the
+guide's tips never loses a round to the clock. Two
 players with decks armed against each other with the same type of PAIRED (a friendly fight, a hall
 match) play one duel of two: made by the first getDuel of either, that one side player1, the other
 player2, each command pushed to both as each sees it.
@@ -81,11 +84,11 @@ TIMEOUT_GRACE = 2000  # the wait past a period for a choice on its way
 PLAYBACK_ALLOWANCE = 180000  # a person's period starts this long after its turn at the latest, ready or not
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
-GUIDED_TYPES = (6, 7)
 STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 # The battle types two persons play as one duel when each is armed against the other (a friendly duel,
 # and the hall's free, ladder and arena matches).
 PAIRED = (2, LADDER, FRIEND, 8)
+GUIDED_TYPES = (6, 7)
 SKIPPED = (TOWER, 9, 10, WORLD_BOSS)  # the types whose battles the player may skip (autoBattle)
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
@@ -99,10 +102,13 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None):
+    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None,
+                 guided=False):
         """sides: the two player records of a computed duel ("player1", "player2"), else the fixed duel's;
-        seed: the computed duel's random seed; stage: (chapter, stage, hardType) of a story stage."""
+        seed: the computed duel's random seed; stage: (chapter, stage, hardType) of a story stage; guided:
+        the client's guide walks the player through the rounds (no choosing periods)."""
         self.rounds = rounds
+        self.guided = guided
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
         self.round_num = 0
@@ -370,13 +376,15 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None):
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None, guided=False):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
         stage: (chapter, stage, hardType) of a story stage, whose computer side it meets; computer: a
-        computer side of battle_rules (the tower's floor, the world boss) the player meets instead."""
+        computer side of battle_rules (the tower's floor, the world boss) the player meets instead; guided: the client's guide walks through its rounds, which no period times."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
+            if guided:
+                self.armed[str(uid)]["guided"] = True
             if computer is not None:
                 self.armed[str(uid)]["computer"] = computer
             if rounds != ROUNDS:
@@ -425,7 +433,7 @@ class BattleService:
         self.log("[battle] duel duel-%s-%d (type %d%s): seed %d" % (
             key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
         duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
-                    seed=seed, stage=stage)
+                    seed=seed, stage=stage, guided=bool(armed.get("guided")))
         duel.chapter = stage[0] if stage else rules.whole(them.get("chapter"), 1)
         if both:
             # The other person plays side player2 of the same duel.
@@ -563,7 +571,7 @@ class BattleService:
         has said ready for the round (readyRound, after the round's playback), else PLAYBACK_ALLOWANCE
         later at the latest. Answers the pushes that tell a period started now."""
         side = duel.turn()
-        if duel.rules is None or side is None or side not in duel.humans or duel.period:
+        if duel.rules is None or duel.guided or side is None or side not in duel.humans or duel.period:
             return []
         if duel.ready_round.get(side) == duel.round_num:
             return self._start_period(key, duel, side)
@@ -649,12 +657,15 @@ class BattleService:
         if duel.over or duel.round_num == 0:
             return []
         duel.ready_round[side] = duel.round_num
-        if duel.rules is None or duel.turn() != side or duel.period:
+        if duel.rules is None or duel.guided or duel.turn() != side or duel.period:
             return []
         return self._start_period(key, duel, side)
 
     def _period_times(self, duel):
-        """The running period's start and length for a reload; a new period's from now without one."""
+        """The running period's start and length for a reload; a new period's from now without one (a guided
+        duel's has no start: the client's timer stays stopped)."""
+        if duel.guided:
+            return 0, CHOOSE_TIME
         if duel.period:
             return duel.period["start"], duel.period["total"]
         return self._now_ms(), CHOOSE_TIME

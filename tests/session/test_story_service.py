@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testser
 
 import battle_service as bs  # noqa: E402
 import guide_service as gs  # noqa: E402
+import player_store  # noqa: E402
 import story_service as st  # noqa: E402
 
 PROGRESS = "main.storyHandler.getProgress"
@@ -156,7 +157,8 @@ class StoryServiceTest(unittest.TestCase):
         ]
         for level, escape, pushed in cases:
             self.assertEqual(service.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
-            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None, "rounds": st.GUIDE_ROUNDS}})
+            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None, "rounds": st.GUIDE_ROUNDS,
+                                                  "guided": True}})
             duel = battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual(duel["battleType"], 7)
             self.assertEqual(battle.duels["7"].rounds, st.GUIDE_ROUNDS, "a short fight")
@@ -179,6 +181,79 @@ class StoryServiceTest(unittest.TestCase):
         self.assertEqual(five["guides"].get("guide_prelude_5_1"), 1)
         self.assertNotIn("guide_prelude_6_1", five["guides"])
         self.assertEqual(five["guides"]["guide3"], 1)
+
+
+class Clock:
+    """The session's clock as the battle side sees it; later() only keeps what would run."""
+
+    def __init__(self):
+        self.now = 5000
+        self.timers = []
+
+    def later(self, ms, fn):
+        self.timers.append((ms, fn))
+
+
+class GuidedBattlesTest(unittest.TestCase):
+    """The battles the client's guide walks through (the prologue's, the early story stages), as a
+    brand-new player meets them."""
+
+    def setUp(self):
+        self.clock = Clock()
+        self.players = gs.MemoryPlayers()
+        self.battle = bs.BattleService(clock=lambda: self.clock.now, players=self.players, seed=5,
+                                       log=lambda line: None, later=self.clock.later)
+        self.story = st.StoryService(self.players, battle=self.battle)
+        self.new_player("7", "阿青")
+
+    def new_player(self, uid, name):
+        record = self.players.get_player(uid)
+        record.update(player_store.fresh_state(uid))
+        record["role"] = {"nickname": name, "gender": 0, "signature": "", "code": ""}
+        record["guides"] = {"guide_prelude_0_0": 1}
+        return record
+
+    def ask(self, route, body=None, uid="7"):
+        return self.battle.handle(uid, "battle.battleHandler." + route, body or {})
+
+    @staticmethod
+    def commands(pushes, subroute):
+        return [p["body"] for p in pushes if p["body"].get("subroute") == subroute]
+
+    def test_guided_battles_never_run_a_choosing_period_and_the_others_do(self):
+        record = self.players.get_player("7")
+        record["story"] = {"progress": [st._row(1, s, 1) for s in range(1, 9)], "energy": 60}
+        cases = [  # (what is challenged, the guide "battle1-7-1", guided)
+            ((GUIDED, {"levelId": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 1, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 5, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 1, "hardType": 2}), 0, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 6, "hardType": 1}), 0, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 7, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 7, "hardType": 1}), 1, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 8, "hardType": 1}), 0, False),
+        ]
+        for (route, body), step, guided in cases:
+            with self.subTest(body=body, step=step):
+                record["guides"]["battle1-7-1"] = step
+                record["shop"]["energy"] = 50
+                self.clock.timers.clear()
+                self.assertEqual(self.story.handle("7", route, body)["errcode"], 0)
+                self.ask("getDuel")
+                started = self.ask("readyDuel")["__push"]
+                ready = self.ask("readyRound").get("__push", [])
+                reload = self.ask("reloadDuel")
+                periods = self.commands(started + ready, "onChooseTimeout")
+                if guided:
+                    # Nothing times the player: no period told, none in the round, none to run out.
+                    self.assertEqual((periods, self.clock.timers), ([], []))
+                    self.assertNotIn("chooseStartTime", self.commands(started, "onRoundStart")[0]["round"])
+                    self.assertFalse(reload["chooseStartTime"], "a reload keeps the client's timer stopped")
+                else:
+                    self.assertEqual([p["chooseTotalTime"] for p in periods], [bs.CHOOSE_TIME])
+                    self.assertIn(bs.CHOOSE_TIME + bs.TIMEOUT_GRACE, [ms for ms, _ in self.clock.timers], "its time-out")
+                    self.assertEqual(reload["chooseStartTime"], periods[0]["chooseStartTime"])
+                self.ask("escapeDuel")
 
 
 if __name__ == "__main__":
