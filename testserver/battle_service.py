@@ -15,9 +15,8 @@ end credits the reward (coins and experience by the chapter-income and VIP table
 Ladder duel, a story stage's card chest, the level the experience reaches by the level table) and the
 battle's record to the player in one change of the store, and pushes "onRemoteUserAccountChanged" with the
 new balances and level after onDuelEnd ("onUserCardOverMaxNumber" after it when a granted card passes the
-card capacity). A player without a deck, and the
-tutorial types 6 and 7, play the fixed duel: the opponent chooses card r - 1 with 2 soldiers in round r,
-no operations, and the player wins.
+card capacity). A player without a deck plays the fixed duel: the opponent chooses card r - 1 with 2
+soldiers in round r, no operations, and the player wins.
 
 Session routes (answered when no script answers them):
   battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
@@ -47,8 +46,8 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
 as many rounds as asked (four by default; the prologue's guided fights have two); with computer= a
-computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets;
-with guided=True a duel whose rounds the client's guide walks through: no choosing period
+computer side of battle_rules (the tower's floor, the world boss, a prologue level) that a player with a
+deck meets; with guided=True a duel whose rounds the client's guide walks through: no choosing period
 runs in it (no "onChooseTimeout", no chooseStartTime, no time-out's default), so a player reading the
 guide's tips never loses a round to the clock. Two
 players with decks armed against each other with the same type of PAIRED (a friendly fight, a hall
@@ -88,7 +87,6 @@ STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 # The battle types two persons play as one duel when each is armed against the other (a friendly duel,
 # and the hall's free, ladder and arena matches).
 PAIRED = (2, LADDER, FRIEND, 8)
-GUIDED_TYPES = (6, 7)
 SKIPPED = (TOWER, 9, 10, WORLD_BOSS)  # the types whose battles the player may skip (autoBattle)
 BATTLE_RECORDS = 50  # the battles a player's record keeps, the latest last
 WIN_LADDER, LOSE_LADDER = 15, -10
@@ -379,7 +377,8 @@ class BattleService:
     def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None, guided=False):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
         stage: (chapter, stage, hardType) of a story stage, whose computer side it meets; computer: a
-        computer side of battle_rules (the tower's floor, the world boss) the player meets instead; guided: the client's guide walks through its rounds, which no period times."""
+        computer side of battle_rules (the tower's floor, the world boss, a prologue level) the player
+        meets instead; guided: the client's guide walks through its rounds, which no period times."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
@@ -403,7 +402,7 @@ class BattleService:
         """A new duel for key as armed: computed when the player's record holds a deck, else fixed."""
         self.made += 1
         battle_type = armed.get("battle_type", 2)
-        record = self._record(key) if battle_type not in GUIDED_TYPES else None
+        record = self._record(key)
         cards = _deck_cards(record) if record else []
         if not cards:
             kept = {k: v for k, v in armed.items() if k not in ("stage", "computer")}

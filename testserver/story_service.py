@@ -28,7 +28,9 @@ entered with; a refusal is {"errcode", "errmsg"}):
   main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
                                     ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
                                     energy (else 2003): takes the 6, arms the battle side with a guided
-                                    duel of battleType 7 (the built-in one, won in two rounds) and answers
+                                    duel of battleType 7 and two rounds against the level's computer side
+                                    (battle_rules.prelude_opponent: the prologue table's name and head,
+                                    weak enough that following the guide wins) and answers
                                     {"errcode": 0}. When that duel ends won, "storyGuideNewLevel"
                                     {"data": {"levelid"}} goes out after onDuelEnd (the client advances
                                     the level's end guide)
@@ -53,6 +55,7 @@ import threading
 import urllib.parse
 
 import balances
+import battle_rules
 from values import whole
 
 ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge",
@@ -223,7 +226,8 @@ class StoryService:
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:
-            self.battle.arm(uid, GUIDE_BATTLE_TYPE, rounds=GUIDE_ROUNDS, guided=True)
+            self.battle.arm(uid, GUIDE_BATTLE_TYPE, rounds=GUIDE_ROUNDS,
+                            computer=battle_rules.prelude_opponent(level), guided=True)
         self._saved()
         return {"errcode": 0}
 
