@@ -58,6 +58,7 @@ class Tables:
             if whole(a) and whole(b):
                 self.restrict[(whole(a), whole(b))] = float(r.get("rate", 1))
         self.story = {str(r.get("id")): r for r in load("story")}
+        self.prelude = {whole(r.get("levelid")): r for r in load("prelude") if isinstance(r, dict)}
         self.levels = {whole(r.get("level")): whole(r.get("exptotal")) for r in load("playerLevelup")}
         self.income = {whole(r.get("chapterid")): whole(r.get("income")) for r in load("chapterIncomeConfig")}
         self.vip = {}
@@ -337,6 +338,27 @@ def stage_opponent(chapter, stage, hard=1):
     cards = _deck(random.Random("stage-%d-%d" % (chapter, stage)), level)
     return {"uid": "10000", "nickname": "第%d章 第%d关" % (chapter, stage), "level": tier,
             "headpic": row.get("headpic", ""), "life": 40 + 6 * tier, "soldiers": 3 + tier // 3, "cards": cards}
+
+
+# The prologue's opponents: level-1 cards whose skills touch no life, a small life and few soldiers, so
+# that a player who follows the prologue's guide (the pointed card, every soldier it has left) wins
+# whatever the crits: its first round is won, the opponent's one hit of round 2 takes at most 26 of its 100
+# life, and the opponent has at most 55.
+PRELUDE_LEVELS = 6
+PRELUDE_CARDS = {1: (10041, 10091, 10001, 20002), 2: (10051, 10041, 40071, 20061),
+                 3: (10011, 10091, 50101, 40002), 4: (10061, 10041, 80003, 20002),
+                 5: (10021, 10091, 30051, 40071), 6: (10071, 10051, 20061, 50101)}
+
+
+def prelude_opponent(level):
+    """The computer side of prologue level 1..6: the prologue table's name and head of the level, four
+    weak cards, life 30 + 5 a level after the first, soldiers 2 + 1 every two levels."""
+    level = max(1, min(PRELUDE_LEVELS, whole(level, 1)))
+    row = tables().prelude.get(level) or {}
+    cards = [duel_card(c, orderid=i + 1) for i, c in enumerate(PRELUDE_CARDS[level])]
+    return {"uid": "10000", "nickname": str(row.get("name") or "第%d关" % level), "level": level,
+            "headpic": str(row.get("head") or ""), "life": 30 + 5 * (level - 1), "soldiers": 2 + (level - 1) // 2,
+            "cards": [c for c in cards if c is not None]}
 
 
 def tower_opponent(chapter, floor):

@@ -15,9 +15,8 @@ end credits the reward (coins and experience by the chapter-income and VIP table
 Ladder duel, a story stage's card chest, the level the experience reaches by the level table) and the
 battle's record to the player in one change of the store, and pushes "onRemoteUserAccountChanged" with the
 new balances and level after onDuelEnd ("onUserCardOverMaxNumber" after it when a granted card passes the
-card capacity). A player without a deck, and the
-tutorial types 6 and 7, play the fixed duel: the opponent chooses card r - 1 with 2 soldiers in round r,
-no operations, and the player wins.
+card capacity). A player without a deck plays the fixed duel: the opponent chooses card r - 1 with 2
+soldiers in round r, no operations, and the player wins.
 
 Session routes (answered when no script answers them):
   battle.battleHandler.getDuel           {} (no duel is open) by default; with --duel {"duel": the duel record},
@@ -50,7 +49,10 @@ A route before getDuel answers {"errcode": 1, "errmsg": "no duel"}.
 Other services arm a duel with arm(uid, battle_type, opponent): the next getDuel of uid makes the built-in
 duel with that "battleType" and that player2 ({"uid", "nickname", "level"}), e.g. a friendly fight (4), and
 as many rounds as asked (four by default; the prologue's guided fights have two); with computer= a
-computer side of battle_rules (the tower's floor, the world boss) that a player with a deck meets. Two
+computer side of battle_rules (the tower's floor, the world boss, a prologue level) that a player with a
+deck meets; with guided=True a duel whose rounds the client's guide walks through: no choosing period
+runs in it (no "onChooseTimeout", no chooseStartTime, no time-out's default), so a player reading the
+guide's tips never loses a round to the clock. Two
 players with decks armed against each other with the same type of PAIRED (a friendly fight, a hall
 match) play one duel of two: made by the first getDuel of either, that one side player1, the other
 player2, each command pushed to both as each sees it.
@@ -84,7 +86,6 @@ TIMEOUT_GRACE = 2000  # the wait past a period for a choice on its way
 PLAYBACK_ALLOWANCE = 180000  # a person's period starts this long after its turn at the latest, ready or not
 MY_CARDS = [10011, 10021, 10031, 10041]
 THEIR_CARDS = [10051, 10061, 1012, 1013]
-GUIDED_TYPES = (6, 7)
 STORY, LADDER, FRIEND, TOWER, WORLD_BOSS = 1, 3, 4, 5, 11
 # The battle types two persons play as one duel when each is armed against the other (a friendly duel,
 # and the hall's free, ladder and arena matches).
@@ -102,10 +103,13 @@ def _wall_ms():
 
 
 class Duel:
-    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None):
+    def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None,
+                 guided=False):
         """sides: the two player records of a computed duel ("player1", "player2"), else the fixed duel's;
-        seed: the computed duel's random seed; stage: (chapter, stage, hardType) of a story stage."""
+        seed: the computed duel's random seed; stage: (chapter, stage, hardType) of a story stage; guided:
+        the client's guide walks the player through the rounds (no choosing periods)."""
         self.rounds = rounds
+        self.guided = guided
         self.duelid = "duel-%s-%d" % (uid, number)
         self.msg_index = 0
         self.round_num = 0
@@ -373,13 +377,16 @@ class BattleService:
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
 
-    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None):
+    def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None, guided=False):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
         stage: (chapter, stage, hardType) of a story stage, whose computer side it meets; computer: a
-        computer side of battle_rules (the tower's floor, the world boss) the player meets instead."""
+        computer side of battle_rules (the tower's floor, the world boss, a prologue level) the player
+        meets instead; guided: the client's guide walks through its rounds, which no period times."""
         with self.lock:
             self.single.add(str(uid))
             self.armed[str(uid)] = {"battle_type": battle_type, "opponent": opponent}
+            if guided:
+                self.armed[str(uid)]["guided"] = True
             if computer is not None:
                 self.armed[str(uid)]["computer"] = computer
             if rounds != ROUNDS:
@@ -398,7 +405,7 @@ class BattleService:
         """A new duel for key as armed: computed when the player's record holds a deck, else fixed."""
         self.made += 1
         battle_type = armed.get("battle_type", 2)
-        record = self._record(key) if battle_type not in GUIDED_TYPES else None
+        record = self._record(key)
         cards = _deck_cards(record) if record else []
         if not cards:
             kept = {k: v for k, v in armed.items() if k not in ("stage", "computer")}
@@ -428,7 +435,7 @@ class BattleService:
         self.log("[battle] duel duel-%s-%d (type %d%s): seed %d" % (
             key, self.made, battle_type, ", stage %d-%d-%d" % tuple(stage) if stage else "", seed))
         duel = Duel(self.made, key, battle_type=battle_type, rounds=armed.get("rounds", ROUNDS), sides=sides,
-                    seed=seed, stage=stage)
+                    seed=seed, stage=stage, guided=bool(armed.get("guided")))
         duel.chapter = stage[0] if stage else rules.whole(them.get("chapter"), 1)
         if both:
             # The other person plays side player2 of the same duel.
@@ -567,7 +574,7 @@ class BattleService:
         has said ready for the round (readyRound, after the round's playback), else PLAYBACK_ALLOWANCE
         later at the latest. Answers the pushes that tell a period started now."""
         side = duel.turn()
-        if duel.rules is None or side is None or side not in duel.humans or duel.period:
+        if duel.rules is None or duel.guided or side is None or side not in duel.humans or duel.period:
             return []
         if duel.ready_round.get(side) == duel.round_num:
             return self._start_period(key, duel, side)
@@ -653,12 +660,15 @@ class BattleService:
         if duel.over or duel.round_num == 0:
             return []
         duel.ready_round[side] = duel.round_num
-        if duel.rules is None or duel.turn() != side or duel.period:
+        if duel.rules is None or duel.guided or duel.turn() != side or duel.period:
             return []
         return self._start_period(key, duel, side)
 
     def _period_times(self, duel):
-        """The running period's start and length for a reload; a new period's from now without one."""
+        """The running period's start and length for a reload; a new period's from now without one (a guided
+        duel's has no start: the client's timer stays stopped)."""
+        if duel.guided:
+            return 0, CHOOSE_TIME
         if duel.period:
             return duel.period["start"], duel.period["total"]
         return self._now_ms(), CHOOSE_TIME

@@ -186,6 +186,7 @@ def main():
     session_state.services.append(HeroService(players=state.store, push=shop.push_to))
     tasks = TaskService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.append(tasks)
+    story.won_hooks.append(lambda uid: tasks.done(uid, "story"))
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)

@@ -154,6 +154,9 @@ FRESH = {"level": 1, "exp": 0, "coin": 1000, "diamond": 50, "ticket": 0, "energy
 # The starter collection: the hero card and four level-1 cards (order id, card id), the four in deck 1.
 STARTER_HERO = (1, 1011)
 STARTER_CARDS = ((2, 10011), (3, 10021), (4, 10061), (5, 10071))
+# The cards the first tutorials work with, in no deck: the deck tutorial moves 50111 into deck 1, the
+# upgrade tutorial feeds 2001 to the card it upgrades.
+TUTORIAL_CARDS = ((6, 50111), (7, 2001))
 
 
 def _balances(overrides):
@@ -200,12 +203,13 @@ def _card_rows():
 def fresh_state(uid, overrides=None):
     """The world's state of a player whose role was just made: level 1, coins, diamonds and full energy,
     the starter cards and deck, the guides at their first step, an empty mailbox, the check-in of the
-    day, the shop's and VIP's entries, no achievements yet, the default hero; a scenario's new-player
+    day, the shop's and VIP's entries, no achievements yet, the default hero, and the cards the deck and
+    upgrade tutorials work with (50111, 2001) in no deck; a scenario's new-player
     settings (overrides) go over the balances, and its "guides" over the guides' first steps."""
     values = dict(FRESH, **(overrides or {}))
     hero = _starter_card(uid, *STARTER_HERO)
     hero.pop("deckRowId", None)
-    cards = [hero] + [_starter_card(uid, o, c) for o, c in STARTER_CARDS]
+    cards = [hero] + [_starter_card(uid, o, c) for o, c in STARTER_CARDS + TUTORIAL_CARDS]
     decks = [{"uid": int(uid), "deckid": d, "isdefault": 1 if d == 1 else 0,
               "deckcontent": [o for o, _ in STARTER_CARDS] if d == 1 else []} for d in (1, 2, 3, 4)]
     state = {"level": int(values["level"]), "exp": int(values["exp"]), "coin": int(values["coin"]),

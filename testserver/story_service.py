@@ -14,8 +14,12 @@ entered with; a refusal is {"errcode", "errmsg"}):
                                     difficulty 1..3 no higher than its passHardType + 1 (else errcode 1),
                                     with at least 6 energy (else {"errcode": 2003, "errmsg"}): takes the 6,
                                     pushes "onRemoteUserAccountChanged" {"accountInfo": {"energy"}}, arms
-                                    the battle side (the next getDuel makes the built-in duel, won in four
-                                    rounds) and answers {"errcode": 0}. When that duel ends won, the stage's
+                                    the battle side with the stage (the next getDuel makes its duel, the
+                                    stage's computer side against the player's deck) and answers
+                                    {"errcode": 0}. The stages the client guides through their rounds
+                                    (GUIDED_STAGES at easy: 1-1 to 1-5, and 1-7 while the guide
+                                    "battle1-7-1" is below step 1) are armed guided: no choosing period
+                                    runs out while the player reads the guide. When that duel ends won, the stage's
                                     passHardType rises to the difficulty, the next stage (or the next
                                     chapter's first) is opened when it had no row, and "storyNewLevel"
                                     {"data": row} goes out after onDuelEnd for the passed stage, then for
@@ -23,8 +27,10 @@ entered with; a refusal is {"errcode", "errmsg"}):
 
   main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
                                     ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
-                                    energy (else 2003): takes the 6, arms the battle side with a duel of
-                                    battleType 7 (the built-in one, won in two rounds) and answers
+                                    energy (else 2003): takes the 6, arms the battle side with a guided
+                                    duel of battleType 7 and two rounds against the level's computer side
+                                    (battle_rules.prelude_opponent: the prologue table's name and head,
+                                    weak enough that following the guide wins) and answers
                                     {"errcode": 0}. When that duel ends won, "storyGuideNewLevel"
                                     {"data": {"levelid"}} goes out after onDuelEnd (the client advances
                                     the level's end guide)
@@ -49,6 +55,7 @@ import threading
 import urllib.parse
 
 import balances
+import battle_rules
 from values import whole
 
 ROUTES = ("main.storyHandler.getProgress", "main.storyHandler.firstLoadOver", "main.storyHandler.challenge",
@@ -57,6 +64,10 @@ GUIDE_LEVELS = 6
 GUIDE_BATTLE_TYPE = 7
 # The prologue's guided fights are short: each round's choice is walked through by the guide.
 GUIDE_ROUNDS = 2
+# The story stages (chapter, stage) whose easy battle the client's guide walks through, and the one whose
+# guide stops once its guide step is recorded.
+GUIDED_STAGES = ((1, 1), (1, 2), (1, 3), (1, 4), (1, 5))
+ONCE_GUIDED_STAGE, ONCE_GUIDE = (1, 7), "battle1-7-1"
 GUIDE_LEVEL_PUSH = "storyGuideNewLevel"
 DEFAULT_ENERGY = 30
 CHALLENGE_ENERGY = 6
@@ -135,6 +146,8 @@ class StoryService:
         self.battle = battle
         self.pending = {}  # uid -> (chapter, stage, hardType) of the armed story battle
         self.pending_guide = {}  # uid -> the prologue level of the armed guided battle
+        # Called as hook(uid) after a story stage's duel is won (the activity tasks count it).
+        self.won_hooks = []
         if battle is not None:
             battle.end_hooks.append(self._duel_ended)
 
@@ -192,7 +205,7 @@ class StoryService:
             self.pending_guide.pop(uid, None)
         # The battle's lock is taken after the story's is let go (a duel's end takes them the other way).
         if self.battle is not None:
-            self.battle.arm(uid, 2, stage=(chapter, stage, hard))
+            self.battle.arm(uid, 2, stage=(chapter, stage, hard), guided=self._guided(uid, chapter, stage, hard))
         self._saved()
         return {"errcode": 0, "__push": [{"route": "onRemoteUserAccountChanged",
                                           "body": {"accountInfo": {"uid": uid, "energy": energy}}, "delay": 0}]}
@@ -213,9 +226,19 @@ class StoryService:
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:
-            self.battle.arm(uid, GUIDE_BATTLE_TYPE, rounds=GUIDE_ROUNDS)
+            self.battle.arm(uid, GUIDE_BATTLE_TYPE, rounds=GUIDE_ROUNDS,
+                            computer=battle_rules.prelude_opponent(level), guided=True)
         self._saved()
         return {"errcode": 0}
+
+    def _guided(self, uid, chapter, stage, hard):
+        """Whether the client guides the stage's battle at that difficulty."""
+        if hard != 1:
+            return False
+        if (chapter, stage) in GUIDED_STAGES:
+            return True
+        guides = self.players.get_player(uid).get("guides") or {}
+        return (chapter, stage) == ONCE_GUIDED_STAGE and (whole(guides.get(ONCE_GUIDE), texts=True) or 0) < 1
 
     def _duel_ended(self, uid, win):
         """The pushes after a story duel's end: the passed stage's row, then the opened one's; after a
@@ -241,6 +264,8 @@ class StoryService:
                 story["progress"].append(opened)
                 out.append(dict(opened, isNew="1"))
         self._saved()
+        for hook in self.won_hooks:
+            hook(uid)
         return [{"route": NEW_LEVEL_PUSH, "body": {"data": r}, "delay": 0} for r in out]
 
     @staticmethod

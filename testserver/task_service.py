@@ -26,6 +26,11 @@ Activity routes ("activity": {"active", "awardFlag" [thresholds], "noon", "night
                                         "AwardFlag", "award"}; else {"errcode": 1, "msg"}
   main.activeTaskHandler.getFreeEnergy  only in an open window, once per window: 20 energy credited and
                                         pushed ("onRemoteUserAccountChanged"); else {"errcode": 1, "msg"}
+A day's tasks start at progress 0 (tasks 3, 4 and 5 by default). Each thing done counts on the tasks of
+its kind that the player holds (done(uid, kind): "story", a story stage won, counts on 4 and 12; a free
+energy claim counts on 16, held or not), up to the task's "completetime" of the "dailyActiveTask" table;
+a task that reaches it adds its "luck" to the day's points once, and "complete_active_task" {"taskid"} is
+pushed, so a box whose threshold the points reach can be claimed.
 Control: GET /__activity?uid=; POST /__activity {"uid", "active", "awardFlag" [..], "noon", "night"}.
 """
 
@@ -37,6 +42,7 @@ import threading
 import urllib.parse
 
 import balances
+import values
 
 ROUTES = ("main.dailyHandler.publishFirstTask", "main.dailyHandler.publishQISHITask",
           "main.dailyHandler.requireTasks", "main.dailyHandler.getTasks", "main.dailyHandler.resetTask")
@@ -50,11 +56,32 @@ DAY_MS = 86400000
 POOL = (2, 3, 4, 5, 6, 7, 8, 9)
 BOXES = {30: {"coin": 100}, 50: {"diamond": 10}, 70: {"ticket": 1}, 100: {"coin": 200, "card": 1001}}
 FREE_ENERGY = 20
+DAY_TASKS = (3, 4, 5)
+# The activity tasks each kind of thing done counts on.
+KINDS = {"story": (4, 12), "energy": (16,)}
+FREE_ENERGY_TASK = 16
+COMPLETE_PUSH = "complete_active_task"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _iso(ms):
     return datetime.datetime.fromtimestamp(ms / 1000, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def _active_rows():
+    """The "dailyActiveTask" rows by task id text: {"completetime", "luck"}."""
+    path = os.path.join(os.path.dirname(HERE), "content", "json", "dailyActiveTask.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            rows = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    out = {}
+    for row in rows if isinstance(rows, list) else []:
+        if isinstance(row, dict) and row.get("taskid") is not None:
+            out[str(row["taskid"])] = {"completetime": values.whole(row.get("completetime"), 1, texts=True),
+                                       "luck": values.whole(row.get("luck"), 0, texts=True)}
+    return out
 
 
 def _rewards():
@@ -83,6 +110,7 @@ class TaskService:
         self.session_state = session_state
         self.lock = threading.Lock()
         self.rewards = _rewards()
+        self.active_rows = _active_rows()
 
     # ---- helpers
     def _now_ms(self):
@@ -190,8 +218,40 @@ class TaskService:
         a.setdefault("night", False)
         a.setdefault("received", 0)
         a.setdefault("claimed", [])
-        a.setdefault("tasks", [{"taskid": 3, "progress": 1}, {"taskid": 4, "progress": 1}, {"taskid": 5, "progress": 0}])
+        a.setdefault("tasks", [{"taskid": t, "progress": 0} for t in DAY_TASKS])
         return a
+
+    def _count(self, a, taskid, progress=None):
+        """One more of task taskid (or its progress set to progress), held or added; answers whether it
+        reached its completion count now, its points then added to the day's."""
+        row = self.active_rows.get(str(taskid))
+        if row is None:
+            return False
+        task = next((t for t in a["tasks"] if isinstance(t, dict) and str(t.get("taskid")) == str(taskid)), None)
+        if task is None:
+            task = {"taskid": taskid, "progress": 0}
+            a["tasks"].append(task)
+        before = values.whole(task.get("progress"), 0, texts=True)
+        after = min(row["completetime"], before + 1 if progress is None else progress)
+        task["progress"] = max(before, after)
+        if before < row["completetime"] <= task["progress"]:
+            a["active"] = values.whole(a.get("active"), 0, texts=True) + row["luck"]
+            return True
+        return False
+
+    def done(self, uid, kind):
+        """Something of kind ("story": a story stage won) was done: it counts on the player's tasks of
+        that kind; a task completed by it adds its points and is pushed."""
+        completed = []
+        with self.lock:
+            a = self._activity(self.players.get_player(uid))
+            for taskid in KINDS.get(kind, ()):
+                held = any(isinstance(t, dict) and str(t.get("taskid")) == str(taskid) for t in a["tasks"])
+                if held and self._count(a, taskid):
+                    completed.append(taskid)
+            self._save()
+        for taskid in completed:
+            self._push(uid, COMPLETE_PUSH, {"taskid": taskid})
 
     def _active(self, uid, route, body):
         if uid is None:
@@ -227,11 +287,14 @@ class TaskService:
                 return {"errcode": 1, "msg": "现在不能领取体力"}
             a["claimed"].append(window)
             a["received"] += 1
+            energy_done = self._count(a, FREE_ENERGY_TASK, a["received"])
             energy = balances.energy(player, None)
             energy = (50 if energy is None else energy) + FREE_ENERGY
             balances.set_energy(player, energy)
             self._save()
         self._push(uid, "onRemoteUserAccountChanged", {"accountInfo": {"energy": energy}})
+        if energy_done:
+            self._push(uid, COMPLETE_PUSH, {"taskid": FREE_ENERGY_TASK})
         return {"errcode": 0}
 
     # ---- control

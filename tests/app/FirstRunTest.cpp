@@ -85,12 +85,20 @@ std::string repeat(int n, const std::string& step) {
 }
 
 TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBattles) {
-  const std::string allSoldiers = repeat(10, " --at +150:tap:plusButton");
+  // Twelve presses on the plus button: past the 11 soldiers of the scenario's level-5 player (the extra
+  // presses change nothing).
+  const std::string allSoldiers = repeat(12, " --at +150:tap:plusButton");
   // Prologue level 6: its round-1 line, the second card with all soldiers, the fight; round 2 the third
-  // card with all soldiers, the fight; the closing line.
+  // card with all soldiers left (none), the fight; the closing line.
   const std::string levelSix = kNewLine + " --at +800:tap:363,467" + allSoldiers +
-                               " --at +300:tap:startFightButton --at +13000:tap:597,467" + allSoldiers +
-                               " --at +300:tap:startFightButton" + kNewLine;
+                               " --at +300:tap:startFightButton" +
+                               // Round 2 once round 1 has played (its card broken in the battle movie)
+                               // and the opponent's card, chosen first, has been shown and confirmed.
+                               " --at on:CModuleBattleMovie:texts --at on:confirmButton:tap:confirmButton"
+                               " --at +800:tap:597,467" + allSoldiers +
+                               // Round 2 lost without soldiers (its movie), the duel won on life: the
+                               // gate's closing line.
+                               " --at +300:tap:startFightButton --at on:CModuleBattleMovie:texts" + kNewLine;
   // Tutorial battle 1, after its guided turn: a tap on the guide clip's place every second takes its
   // stops, before and after the fight's movie, and its end tip; the later ones close the big-card box.
   std::string waits;

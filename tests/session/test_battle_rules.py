@@ -282,15 +282,18 @@ class ComputedDuelTest(unittest.TestCase):
         ops = [op for p in first if p["body"].get("subroute") == "onRoundEnd" for op in p["body"]["round"]["operations"]]
         self.assertGreater(len(ops), 20)
 
-    def test_a_player_without_a_deck_and_the_tutorial_fights_play_the_fixed_duel(self):
+    def test_a_player_without_a_deck_plays_the_fixed_duel_and_a_tutorial_fight_with_one_is_computed(self):
         service = self.service(records={"9": {"uid": "9"}, "8": starter("8")})
         service.arm("9", 2, stage=(1, 1, 1))
         self.assertEqual(service.handle("9", "battle.battleHandler.getDuel", {})["duel"]["player1"]["nickname"],
                          "player 9")
-        service.arm("8", 7, rounds=2)
+        self.assertIsNone(service.duels["9"].rules)
+        service.arm("8", 7, rounds=2, computer=br.prelude_opponent(1))
         self.assertIsNone(service.duels.get("8"))
-        service.handle("8", "battle.battleHandler.getDuel", {})
-        self.assertIsNone(service.duels["8"].rules)
+        duel = service.handle("8", "battle.battleHandler.getDuel", {})["duel"]
+        self.assertIsNotNone(service.duels["8"].rules)
+        self.assertEqual((duel["battleType"], duel["player1"]["nickname"], duel["player2"]["nickname"]),
+                         (7, "新人", "山贼头目"))
         self.assertEqual(self.store.changes, 0)
 
 

@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testser
 
 import battle_service as bs  # noqa: E402
 import guide_service as gs  # noqa: E402
+import player_store  # noqa: E402
 import story_service as st  # noqa: E402
 
 PROGRESS = "main.storyHandler.getProgress"
@@ -156,7 +157,11 @@ class StoryServiceTest(unittest.TestCase):
         ]
         for level, escape, pushed in cases:
             self.assertEqual(service.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
-            self.assertEqual(battle.armed, {"7": {"battle_type": 7, "opponent": None, "rounds": st.GUIDE_ROUNDS}})
+            armed = battle.armed["7"]
+            self.assertEqual((armed["battle_type"], armed["rounds"], armed["guided"]), (7, st.GUIDE_ROUNDS, True))
+            # The level's opponent, named and faced by the prologue table.
+            self.assertEqual((armed["computer"]["nickname"], armed["computer"]["headpic"]),
+                             {3: ("暗影刺客", "card_head_8013_1.png"), 1: ("山贼头目", "card_head_8010_1.png")}[int(level)])
             duel = battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]
             self.assertEqual(duel["battleType"], 7)
             self.assertEqual(battle.duels["7"].rounds, st.GUIDE_ROUNDS, "a short fight")
@@ -179,6 +184,156 @@ class StoryServiceTest(unittest.TestCase):
         self.assertEqual(five["guides"].get("guide_prelude_5_1"), 1)
         self.assertNotIn("guide_prelude_6_1", five["guides"])
         self.assertEqual(five["guides"]["guide3"], 1)
+
+
+# The card each prologue level's guide points at, by round (None: any; the table's index 0 is the first own
+# card); every level but 1, 4 and 5 refuses a start with soldiers left, and those lead with the whole bar.
+GUIDED_CARD = {1: {1: 0, 2: 0}, 2: {1: 0, 2: 0}, 3: {}, 4: {1: 0, 2: 0}, 5: {1: 0, 2: 1}, 6: {1: 1}}
+
+
+class Clock:
+    """The session's clock as the battle side sees it; later() only keeps what would run."""
+
+    def __init__(self):
+        self.now = 5000
+        self.timers = []
+
+    def later(self, ms, fn):
+        self.timers.append((ms, fn))
+
+
+class PrologueAndGuidedStagesTest(unittest.TestCase):
+    """The prologue's six fights and the guided story stages, as a brand-new player meets them."""
+
+    def setUp(self):
+        self.clock = Clock()
+        self.players = gs.MemoryPlayers()
+        self.battle = bs.BattleService(clock=lambda: self.clock.now, players=self.players, seed=5,
+                                       log=lambda line: None, later=self.clock.later)
+        self.story = st.StoryService(self.players, battle=self.battle)
+        self.new_player("7", "阿青")
+
+    def new_player(self, uid, name):
+        record = self.players.get_player(uid)
+        record.update(player_store.fresh_state(uid))
+        record["role"] = {"nickname": name, "gender": 0, "signature": "", "code": ""}
+        record["guides"] = {"guide_prelude_0_0": 1}
+        return record
+
+    def ask(self, route, body=None, uid="7"):
+        return self.battle.handle(uid, "battle.battleHandler." + route, body or {})
+
+    def fight_level(self, level, choose):
+        """Challenges prologue level (its earlier levels done) and plays it with choose(round, me) ->
+        (cardIndex, soldierNum); answers (the duel as it began, every push)."""
+        record = self.players.get_player("7")
+        record["guides"].update({"guide_prelude_%d_1" % n: 1 for n in range(1, level)})
+        record["shop"]["energy"] = 50
+        self.assertEqual(self.story.handle("7", GUIDED, {"levelId": level}), {"errcode": 0})
+        began = json.loads(json.dumps(self.ask("getDuel")["duel"]))
+        pushes = self.ask("readyDuel")["__push"]
+        duel = self.battle.duels["7"]
+        while not duel.over:
+            pushes += self.ask("readyRound").get("__push", [])
+            reply = self.ask("chooseCardFight", dict(zip(("cardIndex", "soldierNum"),
+                                                          choose(duel.round_num, duel.sides["player1"]))))
+            pushes += reply["__push"]
+        return began, pushes
+
+    @staticmethod
+    def following_the_guide(level):
+        def choose(round_num, me):
+            pointed = GUIDED_CARD[level].get(round_num)
+            unused = [i for i, c in enumerate(me["cardList"]) if not c["used"]]
+            return (pointed if pointed in unused else unused[0]), me["remainSoldierNum"]
+        return choose
+
+    @staticmethod
+    def commands(pushes, subroute):
+        return [p["body"] for p in pushes if p["body"].get("subroute") == subroute]
+
+    def test_each_prologue_fight_is_computed_from_the_new_players_deck_and_credits_what_it_shows(self):
+        names = ["山贼头目", "铁甲卫士", "暗影刺客", "狂斧蛮王", "烈焰术士", "黑暗领主"]
+        for level in range(1, 7):
+            with self.subTest(level=level):
+                coin = self.players.get_player("7")["coin"]
+                began, pushes = self.fight_level(level, self.following_the_guide(level))
+                me, them = began["player1"], began["player2"]
+                self.assertEqual((me["nickname"], me["life"], me["remainSoldierNum"]), ("阿青", 100, 10))
+                self.assertEqual([c["cardid"] for c in me["cardList"]], [10011, 10021, 10061, 10071], "its deck")
+                self.assertEqual(them["nickname"], names[level - 1])
+                ends = self.commands(pushes, "onRoundEnd")
+                self.assertEqual(len(ends), 2)
+                first = ends[0]["round"]
+                self.assertEqual(first["result"]["winner"], "player1", "all ten soldiers take round 1")
+                self.assertIn({"step": "calStrength"}, first["operations"])
+                # Life and soldiers move as the rounds go; round 2 shows the cards of round 1 played.
+                second_start = self.commands(pushes, "onRoundStart")[1]["duel"]
+                self.assertEqual(second_start["player1"]["remainSoldierNum"], 0)
+                self.assertLess(second_start["player2"]["life"], them["life"])
+                self.assertEqual([c["used"] for c in second_start["player1"]["cardList"]].count(True), 1)
+                # Following the guide wins, and the coins the result shows are the player's.
+                end_ = self.commands(pushes, "onDuelEnd")[0]["duelEnd"]
+                self.assertTrue(end_["win"])
+                self.assertGreater(end_["reward"]["coin"], 0)
+                self.assertEqual(self.players.get_player("7")["coin"], coin + end_["reward"]["coin"])
+                account = [p for p in pushes if p["route"] == "onRemoteUserAccountChanged"]
+                self.assertEqual(account[-1]["body"]["accountInfo"]["coin"], coin + end_["reward"]["coin"])
+                self.assertEqual(pushes[-1], {"route": "storyGuideNewLevel", "body": {"data": {"levelid": level}},
+                                              "delay": 0})
+
+    def test_following_the_guide_wins_every_level_whatever_the_duel_draws(self):
+        for seed in range(60):
+            self.battle.seeds.seed(seed)
+            for level in range(1, 7):
+                _, pushes = self.fight_level(level, self.following_the_guide(level))
+                self.assertTrue(self.commands(pushes, "onDuelEnd")[0]["duelEnd"]["win"], (seed, level))
+
+    def test_a_round_without_soldiers_against_the_opponents_is_lost_and_costs_life(self):
+        _, pushes = self.fight_level(1, lambda round_num, me: (round_num - 1, 0))
+        damage = 0
+        for end_ in self.commands(pushes, "onRoundEnd"):
+            result = end_["round"]["result"]
+            self.assertEqual(end_["round"]["player1Choose"]["soldierNum"], 0)
+            self.assertGreater(end_["round"]["player2Choose"]["soldierNum"], 0)
+            self.assertEqual(result["winner"], "player2", result)
+            damage += result["damage"]
+        self.assertEqual(self.commands(pushes, "onDuelEnd")[0]["duel"]["player1"]["life"], 100 - damage)
+
+    def test_guided_battles_never_run_a_choosing_period_and_the_others_do(self):
+        record = self.players.get_player("7")
+        record["story"] = {"progress": [st._row(1, s, 1) for s in range(1, 9)], "energy": 60}
+        cases = [  # (what is challenged, the guide "battle1-7-1", guided)
+            ((GUIDED, {"levelId": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 1, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 5, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 1, "hardType": 2}), 0, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 6, "hardType": 1}), 0, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 7, "hardType": 1}), 0, True),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 7, "hardType": 1}), 1, False),
+            ((CHALLENGE, {"chapterId": 1, "levelId": 8, "hardType": 1}), 0, False),
+        ]
+        for (route, body), step, guided in cases:
+            with self.subTest(body=body, step=step):
+                record["guides"]["battle1-7-1"] = step
+                record["shop"]["energy"] = 50
+                self.clock.timers.clear()
+                self.assertEqual(self.story.handle("7", route, body)["errcode"], 0)
+                self.ask("getDuel")
+                started = self.ask("readyDuel")["__push"]
+                ready = self.ask("readyRound").get("__push", [])
+                reload = self.ask("reloadDuel")
+                periods = self.commands(started + ready, "onChooseTimeout")
+                if guided:
+                    # Nothing times the player: no period told, none in the round, none to run out.
+                    self.assertEqual((periods, self.clock.timers), ([], []))
+                    self.assertNotIn("chooseStartTime", self.commands(started, "onRoundStart")[0]["round"])
+                    self.assertFalse(reload["chooseStartTime"], "a reload keeps the client's timer stopped")
+                else:
+                    self.assertEqual([p["chooseTotalTime"] for p in periods], [bs.CHOOSE_TIME])
+                    self.assertIn(bs.CHOOSE_TIME + bs.TIMEOUT_GRACE, [ms for ms, _ in self.clock.timers], "its time-out")
+                    self.assertEqual(reload["chooseStartTime"], periods[0]["chooseStartTime"])
+                self.ask("escapeDuel")
 
 
 if __name__ == "__main__":

@@ -120,5 +120,68 @@ class TaskServiceTest(unittest.TestCase):
         self.assertEqual(service.handle("2813", "main.activeTaskHandler.getTasks", {})["activeInfo"]["active"], 55)
 
 
+class ActivityCountsTest(unittest.TestCase):
+    """A new player's day of activity tasks: nothing done at the start, a stage won counts, a completed
+    task's points open the box they reach."""
+
+    def test_counters_start_at_zero_and_a_completed_task_adds_its_points_once(self):
+        import battle_service as bs
+        import story_service as st
+        players = gs.MemoryPlayers()
+        record = players.get_player("7")
+        record.update(player_store.fresh_state("7"))
+        record["role"] = {"nickname": "新手"}
+        conn = Conn("7")
+        tasks = ts.TaskService(players, clock=lambda: NOW, session_state=Session(conn))
+        battle = bs.BattleService(clock=lambda: NOW, players=players, seed=2, log=lambda line: None)
+        story = st.StoryService(players, battle=battle)
+        story.won_hooks.append(lambda uid: tasks.done(uid, "story"))
+        listed = tasks.handle("7", "main.activeTaskHandler.getTasks", {})
+        self.assertEqual(listed["activeInfo"]["active"], 0)
+        self.assertEqual([t["progress"] for t in listed["tasks"]], [0] * len(listed["tasks"]), "nothing done yet")
+        held = [t["taskid"] for t in listed["tasks"]]
+        self.assertIn(3, held)  # 在商店购买3次
+        self.assertIn(4, held)  # 通关1个剧情关卡 (1 time, 20 points)
+
+        def win_stage(stage, escape=False):
+            record["shop"]["energy"] = 50
+            self.assertEqual(story.handle("7", "main.storyHandler.challenge",
+                                          {"chapterId": 1, "levelId": stage, "hardType": 1})["errcode"], 0)
+            battle.handle("7", "battle.battleHandler.getDuel", {})
+            battle.handle("7", "battle.battleHandler.readyDuel", {})
+            if escape:
+                battle.handle("7", "battle.battleHandler.escapeDuel", {})
+                return
+            duel = battle.duels["7"]
+            while not duel.over:
+                me = duel.sides["player1"]
+                index = next(i for i, c in enumerate(me["cardList"]) if not c["used"])
+                battle.handle("7", "battle.battleHandler.chooseCardFight",
+                              {"cardIndex": index, "soldierNum": me["remainSoldierNum"] // 2 + 1})
+            self.assertEqual(duel.winner, "player1")
+
+        win_stage(1, escape=True)
+        self.assertEqual(conn.pushes, [], "an escape passes nothing")
+        win_stage(1)
+        self.assertEqual(conn.pushes, [("complete_active_task", {"taskid": 4})])
+        win_stage(2)
+        self.assertEqual(len(conn.pushes), 1, "a task completes once")
+        listed = tasks.handle("7", "main.activeTaskHandler.getTasks", {})
+        progress = {t["taskid"]: t["progress"] for t in listed["tasks"]}
+        self.assertEqual((progress[4], progress[3]), (1, 0))
+        self.assertEqual(listed["activeInfo"]["active"], 20)
+        award = "main.activeTaskHandler.getAward"
+        self.assertEqual(tasks.handle("7", award, {"luck": 30})["errcode"], 1, "20 points: box 30 still shut")
+        # The free energy of the noon and the night windows: task 16 (2 times, 20 points) done.
+        for window in ("noon", "night"):
+            control(tasks, "POST", "/__activity", {"uid": "7", "noon": window == "noon", "night": window == "night"})
+            self.assertEqual(tasks.handle("7", "main.activeTaskHandler.getFreeEnergy", {}), {"errcode": 0})
+        self.assertEqual(conn.pushes[-1], ("complete_active_task", {"taskid": 16}))
+        self.assertEqual(tasks.handle("7", "main.activeTaskHandler.getTasks", {})["activeInfo"]["active"], 40)
+        claimed = tasks.handle("7", award, {"luck": 30})
+        self.assertEqual((claimed["errcode"], claimed["AwardFlag"]), (0, "30"))
+        self.assertEqual(record["coin"], 1000 + sum(b["reward"]["coin"] for b in record["battles"]) + 100)
+
+
 if __name__ == "__main__":
     unittest.main()

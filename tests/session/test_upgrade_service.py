@@ -158,5 +158,33 @@ class UpgradeServiceTest(unittest.TestCase):
         self.assertIn("errcode", service.handle("2511", UPGRADE, {"cardOid": 912, "costCardsOid": [914]}))
 
 
+class NewPlayerTutorialCardsTest(unittest.TestCase):
+    """A brand-new role holds what the deck and upgrade tutorials work with, and their saves are taken."""
+
+    def test_the_deck_tutorial_moves_50111_in_and_the_upgrade_tutorial_feeds_2001(self):
+        import card_service as cs
+        store = ps.PlayerStore(None)
+        uid = store.token_reply("/auth/getTokenByMobile", {"macaddr": "brand-new"})["uid"]
+        store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "新手", "gender": 0})
+        record = store.player(uid)
+        by_card = {c["cardid"]: c["cardorderid"] for c in record["cards"]}
+        in_decks = {o for d in record["decks"] for o in d["deckcontent"]}
+        for cardid in (50111, 2001):
+            self.assertIn(cardid, by_card)
+            self.assertNotIn(by_card[cardid], in_decks, "a card the tutorial takes from the owned list")
+        # The deck tutorial appends the owned list's first card (50111, swapped to the front) to deck 1.
+        deck = next(d for d in record["decks"] if d["isdefault"] == 1)
+        saved = cs.CardService(store).handle(uid, "main.deckHandler.setDeck",
+                                             {"deckid": deck["deckid"], "deckcontent": deck["deckcontent"] + [by_card[50111]]})
+        self.assertEqual(saved["status"], "ok", saved)
+        # The upgrade tutorial selects 2001 (swapped to the front of the candidates) for a deck card.
+        target = by_card[10011]
+        reply = us.UpgradeService(store).handle(uid, UPGRADE, {"cardOid": target, "costCardsOid": [by_card[2001]]})
+        self.assertNotIn("errcode", reply, reply)
+        after = store.player(uid)
+        self.assertNotIn(2001, [c["cardid"] for c in after["cards"]])
+        self.assertLess(after["coin"], record["coin"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -84,10 +84,15 @@ class PreludeTest : public StoryTest {
 // ---- Level rows ----------------------------------------------------------------------------------------
 
 TEST_F(PreludeTest, TheTableReplacesTheTextsOfItsRowsOnly) {
+  // A table of three rows, out of order; the third has no description.
+  rt::Value table = rt::Value::array();
+  table.push(rt::Value::object({{"levelid", 2}, {"name", "铁甲卫士"}, {"title", "第二关"}, {"desc", "击败铁甲卫士"}}));
+  table.push(rt::Value::object({{"levelid", 1}, {"name", "山贼头目"}, {"title", "第一关"}, {"desc", "击败山贼头目"}}));
+  table.push(rt::Value::object({{"levelid", 3}, {"name", "暗影刺客"}, {"title", "第三关"}, {"dramaid", "355"}}));
+  CEngine::assetManager()->addObject("prelude", table);
   CEngine::enterDataModule(CDataPrelude::NAME);
   rt::Value rows = CEngine::getData(CDataPrelude::NAME);
   ASSERT_EQ(rows.size(), 6u);
-  // The sample table's three rows, sorted on levelid; the third has no description.
   EXPECT_EQ(rows[0].get("name").toString(), "山贼头目");
   EXPECT_EQ(rows[1].get("name").toString(), "铁甲卫士");
   EXPECT_EQ(rows[2].get("desc").toString(), "点击开始战斗");
@@ -100,6 +105,31 @@ TEST_F(PreludeTest, TheTableReplacesTheTextsOfItsRowsOnly) {
     EXPECT_EQ(rows[i].get("guideid").toString(), "guide_prelude_" + n + "_0");
     EXPECT_EQ(rows[i].get("endguideid").toString(), "guide_prelude_" + n + "_1");
   }
+}
+
+TEST_F(PreludeTest, TheSampleContentGivesEveryLevelItsOwnTextsHeadAndDrama) {
+  CEngine::enterDataModule(CDataPrelude::NAME);
+  rt::Value rows = CEngine::getData(CDataPrelude::NAME);
+  ASSERT_EQ(rows.size(), 6u);
+  const char* heads[] = {"card_head_8010_1.png", "card_head_8011_1.png", "card_head_8013_1.png",
+                         "card_head_8014_1.png", "card_head_8012_1.png", "card_head_3000_1.png"};
+  const char* dramaIds[] = {"351", "353", "355", "357", "359", "349"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i + 1);
+    SCOPED_TRACE("level " + n);
+    for (const char* key : {"name", "title", "desc"}) {
+      const std::string text = rows[i].get(key).toString();
+      EXPECT_FALSE(text.empty()) << key;
+      EXPECT_NE(text, key + n) << "a placeholder";
+      EXPECT_NE(text, "点击开始战斗") << key << ": the default, not the level's own";
+    }
+    EXPECT_EQ(rows[i].get("head").toString(), heads[i]);
+    EXPECT_EQ(rows[i].get("dramaid").toString(), dramaIds[i]);
+    names.push_back(rows[i].get("name").toString());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "each level its own opponent";
 }
 
 TEST_F(PreludeTest, RowsBeyondTheSixthAreLeftOutAndBadHeadsKeepTheirOwn) {
