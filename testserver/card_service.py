@@ -45,8 +45,9 @@ Control (HTTP side, JSON bodies):
 A scenario file's "cards" object is applied at start as a POST /__cards body.
 
 Seeded deck players (player_store.py): "deck-veteran" (uid 2002: VIP 2, level 15, the deck guide done,
-20 cards, default deck 2 of eight) and "deck-tutorial" (uid 2003: the deck guide at step 1, card 50111,
-one card in the default deck 1).
+20 cards, default deck 2 of eight), "deck-tutorial" (uid 2003: the deck guide at step 1, card 50111,
+one card in the default deck 1) and "deck-tutorial-copy" (uid 2437: the deck guide at step 1, no 50111,
+the default deck's 10021 and a second copy of it listed first).
 """
 
 import json
@@ -402,6 +403,17 @@ def deck_veteran(uid):
     cards = deck_player_cards(uid, deck2 + others)
     decks = [{"uid": int(uid), "deckid": 1, "isdefault": 0, "deckcontent": [310, 311]},
              {"uid": int(uid), "deckid": 2, "isdefault": 1, "deckcontent": [o for o, _, _, _ in deck2]},
+             {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
+             {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]
+    return cards, decks
+
+
+def deck_tutorial_copy(uid):
+    """As a new player may stand at the deck guide: a second copy of the deck's 10021 (a chest card), listed
+    first, and no card 50111; the default deck 1 holds the first copy."""
+    cards = deck_player_cards(uid, [(410, 10021, 1, 2), (411, 10011, 1, 1), (412, 10031, 1, 3), (413, 10021, 1, 2)])
+    decks = [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [410]},
+             {"uid": int(uid), "deckid": 2, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 3, "isdefault": 0, "deckcontent": []},
              {"uid": int(uid), "deckid": 4, "isdefault": 0, "deckcontent": []}]
     return cards, decks

@@ -50,7 +50,7 @@ import sys
 import threading
 import time
 
-from card_service import DEFAULT_CAP, deck_tutorial, deck_veteran, sample_cards, sample_decks
+from card_service import DEFAULT_CAP, deck_tutorial, deck_tutorial_copy, deck_veteran, sample_cards, sample_decks
 from card_service import deck_guides, library_over
 from home_service import seed_home_players
 from handbook_service import seed_handbook_players
@@ -112,6 +112,7 @@ def _seed():
                      "decks": sample_decks("2001")},
             "2002": _deck_player("2002", "deck-veteran", deck_veteran, {"gcard_deck_edit": 2}, 2, 15),
             "2003": _deck_player("2003", "deck-tutorial", deck_tutorial, {"gcard_deck_edit": 1}, 0, 5),
+            "2437": _deck_player("2437", "deck-tutorial-copy", deck_tutorial_copy, {"gcard_deck_edit": 1}, 0, 5),
             **seed_home_players(),
             # The awakening player (2701).
             **seed_awaken_players(),

@@ -186,9 +186,9 @@ gp["linkage"]["guide.card.upgrade"] = "mc_guide_card_upgrade"
 gp.setdefault("img", {})["img_guide_upgrade_1"] = pic(240, 80, "#e0e0a0", "点击升级")
 gp["img"]["img_guide_upgrade_2"] = pic(240, 80, "#f0d060", "点击升级卡牌")
 # Frames 3 to 7 guide the upgrade screen: an introduction (3), the first candidate (4), the upgrade
-# button (5), a spare frame (6) and the closing explanation (7). Like frames 1 and 2 they lie at the
-# clip's origin, where the input lock looks for them; on the upgrade screen they stay above the list's
-# first row (y 88) and away from the upgrade button.
+# button (5), a spare frame (6) and the closing explanation (7). They lie at the clip's origin, above the
+# list's first row (y 88) and away from the upgrade button; the input lock covers them wherever they
+# are drawn.
 steps = [("img_guide_upgrade_3", 380, 84, "#a0e0a0", "这是卡牌升级界面，点击继续"),
          ("img_guide_upgrade_4", 380, 84, "#a0c0f0", "选择右边第一张卡牌"),
          ("img_guide_upgrade_5", 380, 84, "#f0a0a0", "点击右下角的升级按钮"),
@@ -197,6 +197,10 @@ steps = [("img_guide_upgrade_3", 380, 84, "#a0e0a0", "这是卡牌升级界面�
          # Frame 8: after the first achievement's congratulation, pointing to the achievement screen.
          ("img_guide_upgrade_8", 400, 84, "#f0b070", "完成成就后到成就界面领取奖励，点击继续")]
 upgrade_guide = frames(["img_guide_upgrade_1", "img_guide_upgrade_2"])
+# The clip lies at each screen's origin: frame 1 right under the deck overview's first card face (its
+# lock's target), frame 2 beside the card detail's upgrade button (560, 588).
+upgrade_guide["frames"][0][0][2:4] = [180, 310]
+upgrade_guide["frames"][1][0][2:4] = [440, 500]
 for sym, w, h, colour, label in steps:
     gp["img"][sym] = pic(w, h, colour, label)
     upgrade_guide["frames"].append([[sym, "img", 0, 0, 1, 1, 0, 0, 1, "", 0, None]])

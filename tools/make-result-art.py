@@ -183,9 +183,16 @@ guide["img"]["img_guide5_hitCard"] = pic(90, 70, "#6090ff", "卡牌", 0.5)
 guide["img"]["img_guide5_hitShop"] = pic(90, 70, "#b0b0b0", "商店", 0.5)
 guide["btn"]["btn_guide5_hitCard"] = [child("img_guide5_hitCard", "img", 0, 0, "")]
 guide["btn"]["btn_guide5_hitShop"] = [child("img_guide5_hitShop", "img", 0, 0, "")]
+# Frame 17 (the first task): a task button "taskBtn" in the clear band under the chapter's first stages,
+# its tip right above it pointing down at it; neither lies over a stage node or the panel's buttons.
+guide["img"]["img_guide5_17"] = pic(300, 48, story_marked[17], GUIDE5_TEXTS[17] + " ↓", label_colour=GUIDE5_INK)
+guide["img"]["img_guide5_task"] = pic(160, 60, "#c040c0", "领取任务")
+guide["btn"]["btn_guide5_task"] = [child("img_guide5_task", "img", 0, 0, "")]
 
 
 def story_guide5_frame(n):
+    if n == 17:
+        return [frame_rec("img_guide5_17", "img", 330, 480, "tip"), frame_rec("btn_guide5_task", "btn", 400, 536, "taskBtn")]
     recs = [frame_rec("img_guide5_%d" % n, "img", 300, 260, "tip")]
     if n in (1, 9):
         recs.append(frame_rec("btn_guide5_hitCard", "btn", 760, 560, "hitMC"))
@@ -220,7 +227,7 @@ guide["mc"]["mc_guide5"] = {
     "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1],
                       "img_guide5_20": ["img", 1], "msg": ["text", 1]},
                      **{"img_guide5_%d" % n: ["img", 1] for n in list(marked) + list(story_marked)},
-                     **{"btn_guide5_hitCard": ["btn", 1], "btn_guide5_hitShop": ["btn", 1]}),
+                     **{"btn_guide5_hitCard": ["btn", 1], "btn_guide5_hitShop": ["btn", 1], "btn_guide5_task": ["btn", 1]}),
     "loop": False}
 
 merge("content/swf/guidepig.json", guide)

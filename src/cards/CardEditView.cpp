@@ -661,19 +661,43 @@ void CardEditView::_onUserScrollListSelectHandler(const rt::Value& params) {
 
 // ---- tutorial -------------------------------------------------------------------------------------------
 
+std::optional<size_t> CardEditView::guideCardIndex() const {
+  const auto& grid = _cardSelList ? _cardSelList->scrollBox() : nullptr;
+  if (!grid || !grid->dataProvider.isArray() || !_curDeck) return std::nullopt;
+  const rt::Value& data = grid->dataProvider;
+  const rt::Value deck = DeckRules::realCards(_curDeck->deckcontent());
+  const DeckRules::Cost cost = DeckRules::currentCost();
+  // The card the tutorial moves into the deck: one the save that follows will accept.
+  auto accepted = [&](const rt::Value& card) {
+    rt::Value with = rt::Value::array();
+    for (const auto& e : deck.items()) with.push(e);
+    with.push(card);
+    return DeckRules::brokenRule(with, cost).empty();
+  };
+  std::optional<size_t> chosen;
+  for (size_t i = 0; i < data.size(); ++i) {
+    auto c = data[i].as<UserCardData>();
+    if (!c || !accepted(data[i])) continue;
+    if (c->cardId() == GUIDE_CARD_ID) return i;
+    if (!chosen) chosen = i;
+  }
+  return chosen;
+}
+
 void CardEditView::runTutorial() {
   _tutorialRan = true;
-  // Card 50111 first in the owned list.
-  if (const auto& grid = _cardSelList->scrollBox(); grid && grid->dataProvider.isArray()) {
+  // Card 50111 first in the owned list, or, when the deck would refuse it (a card of its type already
+  // in), the first owned card the deck accepts.
+  const std::optional<size_t> guideCard = guideCardIndex();
+  _tutorialCard = guideCard.has_value();
+  if (const auto& grid = _cardSelList->scrollBox(); grid && grid->dataProvider.isArray() && guideCard) {
     const rt::Value& data = grid->dataProvider;
-    for (size_t i = 0; i < data.size(); ++i)
-      if (auto c = data[i].as<UserCardData>(); c && c->cardId() == GUIDE_CARD_ID) {
-        rt::Value first = data[0];
-        data.setAt(0, data[i]);
-        data.setAt(i, first);
-        grid->reload();
-        break;
-      }
+    if (*guideCard != 0) {
+      rt::Value first = data[0];
+      data.setAt(0, data[*guideCard]);
+      data.setAt(*guideCard, first);
+      grid->reload();
+    }
   }
   _longClickDisabled = _shortClickDisabled = _deckShortClickDisabled = _deckLongClickDisabled = true;
   if (const auto& g = _cardSelList->scrollBox()) g->SetActive(false);
@@ -705,11 +729,15 @@ void CardEditView::runTutorial() {
         self->_guideMC->gotoAndStop(3);
         std::shared_ptr<fl::DisplayObject> face;
         const auto& grid = self->_cardSelList->scrollBox();
-        if (firstCard() && grid && !grid->units().empty())
+        if (self->_tutorialCard && grid && !grid->units().empty())
           if (auto cell = std::dynamic_pointer_cast<CardEditSelectUnit>(grid->units()[0]))
             face = cell->GetCardDisplayObject();
         if (!face) {
-          CToolLog::o()->warn("CardEditView: the owned list is empty; the tutorial's card steps are skipped");
+          // No card to move (none owned, or each would break a deck rule): the guide leads on to the
+          // save of the deck as it stands, which the server accepts.
+          CToolLog::o()->warn(firstCard() ? "CardEditView: no owned card the deck accepts; the tutorial's card steps are skipped"
+                                          : "CardEditView: the owned list is empty; the tutorial's card steps are skipped");
+          self->_tutorialCard = false;
           done({});
           return;
         }
@@ -719,7 +747,7 @@ void CardEditView::runTutorial() {
         auto self = me.lock();
         if (!self || self->_disposed) return;
         UmengameManager::Event("EVENT_C1_EDITCARDDECK2");
-        if (auto c = firstCard()) self->moveIntoDeck(c);
+        if (auto c = firstCard(); c && self->_tutorialCard) self->moveIntoDeck(c);
         self->_guideMC->gotoAndStop(8);
         lock(self->_guideMC, done);
       },

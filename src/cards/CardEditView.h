@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,9 @@ class CardEditView : public VFlashLayer {
 
   // Tutorial.
   void runTutorial();
+  // The owned list's index of the card the tutorial moves into the deck: card 50111 when the deck's
+  // rules accept it there, else the first owned card they accept; none when they accept no card.
+  std::optional<size_t> guideCardIndex() const;
 
   std::shared_ptr<fl::MovieClip> _contentMC;
   rt::Value _userCards;
@@ -184,6 +188,7 @@ class CardEditView : public VFlashLayer {
   bool _longClickDisabled = false, _shortClickDisabled = false;
   bool _deckShortClickDisabled = false, _deckLongClickDisabled = false;
   bool _tutorialRan = false;
+  bool _tutorialCard = false;  // the tutorial moves the owned list's first card into the deck
   bool _disposed = false;
   rt::TimerHandle _filterToggle;
   rt::TimerHandle _deckScroll;

@@ -455,6 +455,11 @@ void CardGroupMainView::afterClose() {
 
 void CardGroupMainView::removeGuideMC() {
   if (_guideMC && _guideMC->parent()) _guideMC->parent()->removeChild(_guideMC);
+  // The pictures are shared: the next screen that shows one finds it taking presses again.
+  if (_guideMC) {
+    _guideMC->setMouseEnabled(true);
+    _guideMC->setMouseChildren(true);
+  }
   _guideMC = nullptr;
 }
 

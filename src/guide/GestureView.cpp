@@ -66,8 +66,8 @@ void GestureView::autoPoint(const std::shared_ptr<fl::DisplayObject>& target, in
     CToolLog::o()->info("GestureView.autoPoint: the target is in no scene; the hand goes on the root's above layer");
     if (auto root = VFlashRootNode::o()) moveInto(root->aboveLayer());
   }
-  fl::Point p = GuideUtils::getStagePos(*target);
-  point(p.x, p.y, target->width(), target->height(), type, hasCircle);
+  const fl::Rectangle shown = GuideUtils::getShownRect(*target, *this);
+  point(shown.x, shown.y, shown.width, shown.height, type, hasCircle);
 }
 
 void GestureView::point(double x, double y, double w, double h, int type, bool hasCircle) {

@@ -37,9 +37,9 @@ class GestureView : public VFlashNode {
   // first. isPlay is accepted and changes nothing.
   void manuPoint(double x, double y, double width, double height, int type, bool isPlay = false,
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObjectContainer>& parent = nullptr);
-  // Points at a display object (its stage position, its width and height): the view moves into the
-  // given parent, else the above layer of the object's nearest scene, else (logged) the root's above
-  // layer.
+  // Points at a display object (the rectangle it is drawn in, GuideUtils::getShownRect): the view moves
+  // into the given parent, else the above layer of the object's nearest scene, else (logged) the root's
+  // above layer.
   void autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay = false,
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObjectContainer>& parent = nullptr);
 

@@ -17,8 +17,10 @@ fl::Point GuideUtils::getStagePos(const fl::DisplayObject& target) {
   return p;
 }
 
-fl::Point GuideUtils::getGlobalPos(const fl::DisplayObject& target) {
-  return target.localToGlobal(fl::Point{target.x(), target.y()});
+fl::Point GuideUtils::getGlobalPos(const fl::DisplayObject& target) { return target.localToGlobal(fl::Point{0, 0}); }
+
+fl::Rectangle GuideUtils::getShownRect(const fl::DisplayObject& target, const fl::DisplayObject& space) {
+  return target.getBounds(&space);
 }
 
 namespace {
@@ -91,11 +93,12 @@ void LockButtonView::autoLock(const std::shared_ptr<fl::DisplayObject>& target, 
   _cb = std::move(cb);
   _target = _cb ? target : nullptr;
   listenTarget(true);
-  fl::Point p = GuideUtils::getStagePos(*target);
-  double w = target->width() * target->scaleX(), h = target->height() * target->scaleY();
-  _targetRect = {p.x - offsetWidth / 2, p.y - offsetHeight / 2, w + offsetWidth, h + offsetHeight};
+  // Where the target is drawn, in the coordinates the fills are drawn in.
+  const fl::Rectangle shown = GuideUtils::getShownRect(*target, *this);
+  _targetRect = {shown.x - offsetWidth / 2, shown.y - offsetHeight / 2, shown.width + offsetWidth,
+                 shown.height + offsetHeight};
   drawMouseArea(_targetRect);
-  showOverlays({p.x, p.y, w, h}, gestureType, text, posX, posY);
+  showOverlays(shown, gestureType, text, posX, posY);
 }
 
 void LockButtonView::manualLock(double x, double y, double width, double height, int gestureType,

@@ -1,9 +1,10 @@
 // The guide's input lock: four invisible (alpha 0) fills cover the 960 x 640 stage around one rectangle,
 // so presses outside it go nowhere and presses inside reach what lies below. A lock on a display object
-// (autoLock) takes the object's stage position (GuideUtils::getStagePos: positions summed up to the root,
-// scale not applied) and its shown size; with a callback it listens on the object itself, and a press
-// and a release on it call the callback once. A lock on a rectangle (manualLock) with a callback listens
-// on the stage and needs a press and a release inside the rectangle shrunk by 10 on each side.
+// (autoLock) takes the rectangle the object is drawn in (GuideUtils::getShownRect: every transform above
+// it applied, its content wherever it lies from its origin); with a callback it listens on the object
+// itself, and a press and a release on it call the callback once. A lock on a rectangle (manualLock)
+// with a callback listens on the stage and needs a press and a release inside the rectangle shrunk by
+// 10 on each side.
 //
 // The lock carries its own hand (gesture 1 or more points it at the rectangle, without the offsets and
 // without a ring; 0 or less hides it) and its own speech bubble (a non-empty text shows it at the given
@@ -30,9 +31,13 @@ class GuideUtils {
  public:
   // The target's x and y plus those of its ancestors, up to (not including) the display root.
   static fl::Point getStagePos(const fl::DisplayObject& target);
-  // The stage position of the point (target x, target y) taken in the target's own coordinates: every
-  // transform on the way up, the target's own included, applies.
+  // The stage position of the target's origin: every transform on the way up, the target's own
+  // included, applies.
   static fl::Point getGlobalPos(const fl::DisplayObject& target);
+  // The rectangle the target is drawn in (its content wherever it lies from its origin, through every
+  // transform of either ancestor chain), in the coordinates of space: what a lock or a hand drawn in
+  // space must cover or point at.
+  static fl::Rectangle getShownRect(const fl::DisplayObject& target, const fl::DisplayObject& space);
 };
 
 class LockButtonView : public VFlashNode {

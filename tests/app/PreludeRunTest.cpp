@@ -201,20 +201,25 @@ TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne
   EXPECT_EQ(world->getPixel(100, 110), 0xE05040u) << std::hex << world->getPixel(100, 110);
 }
 
-// Chapter 1 at stage 3 with the card pointer done: the second step's clip over the map; its tap hands out
-// the first task, then fetches the tasks.
+// Chapter 1 at stage 3 with the card pointer done: the second step shows a task button with its tip,
+// clear of the stages; the tap on the button hands out the first task, then fetches the tasks.
 TEST_F(PreludeRunTest, TheFirstTaskStepOfChapterOneAsksTheServerInTurn) {
   ASSERT_EQ(run("story-ch1-tutorial", "--at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1"
-                                      " --screenshot on:stageonelevel3:" + shot("chapter0") + " --screenshot +1500:" +
-                                      shot("chapter") + " --at +100:tap:480,320 --screenshot +2000:" + shot("after") +
-                                      " --at +100:close"),
+                                      " --screenshot on:taskBtn:" +
+                                      shot("chapter") + " --at on:taskBtn:tap:taskBtn --at +3000:close"),
             0)
       << err << out;
-  auto chapter = fl::BitmapData::loadPng(shot("chapter")), after = fl::BitmapData::loadPng(shot("after"));
-  ASSERT_TRUE(chapter && after);
-  constexpr uint32_t kGuide5Frame17 = 0xFF60FF;
-  EXPECT_EQ(chapter->getPixel(480, 320), kGuide5Frame17) << std::hex << chapter->getPixel(480, 320);
-  EXPECT_NE(after->getPixel(480, 320), kGuide5Frame17);
+  auto chapter = fl::BitmapData::loadPng(shot("chapter"));
+  ASSERT_TRUE(chapter);
+  // The button where the player sees it, under its tip (the sample art's colours).
+  constexpr uint32_t kTaskButton = 0xC040C0, kTaskTip = 0xFF60FF;
+  EXPECT_EQ(chapter->getPixel(470, 575), kTaskButton) << std::hex << chapter->getPixel(470, 575);
+  EXPECT_EQ(chapter->getPixel(340, 500), kTaskTip) << std::hex << chapter->getPixel(340, 500);
+  // The open stage 1-3 and stage 1-2 show whole in their node colour: nothing lies over them.
+  constexpr uint32_t kStageNode = 0x50A050;
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{300, 240}, {370, 240}, {300, 300}, {370, 300}, {335, 290},
+                                                            {205, 405}, {275, 405}, {205, 475}, {275, 475}})
+    EXPECT_EQ(chapter->getPixel(x, y) & 0xFFFFFF, kStageNode) << x << "," << y << std::hex << " " << chapter->getPixel(x, y);
   std::vector<std::string> routes;
   const rt::Value all = server->sessionReceived();
   for (const auto& p : all.items()) {

@@ -249,28 +249,42 @@ TEST_F(RoadTest, TheDeckVeteranReworksDeckTwoInAScriptedRun) {
   EXPECT_NE(inShot->getPixel(215, 480), filter->getPixel(215, 480));
 }
 
+// The deck tutorial, tapped only on its lock targets, ends on a save the server keeps: with card 50111
+// it moves that card; a player holding a second copy of the deck's card (listed first) and no 50111 is led
+// to a card of another type, never to a save refused for two cards of one type.
 TEST_F(RoadTest, TheDeckTutorialPlayerTapsOnlyTheLockTargets) {
-  // In the game before, as the veteran: else the home may hand over to the world map and the prologue
-  // before the editor shows, which then never comes to the front.
-  server->control("/__guides", rt::JSON::parse(R"({"uid": "2003", "guides": {"first_in": 1}})"));
-  auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
-  std::string editor = "CardEditView";
-  // The guide picture's tip (top left), the first owned card's face, the tip again, the save button.
-  ASSERT_EQ(run("--set deviceId=deck-tutorial --run-for 60000" +
-                at("loginInByMobileButton", "tap:loginInByMobileButton") +
-                at("CStateGaming", "enter:CModuleCardEdit") + at(editor, "tap:90,28") + at(editor, "tap:66,136") +
-                at(editor, "tap:90,28") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") +
-                at("CStateGaming", "close")),
-            0)
-      << err << out;
-  EXPECT_TRUE(inOrder(out, {"进入模块 CModuleCardEdit", "run: tap:90,28", "run: tap:66,136", "run: tap:90,28",
-                            "run: tap:870,590", "run: close"}));
-  rt::Value players = playersWhen([](const rt::Value& p) {
-    return p["players"]["2003"]["guides"]["gcard_deck_edit"].toInt() == 2 &&
-           p["players"]["2003"]["decks"][0]["deckcontent"].size() == 2;
-  });
-  EXPECT_EQ(players["players"]["2003"]["guides"]["gcard_deck_edit"].toInt(), 2) << rt::JSON::stringify(players);
-  EXPECT_EQ(rt::JSON::stringify(players["players"]["2003"]["decks"][0]["deckcontent"]), "[400,402]");
+  struct Case {
+    const char* device;
+    const char* uid;
+    const char* saved;
+  } cases[] = {{"deck-tutorial", "2003", "[400,402]"}, {"deck-tutorial-copy", "2437", "[410,412]"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::filesystem::remove_all(dir / "storage");
+    std::filesystem::create_directories(dir / "storage");
+    // In the game before, as the veteran: else the home may hand over to the world map and the prologue
+    // before the editor shows, which then never comes to the front.
+    server->control("/__guides", rt::Value::object({{"uid", c.uid}, {"guides", rt::JSON::parse(R"({"first_in": 1})")}}));
+    auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
+    std::string editor = "CardEditView";
+    // The guide picture's tip (top left), the first owned card's face, the tip again, the save button.
+    ASSERT_EQ(runClient(std::string("--set deviceId=") + c.device + " --run-for 60000" +
+                        at("loginInByMobileButton", "tap:loginInByMobileButton") +
+                        at("CStateGaming", "enter:CModuleCardEdit") + at(editor, "tap:90,28") + at(editor, "tap:66,136") +
+                        at(editor, "tap:90,28") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") +
+                        at("CStateGaming", "close")),
+              0)
+        << err << out;
+    EXPECT_TRUE(inOrder(out, {"进入模块 CModuleCardEdit", "run: tap:90,28", "run: tap:66,136", "run: tap:90,28",
+                              "run: tap:870,590", "run: close"}));
+    EXPECT_EQ(out.find("同一种卡牌只能放入一张"), std::string::npos) << "a refused save";
+    const std::string uid = c.uid;
+    rt::Value players = playersWhen([&](const rt::Value& p) {
+      return p["players"][uid]["guides"]["gcard_deck_edit"].toInt() == 2 && p["players"][uid]["decks"][0]["deckcontent"].size() == 2;
+    });
+    EXPECT_EQ(players["players"][uid]["guides"]["gcard_deck_edit"].toInt(), 2) << rt::JSON::stringify(players);
+    EXPECT_EQ(rt::JSON::stringify(players["players"][uid]["decks"][0]["deckcontent"]), c.saved);
+  }
 }
 
 }  // namespace

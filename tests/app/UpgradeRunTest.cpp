@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
@@ -104,6 +105,44 @@ TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
   EXPECT_EQ(p.get("guides").get("gcard_upgrade").toNumber(), 2);
   EXPECT_EQ(p.get("coin").toNumber(), 50000 - 11);
   for (const auto& c : p.get("cards").items()) EXPECT_NE(c.get("cardorderid").toInt(), 902);
+}
+
+// The road a new player takes once chapter 1 opens the card upgrade: home's card button, the deck
+// overview's guide on the first face (and its "card obtained" box), the detail's upgrade button, then the
+// upgrade screen's tutorial. The deck overview lets presses through its picture; the upgrade screen's first
+// step is a press on that same picture, which must move the tutorial on (frame 4, the first row) and never
+// reach the darkened sort and filter buttons beneath it.
+TEST_F(UpgradeRunTest, TheUpgradeTutorialReachedFromTheDeckOverviewTakesThePressOnItsTip) {
+  ASSERT_EQ(runClient("--set deviceId=upgrade-first --set clock.start=10:00 --run-for 120000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:move:0,0 --at +1500:tap:660,580"
+                      " --screenshot on:VUXDialogBase:" + shot("overview") + " --at +300:tap:300,250"
+                      " --at +800:tap:200,140 --screenshot on:upgradeBtn:" + shot("detail") +
+                      " --at +300:tap:upgradeBtn --screenshot on:upgradeButton:" + shot("step3") +
+                      " --at +300:tap:190,40 --screenshot +800:" + shot("step4") + " --at +100:tap:620,150"
+                      " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
+                      " --at on:hint:tap:480,320 --at +1000:tap:480,320 --screenshot +800:" + shot("step7") +
+                      " --at +100:tap:190,40 --at +800:tap:480,320 --at +1000:close"),
+            0)
+      << err << out;
+  // The upgrade screen's picture in its three looks before the upgrade: introduction, first row, upgrade
+  // button (tools/make-cardshow-art.py's colours); no sort menu opened over it.
+  constexpr uint32_t kIntroduction = 0xA0E0A0, kFirstRow = 0xA0C0F0, kUpgradeButtonTip = 0xF0A0A0;
+  const std::pair<const char*, uint32_t> looks[] = {{"step3", kIntroduction}, {"step4", kFirstRow}, {"step5", kUpgradeButtonTip}};
+  for (const auto& [step, colour] : looks) {
+    auto shotOf = fl::BitmapData::loadPng(shot(step));
+    ASSERT_TRUE(shotOf) << step;
+    EXPECT_EQ(shotOf->getPixel(350, 70) & 0xFFFFFF, colour) << step << std::hex << " " << shotOf->getPixel(350, 70);
+  }
+  EXPECT_EQ(out.find("进入模块 CModuleScrollSelector"), std::string::npos) << "a sort or filter menu opened";
+  for (const char* event : {"EVENT_C1_CARDTUTORIAL1", "EVENT_C1_CARDTUTORIAL2", "EVENT_C1_CARDTUTORIAL3", "EVENT_C1_CARDTUTORIAL4"})
+    EXPECT_NE(out.find(std::string("umengame event [\"") + event + "\"]"), std::string::npos) << event;
+  // The server: the deck overview's guide step and the tutorial's two, the tutorial's card 2001 (order id
+  // 915, listed first) consumed by the guided upgrade.
+  EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
+  const rt::Value p = player("2514");
+  EXPECT_EQ(p.get("guides").get("gcard_upgrade").toNumber(), 3);
+  for (const auto& c : p.get("cards").items()) EXPECT_NE(c.get("cardorderid").toInt(), 915);
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ class CardEditTutorialTest : public CardEditTest {
     advance(1);
   }
   int frame() const { return view()->guideMC()->currentFrame(); }
+  // The deck tutorial back at its first step, and nothing sent yet.
+  void restartGuide() {
+    for (const auto& e : GuideService::inst()->guides().items())
+      if (e.get("guideName").toString() == CardEditView::GUIDE) e.set("step", guideStepAtStart);
+    session->sent.clear();
+  }
 };
 
 TEST_F(CardEditTutorialTest, TheTutorialMovesTheGuideCardSavesAndAdvancesTheGuideOnce) {
@@ -96,6 +102,62 @@ TEST_F(CardEditTutorialTest, WithoutOwnedCardsTheCardStepsAreSkipped) {
   EXPECT_EQ(deckIds(), (std::vector<double>{1, 0}));
   tapOn(view()->guideMC());
   EXPECT_EQ(frame(), 5);
+}
+
+// The guide leads to a save: the card it moves into the deck is one the deck's rules accept there, so the
+// save it ends on is sent, never refused with "同一种卡牌只能放入一张".
+TEST_F(CardEditTutorialTest, TheGuidesCardIsOneTheDeckAcceptsSoItsSaveGoesThrough) {
+  struct Case {
+    const char* what;
+    double deckCard;             // the card id of order id 1, in the deck
+    std::vector<double> owned;   // the card ids of order ids 2 to 4
+    std::vector<double> listed;  // the owned list as the guide shows it
+    std::vector<double> saved;   // the deck the save sends
+  } cases[] = {
+      {"card 50111 first", 10011, {50111, 10031, 10041}, {2, 3, 4}, {1, 2}},
+      {"a second copy of the deck's card listed first", 10011, {10021, 10031, 10011}, {3, 4, 2}, {1, 3}},
+      {"card 50111 of the type the deck holds", 50111, {50111, 10031, 10041}, {4, 3, 2}, {1, 4}},
+      {"every owned card of the deck's type", 10011, {10011, 10011, 10011}, {4, 3, 2}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::Value owned = ownedCards(4);
+    owned[0].set("cardid", c.deckCard);
+    for (size_t i = 0; i < c.owned.size(); ++i) owned[i + 1].set("cardid", c.owned[i]);
+    restartGuide();
+    open(nullptr, owned);
+    ASSERT_TRUE(view()->tutorialRan());
+    EXPECT_EQ(ownedIds(), c.listed);
+    tapOn(view()->guideMC());
+    if (c.saved.size() > 1) {
+      auto firstCell = std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
+      ASSERT_TRUE(firstCell);
+      tapOn(firstCell->GetCardDisplayObject());
+    } else {
+      EXPECT_TRUE(logged("CardEditView: no owned card the deck accepts; the tutorial's card steps are skipped"));
+    }
+    EXPECT_EQ(frame(), 8);
+    tapOn(view()->guideMC());
+    EXPECT_EQ(frame(), 5);
+    std::vector<double> deck = c.saved;
+    deck.resize(2, 0);  // padded to the minimum of two
+    EXPECT_EQ(deckIds(), deck);
+    if (c.saved.size() < 2) {
+      // The deck as it stood, below the minimum: its save asks first (no rule is broken).
+      CEngine::exitModule("CModuleCardEdit");
+      advance(10);
+      continue;
+    }
+    // The save is sent (a broken rule would show its message and send nothing).
+    tapOn(view()->button("save_btn"));
+    ASSERT_EQ(sentTo("main.deckHandler.setDeck").size(), 1u);
+    rt::Value content = rt::Value::array();
+    for (double id : c.saved) content.push(id);
+    EXPECT_EQ(rt::JSON::stringify(sentTo("main.deckHandler.setDeck")[0].msg),
+              rt::JSON::stringify(rt::Value::object({{"deckid", 1}, {"deckcontent", content}})));
+    CEngine::exitModule("CModuleCardEdit");
+    advance(10);
+  }
 }
 
 TEST_F(CardEditTutorialTest, AGuideAtStepTwoRunsNoTutorial) {

@@ -11,7 +11,9 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CModuleManager.h"
 #include "shop/CModuleVip.h"
+#include "guide/GuideManager.h"
 #include "guide/LockButtonView.h"
+#include "fl/MovieClip.h"
 #include "assets/CImageUtils.h"
 
 namespace {
@@ -302,6 +304,12 @@ TEST_F(CardGroupGuideTest, TheUpgradeGuideLocksOnTheFirstFaceOnlyWhenItShowsACar
   ASSERT_EQ(cardShow()->entered.size(), 1u);
   EXPECT_TRUE(cardShow()->entered[0].get("showGuide").asBool());
   EXPECT_FALSE(group()->guideMC());
+  // The picture lets presses through to the face while it is shown here, and is handed on taking presses
+  // again: the upgrade screen's tutorial, two screens on, waits for a press on this same picture.
+  auto picture = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("cardupgrade"));
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->mouseEnabled());
+  EXPECT_TRUE(picture->mouseChildren());
   CEngine::exitModule("CModuleCardGroup");
 
   // On an empty deck the guide waits (logged): no lock, no picture.

@@ -362,7 +362,16 @@ TEST_F(UpgradeListTest, TapsFlipTheRecordAndReportAfterwardsButNotAfterAScrollOr
 
 TEST_F(UpgradeListTest, TheGuideTargetCoversTheSelectionAreaOfTheTopRow) {
   builtRow(rowCard());
+  // A row drawn on the stage: the target lies over its selection area where it is drawn (here the row
+  // stands at the stage's origin).
   auto target = row->GetClickLayer();
+  EXPECT_EQ(target->x(), 140);
+  EXPECT_EQ(target->y(), 0);
+  EXPECT_EQ(target->width(), 550);
+  EXPECT_EQ(target->height(), 130);
+  // A row on no stage yet: where the top row of the list stands (the list at 272, 88).
+  row->removeFromParent(false);
+  target = row->GetClickLayer();
   EXPECT_EQ(target->x(), 140 + 272);
   EXPECT_EQ(target->y(), 88);
   EXPECT_EQ(target->width(), 550);

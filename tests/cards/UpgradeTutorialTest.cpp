@@ -318,6 +318,54 @@ TEST_F(UpgradeTutorialTest, WithoutTheTutorialCardItPointsAtTheFirstRowAsItStand
                    cell->clickLayer()->getBounds(starling->stage().get()).y);
 }
 
+TEST_F(UpgradeTutorialTest, ThePictureLeftPressThroughByTheDeckOverviewStillTakesTheFirstPress) {
+  // The deck overview shows the same picture over a card face and lets presses through it.
+  auto picture = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("cardupgrade"));
+  ASSERT_TRUE(picture);
+  picture->setMouseEnabled(false);
+  picture->setMouseChildren(false);
+  open(spares());
+  ASSERT_EQ(screen->guideMC(), picture);
+  // A press where the picture lies over the darkened sort button is the picture's: the tutorial goes on
+  // and the sort button (whose selector would open over a locked screen) never hears of it.
+  const auto sort = part("sortButton")->getBounds(fl::Stage::main().get());
+  ASSERT_TRUE(picture->getBounds(fl::Stage::main().get()).contains(sort.x + sort.width / 2, sort.y + sort.height / 2));
+  int sortTaps = 0;
+  rt::EventListener onSort([&](rt::Event&) { ++sortTaps; });
+  part("sortButton")->addEventListener(fl::MouseEvent::MOUSE_DOWN, onSort);
+  tapOn(part("sortButton"));
+  part("sortButton")->removeEventListener(fl::MouseEvent::MOUSE_DOWN, onSort);
+  EXPECT_EQ(sortTaps, 0);
+  EXPECT_EQ(guideFrame(), 4);
+  EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_C1_CARDTUTORIAL2"}));
+}
+
+TEST_F(UpgradeTutorialTest, TheFirstRowsLockFollowsTheRowWhereTheGpuTreeDrawsIt) {
+  open(spares());
+  auto cell = std::dynamic_pointer_cast<CardItemRendererStarling>(listView->GetItemRendererAtIndex(0));
+  ASSERT_TRUE(cell);
+  const auto asLaidOut = cell->clickLayer()->getBounds(starling->stage().get());
+  // The GPU half placed and scaled in its scene (a list laid out by another screen, a fitted stage).
+  auto layer = scene->starlingScene->normalLayer();
+  layer->setX(40);
+  layer->setY(-20);
+  layer->setScaleX(0.5);
+  layer->setScaleY(0.5);
+  frame();
+  tapOn(screen->guideMC());
+  ASSERT_EQ(guideFrame(), 4);
+  const auto lock = GuideManager::inst()->lockButtonView()->targetRect();
+  EXPECT_NEAR(lock.x, 40 + asLaidOut.x / 2, 1e-6);
+  EXPECT_NEAR(lock.y, -20 + asLaidOut.y / 2, 1e-6);
+  EXPECT_NEAR(lock.width, asLaidOut.width / 2, 1e-6);
+  EXPECT_NEAR(lock.height, asLaidOut.height / 2, 1e-6);
+  // A press in the middle of the row as drawn selects the tutorial card and moves the guide on.
+  tapAt(lock.x + lock.width / 2, lock.y + lock.height / 2);
+  frame();
+  EXPECT_EQ(screen->selectCount(), 1u);
+  EXPECT_EQ(guideFrame(), 5);
+}
+
 TEST_F(UpgradeTutorialTest, NoTutorialOnAnEmptyListOrOnceItIsDone) {
   open({});
   EXPECT_FALSE(screen->guideMC());

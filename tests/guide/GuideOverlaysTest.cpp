@@ -88,20 +88,83 @@ TEST_F(GuideOverlaysTest, TheLocksHandTakesTheFrameAndAnchorOfItsType) {
   }
 }
 
-TEST_F(GuideOverlaysTest, AnObjectLockScalesTheSizeOnceMoreAndGrowsByTheOffsets) {
+TEST_F(GuideOverlaysTest, AnObjectLockCoversTheTargetAsShownAndGrowsByTheOffsets) {
   auto holder = box(VFlashRootNode::o()->normalLayer(), 280, 190, 1, 1);
   auto target = box(holder, 20, 10, 50, 40);
   target->setScaleX(2);
   target->setScaleY(2);
   int calls = 0;
   GuideProbe::guides().autoLock(target, 1, "", 0, 0, 20, 10, [&] { ++calls; });
-  // shown 100 x 80, once more scaled: 200 x 160; half of each offset on every side.
-  EXPECT_EQ(GuideProbe::lockRect(), (fl::Rectangle{290, 195, 220, 170}));
-  EXPECT_EQ(GuideProbe::handPlace(0), (fl::Point{300, 280})) << "the hand points without the offsets";
+  // shown 100 x 80 at (300, 200); half of each offset on every side.
+  EXPECT_EQ(GuideProbe::lockRect(), (fl::Rectangle{290, 195, 120, 90}));
+  EXPECT_EQ(GuideProbe::handPlace(0), (fl::Point{300, 240})) << "the hand points without the offsets";
   tapAt(100, 100);
   EXPECT_EQ(calls, 0);
   tapAt(320, 220);
   EXPECT_EQ(calls, 1);
+}
+
+// A tip or a pointer goes where its target is drawn, however the containers above it are placed, scaled
+// or turned, and wherever the target's content lies from its own origin (a guide picture drawn away from
+// its corner).
+TEST_F(GuideOverlaysTest, LocksAndHandsFollowTheTargetThroughTransformedContainers) {
+  struct Case {
+    const char* what;
+    double outerX, outerY, outerScale, outerTurn;  // the outer container
+    double innerX, innerY, innerScale;             // a container inside it
+    double contentX, contentY, w, h;               // the target's drawing, from its own origin
+    fl::Rectangle shown;                           // where the player sees it
+  } cases[] = {
+      {"placed containers", 100, 50, 1, 0, 30, 20, 1, 0, 0, 60, 40, {130, 70, 60, 40}},
+      {"a scaled container", 100, 50, 2, 0, 30, 20, 1, 0, 0, 60, 40, {160, 90, 120, 80}},
+      {"both scaled", 100, 50, 2, 0, 30, 20, 0.5, 0, 0, 60, 40, {160, 90, 60, 40}},
+      {"content away from the origin", 0, 0, 1, 0, 0, 0, 1, 400, 300, 200, 80, {400, 300, 200, 80}},
+      {"a turned container", 500, 100, 1, 90, 0, 0, 1, 0, 0, 60, 40, {460, 100, 40, 60}},
+  };
+  auto& g = GuideProbe::guides();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto outer = box(VFlashRootNode::o()->normalLayer(), c.outerX, c.outerY, 1, 1);
+    outer->graphics().clear();
+    outer->setScaleX(c.outerScale);
+    outer->setScaleY(c.outerScale);
+    outer->setRotation(c.outerTurn);
+    auto inner = box(outer, c.innerX, c.innerY, 1, 1);
+    inner->graphics().clear();
+    inner->setScaleX(c.innerScale);
+    inner->setScaleY(c.innerScale);
+    auto target = std::make_shared<fl::Sprite>();
+    target->graphics().beginFill(0xFF0000);
+    target->graphics().drawRect(c.contentX, c.contentY, c.w, c.h);
+    target->graphics().endFill();
+    inner->addChild(target);
+
+    int calls = 0;
+    g.autoLock(target, 1, "", 0, 0, 0, 0, [&] { ++calls; });
+    const fl::Rectangle lock = GuideProbe::lockRect();
+    EXPECT_NEAR(lock.x, c.shown.x, 1e-6);
+    EXPECT_NEAR(lock.y, c.shown.y, 1e-6);
+    EXPECT_NEAR(lock.width, c.shown.width, 1e-6);
+    EXPECT_NEAR(lock.height, c.shown.height, 1e-6);
+    // The lock's hand at the middle of the shown left edge; a press at the shown centre is the target's.
+    const fl::Point hand = GuideProbe::handPlace(0);
+    EXPECT_NEAR(hand.x, c.shown.x, 1e-6);
+    EXPECT_NEAR(hand.y, c.shown.y + c.shown.height / 2, 1e-6);
+    tapAt(c.shown.x + c.shown.width / 2, c.shown.y + c.shown.height / 2);
+    EXPECT_EQ(calls, 1);
+    g.unlock();
+
+    // The pointing hand (type 3: the middle of the bottom edge) and its ring around the same rectangle.
+    g.autoPoint(target, 3, false, true, VFlashRootNode::o()->aboveLayer());
+    const fl::Point pointed = GuideProbe::handPlace(1);
+    EXPECT_NEAR(pointed.x, c.shown.x + c.shown.width / 2, 1e-6);
+    EXPECT_NEAR(pointed.y, c.shown.y + c.shown.height, 1e-6);
+    const fl::Rectangle ring = GuideProbe::ringBounds(1);
+    EXPECT_NEAR(ring.x, c.shown.x - 2.5, 1e-6) << "line 5 thick through the bounds";
+    EXPECT_NEAR(ring.width, c.shown.width + 5, 1e-6);
+    g.hideAutoPoint();
+    outer->parent()->removeChild(outer);
+  }
 }
 
 TEST_F(GuideOverlaysTest, UnlockClearsTheOverlaysButAnArmedCallbackStillFires) {

@@ -86,15 +86,15 @@ TEST_F(LockButtonViewTest, AnObjectLockCallsBackOnceForAPressAndReleaseOnIt) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(LockButtonViewTest, TheGlobalPositionTakesTheTargetsPositionThroughEveryTransform) {
+TEST_F(LockButtonViewTest, TheGlobalPositionIsTheTargetsOriginThroughEveryTransform) {
   struct Case {
     double holderX, holderY, holderScale, x, y, scale;
     fl::Point global;
   } cases[] = {
-      // (x, y) in the target's own coordinates: scaled by the target, then placed by the holder.
-      {300, 200, 1, 10, 0, 1, {320, 200}},
-      {300, 200, 2, 10, 0, 1, {340, 200}},
-      {300, 200, 1, 10, 20, 2, {330, 260}},
+      // The target's origin: placed by the target's position in the holder, then by the holder.
+      {300, 200, 1, 10, 0, 1, {310, 200}},
+      {300, 200, 2, 10, 0, 1, {320, 200}},
+      {300, 200, 1, 10, 20, 2, {310, 220}},
       {0, 0, 1, 0, 0, 3, {0, 0}},
   };
   for (const auto& c : cases) {

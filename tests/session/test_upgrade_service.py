@@ -142,11 +142,15 @@ class UpgradeServiceTest(unittest.TestCase):
         store = ps.PlayerStore()
         service = us.UpgradeService(store)
         for uid, device, coin, step in (("2511", "workshop", 50000, 2), ("2512", "workshop-tutorial", 50000, 0),
-                                        ("2513", "workshop-poor", 5, 2)):
+                                        ("2513", "workshop-poor", 5, 2), ("2514", "upgrade-first", 50000, 0)):
             p = store.player(uid)
             self.assertEqual(p["keys"], ["mobile:" + device])
             self.assertEqual(p["coin"], coin)
             self.assertEqual((p["guides"]["gcard_upgrade"], p["guides"]["gudie_card_up_unlock"]), (step, 1))
+        # The player of the guides from the deck overview on: the card button open, the tutorial's card owned.
+        first = store.player("2514")
+        self.assertEqual(first["guides"]["guide_card"], 1)
+        self.assertIn(2001, [c["cardid"] for c in first["cards"]])
         # Two level-1 copies of type 1001 (rarity 1) upgrade within the content tables.
         reply = service.handle("2511", UPGRADE, {"cardOid": 902, "costCardsOid": [903]})
         self.assertNotIn("errcode", reply)

@@ -336,7 +336,7 @@ TEST_F(ChapterGuideTest, TheSecondStepHandsOutTheFirstTaskThenRunsANewPass) {
   ASSERT_EQ(shown(), "guide5@17 view");
   session->sent.clear();
   auto clip = guide5();
-  tapGuide5();
+  tapGuide5("taskBtn");  // the task button the step shows
   EXPECT_EQ(clip->parent(), nullptr);
   ASSERT_EQ(sentCount("main.dailyHandler.publishFirstTask"), 1u);
   EXPECT_EQ(sentCount("main.dailyHandler.requireTasks"), 0u);

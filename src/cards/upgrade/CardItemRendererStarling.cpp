@@ -252,6 +252,17 @@ std::shared_ptr<fl::Sprite> CardItemRendererStarling::GetClickLayer() const {
   auto sprite = std::make_shared<fl::Sprite>();
   auto bits = std::make_shared<fl::BitmapData>(static_cast<int>(kSelectWidth), static_cast<int>(kRowHeight), true, 0);
   sprite->addChild(std::make_shared<fl::Bitmap>(bits));
+  // Over the row's click layer where the GPU stage draws it (the list's scroll, its place and any scale
+  // of the containers above it applied); a row on no stage yet stands at the list's usual place.
+  auto* stage = _clickLayer ? _clickLayer->stage() : nullptr;
+  if (stage) {
+    const gpu::Rectangle r = _clickLayer->getBounds(stage);
+    sprite->setX(r.x);
+    sprite->setY(r.y);
+    sprite->setScaleX(r.width / kSelectWidth);
+    sprite->setScaleY(r.height / kRowHeight);
+    return sprite;
+  }
   const double x = _clickLayer ? _clickLayer->x() : kSelectX;
   const double y = _clickLayer ? _clickLayer->y() : 0;
   sprite->setX(x + kListX);

@@ -850,6 +850,10 @@ void CardUpgradeViewAlt::_startTutorial() {
   if (auto parent = _guideMC->parent()) parent->removeChild(_guideMC);
   addChild(_guideMC);
   _guideMC->setVisible(true);
+  // The picture is shared with the deck overview's guide, which lets presses through it; here a press
+  // on it is the step's answer, so it takes presses again.
+  _guideMC->setMouseEnabled(true);
+  _guideMC->setMouseChildren(true);
   _guideMC->gotoAndStop(3);
   _onGuideDown = rt::EventListener([this](rt::Event& e) { _onGuideMCMouseDown(e); });
   for (const char* name : {"filterButton", "sortButton", "allButton", "lazyBtn"})
