@@ -10,14 +10,17 @@ Session routes (answered for players with a "shop" entry when no script answers 
                                              as bought once ("firstBuyEnergy"), the account pushed ("onRemoteUserAccountChanged"), {}; else
                                              {"errcode": 2002, "errmsg"}
 
-HTTP route "/iap/buyIAP" (form: receipt, token, channel, version, productid): the token names the
-player (as the connector entry knows it); a receipt signed under --store-key (base64 of {"product", "transaction", "issued"}, ".", hex
-HMAC-SHA256 of that base64 text) for a product of PRODUCTS credits it (diamonds, pushed with the
+HTTP route "/iap/buyIAP" (form: receipt, token, channel, version, productid, applicationUsername): the
+token names the sender (as the connector entry knows it); a receipt signed under --store-key (base64 of
+{"product", "transaction", "issued", "applicationUsername"}, ".", hex HMAC-SHA256 of that base64 text)
+for a product of PRODUCTS credits the payer it names (the purchase's application user name: a uid of
+the store; the form's applicationUsername, when given, must be the same), or the sender for a receipt
+that names none (diamonds, pushed with the
 account; or a VIP level for 30 days, pushed as "onUserBuyVipSuccess") and answers {"errcode": 0,
 "msg"}; the receipt and the balance change commit together in the player store (PlayerStore.credit),
 so the same transaction again, in this run or a later one on the same --state, is credited no more: its
 own payer (a client posting its kept receipts again) is answered the success it was, another player
-{"errcode": 11006, "errmsg"}; a bad signature, product or token
+{"errcode": 11006, "errmsg"}; a bad signature, product, token or payer
 {"errcode": 11001, "errmsg"}. Busy answers come from POST /__script like any reply.
 
 Control (HTTP side):
@@ -164,6 +167,14 @@ class ShopService:
         transaction = payload.get("transaction") if isinstance(payload, dict) else None
         if product is None or not isinstance(transaction, str) or payload.get("product") != form.get("productid"):
             return {"errcode": 11001, "errmsg": "凭证无效"}
+        # The payer is the one the store signed with the purchase, whoever sends the receipt: a kept
+        # purchase posted under another login still goes to the player who paid.
+        payer = payload.get("applicationUsername")
+        if payer is not None:
+            named = form.get("applicationUsername")
+            if not isinstance(payer, str) or payer not in self.players.uids() or (named and named != payer):
+                return {"errcode": 11001, "errmsg": "凭证无效"}
+            uid = payer
 
         def apply(record):
             if "diamond" in product:

@@ -97,13 +97,14 @@ bool knownProduct(const std::string& id) {
 }
 
 rt::Value transactionRecord(const std::string& id, const std::string& product, int quantity, double date,
-                            const std::string& receipt, const std::string& error) {
+                            const std::string& receipt, const std::string& error, const std::string& user = "") {
   return rt::Value::object({{"identifier", id},
                             {"productIdentifier", product},
                             {"productQuantity", quantity},
                             {"date", date},
                             {"receipt", receipt},
-                            {"error", error}});
+                            {"error", error},
+                            {"applicationUsername", user}});
 }
 
 void send(const rt::StatusSender& sender, const char* type, const rt::Value& record) {
@@ -129,7 +130,7 @@ void details(const rt::StatusSender& sender, const rt::Value& ids) {
        rt::Value::object({{"products", fail ? rt::Value::array() : products}, {"invalidIdentifiers", invalid}}));
 }
 
-void purchase(const rt::StatusSender& sender, const std::string& product, int quantity) {
+void purchase(const rt::StatusSender& sender, const std::string& product, int quantity, const std::string& user) {
   Store& s = store();
   load(s);
   std::string outcome = nextOutcome(s);
@@ -140,19 +141,19 @@ void purchase(const rt::StatusSender& sender, const std::string& product, int qu
     std::string error = knownProduct(product) ? "the store declined the payment" : "unknown product";
     send(sender, "purchaseTransactionFail",
          rt::Value::object({{"transactions", rt::Value::array({transactionRecord(id, product, quantity, now, "",
-                                                                                  error)})},
+                                                                                  error, user)})},
                             {"error", error}}));
     return;
   }
   if (outcome == "cancel") {
     send(sender, "purchaseTransactionCancel",
          rt::Value::object(
-             {{"transactions", rt::Value::array({transactionRecord(id, product, quantity, now, "", "")})},
+             {{"transactions", rt::Value::array({transactionRecord(id, product, quantity, now, "", "", user)})},
               {"error", ""}}));
     return;
   }
   std::string key = rt::Settings::o().get("store.receiptKey", kTestReceiptKey);
-  rt::Value t = transactionRecord(id, product, quantity, now, storeReceipt(product, id, now, key), "");
+  rt::Value t = transactionRecord(id, product, quantity, now, storeReceipt(product, id, now, key, user), "", user);
   if (s.kept.size() < kMaxKept) {
     s.kept.push(t);
     save(s);
@@ -179,7 +180,7 @@ void finish(const rt::StatusSender& sender, const std::string& id) {
   for (size_t i = 0; i < done.size(); ++i) {
     rt::Value t = done[i];
     shown.push(transactionRecord(t.get("identifier").toString(), t.get("productIdentifier").toString(),
-                                 1, t.get("date").toNumber(), "", ""));
+                                 1, t.get("date").toNumber(), "", "", t.get("applicationUsername").toString()));
   }
   send(sender, "finishTransactionSuccess", rt::Value::object({{"transactions", shown}, {"error", ""}}));
 }
@@ -187,9 +188,10 @@ void finish(const rt::StatusSender& sender, const std::string& id) {
 }  // namespace
 
 std::string storeReceipt(const std::string& product, const std::string& transaction, double issued,
-                         const std::string& key) {
-  std::string body = rt::base64Encode(rt::JSON::stringify(
-      rt::Value::object({{"product", product}, {"transaction", transaction}, {"issued", issued}})));
+                         const std::string& key, const std::string& user) {
+  rt::Value signedPart = rt::Value::object({{"product", product}, {"transaction", transaction}, {"issued", issued}});
+  if (!user.empty()) signedPart.set("applicationUsername", user);
+  std::string body = rt::base64Encode(rt::JSON::stringify(signedPart));
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(body.data()),
@@ -217,7 +219,8 @@ bool productStoreContextInitializer(const rt::Value&, const rt::StatusSender& se
   out.functions["makePurchaseTransaction"] = [sender](const rt::ValueList& args) {
     std::string product = args.empty() || args[0].isNullish() ? std::string() : args[0].toString();
     int quantity = args.size() > 1 ? rt::toInt32(args[1].toNumber()) : 1;
-    purchase(sender, product, quantity);
+    std::string user = args.size() > 2 && args[2].isString() ? args[2].asString() : std::string();
+    purchase(sender, product, quantity, user);
     return rt::Value(nullptr);
   };
   out.functions["finishTransaction"] = [sender](const rt::ValueList& args) {

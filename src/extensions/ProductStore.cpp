@@ -15,6 +15,7 @@ std::shared_ptr<Transaction> readTransaction(const rt::Value& v, int depth) {
   t->date = v.get("date").toNumber();
   t->receipt = storeText(v.get("receipt"));
   t->error = storeText(v.get("error"));
+  t->applicationUsername = storeText(v.get("applicationUsername"));
   if (depth < 1 && v.get("originalTransaction").isObject())
     t->originalTransaction = readTransaction(v.get("originalTransaction"), depth + 1);
   return t;
@@ -66,8 +67,9 @@ void ProductStore::requestProductsDetails(const std::vector<std::string>& produc
   _context->call("requestProductsDetails", ids);
 }
 
-void ProductStore::makePurchaseTransaction(const std::string& productId, int quantity) {
-  if (_context) _context->call("makePurchaseTransaction", productId, quantity);
+void ProductStore::makePurchaseTransaction(const std::string& productId, int quantity,
+                                           const std::string& applicationUsername) {
+  if (_context) _context->call("makePurchaseTransaction", productId, quantity, applicationUsername);
 }
 
 void ProductStore::finishTransaction(const std::string& transactionId) {

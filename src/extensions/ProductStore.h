@@ -26,6 +26,7 @@ class Transaction : public rt::Object {
   double date = 0;
   std::string receipt;
   std::string error;
+  std::string applicationUsername;  // the payer the purchase was made for, as the store keeps it
   std::shared_ptr<Transaction> originalTransaction;
   // Identifiers, product, quantity, date and error (never the receipt).
   std::string toString() const override;
@@ -64,7 +65,9 @@ class ProductStore : public rt::EventDispatcher {
   ~ProductStore() override;
 
   void requestProductsDetails(const std::vector<std::string>& productIds);
-  void makePurchaseTransaction(const std::string& productId, int quantity);
+  // applicationUsername names the payer; the store keeps it with the transaction and signs it into the
+  // receipt.
+  void makePurchaseTransaction(const std::string& productId, int quantity, const std::string& applicationUsername);
   void finishTransaction(const std::string& transactionId);
 
  private:

@@ -173,8 +173,17 @@ void HallArenaSeasonReward::_initView() {
   for (size_t i = 0; i < 3; ++i) {
     auto field = _content->getChild<fl::TextField>("value" + std::to_string(i + 1));
     if (!field) continue;
-    if (i < rows.size() && rows[i].isObject()) writeRuleText(field, "× " + rows[i].get("diamond").toString());
-    else writeRuleText(field, "");
+    // Only a count is shown after the mark: a row without one (or with a text there) leaves its slot
+    // empty rather than showing "× undefined".
+    const rt::Value diamond = i < rows.size() && rows[i].isObject() ? rows[i].get("diamond") : rt::Value();
+    if (diamond.isNumber() && std::isfinite(diamond.asNumber())) {
+      writeRuleText(field, "× " + diamond.toString());
+    } else {
+      if (i < rows.size())
+        CToolLog::o()->warn("HallArenaSeasonReward: season row " + std::to_string(i + 1) + " has no diamond count: " +
+                            rt::JSON::stringify(rows[i]));
+      writeRuleText(field, "");
+    }
   }
   rt::Value cardid = !rows.empty() && rows[0].isObject() ? rows[0].get("cardid") : rt::Value();
   if (cardid.truthy()) {

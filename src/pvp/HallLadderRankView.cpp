@@ -10,6 +10,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 #include "session/CDataAuth.h"
 #include "ui/CReuseScrollGrid.h"
@@ -146,10 +147,12 @@ void HallLadderRankView::load(const char* route, const rt::Value& params, int st
                               CEngine::exitModule("CModuleNetworkLoading");
                               auto self = me.lock();
                               if (!self || self->_disposed) return;
-                              if (reply.isObject() && reply.get("errcode").truthy()) {
-                                CToolLog::o()->warn("HallLadderRankView: the list failed: " + rt::JSON::stringify(reply));
-                                rt::Value errmsg = reply.isObject() ? reply.get("errmsg") : rt::Value();
-                                if (errmsg.truthy()) MessageBox::popWithData(rt::Value(errmsg.toString()));
+                              // A failure, or a success that is no list, leaves the mode and the rows
+                              // shown as they were, and the player is told, as on entry.
+                              if (!reply.isArray()) {
+                                CToolLog::o()->warn("HallLadderRankView: the list failed or is no list: " +
+                                                    rt::JSON::stringify(reply));
+                                MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
                                 return;
                               }
                               self->_currentState = state;

@@ -7,7 +7,6 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "kernel/CHttpRemoteCall.h"
-#include "kernel/CToolDataStore.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/CUpdateManager.h"
@@ -48,28 +47,6 @@ std::string loginUid() {
   if (token().empty()) return "";
   std::string uid = AuthManager::getUid();
   return uid == "0" ? std::string() : uid;
-}
-
-// Who bought each transaction that is not finished yet, by transaction identifier, kept in the local
-// store so that a transaction the store reports again after a restart goes to its own player.
-rt::Value owners() {
-  rt::Value all = CToolDataStore::o()->loadData(CModuleIAP::OWNERS_KEY);
-  return all.isObject() ? all : rt::Value::object();
-}
-
-std::string ownerOf(const std::string& id) {
-  rt::Value uid = owners().get(id);
-  return uid.isString() ? uid.asString() : std::string();
-}
-
-void setOwner(const std::string& id, const std::string& uid) {
-  rt::Value all = owners().clone();
-  if (uid.empty()) {
-    if (!all.remove(id)) return;
-  } else {
-    all.set(id, uid);
-  }
-  CToolDataStore::o()->saveData(all, CModuleIAP::OWNERS_KEY, true);  // written now, atomically
 }
 
 }  // namespace
@@ -142,7 +119,9 @@ void CModuleIAP::_productDetailsSucceeded(rt::Event& e) {
     bus(kFail, productEventData(event));
     return;
   }
-  for (const auto& p : event.products) _productStore->makePurchaseTransaction(p.identifier, 1);
+  // The payer goes with the purchase into the store's own record (and its receipt), so that a purchase
+  // the store reports again, even on a fresh install, is credited to the player who paid.
+  for (const auto& p : event.products) _productStore->makePurchaseTransaction(p.identifier, 1, loginUid());
 }
 
 void CModuleIAP::_purchaseTransactionSucceeded(rt::Event& e) {
@@ -200,18 +179,14 @@ void CModuleIAP::_printTransaction(const Transaction& t) {
 
 void CModuleIAP::_validateTransaction(const std::shared_ptr<Transaction>& t) {
   std::string tok = token(), uid = loginUid();
-  std::string owner = ownerOf(t->identifier);
-  if (owner.empty() && !uid.empty()) {
-    owner = uid;  // bought now, under this login
-    setOwner(t->identifier, owner);
-  }
+  const std::string& payer = t->applicationUsername;
   if (tok.empty()) {
-    keep(t, owner);
+    keep(t, payer);
     return;
   }
-  if (!owner.empty() && owner != uid) {
+  if (!payer.empty() && payer != uid) {
     CToolLog::o()->info("内购: a kept transaction waits for the login it was kept under");
-    keep(t, owner);
+    keep(t, payer);
     return;
   }
   post(t, tok);
@@ -228,7 +203,8 @@ void CModuleIAP::post(const std::shared_ptr<Transaction>& t, const std::string& 
                                         {"token", tok},
                                         {"channel", CApplicationConfig::CHANID()},
                                         {"version", CUpdateManager::getApplicationVersionNumber()},
-                                        {"productid", t->productIdentifier}});
+                                        {"productid", t->productIdentifier},
+                                        {"applicationUsername", t->applicationUsername}});
   std::weak_ptr<CModuleIAP> weak = std::static_pointer_cast<CModuleIAP>(shared_from_this());
   Poster send = _poster ? _poster
                         : Poster([](const std::string& u, const rt::Value& p, rt::Fn<void(const rt::Value&)> f) {
@@ -257,7 +233,6 @@ void CModuleIAP::post(const std::shared_ptr<Transaction>& t, const std::string& 
 }
 
 void CModuleIAP::finish(const std::shared_ptr<Transaction>& t) {
-  setOwner(t->identifier, "");
   std::weak_ptr<CModuleIAP> weak = std::static_pointer_cast<CModuleIAP>(shared_from_this());
   _finishWait = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(weak,
                                                                      [weak] {
@@ -281,10 +256,6 @@ void CModuleIAP::_onConnectServer(gpu::Event&) {
     if (tok.empty()) {
       keep(k.transaction, k.uid);
       continue;
-    }
-    if (k.uid.empty() && !uid.empty()) {
-      k.uid = uid;  // reported before any login, with no owner on record: this login takes it
-      setOwner(k.transaction->identifier, uid);
     }
     if (!k.uid.empty() && k.uid != uid) {
       CToolLog::o()->info("内购: a kept transaction waits for the login it was kept under");

@@ -6,11 +6,12 @@
 //
 // Beyond that: a details answer without a product ends the wait with "SHOP_IAP_FAIL"; the overlay of a
 // final verdict goes after FINISH_WAIT_MS when the store never confirms the finish; a second request for
-// a product whose purchase is still out is ignored. The uid of the login a transaction was bought under
-// is kept in the local store (OWNERS_KEY, written at once) until the transaction is finished, so that a
-// transaction the store reports again after a restart is posted only under its own player's login; one
-// with no owner on record goes to the first login after it. Receipts and tokens are never logged or
-// shown.
+// a product whose purchase is still out is ignored. A purchase is made with the login's uid as the
+// store's application user name, which the store keeps with the transaction and signs into its receipt;
+// the post names it too ("applicationUsername") and the server credits that payer. A transaction the
+// store reports again (after a restart, or on a fresh install that kept only the store's record) is
+// posted only under its payer's login; one that names no payer (bought before any login) under the next
+// login. Receipts and tokens are never logged or shown.
 #pragma once
 
 #include <functional>
@@ -35,8 +36,6 @@ class CModuleIAP : public CModuleBase {
   static constexpr double FINISH_WAIT_MS = 15000;
   static constexpr int IAP_VALIDATE_ERROR = 11001;
   static constexpr int IAP_DUPLICATE = 11006;
-  // The local store's key of the owners of unfinished transactions: {identifier: uid}.
-  static constexpr const char* OWNERS_KEY = "iapOwners";
 
   CModuleIAP() : CModuleBase("CModuleIAP") {}
 
@@ -58,7 +57,7 @@ class CModuleIAP : public CModuleBase {
  private:
   struct Kept {
     std::shared_ptr<Transaction> transaction;
-    std::string uid;  // the login it was kept under; empty before any login
+    std::string uid;  // its payer; empty for one bought before any login
   };
 
   void _productDetailsSucceeded(rt::Event& e);

@@ -111,4 +111,54 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
   EXPECT_EQ(credits[0].get("product").toString(), "com.kestrove.diamond60");
 }
 
+// A reinstall that keeps only the store's own record of a purchase whose receipt found the server busy:
+// the payer travels with that record, so the next login on the fresh storage, another player's, gains
+// nothing, and the payer is credited at his own login there.
+TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
+  const std::string login = " --set clock.start=10:00 --run-for 60000"
+                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
+  server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "服务器忙"}, "times": 1})"));
+  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
+                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
+                      " --at +4000:close"),
+            0)
+      << err << out;
+  ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
+  const std::string payer = "2521";
+  const double paid = player(payer).get("diamond").toNumber();
+  // The fresh install: every file of the storage gone but the store's.
+  const auto storage = dir / "storage";
+  for (const auto& entry : std::filesystem::directory_iterator(storage))
+    if (entry.path().filename() != "store-transactions.json") std::filesystem::remove_all(entry.path());
+  ASSERT_TRUE(std::filesystem::exists(storage / "store-transactions.json"));
+  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("fresh") +
+                      " --at +5000:close"),
+            0)
+      << err << out;
+  EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
+  EXPECT_NE(out.find("内购: a kept transaction waits for the login it was kept under"), std::string::npos) << out;
+  rt::Value players;
+  ASSERT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), players));
+  int newcomers = 0;
+  for (const auto& uid : players.get("players").keys()) {
+    const rt::Value p = players.get("players").get(uid);
+    if (rt::JSON::stringify(p.get("keys")).find("mobile:shop-new") == std::string::npos) continue;
+    ++newcomers;
+    // The new player as he started (a record without diamonds holds the starting 100).
+    const rt::Value diamond = p.get("diamond");
+    EXPECT_TRUE(diamond.isUndefined() || diamond.toNumber() == 100) << uid << ": " << rt::JSON::stringify(diamond);
+  }
+  EXPECT_EQ(newcomers, 1);
+  // The payer logs in on that storage (its login record gone, as after switching accounts): credited, once.
+  std::filesystem::remove(storage / "data_KDataAuth");
+  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
+                      " --at +5000:close"),
+            0)
+      << err << out;
+  const rt::Value credits = server->getJson("/__iap");
+  ASSERT_EQ(credits.size(), 1u) << rt::JSON::stringify(credits);
+  EXPECT_EQ(credits[0].get("uid").toString(), payer);
+  EXPECT_EQ(player(payer).get("diamond").toNumber(), paid + 60);
+}
+
 }  // namespace

@@ -530,23 +530,36 @@ TEST_F(TableTest, ChatPhrasesGoOutAndComeBackOnlyThroughThePush) {
   advance(20);
   EXPECT_TRUE(button->visible()) << "back after 5000 ms";
 
-  // Pushes: another duel is dropped; none or the same duel shows; unknown names are dropped.
+  // Pushes: another duel is dropped; none or the same duel shows; a malformed push (no object, no text
+  // name, a name with no panel) is dropped with one warning that names it.
   struct Case {
     const char* push;
     bool shownMine, shownTheirs;
+    const char* warned;  // the warning's part, or null for none
   } cases[] = {
-      {R"({"duelid": "d2", "playerName": "player1", "text": "x", "chatid": 1})", false, false},
-      {R"({"duelid": "d1", "playerName": "player2", "text": "hi", "chatid": 2})", false, true},
-      {R"({"playerName": "player1", "text": "<b>hi</b>", "chatid": 3})", true, false},
-      {R"({"playerName": "player3", "text": "x", "chatid": 3})", false, false},
-      {R"({"playerName": "../x", "text": "x", "chatid": 9})", false, false},
+      {R"({"duelid": "d2", "playerName": "player1", "text": "x", "chatid": 1})", false, false, nullptr},
+      {R"({"duelid": "d1", "playerName": "player2", "text": "hi", "chatid": 2})", false, true, nullptr},
+      {R"({"playerName": "player1", "text": "<b>hi</b>", "chatid": 3})", true, false, nullptr},
+      {R"({"playerName": "player3", "text": "x", "chatid": 3})", false, false, "names no player panel"},
+      {R"({"playerName": "../x", "text": "x", "chatid": 9})", false, false, "names no player panel"},
+      {R"({"playerName": 7, "text": "x", "chatid": 1})", false, false, "has no text playerName"},
+      {R"({"text": "x", "chatid": 1})", false, false, "has no text playerName"},
+      {R"([1, 2])", false, false, "is no object"},
+      {R"("player1")", false, false, "is no object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.push);
     for (auto& p : {table->myPlayerPanel(), table->oppoPlayerPanel()}) p->_hideChatBar();
+    lines.clear();
     session->push("battle.onChat", rt::JSON::parse(c.push));
     EXPECT_EQ(table->myPlayerPanel()->content()->getChildByName("chatBar")->visible(), c.shownMine);
     EXPECT_EQ(table->oppoPlayerPanel()->content()->getChildByName("chatBar")->visible(), c.shownTheirs);
+    int warnings = 0;
+    for (const auto& l : lines) warnings += l.find("[WARN] BattleView: a battle.onChat push") != std::string::npos;
+    EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    if (c.warned) {
+      EXPECT_TRUE(loggedPart(c.warned));
+    }
   }
   auto text = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(bar)->getChild<fl::TextField>("chatText");
   ASSERT_TRUE(text);

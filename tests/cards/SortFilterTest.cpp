@@ -197,13 +197,14 @@ TEST_F(SortFilterTest, TheStandardListsAreBuiltOnceAndTheRaceListIsCompletedOnFi
   ASSERT_EQ(lists.race.size(), 1u);
   EXPECT_EQ(lists.race[0]["groupid"].toNumber(), 0);
   const rt::Value& race = lists.openRace();
-  // Races 1 to 3; race 4's name is empty in the sample texts.
-  ASSERT_EQ(race.size(), 4u);
+  // Races 1 to 4 of the sample tables, each with its name.
+  ASSERT_EQ(race.size(), 5u);
   EXPECT_EQ(race[1]["groupid"].toNumber(), 1);
   EXPECT_EQ(race[3]["text"].toString(), "精灵");
+  EXPECT_EQ(race[4]["text"].toString(), "龙族");
   EXPECT_EQ(race[3]["type"].toNumber(), Codes::SSLIST_RACE);
   race[3].set("isSelected", true);
-  EXPECT_EQ(lists.openRace().size(), 4u);
+  EXPECT_EQ(lists.openRace().size(), 5u);
   EXPECT_TRUE(lists.race[3]["isSelected"].asBool());  // the selector's mark stays
   EXPECT_EQ(lists.openAttr().size(), 4u);
   EXPECT_EQ(lists.attr[1]["elementalid"].toNumber(), 1);

@@ -143,6 +143,7 @@ TEST_F(UpgradeScreenTest, ReplyRemovesTheConsumedCardsOrFailsOnAnyErrcode) {
     auto view = screen(owned(1, 9001, 1), {owned(2, 9201, 1), owned(3, 9201, 1), owned(4, 9201, 1),
                                            owned(5, 9201, 1), owned(6, 9201, 1)});
     for (int i : c.picks) tap(view->dataProvider()[i], true);
+    lines.clear();
     view->_onUpgradeReply(c.reply);
     std::vector<double> left;
     for (const auto& e : view->dataProvider().items()) left.push_back(field(e, "cardorderid").toNumber());
@@ -152,6 +153,8 @@ TEST_F(UpgradeScreenTest, ReplyRemovesTheConsumedCardsOrFailsOnAnyErrcode) {
     if (c.reply.has("errcode")) {
       EXPECT_EQ(boxes(), (std::vector<std::string>{text("CARD_UPGRADE_ERR")})) << c.what;
       EXPECT_EQ(view->selectCount(), c.picks.size()) << c.what << ": the selection stays";
+      // The refusal is logged with its route, errcode 0 too (the channel logs none for it).
+      EXPECT_TRUE(warnedNaming(CardUpgradeViewAlt::UPGRADE_ROUTE)) << c.what;
     } else {
       EXPECT_EQ(view->selectCount(), 0u) << c.what;
       EXPECT_TRUE(view->selectedItems().empty()) << c.what;

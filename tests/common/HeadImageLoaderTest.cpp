@@ -111,6 +111,58 @@ TEST_F(HeadImageLoaderTest, SetVipThenTheSameNameRedrawsOnlyTheFrame) {
   EXPECT_FALSE(shows(*head, mc));
 }
 
+// A head reused for another player (a list row) whose picture never arrives keeps nothing of the
+// previous player's frame.
+TEST_F(HeadImageLoaderTest, AReusedHeadDropsThePreviousFrameWhenTheNewPictureFails) {
+  loadMainLibrary();
+  raw("head/bad.png", "bad");
+  auto head = std::make_shared<HeadImageLoader>(118, 118, 3);
+  head->setImageSource("head/h1.png");
+  settle();
+  auto mc = head->getVipMC();
+  ASSERT_TRUE(shows(*head, mc));
+  struct Case {
+    rt::Value level;
+    const char* name;
+    bool frame;
+    int vipMCFrame;
+  } cases[] = {{rt::Value(), "", false, 0}, {rt::Value(0), "head/bad.png", false, 0},
+               {rt::Value(2), "head/bad.png", true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    head->setImageSource("head/h1.png");
+    head->setVip(3);
+    head->setImageSource("head/h1.png");
+    ASSERT_TRUE(shows(*head, mc));
+    head->setVip(c.level);
+    head->setImageSource(c.name);
+    run(500);
+    EXPECT_FALSE(head->isLoaded());
+    EXPECT_EQ(shows(*head, mc), c.frame);
+    if (c.frame) {
+      EXPECT_EQ(vipClip(*head)->currentFrame(), c.vipMCFrame);
+    }
+  }
+}
+
+// Players without a head picture (a list of them) ask for nothing and log no error, at most one warning.
+TEST_F(HeadImageLoaderTest, HeadsWithoutAPictureAskNothingAndLogNoErrors) {
+  std::vector<std::shared_ptr<HeadImageLoader>> heads;
+  for (int i = 0; i < 5; ++i) {
+    heads.push_back(std::make_shared<HeadImageLoader>(118, 118, -1));
+    heads.back()->setImageSource("");
+  }
+  run(500);
+  int errors = 0, warnings = 0;
+  for (const auto& l : lines) {
+    errors += l.find("[ERROR]") != std::string::npos;
+    warnings += l.find("[WARN]") != std::string::npos;
+  }
+  EXPECT_EQ(errors, 0);
+  EXPECT_LE(warnings, 1);
+  for (const auto& head : heads) EXPECT_FALSE(head->loader);
+}
+
 TEST_F(HeadImageLoaderTest, WithoutTheLibraryTheFrameIsSkippedAndTheNextRedrawShowsIt) {
   bundle->copySample("main.swf");
   int calls = 0;

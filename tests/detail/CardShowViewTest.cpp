@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DetailFixture.h"
+#include "assets/JsonManager.h"
 #include "cards/CardsModules.h"
 #include "cards/FlashCardView.h"
 #include "upgrade/CModuleCardUpgraderStarling.h"
@@ -152,6 +153,25 @@ TEST_F(DetailTest, ATwoFactionCardShowsBothNamesAndBothFactionSkills) {
   EXPECT_EQ(view()->hero_skill_desp_text()->text(), text("CARD_NOT_AWAKEN_TIPS"));
   EXPECT_EQ(view()->race_skill_text()->text().rfind(text("RACE_SKILL_TEXT"), 0), 0u);
   EXPECT_GT(view()->race_skill_text()->y(), view()->hero_skill_desp_text()->y());
+}
+
+// Every sample card of two races names both: no race of the content is nameless after the mark.
+TEST_F(DetailTest, EveryTwoRaceSampleCardNamesBothRaces) {
+  const rt::Value cards = JsonManager::o()->getJson("cardbase", true);
+  int twoRace = 0;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    if (!cards[i].get("groupid2").truthy()) continue;
+    ++twoRace;
+    const int id = cards[i].get("cardid").toInt();
+    open(card(id));
+    const std::string shown = view()->card_shili_text()->text();
+    const std::string mark = "、";
+    const size_t at = shown.find(mark);
+    ASSERT_NE(at, std::string::npos) << id << ": " << shown;
+    EXPECT_GT(at, 0u) << id << ": " << shown;
+    EXPECT_LT(at + mark.size(), shown.size()) << id << ": " << shown;
+  }
+  EXPECT_GT(twoRace, 0);
 }
 
 TEST_F(DetailTest, TheExperienceBarIsFilledUpToTheRequirementAndFullAtTheTop) {

@@ -151,6 +151,34 @@ TEST_F(ProductStoreTest, UnfinishedTransactionsAreKeptAndReportedOnceAfterAStart
   EXPECT_TRUE(logged);
 }
 
+// The payer a purchase is made for stays with the store's record: reported again after a start (the only
+// record a fresh install keeps) and signed into the receipt, where nobody can change it.
+TEST_F(ProductStoreTest, ThePayerStaysWithTheKeptTransactionAndItsReceipt) {
+  open();
+  context->call("makePurchaseTransaction", "com.kestrove.diamond60", 1, "2521");
+  context->call("makePurchaseTransaction", "com.kestrove.vip1", 1);
+  events();
+  restart();
+  open();
+  advance(1);
+  rt::Value kept = last("purchaseTransactionSuccess").get("transactions");
+  ASSERT_EQ(kept.size(), 2u);
+  struct Case {
+    size_t at;
+    const char* payer;
+  } cases[] = {{0, "2521"}, {1, ""}};
+  for (const auto& c : cases) {
+    const rt::Value t = kept[c.at];
+    EXPECT_EQ(t.get("applicationUsername").toString(), c.payer) << c.at;
+    std::string receipt = t.get("receipt").toString();
+    rt::Value payload = rt::JSON::parse(*rt::base64Decode(receipt.substr(0, receipt.find('.'))));
+    EXPECT_EQ(payload.has("applicationUsername"), *c.payer != 0) << c.at;
+    if (*c.payer) {
+      EXPECT_EQ(payload.get("applicationUsername").toString(), c.payer);
+    }
+  }
+}
+
 // Two runs whose wall clocks read the same (a set clock start) still give different transaction ids:
 // a server that remembers used transactions must not take a new purchase for an old one.
 TEST_F(ProductStoreTest, TransactionIdsDifferBetweenRunsWithTheSameClock) {

@@ -154,6 +154,19 @@ TEST_F(ArenaRulesTest, TheSeasonPopUpSortsAsNumbersAndShowsTheFirstCard) {
   EXPECT_EQ(value(3), "");
   EXPECT_EQ(season->cardView(), nullptr);
   click(season->content()->getChild<fl::DisplayObject>("closeButton"));
+  // Rows without a count, or with a text where it belongs: empty slots, each row's lack logged.
+  click(lobby->content()->getChild<fl::DisplayObject>("seasonBtn"));
+  lines.clear();
+  ASSERT_TRUE(session->replyLast(
+      rt::JSON::parse(R"([{"rank":1,"diamond":50},{"rank":2},{"rank":3,"diamond":"x"}])")));
+  season = on<HallArenaSeasonReward>(lobby);
+  ASSERT_NE(season, nullptr);
+  EXPECT_EQ(value(1), "× 50");
+  EXPECT_EQ(value(2), "");
+  EXPECT_EQ(value(3), "");
+  EXPECT_TRUE(warnedNaming("season row 2 has no diamond count"));
+  EXPECT_TRUE(warnedNaming("season row 3 has no diamond count"));
+  click(season->content()->getChild<fl::DisplayObject>("closeButton"));
   click(lobby->content()->getChild<fl::DisplayObject>("seasonBtn"));
   ASSERT_TRUE(session->replyLast(rt::JSON::parse(R"({"errcode":1,"errmsg":"x"})")));
   EXPECT_EQ(on<HallArenaSeasonReward>(lobby), nullptr);

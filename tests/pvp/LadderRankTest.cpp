@@ -4,6 +4,7 @@
 #include "session/CDataAuth.h"
 #include "ui/CReuseScrollGrid.h"
 #include "PvpFixture.h"
+#include "support/FailedReplies.h"
 
 namespace {
 PVP_STAND_IN(RankUserInfoStandIn, "CModuleUserInfo")
@@ -98,6 +99,46 @@ TEST_F(LadderRankTest, EntryAndSwitchesAskTheirLists) {
   ASSERT_TRUE(session->replyLast(rankRows(40, 20, 52)));
   EXPECT_EQ(gone->currentState(), HallLadderRankView::STATE_TOP);
   EXPECT_FALSE(entered("CModuleNetworkLoading"));
+}
+
+// A mode switch that fails, with a text or without, or with a success that is no list, is told like the
+// entry's failure and leaves the mode and the rows as they were.
+TEST_F(LadderRankTest, AFailedSwitchIsToldAndKeepsTheRanking) {
+  CEngine::enterModule("CModuleHallLadderRank");
+  ASSERT_TRUE(session->replyLast(rankRows(1, 20)));
+  struct Case {
+    const char* button;
+    const char* reply;
+    std::string told;
+  } cases[] = {
+      {"myRankButton", R"({"errcode":500})", kConnectFailText},
+      {"myRankButton", R"({"errcode":202})", kConnectFailText},
+      {"myRankButton", R"({})", kConnectFailText},
+      {"myRankButton", R"({"list":[]})", kConnectFailText},
+      {"myRankButton", R"({"errcode":7,"errmsg":"未上榜"})", "未上榜"},
+      {"topRankButton", R"({"errcode":500})", kConnectFailText},
+      {"topRankButton", R"({})", kConnectFailText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.reply);
+    const int state = std::string(c.button) == "myRankButton" ? HallLadderRankView::STATE_TOP
+                                                                 : HallLadderRankView::STATE_MINE;
+    // The other mode first, so that the button asks its list.
+    if (view()->currentState() != state) {
+      button(state == HallLadderRankView::STATE_TOP ? "topRankButton" : "myRankButton");
+      ASSERT_TRUE(session->replyLast(state == HallLadderRankView::STATE_TOP ? rankRows(1, 20) : rankRows(40, 20, 52)));
+    }
+    const size_t rows = view()->list()->dataProvider.size();
+    lines.clear();
+    button(c.button);
+    ASSERT_TRUE(session->replyLast(rt::JSON::parse(c.reply)));
+    EXPECT_FALSE(entered("CModuleNetworkLoading"));
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
+    EXPECT_EQ(view()->currentState(), state);
+    EXPECT_EQ(view()->list()->dataProvider.size(), rows);
+    EXPECT_TRUE(warnedNaming(std::string(c.button) == "myRankButton" ? kRankMineRoute : kRankTopRoute));
+    closeBoxes();
+  }
 }
 
 TEST_F(LadderRankTest, TheNeighbourhoodOpensScrolledToTheOwnRowAndFailuresLeave) {

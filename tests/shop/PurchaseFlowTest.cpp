@@ -145,6 +145,8 @@ TEST_F(PurchaseFlowTest, KeptTransactionsGoAgainOldestFirstOncePerPass) {
 
 TEST_F(PurchaseFlowTest, AKeptTransactionIsPostedOnlyUnderItsOwnLogin) {
   buy(kDiamonds);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].params.get("applicationUsername").toString(), "2001");  // the payer, as the store keeps it
   reply(R"({"errcode": 500})");
   login("2002", "tok-2002");
   CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KConnectedToServer);

@@ -280,10 +280,20 @@ SCREENS = {
     "ladder-rank": {"module": "CModuleHallLadderRank",
                     "open": HALL + ["at on:ladderButton:tap:ladderButton", "at on:text@myScoreText:move:0,0",
                                     "READY", "at +500:tap:rankButton"],
+                    # The action runs open the ranking and switch to the neighbourhood before the faults
+                    # begin, so that each switch button asks its own list.
+                    "actionOpen": HALL + ["at on:ladderButton:tap:ladderButton", "at on:text@myScoreText:move:0,0",
+                                          "at +500:tap:rankButton", "at +2500:tap:myRankButton", "READY"],
                     "close": ["tap:closeBtn", "tap:closeButton", "tap:closeButton"], "rows": [
         ("enter", "main.ladderHandler.getTopPlayers"),
         ("enter", "main.ladderHandler.getMyNeighbours"),
-    ]},
+        ("topRankButton", "main.ladderHandler.getTopPlayers"),
+        ("myRankButton", "main.ladderHandler.getMyNeighbours"),
+    ], "taps": {
+        "topRankButton": ["at +700:tap:topRankButton"],
+        # (the top list first, unfaulted, so that the neighbourhood is asked again)
+        "myRankButton": ["at +700:tap:topRankButton", "at +2000:tap:myRankButton"],
+    }},
     # The arena lobby with the tour's draft under way: the run given up (its question confirmed).
     "hall-arena": {"module": "CModuleHallArena", "open": HALL + ["at on:arenaBtn:tap:arenaBtn"],
                    "close": ["tap:closeBtn", "tap:closeButton"], "rows": [

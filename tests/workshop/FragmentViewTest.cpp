@@ -118,6 +118,23 @@ TEST_F(FragmentViewTest, TheOfferIsTheTwoRandomEntriesThenTheCardsThenTheVipCard
   EXPECT_EQ(view->userDiamondTF()->text(), "7");
 }
 
+// A cell the grid hands another card keeps nothing of the card it showed before: a card the tables lack
+// shows the placeholder head, not the previous card's picture.
+TEST_F(FragmentViewTest, AReusedCellKeepsNoPictureOfItsPreviousCard) {
+  show("[4001]");
+  std::shared_ptr<CardFragmentRenderer> cell;
+  for (const auto& u : view->scrollGrid()->units())
+    if (auto c = std::dynamic_pointer_cast<CardFragmentRenderer>(u); c && c->data().get("cardid").toInt() == 4001) cell = c;
+  ASSERT_NE(cell, nullptr);
+  const std::string before = cell->imageLoader()->source();
+  ASSERT_EQ(before.find(CardFragmentRenderer::HEAD_PLACEHOLDER), std::string::npos) << before;
+  cell->setData(rt::Value::object({{"cardid", 9999}, {"fragment", 3}}));
+  cell->doRefreshData();
+  const std::string after = cell->imageLoader()->source();
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find(CardFragmentRenderer::HEAD_PLACEHOLDER), std::string::npos) << after;
+}
+
 TEST_F(FragmentViewTest, FiltersCombineAndAnyRaceDropsTheRandomEntries) {
   show("[4001, 5001, 5101]");
   struct Step {

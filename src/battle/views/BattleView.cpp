@@ -23,6 +23,7 @@
 #include "model/Player.h"
 #include "model/Round.h"
 #include "model/SkillConsts.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
 #include "guide/GuideManager.h"
@@ -814,10 +815,16 @@ void BattleView::_onChooseChat(rt::Event& e) {
 
 void BattleView::_onRecevieChat(const rt::Value& data) {
   if (!battlechat::accepts(data, CDataModuleDuel::current())) return;
-  rt::Value name = data.isObject() ? data["playerName"] : rt::Value();
-  if (!name.isString()) return;
+  // A push that names no panel of this battle shows nothing, and says so once.
+  auto dropped = [&data](const char* why) {
+    CToolLog::o()->warn(std::string("BattleView: a battle.onChat push ") + why + "; dropped: " +
+                        rt::JSON::stringify(data));
+  };
+  if (!data.isObject()) return dropped("is no object");
+  rt::Value name = data["playerName"];
+  if (!name.isString()) return dropped("has no text playerName");
   auto panel = SpriteController::o().getSpriteByName(name.toString()).as<PlayerPanel>();
-  if (!panel) return;
+  if (!panel) return dropped("names no player panel");
   panel->showChatBar(battlechat::text(data));
   if (auto player = panel->playerInfo()) {
     std::string voice = battlechat::voice(player->get("gender"), data["chatid"]);

@@ -416,6 +416,9 @@ void CardUpgradeViewAlt::_doUpgrade() {
 void CardUpgradeViewAlt::_onUpgradeReply(const rt::Value& reply) {
   CEngine::exitModule("CModuleNetworkLoading");
   if (!reply.isObject() || reply.has("errcode")) {
+    // Any errcode refuses the upgrade, 0 too, which the channel passes without a line of its own.
+    CToolLog::o()->warn(std::string("CardUpgradeViewAlt: ") + UPGRADE_ROUTE + " refused the upgrade: " +
+                        rt::JSON::stringify(reply));
     MessageBox::popWithData(text("CARD_UPGRADE_ERR"));
     RewardBox::SetDoNotDisturbMode(false);
     _upgradeStopped("the upgrade was refused");

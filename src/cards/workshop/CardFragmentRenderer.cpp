@@ -107,14 +107,18 @@ void CardFragmentRenderer::refreshData() {
   } else {
     auto cardPtr = std::make_shared<Card>();
     Card& card = *cardPtr;
+    // A reused cell keeps nothing of its previous card: a card without a head picture, or one the
+    // tables lack, shows the placeholder head.
+    std::string head = HEAD_PLACEHOLDER;
     if (!card.initWithCardid(cardid)) {
       CToolLog::o()->warn("CardFragmentRenderer: card " + std::to_string(cardid) + " is not in the tables");
       _itemNameTF->setText("");
     } else {
       _itemNameTF->setText(cellText("CARD_NAME_" + card.get("cardtype").toString()));
       const rt::Value headpic = card.get("headpic");
-      if (headpic.isString() && !headpic.asString().empty()) _imageLoader->setImageSource(headpic.asString());
+      if (headpic.isString() && !headpic.asString().empty()) head = headpic.asString();
     }
+    _imageLoader->setImageSource(head);
     const double rarity = card.get("rarity").toNumber();
     if (rarity == 4 || rarity == 5) {
       _setRarityAndNameMC(rarity == 5);

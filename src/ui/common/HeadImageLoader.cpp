@@ -1,5 +1,7 @@
 #include "ui/common/HeadImageLoader.h"
 
+#include <utility>
+
 #include "assets/CClass.h"
 #include "assets/CImageCache.h"
 #include "assets/CLoaderCenter.h"
@@ -35,6 +37,19 @@ void HeadImageLoader::setImageSource(const std::string& value, std::shared_ptr<f
   removeChild(image);
   addChild(placeHolder);
   _isLoaded = false;
+  // A frame already made follows the level now: a reused head never shows the previous player's frame
+  // while the new picture loads, nor after it fails.
+  if (_vipmc) updateVip();
+  if (value.empty()) {
+    // A player without a head picture has the placeholder head: nothing is asked for, and the lack is
+    // no fault worth a line each time.
+    unsubscribe();
+    loader = nullptr;
+    static bool told = false;
+    if (!std::exchange(told, true))
+      CToolLog::o()->warn("HeadImageLoader: a player without a head picture shows the placeholder head");
+    return;
+  }
   if (auto data = CImageCache::o()->getBitmapData(path)) {
     _loadeImageDone2(sized(data));
     return;
