@@ -1,7 +1,7 @@
 // AMF3 bytes from outside (local store files) into Value, and what the game then does with such a value:
 // print it, copy it, write it as JSON and as AMF3.
 // Regression inputs (data that once crashed the client) are in fuzz/regressions/amf3:
-//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/fuzz/fuzz_amf3 fuzz/regressions/amf3/*
+//   build/fuzz/fuzz/fuzz_amf3 fuzz/regressions/amf3/*
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Local data store files: decrypt, read the object, write it back, read that again; the second file
 // must give the same bytes as the first. The input is taken both as a file as it is and as the
 // plaintext of one (encrypted first, so the object reader sees the input's own bytes).
-// Run with ASAN_OPTIONS=detect_leaks=0 (AMF3 references can describe cycles; see CMakeLists.txt).
+// Leak detection stays on: the object reader refuses values that hold themselves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -254,7 +254,10 @@ class AmfReader {
   const Value& objectRef(uint32_t ref, int depth = 0) {
     uint32_t i = ref >> 1;
     if (i >= objects_.size()) badAmf("object reference out of range");
-    height_ = heights_[i];  // 0 while the value is still being read (a cycle back to it)
+    // A reference to an array or object still being read would make a value that holds itself, which
+    // reference-counted values never free: such data is refused.
+    if (open_[i]) badAmf("a value that holds itself (reference " + std::to_string(i) + ")");
+    height_ = heights_[i];
     if (depth + height_ > kMaxDepth) badAmf("nested too deeply");
     return objects_[i];
   }
@@ -264,6 +267,7 @@ class AmfReader {
     if (depth >= kMaxDepth) badAmf("nested too deeply");
     objects_.push_back(v);
     heights_.push_back(0);
+    open_.push_back(true);
     return objects_.size() - 1;
   }
 
@@ -276,6 +280,7 @@ class AmfReader {
 
   void closed(size_t i, int height) {
     heights_[i] = height;
+    open_[i] = false;
     height_ = height;
   }
 
@@ -285,6 +290,7 @@ class AmfReader {
     Value v(in_.readDouble());  // milliseconds since 1970 UTC
     objects_.push_back(v);
     heights_.push_back(0);
+    open_.push_back(false);
     return v;
   }
 
@@ -296,6 +302,7 @@ class AmfReader {
     Value v(in_.readUTFBytes(n));
     objects_.push_back(v);
     heights_.push_back(0);
+    open_.push_back(false);
     return v;
   }
 
@@ -368,6 +375,7 @@ class AmfReader {
   std::vector<std::string> strings_;
   std::vector<Value> objects_;
   std::vector<int> heights_;  // per entry of objects_
+  std::vector<bool> open_;    // per entry of objects_: still being read
   int height_ = 0;            // height of the value read last
   std::vector<Traits> traits_;
 };

@@ -104,9 +104,11 @@ class ByteArray final : public IDataInput {
   void inflate() { uncompress(CompressionAlgorithm::DEFLATE); }
 
   // AMF3 serialisation at the position. Arrays and objects met again are written as references, so
-  // shared references and cycles survive a round trip. Functions are written as undefined; runtime
+  // shared references survive a round trip (a cycle is written, but reads back as malformed data). Functions are written as undefined; runtime
   // object handles as null. At most Value::kMaxDepth arrays and objects may lie on any path through a
   // value, references included: deeper data is malformed (RangeError), and so is a deeper value to write.
+  // Data in which an array or object refers to itself or to one that holds it is malformed too (a value
+  // holding itself would never be freed); a value met twice side by side stays shared.
   void writeObject(const Value& v);
   Value readObject();
 

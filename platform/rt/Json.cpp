@@ -557,6 +557,35 @@ bool tryParseWithin(std::string_view text, size_t& valuesLeft, Value& out, std::
   return true;
 }
 
+size_t countValues(std::string_view text, size_t stopAfter) {
+  size_t n = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (p < end && n <= stopAfter) {
+    char c = *p;
+    if (c == '"') {
+      for (++p; p < end && *p != '"'; ++p)
+        if (*p == '\\' && p + 1 < end) ++p;
+      if (p < end) ++p;
+      const char* q = p;
+      while (q < end && space(*q)) ++q;
+      if (q == end || *q != ':') ++n;  // a member's name is no value
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      ++n;
+      while (p < end && (*p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')))
+        ++p;
+    } else if (c >= 'a' && c <= 'z') {
+      ++n;
+      while (p < end && *p >= 'a' && *p <= 'z') ++p;
+    } else {
+      if (c == '[' || c == '{') ++n;
+      ++p;
+    }
+  }
+  return n <= stopAfter ? n : stopAfter + 1;
+}
+
 Value parse(std::string_view text) {
   Value out;
   std::string err;

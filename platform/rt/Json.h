@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ bool tryParse(std::string_view text, Value& out, std::string* error = nullptr);
 // budget from one that is malformed or past maxValues().
 bool tryParseWithin(std::string_view text, size_t& valuesLeft, Value& out, std::string* error = nullptr,
                     bool* pastBudget = nullptr);
+// The values the text would build, counted without building any (each array, object, string, number
+// and literal, as the readers count them); counting stops past stopAfter (the answer is then
+// stopAfter + 1). Malformed text gets a count too: what it would build up to where it fails, or more.
+size_t countValues(std::string_view text, size_t stopAfter = SIZE_MAX);
 // Functions and undefined members are left out; NaN and infinities become null; handles are
 // written as their text. A value that contains itself throws the runtime's TypeError (#1129), one
 // nested deeper than Value::kMaxDepth its StackOverflowError (both rt::Error).

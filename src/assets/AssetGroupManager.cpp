@@ -112,7 +112,7 @@ void AssetGroupManager::_loadPrepareInQueue(const std::string& group, const std:
     if (!asset.isString()) continue;
     std::string path = asset.asString();
     std::string name = getName(path);
-    debug("Enqueuing group:{0} name:{1} " + group + " " + name);
+    debug("Enqueuing group:" + group + " name:" + name);
     mRawAssets.push_back({name, group, path});
   }
 }
@@ -163,7 +163,7 @@ bool AssetGroupManager::processNext() {
   mRawAssets.pop_back();
   if (_hasAsset(next.asset)) {
     _addAssetsRelationGroup(next.group, next.asset);
-    debug("loadQueue Exists group:{0} name:{1} " + next.group + " " + next.name);
+    debug("loadQueue Exists group:" + next.group + " name:" + next.name);
     return true;
   }
   _addAssetsRelationGroup(next.group, next.asset);
@@ -219,8 +219,10 @@ void AssetGroupManager::_addAssetsRelationObject(const std::string& path, const 
 }
 
 void AssetGroupManager::addObject(const std::string& key, const rt::Value&, const std::string& assetName) {
-  _addAssetsRelationObject(assetName.empty() ? key : assetName, key);
-  debug("addObject:{0} type:{1} " + key);
+  const std::string& file = assetName.empty() ? key : assetName;
+  _addAssetsRelationObject(file, key);
+  size_t dot = file.rfind('.');
+  debug("addObject:" + key + " type:" + (dot == std::string::npos ? std::string("?") : file.substr(dot + 1)));
 }
 
 // ---- loading -----------------------------------------------------------------------------------------
@@ -283,7 +285,7 @@ void AssetGroupManager::_useRawData(const std::string& path, const CAssetsCache:
     }
     for (const auto& element : list.items()) addObject(element["name"].toString(), element, path);
   } else {
-    debug("ignore res:{0} " + path);
+    debug("ignore res:" + path);
   }
 }
 

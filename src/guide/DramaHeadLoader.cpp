@@ -11,8 +11,8 @@ DramaHeadLoader::DramaHeadLoader(std::function<void()> cb) : _cb(std::move(cb)) 
 void DramaHeadLoader::setImageSource(const std::string& value, std::shared_ptr<fl::DisplayObject> newPlaceHolder) {
   if (newPlaceHolder) placeHolder = std::move(newPlaceHolder);
   std::string path = CApplicationConfig::o()->RESOURCE_PATH_MEDIA + value;
+  if (path == _source) return;  // the same speaker again: nothing to load, nothing to log
   CToolLog::o()->debug("headpic:" + path);
-  if (path == _source) return;
   _source = path;
   removeChild(image);
   addChild(placeHolder);

@@ -63,7 +63,6 @@ void setSpeaker(const rt::Value& row) {
     std::string cardtype = textOf(base.get("cardtype"));
     char d = hero101Digit(std::to_string(cardid));
     row.set("headpic", d ? std::string("drama/101_") + d + ".png" : "drama/" + cardtype + ".png");
-    CToolLog::o()->debug("headpic:" + row.get("headpic").toString());
     row.set("speakername", text("CARD_SHORTNAME_" + cardtype));
   }
 }

@@ -220,7 +220,7 @@ rt::Value CUpdateManager::selectDiffectFiles() const {
       continue;
     }
     rt::Value remote = textOrNull(entry.get("md5"));
-    if (remote != md5Of(_fileMd5CheckApp, key) && remote != md5Of(_fileMd5CheckStorage, key))
+    if (remote != md5Of(_fileMd5CheckApp, key) && remote != md5Of(_fileMd5CheckStorage, key) && !isRefused(key))
       selected.push(key);
   }
   return selected;
@@ -313,6 +313,25 @@ void CUpdateManager::forgetStorageCopy(const std::string& fileName) {
   } catch (const rt::Error& e) {
     CToolLog::o()->error("CUpdateManager: cannot delete the refused " + fileName + ": " + e.message());
   }
+}
+
+void CUpdateManager::refuseStorageCopy(const std::string& fileName) {
+  if (!FPathUtils::isValidKey(fileName)) return;
+  rt::Value md5 = md5Of(_fileMd5CheckRemote, fileName);
+  forgetStorageCopy(fileName);
+  if (!md5.isString() || md5.asString().empty()) return;
+  _fileMd5CheckStorage.set(fileName, rt::Value::object({{"refused", lower(md5.asString())}}));
+  _saveFileMd5();
+  CToolLog::o()->warn("CUpdateManager: " + fileName + " of MD5 " + md5.asString() +
+                      " is refused; it is not downloaded again until the manifest names another");
+}
+
+bool CUpdateManager::isRefused(const std::string& fileName) const {
+  rt::Value md5 = md5Of(_fileMd5CheckRemote, fileName);
+  if (!md5.isString() || md5.asString().empty() || !_fileMd5CheckStorage.isObject()) return false;
+  rt::Value entry = _fileMd5CheckStorage.get(fileName);
+  return entry.isObject() && entry.get("refused").isString() &&
+         entry.get("refused").asString() == lower(md5.asString());
 }
 
 std::string CUpdateManager::getLocalPath(const std::string& fileName) const {

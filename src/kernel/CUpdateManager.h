@@ -60,6 +60,12 @@ class CUpdateManager {
   // Forgets the storage copy of a file whose content was refused: its entry leaves the storage manifest
   // (saved) and the file is deleted, so that the next read takes the bundle copy or downloads it again.
   void forgetStorageCopy(const std::string& fileName);
+  // As forgetStorageCopy, and the remote manifest's MD5 of the file is remembered as refused (in the
+  // storage manifest, {"refused": MD5}): while the remote manifest names that MD5 the file is neither
+  // selected for the start-up update nor downloaded again (isRefused), at this start and the next.
+  void refuseStorageCopy(const std::string& fileName);
+  // Whether the remote manifest's copy of the file is one refused before.
+  bool isRefused(const std::string& fileName) const;
   // The download address: with "." + MD5 appended when the remote manifest has one for the key.
   std::string getRemotePath(const std::string& fileName) const;
   // The keys the start-up update would download now, in manifest order.

@@ -89,7 +89,7 @@ bool FPathUtils::readFileToByteArrayAsyncUrl(const std::string& filePath, LoadCo
     if (onLoaded) onLoaded(bytes);
   });
   loader->addEventListener(rt::ErrorEvent::IO_ERROR, [filePath, onLoaded](rt::Event& e) {
-    CToolLog::o()->error("readFileToByteArrayAsyncUrl资源读取失败!{0} " + filePath + " (" + e.data.toString() +
+    CToolLog::o()->error("readFileToByteArrayAsyncUrl资源读取失败! " + filePath + " (" + e.data.toString() +
                          ")");
     if (onLoaded) onLoaded(nullptr);
   });

@@ -210,21 +210,62 @@ void CModuleLoadingAndUpdate::_checkUpdate() {
   update->loadAppCheckFile();
   update->loadStorageCheckFile();
   auto me = weakSelf();
-  update->loadRemoteCheckFile([me] {
+  const int run = ++_updateRun;
+  // The update is under way from now on: the player sees it, and is asked after a while without its end.
+  if (_view) {
+    _view->setLoadingText("资源更新中");
+    _view->setPercent(0);
+  }
+  _watchUpdate();
+  update->loadRemoteCheckFile([me, run] {
     CUpdateManager::o()->loadDiffectFiles(
-        [me](double ratio) {
+        [me, run](double ratio) {
           auto m = me.lock();
-          if (!m || !m->_view) return;
+          if (!m || !m->_view || m->_updateRun != run) return;
+          m->_watchUpdate();  // a file came: the wait starts over
           m->_view->setLoadingText("资源更新中");
           m->_view->setPercent(ratio);
         },
-        [me] {
+        [me, run] {
           auto m = me.lock();
-          if (!m) return;
+          if (!m || m->_updateRun != run || m->_updateComplete) return;
+          rt::clearTimeout(m->_slowTimer);
           m->_updateComplete = true;
           m->_checkLoadStart();
         });
   });
+}
+
+void CModuleLoadingAndUpdate::_watchUpdate() {
+  auto me = weakSelf();
+  const int run = _updateRun;
+  rt::clearTimeout(_slowTimer);
+  _slowTimer = rt::setTimeout(
+      [me, run] {
+        if (auto m = me.lock()) m->_updateIsSlow(run);
+      },
+      kSlowUpdateMs);
+}
+
+void CModuleLoadingAndUpdate::_updateIsSlow(int run) {
+  if (run != _updateRun || _updateComplete || !_isEnter) return;
+  CToolLog::o()->warn("CModuleLoadingAndUpdate: the content update has brought nothing for " +
+                      std::to_string(static_cast<int>(kSlowUpdateMs)) + " ms; the player is asked");
+  auto me = weakSelf();
+  QuestionBox::popWithData(
+      kSlowUpdate,
+      [me] {
+        if (auto m = me.lock()) m->_checkUpdate();  // try again (what is under way is let go)
+      },
+      [me] {
+        auto m = me.lock();
+        if (!m || m->_updateComplete) return;
+        CToolLog::o()->warn("CModuleLoadingAndUpdate: the player goes on without the content update");
+        ++m->_updateRun;
+        m->_wentOnWithoutUpdate = true;
+        m->_updateComplete = true;
+        m->_checkLoadStart();
+      });
 }
 
 void CModuleLoadingAndUpdate::_checkLoadStart() {
@@ -287,12 +328,27 @@ void CModuleLoadingAndUpdate::_loadJson() {
   // No current local copy: it is downloaded, which is no bundle copy either.
   bool fromBundle = CUpdateManager::o()->getLocalPath(key).rfind(rt::File::kAppScheme, 0) == 0;
   auto me = weakSelf();
+  const bool refused = CUpdateManager::o()->isRefused(key);
+  if (!fromBundle && (refused || (_wentOnWithoutUpdate && CUpdateManager::o()->getLocalPath(key).empty()))) {
+    // The server's copy was refused at an earlier start, or the player went on without the update: the
+    // bundle's serves without fetching it (again).
+    CToolLog::o()->warn("CModuleLoadingAndUpdate: the server's " + std::string(kTableArchive) +
+                        (refused ? " was refused before" : " was not fetched") + "; reading the bundle's");
+    if (FPathUtils::o()->readFileToByteArrayAsyncUrl(FPathUtils::o()->getAppPath(key),
+                                                     [me](const std::shared_ptr<rt::ByteArray>& bytes) {
+                                                       if (auto m = me.lock()) m->_readTableArchive(bytes, true);
+                                                     }))
+      return;
+    _tableArchiveFailed(true, "the bundle has none");
+    return;
+  }
   CUpdateManager::o()->loadFileBytes(key, [me, fromBundle](const std::shared_ptr<rt::ByteArray>& bytes) {
     if (auto m = me.lock()) m->_readTableArchive(bytes, fromBundle);
   });
 }
 
 void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteArray>& bytes, bool fromBundle) {
+  _archiveArrived = bytes != nullptr;
   _zip = std::make_shared<rt::Zip>();
   auto me = weakSelf();
   auto failed = [me, fromBundle](rt::Event& e) {
@@ -313,10 +369,21 @@ void CModuleLoadingAndUpdate::_readTableArchive(const std::shared_ptr<rt::ByteAr
 }
 
 void CModuleLoadingAndUpdate::_takeTables(bool fromBundle) {
-  // Every member is read before any is kept: an archive is taken whole or not at all.
+  // Every member is read before any is kept: an archive is taken whole or not at all. The values all
+  // members would build are counted first, so that an archive past the bound builds none.
   std::vector<std::pair<std::string, rt::Value>> tables;
   std::string refused;
   const size_t maxValues = boundSetting(kTableArchiveMaxValuesSetting, kDefaultTableArchiveMaxValues);
+  size_t counted = 0;
+  for (size_t i = 0; i < _zip->getFileCount() && counted <= maxValues; ++i) {
+    const rt::ZipFile* file = _zip->getFileAt(i);
+    if (file->filename.ends_with('/')) continue;
+    std::string_view text(reinterpret_cast<const char*>(file->content->data()), file->content->length());
+    counted += rt::JSON::countValues(text, maxValues - counted);
+    if (counted > maxValues)
+      refused = "its members build more than " + std::to_string(maxValues) + " values (" + file->filename +
+                " past them)";
+  }
   size_t valuesLeft = maxValues;
   for (size_t i = 0; i < _zip->getFileCount() && refused.empty(); ++i) {
     const rt::ZipFile* file = _zip->getFileAt(i);
@@ -363,8 +430,12 @@ void CModuleLoadingAndUpdate::_tableArchiveFailed(bool fromBundle, const std::st
   std::string bundlePath = FPathUtils::o()->getAppPath(key);
   auto me = weakSelf();
   if (!fromBundle) {
-    // Whatever copy failed is not read again: the bundle's copy serves, now and at the next start.
-    CUpdateManager::o()->forgetStorageCopy(key);
+    // Whatever copy failed is not read again: the bundle's copy serves, now and at the next start. An
+    // archive that came and was refused is not fetched again either (a failed download may be retried).
+    if (_archiveArrived)
+      CUpdateManager::o()->refuseStorageCopy(key);
+    else
+      CUpdateManager::o()->forgetStorageCopy(key);
     if (FPathUtils::o()->readFileToByteArrayAsyncUrl(bundlePath, [me](const std::shared_ptr<rt::ByteArray>& bytes) {
           if (auto m = me.lock()) m->_readTableArchive(bytes, true);
         })) {
@@ -492,6 +563,7 @@ void CModuleLoadingAndUpdate::_allLoadEnd() {
 
 void CModuleLoadingAndUpdate::onExit(const rt::Value& params) {
   if (!_isEnter) return;
+  rt::clearTimeout(_slowTimer);
   CModuleBase::onExit(params);
   auto me = weakSelf();
   VUXDirector::o()->popScene([me] {

@@ -105,8 +105,8 @@ TEST_F(AssetGroupTest, ShortNames) {
   // The files of the call before the bad one are already pending; values that are not texts are skipped.
   EXPECT_THROW(m->enqueueInGroup("g", {rt::Value("a.json"), rt::Value(3), rt::Value("../.."), rt::Value("b.json")}),
                rt::Error);
-  EXPECT_TRUE(logged("Enqueuing group:{0} name:{1} g a"));
-  EXPECT_FALSE(logged("Enqueuing group:{0} name:{1} g b"));
+  EXPECT_TRUE(logged("Enqueuing group:g name:a"));
+  EXPECT_FALSE(logged("Enqueuing group:g name:b"));
 }
 
 TEST_F(AssetGroupTest, ProgressFromZeroToOneAndWhatEachKindMakes) {
@@ -141,17 +141,17 @@ TEST_F(AssetGroupTest, ProgressFromZeroToOneAndWhatEachKindMakes) {
   EXPECT_TRUE(assets->getXml("ghostfire")->child("particleEmitterConfig"));
   EXPECT_TRUE(assets->getSound("sfx_op"));
   EXPECT_TRUE(assets->getObject("starttips").isArray() || assets->getObject("starttips").isObject());
-  EXPECT_TRUE(logged("ignore res:{0} notes.txt"));
-  EXPECT_TRUE(logged("addObject:{0} type:{1} starttips.json"));
-  EXPECT_TRUE(logged("addObject:{0} type:{1} walk"));
+  EXPECT_TRUE(logged("ignore res:notes.txt"));
+  EXPECT_TRUE(logged("addObject:starttips.json type:json"));
+  EXPECT_TRUE(logged("addObject:walk type:anims"));
   ASSERT_TRUE(m->loadedAsset("unit.anims"));
   EXPECT_EQ(m->loadedAsset("unit.anims")->relationObjectName, (std::vector<std::string>{"walk", "run"}));
   EXPECT_EQ(m->loadedAsset("B_others.xml")->relationObjectName, std::vector<std::string>{"B_others"});
   // The file enqueued last is loaded first.
   auto all = messages();
   auto at = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) - all.begin(); };
-  EXPECT_LT(at("addObject:{0} type:{1} walk"), at("addObject:{0} type:{1} starttips.json"));
-  EXPECT_LT(at("addObject:{0} type:{1} starttips.json"), at("addObject:{0} type:{1} sfx_op.mp3"));
+  EXPECT_LT(at("addObject:walk type:anims"), at("addObject:starttips.json type:json"));
+  EXPECT_LT(at("addObject:starttips.json type:json"), at("addObject:sfx_op.mp3 type:mp3"));
 
   m->disposeAssetsByGroup("misc");
   EXPECT_FALSE(assets->getTextureAtlas("B_others"));
@@ -181,7 +181,7 @@ TEST_F(AssetGroupTest, ASharedPathIsReadOnceAndReleasedWithItsLastOwner) {
   settle();
   auto texture = assets->getTexture("B_others");
   ASSERT_TRUE(texture);
-  EXPECT_EQ(count("loadQueue Exists group:{0} name:{1} "), 2u);
+  EXPECT_EQ(count("loadQueue Exists group:"), 2u);
   EXPECT_EQ(owners("B_others.png"), (std::vector<std::string>{"b", "a"}));
   // Removed from the bundle: a further group still gets it, without a read.
   fs::remove(root / "bundle/asset/media/B_others.png");

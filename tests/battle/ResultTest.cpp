@@ -623,6 +623,62 @@ TEST_F(ResultTest, RewardsFillTheSlotsInOrderAndQueueThePopUps) {
   }
 }
 
+// Amounts of the wrong sign or type never reach the screen: each is left out, with a warning that names
+// the route the reward came by; what is sound beside it is still shown.
+TEST_F(ResultTest, ARewardThatIsNoWholeNumberOfZeroOrMoreIsLeftOutWithAWarning) {
+  auto draws = std::make_shared<CModuleRecordingPlaceholder>("CModuleGetCard");
+  CEngine::sharedEngine()->moduleManager()->unregister(rt::Value("CModuleGetCard"));
+  CEngine::sharedEngine()->moduleManager()->register_(rt::Value(draws));
+  struct Case {
+    const char* reward;
+    const char* gold;
+    const char* exp;
+    const char* slots;  // "frame:text|frame:text"
+    const char* leftOut;  // the key the warning names
+  } cases[] = {
+      {R"({"coin": -1000000, "exp": 30})", "+0", "+30", "", "coin"},
+      {R"({"coin": 1e300, "exp": 5})", "+0", "+5", "", "coin"},
+      {R"({"coin": 12.5})", "+0", "+0", "", "coin"},
+      {R"({"coin": "120"})", "+0", "+0", "", "coin"},
+      {R"({"exp": true, "coin": 3})", "+3", "+0", "", "exp"},
+      {R"({"diamond": -5, "fragment": 2})", "+0", "+0", "4:x2", "diamond"},
+      {R"({"fragment": [2], "diamond": 1})", "+0", "+0", "1:x1", "fragment"},
+      {R"({"ldticket": {"n": 1}})", "+0", "+0", "", "ldticket"},
+      {R"({"cardid": -10011})", "+0", "+0", "", "cardid"},
+      {R"({"extCoin": -7})", "+0", "+0", "", "extCoin"},
+      {R"({"vipRatio": -0.5, "viplevel": 2})", "+0", "+0", "", "vipRatio"},
+      {R"({"drawCard": "yes"})", "+0", "+0", "", "drawCard"},
+      {R"([1, 2])", "+0", "+0", "", "reward"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reward);
+    lines.clear();
+    size_t drawsBefore = draws->entries().size();
+    auto view = open(result(true, rt::Value::object({{"battleType", 3}}), rt::JSON::parse(c.reward)));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(text(view->contentMovie(), "playerGoldNum"), c.gold);
+    EXPECT_EQ(text(view->contentMovie(), "playerExpNum"), c.exp);
+    std::string slots;
+    for (const char* name : {"reward1", "reward2"}) {
+      auto slot = std::dynamic_pointer_cast<fl::MovieClip>(view->child(name));
+      if (!slot->visible()) continue;
+      slots += (slots.empty() ? "" : "|") + std::to_string(slot->currentFrame()) + ":" + text(slot, "rewardText");
+    }
+    EXPECT_EQ(slots, c.slots);
+    EXPECT_FALSE(shown(view, "extCoinText"));
+    EXPECT_FALSE(shown(view, "vipTipText"));
+    bool named = false;
+    for (const auto& line : lines)
+      named = named || (line.find("[WARN] ") != std::string::npos && line.find(c.leftOut) != std::string::npos &&
+                        line.find("battle.onBattleCommand onDuelEnd") != std::string::npos);
+    EXPECT_TRUE(named) << "no warning naming " << c.leftOut << " and the route";
+    drain();
+    frame();
+    EXPECT_EQ(draws->entries().size(), drawsBefore) << "no free draw";
+    CEngine::exitModule("CModuleBattleAccount");
+  }
+}
+
 // The ladder score is int(parseInt(text)): no number gives 0, one out of range wraps as the runtime's int
 // does.
 TEST_F(ResultTest, ALadderScoreThatIsNoNumberOrOutOfRangeShowsTheRuntimesInt) {

@@ -25,8 +25,10 @@ TEST_F(DramaHeadLoaderTest, ACachedPictureCallsBackInsideTheCall) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(head->isLoaded());
   EXPECT_TRUE(logged("headpic:media/drama/cached.png"));
+  lines.clear();
   head->setImageSource("drama/cached.png");
   EXPECT_EQ(calls, 1) << "the same path again does nothing";
+  EXPECT_TRUE(lines.empty()) << "nor logs anything: " << lines.front();
 }
 
 TEST_F(DramaHeadLoaderTest, ALoadedPictureCallsBackOnceItArrives) {

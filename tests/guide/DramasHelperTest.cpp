@@ -59,7 +59,9 @@ TEST_F(DramasHelperTest, TheSpeakerAndPictureComeFromTheCardId) {
     EXPECT_TRUE(line.get("cardid").isUndefined()) << c.id;
   }
   EXPECT_EQ(DramasHelper::getDramaById("1").get("title").toString(), "Aria");
-  EXPECT_TRUE(logged("headpic:drama/7.png"));
+  // Preparing the lines logs no line per speaker picture (a drama of fifty lines by one speaker logged
+  // the same line fifty times).
+  for (const auto& m : messages()) EXPECT_EQ(m.find("headpic:"), std::string::npos) << m;
   EXPECT_TRUE(logged("DramasHelper: line 9 names card 9999, which has no base row; no speaker"));
 }
 

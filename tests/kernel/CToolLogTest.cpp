@@ -48,3 +48,27 @@ TEST_F(CToolLogTest, AssertThrowsOnlyInADebugBuild) {
   EXPECT_NO_THROW(CToolAssert::assert_(false, "release carries on"));
   c->IS_DEBUG = saved;
 }
+
+TEST_F(CToolLogTest, AWarningThatComesAgainIsLoggedOnceAndItsCountBeforeTheNextLine) {
+  auto* log = CToolLog::o();
+  for (int i = 0; i < 10000; ++i) log->warn("TaskItem: task 99999 has no dailytask row; left out");
+  EXPECT_EQ(messages(), (std::vector<std::string>{"TaskItem: task 99999 has no dailytask row; left out"}));
+  log->info("next");
+  log->error("e");
+  log->error("e");
+  log->warn("e");  // another level is another line
+  {
+    CToolLog::ReplyScope scope("shop.shopHandler.buy");
+    log->warn("w");
+    log->warn("w");
+  }
+  log->warn("w");  // outside the reply: another line
+  log->debug("d");
+  log->debug("d");  // debug and info lines are never folded
+  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"TaskItem: task 99999 has no dailytask row; left out",
+                                                  "TaskItem: task 99999 has no dailytask row; left out (10000 times in all)",
+                                                  "next", "e", "e (2 times in all)", "e", "w", "w (2 times in all)", "w",
+                                                  "d", "d"}));
+  EXPECT_NE(lines[7].find("[WARN] w (2 times in all) (reply of shop.shopHandler.buy)"), std::string::npos) << lines[7];
+}

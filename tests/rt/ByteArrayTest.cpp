@@ -214,19 +214,49 @@ rt::ByteArray bytesOf(const std::vector<int>& values) {
   return b;
 }
 
-TEST(ByteArrayTest, AFiveByteArrayThatHoldsItselfPrintsAndSerialisesWithoutRunningOutOfStack) {
-  // An array of one item, the array itself (a reference to object 0).
-  rt::ByteArray b = bytesOf({0x09, 0x03, 0x01, 0x09, 0x00});
-  rt::Value a = b.readObject();
-  ASSERT_TRUE(a.isArray());
-  EXPECT_TRUE(a[0].sameReference(a));
-  EXPECT_EQ(a.toString(), "");
-  EXPECT_THROW(rt::JSON::stringify(a), rt::Error);
-  rt::Value again = roundTrip(a);
-  EXPECT_TRUE(again[0].sameReference(again));
-  rt::Value copy = a.clone();
-  EXPECT_TRUE(copy[0].sameReference(copy));
-  for (rt::Value v : {a, again, copy}) v.clear();  // break the cycles so that nothing leaks
+TEST(ByteArrayTest, DataInWhichAValueHoldsItselfIsRefusedAtRead) {
+  // Reference-counted values that hold themselves are never freed: such data is malformed (RangeError,
+  // error 2006), whatever path leads back. A value met again once it is complete stays shared.
+  struct Case {
+    const char* what;
+    std::vector<int> bytes;
+  };
+  const Case refused[] = {
+      {"an array whose item is itself", {0x09, 0x03, 0x01, 0x09, 0x00}},
+      {"an array with a named entry that is itself", {0x09, 0x01, 0x03, 'a', 0x09, 0x00, 0x01}},
+      {"a dynamic object whose member is itself", {0x0A, 0x0B, 0x01, 0x03, 'a', 0x0A, 0x00, 0x01}},
+      {"a sealed member that is the object", {0x0A, 0x13, 0x01, 0x03, 'a', 0x0A, 0x00}},
+      {"an array inside an object that refers to the object",
+       {0x0A, 0x0B, 0x01, 0x03, 'a', 0x09, 0x03, 0x01, 0x0A, 0x00, 0x01}},
+      {"the inner array of three that refers to the outer one",
+       {0x09, 0x03, 0x01, 0x09, 0x03, 0x01, 0x09, 0x03, 0x01, 0x09, 0x00}},
+  };
+  for (const auto& c : refused) {
+    rt::ByteArray b = bytesOf(c.bytes);
+    try {
+      b.readObject();
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.errorID(), 2006) << c.what;
+      EXPECT_NE(std::string(e.what()).find("holds itself"), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+
+  // [[1], ref to [1]]: the same inner array twice, side by side.
+  rt::ByteArray twice = bytesOf({0x09, 0x05, 0x01, 0x09, 0x03, 0x01, 0x04, 0x01, 0x09, 0x02});
+  rt::Value v = twice.readObject();
+  ASSERT_TRUE(v.isArray());
+  EXPECT_TRUE(v[0].sameReference(v[1]));
+  EXPECT_EQ(rt::JSON::stringify(v), "[[1],[1]]");
+
+  // A cycle made in code is written (as references) but does not come back.
+  rt::Value loop = rt::Value::array({1});
+  loop.push(loop);
+  rt::ByteArray out;
+  out.writeObject(loop);
+  out.setPosition(0);
+  EXPECT_THROW(out.readObject(), rt::Error);
+  loop.clear();  // break the cycle so that nothing leaks
 }
 
 // An array of two items: `levels` nested arrays around null, then `levels` nested arrays around a

@@ -141,3 +141,34 @@ TEST(JsonReader, TextsThatOnceBrokeTheReaderAreReadOrRefused) {
 }
 
 }  // namespace
+
+// The count made before anything is built: each array, object, string, number and literal, member
+// names not counted, texts and escapes skipped whole; it stops just past the bound it is given.
+TEST(JsonReader, ValuesAreCountedWithoutBuildingThem) {
+  struct Case {
+    const char* text;
+    size_t values;
+  } cases[] = {
+      {"{}", 1},
+      {"[{}, {}, {}]", 4},
+      {R"({"a": 1, "b": [true, false, null], "c": "x"})", 7},
+      {R"({"a" : {"b":{}}})", 3},
+      {R"(["a:b", "\":", "\\", ":"])", 5},
+      {R"({"k\"":"v:"})", 2},
+      {"[-1.5e+3, 0, 12]", 4},
+      {"  \n[\t]\r\n", 1},
+      {R"(["中文", {"名": "值"}])", 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::JSON::countValues(c.text), c.values) << c.text;
+    rt::Value v;
+    EXPECT_TRUE(rt::JSON::tryParse(c.text, v)) << c.text;
+  }
+  std::string many = "[";
+  for (int i = 0; i < 1000; ++i) many += i ? ",{}" : "{}";
+  many += "]";
+  EXPECT_EQ(rt::JSON::countValues(many), 1001u);
+  EXPECT_EQ(rt::JSON::countValues(many, 10), 11u);
+  EXPECT_EQ(rt::JSON::countValues(many, 1001), 1001u);
+  EXPECT_EQ(rt::JSON::countValues(""), 0u);
+}

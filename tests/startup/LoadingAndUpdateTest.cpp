@@ -27,9 +27,12 @@
 #include "game/Kestrove.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
+#include "kernel/CUpdateManager.h"
 #include "rt/Http.h"
 #include "gpu/Image.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
+#include "rt/Md5.h"
 #include "rt/Zip.h"
 #include "startup/CModuleLoadingAndUpdate.h"
 #include "guide/CardPlaceHolder.h"
@@ -400,6 +403,102 @@ TEST_F(LoadingAndUpdateTest, AnArchiveNotFromTheBundleThatFailsIsForgottenAndThe
     rt::Settings::o().unset("json.maxValues");
     rt::Settings::o().unset("tables.maxValues");
   }
+}
+
+// Three members of 400,000 empty objects each: a 20 KB archive well inside the inflation bound that would
+// hold some 150 MB of values for the whole session. It is refused on the count of its values, and its MD5
+// is remembered: the next start reads the bundle's copy without fetching it again.
+TEST_F(LoadingAndUpdateTest, AnArchiveOfTooManyValuesIsRefusedAndNotFetchedAgainAtTheNextStart) {
+  std::string empties = "[";
+  for (int i = 0; i < 400000; ++i) empties += i ? ",{}" : "{}";
+  empties += "]";
+  std::string archive =
+      zipOf(neededTablesAnd({{"e1.json", empties}, {"e2.json", empties}, {"e3.json", empties}}));
+  std::string md5 = rt::md5Hex(archive);
+  writeStorage("md5.json", R"({"media/alljson.zip": {"md5": ")" + md5 + R"("}})");
+  writeStorage("md5_new.json", R"({"media/alljson.zip": {"md5": ")" + md5 + R"("}})");
+  writeStorage("media/alljson.zip", archive);
+  launchToLoadingScreen();
+  goOn();
+  runUntilState("CStateNotLogin");
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+  EXPECT_TRUE(JsonManager::o()->getJson("e1").isNullish());
+  bool refused = false;
+  for (const auto& l : lines)
+    refused = refused || (l.find("[ERROR]") != l.npos &&
+                          l.find("its members build more than 1000000 values (e3.json past them)") != l.npos);
+  EXPECT_TRUE(refused) << allLines();
+  EXPECT_EQ(readFile(dir / "asset" / "md5.json"), R"({"media/alljson.zip":{"refused":")" + md5 + R"("}})");
+  EXPECT_FALSE(fs::exists(dir / "asset" / "media" / "alljson.zip"));
+
+  // The next start, on the same storage: the update selects nothing and nothing is fetched.
+  restart();
+  forget();
+  rt::Settings::o().set("bundle", bundle.string());
+  lines.clear();
+  launchToLoadingScreen();
+  goOn();
+  EXPECT_EQ(rt::JSON::stringify(CUpdateManager::o()->selectDiffectFiles()), "[]");
+  runUntilState("CStateNotLogin");
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+  EXPECT_TRUE(logged("CModuleLoadingAndUpdate: the server's alljson.zip was refused before; reading the bundle's"))
+      << allLines();
+  EXPECT_EQ(allLines().find("loadRemoteFile"), std::string::npos) << allLines();
+  EXPECT_EQ(allLines().find("加载错误"), std::string::npos) << allLines();
+}
+
+// The resource server takes the connection and never answers (each stall would last 30 s).
+class StallingUpdateTest : public LoadingAndUpdateTest {
+ protected:
+  void beforeEngine() override {
+    LoadingAndUpdateTest::beforeEngine();
+    rt::Settings::o().set("server.resourceBase", "http://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  }
+  // Runs frames until a question box is up, for at most ms of the run's clock; answers the box or null.
+  std::shared_ptr<QuestionBox> boxWithin(double ms) {
+    double start = rt::Loop::main().now();
+    std::shared_ptr<QuestionBox> box;
+    while (!box && rt::Loop::main().now() - start <= ms) {
+      frame();
+      box = std::dynamic_pointer_cast<QuestionBox>(topBox());
+      if (box && box->closed()) box = nullptr;  // one answered already, on its way out
+    }
+    return box;
+  }
+};
+
+TEST_F(StallingUpdateTest, WithinFifteenSecondsThePlayerSeesTheUpdateAndMayTryAgainOrGoOn) {
+  writeStorage("md5_new.json", R"({"media/alljson.zip": {"md5": "0123456789abcdef0123456789abcdef"}})");
+  launchToLoadingScreen();
+  module()->onCheckVersionCmp(rt::JSON::parse(R"({"errcode": 202})"));
+  frame();
+  EXPECT_FALSE(module()->view()->loadingText()->text().empty());
+  EXPECT_TRUE(module()->view()->loadingText()->visible());
+  auto box = boxWithin(15000);
+  ASSERT_TRUE(box) << "no question within 15 s";
+  EXPECT_EQ(box->content()->getChild<fl::TextField>("msg")->text(), CModuleLoadingAndUpdate::kSlowUpdate);
+  EXPECT_TRUE(box->cancelBtn()->visible());
+  EXPECT_GT(pixelsDrawn(box->content()->getChild<fl::TextField>("msg")), 20);
+  EXPECT_FALSE(module()->updateComplete());
+
+  // Trying again starts the update over, and asks again while it still has no end.
+  fl::MouseEvent again(fl::MouseEvent::CLICK);
+  box->confirmBtn()->dispatchEvent(again);
+  EXPECT_TRUE(box->closed());
+  auto second = boxWithin(15000);
+  ASSERT_TRUE(second) << "no second question within 15 s";
+  EXPECT_NE(second, box);
+
+  // Going on reads the bundle's tables and reaches the login state without waiting for the server.
+  fl::MouseEvent goOnClick(fl::MouseEvent::CLICK);
+  second->cancelBtn()->dispatchEvent(goOnClick);
+  EXPECT_TRUE(module()->updateComplete());
+  runUntilState("CStateNotLogin");
+  ASSERT_EQ(state(), "CStateNotLogin");
+  EXPECT_EQ(JsonManager::o()->getJson("contentVersion")["source"], rt::Value("bundle"));
+  EXPECT_TRUE(logged("CModuleLoadingAndUpdate: the player goes on without the content update"));
 }
 
 TEST_F(LoadingAndUpdateTest, AnUnreadableStorageArchiveFallsBackOnceToTheBundleCopy) {

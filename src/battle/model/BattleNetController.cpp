@@ -470,9 +470,12 @@ void BattleNetController::_onDuelEnd(const rt::Value& command) {
   }
   params.set("duel", d ? rt::Value(d) : rt::Value(nullptr));
   rt::Value duelEnd = command["duelEnd"];
-  if (duelEnd.truthy()) {
+  if (duelEnd.isObject()) {
     params.set("reward", duelEnd["reward"]);
     params.set("win", duelEnd["win"]);
+  } else if (!duelEnd.isNullish()) {
+    CToolLog::o()->warn("BattleNetController._onDuelEnd: the duel's end " + textOf(duelEnd) +
+                        " is no record; no reward (" + PUSH_ROUTE + " onDuelEnd)");
   }
   rt::Value battleParam = BattleParams::params();
   params.set("battleParam", battleParam);

@@ -23,6 +23,8 @@
 #include "model/BattleConsts.h"
 #include "model/Duel.h"
 #include "model/Player.h"
+#include "rt/Error.h"
+#include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
 #include "services/FeatureServices.h"
@@ -51,6 +53,54 @@ bool isOneOf(const std::string& v, std::initializer_list<const char*> list) {
   for (const char* s : list)
     if (v == s) return true;
   return false;
+}
+
+constexpr const char* kRewardRoute = "battle.onBattleCommand onDuelEnd";
+
+void warnReward(const std::string& what) {
+  CToolLog::o()->warn("BattleAccountView: " + what + "; left out of the result (" + kRewardRoute + ")");
+}
+
+// The reward as it may be shown: every amount a whole number from 0 to 2147483647 (the numbers the
+// screen's counters hold), the ratios finite numbers of 0 or more, the free draw only when it is true.
+// Anything else is left out, with a warning naming the route it came by; the ladder score is a signed
+// delta and stays as sent.
+rt::Value shownReward(const rt::Value& sent) {
+  rt::Value reward = rt::Value::object();
+  if (!sent.isObject()) {
+    if (!sent.isNullish()) warnReward("the reward " + rt::JSON::stringify(sent) + " is no record");
+    return reward;
+  }
+  for (const auto& key : sent.keys()) {
+    rt::Value v = sent.get(key);
+    bool amount = isOneOf(key, {"coin", "exp", "extCoin", "extExp", "diamond", "ldticket", "fragment", "cardid",
+                                "viplevel"});
+    bool ratio = isOneOf(key, {"vipRatio", "bonusScore"});
+    bool ok = true;
+    if (amount) {
+      ok = v.isNumber() && std::isfinite(v.asNumber()) && v.asNumber() >= 0 && v.asNumber() <= 2147483647.0 &&
+           std::trunc(v.asNumber()) == v.asNumber();
+    } else if (ratio) {
+      ok = v.isNullish() || (v.isNumber() && std::isfinite(v.asNumber()) && v.asNumber() >= 0);
+    } else if (key == "drawCard") {
+      ok = v.isNullish() || v.isBool();
+    }
+    if (!ok) {
+      std::string text;
+      try {
+        text = rt::JSON::stringify(v);
+      } catch (const rt::Error&) {
+        text = "?";
+      }
+      warnReward("the reward's " + key + " " + text + " is no " +
+                 (amount  ? "whole number of 0 or more"
+                  : ratio ? "number of 0 or more"
+                          : "true or false"));
+      continue;
+    }
+    reward.set(key, v);
+  }
+  return reward;
 }
 }  // namespace
 
@@ -268,11 +318,7 @@ void BattleAccountView::_refreshPlayerPanel(const std::shared_ptr<Player>& playe
 }
 
 void BattleAccountView::_refreshReward() {
-  rt::Value reward = _resultParams["reward"];
-  if (!reward.isObject()) {
-    if (!reward.isNullish()) CToolLog::o()->debug("BattleAccountView: the reward is no object; none shown");
-    reward = rt::Value::object();
-  }
+  rt::Value reward = shownReward(_resultParams["reward"]);
   int type = battleType();
   if (auto tip = std::dynamic_pointer_cast<fl::MovieClip>(child("rewardTipMC")))
     tip->gotoAndStop(type == Single || type == Tower ? 2 : 1);

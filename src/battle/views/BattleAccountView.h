@@ -7,7 +7,9 @@
 // setResultParams hands it {duel, reward, win, battleParam} before it first shows; the first showing
 // draws everything, once, then starts the guides. The background's name comes from battleParam (the
 // battle's own entry object, still held here after the battle root has let it go), and only a name of
-// the media folder is taken (else "battleground_1_0.atf"). A missing reward counts as none; a missing
+// the media folder is taken (else "battleground_1_0.atf"). A missing reward counts as none; an amount that
+// is no whole number of 0 ... 2147483647, a ratio that is no number of 0 or more, a free draw that is not
+// true or false and a reward that is no record are left out, each with a warning naming the route; a missing
 // child of the clip is logged and left out. Player texts go in as plain text. A bar clip has the children
 // "bar" and "mask": the mask becomes the bar's mask and is cut to the ratio (clamped to 0..1, NaN as 0).
 //
