@@ -42,7 +42,8 @@ TEST_F(HandshakeRunTest, AValueTheDeclaredBodyCannotCarryIsRefusedNamingTheRoute
   const size_t at = out.find(refused);
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_NE(out.find("of field clientId (uInt32) is out of range", at), std::string::npos) << out.substr(at, 300);
-  for (const auto& p : server->sessionReceived().items()) EXPECT_NE(p["route"].toString(), kRoute);
+  const rt::Value received = server->sessionReceived();
+  for (const auto& p : received.items()) EXPECT_NE(p["route"].toString(), kRoute);
   // Answered once, with its time-out's error, after the refusal.
   const std::string answered = std::string("[WARN] [CRemoteCall] ") + kRoute + ": no reply within 15000 ms (203)";
   EXPECT_EQ(occurrences(answered), 1u) << out;
