@@ -304,21 +304,31 @@ class Follower {
 
   bool road() {
     if (tapNamed("loginInByMobileButton", "log in")) return true;
-    // The role: the name, start.
+    // The role: first its gender (the name step's close goes back to it), then the name the server
+    // offers rubbed out and the chosen one typed, and start.
     if (shownBounds("nameTxt") && shownBounds("startBtn")) {
-      // The field tapped (focused at the release), the offered name rubbed out and the chosen one typed.
-      if (_nameStep == 0) {
+      if (_nameStep == 0 && shownBounds("closeBtn")) {
+        _nameStep = 1;
+        return tapNamed("closeBtn", "the role's gender step");
+      }
+      if (_nameStep < 2) return false;
+      if (!present("text@nameTxt")) return false;  // the offered name has not arrived
+      if (_nameStep == 2) {
         ++_nameStep;
         return tapNamed("nameTxt", "the name field");
       }
-      if (_nameStep == 1) {
+      if (_nameStep == 3) {
         ++_nameStep;
-        typeText(std::string(16, '\b'));
+        for (int i = 0; i < 16; ++i) typeText("\b");  // one key press each, as a keyboard types them
         typeText(_name);
         CToolLog::o()->info("follow: typed the name " + _name);
         return true;
       }
       return tapNamed("startBtn", "the role");
+    }
+    if (shownBounds("girlBtn") && shownBounds("okBtn") && _nameStep < 2) {
+      _nameStep = 2;
+      return tapNamed("girlBtn", "the gender");
     }
     if (tapNamed("okBtn", "confirm")) return true;
     for (const char* dialogue : {"DramaDialogView1", "DramaDialogView2", "DramaDialogView3", "DramaDialogView4",
