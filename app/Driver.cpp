@@ -192,6 +192,32 @@ std::optional<fl::Rectangle> shownBounds(const std::string& name) {
   return std::nullopt;
 }
 
+std::vector<fl::Rectangle> allShownBounds(const std::string& name) {
+  std::vector<fl::Rectangle> found;
+  const auto& stage = fl::Stage::main();
+  std::function<void(const std::shared_ptr<fl::DisplayObject>&)> flash = [&](const std::shared_ptr<fl::DisplayObject>& o) {
+    if (!o->visible()) return;
+    if (o->name() == name) found.push_back(o->getBounds(stage.get()));
+    if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
+      for (int i = 0; i < c->numChildren(); ++i) flash(c->getChildAt(i));
+  };
+  flash(std::static_pointer_cast<fl::DisplayObject>(stage));
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    std::function<void(const std::shared_ptr<gpu::DisplayObject>&)> tree = [&](const std::shared_ptr<gpu::DisplayObject>& o) {
+      if (!o->visible()) return;
+      if (o->name() == name) {
+        gpu::Rectangle r = o->getBounds(gpuStage.get());
+        found.push_back({r.x, r.y, r.width, r.height});
+      }
+      if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o))
+        for (int i = 0; i < c->numChildren(); ++i) tree(c->getChildAt(i));
+    };
+    tree(gpuStage);
+  }
+  return found;
+}
+
 std::optional<TimedStep> parseTimedStep(const std::string& text) {
   if (text.rfind("on:", 0) == 0) {
     auto colon = text.find(':', 3);

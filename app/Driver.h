@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fl {
 class DisplayObject;
@@ -70,6 +71,9 @@ void eachShownText(const std::function<void(const std::string& name, const std::
 // The stage bounds of the topmost visible object of that name (display list, then GPU tree); nullopt
 // when none is shown.
 std::optional<fl::Rectangle> shownBounds(const std::string& name);
+
+// The stage bounds of every visible object of that name, both trees, in drawing order.
+std::vector<fl::Rectangle> allShownBounds(const std::string& name);
 
 // Performs an action; close() is what "close" does.
 void perform(const std::string& action, const std::function<void()>& close);

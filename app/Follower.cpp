@@ -1,5 +1,6 @@
 #include "Follower.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -189,12 +190,18 @@ class Follower {
     }
     if (modules != _modules) {
       CToolLog::o()->info("follow: modules " + modules);
-      if (!_shots.empty() && modules.size() > _modules.size()) {
-        std::string last = modules.substr(0, modules.size() - 1);
-        last = last.substr(last.rfind(',') == std::string::npos ? 0 : last.rfind(',') + 1);
-        const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + last + ".png";
-        if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true")
-          writeScreenDump(file);
+      if (!_shots.empty()) {
+        // A screenshot named after each module or state newly entered.
+        std::string entered;
+        for (size_t from = 0, comma; (comma = modules.find(',', from)) != std::string::npos; from = comma + 1) {
+          const std::string name = modules.substr(from, comma - from);
+          if (("," + _modules).find("," + name + ",") == std::string::npos) entered += (entered.empty() ? "" : "+") + name;
+        }
+        if (!entered.empty()) {
+          const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + entered + ".png";
+          if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true")
+            writeScreenDump(file);
+        }
       }
       _modules = modules;
       _where = modules;
@@ -340,8 +347,38 @@ class Follower {
     if (shownBounds("sendWXBtn") && tapNamed("closeBtn", "the share")) return true;
     for (const char* next : {"backToHallBtn", "confirmBtn", "fightBtn"})
       if (tapNamed(next, "go on")) return true;
-    // A battle's choosing period with nothing guiding: the battle is entrusted.
-    if (shownBounds("startFightButton") && tapNamed("entrustButton", "entrust")) return true;
+    // A battle's choosing period with nothing guiding: a card of the player's row (the lowest row of
+    // cards, read from their strength labels), all the soldiers, the fight.
+    if (shownBounds("startFightButton") && shownBounds("plusButton")) {
+      if (_plusTaps < 10) {
+        ++_plusTaps;
+        return tapNamed("plusButton", "a soldier more");
+      }
+      _plusTaps = 0;
+      _cardTaken = false;
+      return tapNamed("startFightButton", "the fight");
+    }
+    if (!_cardTaken) {
+      bool choosing = false;
+      eachShownText([&](const std::string& name, const std::string& text) {
+        choosing = choosing || (name == "timerTipLabel" && text.find("我方出牌") != std::string::npos);
+      });
+      if (choosing) {
+        std::vector<fl::Rectangle> labels = allShownBounds("powerLabel");
+        if (!labels.empty()) {
+          double lowest = 0;
+          for (const auto& r : labels) lowest = std::max(lowest, r.y);
+          for (const auto& r : labels)
+            if (r.y >= lowest - 20) {
+              _cardTaken = true;
+              tapAt(r.x - 60, r.y - 80, "a card of the player's row");
+              return true;
+            }
+        }
+      }
+    } else if (!shownBounds("timerTipLabel")) {
+      _cardTaken = false;
+    }
     return false;
   }
 
@@ -353,7 +390,8 @@ class Follower {
   int _stalls = 0, _shotCount = 0;
   long _answered = 0;
   bool _done = false;
-  int _nameStep = 0;
+  int _nameStep = 0, _plusTaps = 0;
+  bool _cardTaken = false;
   std::set<std::string> _faults;
   std::vector<std::string> _refused;
 };
