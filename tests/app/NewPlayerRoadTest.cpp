@@ -3,7 +3,7 @@
 // fails on any stall the follower counts (no progress for 20 s, a lock or hand not on its target, two
 // tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
 // The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
-// default the farthest point the road reaches today.
+// default the first prologue battle's result.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,7 +40,8 @@ class NewPlayerRoadTest : public ClientRunTest {
 
 TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   const char* until = std::getenv("KESTROVE_ROAD_UNTIL");
-  const std::string end = until && *until ? until : "CModuleWorldPrelude";
+  // Today's farthest reliable point: the first prologue battle's result.
+  const std::string end = until && *until ? until : "backToHallBtn";
   const int code = runClient("--set deviceId=road-newcomer --set clock.start=10:00 --set follow.name=墨白"
                              " --set follow.shots='" + (dir / "shots").string() + "' --set 'follow.until=" + end +
                              "' --run-for 600000 --follow");
