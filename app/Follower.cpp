@@ -345,7 +345,11 @@ class Follower {
         return true;
       }
     if (shownBounds("sendWXBtn") && tapNamed("closeBtn", "the share")) return true;
-    for (const char* next : {"backToHallBtn", "confirmBtn", "fightBtn"})
+    if (tapNamed("backToHallBtn", "go on")) {
+      _round = 0;  // the battle is over
+      return true;
+    }
+    for (const char* next : {"confirmBtn", "fightBtn"})
       if (tapNamed(next, "go on")) return true;
     // A battle's choosing period with nothing guiding: a card of the player's row (the lowest row of
     // cards, read from their strength labels), all the soldiers, the fight.
@@ -368,12 +372,15 @@ class Follower {
         if (!labels.empty()) {
           double lowest = 0;
           for (const auto& r : labels) lowest = std::max(lowest, r.y);
+          // Each round of a battle the next card of the row, left to right (a played card stays played).
+          std::vector<fl::Rectangle> row;
           for (const auto& r : labels)
-            if (r.y >= lowest - 20) {
-              _cardTaken = true;
-              tapAt(r.x - 60, r.y - 80, "a card of the player's row");
-              return true;
-            }
+            if (r.y >= lowest - 20) row.push_back(r);
+          std::sort(row.begin(), row.end(), [](const fl::Rectangle& a, const fl::Rectangle& b) { return a.x < b.x; });
+          const fl::Rectangle& r = row[static_cast<size_t>(_round++) % row.size()];
+          _cardTaken = true;
+          tapAt(r.x - 60, r.y - 80, "a card of the player's row");
+          return true;
         }
       }
     } else if (!shownBounds("timerTipLabel")) {
@@ -390,7 +397,7 @@ class Follower {
   int _stalls = 0, _shotCount = 0;
   long _answered = 0;
   bool _done = false;
-  int _nameStep = 0, _plusTaps = 0;
+  int _nameStep = 0, _plusTaps = 0, _round = 0;
   bool _cardTaken = false;
   std::set<std::string> _faults;
   std::vector<std::string> _refused;
