@@ -187,6 +187,7 @@ class Follower {
     if (sig != _signature) {
       _signature = sig;
       _lastProgress = now;
+      _pictureTaps.clear();
     }
     if (modules != _modules) {
       CToolLog::o()->info("follow: modules " + modules);
@@ -290,6 +291,16 @@ class Follower {
         tapAt(480, 500, "the introduction");
         return true;
       }
+      // A guide picture on the stage (a tip that is its own button: a press on it goes on). One that
+      // does not go on after two taps only shows the way: the screen's own step follows.
+      for (const auto& [name, picture] : g->madeGuideAssets())
+        if (picture && shownOnStage(picture.get()) && _pictureTaps[name] < 2) {
+          ++_pictureTaps[name];
+          const fl::Rectangle r = stageBounds(*picture);
+          if (r.isEmpty()) continue;
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the guide picture " + name);
+          return true;
+        }
       for (int which : {1, 2}) {
         const auto& hand = which == 1 ? *g->gestureView() : *g->gestureView2();
         if (!shownOnStage(&hand)) continue;
@@ -400,6 +411,7 @@ class Follower {
   int _nameStep = 0, _plusTaps = 0, _round = 0;
   bool _cardTaken = false;
   std::set<std::string> _faults;
+  std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;
 };
 
