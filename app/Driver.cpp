@@ -150,29 +150,73 @@ void tap(const std::string& name) {
   CToolLog::o()->error("run: nothing named " + name + " to tap");
 }
 
-// Every visible text field of both trees, one log line each ("run: text NAME: TEXT"), for checks that
-// read what the screen shows.
+// Every visible text field under o, in drawing order: f(name, text).
 template <class Field, class Object, class Container, class Visible>
-void logTexts(const std::shared_ptr<Object>& o, const Visible& visible) {
+void eachText(const std::shared_ptr<Object>& o, const Visible& visible,
+              const std::function<void(const std::string&, const std::string&)>& f) {
   if (!o->visible()) return;
   if (auto field = std::dynamic_pointer_cast<Field>(o); field && !field->text().empty() && visible(o.get()))
-    CToolLog::o()->info("run: text " + o->name() + ": " + field->text());
+    f(o->name(), field->text());
   if (auto c = std::dynamic_pointer_cast<Container>(o))
-    for (int i = 0; i < c->numChildren(); ++i) logTexts<Field, Object, Container>(c->getChildAt(i), visible);
-}
-
-void logVisibleTexts() {
-  const auto& stage = fl::Stage::main();
-  logTexts<fl::TextField, fl::DisplayObject, fl::DisplayObjectContainer>(
-      std::static_pointer_cast<fl::DisplayObject>(stage), [](const fl::DisplayObject* o) { return visibleOnStage(o); });
-  if (const auto& starling = CEngine::sharedEngine()->starling()) {
-    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
-    logTexts<gpu::TextField, gpu::DisplayObject, gpu::DisplayObjectContainer>(
-        gpuStage, [&](const gpu::DisplayObject* o) { return visibleOnStage(o, gpuStage.get()); });
-  }
+    for (int i = 0; i < c->numChildren(); ++i) eachText<Field, Object, Container>(c->getChildAt(i), visible, f);
 }
 
 }  // namespace
+
+bool shownOnStage(const fl::DisplayObject* o) { return visibleOnStage(o); }
+
+void eachShownText(const std::function<void(const std::string&, const std::string&)>& f) {
+  const auto& stage = fl::Stage::main();
+  eachText<fl::TextField, fl::DisplayObject, fl::DisplayObjectContainer>(
+      std::static_pointer_cast<fl::DisplayObject>(stage), [](const fl::DisplayObject* o) { return visibleOnStage(o); }, f);
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    eachText<gpu::TextField, gpu::DisplayObject, gpu::DisplayObjectContainer>(
+        gpuStage, [&](const gpu::DisplayObject* o) { return visibleOnStage(o, gpuStage.get()); }, f);
+  }
+}
+
+std::optional<fl::Rectangle> shownBounds(const std::string& name) {
+  const auto& stage = fl::Stage::main();
+  auto flash = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
+      std::static_pointer_cast<fl::DisplayObject>(stage), name);
+  if (flash && visibleOnStage(flash.get())) return flash->getBounds(stage.get());
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    auto node = topmostNamed<gpu::DisplayObject, gpu::DisplayObjectContainer>(gpuStage, name);
+    if (node && visibleOnStage(node.get(), gpuStage.get())) {
+      gpu::Rectangle r = node->getBounds(gpuStage.get());
+      return fl::Rectangle{r.x, r.y, r.width, r.height};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<fl::Rectangle> allShownBounds(const std::string& name) {
+  std::vector<fl::Rectangle> found;
+  const auto& stage = fl::Stage::main();
+  std::function<void(const std::shared_ptr<fl::DisplayObject>&)> flash = [&](const std::shared_ptr<fl::DisplayObject>& o) {
+    if (!o->visible()) return;
+    if (o->name() == name) found.push_back(o->getBounds(stage.get()));
+    if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
+      for (int i = 0; i < c->numChildren(); ++i) flash(c->getChildAt(i));
+  };
+  flash(std::static_pointer_cast<fl::DisplayObject>(stage));
+  if (const auto& starling = CEngine::sharedEngine()->starling()) {
+    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+    std::function<void(const std::shared_ptr<gpu::DisplayObject>&)> tree = [&](const std::shared_ptr<gpu::DisplayObject>& o) {
+      if (!o->visible()) return;
+      if (o->name() == name) {
+        gpu::Rectangle r = o->getBounds(gpuStage.get());
+        found.push_back({r.x, r.y, r.width, r.height});
+      }
+      if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o))
+        for (int i = 0; i < c->numChildren(); ++i) tree(c->getChildAt(i));
+    };
+    tree(gpuStage);
+  }
+  return found;
+}
 
 std::optional<TimedStep> parseTimedStep(const std::string& text) {
   if (text.rfind("on:", 0) == 0) {
@@ -276,7 +320,10 @@ void perform(const std::string& action, const std::function<void()>& close) {
   } else if (action == "close") {
     if (close) close();
   } else if (action == "texts") {
-    logVisibleTexts();
+    // Every visible text field of both trees, one log line each, for checks that read the screen.
+    eachShownText([](const std::string& name, const std::string& text) {
+      CToolLog::o()->info("run: text " + name + ": " + text);
+    });
   } else if (action.rfind("tap:", 0) == 0) {
     tap(action.substr(4));
   } else if (action.rfind("enter:", 0) == 0) {

@@ -22,9 +22,16 @@
 
 #include <cairo.h>
 
+#include "fl/Geom.h"
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace fl {
+class DisplayObject;
+}
 
 namespace app {
 
@@ -56,6 +63,17 @@ void typeText(const std::string& text);
 bool compose(cairo_t* cr);
 // Writes the composed frame as a PNG of the stage's size; false (logged) when it cannot.
 bool writeScreenshot(const std::string& file);
+
+// Whether the object and every parent up to the display list's stage are visible.
+bool shownOnStage(const fl::DisplayObject* o);
+// Calls f with every visible text field's name and text, both trees, in drawing order.
+void eachShownText(const std::function<void(const std::string& name, const std::string& text)>& f);
+// The stage bounds of the topmost visible object of that name (display list, then GPU tree); nullopt
+// when none is shown.
+std::optional<fl::Rectangle> shownBounds(const std::string& name);
+
+// The stage bounds of every visible object of that name, both trees, in drawing order.
+std::vector<fl::Rectangle> allShownBounds(const std::string& name);
 
 // Performs an action; close() is what "close" does.
 void perform(const std::string& action, const std::function<void()>& close);

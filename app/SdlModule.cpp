@@ -5,10 +5,46 @@
 #include <SDL_mixer.h>
 #include <SDL_syswm.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// An X error ends the process through Xlib's default handler, so a window destroyed from outside (its
+// next request answered BadWindow) would take the run down with "X Error ...". The errors are logged
+// instead, and a BadWindow (the module has one window) ends the run as closing the window does.
+bool windowGone = false;
+bool windowGoneSaid = false;
+int xErrors = 0;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int onXError(Display*, XErrorEvent* e) {
+  if (++xErrors <= 5)
+    std::fprintf(stderr, "X error %d (request %d.%d) on resource 0x%lx: %s\n", e->error_code, e->request_code,
+                 e->minor_code, static_cast<unsigned long>(e->resourceid),
+                 e->error_code == BadWindow ? "the window is gone, the run ends" : "ignored");
+  if (e->error_code == BadWindow) windowGone = true;
+  return 0;
+}
+#endif
+
+// Through Xlib as SDL loaded it (the module links no X library of its own).
+void catchXErrors(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) set(onXError);
+  dlclose(x11);
+#else
+  (void)window;
+#endif
+}
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -52,11 +88,17 @@ void* openWindow(int width, int height, char* error, size_t errorSize) {
   if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer) return fail(w);
   resizeFrame(w, width, height);
+  catchXErrors(w->window);
   SDL_StartTextInput();  // typed text arrives as SDL_TEXTINPUT
   return w;
 }
 
 int nextEvent(KestroveSdlEvent* out) {
+  if (windowGone && !windowGoneSaid) {
+    windowGoneSaid = true;
+    *out = {KESTROVE_SDL_CLOSE, 0, 0, {0}};
+    return 1;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     *out = {0, 0, 0, {0}};

@@ -13,6 +13,7 @@
 
 #include "AudioOutput.h"
 #include "Driver.h"
+#include "Follower.h"
 #include "ScreenDump.h"
 #include "Sdl.h"
 #include "WebKitWebView.h"
@@ -41,13 +42,15 @@ int usage() {
       "usage: kestrove [--headless] [--bundle DIR] [--storage DIR] [--platform iOS|Android|Windows|Others]\n"
       "                [--set KEY=VALUE]... [--settings FILE] [--run-for MS] [--log-level LEVEL]\n"
       "                [--screen WxH] [--screenshot MS:FILE]... [--at MS:ACTION]... [--steps FILE]\n"
+      "                [--follow]\n"
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
       "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
       "               enter:NAME[:JSON], type:TEXT\n"
       "       --steps FILE: steps of --at and --screenshot, one a line (\"at MS:ACTION\" or \"screenshot MS:FILE\",\n"
-      "           the dashes optional), in order among the others; blank lines and \"#\" lines are skipped\n");
+      "           the dashes optional), in order among the others; blank lines and \"#\" lines are skipped\n"
+      "       --follow: a player that follows the guides and the road (settings follow.*)\n");
   return 2;
 }
 
@@ -63,6 +66,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     bool screenshot;
   };
   std::vector<Step> steps;
+  bool follow = false;
   // One --at or --screenshot step; false (said on standard error) when it is no step.
   auto addStep = [&](const std::string& a, const std::string& v) {
     auto step = app::parseTimedStep(v);
@@ -91,7 +95,9 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       }
       return argv[++i];
     };
-    if (a == "--headless") {
+    if (a == "--follow") {
+      follow = true;
+    } else if (a == "--headless") {
       overrides.emplace_back("headless", "true");
     } else if (a == "--bundle") {
       overrides.emplace_back("bundle", next());
@@ -225,6 +231,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       // With a window, web addresses open in the system's browser unless a setting says otherwise.
       if (!settings.has("url.open")) settings.set("url.open", "system");
       CToolLog::o()->info("window opened, " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+      // The X window's id, for what drives the run through the X server (the follower's real clicks).
+      if (unsigned long id = window->x11Window()) settings.set("run.x11Window", std::to_string(id));
       // Web views show real pages over the window (the browser is loaded with the first one).
       app::installWebKitWebViews(window.get());
     } else {
@@ -311,6 +319,8 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       loop.setTimeout([&runSteps] { runSteps(false); }, step.at.ms - loop.getTimer());
   runSteps(false);
   uint64_t stepFrames = loop.addFrameHandler([&] { runSteps(true); });
+  // The guide-following player, when asked for: it ends the run when it reaches its end or stalls.
+  if (follow) app::startFollowing([&application](int code) { application.exit(code); });
 
   // Each frame of the loop, after the display list's: the window shows it; headless, only the first one
   // is composed (and timed).
@@ -378,6 +388,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // Pending entries of the local data store are written before the process ends; a failure is logged.
   loop.removeFrameHandler(stepFrames);
   if (windowWait) rt::removeWaitSource(windowWait);
+  if (follow) app::stopFollowing();
   CToolDataStore::o()->flushBeforeExit();
   window.reset();
   CToolLog::o()->info("kestrove stopped");

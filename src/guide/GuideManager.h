@@ -40,6 +40,8 @@ class GuideManager {
 
   std::shared_ptr<fl::DisplayObject> getGuideAsset(const std::string& guideName);
   // The clip kept for a guide picture name when one was made, else null (nothing is made here).
+  // Every guide picture made so far, by guide name.
+  const std::map<std::string, std::shared_ptr<fl::DisplayObject>>& madeGuideAssets() const { return _guideAsset; }
   std::shared_ptr<fl::DisplayObject> madeGuideAsset(const std::string& guideName) const {
     auto it = _guideAsset.find(guideName);
     return it == _guideAsset.end() ? nullptr : it->second;

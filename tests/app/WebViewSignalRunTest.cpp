@@ -1,7 +1,9 @@
 // The windowed program on a virtual X display (Xvfb) against the local test server: a web view loads a
 // real page (the QQ binding's authorisation page, which redirects back), which brings in the web
 // engine; a memory warning raised by SIGUSR1 after that still arrives, and the run goes on to its end.
-// Skipped where no Xvfb is installed.
+// The window destroyed from outside (xdotool's windowclose) ends the run as a window close does, without an
+// X error ending the process. A brand-new device played by the guide-following player through real
+// clicks of the X server (xdotool) from the first start to the first prologue battle's result. Skipped where no Xvfb (or no xdotool) is installed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -125,6 +127,54 @@ TEST_F(WebViewSignalRunTest, AMemoryWarningArrivesAfterAWebViewHasLoaded) {
   client = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << read(dir / "err");
   EXPECT_EQ(read(dir / "err").find("AddressSanitizer"), std::string::npos) << read(dir / "err");
+}
+
+TEST_F(WebViewSignalRunTest, AWindowDestroyedFromOutsideEndsTheRunCleanly) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "no xdotool on this machine";
+  const std::string port = std::to_string(server->httpPort());
+  client = spawn({KESTROVE_BIN, "--bundle", std::getenv("KESTROVE_BUNDLE_DIR"), "--storage", (dir / "storage").string(),
+                  "--set", "server.updatePort=" + port, "--set", "server.gatePort=" + port, "--set",
+                  "server.authPort=" + port, "--set", "server.errorLogPort=" + port, "--set", "deviceId=profile-owner",
+                  "--run-for", "120000"},
+                 dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});
+  ASSERT_GT(client, 0);
+  ASSERT_TRUE(waitFor([&] { return mentions("first frame composed") > 0; })) << read(dir / "err");
+  // The program's window, found by its title, destroyed by another X client.
+  const std::string destroy = "DISPLAY=" + display + " xdotool search --sync --name '^kestrove$' windowclose >'" +
+                              (dir / "xdotool.out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(destroy.c_str()), 0) << read(dir / "xdotool.out");
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(waitFor([&] { return ended = ended || ::waitpid(client, &status, WNOHANG) == client; }, 30))
+      << "the run went on without its window\n" << read(dir / "err");
+  client = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << read(dir / "err");
+  EXPECT_EQ(read(dir / "err").find("X Error"), std::string::npos) << read(dir / "err");
+  EXPECT_NE(read(dir / "err").find("the window is gone, the run ends"), std::string::npos) << read(dir / "err");
+  EXPECT_NE(mentions("kestrove stopped"), 0u);
+}
+
+TEST_F(WebViewSignalRunTest, ANewPlayerClickedThroughByTheXServerReachesTheFirstPrologueResult) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "no xdotool on this machine";
+  const std::string port = std::to_string(server->httpPort());
+  client = spawn({KESTROVE_BIN, "--bundle", std::getenv("KESTROVE_BUNDLE_DIR"), "--storage", (dir / "storage").string(),
+                  "--set", "server.updatePort=" + port, "--set", "server.gatePort=" + port, "--set",
+                  "server.authPort=" + port, "--set", "server.errorLogPort=" + port, "--set", "deviceId=x-newcomer",
+                  "--set", "clock.start=10:00", "--set", "follow.input=x11", "--set", "follow.until=backToHallBtn",
+                  "--run-for", "300000", "--follow"},
+                 dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});
+  ASSERT_GT(client, 0);
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(waitFor([&] { return ended = ended || ::waitpid(client, &status, WNOHANG) == client; }, 300))
+      << read(dir / "out");
+  client = -1;
+  const std::string out = read(dir / "out");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << out;
+  EXPECT_NE(out.find("follow: reached backToHallBtn"), std::string::npos) << out;
+  EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out;
+  // The clicks came through the window: the program made no tap of its own.
+  EXPECT_EQ(out.find("run: tap pressed"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,0 +1,436 @@
+#include "Follower.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "ScreenDump.h"
+#include "data/GuideService.h"
+#include "fl/DisplayObject.h"
+#include "fl/MovieClip.h"
+#include "fl/Sprite.h"
+#include "fl/Stage.h"
+#include "fl/TextField.h"
+#include "guide/GestureView.h"
+#include "guide/GuideAlert.h"
+#include "guide/GuideManager.h"
+#include "guide/LockButtonView.h"
+#include "guide/TextIntroduceView.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
+#include "kernel/CToolLog.h"
+#include "kernel/GameSlot.h"
+#include "rt/Loop.h"
+#include "rt/System.h"
+
+namespace app {
+
+namespace {
+
+// The guides a player meets from the first start to level 10, as the server names them.
+const std::vector<std::string>& roadGuides() {
+  static const std::vector<std::string> names = {
+      "guide0", "first_in", "guide_prelude_7_0", "battle0-1", "battle0-2", "guide1", "guide2", "guide3", "guide5",
+      "guide6",
+      "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop",
+      "guide_tower", "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock",
+      "chapt_intro_1", "chapt_intro_2", "chapt_intro_3", "chapt_intro_4", "guide_card", "guide_dig",
+      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card", "guide7_a",
+      "guide7_b", "guide7_c", "guide_eight_unlocked"};
+  return names;
+}
+
+// A raw placeholder ("title5", "name5", "desc5": a table row that is missing) or a value that never
+// arrived ("undefined", "NaN", "null").
+bool rawText(const std::string& text) {
+  for (const char* stem : {"title", "name", "desc"}) {
+    const size_t n = std::char_traits<char>::length(stem);
+    if (text.size() > n && text.compare(0, n, stem) == 0 &&
+        text.find_first_not_of("0123456789", n) == std::string::npos)
+      return true;
+  }
+  auto word = [&](const std::string& w) {
+    for (size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) {
+      const bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
+      const bool after = at + w.size() == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + w.size()]));
+      if (before && after) return true;
+    }
+    return false;
+  };
+  return word("undefined") || word("NaN") || text == "null";
+}
+
+fl::Rectangle stageBounds(const fl::DisplayObject& o) { return o.getBounds(fl::Stage::main().get()); }
+
+bool overlaps(const fl::Rectangle& a, const fl::Rectangle& b) { return !a.intersection(b).isEmpty(); }
+
+fl::Rectangle grown(const fl::Rectangle& r, double by) {
+  return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+std::string describe(const fl::Rectangle& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.0f,%.0f %.0fx%.0f)", r.x, r.y, r.width, r.height);
+  return buf;
+}
+
+class Follower {
+ public:
+  explicit Follower(std::function<void(int)> end) : _end(std::move(end)) {
+    auto& settings = rt::Settings::o();
+    _name = settings.get("follow.name", "墨白");
+    _until = settings.get("follow.until", "level:10");
+    _shots = settings.get("follow.shots", "");
+    _stallMs = std::atof(settings.get("follow.stallMs", "20000").c_str());
+    if (_stallMs <= 0) _stallMs = 20000;
+    if (!_shots.empty()) std::filesystem::create_directories(_shots);
+    // Every warning or error logged while a reply is handled names the reply: a failed answer.
+    CToolLog::setSink([this](const std::string& line) {
+      std::fputs(line.c_str(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+      if (line.rfind("follow: ", 0) != std::string::npos) return;
+      if ((line.find("[WARN]") != std::string::npos || line.find("[ERROR]") != std::string::npos) &&
+          line.find("(reply of ") != std::string::npos)
+        _refused.push_back(line);
+      _answered += line.find("route: ") != std::string::npos;
+    });
+    _lastProgress = rt::Loop::main().getTimer();
+  }
+
+  void frame() {
+    if (_done) return;
+    if (++_frames % 4) return;
+    if (tapInProgress()) return;
+    const double now = rt::Loop::main().getTimer();
+    noteProgress(now);
+    check();
+    if (_done) return;
+    if (reached()) {
+      finish(0, "reached " + _until);
+      return;
+    }
+    if (now - _lastProgress > _stallMs) {
+      stall("no progress for " + std::to_string(int(_stallMs / 1000)) + " s (" + _where + ")");
+      finish(1, "stopped");
+      return;
+    }
+    if (now < _nextActionAt) return;
+    if (act()) {
+      _nextActionAt = now + 400;
+    } else if (now - _lastProgress > kIdleTapMs && now - _lastIdleTap > kIdleTapMs) {
+      // A scene that waits for a tap anywhere (a title card, a comic's page, a closing line).
+      _lastIdleTap = now;
+      tapAt(480, 600, "nothing asked for " + std::to_string(int(kIdleTapMs / 1000)) + " s: a tap to go on");
+    }
+  }
+
+  void finish(int code, const std::string& why) {
+    if (_done) return;
+    _done = true;
+    CToolLog::o()->info("follow: " + why);
+    int done = 0;
+    if (auto guides = GameSlot::current().find<GuideService>())
+      for (const auto& g : roadGuides()) done += guides->isGuide(g, 1);
+    CToolLog::o()->info("follow: level " + std::to_string(level()) + " reached, " + std::to_string(done) + " of " +
+                        std::to_string(roadGuides().size()) + " guides completed, " + std::to_string(_stalls) +
+                        " stalls");
+    _end(code);
+  }
+
+ private:
+  static int level() {
+    rt::Value info = CEngine::getData("CDataUserInfo");
+    return info.isObject() ? info["level"].toInt() : 0;
+  }
+
+  bool reached() {
+    if (_until.rfind("level:", 0) == 0) return level() >= std::atoi(_until.c_str() + 6) && level() > 0;
+    return present(_until);
+  }
+
+  void stall(const std::string& what) {
+    ++_stalls;
+    CToolLog::o()->error("follow: stall: " + what);
+  }
+
+  // A stall said once per distinct finding (a fault stays on screen for many frames).
+  void fault(const std::string& what) {
+    if (_faults.insert(what).second) stall(what);
+  }
+
+  // The modules entered, the shown texts, the requests answered: any change is progress.
+  void noteProgress(double now) {
+    std::string sig;
+    CEngine* engine = CEngine::sharedEngine();
+    std::string modules;
+    if (auto m = engine->moduleManager())
+      for (const auto& name : m->registeredNames())
+        if (auto module = m->getModule(name); module && module->isEnter()) modules += name + ",";
+    if (auto states = engine->stateManager())
+      for (const auto& name : states->registeredNames())
+        if (auto state = states->getState(name); state && state->isEnter()) modules += name + ",";
+    sig += modules + "|";
+    eachShownText([&](const std::string& name, const std::string& text) { sig += name + "=" + text + ";"; });
+    sig += "|" + std::to_string(_answered);
+    if (auto g = GameSlot::current().find<GuideManager>()) {
+      const auto& lock = *g->lockButtonView();
+      sig += "|" + describe(lock.targetRect()) + (lock.bg()->graphics().empty() ? "-" : "+");
+    }
+    if (sig != _signature) {
+      _signature = sig;
+      _lastProgress = now;
+      _pictureTaps.clear();
+    }
+    if (modules != _modules) {
+      CToolLog::o()->info("follow: modules " + modules);
+      if (!_shots.empty()) {
+        // A screenshot named after each module or state newly entered.
+        std::string entered;
+        for (size_t from = 0, comma; (comma = modules.find(',', from)) != std::string::npos; from = comma + 1) {
+          const std::string name = modules.substr(from, comma - from);
+          if (("," + _modules).find("," + name + ",") == std::string::npos) entered += (entered.empty() ? "" : "+") + name;
+        }
+        if (!entered.empty()) {
+          const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + entered + ".png";
+          if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true")
+            writeScreenDump(file);
+        }
+      }
+      _modules = modules;
+      _where = modules;
+    }
+  }
+
+  void check() {
+    // Raw placeholders and undefined values in shown texts.
+    eachShownText([&](const std::string& name, const std::string& text) {
+      if (rawText(text)) fault("raw text shown in " + name + ": \"" + text + "\"");
+    });
+    for (const auto& line : _refused) fault("a request failed: " + line);
+    _refused.clear();
+    auto g = GameSlot::current().find<GuideManager>();
+    if (!g) return;
+    const auto& lock = *g->lockButtonView();
+    const bool locked = !lock.bg()->graphics().empty();
+    const fl::Rectangle stage{0, 0, LockButtonView::STAGE_W, LockButtonView::STAGE_H};
+    if (locked) {
+      const fl::Rectangle r = lock.targetRect();
+      if (r.isEmpty() || !overlaps(r, stage) || (r.x == 0 && r.y == 0 && r.width < stage.width))
+        fault("the lock's opening " + describe(r) + " is not on a target (" + _where + ")");
+    }
+    // Two bubbles over each other.
+    const auto& own = *lock.guideAlert();
+    const auto& bubble = *g->guideAlert();
+    if (shownOnStage(&own) && shownOnStage(&bubble) && own.ui() && bubble.ui() &&
+        overlaps(stageBounds(*own.ui()), stageBounds(*bubble.ui())))
+      fault("two tips over each other: \"" + (own.contentTxt() ? own.contentTxt()->text() : "") + "\" and \"" +
+            (bubble.contentTxt() ? bubble.contentTxt()->text() : "") + "\"");
+    // The hand points at its target: live, shown, and where the hand is.
+    const auto& points = g->autoPoints();
+    const auto& hand = *g->gestureView();
+    if (shownOnStage(&hand) && !points.empty()) {
+      auto target = points.back().target.lock();
+      if (!target) {
+        fault("the hand points at a target that is gone (" + _where + ")");
+      } else if (!shownOnStage(target.get())) {
+        fault("the hand points at a hidden " + target->name() + " (" + _where + ")");
+      } else if (hand.gesture() && !overlaps(grown(stageBounds(*target), 120), stageBounds(*hand.gesture()))) {
+        fault("the hand at " + describe(stageBounds(*hand.gesture())) + " is not at its target " + target->name() +
+              " " + describe(stageBounds(*target)));
+      }
+    }
+  }
+
+  // A tap at a stage point: made in the run, or with follow.input=x11 a real click of the X server on
+  // the window (xdotool), which reaches the game as the mouse's press and release.
+  void tapAt(double x, double y, const std::string& why) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "tap:%.0f,%.0f", x, y);
+    CToolLog::o()->info(std::string("follow: ") + why + " " + buf);
+    const std::string window = rt::Settings::o().get("run.x11Window", "");
+    if (rt::Settings::o().get("follow.input", "") == "x11" && !window.empty()) {
+      char command[160];
+      std::snprintf(command, sizeof command, "xdotool mousemove --window %s %.0f %.0f click 1 >/dev/null 2>&1",
+                    window.c_str(), x, y);
+      if (std::system(command) != 0) CToolLog::o()->warn("follow: xdotool failed: " + std::string(command));
+      return;
+    }
+    perform(buf, nullptr);
+  }
+  bool tapNamed(const std::string& name, const std::string& why) {
+    auto r = shownBounds(name);
+    if (!r) return false;
+    tapAt(r->x + r->width / 2, r->y + r->height / 2, why + " " + name);
+    return true;
+  }
+
+  // One step of the road: a guide first, else the screen's own step. False when nothing was done.
+  bool act() {
+    if (auto g = GameSlot::current().find<GuideManager>()) {
+      const auto& lock = *g->lockButtonView();
+      if (!lock.bg()->graphics().empty()) {
+        const fl::Rectangle r = lock.targetRect();
+        tapAt(r.x + r.width / 2, r.y + r.height / 2, "the lock's opening");
+        return true;
+      }
+      const auto& bubble = *g->guideAlert();
+      if (shownOnStage(&bubble)) {
+        tapAt(480, 320, "the tip");
+        return true;
+      }
+      const auto& intro = *g->textIntroduceView();
+      if (shownOnStage(&intro)) {
+        tapAt(480, 500, "the introduction");
+        return true;
+      }
+      // A guide picture on the stage (a tip that is its own button: a press on it goes on). One that
+      // does not go on after two taps only shows the way: the screen's own step follows.
+      for (const auto& [name, picture] : g->madeGuideAssets())
+        if (picture && shownOnStage(picture.get()) && _pictureTaps[name] < 2) {
+          ++_pictureTaps[name];
+          const fl::Rectangle r = stageBounds(*picture);
+          if (r.isEmpty()) continue;
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the guide picture " + name);
+          return true;
+        }
+      for (int which : {1, 2}) {
+        const auto& hand = which == 1 ? *g->gestureView() : *g->gestureView2();
+        if (!shownOnStage(&hand)) continue;
+        if (which == 1 && !g->autoPoints().empty())
+          if (auto target = g->autoPoints().back().target.lock(); target && shownOnStage(target.get())) {
+            const fl::Rectangle r = stageBounds(*target);
+            tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's target");
+            return true;
+          }
+        if (!hand.circle()->graphics().empty()) {
+          const fl::Rectangle r = stageBounds(*hand.circle());
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's ring");
+          return true;
+        }
+      }
+    }
+    return road();
+  }
+
+  bool road() {
+    if (tapNamed("loginInByMobileButton", "log in")) return true;
+    // The role: first its gender (the name step's close goes back to it), then the name the server
+    // offers rubbed out and the chosen one typed, and start.
+    if (shownBounds("nameTxt") && shownBounds("startBtn")) {
+      if (_nameStep == 0 && shownBounds("closeBtn")) {
+        _nameStep = 1;
+        return tapNamed("closeBtn", "the role's gender step");
+      }
+      if (_nameStep < 2) return false;
+      if (!present("text@nameTxt")) return false;  // the offered name has not arrived
+      if (_nameStep == 2) {
+        ++_nameStep;
+        return tapNamed("nameTxt", "the name field");
+      }
+      if (_nameStep == 3) {
+        ++_nameStep;
+        for (int i = 0; i < 16; ++i) typeText("\b");  // one key press each, as a keyboard types them
+        typeText(_name);
+        CToolLog::o()->info("follow: typed the name " + _name);
+        return true;
+      }
+      return tapNamed("startBtn", "the role");
+    }
+    if (shownBounds("girlBtn") && shownBounds("okBtn") && _nameStep < 2) {
+      _nameStep = 2;
+      return tapNamed("girlBtn", "the gender");
+    }
+    if (tapNamed("okBtn", "confirm")) return true;
+    for (const char* dialogue : {"DramaDialogView1", "DramaDialogView2", "DramaDialogView3", "DramaDialogView4",
+                                 "DramaDialogView5", "DramaDialogView6"})
+      if (shownBounds(dialogue)) {
+        tapAt(480, 600, "the line");
+        return true;
+      }
+    if (shownBounds("sendWXBtn") && tapNamed("closeBtn", "the share")) return true;
+    if (tapNamed("backToHallBtn", "go on")) {
+      _round = 0;  // the battle is over
+      return true;
+    }
+    for (const char* next : {"confirmBtn", "fightBtn"})
+      if (tapNamed(next, "go on")) return true;
+    // A battle's choosing period with nothing guiding: a card of the player's row (the lowest row of
+    // cards, read from their strength labels), all the soldiers, the fight.
+    if (shownBounds("startFightButton") && shownBounds("plusButton")) {
+      if (_plusTaps < 10) {
+        ++_plusTaps;
+        return tapNamed("plusButton", "a soldier more");
+      }
+      _plusTaps = 0;
+      _cardTaken = false;
+      return tapNamed("startFightButton", "the fight");
+    }
+    if (!_cardTaken) {
+      bool choosing = false;
+      eachShownText([&](const std::string& name, const std::string& text) {
+        choosing = choosing || (name == "timerTipLabel" && text.find("我方出牌") != std::string::npos);
+      });
+      if (choosing) {
+        std::vector<fl::Rectangle> labels = allShownBounds("powerLabel");
+        if (!labels.empty()) {
+          double lowest = 0;
+          for (const auto& r : labels) lowest = std::max(lowest, r.y);
+          // Each round of a battle the next card of the row, left to right (a played card stays played).
+          std::vector<fl::Rectangle> row;
+          for (const auto& r : labels)
+            if (r.y >= lowest - 20) row.push_back(r);
+          std::sort(row.begin(), row.end(), [](const fl::Rectangle& a, const fl::Rectangle& b) { return a.x < b.x; });
+          const fl::Rectangle& r = row[static_cast<size_t>(_round++) % row.size()];
+          _cardTaken = true;
+          tapAt(r.x - 60, r.y - 80, "a card of the player's row");
+          return true;
+        }
+      }
+    } else if (!shownBounds("timerTipLabel")) {
+      _cardTaken = false;
+    }
+    return false;
+  }
+
+  std::function<void(int)> _end;
+  std::string _name, _until, _shots, _signature, _modules, _where = "start";
+  static constexpr double kIdleTapMs = 3000;
+  double _stallMs = 20000, _lastProgress = 0, _nextActionAt = 0, _lastIdleTap = 0;
+  uint64_t _frames = 0;
+  int _stalls = 0, _shotCount = 0;
+  long _answered = 0;
+  bool _done = false;
+  int _nameStep = 0, _plusTaps = 0, _round = 0;
+  bool _cardTaken = false;
+  std::set<std::string> _faults;
+  std::map<std::string, int> _pictureTaps;
+  std::vector<std::string> _refused;
+};
+
+std::unique_ptr<Follower>& follower() {
+  static std::unique_ptr<Follower> f;
+  return f;
+}
+
+}  // namespace
+
+void startFollowing(const std::function<void(int)>& end) {
+  auto& follower = app::follower();
+  follower = std::make_unique<Follower>(end);
+  rt::Loop::main().addFrameHandler([] { app::follower()->frame(); });
+  CToolLog::o()->info("follow: started");
+}
+
+void stopFollowing() {
+  if (auto& f = follower()) f->finish(1, "the run ended first");
+}
+
+}  // namespace app

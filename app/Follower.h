@@ -1,0 +1,28 @@
+// The guide-following player: a stand-in for a new player that reads the display tree every few frames
+// and does what the screen asks. When a guide is up (the input lock, a speech bubble, the scrolling
+// introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays;
+// otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
+// line, a battle's choosing period, a result, the next stage).
+//
+// It counts a stall, with a "follow: stall: ..." line naming what it saw, on: no progress (no module
+// entered or left, no shown text changed, no request answered) for follow.stallMs (20 s); a lock or hand
+// whose target is gone, hidden, or not where it points; two speech bubbles over each other; a raw
+// placeholder text shown ("title5", "undefined", "NaN"); a failed answer to a request (a warning that
+// names its reply). No progress ends the run; the others are counted and the run goes on.
+//
+// Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or
+// "level:N": reaching it ends the run with 0), follow.shots (a folder: a screenshot of each module as it
+// is entered), follow.stallMs. The last line it logs: "follow: level L reached, G of T guides completed,
+// S stalls".
+#pragma once
+
+#include <functional>
+
+namespace app {
+
+// Starts following in the current run (a frame handler of the main loop); close() ends the run.
+void startFollowing(const std::function<void(int code)>& end);
+// Logs the summary line when the run ends before the follower did (nothing when it has ended).
+void stopFollowing();
+
+}  // namespace app

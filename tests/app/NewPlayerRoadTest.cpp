@@ -1,0 +1,58 @@
+// A brand-new device on a fresh world, played by the guide-following player (--follow): it logs in,
+// names its role and follows every guide and step of the road, reading the display tree only. The run
+// fails on any stall the follower counts (no progress for 20 s, a lock or hand not on its target, two
+// tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
+// The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
+// default the first prologue battle's result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+class NewPlayerRoadTest : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("kestrove_newplayer_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "storage");
+    // A fresh world: no scenario, no seeded player.
+    server = std::make_unique<TestServer>(std::vector<std::string>{
+        "--no-https", "--state", (dir / "world.db").string(), "--export", (dir / "players.json").string()});
+    ASSERT_TRUE(server->running());
+    server->resources(
+        rt::Value::object({{"folder", std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/../remote"},
+                           {"flags", rt::JSON::parse(R"({"media/alljson.zip": {"update": 1}})")},
+                           {"version", "2"}}));
+  }
+  rt::Value player() const {
+    rt::Value players = rt::JSON::parse(read(dir / "players.json"));
+    for (const auto& [id, p] : players["players"].entries())
+      for (const auto& key : p["keys"].items())
+        if (key.toString() == "mobile:road-newcomer") return p;
+    return rt::Value();
+  }
+};
+
+TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
+  const char* until = std::getenv("KESTROVE_ROAD_UNTIL");
+  // Today's farthest reliable point: the first prologue battle's result.
+  const std::string end = until && *until ? until : "backToHallBtn";
+  const int code = runClient("--set deviceId=road-newcomer --set clock.start=10:00 --set follow.name=墨白"
+                             " --set follow.shots='" + (dir / "shots").string() + "' --set 'follow.until=" + end +
+                             "' --run-for 600000 --follow");
+  EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out.substr(0, 4000);
+  ASSERT_EQ(code, 0) << err << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+  EXPECT_NE(out.find("follow: reached " + end), std::string::npos);
+  EXPECT_NE(out.find(", 0 stalls"), std::string::npos);
+  // The role carries the name the follower chose, on the server.
+  rt::Value me = player();
+  ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
+  EXPECT_EQ(me["role"]["nickname"].toString(), "墨白") << rt::JSON::stringify(me);
+}
+
+}  // namespace
