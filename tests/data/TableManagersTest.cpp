@@ -88,8 +88,8 @@ TEST_F(TableManagersTest, TheSampleVipTableHoldsEveryPrivilegeOfItsLevels) {
       EXPECT_TRUE(VipDataManager::getVipInfoByID(key + std::to_string(level)).isObject()) << key << level;
   }
   ASSERT_TRUE(loadContentTable("playerLevelup"));
-  for (uint32_t level = 1; level <= 30; ++level) EXPECT_LT(LevelDataManager::GetNextLevelExp(level), 99999999u) << level;
-  EXPECT_EQ(LevelDataManager::GetNextLevelExp(31), 99999999u);
+  for (uint32_t level = 1; level <= 40; ++level) EXPECT_LT(LevelDataManager::GetNextLevelExp(level), 99999999u) << level;
+  EXPECT_EQ(LevelDataManager::GetNextLevelExp(41), 99999999u);
 }
 
 TEST_F(TableManagersTest, EnergyConstants) {

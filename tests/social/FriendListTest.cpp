@@ -181,7 +181,7 @@ TEST_F(FriendListTest, NoSendsLeftAnEmptyListAndALevelWithoutARow) {
   EXPECT_EQ(controls(row("2")), "sg");
   CEngine::exitModule(CModuleFriend::NAME);
   advance(1000);
-  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 31}}));
+  CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 41}}));
   open(R"({"list": {}})");
   EXPECT_EQ(listArt()->getChild<fl::TextField>("friendNum")->text(), "0/999");
   EXPECT_TRUE(listArt()->getChild<fl::DisplayObject>("noFriendTxt")->visible());

@@ -140,11 +140,11 @@ TEST_F(PlayerCardTest, TheExperienceBar) {
     double exp;
     double width;
   };
-  // Level 1 spans 0..100; level 12 spans the total of level 11 .. 14400; level 31 has no row.
+  // Level 1 spans 0..100; level 12 spans the total of level 11 .. 14400; level 41 has no row.
   double eleven = LevelDataManager::GetLevelInfoByLevelID(11)["exptotal"].toNumber();
   const Case cases[] = {{1, 50, 102},     {1, 0, 0},           {1, 500, 204},
                         {12, 0, 0},       {12, 14400, 204},    {12, (eleven + 14400) / 2, 102},
-                        {31, 10, 204},    {0, 10, 204},        {1, NAN, 0}};
+                        {41, 10, 204},    {0, 10, 204},        {1, NAN, 0}};
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(FriendInfoView::expBarWidth(c.level, c.exp), c.width) << c.level << " " << c.exp;
   // Equal totals (no span): full.
