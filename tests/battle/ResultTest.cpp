@@ -648,6 +648,7 @@ TEST_F(ResultTest, ARewardThatIsNoWholeNumberOfZeroOrMoreIsLeftOutWithAWarning) 
       {R"({"extCoin": -7})", "+0", "+0", "", "extCoin"},
       {R"({"vipRatio": -0.5, "viplevel": 2})", "+0", "+0", "", "vipRatio"},
       {R"({"drawCard": "yes"})", "+0", "+0", "", "drawCard"},
+      {R"({"drawCard": 2})", "+0", "+0", "", "drawCard"},
       {R"([1, 2])", "+0", "+0", "", "reward"},
   };
   for (const auto& c : cases) {

@@ -62,7 +62,8 @@ void warnReward(const std::string& what) {
 }
 
 // The reward as it may be shown: every amount a whole number from 0 to 2147483647 (the numbers the
-// screen's counters hold), the ratios finite numbers of 0 or more, the free draw only when it is true.
+// screen's counters hold), the ratios finite numbers of 0 or more, the free draw a flag (true or false,
+// or the server's 1 or 0).
 // Anything else is left out, with a warning naming the route it came by; the ladder score is a signed
 // delta and stays as sent.
 rt::Value shownReward(const rt::Value& sent) {
@@ -83,7 +84,7 @@ rt::Value shownReward(const rt::Value& sent) {
     } else if (ratio) {
       ok = v.isNullish() || (v.isNumber() && std::isfinite(v.asNumber()) && v.asNumber() >= 0);
     } else if (key == "drawCard") {
-      ok = v.isNullish() || v.isBool();
+      ok = v.isNullish() || v.isBool() || (v.isNumber() && (v.asNumber() == 0 || v.asNumber() == 1));
     }
     if (!ok) {
       std::string text;
@@ -95,7 +96,7 @@ rt::Value shownReward(const rt::Value& sent) {
       warnReward("the reward's " + key + " " + text + " is no " +
                  (amount  ? "whole number of 0 or more"
                   : ratio ? "number of 0 or more"
-                          : "true or false"));
+                          : "true or false, 1 or 0"));
       continue;
     }
     reward.set(key, v);
