@@ -55,6 +55,13 @@ struct Window {
 void closeWindow(void* handle) {
   auto* w = static_cast<Window*>(handle);
   if (!w) return;
+  // A window destroyed from outside: SDL's teardown would still send requests for it, and their errors
+  // can reach Xlib's default handler (which ends the process with "X Error ..."). The run is ending, so
+  // what the window held is left to the X server, which freed it with the window.
+  if (windowGone) {
+    delete w;
+    return;
+  }
   if (w->texture) SDL_DestroyTexture(w->texture);
   if (w->renderer) SDL_DestroyRenderer(w->renderer);
   if (w->window) SDL_DestroyWindow(w->window);
@@ -223,7 +230,11 @@ int playing(int channel, void* chunk) {
   return Mix_Playing(channel) && Mix_GetChunk(channel) == static_cast<Mix_Chunk*>(chunk);
 }
 
-void quit() { SDL_Quit(); }
+// After the window was destroyed from outside, SDL_Quit would tear the video subsystem down over it
+// (see closeWindow): the process ends without it.
+void quit() {
+  if (!windowGone) SDL_Quit();
+}
 
 int setClipboardText(const char* text) { return SDL_SetClipboardText(text) == 0; }
 
