@@ -257,13 +257,16 @@ bool isAction(const std::string& action) {
 }
 
 bool present(const std::string& name) {
-  // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in).
+  // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in);
+  // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit).
   if (name.rfind("text@", 0) == 0) {
+    const size_t equals = name.find('=', 5);
+    const std::string field = name.substr(5, equals == std::string::npos ? std::string::npos : equals - 5);
     const auto& stage = fl::Stage::main();
-    auto field =
-        std::dynamic_pointer_cast<fl::TextField>(topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
-            std::static_pointer_cast<fl::DisplayObject>(stage), name.substr(5)));
-    return field && visibleOnStage(field.get()) && !field->text().empty();
+    auto shown = std::dynamic_pointer_cast<fl::TextField>(topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
+        std::static_pointer_cast<fl::DisplayObject>(stage), field));
+    if (!shown || !visibleOnStage(shown.get())) return false;
+    return equals == std::string::npos ? !shown->text().empty() : shown->text() == name.substr(equals + 1);
   }
   CEngine* engine = CEngine::sharedEngine();
   if (auto modules = engine->moduleManager())

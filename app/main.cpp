@@ -46,6 +46,7 @@ int usage() {
       "       MS: milliseconds of the run, or on:NAME (the first frame showing NAME or with NAME entered)\n"
       "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
+      "           or on:text@NAME=TEXT (the first frame at which it shows TEXT)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
       "               enter:NAME[:JSON], type:TEXT\n"
       "       --steps FILE: steps of --at and --screenshot, one a line (\"at MS:ACTION\" or \"screenshot MS:FILE\",\n"

@@ -24,7 +24,8 @@ The header, menu and top row (the "home" entry's keys "newPlayer" {"isNew", "lef
 "hasNightChance", "isNoonGetted", "isNightGetted"}, "boardValid" (the board's switch
 "main.breakFruitHandler.isEatable" answers {"valid": true, "hasCommented": true})):
   main.userAccountHandler.isNewPlayer         {"isNewPlayer": {"isNew", "leftTime"}}
-  main.shopHandler.isFirstCharge              {"isGetFirstChargeAward"}
+  main.shopHandler.isFirstCharge              {"isGetFirstChargeAward"}; for a player with a "packages"
+                                              entry (shop_packages_service.py) whether its gift was taken
   main.guideHandler.hasMenuNewEvent           {"hasNewAch"}
   main.mailHandler.checkAward                 {"awardNum"}
   main.mailHandler.checkMail                  {"count"}
@@ -169,6 +170,10 @@ class HomeService:
             return None
         record = self.players.get_player(uid)
         home = record.get("home")
+        packages = record.get("packages")
+        if route == "main.shopHandler.isFirstCharge" and isinstance(packages, dict):
+            # A player of the shop's packages: the first-recharge gift is the shop's package 1004.
+            return {"isGetFirstChargeAward": bool(packages.get("giftTaken"))}
         if route in SHARED:
             return self.shared(route, home if isinstance(home, dict) else {})
         if route == "main.breakFruitHandler.isEatable":

@@ -169,6 +169,7 @@ def main():
     session_state.services.append(story)
     tower = TowerService(players=state.store, battle=battle)
     session_state.services.append(tower)
+    story.award_hooks.append(tower.set_award)
     session_state.services.append(DigService(players=state.store, clock=session_state.clock.now_ms))
     hall = HallService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.append(hall)

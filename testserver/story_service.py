@@ -23,7 +23,9 @@ entered with; a refusal is {"errcode", "errmsg"}):
                                     passHardType rises to the difficulty, the next stage (or the next
                                     chapter's first) is opened when it had no row, and "storyNewLevel"
                                     {"data": row} goes out after onDuelEnd for the passed stage, then for
-                                    the opened one (isNew "1")
+                                    the opened one (isNew "1"); the first pass of a chapter's last stage
+                                    earns an award-card draw: the draw is made pending (tower_service.py)
+                                    and "storyAward" {"mapStageId", "stageLevelId"} follows
 
   main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
                                     ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
@@ -73,6 +75,7 @@ DEFAULT_ENERGY = 30
 CHALLENGE_ENERGY = 6
 NO_ENERGY = 2003
 NEW_LEVEL_PUSH = "storyNewLevel"
+AWARD_PUSH = "storyAward"
 CHAPTER_STAGES = {1: 18, 2: 17, 3: 17}
 GUIDES_DONE = ("first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide6",
                "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn",
@@ -148,6 +151,8 @@ class StoryService:
         self.pending_guide = {}  # uid -> the prologue level of the armed guided battle
         # Called as hook(uid) after a story stage's duel is won (the activity tasks count it).
         self.won_hooks = []
+        # Called as hook(uid) when a won story duel earns an award-card draw (the tower side keeps it).
+        self.award_hooks = []
         if battle is not None:
             battle.end_hooks.append(self._duel_ended)
 
@@ -256,8 +261,11 @@ class StoryService:
             row = self._row(story, chapter, stage)
             if row is None:
                 return []
+            first_pass = not (whole(row.get("passHardType"), texts=True) or 0)
             row["passHardType"] = max(whole(row.get("passHardType"), texts=True) or 0, hard)
             out = [json.loads(json.dumps(row))]
+            # The first pass of a chapter's last stage earns an award-card draw.
+            award = first_pass and stage == CHAPTER_STAGES.get(chapter)
             following = (chapter, stage + 1) if stage < CHAPTER_STAGES.get(chapter, 0) else (chapter + 1, 1)
             if following[0] in CHAPTER_STAGES and self._row(story, *following) is None:
                 opened = _row(following[0], following[1], 0, 0)
@@ -266,7 +274,12 @@ class StoryService:
         self._saved()
         for hook in self.won_hooks:
             hook(uid)
-        return [{"route": NEW_LEVEL_PUSH, "body": {"data": r}, "delay": 0} for r in out]
+        pushes = [{"route": NEW_LEVEL_PUSH, "body": {"data": r}, "delay": 0} for r in out]
+        if award:
+            for hook in self.award_hooks:
+                hook(uid)
+            pushes.append({"route": AWARD_PUSH, "body": {"mapStageId": chapter, "stageLevelId": stage}, "delay": 0})
+        return pushes
 
     @staticmethod
     def _row(story, chapter, stage):

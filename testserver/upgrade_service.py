@@ -25,9 +25,9 @@ changes these: "upgrade-refused" answers every upgrade {"errcode": 0, "errmsg"} 
 "allcards-fails" refuses the owned-card list.
 
 Seeded players: "workshop" (uid 2511; 50 000 coins; the upgrade buttons unlocked, its tutorial done),
-"workshop-tutorial" (2512: the same cards, the upgrade tutorial not started), "workshop-poor" (2513: the
-same cards, 5 coins) and "upgrade-first" (2514: as "workshop-tutorial", with the card button open and the
-tutorial's card 2001, as a new player meets the upgrade guides from the deck overview on). Their cards:
+"workshop-tutorial" (2512: the same cards and the tutorial's card 2001, the upgrade tutorial not started),
+"workshop-poor" (2513: the same cards, 5 coins) and "upgrade-first" (2514: as "workshop-tutorial", with the
+card button open, as a new player meets the upgrade guides from the deck overview on). Their cards:
 second level-1 copies of types of rarity 1 to 3, a levelled card with experience, cards of rarity 4 and 5,
 a VIP card, the hero, two cards in the default deck, and a card at the top level of a type without an
 awakened row.
@@ -286,15 +286,21 @@ def seed_workshop_players():
                            "gudie_card_up_unlock": 1, "gcard_upgrade": upgrade_step},
                 "cards": cards, "cardcap": 200, "decks": decks, "viplevel": 0, "level": 15, "coin": coin,
                 "home": {"level": 20}}
+    def tutorial_card(uid):
+        # The card the upgrade tutorial points at and feeds, which every new role is given.
+        return {"uid": int(uid), "cardorderid": 915, "cardid": 2001, "exp": 0, "level": 1, "groupid": 1,
+                "elementalid": 1, "rarity": 1, "leadership": 1, "power": 100, "awaken": 0, "vipcard": 0,
+                "bossCard": 0}
+    # "workshop-tutorial": the upgrade tutorial not begun, with its card 2001.
+    tutorial = player("2512", "workshop-tutorial", 50000, 0)
+    tutorial["cards"].append(tutorial_card("2512"))
     # "upgrade-first": as a new player stands when chapter 1 has opened the card button and the card
     # upgrade: the deck overview's upgrade guide not begun, and the tutorial's card 2001 owned.
     first = player("2514", "upgrade-first", 50000, 0)
     first["guides"]["guide_card"] = 1
-    first["cards"].append({"uid": 2514, "cardorderid": 915, "cardid": 2001, "exp": 0, "level": 1, "groupid": 1,
-                           "elementalid": 1, "rarity": 1, "leadership": 1, "power": 100, "awaken": 0, "vipcard": 0,
-                           "bossCard": 0})
+    first["cards"].append(tutorial_card("2514"))
     return {"2511": player("2511", "workshop", 50000, 2),
-            "2512": player("2512", "workshop-tutorial", 50000, 0),
+            "2512": tutorial,
             "2513": player("2513", "workshop-poor", 5, 2),
             "2514": first}
 

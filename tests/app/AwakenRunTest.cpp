@@ -19,20 +19,9 @@ namespace {
 class AwakenRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("awaken", "home.json"); }
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
   static int brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
   static int red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
   static int blue(uint32_t rgb) { return rgb & 0xFF; }
-  rt::Value player(const std::string& uid) {
-    rt::Value state;
-    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
-    return state.get("players").get(uid);
-  }
   // The sample art (tools/make-cardlib-art.py): the library row's awaken button, at the third row.
   static constexpr uint32_t kAwakenButton = 0xA040C0;
   static constexpr int kRowButtonX = 880, kRowButtonY = 425;

@@ -43,12 +43,6 @@ class EventsRunTest : public ClientRunTest {
       for (int x = x0; x < x1; ++x) n += shot.getPixel(x, y) == colour;
     return n;
   }
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
   static bool near(uint32_t p, uint32_t want) {
     for (int shift : {16, 8, 0})
       if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2) return false;

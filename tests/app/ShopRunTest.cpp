@@ -22,22 +22,11 @@ constexpr uint32_t kRarity4 = 0xA040E0, kRarity3 = 0x3080E0;
 class ShopRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("shop", "home.json"); }
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
   static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += (shot.getPixel(x, y) & 0xFFFFFF) == colour;
     return n;
-  }
-  rt::Value player(const std::string& uid) {
-    rt::Value state;
-    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
-    return state.get("players").get(uid);
   }
 };
 

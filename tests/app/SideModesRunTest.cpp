@@ -33,13 +33,6 @@ class SideModesRunTest : public ClientRunTest {
       if (p["type"].toString() == "data" && p["route"].toString() == route) bodies.push_back(p["msg"]);
     return bodies;
   }
-  // Pixels of the rectangle that differ between two screenshots.
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
   static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)

@@ -115,6 +115,63 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
 }
 
+// "Fight again" from the first win's result screen: the second battle of stage 9 is won too, and back on
+// the map stage 10, which the first win opened, is shown with the hero walked to it.
+TEST_F(StoryRunTest, FightAgainThenASecondWinShowsTheStageTheFirstOpened) {
+  ASSERT_EQ(run("--run-for 150000 --at +100:tap:stageonelevel9" + kThroughDrama +
+                " --at on:dramaBtn:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --screenshot on:challengeAgainBtn:" + shot("result1") + " --at +500:tap:challengeAgainBtn"
+                " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --screenshot on:backToHallBtn:" + shot("result2") + " --at +500:tap:backToHallBtn"
+                " --screenshot +5000:" + shot("back") + " --at +100:close"),
+            0)
+      << err << out;
+  // Two challenges, two wins; the server holds stage 9 passed and stage 10 opened once.
+  EXPECT_EQ(received("main.storyHandler.challenge"), 2);
+  const rt::Value story = server->getJson("/__story?uid=2433");
+  EXPECT_EQ(story["energy"].toInt(), 30 - 2 * 6) << rt::JSON::stringify(story);
+  const rt::Value progress = story["progress"];
+  ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
+  EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
+  EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
+  auto back = fl::BitmapData::loadPng(shot("back"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
+  EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
+  EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+}
+
+// The first win of a chapter's last stage (chapter 3's stage 17, as "story-ch3") earns an award-card draw:
+// the server keeps it pending and pushes "storyAward", and the draw opens over the game 10 s later with its
+// three cards face down.
+TEST_F(StoryRunTest, AChaptersLastStageWonOpensTheAwardCardDraw) {
+  ASSERT_EQ(runClient("--set deviceId=story-ch3 --set clock.start=10:00 --run-for 120000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
+                      " --at on:stageonelevel17:move:0,0 --at +1500:tap:stageonelevel17"
+                      " --at on:dramaBtn:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                      " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
+                      " --screenshot on:CModuleGetCard:" + shot("drawEntered") + " --at +2000:tap:760,160"
+                      " --screenshot +1000:" + shot("draw") + " --at +100:close"),
+            0)
+      << err << out;
+  EXPECT_NE(out.find("route: storyAward"), std::string::npos) << out;
+  EXPECT_NE(out.find("进入模块 CModuleGetCard"), std::string::npos) << out;
+  const rt::Value tower = server->getJson("/__tower?uid=2435");
+  EXPECT_TRUE(tower["award"]["pending"].truthy()) << rt::JSON::stringify(tower);
+  // The chapter's share dialog, offered on the map, closed: the draw's three cards lie face down, each in
+  // its own colour over the screen's background.
+  auto draw = fl::BitmapData::loadPng(shot("draw"));
+  ASSERT_TRUE(draw);
+  const uint32_t background = draw->getPixel(10, 300), left = draw->getPixel(170, 300),
+                 middle = draw->getPixel(480, 300), right = draw->getPixel(790, 300);
+  EXPECT_NE(left, background);
+  EXPECT_NE(middle, background);
+  EXPECT_NE(right, background);
+  EXPECT_NE(left, middle);
+  EXPECT_NE(middle, right);
+}
+
 TEST_F(StoryRunTest, WithoutEnergyThePurchaseIsAskedAndTheChooserStays) {
   server->control("/__story", rt::JSON::parse(R"({"uid": "2433", "energy": 0})"));
   ASSERT_EQ(run("--at +100:tap:stageonelevel9" + kThroughDrama + " --screenshot on:dramaBtn:" + shot("chooser0") +

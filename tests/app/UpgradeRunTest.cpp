@@ -3,8 +3,9 @@
 // library a row's upgrade button opens the upgrade screen for the first listed card (frost wolf 914,
 // level 1); the automatic pick chooses the four spare level-1 copies, the upgrade is sent, the result
 // animation dims the screen and fills the bar, a tap ends it, the message box is closed and the screen
-// left back to the library. As "workshop-tutorial" the upgrade tutorial leads, taps only on its targets:
-// its picture, the first row, the upgrade button, the animation's end, the reward boxes.
+// left back to the library. As "workshop-tutorial" (who owns the tutorial's card 2001) the upgrade
+// tutorial leads, taps only on its targets: its picture, the first row, the upgrade button, the
+// animation's end, the reward boxes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,18 +22,7 @@ namespace {
 class UpgradeRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("upgrade", "home.json"); }
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
   static int brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
-  rt::Value player(const std::string& uid) {
-    rt::Value state;
-    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
-    return state.get("players").get(uid);
-  }
   // The sample art (tools/make-cardlib-art.py): the library row's upgrade button, at the first row.
   static constexpr uint32_t kUpgradeButton = 0x30A050;
   static constexpr int kRowButtonX = 740, kRowButtonY = 150;
@@ -80,9 +70,11 @@ TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) 
 }
 
 TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
+  // The library's first row is the tutorial's card 2001, which shows no upgrade button: the second
+  // row's (frost wolf) opens the screen.
   ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,150"
+                      " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,289"
                       " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:190,40"
                       " --screenshot +600:" + shot("step4") + " --at +100:tap:620,150"
                       " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
@@ -98,13 +90,16 @@ TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
     looks.insert(shotOf->getPixel(350, 70) & 0xFFFFFF);
   }
   EXPECT_EQ(looks.size(), 4u);
-  // The screen left after the reward box; the server holds the tutorial done and the first row's card
-  // (902) consumed for 11 coins.
+  // The screen left after the reward box; the server holds the tutorial done and the tutorial's card
+  // 2001 (order id 915), moved to the first row, consumed for 11 coins; 902 is kept.
   EXPECT_NE(out.find("退出模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
   const rt::Value p = player("2512");
   EXPECT_EQ(p.get("guides").get("gcard_upgrade").toNumber(), 2);
   EXPECT_EQ(p.get("coin").toNumber(), 50000 - 11);
-  for (const auto& c : p.get("cards").items()) EXPECT_NE(c.get("cardorderid").toInt(), 902);
+  std::set<int> left;
+  for (const auto& c : p.get("cards").items()) left.insert(c.get("cardorderid").toInt());
+  EXPECT_FALSE(left.count(915));
+  EXPECT_TRUE(left.count(902));
 }
 
 // The road a new player takes once chapter 1 opens the card upgrade: home's card button, the deck

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 class WorkshopRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("workshop2", "home.json"); }
-  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-    return n;
-  }
-  rt::Value player(const std::string& uid) {
-    rt::Value state;
-    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
-    return state.get("players").get(uid);
-  }
   // The sample art: the decompose button (tools/make-cardlib-art.py) and the count-down text
   // (tools/make-workshop-art.py); the first row's tap zone of the GPU list and the first fragment cell's.
   static constexpr uint32_t kDecompose = 0xB04080;

@@ -91,6 +91,14 @@ class HomeServiceTest(unittest.TestCase):
         self.assertFalse(self.service.handle("2004", "main.userAccountHandler.isNewPlayer", {})
                          ["isNewPlayer"]["isNew"])
 
+    def test_the_first_charge_gift_of_a_shop_player_is_the_shops_package(self):
+        # "shopper" has recharged and not taken the gift: home offers it until the shop's package is taken.
+        self.assertEqual(self.service.handle("2521", "main.shopHandler.isFirstCharge", {}),
+                         {"isGetFirstChargeAward": False})
+        self.store.get_player("2521")["packages"]["giftTaken"] = True
+        self.assertEqual(self.service.handle("2521", "main.shopHandler.isFirstCharge", {}),
+                         {"isGetFirstChargeAward": True})
+
     def test_the_server_time_follows_the_scenario(self):
         day_ms = 1778457600000  # 2026-05-11T00:00:00Z
         noon = hs.HomeService(self.store, clock=lambda: day_ms + 3600000,

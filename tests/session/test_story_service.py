@@ -118,24 +118,37 @@ class StoryServiceTest(unittest.TestCase):
     def test_a_won_story_duel_passes_the_stage_and_opens_the_next(self):
         battle = bs.BattleService(clock=lambda: 0)
         service = st.StoryService(gs.MemoryPlayers(), battle=battle)
-        cases = [  # (rows, challenge (chapter, stage, hard), escape, pushed rows, progress after)
+        awarded = []
+        service.award_hooks.append(awarded.append)
+        cases = [  # (rows, challenge (chapter, stage, hard), escape, pushed rows, progress after, award draw)
             ([st._row(1, 8, 3), st._row(1, 9, 0)], (1, 9, 1), False,
              [st._row(1, 9, 1), dict(st._row(1, 10, 0, 0), isNew="1")],
-             [(1, 8, 3), (1, 9, 1), (1, 10, 0)]),
+             [(1, 8, 3), (1, 9, 1), (1, 10, 0)], False),
             # A stage passed again at a lower difficulty keeps its stars; nothing new opens.
-            ([st._row(1, 9, 2), st._row(1, 10, 0)], (1, 9, 1), False, [st._row(1, 9, 2)], [(1, 9, 2), (1, 10, 0)]),
-            # The chapter's last stage opens the next chapter.
+            ([st._row(1, 9, 2), st._row(1, 10, 0)], (1, 9, 1), False, [st._row(1, 9, 2)], [(1, 9, 2), (1, 10, 0)],
+             False),
+            # The chapter's last stage opens the next chapter; its first pass earns an award-card draw.
             ([st._row(1, 18, 0)], (1, 18, 1), False, [st._row(1, 18, 1), dict(st._row(2, 1, 0, 0), isNew="1")],
-             [(1, 18, 1), (2, 1, 0)]),
-            ([st._row(3, 17, 0)], (3, 17, 1), False, [st._row(3, 17, 1)], [(3, 17, 1)]),
-            ([st._row(1, 9, 0)], (1, 9, 1), True, [], [(1, 9, 0)]),
+             [(1, 18, 1), (2, 1, 0)], True),
+            ([st._row(3, 17, 0)], (3, 17, 1), False, [st._row(3, 17, 1)], [(3, 17, 1)], True),
+            # Passed again, at a higher difficulty: no second draw.
+            ([st._row(1, 18, 1), st._row(2, 1, 0)], (1, 18, 2), False, [st._row(1, 18, 2)], [(1, 18, 2), (2, 1, 0)],
+             False),
+            ([st._row(1, 18, 0)], (1, 18, 1), True, [], [(1, 18, 0)], False),
+            ([st._row(1, 9, 0)], (1, 9, 1), True, [], [(1, 9, 0)], False),
         ]
-        for rows, (chapter, stage, hard), escape, pushed, after in cases:
+        for rows, (chapter, stage, hard), escape, pushed, after, award in cases:
+            del awarded[:]
             control(service, "POST", "/__story", {"uid": "7", "progress": rows, "energy": 30})
             reply = service.handle("7", CHALLENGE, {"chapterId": chapter, "levelId": stage, "hardType": hard})
             self.assertEqual(reply["errcode"], 0)
             got = self.play_duel(battle, "7", escape)
-            self.assertEqual(got, [{"route": "storyNewLevel", "body": {"data": r}, "delay": 0} for r in pushed])
+            expected = [{"route": "storyNewLevel", "body": {"data": r}, "delay": 0} for r in pushed]
+            if award:
+                expected.append({"route": "storyAward", "body": {"mapStageId": chapter, "stageLevelId": stage},
+                                 "delay": 0})
+            self.assertEqual(got, expected, (chapter, stage, hard))
+            self.assertEqual(awarded, ["7"] if award else [], (chapter, stage, hard))
             progress = control(service, "GET", "/__story?uid=7")[1]["progress"]
             self.assertEqual([(r["mapStageId"], r["stageLevelId"], r["passHardType"]) for r in progress], after)
         # A duel that no challenge armed pushes nothing of the story.

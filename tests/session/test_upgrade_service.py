@@ -150,7 +150,9 @@ class UpgradeServiceTest(unittest.TestCase):
         # The player of the guides from the deck overview on: the card button open, the tutorial's card owned.
         first = store.player("2514")
         self.assertEqual(first["guides"]["guide_card"], 1)
-        self.assertIn(2001, [c["cardid"] for c in first["cards"]])
+        # Both players of the upgrade tutorial own the card it feeds.
+        for uid in ("2512", "2514"):
+            self.assertIn(2001, [c["cardid"] for c in store.player(uid)["cards"]], uid)
         # Two level-1 copies of type 1001 (rarity 1) upgrade within the content tables.
         reply = service.handle("2511", UPGRADE, {"cardOid": 902, "costCardsOid": [903]})
         self.assertNotIn("errcode", reply)

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +25,12 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
 #include "support/ScreenCheck.h"
 #include "support/TestServer.h"
 #include "support/WaitScale.h"
@@ -52,6 +57,45 @@ class ClientRunTest : public ::testing::Test {
   // Runs the program headless with args after the bundle, storage and port settings (a later setting
   // wins); out and err keep what it printed. Answers its exit code (-1: it did not exit by itself).
   int runClient(const std::string& args) { return runIn(dir, args, out, err); }
+
+  // As runClient, with a browser beside the client: every http address the client opens (its log line
+  // "navigateToURL: ADDRESS" on standard error, url.open being off in a headless run) is fetched from the
+  // local server while the client runs, as the system browser would; browsed keeps the answers in order.
+  int runClientBrowsing(const std::string& args) {
+    std::atomic<bool> running{true};
+    std::thread browser([this, &running] {
+      const std::string mark = "navigateToURL: http://127.0.0.1:" + std::to_string(server->httpPort());
+      size_t seen = 0;
+      for (bool last = false; !last;) {
+        last = !running.load();
+        const std::string printed = read(dir / "err");
+        for (size_t at = printed.find(mark, seen); at != std::string::npos; at = printed.find(mark, seen)) {
+          const size_t to = printed.find('\n', at);
+          if (to == std::string::npos) break;  // the line is still being written
+          browsed.push(server->getJson(printed.substr(at + mark.size(), to - at - mark.size())));
+          seen = to;
+        }
+        if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    const int code = runClient(args);
+    running = false;
+    browser.join();
+    return code;
+  }
+  // The player uid's record as the server last exported it (players.json).
+  rt::Value player(const std::string& uid) const {
+    rt::Value state;
+    EXPECT_TRUE(rt::JSON::tryParse(read(dir / "players.json"), state));
+    return state.get("players").get(uid);
+  }
+  // How many pixels of the rectangle [x0, x1) x [y0, y1) differ between two screenshots.
+  static int differing(const fl::BitmapData& a, const fl::BitmapData& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
+    return n;
+  }
 
   // A client of a run of several at once against the one server: its own folder (dir/name, with its
   // storage in it) and what it printed. Each runs from a thread of its own (runClientAs blocks).
@@ -133,4 +177,5 @@ class ClientRunTest : public ::testing::Test {
   std::unique_ptr<TestServer> server;
   std::filesystem::path dir;
   std::string out, err;
+  rt::Value browsed = rt::Value::array();
 };
