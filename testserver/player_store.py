@@ -15,7 +15,9 @@ come from home_service.py. The story players "story-mid", "story-ch2" and "story
 "prologue-5" (uids 2731 to 2733).
 
 The store is an SQLite database: the file of --state FILE (made with the seeded players when missing,
-refused when it is no player store or of another schema), else one in memory. Tables: "meta" (key,
+refused when it is no player store or of another schema), else one in memory. A world file keeps a write-ahead log
+beside it ("<file>-wal", "<file>-shm"): a commit is in the file once it returns, a killed server loses
+none. Tables: "meta" (key,
 value: "schema" = SCHEMA_VERSION, "nextUid", "duelsMade"), "players" (uid, record: the record as JSON text),
 "receipts" (seq, txn, uid, product: the store purchases credited) and "duels" (uid, state: a player's
 running duel and the duel armed for it, as JSON text; battle_service.py; added to a world file that lacks it). With --export FILE the whole store
@@ -536,6 +538,12 @@ class PlayerStore:
                 if damage != "ok":
                     raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
                                      "another --state file" % (path, damage))
+            if path:
+                # Every battle route writes its duel: a commit appends to the write-ahead log and is in
+                # the file once it returns (a killed server loses none), without waiting for the disk
+                # each time (a loaded disk made every battle command wait tens of ms).
+                self.db.execute("PRAGMA journal_mode = WAL")
+                self.db.execute("PRAGMA synchronous = NORMAL")
         except sqlite3.DatabaseError as e:
             what = "is not a player store" if "not a database" in str(e) else "is damaged"
             raise StoreError("the world file %s %s (SQLite: %s): restore it from a copy, or give another --state "
