@@ -1,7 +1,13 @@
 """The battle side of the session: the duels the server drives, for the battle routes.
 
 One duel per player (the one whose token the connection entered with), made by getDuel and kept until
-the next getDuel. The player is side "player1"; four rounds, the side choosing first alternating (player1
+the next getDuel. The world keeps every duel (player_store.py's "duels" table: the duel as it stands after
+each battle route or timed turn, the duel armed for a player, a createSingleDuel asked): a restarted server
+goes on with them where they stood (a running choosing period's time-out timed again for what is left of
+it), so that a reconnecting client's getDuel and reloadDuel find its duel, and a stake taken for it
+(the story's energy) pays for the duel played. A duel's end is written in the transaction that credits
+it, marked credited per person; an ended duel a person's credit was not kept for is credited when the
+server starts. The player is side "player1"; four rounds, the side choosing first alternating (player1
 in odd rounds); the opponent chooses right after the round start when it chooses first, else right after
 the player's choice. Every command goes out as the push "battle.onBattleCommand" {"subroute", "msgIndex"
 (1, 2, ... per duel), "duelid", ...}.
@@ -102,6 +108,31 @@ def _wall_ms():
     return time.time() * 1000
 
 
+def _plain(value):
+    """value as JSON holds it, its sets and tuples marked so that _unplain gives them back."""
+    if isinstance(value, (set, frozenset)):
+        return {"__set": sorted(_plain(v) for v in value)}
+    if isinstance(value, tuple):
+        return {"__tuple": [_plain(v) for v in value]}
+    if isinstance(value, dict):
+        return {str(k): _plain(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_plain(v) for v in value]
+    return value
+
+
+def _unplain(value):
+    if isinstance(value, dict):
+        if set(value) == {"__set"}:
+            return set(_unplain(v) for v in value["__set"])
+        if set(value) == {"__tuple"}:
+            return tuple(_unplain(v) for v in value["__tuple"])
+        return {k: _unplain(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_unplain(v) for v in value]
+    return value
+
+
 class Duel:
     def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None,
                  guided=False):
@@ -143,9 +174,32 @@ class Duel:
         self.turns = 0
         self.ready_round = {}
         self.battle_type = battle_type
+        self.credited = []  # the sides whose end the store has credited
         for key in ("uid", "nickname", "level"):
             if opponent and key in opponent and not sides:
                 self.sides["player2"][key] = opponent[key]
+
+    def saved(self):
+        """The whole duel as JSON holds it (the world keeps it: a restarted server goes on with it)."""
+        out = {k: _plain(v) for k, v in self.__dict__.items() if k != "rules"}
+        if self.rules is not None:
+            kept = {k: _plain(v) for k, v in self.rules.__dict__.items() if k not in ("players", "rng")}
+            out["rules"] = dict(kept, rng=_plain(self.rules.rng.getstate()))
+        return out
+
+    @classmethod
+    def from_saved(cls, state):
+        """The duel that saved() gave, its random where it stood."""
+        duel = cls.__new__(cls)
+        duel.__dict__.update({k: _unplain(v) for k, v in state.items() if k != "rules"})
+        duel.__dict__.setdefault("credited", [])
+        duel.rules = None
+        if isinstance(state.get("rules"), dict):
+            kept = {k: _unplain(v) for k, v in state["rules"].items() if k != "rng"}
+            duel.rules = rules.DuelRules(kept.get("seed"), duel.sides)
+            duel.rules.__dict__.update(kept)
+            duel.rules.rng.setstate(_unplain(state["rules"]["rng"]))
+        return duel
 
     def side_of(self, uid):
         return next((side for side, who in self.humans.items() if who == str(uid)), "player1")
@@ -376,6 +430,113 @@ class BattleService:
         self.end_hooks = []
         # Called as hook(uid, win) when a duel ends, before end_hooks; each answers fields of the reward.
         self.reward_hooks = []
+        self._kept = {}  # uid -> the duel state text the world holds for it
+        self._resume()
+
+    # ---- the duels the world keeps
+    def _keeps(self):
+        return self.players is not None and hasattr(self.players, "stage_duels")
+
+    def _row(self, uid):
+        """What the world keeps of uid's battles: its duel, the duel armed for it, a createSingleDuel asked."""
+        row = {}
+        if uid in self.duels:
+            row["duel"] = self.duels[uid].saved()
+        if uid in self.armed:
+            row["armed"] = _plain(self.armed[uid])
+        if uid in self.single:
+            row["single"] = True
+        return row or None
+
+    def _stage(self, uids):
+        """Stages the rows of uids (and of the persons of their duels) that changed, for the store's next
+        commit; answers whether any did."""
+        if not self._keeps():
+            return False
+        every = set(uids)
+        for uid in uids:
+            if uid in self.duels:
+                every.update(self.duels[uid].humans.values())
+        rows = {}
+        for uid in sorted(every):
+            row = self._row(uid)
+            text = json.dumps(row, sort_keys=True) if row is not None else None
+            if text != self._kept.get(uid):
+                rows[uid] = row
+                self._kept[uid] = text
+        if rows:
+            self.players.stage_duels(rows, made=self.made)
+        return bool(rows)
+
+    def _keep(self, *uids):
+        """Writes what changed of uids' battles to the world (one transaction); a change the world cannot
+        take leaves the duels as the world holds them and goes on up (the request is answered a failure)."""
+        try:
+            if self._stage(uids):
+                self.players.save_duels()
+        except Exception:
+            self._resume()
+            raise
+
+    def _resume(self):
+        """The duels, armed duels and asked duels as the world holds them (at start, or after a change the
+        world could not take): each running duel goes on where it stood, its choosing period's time-out
+        timed again; a duel that ended without its credit kept is credited now."""
+        if not self._keeps():
+            return
+        rows = self.players.duel_rows()
+        self.made = max(self.made, self.players.duels_made())
+        self.duels, self.armed, self.single, self._kept, made = {}, {}, set(), {}, {}
+        for uid, row in rows.items():
+            self._kept[uid] = json.dumps(row, sort_keys=True)
+            if isinstance(row.get("armed"), dict):
+                self.armed[uid] = _unplain(row["armed"])
+            if row.get("single"):
+                self.single.add(uid)
+            if isinstance(row.get("duel"), dict):
+                try:
+                    state = row["duel"]
+                    duel = made.get(state.get("duelid"))
+                    if duel is None:
+                        duel = made[state.get("duelid")] = Duel.from_saved(state)
+                    self.duels[uid] = duel
+                except (KeyError, TypeError, ValueError, AttributeError) as e:
+                    self.log("[battle] the kept duel of player %s does not read (%s): left out" % (uid, e))
+        for duel in made.values():
+            key = duel.humans.get("player1")
+            if duel.over:
+                self._settle(duel)
+            elif key is not None and self.duels.get(key) is duel:
+                self.log("[battle] %s: resumed in round %d" % (duel.duelid, duel.round_num))
+                self._time_again(key, duel)
+
+    def _time_again(self, key, duel):
+        """The timer of a resumed duel's turn: its running period's time-out for what is left of it, else
+        the period's start as a turn begins."""
+        side = duel.turn()
+        if duel.rules is None or duel.guided or side is None or side not in duel.humans:
+            return
+        if duel.period:
+            left = duel.period["start"] + duel.period["total"] + TIMEOUT_GRACE - self._now_ms()
+            self._schedule(key, duel, max(0, left), lambda: self._time_out(key, duel, side))
+        else:
+            self._turn_begins(key, duel)
+
+    def _settle(self, duel):
+        """Credits the persons of an ended duel whose credit the world does not hold yet."""
+        for side, uid in duel.humans.items():
+            if side in duel.credited:
+                continue
+            if "player2" in duel.humans:
+                end = duel.ends.get(side)
+                reward = end["reward"] if end else (
+                    self._reward(uid, duel, duel.winner == side) if duel.rules is not None else {})
+            elif duel.rules is not None:
+                reward = self._reward(uid, duel, duel.winner == side)
+            else:
+                continue
+            self.log("[battle] %s: its end credited to player %s after the restart" % (duel.duelid, uid))
+            self._credit(uid, duel, reward)
 
     def arm(self, uid, battle_type, opponent=None, rounds=ROUNDS, stage=None, computer=None, guided=False):
         """The next getDuel of uid makes a duel of battle_type against opponent, of that many rounds;
@@ -393,6 +554,7 @@ class BattleService:
                 self.armed[str(uid)]["rounds"] = max(1, int(rounds))
             if stage is not None:
                 self.armed[str(uid)]["stage"] = tuple(stage)
+            self._keep(str(uid))
 
     def _record(self, uid):
         if self.players is None or uid is None:
@@ -531,8 +693,18 @@ class BattleService:
         if self.players is None:
             return []
         if hasattr(self.players, "change"):
-            account = self.players.change(key, credit)
+            side = duel.side_of(key)
+            # The duel's end, marked credited for the person, is written in the credit's own transaction.
+            with getattr(self.players, "lock", contextlib.nullcontext()):
+                duel.credited.append(side)
+                try:
+                    self._stage(list(duel.humans.values()))
+                    account = self.players.change(key, credit)
+                except Exception:
+                    duel.credited.remove(side)
+                    raise
         else:
+            duel.credited.append(duel.side_of(key))
             account = credit(self.players.get_player(key))
         return [{"route": "onRemoteUserAccountChanged", "body": {"accountInfo": account}, "delay": 0}] + pushes
 
@@ -602,7 +774,13 @@ class BattleService:
             with busy if busy is not None else contextlib.nullcontext(), self.lock:
                 if self.duels.get(key) is not duel or duel.over or duel.turns != turn:
                     return
-                pushes = fn()
+                try:
+                    pushes = fn()
+                    self._keep(*duel.humans.values())
+                except Exception as e:
+                    self.log("[battle] %s: a timed turn not kept: %s" % (duel.duelid, e))
+                    self._resume()
+                    return
                 if isinstance(pushes, tuple):
                     pushes, extra = pushes
                 else:
@@ -768,61 +946,71 @@ class BattleService:
         body = body if isinstance(body, dict) else {}
         key = str(uid)
         with self.lock:
-            if route == "main.friendHandler.requestBeFriend":
-                ask = (key, str(body.get("targetId", "")))
-                if ask in self.friend_requests:
-                    return {"status": 500, "err_msg": "已经向对方发送过好友申请"}
-                self.friend_requests.add(ask)
-                return {"status": 200}
-            if route == "main.battleHandler.createSingleDuel":
-                running = self.duels.get(key)
-                if running is not None and not running.over:
-                    return {"errcode": 1, "errmsg": "战斗还没有结束"}
-                self.single.add(key)
-                self.armed.pop(key, None)
-                return {}
-            if route == "battle.battleHandler.getDuel":
-                running = self.duels.get(key)
-                if (running is not None and not running.over and key in running.humans.values()
-                        and key not in self.single and (not self.open_duels or "player2" in running.humans)):
-                    # A person of a running duel asks again (its client restarted, on either side): the
-                    # duel it plays, which its reload then continues.
-                    return {"duel": running.record_for(running.side_of(key))}
-                if not self.open_duels and key not in self.single:
-                    return {}
-                self.single.discard(key)
-                self.duels[key] = self._make(key, self.armed.pop(key, {}))
-                return {"duel": self.duels[key].record()}
-            duel = self.duels.get(key)
-            if duel is None:
-                return {"errcode": 1, "errmsg": "no duel"}
-            if "player2" in duel.humans:
-                return self._handle_two(key, route, body, duel)
-            if route == "battle.battleHandler.readyDuel":
-                pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
-                pushes.extend(duel.start_round())
-                return {"__push": pushes + self._turn_begins(key, duel)}
-            if route == "battle.battleHandler.chooseCardFight":
-                if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen or duel.stale("player1"):
-                    return {"errcode": 2, "errmsg": "not your turn"}
-                try:
-                    card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
-                except (TypeError, ValueError):
-                    return {"errcode": 3, "errmsg": "bad choice"}
-                return {"__push": self._play_choice(key, duel, "player1", card_index, soldiers)[0]}
-            if route == "battle.battleHandler.escapeDuel":
-                # An escape loses.
-                return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
-            if route == "battle.battleHandler.autoBattle":
-                duel.auto = True
-                return {"__push": self._skip(key, duel)} if self._skippable(duel) else {}
-            if route == "battle.battleHandler.readyRound":
-                pushes = self._ready(key, duel, "player1")
-                return {"__push": pushes} if pushes else {}
-            if route == "battle.battleHandler.reloadDuel":
-                duel.msg_index += 1
-                start, total = self._period_times(duel)
-                return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": duel.msg_index, "duelid": duel.duelid,
-                        "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": start,
-                        "chooseTotalTime": total, "duel": duel.record()}
+            try:
+                reply = self._handle(key, route, body)
+            except Exception:
+                self._resume()
+                raise
+            self._keep(key)
+            return reply
+
+    def _handle(self, key, route, body):
+        """The reply to a battle route of the player key (under the lock)."""
+        if route == "main.friendHandler.requestBeFriend":
+            ask = (key, str(body.get("targetId", "")))
+            if ask in self.friend_requests:
+                return {"status": 500, "err_msg": "已经向对方发送过好友申请"}
+            self.friend_requests.add(ask)
+            return {"status": 200}
+        if route == "main.battleHandler.createSingleDuel":
+            running = self.duels.get(key)
+            if running is not None and not running.over:
+                return {"errcode": 1, "errmsg": "战斗还没有结束"}
+            self.single.add(key)
+            self.armed.pop(key, None)
             return {}
+        if route == "battle.battleHandler.getDuel":
+            running = self.duels.get(key)
+            if (running is not None and not running.over and key in running.humans.values()
+                    and key not in self.single and (not self.open_duels or "player2" in running.humans)):
+                # A person of a running duel asks again (its client restarted, on either side): the
+                # duel it plays, which its reload then continues.
+                return {"duel": running.record_for(running.side_of(key))}
+            if not self.open_duels and key not in self.single:
+                return {}
+            self.single.discard(key)
+            self.duels[key] = self._make(key, self.armed.pop(key, {}))
+            return {"duel": self.duels[key].record()}
+        duel = self.duels.get(key)
+        if duel is None:
+            return {"errcode": 1, "errmsg": "no duel"}
+        if "player2" in duel.humans:
+            return self._handle_two(key, route, body, duel)
+        if route == "battle.battleHandler.readyDuel":
+            pushes = [duel.command("onDuelStart", duel=duel.record(), startTime=self._now_ms())]
+            pushes.extend(duel.start_round())
+            return {"__push": pushes + self._turn_begins(key, duel)}
+        if route == "battle.battleHandler.chooseCardFight":
+            if duel.over or duel.state not in (1, 2) or "player1" in duel.chosen or duel.stale("player1"):
+                return {"errcode": 2, "errmsg": "not your turn"}
+            try:
+                card_index, soldiers = int(body.get("cardIndex", 0)), int(body.get("soldierNum", 0))
+            except (TypeError, ValueError):
+                return {"errcode": 3, "errmsg": "bad choice"}
+            return {"__push": self._play_choice(key, duel, "player1", card_index, soldiers)[0]}
+        if route == "battle.battleHandler.escapeDuel":
+            # An escape loses.
+            return {} if duel.over else {"__push": self._finish(key, duel, [duel.end(False, "player2")])}
+        if route == "battle.battleHandler.autoBattle":
+            duel.auto = True
+            return {"__push": self._skip(key, duel)} if self._skippable(duel) else {}
+        if route == "battle.battleHandler.readyRound":
+            pushes = self._ready(key, duel, "player1")
+            return {"__push": pushes} if pushes else {}
+        if route == "battle.battleHandler.reloadDuel":
+            duel.msg_index += 1
+            start, total = self._period_times(duel)
+            return {"errcode": 0, "subroute": "onReloadDuel", "msgIndex": duel.msg_index, "duelid": duel.duelid,
+                    "startTime": self._now_ms(), "round": duel.round(), "chooseStartTime": start,
+                    "chooseTotalTime": total, "duel": duel.record()}
+        return {}

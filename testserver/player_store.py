@@ -15,16 +15,21 @@ come from home_service.py. The story players "story-mid", "story-ch2" and "story
 "prologue-5" (uids 2731 to 2733).
 
 The store is an SQLite database: the file of --state FILE (made with the seeded players when missing,
-refused when it is no player store or of another schema), else one in memory. Tables: "meta" (key,
-value: "schema" = SCHEMA_VERSION, "nextUid"), "players" (uid, record: the record as JSON text) and
-"receipts" (seq, txn, uid, product: the store purchases credited). With --export FILE the whole store
+refused when it is no player store or of another schema), else one in memory. A world file keeps a write-ahead log
+beside it ("<file>-wal", "<file>-shm"): a commit is in the file once it returns, a killed server loses
+none. Tables: "meta" (key,
+value: "schema" = SCHEMA_VERSION, "nextUid", "duelsMade"), "players" (uid, record: the record as JSON text),
+"receipts" (seq, txn, uid, product: the store purchases credited) and "duels" (uid, state: a player's
+running duel and the duel armed for it, as JSON text; battle_service.py; added to a world file that lacks it). With --export FILE the whole store
 is also written as JSON ({"nextUid", "players"}) to FILE after every change, for tests and people to read.
 
 The API the services use (keep it so): get_player(uid) hands out the live record, which a service changes
 in place; save() then commits every changed record in one transaction. player(uid) is a copy,
 uids() every uid. credit(txn, uid, product, apply) credits a store receipt once: apply(record) changes
 the record, and the record and the receipt commit in one transaction (False, nothing changed, for a
-receipt credited before, in any run); credits() lists them. A new role gets the world's fresh state
+receipt credited before, in any run); credits() lists them. duel_rows() reads the kept duels and
+duels_made() their count; stage_duels(rows, made) has them written with the next commit of the store (the
+change that credits a duel's end holds its end too), save_duels() commits them. A new role gets the world's fresh state
 (fresh_state) once, at its creation; a scenario's "newPlayer" settings (new_player) set its balances.
 
 Routes served over it:
@@ -447,6 +452,8 @@ class PlayerStore:
         self._touched = set()  # the players handed out live this run: the ones a save() looks at
         self._written = {}  # uid -> the record's text as the database holds it
         self.credit_steps = 0  # the database steps of the last credit (see _kill_hook)
+        self._staged_duels = {}  # uid -> the duel state text (None: no row) the next commit writes
+        self._staged_made = None
         # What a scenario sets for the players made in this run ({"level", "exp", "coin", "diamond",
         # "energy", "ticket", "guides"}): their fresh state, and the records of scripted tokens' players (which
         # have no role: "nickname" names them).
@@ -464,6 +471,12 @@ class PlayerStore:
                 if damage != "ok":
                     raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
                                      "another --state file" % (path, damage))
+            if path:
+                # Every battle route writes its duel: a commit appends to the write-ahead log and is in
+                # the file once it returns (a killed server loses none), without waiting for the disk
+                # each time (a loaded disk made every battle command wait tens of ms).
+                self.db.execute("PRAGMA journal_mode = WAL")
+                self.db.execute("PRAGMA synchronous = NORMAL")
         except sqlite3.DatabaseError as e:
             what = "is not a player store" if "not a database" in str(e) else "is damaged"
             raise StoreError("the world file %s %s (SQLite: %s): restore it from a copy, or give another --state "
@@ -482,6 +495,8 @@ class PlayerStore:
                 raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
                                  "another --state file" % (path, e))
             self._written[" nextUid"] = str(self.data["nextUid"])
+            # A world file made before the duels were kept gets their table.
+            self.db.execute("CREATE TABLE IF NOT EXISTS duels (uid TEXT PRIMARY KEY, state TEXT NOT NULL)")
         pages = os.environ.get(MAX_PAGES_VARIABLE, "")
         if pages.isdigit():
             used = self.db.execute("PRAGMA page_count").fetchone()[0]
@@ -509,6 +524,7 @@ class PlayerStore:
             cur.execute("CREATE TABLE players (uid TEXT PRIMARY KEY, record TEXT NOT NULL)")
             cur.execute("CREATE TABLE receipts (seq INTEGER PRIMARY KEY AUTOINCREMENT, txn TEXT UNIQUE NOT NULL, "
                         "uid TEXT NOT NULL, product TEXT NOT NULL)")
+            cur.execute("CREATE TABLE duels (uid TEXT PRIMARY KEY, state TEXT NOT NULL)")
             cur.execute("INSERT INTO meta VALUES ('schema', ?), ('nextUid', ?)",
                         (str(SCHEMA_VERSION), str(self.data["nextUid"])))
             for uid, record in self.data["players"].items():
@@ -558,7 +574,10 @@ class PlayerStore:
             if text != self._written.get(uid):
                 changed.append((uid, text))
         next_uid = str(self.data["nextUid"])
-        if not changed and receipt is None and next_uid == self._written.get(" nextUid", next_uid):
+        duels, made = self._staged_duels, self._staged_made
+        self._staged_duels, self._staged_made = {}, None
+        if (not changed and receipt is None and not duels and made is None
+                and next_uid == self._written.get(" nextUid", next_uid)):
             return
         hook = _kill_hook(self) if receipt is not None else None
         if hook is not None:
@@ -570,6 +589,13 @@ class PlayerStore:
                 cur.execute("UPDATE meta SET value = ? WHERE key = 'nextUid'", (next_uid,))
                 if receipt is not None:
                     cur.execute("INSERT INTO receipts (txn, uid, product) VALUES (?, ?, ?)", receipt)
+                for uid, text in sorted(duels.items()):
+                    if text is None:
+                        cur.execute("DELETE FROM duels WHERE uid = ?", (uid,))
+                    else:
+                        cur.execute("INSERT OR REPLACE INTO duels VALUES (?, ?)", (uid, text))
+                if made is not None:
+                    cur.execute("INSERT OR REPLACE INTO meta VALUES ('duelsMade', ?)", (str(made),))
         except sqlite3.Error as e:
             # Not written (a full disk): memory goes back to what the database holds.
             self._restore([uid for uid, _ in changed])
@@ -673,6 +699,43 @@ class PlayerStore:
         with self.lock:
             rows = self.db.execute("SELECT uid, product, txn FROM receipts ORDER BY seq").fetchall()
         return [{"uid": u, "product": p, "transaction": t} for u, p, t in rows]
+
+    def duel_rows(self):
+        """The kept duel states ({uid: state}, battle_service.py); a row that does not read is left out
+        with a warning naming it."""
+        rows = {}
+        with self.lock:
+            for uid, text in self.db.execute("SELECT uid, state FROM duels").fetchall():
+                try:
+                    state = json.loads(text)
+                except (TypeError, ValueError) as e:
+                    state = e
+                if not isinstance(state, dict):
+                    print("[store] the kept duel of player %s in %s does not read (%s): left out" % (
+                        uid, self.path or "memory", state), file=sys.stderr, flush=True)
+                    continue
+                rows[uid] = state
+        return rows
+
+    def duels_made(self):
+        """How many duels the world has made (their numbers go on across runs)."""
+        with self.lock:
+            row = self.db.execute("SELECT value FROM meta WHERE key = 'duelsMade'").fetchone()
+        return int(row[0]) if row and str(row[0]).isdigit() else 0
+
+    def stage_duels(self, rows, made=None):
+        """Has the duel states of rows ({uid: state or None for none}) and the count of duels made written
+        with the next commit of the store, in its transaction."""
+        with self.lock:
+            for uid, state in rows.items():
+                self._staged_duels[str(uid)] = None if state is None else json.dumps(state, sort_keys=True)
+            if made is not None:
+                self._staged_made = made
+
+    def save_duels(self):
+        """Commits the staged duel states (with any change of the records not yet written)."""
+        with self.lock:
+            self._commit()
 
     def uids(self):
         """Every player's uid."""
