@@ -292,9 +292,12 @@ class Follower {
         return true;
       }
       // A guide picture on the stage (a tip that is its own button: a press on it goes on). One that
-      // does not go on after two taps only shows the way: the screen's own step follows.
+      // does not go on after two taps only shows the way: the screen's own step follows. A picture that
+      // takes no presses (a pointing frame: a press goes through to whatever lies under it) is not
+      // tapped: the screen's own step takes what it points at.
       for (const auto& [name, picture] : g->madeGuideAssets())
-        if (picture && shownOnStage(picture.get()) && _pictureTaps[name] < 2) {
+        if (auto pressable = std::dynamic_pointer_cast<fl::InteractiveObject>(picture);
+            pressable && pressable->mouseEnabled() && shownOnStage(picture.get()) && _pictureTaps[name] < 2) {
           ++_pictureTaps[name];
           const fl::Rectangle r = stageBounds(*picture);
           if (r.isEmpty()) continue;
@@ -318,6 +321,13 @@ class Follower {
       }
     }
     return road();
+  }
+
+  bool dialogueShown() const {
+    for (const char* dialogue : {"DramaDialogView1", "DramaDialogView2", "DramaDialogView3", "DramaDialogView4",
+                                 "DramaDialogView5", "DramaDialogView6"})
+      if (shownBounds(dialogue)) return true;
+    return false;
   }
 
   bool road() {
@@ -349,12 +359,10 @@ class Follower {
       return tapNamed("girlBtn", "the gender");
     }
     if (tapNamed("okBtn", "confirm")) return true;
-    for (const char* dialogue : {"DramaDialogView1", "DramaDialogView2", "DramaDialogView3", "DramaDialogView4",
-                                 "DramaDialogView5", "DramaDialogView6"})
-      if (shownBounds(dialogue)) {
-        tapAt(480, 600, "the line");
-        return true;
-      }
+    if (dialogueShown()) {
+      tapAt(480, 600, "the line");
+      return true;
+    }
     if (shownBounds("sendWXBtn") && tapNamed("closeBtn", "the share")) return true;
     if (tapNamed("backToHallBtn", "go on")) {
       _round = 0;  // the battle is over
@@ -383,18 +391,52 @@ class Follower {
         if (!labels.empty()) {
           double lowest = 0;
           for (const auto& r : labels) lowest = std::max(lowest, r.y);
-          // Each round of a battle the next card of the row, left to right (a played card stays played).
           std::vector<fl::Rectangle> row;
           for (const auto& r : labels)
             if (r.y >= lowest - 20) row.push_back(r);
           std::sort(row.begin(), row.end(), [](const fl::Rectangle& a, const fl::Rectangle& b) { return a.x < b.x; });
-          const fl::Rectangle& r = row[static_cast<size_t>(_round++) % row.size()];
+          // A card's tap point: up and left of its strength label.
+          auto tapX = [](const fl::Rectangle& r) { return r.x - 60; };
+          // The card a guide picture points at (a pointing frame lies over its card's width, just above
+          // it), unless this period already tried it; else the next card of the row, left to right (a
+          // played card stays played), skipping those a guide refused in this period.
+          int pick = -1;
+          if (auto g = GameSlot::current().find<GuideManager>())
+            for (const auto& [name, picture] : g->madeGuideAssets()) {
+              if (!picture || !shownOnStage(picture.get())) continue;
+              const fl::Rectangle p = stageBounds(*picture);
+              const double middle = p.x + p.width / 2;
+              for (int i = 0; i < int(row.size()); ++i) {
+                const double x = tapX(row[size_t(i)]);
+                if (x < p.x || x > p.x + p.width || _triedCards.count(i)) continue;
+                if (pick < 0 || std::fabs(x - middle) < std::fabs(tapX(row[size_t(pick)]) - middle)) pick = i;
+              }
+            }
+          const bool pointed = pick >= 0;
+          for (int k = 0; pick < 0 && k < int(row.size()); ++k) {
+            const int i = (_round + k) % int(row.size());
+            if (!_triedCards.count(i)) {
+              pick = i;
+              _round = i + 1;
+            }
+          }
+          if (pick < 0) {  // every card refused once: round the row again
+            _triedCards.clear();
+            pick = _round++ % int(row.size());
+          }
+          _triedCards.insert(pick);
           _cardTaken = true;
-          tapAt(r.x - 60, r.y - 80, "a card of the player's row");
+          _cardTakenAt = rt::Loop::main().getTimer();
+          const fl::Rectangle& r = row[size_t(pick)];
+          tapAt(tapX(r), r.y - 80, pointed ? "the card the guide points at" : "a card of the player's row");
           return true;
         }
       }
     } else if (!shownBounds("timerTipLabel")) {
+      _cardTaken = false;
+      _triedCards.clear();
+    } else if (!shownBounds("plusButton") && !dialogueShown() && rt::Loop::main().getTimer() - _cardTakenAt > 2000) {
+      // The card was refused (its panel did not open): another one.
       _cardTaken = false;
     }
     return false;
@@ -410,6 +452,8 @@ class Follower {
   bool _done = false;
   int _nameStep = 0, _plusTaps = 0, _round = 0;
   bool _cardTaken = false;
+  double _cardTakenAt = 0;
+  std::set<int> _triedCards;
   std::set<std::string> _faults;
   std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;

@@ -169,19 +169,37 @@ void BattleGuideView::_pointStartButton() { showGuide(2); }
 namespace level6 {
 bool BattleGuideView::_onClickMyCard(gpu::Event& e) {
   if (roundNum() == 1 && myCardIndexOf(e) != 1) {
-    drama(_panelState == Panel_State_Normal ? 489 : 490);
+    if (_panelState == Panel_State_Normal)
+      drama(489, [this] { _pointMyCard2(); });
+    else
+      drama(490, [this] { _pointStartButton(); });
     return false;
   }
-  return BattleGuideBaseView::_onClickMyCard(e);
+  bool chosen = BattleGuideBaseView::_onClickMyCard(e);
+  if (chosen && roundNum() == 1) _pointStartButton();
+  return chosen;
+}
+void BattleGuideView::_onClickCloseChooseNumButton(rt::Event& e) {
+  BattleGuideBaseView::_onClickCloseChooseNumButton(e);
+  if (roundNum() == 1 && isMyTurn()) _pointMyCard2();
 }
 void BattleGuideView::_onClickStartFightButton(rt::Event& e) {
   if (choosedSoliderNum() < remainSoliderNum()) {
-    drama(491);
+    drama(491, [this] { pointSoldier(); });
     return;
   }
   BattleGuideBaseView::_onClickStartFightButton(e);
 }
-void BattleGuideView::lockMyCardRound1() { drama(488); }
+void BattleGuideView::_startFightRequest(int soldierNum, int cardIndex, bool abuse, bool inspire) {
+  hideGuide();
+  BattleGuideBaseView::_startFightRequest(soldierNum, cardIndex, abuse, inspire);
+}
+void BattleGuideView::lockMyCardRound1() {
+  drama(488, [this] { _pointMyCard2(); });
+}
+void BattleGuideView::_pointMyCard2() { showGuide(52); }
+void BattleGuideView::_pointStartButton() { showGuide(2); }
+void BattleGuideView::pointSoldier() { showGuide(5); }
 }  // namespace level6
 
 }  // namespace beforeguide

@@ -104,11 +104,18 @@ class BattleGuideView : public BattleGuideBaseView {
   KESTROVE_CLASS(BattleGuideView, BattleGuideBaseView, "vuxt.game.ui.battle.beforeguide.level6")
  public:
   using BattleGuideBaseView::BattleGuideBaseView;
-  // Round 1 takes only the second own card; another plays drama 489 (no card chosen) or 490.
+  // Round 1 takes only the second own card; another plays drama 489 (no card chosen) or 490. Each
+  // refusal, like the round's opening drama, ends pointing at what the round wants (the second card,
+  // or the start button once it is chosen), so the player is never left to guess.
   bool _onClickMyCard(gpu::Event& e) override;
-  // Below all remaining soldiers: drama 491, nothing sent.
+  void _onClickCloseChooseNumButton(rt::Event& e) override;
+  // Below all remaining soldiers: drama 491, nothing sent, the soldier slider pointed at.
   void _onClickStartFightButton(rt::Event& e) override;
+  void _startFightRequest(int soldierNum, int cardIndex, bool abuse, bool inspire) override;
   virtual void lockMyCardRound1();
+  virtual void _pointMyCard2();
+  virtual void _pointStartButton();
+  virtual void pointSoldier();
 };
 }  // namespace level6
 
