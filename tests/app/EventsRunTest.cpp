@@ -264,7 +264,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
   EXPECT_GT(count(*reward, kCoin, 242, 292, 298, 348), 2000);
   EXPECT_GT(count(*reward, kDiamond, 642, 292, 698, 348), 2000);
   // The new event on the event screen: its full hit points in red.
-  EXPECT_GT(count(*fresh, kRed, 297, 118, 345, 150), 10);
+  EXPECT_GT(count(*fresh, kRed, 427, 118, 475, 150), 10);
 
   // The help fight named the event, its owner and the chosen card: the race-3 card of the highest power.
   const auto all = received();
