@@ -99,24 +99,26 @@ def gpu_art():
         gtext("secondTxt", 624, 14, 40, 28, 20, 0xFFFFFF, "", "center"),
         gtext("evtExpiredTipTxt", 670, 14, 100, 28, 18, 0xC0C0C0),
         child("img_evt_over", "img", 560, 6, "overImg"),
-        child("spr_evt_creator", "spr", 20, 60, "creaorPos"),
-        gtext("creatorNameTxt", 20, 160, 160, 28, 18, 0xFFFFFF),
-        gtext("bosshpTxt0", 200, 70, 120, 32, 26, 0xFFFFFF),
-        gtext("bosshpTxt", 320, 70, 160, 32, 26, 0xFFFFFF),
-        child("img_evt_killer", "img", 200, 110, "img_killer"),
-        gtext("bosskillerTxt", 250, 116, 220, 28, 18, 0xFF8080),
-        gtext("bufTxt", 200, 150, 360, 28, 18, 0x80FF80),
-        child("img_evt_nocard", "img", 112, 230, "noCardImg"),
+        # The screen's boss picture (300 x 420, standing on y = 508 of the frame, whose card list starts at
+        # 97, 48) covers the card's left part, x < 203 below y = 40: only the name line reaches into it.
+        child("spr_evt_creator", "spr", 214, 60, "creaorPos"),
+        gtext("creatorNameTxt", 214, 160, 110, 28, 16, 0xFFFFFF),
+        gtext("bosshpTxt0", 330, 70, 120, 32, 26, 0xFFFFFF),
+        gtext("bosshpTxt", 450, 70, 160, 32, 26, 0xFFFFFF),
+        child("img_evt_killer", "img", 330, 110, "img_killer"),
+        gtext("bosskillerTxt", 380, 116, 220, 28, 18, 0xFF8080),
+        gtext("bufTxt", 330, 150, 300, 28, 18, 0x80FF80),
+        child("img_evt_nocard", "img", 214, 250, "noCardImg"),
     ]
     for i in range(1, 5):
-        x = 40 + (i - 1) * 150
-        parts.append(child("spr_evt_slot%d" % i, "spr", x, 220, "slot%d" % i))
-        parts.append(gtext("cardOwner%dTxt" % i, x, 364, 132, 24, 16, 0xFFFFFF, "", "center"))
-        parts.append(child(button(lib, "evt_owner%d" % i, 132, 30, "#506080", "资料"), "btn", x, 392, "ownerInfoBtn%d" % i))
+        x = 214 + (i - 1) * 140
+        parts.append(child("spr_evt_slot%d" % i, "spr", x, 250, "slot%d" % i))
+        parts.append(gtext("cardOwner%dTxt" % i, x, 394, 132, 24, 16, 0xFFFFFF, "", "center"))
+        parts.append(child(button(lib, "evt_owner%d" % i, 132, 30, "#506080", "资料"), "btn", x, 420, "ownerInfoBtn%d" % i))
     parts += [
         child(button(lib, "evt_drama", 100, 44, "#805090", "剧情"), "btn", 650, 70, "dramaBtn"),
         child(button(lib, "evt_cardgroup", 100, 44, "#508090", "卡组"), "btn", 650, 130, "cardgroup"),
-        child(button(lib, "evt_join", 140, 56, "#c06020", "战斗"), "btn", 630, 400, "joinBtn"),
+        child(button(lib, "evt_join", 140, 56, "#c06020", "战斗"), "btn", 640, 188, "joinBtn"),
     ]
     lib["spr"]["spr_main"] = parts
     with open("content/art/specialEvent_starling.json", "w") as out:

@@ -210,7 +210,8 @@ M["mc_arena_mode"] = {"children": [
     ch(button("q2", 40, 40, "#C0C0C0", "?"), "btn", 700, 200, "qBtn2"),
     txt("p1", 220, 380, 200, 30, 20, 0xFFD040), txt("p2", 540, 380, 200, 30, 20, 0x80D0FF)]}
 
-# The arena rules (three tabs, table rows 42 apart) and season rewards.
+# The arena rules (three tabs, table rows 42 apart) and season rewards; a row's prize icon has the frames
+# 1 to 3, which the tables' prize kinds name.
 L["hall.arena.rule"] = "mc_arena_rule"
 L["hall.arena.rule.item"] = "mc_arena_rule_item"
 L["hall.arena.season"] = "mc_arena_season"
@@ -218,18 +219,20 @@ S["shape_rule_page"] = [["rect", 0, 0, 760, 420, 0x2A2440, 1]]
 for f, color in enumerate((0xE08040, 0x40C0A0, 0xC040C0)):
     S["shape_prize%d" % f] = [["rect", 0, 0, 30, 30, color, 1]]
 S["shape_secret"] = [["circle", 14, 14, 12, 0xFF40FF, 1]]
-prize_value = txt("valueTF", 32, 2, 50, 26, 16)
+prize_value = txt("valueTF", 32, 2, 70, 26, 16, 0xFFFFFF, "left")
 M["mc_prize_icon"] = {"frames": [[frec(ch("shape_prize%d" % f, "shape", 0, 0), 0), frec(prize_value, 0)] for f in range(3)],
                       "labels": [], "objCount": dict({"shape_prize%d" % f: ["shape", 1] for f in range(3)},
                                                      valueTF=["text", 1]), "loop": False}
 M["mc_secret"] = {"children": [ch("shape_secret", "shape", 0, 0)]}
 M["mc_arena_rule_item"] = {"children": [
-    txt("winTF", 0, 4, 60, 30, 18), txt("packTF", 70, 4, 200, 30, 18, 0xFFFFFF, "left"),
-    ch("mc_prize_icon", "mc", 280, 2, "item1MC"), ch("mc_prize_icon", "mc", 380, 2, "item2MC"),
-    ch("mc_secret", "mc", 480, 4, "secret"), txt("scoreTF", 540, 4, 80, 30, 18, 0xFFD040)]}
+    txt("winTF", 0, 4, 60, 30, 18), txt("packTF", 70, 4, 180, 30, 18, 0xFFFFFF, "left"),
+    ch("mc_prize_icon", "mc", 260, 2, "item1MC"), ch("mc_prize_icon", "mc", 370, 2, "item2MC"),
+    ch("mc_secret", "mc", 490, 4, "secret"), txt("scoreTF", 540, 4, 80, 30, 18, 0xFFD040)]}
 M["mc_rule_page1"] = {"children": [ch("shape_rule_page", "shape", 0, 0),
                                    txt("ruleTF", 40, 40, 680, 340, 18, 0xFFFFFF, "left")]}
-M["mc_rule_page"] = {"children": [ch("shape_rule_page", "shape", 0, 0)]}
+# The table pages sit where the rules page does; their rows come at 166 + 42 k of the page clip, so the
+# page holds nine rows (the sample tables have eight).
+M["mc_rule_page"] = {"children": [ch("shape_rule_page", "shape", 100, 140)]}
 M["mc_arena_rule"] = {"children": [
     ch("mc_rule_page1", "mc", 100, 140, "tabCover1"), ch("mc_rule_page", "mc", 0, 0, "tabCover2"),
     ch("mc_rule_page", "mc", 0, 0, "tabCover3"),

@@ -125,6 +125,9 @@ void SpecialEvtListStarling::updateBossHPAndKiller(const rt::Value& boss, const 
 void SpecialEvtListStarling::dispose() {
   if (!_disposed) {
     _disposed = true;
+    // The list leaves the tree first: a list that had not drawn yet (the module left right after its
+    // entry) would otherwise build its first card at the next frame, from the art released here.
+    if (_list) _list->removeFromParent(true);
     StarlingSwfManager::o()->disposeStarlingSwf(GPU_LIBRARY, false);
   }
   VUXSprite::dispose();

@@ -86,11 +86,26 @@ rt::Value ArenaRewardView::rewardRow(const rt::Value& info) {
   const rt::Value win = info.isObject() ? info.get("win") : rt::Value(nullptr);
   const std::string wins = win.truthy() ? win.toString() : "0";
   rt::Value rows = JsonManager::o()->getJson(table, true);
+  // The tables hold the rows the rules pop-up shows, a row from a win count on: a count between two rows
+  // takes the row below it (the one for the most wins not above the run's).
+  const bool countIsNumber = !wins.empty() && wins.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned count = uintOf(wins);
+  rt::Value below(nullptr);
+  unsigned belowWins = 0;
   if (rows.isArray())
     for (size_t i = 0; i < rows.size(); ++i) {
       const rt::Value& w = rows[i].isObject() ? rows[i].get("win") : rt::Value(nullptr);
-      if (w.isString() && w.asString() == wins) return rows[i];
+      if (!w.isString()) continue;
+      if (w.asString() == wins) return rows[i];
+      const std::string& text = w.asString();
+      if (!countIsNumber || text.empty() || text.find_first_not_of("0123456789") != std::string::npos) continue;
+      const unsigned rowWins = uintOf(text);
+      if (rowWins < count && (below.isNull() || rowWins > belowWins)) {
+        below = rows[i];
+        belowWins = rowWins;
+      }
     }
+  if (!below.isNull()) return below;
   warnReward(std::string("no row of ") + table + " for " + wins + " wins");
   return nullptr;
 }

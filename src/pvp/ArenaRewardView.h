@@ -4,7 +4,8 @@
 // special package turned over in 3D with a reward box of its contents.
 //
 // The row is the first of "arenaM" (`type` 0) or "arenaE" (else) whose `win` is strictly the run's win
-// count as text ("0" for a falsy `win`). A missing row, or a `prize1` that is not "p1"/"p2" with a count
+// count as text ("0" for a falsy `win`); without one, the row for the most wins below the count (the
+// tables hold the rows the rules pop-up shows, each from its win count on). No row at or below the count, or a `prize1` that is not "p1"/"p2" with a count
 // of at least 1, leaves only the close button (logged). The reward ("main.arenaHandler.queryReward") is
 // asked once it is needed and kept; the card-capacity check is held while cards arrive, and let go after
 // the summary, when the request fails, or when the screen goes any other way. Closing the screen with a

@@ -241,7 +241,7 @@ void CModuleConnectServer::_popBox(const std::string& text) {
   _dropBox();
   bool retry = !notLoggedIn();
   std::weak_ptr<CModuleConnectServer> me = std::static_pointer_cast<CModuleConnectServer>(shared_from_this());
-  _connectErrorDialog = MessageBox::popWithData(text, [me, retry] {
+  _connectErrorDialog = MessageBox::popOnTop(text, [me, retry] {
     auto self = me.lock();
     if (!self) return;
     self->_connectErrorDialog = nullptr;

@@ -84,8 +84,8 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
   // points are not red; the second card's 8 of 200 are.
   EXPECT_TRUE(near(screen->getPixel(920, 100), kDimmedBg)) << std::hex << screen->getPixel(920, 100);
   EXPECT_GT(count(*screen, kName, 117, 60, 517, 92), 20);
-  EXPECT_EQ(count(*screen, kRed, 297, 118, 417, 150), 0);
-  EXPECT_GT(count(*page2, kRed, 297, 118, 417, 150), 10);
+  EXPECT_EQ(count(*screen, kRed, 427, 118, 547, 150), 0);
+  EXPECT_GT(count(*page2, kRed, 427, 118, 547, 150), 10);
   // The killed event: its end picture.
   EXPECT_GT(count(*killed, kOver, 657, 54, 857, 114), 2000) << count(*killed, kOver, 0, 0, 960, 640);
   EXPECT_EQ(count(*page2, kOver, 657, 54, 857, 114), 0);
@@ -130,6 +130,27 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
   EXPECT_EQ(kept["events"][0]["left_hp"].toInt(), 60);
   EXPECT_EQ(kept["coolDownEnd"].toInt(), 0);
   EXPECT_EQ(kept["diamond"].toInt(), 180);
+}
+
+// The event card's creator beside the boss's big picture (300 x 420 at 0, 88 of the screen, red for
+// boss 9001): the head picture (97 x 97 at 311, 108) and the name below it show, and a tap on the head
+// opens the creator's profile.
+TEST_F(EventsRunTest, TheCreatorOfTheEventCardShowsBesideTheBossPictureAndOpensTheProfile) {
+  ASSERT_EQ(runClient("--set deviceId=event-owner --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --at on:DramaDialogView2:tap:480,600"
+                      " --screenshot on:joinBtn:" + shot("screen0") + " --screenshot +1500:" + shot("screen") +
+                      " --at +100:tap:359,156 --screenshot on:CModuleUserInfo:" + shot("profile") + " --at +500:close"),
+            0)
+      << err << out;
+  auto screen = fl::BitmapData::loadPng(shot("screen"));
+  ASSERT_TRUE(screen);
+  constexpr uint32_t kBoss = 0xC04020;
+  // The picture stands where it did, left of the card's parts.
+  EXPECT_GT(count(*screen, kBoss, 0, 88, 300, 508), 50000);
+  // Nothing of it over the creator's head and name; the head's picture and the name's letters show.
+  EXPECT_EQ(count(*screen, kBoss, 311, 108, 408, 236), 0);
+  EXPECT_GT(count(*screen, 0xFFFFFF, 311, 208, 421, 236), 10);
+  EXPECT_NE(out.find("进入模块 CModuleUserInfo"), std::string::npos) << out;
 }
 
 // The chooser's start button and its "nothing chosen" note, the advice text, the list's ground below the
@@ -237,7 +258,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
   EXPECT_GT(count(*reward, kCoin, 242, 292, 298, 348), 2000);
   EXPECT_GT(count(*reward, kDiamond, 642, 292, 698, 348), 2000);
   // The new event on the event screen: its full hit points in red.
-  EXPECT_GT(count(*fresh, kRed, 297, 118, 345, 150), 10);
+  EXPECT_GT(count(*fresh, kRed, 427, 118, 475, 150), 10);
 
   // The help fight named the event, its owner and the chosen card: the race-3 card of the highest power.
   const auto all = received();

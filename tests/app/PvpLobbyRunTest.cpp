@@ -142,6 +142,38 @@ TEST_F(PvpLobbyRunTest, TheLadderRankingRewardsAndRules) {
   EXPECT_NE(shots["lobby"]->getPixel(480, 525), kConfirm);
 }
 
+// The arena rules' two table tabs: each page shows its table's rows (their win texts, in the table's
+// order) all on the page's background (100, 140 to 860, 560), none below it over the lobby; a prize
+// value "× 1000" fits its field (the screen check of the run reports a cut text).
+TEST_F(PvpLobbyRunTest, TheArenaRulesTablesFitTheirPages) {
+  ASSERT_EQ(run("pvp-veteran", "--at +500:tap:arenaBtn --at on:enterBtn:tap:ruleBtn --at on:tab2:tap:tab2"
+                               " --screenshot on:tabCover2:" + shot("mortal") + " --at +300:tap:tab3"
+                               " --screenshot on:tabCover3:" + shot("elite") + " --at +100:close"),
+            0)
+      << err << out;
+  EXPECT_EQ(out.find("no prize frame"), std::string::npos) << out;
+  for (const char* tab : {"mortal", "elite"}) {
+    auto frame = loadScreenFrame(shot(tab));
+    ASSERT_TRUE(frame) << tab;
+    std::string wins;
+    for (const ScreenText& t : frame->texts) {
+      // A row's win text (the lobby under the pop-up has fields of that name too).
+      if (t.path.find("/tabCover") == std::string::npos || t.path.size() < 6 ||
+          t.path.compare(t.path.size() - 6, 6, "/winTF") != 0)
+        continue;
+      wins += (wins.empty() ? "" : " ") + t.text;
+      EXPECT_GE(t.rect.y, 140) << tab << " " << t.text;
+      EXPECT_LE(t.rect.y + t.rect.h, 560) << tab << " " << t.text;
+    }
+    EXPECT_EQ(wins, "0 1 2 3 5 7 9 12") << tab;
+    auto png = fl::BitmapData::loadPng(shot(tab));
+    ASSERT_TRUE(png) << tab;
+    // The page's background at its corners, under the last row and below it.
+    for (auto [x, y] : {std::pair{105, 145}, std::pair{855, 145}, std::pair{105, 555}, std::pair{855, 555}})
+      EXPECT_EQ(png->getPixel(x, y), kRulePage) << tab << " " << x << "," << y << std::hex << " " << png->getPixel(x, y);
+  }
+}
+
 // The arena: a mortal run joined (chooser, price question, the draft shown and closed); the server's arena control
 // then moves the run on to its matches, whose push refreshes the lobby (start and deck buttons), and
 // its start finds a match that reaches the battle.

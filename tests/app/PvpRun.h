@@ -60,7 +60,7 @@ class PvpRun : public ClientRunTest {
                               kWhite = 0xFFFFFF, kBarFill = 0xF0B020, kBoxClosed = 0x704020,
                               kBoxOpen = 0x40A040, kGold = 0xD4AF37, kBronze = 0xCD7F32,
                               kDiamondIcon = 0x40A0E0, kCoinIcon = 0xE0C020, kConfirm = 0x30A060,
-                              kArenaGround = 0x2A1E30, kDeck = 0x7050A0, kAbort = 0xA03030, kCardGround = 0x1E1A2E;
+                              kArenaGround = 0x2A1E30, kRulePage = 0x2A2440, kDeck = 0x7050A0, kAbort = 0xA03030, kCardGround = 0x1E1A2E;
 
   // Whether the texts appear in the program's output in this order.
   ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {

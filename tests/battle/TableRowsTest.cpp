@@ -153,16 +153,47 @@ TEST_F(TableRowsTest, OnlyTheChosenCardIsSelectedAndMissingCardsHide) {
   EXPECT_TRUE(mine(0).visible());
 }
 
-TEST_F(TableRowsTest, CardsWithoutAViewOrADuelWithoutPlayersAreLoggedAndSkipped) {
+// A duel whose sides differ in length (the server dealt 5 own cards against 4): one warning, and the own
+// row has a view for each of its cards, centred on its own count, so that the fifth card's fights are
+// drawn; its names are there for the round operations.
+TEST_F(TableRowsTest, AnOwnListOfAnotherLengthIsWarnedOnceAndGetsARowOfItsOwn) {
+  using N = BattleTableRows::SpriteName;
   rt::Value record = duelRecord();
-  record["player1"]["cardList"].push(rt::JSON::parse(R"({"cardid": 1013})"));  // 5 own, 4 rows
+  record["player1"]["cardList"].push(rt::JSON::parse(R"({"cardid": 1013})"));  // 5 own, 4 of the opponent
   CEngine::setData(CDataModuleDuel::NAME, record);
   build();
-  ASSERT_EQ(rows.myCards().size(), 4u);
+  ASSERT_EQ(rows.myCards().size(), 5u);
+  ASSERT_EQ(rows.oppoCards().size(), 4u);
+  EXPECT_NEAR(mine(0).x(), 960 - mine(4).x() - BattleTableRows::CardWidth, 1e-9) << "centred on 5";
+  EXPECT_NEAR(theirs(0).x(), 32.925, 1e-9);
   rows.refresh(duel(), &myPanel, &oppoPanel);
-  EXPECT_TRUE(logged("battle table: own card 4 has no view; skipped"));
-  EXPECT_EQ(rows.spriteNames(duel()).size(), 10u);
-  EXPECT_TRUE(logged("battle table: card 4 of player1 has no view; its names are skipped"));
+  EXPECT_EQ(mine(4).refreshed, 1);
+  auto names = rows.spriteNames(duel());
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(names[8], (N{"card1_4", true, 4}));
+  int warnings = 0, skips = 0;
+  for (const auto& l : lines) {
+    warnings += l.find("[WARN] battle table: the duel's sides differ in length (5 own cards, 4 of the opponent)") !=
+                std::string::npos;
+    skips += l.find("has no view") != std::string::npos;
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(skips, 0);
+}
+
+TEST_F(TableRowsTest, CardsWithoutAViewOrADuelWithoutPlayersAreLoggedAndSkipped) {
+  // The factory makes no view of own card 3: its drawing and its name are skipped (logged).
+  holdDuel();
+  rows.build(duel(), [](bool mine, int i) -> std::shared_ptr<ITableCardSlot> {
+    if (mine && i == 3) return nullptr;
+    return std::make_shared<FakeCard>(mine, i);
+  });
+  ASSERT_EQ(rows.myCards().size(), 3u);
+  EXPECT_TRUE(logged("battle table: no view made for card 3"));
+  rows.refresh(duel(), &myPanel, &oppoPanel);
+  EXPECT_TRUE(logged("battle table: own card 3 has no view; skipped"));
+  EXPECT_EQ(rows.spriteNames(duel()).size(), 9u);
+  EXPECT_TRUE(logged("battle table: card 3 of player1 has no view; its name is skipped"));
 
   duel()->player2(nullptr);
   rows.refresh(duel(), &myPanel, &oppoPanel);

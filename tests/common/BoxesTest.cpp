@@ -147,6 +147,44 @@ TEST_F(BoxesTest, OfTwoBoxesATapClosesOnlyTheTopOne) {
   EXPECT_TRUE(second->closed());
 }
 
+// After a reconnection storm a failed request's box and the connection's box came up together, their
+// translucent texts over each other: the connection's box is the one box shown, on top; the others wait
+// hidden beneath it and come back when it goes, by a tap or by its owner.
+TEST_F(BoxesTest, TheConnectionBoxIsTheOneBoxShownAndOnTop) {
+  auto shown = [this] {
+    int n = 0;
+    auto layer = VFlashRootNode::o()->aboveLayer();
+    for (int i = 0; i < layer->numChildren(); ++i) n += layer->getChildAt(i)->visible();
+    return n;
+  };
+  auto before = MessageBox::popWithData("refused before", record("before"));
+  auto connection = MessageBox::popOnTop("connection lost", record("connection"));
+  auto during = MessageBox::popWithData("refused during", record("during"));
+  ASSERT_TRUE(before && connection && during);
+  EXPECT_EQ(above(), 3);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(topBox(), connection);
+  EXPECT_FALSE(before->visible());
+  EXPECT_FALSE(during->visible());
+  click(kOutside[0], kOutside[1]);
+  EXPECT_EQ(calls, std::vector<std::string>{"connection"});
+  EXPECT_EQ(topBox(), during);
+  EXPECT_TRUE(before->visible() && during->visible());
+  click(kOutside[0], kOutside[1]);
+  EXPECT_EQ(calls, (std::vector<std::string>{"connection", "during"}));
+
+  // Removed by its owner (the connection module drops its box on a new attempt): the held box shows again.
+  auto again = MessageBox::popOnTop("connection lost", record("again"));
+  EXPECT_FALSE(before->visible());
+  again->removeFromParent(true);
+  EXPECT_TRUE(before->visible());
+  EXPECT_EQ(topBox(), before);
+  // Once it is gone, boxes open on top as before.
+  auto after = MessageBox::popWithData("refused after", record("after"));
+  EXPECT_EQ(topBox(), after);
+  EXPECT_TRUE(after->visible());
+}
+
 TEST_F(BoxesTest, ABoxOpenedByACallbackStaysUp) {
   MessageBox::popWithData("first", [this] { MessageBox::popWithData("next", record("next")); });
   click(kOutside[0], kOutside[1]);

@@ -98,4 +98,21 @@ TEST_F(EventListTest, LeavingReleasesTheCardArtOnce) {
   EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), held - 1);
 }
 
+// Left right after its entry (the first fight information refused), the list had not drawn: it builds no
+// card afterwards from the art its leaving released (that card logged "no spr_main" as an error).
+TEST_F(EventListTest, AListLeftBeforeItDrewBuildsNoCard) {
+  // The fresh list's leaving takes the last reference to the art (the module's own).
+  const double held = StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY);
+  ASSERT_EQ(held, 1);
+  auto fresh = std::make_shared<SpecialEvtListStarling>();
+  list()->parent()->addChild(fresh);
+  fresh->RefreshListViewWithData(listReply({record(5, 9001), record(7, 9002)}).get("eventList"));
+  fresh->dispose();
+  advance(100);
+  EXPECT_EQ(StarlingSwfManager::o()->count(CModuleSpecialEvent::GPU_LIBRARY), held - 1);
+  EXPECT_FALSE(fresh->itemAt(0));
+  for (const auto& l : lines) EXPECT_EQ(l.find("no spr_main"), std::string::npos) << l;
+  fresh->removeFromParent();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The home screen's frames drawn by damaged areas on a kept surface (as the window draws them) against
 // the same frames drawn whole: a recorded sequence of the globe turning, the ticker scrolling a long
-// broadcast and a dialog opening, compared pixel by pixel at every frame. Drawn under the damaged area's
+// broadcast, a dialog opening and the globe coasting while the ticker scrolls, compared pixel by pixel
+// at every frame. Drawn under the damaged area's
 // clip, what its edge crosses is composited another way by cairo and pixman (a picture's sampling is
 // stepped from the first row drawn, a clipped fill goes through a mask), so a few pixels of a frame come
 // out a few levels apart: no more than that.
@@ -132,6 +133,17 @@ TEST_F(HomeFramesTest, FramesDrawnByDamagedAreasEqualTheWholeFrames) {
          if (i == 0) box = MessageBox::popWithData(rt::Value("damaged areas"));
        }},
       {"the globe turning under the dialogs", 15, [&](int i) { view->setHorizontalScrollPosition(250 + 5.5 * i); }},
+      // The globe coasting to a stop, a step every fourth frame, while a broadcast scrolls: the frames
+      // between its steps are drawn by the ticker's damaged area into the surface its last step drew.
+      {"the globe turning while the ticker scrolls", 48,
+       [&](int i) {
+         if (i == 0) {
+           if (box) box->close();
+           ticker->_onRemoteNonSystemMessage(
+               rt::Value::object({{"playername", longName + "环"}, {"type", 1}, {"cardid", 0}}));
+         }
+         if (i % 4 == 1) view->setHorizontalScrollPosition(332.5 + 24 - 2 * (i / 4));
+       }},
   };
   Frame kept, whole;
   int compared = 0, unequal = 0, mostOfAll = 0;
@@ -156,15 +168,18 @@ TEST_F(HomeFramesTest, FramesDrawnByDamagedAreasEqualTheWholeFrames) {
              << most << " levels, within " << where.x << "," << where.y << " " << where.width << "x" << where.height;
     }
   }
-  EXPECT_EQ(compared, 250);
+  EXPECT_EQ(compared, 298);
   std::printf("frames with pixels a few levels apart: %d of %d, by up to %d levels\n", unequal, compared, mostOfAll);
   // The ticker's frames and the sliding panel's touch only their part of the frame; the turning globe
-  // and the display list's box are drawn whole.
+  // and the display list's box are drawn whole; between the globe's steps the ticker's frames are drawn
+  // by their part again.
   for (const auto& p : phases) std::printf("%s: %d frames by damaged areas, %d whole\n", p.what, p.partial, p.drawnWhole);
   EXPECT_GE(phases[1].partial, 30) << phases[1].what;
   EXPECT_LE(phases[1].drawnWhole, 1) << phases[1].what;
   EXPECT_GE(phases[2].partial, 15) << phases[2].what;
   EXPECT_GE(phases[0].drawnWhole, 40) << phases[0].what;
+  EXPECT_GE(phases[5].drawnWhole, 12) << phases[5].what;
+  EXPECT_GE(phases[5].partial, 24) << phases[5].what;
   if (box) box->close();
   panel->removeFromParent();
 }

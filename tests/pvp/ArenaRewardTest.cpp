@@ -191,7 +191,7 @@ class ArenaRewardTest : public GpuEngineTest, protected RegisteredModules {
   std::shared_ptr<VFlashLayerScene> lobby;
 };
 
-TEST_F(ArenaRewardTest, TheRowIsTheFirstWhoseWinIsTheWinCountAsText) {
+TEST_F(ArenaRewardTest, TheRowIsTheFirstWhoseWinIsTheWinCountAsTextElseTheOneBelow) {
   table("arenaM", R"([{"win":7,"prize1":"p1-9"},{"win":"7","prize1":"p1-1"},{"win":"7","prize1":"p1-2"}])");
   table("arenaE", R"([{"win":"0","prize1":"p2-3"},{"win":"7","prize1":"p2-4"}])");
   struct Case {
@@ -201,7 +201,11 @@ TEST_F(ArenaRewardTest, TheRowIsTheFirstWhoseWinIsTheWinCountAsText) {
   for (const Case& c : {Case{R"({"type":0,"win":7})", "p1-1"}, Case{R"({"type":0,"win":"7"})", "p1-1"},
                         Case{R"({"type":"0","win":7})", "p1-1"}, Case{R"({"type":1})", "p2-3"},
                         Case{R"({"type":2,"win":0})", "p2-3"}, Case{R"({"type":1,"win":7})", "p2-4"},
-                        Case{R"({"type":0,"win":3})", nullptr}}) {
+                        Case{R"({"type":0,"win":3})", nullptr},
+                        // Between two rows: the row below (the tables hold the rows the rules pop-up
+                        // shows, each from its win count on).
+                        Case{R"({"type":1,"win":5})", "p2-3"}, Case{R"({"type":1,"win":"12"})", "p2-4"},
+                        Case{R"({"type":0,"win":"x"})", nullptr}}) {
     rt::Value row = ArenaRewardView::rewardRow(rt::JSON::parse(c.info));
     if (c.prize1)
       EXPECT_EQ(row.get("prize1").toString(), c.prize1) << c.info;

@@ -86,7 +86,7 @@ TEST_F(ArenaRulesTest, TableRowsShowPacksPrizesMarksAndPositions) {
   for (int i = 0; i < rows->numChildren(); ++i)
     if (auto m = std::dynamic_pointer_cast<fl::MovieClip>(rows->getChildAt(i)); m && m->getChild<fl::TextField>("winTF"))
       items.push_back(m);
-  ASSERT_EQ(items.size(), 13u);  // one per row of "arenaM"
+  ASSERT_EQ(items.size(), 8u);  // one per row of "arenaM"
   for (size_t k = 0; k < items.size(); ++k) {
     EXPECT_DOUBLE_EQ(items[k]->y(), 166 + 42.0 * double(k));
     EXPECT_DOUBLE_EQ(items[k]->x(), 100);
@@ -120,6 +120,40 @@ TEST_F(ArenaRulesTest, TableRowsShowPacksPrizesMarksAndPositions) {
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(odd->getChild<fl::TextField>("packTF")->text(), "");
   EXPECT_NE(odd->getChild<fl::TextField>("packTF")->getTextFormat(0, 1).color, HallArenaRuleView::PACK2_COLOR);
+}
+
+// The sample tables as the pop-up shows them: on both table tabs every row lies on its page's background
+// (and so on the stage), its prize icons stop at frames the art has and their values fit on one line.
+TEST_F(ArenaRulesTest, EveryRowOfTheSampleTablesFitsItsPage) {
+  auto rules = std::make_shared<HallArenaRuleView>(1);
+  base->normalLayer()->addChild(rules);
+  for (int tab : {2, 3}) {
+    auto rows = page(rules, tab);
+    ASSERT_GT(rows->numChildren(), 1) << tab;
+    const fl::Rectangle background = rows->getChildAt(0)->getBounds(rules.get());
+    EXPECT_LE(background.bottom(), 640) << tab;
+    int seen = 0;
+    for (int i = 1; i < rows->numChildren(); ++i) {
+      auto row = std::dynamic_pointer_cast<fl::MovieClip>(rows->getChildAt(i));
+      if (!row || !row->getChild<fl::TextField>("winTF")) continue;
+      ++seen;
+      const std::string win = row->getChild<fl::TextField>("winTF")->text();
+      const fl::Rectangle r = row->getBounds(rules.get());
+      EXPECT_GE(r.top(), background.top()) << tab << " win " << win;
+      EXPECT_LE(r.bottom(), background.bottom()) << tab << " win " << win;
+      EXPECT_GE(r.left(), background.left()) << tab << " win " << win;
+      EXPECT_LE(r.right(), background.right()) << tab << " win " << win;
+      for (const char* icon : {"item1MC", "item2MC"}) {
+        auto mc = row->getChild<fl::MovieClip>(icon);
+        if (!mc->visible()) continue;
+        auto value = mc->getChild<fl::TextField>("valueTF");
+        EXPECT_EQ(value->numLines(), 1) << tab << " win " << win << " " << value->text();
+        EXPECT_LE(value->textWidth(), value->width()) << tab << " win " << win << " " << value->text();
+      }
+    }
+    EXPECT_GT(seen, 0) << tab;
+  }
+  for (const auto& m : messages()) EXPECT_EQ(m.find("no prize frame"), std::string::npos) << m;
 }
 
 TEST_F(ArenaRulesTest, TheSeasonPopUpSortsAsNumbersAndShowsTheFirstCard) {

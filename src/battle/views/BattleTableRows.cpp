@@ -1,5 +1,7 @@
 #include "views/BattleTableRows.h"
 
+#include <algorithm>
+
 #include "kernel/CToolLog.h"
 #include "model/Duel.h"
 #include "model/Player.h"
@@ -23,17 +25,25 @@ void BattleTableRows::build(const std::shared_ptr<Duel>& duel, const CardFactory
     CToolLog::o()->debug("battle table: no opponent card list; the table has no card rows");
     return;
   }
-  size_t n = listSize(oppo);
+  // The rows take the opponent's count; when the own list is of another length (a duel the server made
+  // uneven), the own row takes its own, so that every card that can be played has a view to fight with.
+  const size_t n = listSize(oppo);
+  auto me = duel->myself();
+  const size_t own = me && me->cardList().isArray() ? listSize(me) : n;
+  if (own != n)
+    CToolLog::o()->warn("battle table: the duel's sides differ in length (" + std::to_string(own) + " own cards, " +
+                        std::to_string(n) + " of the opponent); each row is laid out on its own count");
   for (int side = 0; side < 2; ++side) {
     bool mine = side == 1;
     auto& row = mine ? _myCardViewList : _oppoCardViewList;
-    for (size_t i = 0; i < n; ++i) {
+    const size_t count = mine ? own : n;
+    for (size_t i = 0; i < count; ++i) {
       auto view = make ? make(mine, int(i)) : nullptr;
       if (!view) {
         CToolLog::o()->debug("battle table: no view made for card " + std::to_string(i));
         continue;
       }
-      view->setX(rowX(n, i));
+      view->setX(rowX(count, i));
       view->setY(mine ? MyCardOutY : OppoCardOutY);
       view->setVisible(false);
       row.push_back(std::move(view));
@@ -45,15 +55,20 @@ std::vector<BattleTableRows::SpriteName> BattleTableRows::spriteNames(const std:
   std::vector<SpriteName> names;
   if (!duel) return names;
   bool player1Mine = duel->isPlayer1Mine();
-  size_t count = listSize(duel->player1());
-  for (size_t i = 0; i < count; ++i) {
+  const auto& rows1 = player1Mine ? _myCardViewList : _oppoCardViewList;
+  const auto& rows2 = player1Mine ? _oppoCardViewList : _myCardViewList;
+  const size_t count1 = listSize(duel->player1()), count2 = listSize(duel->player2());
+  for (size_t i = 0; i < std::max(count1, count2); ++i) {
     std::string index = std::to_string(i);
-    if (i >= _myCardViewList.size() || i >= _oppoCardViewList.size()) {
-      CToolLog::o()->debug("battle table: card " + index + " of player1 has no view; its names are skipped");
-      continue;
+    for (int slot : {1, 2}) {
+      if (i >= (slot == 1 ? count1 : count2)) continue;
+      if (i >= (slot == 1 ? rows1 : rows2).size()) {
+        CToolLog::o()->debug("battle table: card " + index + " of player" + std::to_string(slot) +
+                             " has no view; its name is skipped");
+        continue;
+      }
+      names.push_back({"card" + std::to_string(slot) + "_" + index, (slot == 1) == player1Mine, int(i)});
     }
-    names.push_back({"card1_" + index, player1Mine, int(i)});
-    names.push_back({"card2_" + index, !player1Mine, int(i)});
   }
   names.push_back({"player1", player1Mine, -1});
   names.push_back({"player2", !player1Mine, -1});

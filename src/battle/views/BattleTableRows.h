@@ -1,11 +1,12 @@
 // The battle table's two card rows and its two player panels as the duel drawing sees them: the rows'
-// layout (a row per side, sized by the opponent's card list and centred on the 960-point stage), the
+// layout (a row per side, sized by the opponent's card list and centred on the 960-point stage; an own
+// list of another length, logged once, sizes the own row), the
 // names the round operations use for them, the duel drawing (turn marks, panels, cards, selection
 // marks) and the return of the rows to play.
 //
 // The card views and panels come through the small slot interfaces below, so the rows work with any view
-// that answers them. A card index that has no view (an own list longer than the rows, say) and a duel
-// without its players or lists are logged and skipped.
+// that answers them. A card index that has no view (the view factory made none) and a duel without its
+// players or lists are logged and skipped.
 #pragma once
 
 #include <functional>

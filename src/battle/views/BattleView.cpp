@@ -496,8 +496,9 @@ void BattleView::endShrink() {
 }
 
 void BattleView::placeRowsNormal() {
-  size_t n = _myCardViewList.size();
+  // Each row on its own count (the sides may differ in length, see BattleTableRows::build).
   for (auto [row, y] : {std::pair{&_myCardViewList, MyCardNormalY}, std::pair{&_oppoCardViewList, OppoCardNormalY}}) {
+    const size_t n = row->size();
     for (size_t i = 0; i < row->size(); ++i) {
       auto& view = (*row)[i];
       view->setScaleX(1);

@@ -1,5 +1,8 @@
 #include "common/MessageBox.h"
 
+#include <utility>
+#include <vector>
+
 #include "assets/CFontUtils.h"
 #include "common/CommonSymbols.h"
 #include "fl/Bitmap.h"
@@ -7,6 +10,22 @@
 #include "kernel/CApplicationConfig.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDialogBase.h"
+
+namespace {
+// The connection's box while it is open, and the boxes held hidden beneath it.
+std::weak_ptr<MessageBox> g_onTop;
+std::vector<std::weak_ptr<MessageBox>> g_held;
+
+std::shared_ptr<MessageBox> openOnTop() {
+  auto top = g_onTop.lock();
+  return top && !top->closed() && top->parent() ? top : nullptr;
+}
+
+void hold(const std::shared_ptr<MessageBox>& box) {
+  box->setVisible(false);
+  g_held.push_back(box);
+}
+}  // namespace
 
 template <class Box>
 std::shared_ptr<Box> MessageBox::pop(const rt::Value& contentText, Callback onConfirm, bool autoclose) {
@@ -22,6 +41,19 @@ std::shared_ptr<Box> MessageBox::pop(const rt::Value& contentText, Callback onCo
 std::shared_ptr<MessageBox> MessageBox::popWithData(const rt::Value& contentText, Callback onConfirm,
                                                     bool autoclose) {
   return pop<MessageBox>(contentText, std::move(onConfirm), autoclose);
+}
+
+std::shared_ptr<MessageBox> MessageBox::popOnTop(const rt::Value& contentText, Callback onConfirm) {
+  if (!contentText.truthy()) return pop<MessageBox>(contentText, std::move(onConfirm), false);
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  for (int i = 0; i < layer->numChildren(); ++i) {
+    auto open = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i));
+    if (open && !open->closed() && open->visible()) hold(open);
+  }
+  auto box = std::make_shared<MessageBox>();
+  g_onTop = box;
+  box->showMessage(contentText, std::move(onConfirm), false);
+  return box;
 }
 
 std::shared_ptr<RuleBox> RuleBox::popWithData(const rt::Value& contentText, Callback onConfirm,
@@ -53,8 +85,22 @@ void MessageBox::placeText(const std::shared_ptr<fl::TextField>& field) {
 
 void RuleBox::placeText(const std::shared_ptr<fl::TextField>&) {}
 
+void MessageBox::onDispose() {
+  VFlashLayer::onDispose();
+  if (g_onTop.lock().get() != this) return;
+  g_onTop.reset();
+  for (auto& weak : std::exchange(g_held, {}))
+    if (auto box = weak.lock(); box && !box->closed()) box->setVisible(true);
+}
+
 void MessageBox::showMessage(const rt::Value& contentText, Callback onConfirm, bool autoClose) {
-  VFlashRootNode::o()->aboveLayer()->addChild(self());
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  if (auto top = openOnTop(); top && top.get() != this) {
+    layer->addChildAt(self(), layer->getChildIndex(top.get()));
+    hold(std::static_pointer_cast<MessageBox>(self()));
+  } else {
+    layer->addChild(self());
+  }
   if (_content) {
     if (auto field = std::dynamic_pointer_cast<fl::TextField>(_content->getChildByName("msg"))) {
       CFontUtils::setEmbeddedFonts(field, rt::Value(contentText.toString()));

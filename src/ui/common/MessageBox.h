@@ -6,6 +6,10 @@
 // its field, calls it, then removes and disposes the box; a box closes once. An empty or null text
 // shows nothing and calls the callback at once. A callback that throws is reported as uncaught; the
 // box closes all the same. Texts go in as plain text, never as HTML.
+//
+// popOnTop is the connection's box: while it is open it is the one box shown, on top. The boxes open
+// when it comes, and those popped while it is open, are held hidden beneath it (their callbacks kept)
+// and shown again when it goes (closed, or removed by its owner).
 #pragma once
 
 #include <functional>
@@ -26,6 +30,7 @@ class MessageBox : public VFlashLayer {
   // The new box, or null (and onConfirm called) when contentText is null or empty.
   static std::shared_ptr<MessageBox> popWithData(const rt::Value& contentText, Callback onConfirm = nullptr,
                                                  bool autoclose = false);
+  static std::shared_ptr<MessageBox> popOnTop(const rt::Value& contentText, Callback onConfirm = nullptr);
 
   virtual void showMessage(const rt::Value& contentText, Callback onConfirm = nullptr,
                            bool autoClose = false);
@@ -40,6 +45,7 @@ class MessageBox : public VFlashLayer {
   static std::shared_ptr<Box> pop(const rt::Value& contentText, Callback onConfirm, bool autoclose);
 
   void onInitialize() override;
+  void onDispose() override;
   virtual void _initView();
   virtual void _onClickConfirmButton(rt::Event& e);
   // What differs between the two boxes.
