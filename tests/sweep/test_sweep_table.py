@@ -83,14 +83,14 @@ class FuzzCoverageTest(unittest.TestCase):
         for route, reason in sweep_table.FUZZ_OPEN.items():
             self.assertTrue(reason.strip(), route)
 
-    def test_fuzz_entries_name_targets_and_actions_that_exist(self):
+    def test_fuzz_entries_name_targets_that_exist_and_routes_the_client_sends(self):
         targets = self.targets()
         self.assertIn("fuzz_reply_shop", targets)  # the fuzz folder was read
-        for screen, (target, actions) in sweep_table.FUZZ.items():
-            with self.subTest(screen=screen):
+        requests, _ = client_routes()
+        for target, routes in sweep_table.FUZZ.items():
+            with self.subTest(target=target):
                 self.assertIn(target, targets)
-                rows = {action for action, _ in sweep_table.SCREENS[screen]["rows"]}
-                self.assertEqual(sorted(set(actions) - rows), [])
+                self.assertEqual(sorted(set(routes) - set(requests)), [])
 
 
 class SweepJudgeTest(unittest.TestCase):
