@@ -9,8 +9,17 @@
 #include <vector>
 
 #include "ReplyFuzz.h"
+#include "artlib/StarlingSwfManager.h"
 
 namespace replyfuzz {
+
+// Loads GPU art libraries once, as start-up does for the screens that find them loaded (the home's).
+inline void loadStarlingLibraries(const std::vector<std::string>& names) {
+  bool done = false;
+  StarlingSwfManager::o()->loadMultiStarlingSwf(names, [&done] { done = true; }, nullptr, 30,
+                                                StarlingSwfManager::FORMAT_DEFAULT);
+  for (int i = 0; i < 400 && !done; ++i) rt::Loop::main().advance(10);
+}
 
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
@@ -22,7 +31,8 @@ struct ScreenRow {
 inline const std::vector<ScreenRow>& screenRows() {
   static const std::vector<ScreenRow> rows = {
       // clang-format off
-      {"home", Feature{"CModuleMainSceneStarling", "{}", {"onRemoteNonSystemMessage", "remoteCommonMsg", "onRemoteUserAccountChanged"}}},
+      {"home", Feature{.module = "CModuleMainSceneStarling", .pushes = {"onRemoteNonSystemMessage", "remoteCommonMsg", "onRemoteUserAccountChanged"},
+                       .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); }}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "okBtn", "confirmBtn"}, {"editSigBtn", "okBtn"}}}},
       {"menu", Feature{.module = "CModuleMenu", .actions = {{"systemBtn"}}}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
