@@ -11,6 +11,7 @@
 #include "gpu/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
+#include "kernel/ShownObjects.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
@@ -19,36 +20,6 @@
 namespace app {
 
 namespace {
-
-bool visibleOnStage(const fl::DisplayObject* o) {
-  for (; o; o = o->parent()) {
-    if (!o->visible()) return false;
-    if (o == fl::Stage::main().get()) return true;
-  }
-  return false;
-}
-
-bool visibleOnStage(const gpu::DisplayObject* o, const gpu::DisplayObject* stage) {
-  for (; o; o = o->parent()) {
-    if (!o->visible()) return false;
-    if (o == stage) return true;
-  }
-  return false;
-}
-
-// The last shown object of that name in drawing order: the one on top. Hidden objects and what lies in
-// them are passed over, so that a list's recycled or hidden rows leave the shown ones findable.
-template <class Object, class Container>
-std::shared_ptr<Object> topmostNamed(const std::shared_ptr<Object>& o, const std::string& name) {
-  std::shared_ptr<Object> found;
-  if (!o->visible()) return found;
-  if (o->name() == name) found = o;
-  if (auto c = std::dynamic_pointer_cast<Container>(o)) {
-    for (int i = 0; i < c->numChildren(); ++i)
-      if (auto hit = topmostNamed<Object, Container>(c->getChildAt(i), name)) found = hit;
-  }
-  return found;
-}
 
 // "X,Y": two numbers.
 bool parsePoint(const std::string& text, double* x, double* y) {
@@ -174,22 +145,6 @@ void eachShownText(const std::function<void(const std::string&, const std::strin
     eachText<gpu::TextField, gpu::DisplayObject, gpu::DisplayObjectContainer>(
         gpuStage, [&](const gpu::DisplayObject* o) { return visibleOnStage(o, gpuStage.get()); }, f);
   }
-}
-
-std::optional<fl::Rectangle> shownBounds(const std::string& name) {
-  const auto& stage = fl::Stage::main();
-  auto flash = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
-      std::static_pointer_cast<fl::DisplayObject>(stage), name);
-  if (flash && visibleOnStage(flash.get())) return flash->getBounds(stage.get());
-  if (const auto& starling = CEngine::sharedEngine()->starling()) {
-    auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
-    auto node = topmostNamed<gpu::DisplayObject, gpu::DisplayObjectContainer>(gpuStage, name);
-    if (node && visibleOnStage(node.get(), gpuStage.get())) {
-      gpu::Rectangle r = node->getBounds(gpuStage.get());
-      return fl::Rectangle{r.x, r.y, r.width, r.height};
-    }
-  }
-  return std::nullopt;
 }
 
 std::vector<fl::Rectangle> allShownBounds(const std::string& name) {

@@ -23,6 +23,7 @@
 #include <cairo.h>
 
 #include "fl/Geom.h"
+#include "kernel/ShownObjects.h"
 
 #include <functional>
 #include <optional>
@@ -70,7 +71,7 @@ bool shownOnStage(const fl::DisplayObject* o);
 void eachShownText(const std::function<void(const std::string& name, const std::string& text)>& f);
 // The stage bounds of the topmost visible object of that name (display list, then GPU tree); nullopt
 // when none is shown.
-std::optional<fl::Rectangle> shownBounds(const std::string& name);
+using ::shownBounds;
 
 // The stage bounds of every visible object of that name, both trees, in drawing order.
 std::vector<fl::Rectangle> allShownBounds(const std::string& name);

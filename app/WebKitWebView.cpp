@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <csignal>
 #include <cstdlib>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "WebKitModule.h"
 #include "Window.h"
+#include "ext/MemwarnExtension.h"
 #include "fl/StageWebView.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -48,7 +48,9 @@ class BrowserView : public fl::StageWebView::Backend {
                       &BrowserView::loaded,
                       &BrowserView::failed,
                       &BrowserView::refused};
-    view_ = api_->create(&h, window_->x11Window());
+    // The first view brings in the JavaScript engine, which takes SIGUSR1 to stop its threads (the
+    // memory warning's signal): shared, so that neither loses it and no other signal changes meaning.
+    ext::shareWarningSignal([&] { view_ = api_->create(&h, window_->x11Window()); });
     b.views.insert(this);
   }
   ~BrowserView() override {
@@ -92,9 +94,6 @@ class BrowserView : public fl::StageWebView::Backend {
   std::optional<fl::Rectangle> viewPort_;
 };
 
-// The signal the web engine's collector takes for itself; SIGUSR1 stays the memory warning's.
-constexpr int kWebEngineSignal = SIGUSR2;
-
 std::string moduleBesideProgram() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -106,10 +105,6 @@ bool loadBrowser(std::string* why) {
   auto& b = browsers();
   if (b.api) return true;
   std::string path = moduleBesideProgram();
-  // The JavaScript engine suspends its threads with SIGUSR1 unless told otherwise, taking over the
-  // handler that raises memory warnings: it gets SIGUSR2, before it first runs (its option parser
-  // also reads the variable and calls it an invalid option on standard error; the engine takes it).
-  ::setenv("JSC_SIGNAL_FOR_GC", std::to_string(kWebEngineSignal).c_str(), 1);
   // Kept loaded to the end of the process: GTK cannot be unloaded once it has opened the display.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

@@ -7,20 +7,27 @@
 // answers every later request); anything else answers every request. Per input: the module entered with
 // its parameters, the requests answered as they come while the frames run, the input pushed on the
 // feature's push routes (each element of an array on its own), the module left, what still waits
-// answered, the boxes left on the screen removed. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
+// answered, then the feature's actions tapped, the first one picked by the input's length and the others
+// in turn after it (each action a row of taps: a name taps the centre of the topmost shown object of that
+// name, "X,Y" that point of the stage; the replies they ask for answered from the input as they come),
+// the module left, what still waits answered, the boxes left on the screen removed. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
 // bundle, e.g. build/test/bundle; its GPU art is iOS's) when set, so that the screens the replies fill
 // are built; tables come from content/json under KESTROVE_SOURCE_DIR (default "."). Errors stay in the
-// log (off but for errors); a crash or a sanitizer report is the finding.
+// log (off but for errors); a crash or a sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to
+// a file, each route first asked is added to it as a line (the routes a target answers, for the sweep
+// table's "fuzz" entries: tests/sweep/sweep_table.py).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +44,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/SessionClient.h"
+#include "kernel/ShownObjects.h"
 #include "rt/Json.h"
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
@@ -57,6 +65,7 @@ class Session : public SessionClient {
   }
   int request(const std::string& route, const rt::Value&, Callback callback) override {
     if (route.empty() || !callback) return 0;
+    noteRoute(route);
     int id = ++lastId_;
     pending_[id] = std::move(callback);
     return id;
@@ -88,7 +97,14 @@ class Session : public SessionClient {
   }
 
  private:
+  void noteRoute(const std::string& route) {
+    static const char* file = std::getenv("KESTROVE_FUZZ_ROUTES");
+    if (!file || !*file || !asked_.insert(route).second) return;
+    std::ofstream(file, std::ios::app) << route << "\n";
+  }
+
   Callback handshake_;
+  std::set<std::string> asked_;
   std::map<int, Callback> pending_;
   int lastId_ = 0;
 };
@@ -100,7 +116,27 @@ struct Feature {
   std::vector<std::string> residents = {};  // modules entered once, for the whole run (listeners)
   std::vector<std::string> libraries = {"msgbox.swf", "loading.swf"};  // art loaded once
   std::function<void()> setUp = {};  // once, after the engine and tables (records the module reads)
+  std::vector<std::vector<std::string>> actions = {};  // the taps of each action the screen offers
 };
+
+// A press and, a frame later, a release at the centre of the topmost shown object of that name (or at
+// the stage point "X,Y"); false when nothing of that name is shown. The fuzz engine's GPU viewport is its
+// stage: both trees' stage points are the native stage's.
+inline bool tap(const std::string& target, const std::function<void(double)>& advance) {
+  double x = 0, y = 0;
+  char extra = 0;
+  if (std::sscanf(target.c_str(), "%lf,%lf%c", &x, &y, &extra) != 2) {
+    auto bounds = shownBounds(target);
+    if (!bounds) return false;
+    x = bounds->x + bounds->width / 2;
+    y = bounds->y + bounds->height / 2;
+  }
+  fl::Stage::main()->mouseDown(x, y);
+  advance(20);
+  fl::Stage::main()->mouseUp(x, y);
+  advance(20);
+  return true;
+}
 
 class World {
  public:
@@ -216,6 +252,16 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   }
   world.advance(2000);
   answerAll();
+  auto advance = [&](double ms) { world.advance(ms); };
+  for (size_t k = 0; k < f.actions.size(); ++k) {
+    for (const auto& target : f.actions[(size + k) % f.actions.size()]) {
+      if (!tap(target, advance)) break;
+      for (int turn = 0; turn < 6; ++turn) {
+        world.advance(200);
+        answerAll();
+      }
+    }
+  }
   if (!f.module.empty()) CEngine::exitModule(f.module);
   world.advance(1000);
   answerAll();

@@ -4,6 +4,8 @@
 // "memoryWarning.atMs": that many milliseconds after the first "addObserver".
 #pragma once
 
+#include <functional>
+
 #include "rt/ExtensionContext.h"
 
 namespace ext {
@@ -19,5 +21,12 @@ void memwarnExtFinalizer();
 
 // Raises one memory warning now, as the platform would (tests, and the signal poller).
 void raiseMemoryWarning();
+
+// The warning's signal shared with a library that takes SIGUSR1 to stop and resume its own threads (the
+// web engine): takeOver runs with the signal at its default disposition (a library that finds a handler
+// there complains on standard error), then the library's handler gets what this process's threads send
+// each other, and what comes from outside stays the warning's (before the first "addObserver" the
+// default's: the process ends). Once; a later "addObserver" keeps the sharing.
+void shareWarningSignal(const std::function<void()>& takeOver);
 
 }  // namespace ext

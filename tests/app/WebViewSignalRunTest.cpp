@@ -1,6 +1,7 @@
 // The windowed program on a virtual X display (Xvfb) against the local test server: a web view loads a
 // real page (the QQ binding's authorisation page, which redirects back), which brings in the web
-// engine; a memory warning raised by SIGUSR1 after that still arrives, and the run goes on to its end.
+// engine; a memory warning raised by SIGUSR1 after that still arrives, and the run goes on to its end; SIGUSR2
+// after that ends the run by that signal, as without a web view.
 // The window destroyed from outside (xdotool's windowclose) ends the run as a window close does, without an
 // X error ending the process. A brand-new device played by the guide-following player through real
 // clicks of the X server (xdotool) from the first start to the first prologue battle's result. Skipped where no Xvfb (or no xdotool) is installed.
@@ -90,6 +91,25 @@ class WebViewSignalRunTest : public ClientRunTest {
     while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return done();
   }
+  // Starts the windowed program that opens the QQ binding's page in a web view (closing itself 20 s
+  // after the page); returns when the page has loaded and sent the player back with the code.
+  void startBindingPage() {
+    const std::string port = std::to_string(server->httpPort());
+    client = spawn({KESTROVE_BIN, "--bundle", std::getenv("KESTROVE_BUNDLE_DIR"), "--storage", (dir / "storage").string(),
+                    "--set", "server.updatePort=" + port, "--set", "server.gatePort=" + port, "--set",
+                    "server.authPort=" + port, "--set", "server.errorLogPort=" + port, "--set", "deviceId=profile-owner",
+                    "--set", "clock.start=10:00", "--run-for", "40000", "--set", "webView.follow=true", "--set",
+                    "login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize"), "--set", "login.qqClientId=101",
+                    "--set", "login.qqRedirectUri=" + server->url("/qq/back"), "--at",
+                    "on:loginInByMobileButton:tap:loginInByMobileButton", "--at", "on:MainSceneStarling:enter:CModuleMenu",
+                    "--at", "+2500:tap:systemBtn", "--at", "+2500:tap:bindQQBtn", "--at", "+20000:close"},
+                   // The leak check cannot stop the web engine's threads at the exit: it is off for this run.
+                   dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitFor([&] { return mentions("SystemView: binding QQ with code") > 0; }))
+        << read(dir / "err") << read(dir / "out");
+    EXPECT_NE(read(dir / "err").find("web views: WebKitGTK"), std::string::npos) << read(dir / "err");
+  }
   size_t mentions(const std::string& text) const {
     std::string all = read(dir / "out");
     size_t n = 0;
@@ -102,22 +122,7 @@ class WebViewSignalRunTest : public ClientRunTest {
 };
 
 TEST_F(WebViewSignalRunTest, AMemoryWarningArrivesAfterAWebViewHasLoaded) {
-  const std::string port = std::to_string(server->httpPort());
-  client = spawn({KESTROVE_BIN, "--bundle", std::getenv("KESTROVE_BUNDLE_DIR"), "--storage", (dir / "storage").string(),
-                  "--set", "server.updatePort=" + port, "--set", "server.gatePort=" + port, "--set",
-                  "server.authPort=" + port, "--set", "server.errorLogPort=" + port, "--set", "deviceId=profile-owner",
-                  "--set", "clock.start=10:00", "--run-for", "40000", "--set", "webView.follow=true", "--set",
-                  "login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize"), "--set", "login.qqClientId=101",
-                  "--set", "login.qqRedirectUri=" + server->url("/qq/back"), "--at",
-                  "on:loginInByMobileButton:tap:loginInByMobileButton", "--at", "on:MainSceneStarling:enter:CModuleMenu",
-                  "--at", "+2500:tap:systemBtn", "--at", "+2500:tap:bindQQBtn", "--at", "+20000:close"},
-                 // The leak check cannot stop the web engine's threads at the exit: it is off for this run.
-                 dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});
-  ASSERT_GT(client, 0);
-  // The page loaded in the web engine and sent the player back with the binding's code.
-  ASSERT_TRUE(waitFor([&] { return mentions("SystemView: binding QQ with code") > 0; }))
-      << read(dir / "err") << read(dir / "out");
-  EXPECT_NE(read(dir / "err").find("web views: WebKitGTK"), std::string::npos) << read(dir / "err");
+  ASSERT_NO_FATAL_FAILURE(startBindingPage());
   const size_t before = mentions("memwarn: memory warning");
   ASSERT_EQ(::kill(client, SIGUSR1), 0);
   EXPECT_TRUE(waitFor([&] { return mentions("memwarn: memory warning") > before; })) << read(dir / "err");
@@ -127,6 +132,26 @@ TEST_F(WebViewSignalRunTest, AMemoryWarningArrivesAfterAWebViewHasLoaded) {
   client = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << read(dir / "err");
   EXPECT_EQ(read(dir / "err").find("AddressSanitizer"), std::string::npos) << read(dir / "err");
+}
+
+// SIGUSR2 is none of the program's: after a web view it ends the run by that signal, as the default does
+// without one (the web engine once took it for its threads, and an outside SIGUSR2 crashed the program).
+// Nor does the engine's start leave lines of its own on standard error (its option parser's complaint of
+// the variable that moved it, its warning of a handler it replaced).
+TEST_F(WebViewSignalRunTest, SigUsr2AfterAWebViewHasLoadedEndsTheRunByThatSignal) {
+  ASSERT_NO_FATAL_FAILURE(startBindingPage());
+  ASSERT_EQ(::kill(client, SIGUSR2), 0);
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(waitFor([&] { return ended = ended || ::waitpid(client, &status, WNOHANG) == client; }));
+  client = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR2)
+      << "status " << status << (WIFSIGNALED(status) ? " signal " + std::to_string(WTERMSIG(status)) : "") << "\n"
+      << read(dir / "err");
+  const std::string err = read(dir / "err");
+  EXPECT_EQ(err.find("invalid option"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Overriding existing handler"), std::string::npos) << err;
+  EXPECT_EQ(err.find("JSC_"), std::string::npos) << err;
 }
 
 TEST_F(WebViewSignalRunTest, AWindowDestroyedFromOutsideEndsTheRunCleanly) {

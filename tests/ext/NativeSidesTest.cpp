@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -253,6 +256,37 @@ TEST_F(NativeSidesTest, MemoryWarningsReachObservingContextsOnly) {
   advance(0);
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 0);
+}
+
+// A library that takes SIGUSR1 for its own threads (the web engine suspends them with it) finds no handler
+// there when it takes it; afterwards what a thread of the process sends another is the library's, a kill
+// from outside still the memory warning's.
+volatile std::sig_atomic_t gLibraryCalls = 0;
+
+TEST_F(NativeSidesTest, TheWarningSignalSharedWithALibraryKeepsEachSidesSignals) {
+  auto observing = context(ext::kMemwarnId);
+  int warnings = 0;
+  rt::EventListener count([&warnings](rt::Event&) { ++warnings; });
+  observing->addEventListener(rt::StatusEvent::STATUS, count);
+  observing->call("addObserver");
+  struct sigaction found {};
+  ext::shareWarningSignal([&found] {
+    ::sigaction(SIGUSR1, nullptr, &found);
+    struct sigaction library {};
+    library.sa_sigaction = [](int, siginfo_t*, void*) { gLibraryCalls = gLibraryCalls + 1; };
+    library.sa_flags = SA_SIGINFO;
+    sigemptyset(&library.sa_mask);
+    ::sigaction(SIGUSR1, &library, nullptr);
+  });
+  EXPECT_TRUE(!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL);
+  ASSERT_EQ(::pthread_kill(::pthread_self(), SIGUSR1), 0);  // delivered before it returns
+  EXPECT_EQ(gLibraryCalls, 1);
+  advance(50);
+  EXPECT_EQ(warnings, 0);
+  ASSERT_EQ(::kill(::getpid(), SIGUSR1), 0);
+  for (int i = 0; i < 100 && warnings == 0; ++i) advance(10);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(gLibraryCalls, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ longer sends; no route is both in a row and out of scope. The routes are collect
 coverage test collects them (tests/session/test_route_coverage.py)."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -54,6 +55,42 @@ class SweepTableTest(unittest.TestCase):
         for route, reason in sweep_table.EMPTY_SUCCESS.items():
             self.assertTrue(reason.strip(), route)
             self.assertIn(route, table_routes())
+
+
+class FuzzCoverageTest(unittest.TestCase):
+    """Every request route the client sends is answered with fuzzed bodies by a fuzz target (FUZZ), or
+    is listed, with why, in FUZZ_OPEN: a new route fails here until a target answers it."""
+
+    FUZZ = os.path.join(os.path.dirname(os.path.dirname(HERE)), "fuzz")
+
+    def targets(self):
+        names = {n[:-4] for n in os.listdir(self.FUZZ) if n.startswith("fuzz_") and n.endswith(".cpp")}
+        screens = os.path.join(self.FUZZ, "ReplyScreens.h")  # a target of each row, when there is the table
+        if os.path.exists(screens):
+            with open(screens, encoding="utf-8") as f:
+                names |= {"fuzz_reply_" + m for m in re.findall(r'^ *\{"([a-z_]+)", Feature', f.read(), re.M)}
+        return names
+
+    def test_every_client_request_route_is_fuzzed_or_open(self):
+        requests, _ = client_routes()
+        fuzzed = sweep_table.fuzzed_routes()
+        missing = sorted(set(requests) - set(fuzzed) - set(sweep_table.FUZZ_OPEN))
+        self.assertEqual(missing, [], "routes in src/ that no fuzz target answers and FUZZ_OPEN does not list")
+        stale = sorted(set(sweep_table.FUZZ_OPEN) - set(requests))
+        self.assertEqual(stale, [], "FUZZ_OPEN lists routes the client no longer sends")
+        answered = sorted(set(sweep_table.FUZZ_OPEN) & set(fuzzed))
+        self.assertEqual(answered, [], "FUZZ_OPEN lists routes a target answers")
+        for route, reason in sweep_table.FUZZ_OPEN.items():
+            self.assertTrue(reason.strip(), route)
+
+    def test_fuzz_entries_name_targets_that_exist_and_routes_the_client_sends(self):
+        targets = self.targets()
+        self.assertIn("fuzz_reply_shop", targets)  # the fuzz folder was read
+        requests, _ = client_routes()
+        for target, routes in sweep_table.FUZZ.items():
+            with self.subTest(target=target):
+                self.assertIn(target, targets)
+                self.assertEqual(sorted(set(routes) - set(requests)), [])
 
 
 class SweepJudgeTest(unittest.TestCase):

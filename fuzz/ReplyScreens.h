@@ -1,0 +1,67 @@
+// The screens whose replies are fuzzed by one shared target source (ReplyScreen.cpp): every row is a
+// target "fuzz_reply_<name>" (fuzz/CMakeLists.txt reads the names off the rows, one row a line, and
+// links the one object under each name), the row's feature entered and answered as ReplyFuzz.h does it. A screen that needs code of its own (set-up
+// of records, residents) keeps its own fuzz_reply_<feature>.cpp. tests/sweep/sweep_table.py's "fuzz"
+// entries name the target that answers each screen's routes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ReplyFuzz.h"
+#include "artlib/StarlingSwfManager.h"
+
+namespace replyfuzz {
+
+// Loads GPU art libraries once, as start-up does for the screens that find them loaded (the home's).
+inline void loadStarlingLibraries(const std::vector<std::string>& names) {
+  bool done = false;
+  StarlingSwfManager::o()->loadMultiStarlingSwf(names, [&done] { done = true; }, nullptr, 30,
+                                                StarlingSwfManager::FORMAT_DEFAULT);
+  for (int i = 0; i < 400 && !done; ++i) rt::Loop::main().advance(10);
+}
+
+// A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
+// .actions: the taps of each action the screen offers, taken from the failure sweep's table).
+struct ScreenRow {
+  const char* name;
+  Feature feature;
+};
+
+inline const std::vector<ScreenRow>& screenRows() {
+  static const std::vector<ScreenRow> rows = {
+      // clang-format off
+      {"home", Feature{.module = "CModuleMainSceneStarling", .pushes = {"onRemoteNonSystemMessage", "remoteCommonMsg", "onRemoteUserAccountChanged"},
+                       .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); }}},
+      {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "okBtn", "confirmBtn"}, {"editSigBtn", "okBtn"}}}},
+      {"menu", Feature{.module = "CModuleMenu", .actions = {{"systemBtn"}}}},
+      {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
+      {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}}},
+      {"hall_free", Feature{.module = "CModuleHallFree", .actions = {{"startButton", "cancelButton"}}}},
+      {"hall_ladder", Feature{.module = "CModuleHallLadder", .actions = {{"box1", "msg", "msg"}, {"rewardButton", "seasonButton", "msg", "msg", "closeButton"}, {"startButton", "cancelButton"}}}},
+      {"ladder_rank", Feature{.module = "CModuleHallLadderRank", .actions = {{"topRankButton", "myRankButton"}}}},
+      {"arena_draw", Feature{.module = "CModuleArenaDraw", .actions = {{"selectBtn1"}}}},
+      {"arena_draw_elite", Feature{.module = "CModuleArenaDraw", .params = R"({"elite": true})", .actions = {{"selectBtn1"}}}},
+      {"arena_deck", Feature{.module = "CModuleArenaCardEdit", .actions = {{"redrawBtn", "confirmBtn"}, {"66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "confirmBtn"}}}},
+      {"arena_reward", Feature{.module = "CModuleArenaReward", .params = R"({"info": {"type": 0, "win": 3}})", .actions = {{"openBtn"}}}},
+      {"mail", Feature{.module = "CModuleMail", .actions = {{"500,256", "awardBtn"}, {"selectAllBtn", "385,596", "confirmBtn"}, {"writeMailBtn", "searchFriendBtn", "665,141", "sendBtn"}, {"shensuBtn", "sendBtn"}}}},
+      {"event_cards", Feature{"CModuleEventCardSelect"}},
+      {"decks", Feature{.module = "CModuleCardGroup", .actions = {{"card_switch_btn", "480,290", "set_default_btn"}}}},
+      {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn"}}}},
+      {"card_library", Feature{.module = "CModuleCardLib", .actions = {{"sell_btn", "450,150", "confirm", "confirmBtn"}, {"enhance", "confirmBtn"}}}},
+      {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
+      {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
+      {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
+      // clang-format on
+  };
+  return rows;
+}
+
+// The row of that name; null when none is.
+inline const Feature* screenFeature(const std::string& name) {
+  for (const auto& row : screenRows())
+    if (name == row.name) return &row.feature;
+  return nullptr;
+}
+
+}  // namespace replyfuzz

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Structured seeds for the fuzz targets over the content libraries: every PNG colour type and depth
+(interlaced too, with palette transparency and text chunks), their ATF containers, ZIP archives of
+stored, deflated, described and nested members, MPEG audio frames of each layer and rate behind ID3
+tags, texture atlases and particle descriptions that set every field. Written as files under OUT, one
+folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex_emitter):
+
+    fuzz/make_seeds.py OUT
+    build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
+"""
+import os
+import struct
+import sys
+import zlib
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+
+
+def png(width, height, colour, depth, interlace=0, extra=b""):
+    bits = CHANNELS[colour] * depth
+
+    def rows(w, h):
+        r = (w * bits + 7) // 8
+        return b"".join(bytes([y % 5]) + bytes((x * 37 + y * 11) & 0xFF for x in range(r)) for y in range(h))
+
+    if interlace:
+        passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+        raw = b"".join(rows((width - x0 + dx - 1) // dx, (height - y0 + dy - 1) // dy)
+                       for x0, y0, dx, dy in passes
+                       if width > x0 and height > y0)
+    else:
+        raw = rows(width, height)
+    head = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    body = chunk(b"IHDR", head)
+    if colour == 3:
+        body += chunk(b"PLTE", bytes((i * 7) & 0xFF for i in range(3 << depth)))
+    body += extra
+    return b"\x89PNG\r\n\x1a\n" + body + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def pngs():
+    out = {}
+    for colour, depths in {0: (1, 2, 4, 8, 16), 2: (8, 16), 3: (1, 2, 4, 8), 4: (8, 16), 6: (8, 16)}.items():
+        for depth in depths:
+            for interlace in (0, 1):
+                out["c%d-d%d-i%d.png" % (colour, depth, interlace)] = png(7, 5, colour, depth, interlace)
+    out["trns-palette.png"] = png(4, 4, 3, 8, 0, chunk(b"tRNS", bytes([0, 128, 255])))
+    out["trns-gray.png"] = png(4, 4, 0, 8, 0, chunk(b"tRNS", b"\0\x10"))
+    out["trns-rgb.png"] = png(4, 4, 2, 8, 0, chunk(b"tRNS", b"\0\x10\0\x20\0\x30"))
+    out["text-gamma.png"] = png(3, 3, 6, 8, 0, chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"tEXt", b"k\0v") +
+                                chunk(b"zTXt", b"k\0\0" + zlib.compress(b"v")) + chunk(b"pHYs", b"\0" * 9))
+    out["one-pixel.png"] = png(1, 1, 6, 8)
+    out["wide.png"] = png(300, 1, 2, 8)
+    return out
+
+
+def atf(picture):
+    width, height = struct.unpack(">II", picture[16:24])
+    return b"ATF\x01" + struct.pack(">HHI", width, height, len(picture)) + picture
+
+
+def zip_archive(members, descriptor=False):
+    local, central, offset = b"", b"", 0
+    for name, data, method in members:
+        name = name.encode()
+        body = zlib.compress(data)[2:-4] if method == 8 else data
+        crc = zlib.crc32(data) & 0xFFFFFFFF
+        flags = 8 if descriptor else 0
+        head = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, flags, method, 0, 0, 0 if descriptor else crc,
+                           0 if descriptor else len(body), 0 if descriptor else len(data), len(name), 0)
+        entry = head + name + body
+        if descriptor:
+            entry += struct.pack("<IIII", 0x08074B50, crc, len(body), len(data))
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, flags, method, 0, 0, crc, len(body),
+                               len(data), len(name), 0, 0, 0, 0, 0, offset) + name
+        local += entry
+        offset += len(entry)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central), offset, 0)
+    return local + central + end
+
+
+def zips():
+    table = b'[{"id": 1, "name": "a"}, {"id": 2, "name": "b"}]'
+    return {
+        "stored.zip": zip_archive([("card.json", table, 0)]),
+        "deflated.zip": zip_archive([("card.json", table, 8), ("skill.json", b"{}", 8)]),
+        "described.zip": zip_archive([("card.json", table, 8)], descriptor=True),
+        "folders.zip": zip_archive([("json/", b"", 0), ("json/card.json", table, 8)]),
+        "empty.zip": zip_archive([]),
+        "nested.zip": zip_archive([("inner.zip", zip_archive([("a.json", b"[]", 0)]), 0)]),
+        "sound.zip": zip_archive([("click.mp3", mp3_frames(1, 3, 9, 0, 3), 0)]),
+    }
+
+
+def mp3_frames(version_bits, layer_bits, rate_index, sample_index, count, mode=0):
+    # A frame header with a zero body: silence every decoder reads.
+    header = 0xFFE00000 | (version_bits << 19) | (layer_bits << 17) | (1 << 16) | (rate_index << 12) | \
+        (sample_index << 10) | (mode << 6)
+    samples = {3: (48000, 44100, 32000)}.get(version_bits, (24000, 22050, 16000))
+    if version_bits == 0:
+        samples = (12000, 11025, 8000)
+    kbps_l3 = {3: [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+               2: [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]}
+    kbps = (kbps_l3[3] if version_bits == 3 else kbps_l3[2])[rate_index]
+    per = 144 if version_bits == 3 else 72
+    length = per * kbps * 1000 // samples[sample_index]
+    frame = struct.pack(">I", header) + b"\0" * (length - 4)
+    return frame * count
+
+
+def mp3s():
+    id3 = b"ID3\x03\x00\x00\x00\x00\x00\x0a" + b"TIT2\x00\x00\x00\x00\x00\x00"
+    return {
+        "mpeg1-l3.mp3": mp3_frames(3, 1, 9, 0, 8),
+        "mpeg1-l3-mono.mp3": mp3_frames(3, 1, 5, 1, 8, mode=3),
+        "mpeg2-l3.mp3": mp3_frames(2, 1, 8, 1, 8),
+        "mpeg25-l3.mp3": mp3_frames(0, 1, 8, 2, 8),
+        "id3-mpeg1.mp3": id3 + mp3_frames(3, 1, 9, 1, 4),
+        "tag-at-end.mp3": mp3_frames(3, 1, 9, 0, 4) + b"TAG" + b"\0" * 125,
+    }
+
+
+def atlases():
+    subs = "".join('<SubTexture name="s%d" x="%d" y="0" width="8" height="8" frameX="-1" frameY="-2" '
+                   'frameWidth="10" frameHeight="12"%s/>' % (i, i * 8, ' rotated="true"' if i % 2 else "")
+                   for i in range(6))
+    return {
+        "atlas.xml": '<?xml version="1.0"?><TextureAtlas imagePath="a.png">%s</TextureAtlas>' % subs,
+        "plain.xml": '<TextureAtlas imagePath="b.png"><SubTexture name="x" x="0" y="0" width="1" height="1"/>'
+                     "</TextureAtlas>",
+    }
+
+
+def particles():
+    values = ("speed speedVariance particleLifeSpan particleLifespanVariance angle angleVariance radialAcceleration "
+              "tangentialAcceleration radialAccelVariance tangentialAccelVariance maxParticles startParticleSize "
+              "startParticleSizeVariance finishParticleSize FinishParticleSizeVariance duration emitterType maxRadius "
+              "maxRadiusVariance minRadius rotatePerSecond rotatePerSecondVariance blendFuncSource "
+              "blendFuncDestination rotationStart rotationStartVariance rotationEnd rotationEndVariance").split()
+    out = {}
+    for kind in (0, 1):
+        fields = "".join('<%s value="%s"/>' % (v, kind if v == "emitterType" else "1.5") for v in values)
+        colours = "".join('<%s red="0.5" green="0.5" blue="0.5" alpha="1"/>' % c
+                          for c in ("startColor", "startColorVariance", "finishColor", "finishColorVariance"))
+        points = "".join('<%s x="1" y="2"/>' % p for p in ("sourcePosition", "sourcePositionVariance", "gravity"))
+        out["emitter-%d.pex" % kind] = ('<?xml version="1.0"?><particleEmitterConfig><texture name="t.png"/>%s%s%s'
+                                        "</particleEmitterConfig>" % (fields, colours, points))
+    out["comments.pex"] = ('<?xml version="1.0"?><!-- c --><particleEmitterConfig><![CDATA[x]]>'
+                           '<speed value="&#49;0"/></particleEmitterConfig>')
+    return out
+
+
+def main(out):
+    pictures = pngs()
+    sets = {
+        "png": pictures,
+        "picture": pictures,
+        "atf": {name[:-4] + ".atf": atf(data) for name, data in pictures.items()},
+        "zip": zips(),
+        "mp3": mp3s(),
+        "texture_atlas": atlases(),
+        "particle_xml": {**particles(), **atlases()},
+        "pex_emitter": particles(),
+    }
+    for target, files in sets.items():
+        folder = os.path.join(out, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data if isinstance(data, bytes) else data.encode())
+    print("seeds in %s: %s" % (out, ", ".join("%s %d" % (t, len(f)) for t, f in sets.items())))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "fuzz-seeds")
