@@ -50,7 +50,7 @@ L["dig.above"] = "mc_dig_above"
 M["mc_dig_graphic"] = {"children": [ch(rect("shape_dig_barbg", 300, 20, 0x202020), "shape", 0, 0, "barbg"),
                                     ch(rect("shape_dig_barmask", 300, 20, 0x40E0FF), "shape", 0, 0, "barmask")]}
 M["mc_dig_remain"] = {"children": [ch("mc_dig_graphic", "mc", 0, 30, "barGraphic"),
-                                   txt("timeText", 0, 0, 300, 28, 20, 0x203060), txt("vipTipText", 310, 0, 200, 28, 18, 0xFFD040),
+                                   txt("timeText", 0, 0, 300, 28, 20, 0xE0E8FF), txt("vipTipText", 310, 0, 200, 28, 18, 0xFFD040),
                                    ch(button("speedup", 100, 40, "#C04040", "加速"), "btn", 310, 30, "speedupButton")]}
 M["mc_dig_select"] = {"children": [ch(rect("shape_dig_select", 400, 40, 0x000000, 0.6), "shape", 0, 0),
                                    txt("selectText", 0, 6, 400, 28, 20, 0xFFFFFF, "center", "请选择一位挖掘者")]}
