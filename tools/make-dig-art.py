@@ -30,6 +30,7 @@ def rect(name, w, h, color, alpha=1):
 
 
 rect("shape_dig_body", 230, 420, 0x6A5030)
+rect("shape_dig_ground", 240, 640, 0x2A2620)
 M["mc_dig_free"] = {"children": [ch(rect("shape_dig_free", 220, 200, 0x2E7D4A), "shape", 0, 0),
                                   txt("tipText", 10, 20, 200, 60, 16, 0xFFFFFF, "left"),
                                   txt("expText", 10, 100, 100, 28, 18, 0xFFE080, "left"),
@@ -40,14 +41,16 @@ M["mc_dig_done"] = {"children": [ch(rect("shape_dig_done", 220, 200, 0x9D2E6E), 
                                   ch(button("accept", 120, 44, "#C08030", "领取"), "btn", 50, 145, "acceptButton")]}
 for i in range(1, 5):
     L["dig.character%d" % i] = "mc_dig_character%d" % i
+    # Each digger's column of ground reaches from the stage's top to its foot: the four side by side are
+    # the screen's backdrop (nothing else is drawn under them).
     M["mc_dig_character%d" % i] = {"children": [
-        ch("shape_dig_body", "shape", 5, 120), ch("mc_dig_free", "mc", 10, 300, "freePanel"),
+        ch("shape_dig_ground", "shape", 0, 0), ch("shape_dig_body", "shape", 5, 120), ch("mc_dig_free", "mc", 10, 300, "freePanel"),
         ch("mc_dig_digging", "mc", 10, 300, "diggingPanel"), ch("mc_dig_done", "mc", 10, 300, "donePanel")]}
 L["dig.above"] = "mc_dig_above"
 M["mc_dig_graphic"] = {"children": [ch(rect("shape_dig_barbg", 300, 20, 0x202020), "shape", 0, 0, "barbg"),
                                     ch(rect("shape_dig_barmask", 300, 20, 0x40E0FF), "shape", 0, 0, "barmask")]}
 M["mc_dig_remain"] = {"children": [ch("mc_dig_graphic", "mc", 0, 30, "barGraphic"),
-                                   txt("timeText", 0, 0, 300, 28, 20, 0x203060), txt("vipTipText", 310, 0, 200, 28, 18, 0xFFD040),
+                                   txt("timeText", 0, 0, 300, 28, 20, 0xE0E8FF), txt("vipTipText", 310, 0, 200, 28, 18, 0xFFD040),
                                    ch(button("speedup", 100, 40, "#C04040", "加速"), "btn", 310, 30, "speedupButton")]}
 M["mc_dig_select"] = {"children": [ch(rect("shape_dig_select", 400, 40, 0x000000, 0.6), "shape", 0, 0),
                                    txt("selectText", 0, 6, 400, 28, 20, 0xFFFFFF, "center", "请选择一位挖掘者")]}

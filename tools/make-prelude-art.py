@@ -43,7 +43,8 @@ img = lib["img"]
 img["img_prelude_bg"] = pic(960, 640, "#203040", "")
 img["img_prelude_close"] = pic(70, 70, "#c03030", "X")
 img["img_prelude_head"] = pic(93, 93, "#606060", "?")
-img["img_prelude_flag"] = pic(40, 50, "#ffd700", "OK")
+# A dark label: white on the gold flag did not read.
+img["img_prelude_flag"] = pic(40, 50, "#ffd700", "OK", label_colour="#402800")
 img["img_prelude_title"] = pic(300, 50, "#304860", "")
 lib["btn"]["btn_prelude_close"] = [child("img_prelude_close", "img", 0, 0, "")]
 lib["spr"]["spr_prelude_title"] = [child("img_prelude_title", "img", 0, 0, "bg"),

@@ -50,8 +50,10 @@ for f, (color, label) in enumerate(TITLES):
 M["mc_shop_title"] = {"frames": [[frec(ch("img_shop_title%d" % f, "img", 0, 0), 0)] for f in range(4)],
                       "labels": [], "objCount": {"img_shop_title%d" % f: ["img", 1] for f in range(4)},
                       "loop": False}
-S["shape_shop_bg"] = [["rect", 0, 70, 960, 500, 0x22344E, 1]]
-S["shape_shop_recharge_bg"] = [["rect", 0, 70, 960, 500, 0x3A2A1E, 1]]
+# The pages' backgrounds reach the stage's foot: the VIP page hides the bottom bar (bMC) and shows them
+# alone below the pages.
+S["shape_shop_bg"] = [["rect", 0, 70, 960, 570, 0x22344E, 1]]
+S["shape_shop_recharge_bg"] = [["rect", 0, 70, 960, 570, 0x3A2A1E, 1]]
 S["shape_shop_bbar"] = [["rect", 0, 0, 960, 70, 0x14202E, 1]]
 M["mc_shop_bg"] = {"children": [ch("shape_shop_bg", "shape", 0, 0)]}
 M["mc_shop_recharge_bg"] = {"children": [ch("shape_shop_recharge_bg", "shape", 0, 0)]}

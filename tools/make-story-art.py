@@ -64,7 +64,8 @@ wi["img_world_hero"] = pic(30, 40, "#ff2020", "H")
 wi["img_world_plate"] = pic(110, 26, "#0c1420", "")
 wi["img_world_guideBtn"] = pic(130, 50, "#30a0e0", "序章")
 wi["img_world_closeBtn"] = pic(60, 48, "#c03030", "X")
-wi["img_world_deco"] = pic(200, 30, "#ffffff", "", 0.2)
+# The decoration layer is the map's name plate (an empty pale box read as a missing part).
+wi["img_world_deco"] = pic(200, 30, "#101828", "世界地图", 0.9)
 world["btn"]["btn_world_guideBtn"] = [child("img_world_guideBtn", "img", 0, 0, "")]
 world["btn"]["btn_world_closeBtn"] = [child("img_world_closeBtn", "img", 0, 0, "")]
 for n, colour in enumerate(MARKER_COLOURS, start=1):

@@ -126,11 +126,12 @@ def build():
         child("img_part2_barbg", "img", 14, 468, "barBg"),
         child("img_part2_bar2", "img", 16, 470, "bar2"),
         child("img_part2_bar", "img", 16, 470, "bar"),
-        text("exp", 16, 490, 240, 24, 16, 0x202020, ""),  # dark: the column behind it is light
-        text("leader", 16, 520, 110, 26, 18, 0xA06000, "", "center"),  # dark colours: the column is light
-        text("power", 16, 556, 110, 26, 18, 0xC02020, "", "center"),
-        text("newLeader", 146, 520, 110, 26, 18, 0x208020, ""),
-        text("newPower", 146, 556, 110, 26, 18, 0x208020, ""),
+        # Light colours: the column behind them is the screen's dark background.
+        text("exp", 16, 490, 240, 24, 16, 0xFFFFFF, ""),
+        text("leader", 16, 520, 110, 26, 18, 0xFFC040, "", "center"),
+        text("power", 16, 556, 110, 26, 18, 0xFF8080, "", "center"),
+        text("newLeader", 146, 520, 110, 26, 18, 0x70E070, ""),
+        text("newPower", 146, 556, 110, 26, 18, 0x70E070, ""),
     ]
 
     # The upgrade result.
@@ -155,12 +156,13 @@ def build():
         child("spr_anim_exp", "spr", 0, 28, "exp"),
     ]
     lib["mc"]["mc_anim_expbar"] = {
-        "frames": [[frame_at("spr_anim_body", "spr", 230, 530 - 2 * f, "body", alpha=0.1 + 0.1 * f)]
+        # Below the card's face (20 to 530): over it the bar hid the card's name and values.
+        "frames": [[frame_at("spr_anim_body", "spr", 230, 548 - 2 * f, "body", alpha=0.1 + 0.1 * f)]
                    for f in range(10)],
         "labels": [], "objCount": {"spr_anim_body": ["spr", 1]}, "loop": False}
     lib["mc"]["mc_anim_cardview"] = {
-        "frames": [[frame_at("img_anim_card_glow", "img", 340, 60, "", alpha=0.05 * (f + 1)),
-                    frame_at("spr_item_holder", "spr", 370, 80, "cardviewpos")] for f in range(20)],
+        "frames": [[frame_at("img_anim_card_glow", "img", 340, 0, "", alpha=0.05 * (f + 1)),
+                    frame_at("spr_item_holder", "spr", 370, 20, "cardviewpos")] for f in range(20)],
         "labels": [], "objCount": {"img_anim_card_glow": ["img", 1], "spr_item_holder": ["spr", 1]}, "loop": False}
     lib["spr"]["spr_upgrade_animP1"] = [
         child("mc_anim_cardview", "mc", 0, 0, "cardview_animation"),

@@ -558,7 +558,9 @@ void WorldMapChapterView::followMap() {
   int stage = story::cellInt(rows[rows.size() - 1].get("stageLevelId"));
   auto node = level(stage);
   auto clip = node ? node->getLevelIconDisplayObject() : nullptr;
-  if (clip && clip->x() > kStageWidth / 2) boundCheck(kStageWidth / 2 - clip->x());
+  // The newest stage in the middle of the stage from where the hero's shift left the map (its own x
+  // alone would shift the map a second time by the hero's distance and leave the stage at the left edge).
+  if (clip && clip->x() > kStageWidth / 2) boundCheck(kStageWidth / 2 - (clip->x() + _ui->x()));
 }
 
 void WorldMapChapterView::showPathLine(int start, int stop) {

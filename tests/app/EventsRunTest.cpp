@@ -154,8 +154,9 @@ TEST_F(EventsRunTest, TheCreatorOfTheEventCardShowsBesideTheBossPictureAndOpensT
 }
 
 // The chooser's start button and its "nothing chosen" note, the advice text, the list's ground below the
-// last row and a chosen row's; the completion clip; the reward box's coin and diamond tiles.
-constexpr uint32_t kStart = 0xC06020, kNoChoice = 0x503C34, kAdvice = 0xF0C040, kListGround = 0xFFFFFF,
+// last row (the screen's background) and a chosen row's; the completion clip; the reward box's coin and
+// diamond tiles.
+constexpr uint32_t kStart = 0xC06020, kNoChoice = 0x503C34, kAdvice = 0xF0C040, kListGround = 0x203850,
                    kChosenRow = 0x3C7A3C, kClip = 0x402000, kCoin = 0xD0B020, kDiamond = 0x40A0E0;
 // The ranked players' head pictures, the boss screen's reset button, the award table's gold, bronze and green
 // bands, the rules box.

@@ -137,6 +137,13 @@ ScreenTap hiddenButton(int hidden) {
   return b;
 }
 
+// The same button under a shade of that opacity drawn above all of it (0: nothing drawn above it).
+ScreenTap shadedButton(double opacity) {
+  ScreenTap b = hiddenButton(0);
+  probes(b.probeA, b.probeB, 100, opacity > 0 ? 100 : 0, opacity);
+  return b;
+}
+
 // The same button with its presses point by point (25 x 2, 4 pixels apart): the first `blocked` points
 // of each row reach another object, `off` points after them lie off its shape; the first `hidden` columns
 // of pixels lie under an object of that opacity drawn above it.
@@ -174,6 +181,18 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
        {buy, ScreenTap{"flash", "gpu/cell/buyBtn/x", {100, 100, 100, 40}, false, {}, {}, {}, 0, 0}},
        {"gpu/cell/buyBtn"}},
       {"a modal blocker over the whole stage", {buy, tap("stage/blocker", {0, 0, 960, 640})}, {}},
+      {"under a dialog's dim and its blocker",
+       {shadedButton(0.3), tap("gpu/home/x", {100, 100, 40, 10}), tap("stage/box/blocker", {0, 0, 960, 640})},
+       {}},
+      {"under the display list's transparent root that takes taps",
+       {shadedButton(0), tap("gpu/home/x", {100, 100, 40, 10}), tap("stage", {0, 0, 960, 636})},
+       {"gpu/home/btn"}},
+      {"a transparent root's presses reach the button",
+       {mapped(0, 0), tap("stage", {0, 0, 960, 636})},
+       {}},
+      {"under a transparent root, presses reaching another",
+       {mapped(10, 0), tap("stage", {0, 0, 960, 636})},
+       {"gpu/home/btn"}},
       {"a covered tap-taker that is no button", {tap("gpu/cell/icon", {100, 100, 50, 40}), tap("gpu/x", {100, 100, 50, 40})}, {}},
       {"four fifths under a screen drawn above it", {hiddenButton(80), tap("gpu/home/x", {100, 100, 100, 40})}, {}},
       {"three quarters hidden, still seen", {hiddenButton(75), tap("gpu/home/x", {100, 100, 100, 40})}, {"gpu/home/btn"}},
@@ -203,9 +222,10 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
   }
 }
 
-// A text drawn below a stage-wide tap-taker (a dialog's blocker) belongs to the screen under the dialog:
-// it is not checked as covered or unreadable (still as cut); one drawn above it, or under a smaller
-// tap-taker, is.
+// A text drawn below a stage-wide tap-taker that shades it (a dialog's dim or box) belongs to the screen
+// under the dialog: it is not checked as covered or unreadable (still as cut); one drawn above it, under
+// a smaller tap-taker, or under a stage-wide one that shades nothing (a transparent root that takes taps,
+// as the special events screen's display-list stage over its whole event card), is.
 TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
   auto at = [](ScreenText t, int order) {
     t.order = order;
@@ -216,8 +236,23 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
     b.order = order;
     return b;
   };
-  auto cutText = text(0xFFFFFF, 0xFFFFFF, 20);
+  auto cutText = text(0xFFFFFF, 0xFFFFFF, 40, 0, 0, 0.3);  // under the dim
   cutText.textWidth = 101;
+  // Half under a dialog's box (opaque), the rest under its dim (0.3).
+  auto boxAndDim = text(0xFFFFFF, 0xFFFFFF, 20);
+  {
+    const auto [dimA, dimB] = under(0x203040, 0.3);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 20; x < 40; ++x) {
+        boxAndDim.probeA->setPixel32(x, y, dimA);
+        boxAndDim.probeB->setPixel32(x, y, dimB);
+      }
+  }
+  auto stageRoot = [](int order) {
+    ScreenTap b = tap("stage", {0, 0, 960, 636});
+    b.order = order;
+    return b;
+  };
   struct Case {
     const char* name;
     ScreenText t;
@@ -226,9 +261,19 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
   };
   const std::vector<Case> cases = {
       {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}},
+      {"half under the box, the rest under the dim, white on white", at(boxAndDim, 1), {blocker(2)}, {}},
       {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}},
       {"under a tap-taker smaller than the stage", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2, {0, 0, 480, 640})},
        {"covered", "unreadable"}},
+      {"white on white under the display list's transparent root that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
+       {stageRoot(17)}, {"unreadable"}},
+      {"under a stage-wide container of its own that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
+       {[] {
+          ScreenTap b = tap("gpu/root", {0, 0, 960, 640});
+          b.order = 5;
+          return b;
+        }()},
+       {"unreadable"}},
       {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}},
       {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}},
   };

@@ -75,8 +75,9 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   EXPECT_EQ(world->getPixel(100, 110), kStoryChapter1) << std::hex << world->getPixel(100, 110);
   EXPECT_GT(count(*world, kStoryWhite, 80, 165, 130, 188), 20);
   EXPECT_TRUE(storyGrey(world->getPixel(320, 110))) << std::hex << world->getPixel(320, 110);
-  // Chapter 1 opens near its right end, the newest stage (9) on the left.
-  EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
+  // Chapter 1 opens on its newest stage (9), in the middle of the stage (not cut at the left edge).
+  EXPECT_EQ(chapter->getPixel(500, 290), kStoryNode) << std::hex << chapter->getPixel(500, 290);
+  EXPECT_NE(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
   // Stage 9's first visit: the drama, then the server told, then the chooser.
   EXPECT_NE(out.find("进入模块 CModuleDRAMA"), std::string::npos) << out;
   EXPECT_EQ(received("main.storyHandler.firstLoadOver"), 1);
@@ -198,10 +199,10 @@ TEST_F(StoryRunTest, AFingerDragScrollsTheChapterMap) {
       << err << out;
   auto chapter = fl::BitmapData::loadPng(shot("chapter")), dragged = fl::BitmapData::loadPng(shot("dragged"));
   ASSERT_TRUE(chapter && dragged);
-  EXPECT_EQ(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);
-  EXPECT_NE(chapter->getPixel(500, 290), kStoryNode);
+  EXPECT_EQ(chapter->getPixel(500, 290), kStoryNode) << std::hex << chapter->getPixel(500, 290);
+  EXPECT_NE(chapter->getPixel(920, 290), kStoryNode);
   // Stage 9's node has followed the finger (about 400 to the right).
-  EXPECT_EQ(dragged->getPixel(500, 290), kStoryNode) << std::hex << dragged->getPixel(500, 290);
+  EXPECT_EQ(dragged->getPixel(920, 290), kStoryNode) << std::hex << dragged->getPixel(920, 290);
 }
 
 }  // namespace

@@ -95,21 +95,21 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       // The draft's first choose button.
       {"arena-draft", "CModuleArenaDraw", 0x302850, 200, 470, 0x40A060},
       {"worldmap", "CModuleWorldMap", 0x203048},
-      // The prologue's first stage; chapter 3's tenth stage; the chooser's easy panel; a round of the story
-      // battle, and its result under the box of the chest card its first easy win deals; the tenth stage's
-      // first star won, its second not.
+      // The prologue's first stage; chapter 3's tenth stage (the newest, in the middle of the stage); the
+      // chooser's easy panel; a round of the story battle, and its result under the box of the chest card
+      // its first easy win deals; the tenth stage's first star won, its second not.
       {"prologue", "CModuleWorldPrelude", 0x203040, 120, 480, 0xE03030},
-      {"chapter", "CModuleWorldMapChapter", 0x2F3B6D, 114, 440, 0x5060B0},
+      {"chapter", "CModuleWorldMapChapter", 0x2F3B6D, 490, 470, 0x5060B0},
       {"chooser", "CModuleDifficultChoose", 0x171D36, 250, 300, 0x3A8A3A},
       {"story-round", "", 0, 905, 622, 0x2F8F4F},
       {"story-result", "", 0, 480, 350, 0x594D8C},
       {"chapter-star", "", 0x2F3B6D, 389, 495, 0xFFD020},
       // The tower's challenge button; the award draw's first card back; the tower battle's result; the
-      // dig's first digger.
+      // dig's first digger (its marker the introduction panel over the diggers' ground).
       {"tower", "CModuleTower", 0x2F3B6D, 200, 490, 0x30A060},
       {"tower-draw", "CModuleGetCard", 0, 230, 300, 0xC03030},
       {"tower-result", "", 0, 855, 590, 0x30B060},
-      {"dig", "CModuleDig", 0xF0E9D2, 120, 350, 0x6A5030},
+      {"dig", "CModuleDig", 0xE6DFC8, 120, 350, 0x6A5030},
       // The first friend's head picture.
       {"friends", "CModulFriend", 0x1E3040, 85, 140, 0xE07010},
       {"fragments", "CModuleFragment", 0x2A3A56},

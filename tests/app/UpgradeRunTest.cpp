@@ -49,7 +49,7 @@ TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) 
   EXPECT_NE(out.find("进入模块 CModuleCardUpgraderStarling"), std::string::npos) << out;
   // The animation: the screen beneath dimmed, the experience bar growing between the two shots.
   EXPECT_LT(brightness(bar1->getPixel(100, 30)), brightness(picked->getPixel(100, 30)));
-  EXPECT_GT(differing(*bar1, *bar2, 230, 512, 730, 536), 0);
+  EXPECT_GT(differing(*bar1, *bar2, 230, 530, 730, 554), 0);
   // The message box over the screen, gone when the library shows again with its button.
   EXPECT_GT(differing(*message, *picked, 300, 280, 660, 360), 0);
   EXPECT_EQ(back->getPixel(kRowButtonX, kRowButtonY), kUpgradeButton) << std::hex << back->getPixel(kRowButtonX, kRowButtonY);

@@ -294,7 +294,7 @@ TEST_F(AssetGroupTest, AtfFilesComeFromThePlatformFolder) {
   settle();
   auto texture = assets->getTexture("common_bg");
   ASSERT_TRUE(texture);
-  EXPECT_EQ(texture->width(), 480);
+  EXPECT_EQ(texture->width(), 960);  // the sample background fills the stage
   // A group's texture is the group's: clearing the textures loaded at run time leaves it.
   assets->clearRuntimeLoadTexture();
   EXPECT_EQ(assets->getTexture("common_bg"), texture);

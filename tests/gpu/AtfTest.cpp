@@ -131,8 +131,8 @@ TEST_F(AtfAssetTest, TheAssetManagerMakesTexturesOfAtfFilesAndLogsRefusals) {
   EXPECT_EQ(last, 1);
   auto t = am->getTexture("common_bg");
   ASSERT_TRUE(t);
-  EXPECT_EQ(t->width(), 480);
-  EXPECT_EQ(t->height(), 320);
+  EXPECT_EQ(t->width(), 960);  // the sample background fills the stage
+  EXPECT_EQ(t->height(), 640);
   EXPECT_FALSE(t->premultipliedAlpha());
   EXPECT_FALSE(t->mipMapping());
   EXPECT_FALSE(am->getTexture("broken"));

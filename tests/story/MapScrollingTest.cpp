@@ -71,12 +71,11 @@ TEST_F(MapScrollingTest, EntryPlacesTheHeroCentresTheMapAndTakesASnapshot) {
   int stop = StoryHeroAnimConfig::inst()->getHeroAnimConfig(1, 8).get("herostopfps").toInt();
   EXPECT_EQ(view()->heroMC()->currentFrame(), stop);
   EXPECT_EQ(view()->pathLine()->currentFrame(), stop);
-  // Both shifts add: the hero's and stage 8's distance past the middle of the stage.
-  auto hero = view()->heroMC()->getChildByName("hero");
-  double expected = (480 - hero->x()) + (480 - stageClip(8)->x());
-  EXPECT_NEAR(view()->ui()->x(), expected, 0.01);
-  EXPECT_LT(expected, -480);
-  EXPECT_GT(expected, -960);
+  // The hero's shift, then stage 8's from there: the newest stage stands in the middle of the stage
+  // (the two shifts added up put it at the left edge, the map's right half empty).
+  EXPECT_NEAR(stageClip(8)->x() + view()->ui()->x(), 480, 0.01);
+  EXPECT_LT(view()->ui()->x(), -240);
+  EXPECT_GT(view()->ui()->x(), -960);
   auto texture = view()->mapScroller()->texture();
   ASSERT_TRUE(texture);
   EXPECT_GE(texture->width(), 1900);

@@ -21,9 +21,13 @@
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
-// checked; nor is one drawn below a stage-wide tap-taker (the record's drawing order tells), whose
-// dialog is the screen the player is on (it is still reported cut or raw). Each report names the screen,
-// the object's path in its tree and its rectangle (stage pixels).
+// checked; nor is one under a dialog (it is still reported cut or raw): a stage-wide tap-taker drawn
+// above it (the record's drawing order tells) that can cover it, a dialog's dim or box. A tree's root
+// (a path of one name: the display list's "stage", the GPU tree's "gpu") and a container that holds the
+// object draw nothing over it of their own: such a stage-wide tap-taker (the special events screen's
+// display-list stage over its whole event card) is no dialog, and what lies under it is the screen the
+// player is on and is checked. The same holds for a button under a stage-wide tap-taker. Each report
+// names the screen, the object's path in its tree and its rectangle (stage pixels).
 #pragma once
 
 #include <algorithm>
@@ -131,6 +135,14 @@ inline std::pair<int, int> hiddenPixels(const std::shared_ptr<fl::BitmapData>& a
   return {hidden, all};
 }
 
+// Whether a tap-taker spans the stage and can cover an object of that tree and path drawn below it as a
+// dialog's blocker does: neither a tree's root nor a container of the object.
+inline bool dialogOver(const ScreenTap& m, const std::string& tree, const std::string& path, double stageArea) {
+  if (m.rect.w * m.rect.h < 0.9 * stageArea) return false;
+  if (m.path.find('/') == std::string::npos) return false;  // a tree's root
+  return !(m.tree == tree && path.rfind(m.path + "/", 0) == 0);
+}
+
 // A w x h crop of the record's picture at x, y; null when empty.
 inline std::shared_ptr<fl::BitmapData> crop(const fl::BitmapData& atlas, double x, double y, int w, int h) {
   if (w <= 0 || h <= 0) return nullptr;
@@ -157,9 +169,9 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
       report("cut", t.path, t.rect, t.text);
     if (std::regex_search(t.text, placeholder)) report("raw", t.path, t.rect, t.text);
     if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
-          return m.order > t.order && m.rect.w * m.rect.h >= 0.9 * f.width * f.height;
+          return m.order > t.order && dialogOver(m, t.tree, t.path, f.width * f.height);
         }))
-      continue;  // under a dialog's blocker
+      continue;  // under a dialog
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
     if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
@@ -178,8 +190,8 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     const int x1 = int(std::min(f.width, std::ceil(b.rect.x + b.rect.w))),
               y1 = int(std::min(f.height, std::ceil(b.rect.y + b.rect.h)));
     if (!b.button || x1 <= x0 || y1 <= y0) continue;
-    bool modal = false;  // under a stage-wide tap-taker (either tree): out of reach by design
-    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || f.taps[j].rect.w * f.taps[j].rect.h >= 0.9 * stageArea;
+    bool modal = false;  // under a dialog's blocker (either tree): out of reach by design
+    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || dialogOver(f.taps[j], b.tree, b.path, stageArea);
     if (modal) continue;
     if (const auto [hidden, all] = hiddenPixels(b.probeA, b.probeB); (all - hidden) * 4 < all) continue;  // not seen
     if (!b.pressMap.empty()) {
