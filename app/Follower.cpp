@@ -71,6 +71,20 @@ fl::Rectangle stageBounds(const fl::DisplayObject& o) { return o.getBounds(fl::S
 
 bool overlaps(const fl::Rectangle& a, const fl::Rectangle& b) { return !a.intersection(b).isEmpty(); }
 
+// A hand pointing at an object, not at a bare rectangle (its weak pointer was ever set, live or not).
+bool pointsAtObject(const std::weak_ptr<fl::DisplayObject>& target) {
+  const std::weak_ptr<fl::DisplayObject> none;
+  return target.owner_before(none) || none.owner_before(target);
+}
+
+// The rectangle a hand points at, on the stage (a bare rectangle is in the hand view's own coordinates).
+fl::Rectangle pointedOnStage(const GestureView& hand) {
+  const fl::Rectangle& r = hand.pointed();
+  const fl::Point a = hand.localToGlobal({r.x, r.y});
+  const fl::Point b = hand.localToGlobal({r.right(), r.bottom()});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
 fl::Rectangle grown(const fl::Rectangle& r, double by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
@@ -234,10 +248,12 @@ class Follower {
       fault("two tips over each other: \"" + (own.contentTxt() ? own.contentTxt()->text() : "") + "\" and \"" +
             (bubble.contentTxt() ? bubble.contentTxt()->text() : "") + "\"");
     // The hand points at its target: live, shown, and where the hand is.
-    const auto& points = g->autoPoints();
     const auto& hand = *g->gestureView();
-    if (shownOnStage(&hand) && !points.empty()) {
-      auto target = points.back().target.lock();
+    if (shownOnStage(&hand) && !pointsAtObject(hand.target())) {
+      if (!overlaps(pointedOnStage(hand), stage))
+        fault("the hand points at " + describe(pointedOnStage(hand)) + ", off the stage (" + _where + ")");
+    } else if (shownOnStage(&hand)) {
+      auto target = hand.target().lock();
       if (!target) {
         fault("the hand points at a target that is gone (" + _where + ")");
       } else if (!shownOnStage(target.get())) {
@@ -307,12 +323,18 @@ class Follower {
       for (int which : {1, 2}) {
         const auto& hand = which == 1 ? *g->gestureView() : *g->gestureView2();
         if (!shownOnStage(&hand)) continue;
-        if (which == 1 && !g->autoPoints().empty())
-          if (auto target = g->autoPoints().back().target.lock(); target && shownOnStage(target.get())) {
+        if (which == 1 && pointsAtObject(hand.target())) {
+          if (auto target = hand.target().lock(); target && shownOnStage(target.get())) {
             const fl::Rectangle r = stageBounds(*target);
             tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's target");
             return true;
           }
+        } else if (which == 1 && !hand.pointed().isEmpty()) {
+          // A hand on a bare rectangle: the press goes to whatever the stage shows there.
+          const fl::Rectangle r = pointedOnStage(hand);
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's rectangle");
+          return true;
+        }
         if (!hand.circle()->graphics().empty()) {
           const fl::Rectangle r = stageBounds(*hand.circle());
           tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's ring");

@@ -39,6 +39,7 @@ void GestureView::manuPoint(double x, double y, double width, double height, int
   (void)isPlay;
   show();
   moveInto(parent);
+  _target.reset();
   point(x, y, width, height, type, hasCircle);
 }
 
@@ -66,11 +67,13 @@ void GestureView::autoPoint(const std::shared_ptr<fl::DisplayObject>& target, in
     CToolLog::o()->info("GestureView.autoPoint: the target is in no scene; the hand goes on the root's above layer");
     if (auto root = VFlashRootNode::o()) moveInto(root->aboveLayer());
   }
+  _target = target;
   const fl::Rectangle shown = GuideUtils::getShownRect(*target, *this);
   point(shown.x, shown.y, shown.width, shown.height, type, hasCircle);
 }
 
 void GestureView::point(double x, double y, double w, double h, int type, bool hasCircle) {
+  _pointed = fl::Rectangle{x, y, w, h};
   if (_gesture) {
     _gesture->gotoAndStop(rt::Value(type));
     if (auto g = std::dynamic_pointer_cast<fl::InteractiveObject>(_gesture->getChildByName("g"))) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "fl/Geom.h"
 #include "ui/VFlashNode.h"
 
 namespace fl {
@@ -48,6 +49,10 @@ class GestureView : public VFlashNode {
 
   const std::shared_ptr<fl::MovieClip>& gesture() const { return _gesture; }
   const std::shared_ptr<fl::Sprite>& circle() const { return _circle; }
+  // What the hand points at now: the object of the last autoPoint (empty after a manuPoint, which
+  // points at a bare rectangle), and the rectangle pointed at, in the view's own coordinates.
+  const std::weak_ptr<fl::DisplayObject>& target() const { return _target; }
+  const fl::Rectangle& pointed() const { return _pointed; }
 
  private:
   void initUI();
@@ -57,5 +62,7 @@ class GestureView : public VFlashNode {
   std::shared_ptr<fl::MovieClip> _gesture;
   std::shared_ptr<fl::Sprite> _circle;
   std::weak_ptr<fl::DisplayObjectContainer> _gestureParent;
+  std::weak_ptr<fl::DisplayObject> _target;
+  fl::Rectangle _pointed;
   bool _built = false;
 };

@@ -218,6 +218,33 @@ TEST_F(GuideOverlaysTest, AutoPointGoesIntoTheParentOrTheNearestScenesAboveLayer
   EXPECT_FALSE(GuideProbe::ringDrawn(1)) << "hide clears the ring";
 }
 
+// What the hand points at now: an object after autoPoint, a bare rectangle after manuPoint (a reader
+// of the hand, like the guide follower, must not take the object of an earlier autoPoint for it).
+TEST_F(GuideOverlaysTest, TheHandKnowsWhetherItPointsAtAnObjectOrABareRectangle) {
+  auto target = box(VFlashRootNode::o()->normalLayer(), 100, 100, 40, 40);
+  auto& g = GuideProbe::guides();
+  const auto& hand = *g.gestureView();
+  const std::weak_ptr<fl::DisplayObject> none;
+  auto bare = [&] { return !hand.target().owner_before(none) && !none.owner_before(hand.target()); };
+
+  g.autoPoint(target, 2);
+  EXPECT_EQ(hand.target().lock(), target);
+  EXPECT_FALSE(hand.pointed().isEmpty());
+
+  g.manuPoint(180, 310, 60, 400, 2);
+  EXPECT_TRUE(bare()) << "the object of the earlier autoPoint is no longer what the hand points at";
+  EXPECT_EQ(hand.pointed(), (fl::Rectangle{180, 310, 60, 400}));
+
+  {
+    auto passing = box(VFlashRootNode::o()->normalLayer(), 10, 10, 20, 20);
+    g.autoPoint(passing, 1);
+    VFlashRootNode::o()->normalLayer()->removeChild(passing);
+  }
+  EXPECT_FALSE(bare()) << "a hand whose object is gone still points at an object";
+  EXPECT_EQ(hand.target().lock(), nullptr);
+  g.hideAutoPoint();
+}
+
 TEST_F(GuideOverlaysTest, PointingCallsAreKeptOnlyOnceTheHistoryIsRead) {
   auto target = box(VFlashRootNode::o()->normalLayer(), 100, 100, 40, 40);
   auto& g = GuideProbe::guides();
