@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,8 +171,21 @@ TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHe
   EXPECT_GT(faceIn(*shots[size_t(hit)]), int(face.w * face.h) / 5) << "the card in place";
   ASSERT_GT(gone, hit) << "no shatter";
   ASSERT_GT(crash, gone) << "no crash";
-  // Broken, the card stays away while its winner strikes.
-  for (int i = gone; i <= crash; ++i) EXPECT_LT(faceIn(*shots[size_t(i)]), 200) << "frame " << i;
+  // Broken, the card stays away while its winner strikes: the frame's display record holds no opponent card,
+  // and its place shows none of the face's ground, unless the own card (whose ground is the same colour) is
+  // flying through it on its way to the panel (its picture within a card's reach of the place).
+  for (int i = gone; i <= crash; ++i) {
+    const auto record = loadScreenFrame(shot("r" + std::to_string(i)));
+    ASSERT_TRUE(record) << "no display record of frame " << i;
+    EXPECT_EQ(opponentCard(*record).first.w, 0) << "the broken card is on the table again, frame " << i;
+    const int reach = 120;
+    const bool ownPassing = count(*shots[size_t(i)], exactly(kComputedMyPicture), std::max(0, int(face.x) - reach),
+                                  std::max(0, int(face.y) - reach), std::min(960, int(face.x + face.w) + reach),
+                                  std::min(640, int(face.y + face.h) + reach)) > 0;
+    if (!ownPassing) {
+      EXPECT_LT(faceIn(*shots[size_t(i)]), 200) << "frame " << i;
+    }
+  }
   // The win, with the stage's reward (chapter 1's income and a fifth of it in experience).
   auto result = fl::BitmapData::loadPng(shot("result"));
   ASSERT_TRUE(result);
