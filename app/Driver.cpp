@@ -211,7 +211,25 @@ bool isAction(const std::string& action) {
          with("release:");
 }
 
+namespace {
+std::vector<std::string>& notedLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+}  // namespace
+
+void noteLogLine(const std::string& line) { notedLines().push_back(line); }
+
+void forgetLogLines() { notedLines().clear(); }
+
 bool present(const std::string& name) {
+  // "log@TEXT": a line written since the step before ran holds TEXT.
+  if (name.rfind("log@", 0) == 0) {
+    const std::string text = name.substr(4);
+    for (const auto& line : notedLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
   // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in);
   // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit).
   if (name.rfind("text@", 0) == 0) {

@@ -16,8 +16,9 @@
 // Steps run one after another in the order given. A step's time is either MS, a whole number of
 // milliseconds of the run, "+MS", the first drawn frame at least MS milliseconds after the step before it
 // ran, or "on:NAME": the first drawn frame, after the step before it ran, at which an object NAME is
-// visible on the stage (either tree) or a module or state NAME is entered. A step that waits for its
-// NAME longer than kMaxWaitMs fails the run.
+// visible on the stage (either tree) or a module or state NAME is entered; "on:log@TEXT": the first
+// drawn frame at which a log line holding TEXT has been written since the step before it ran. A step
+// that waits for its NAME longer than kMaxWaitMs fails the run.
 #pragma once
 
 #include <cairo.h>
@@ -54,8 +55,14 @@ bool isAction(const std::string& action);
 bool tapInProgress();
 bool releaseTap();
 
-// Whether an object of that name is visible on the stage, or a module or state of that name entered.
+// Whether an object of that name is visible on the stage, or a module or state of that name entered;
+// for "text@NAME" whether the display-list text field NAME shows some text, for "log@TEXT" whether a
+// line noted since the last forgetLogLines() holds TEXT.
 bool present(const std::string& name);
+// The log lines a step may wait for ("log@TEXT"): each line written is noted (the run's log sink), and
+// those noted are forgotten when a step has run.
+void noteLogLine(const std::string& line);
+void forgetLogLines();
 // Types text (UTF-8, "\b" rubs out a character) into the focused field: the display list's, then the
 // GPU toolkit's.
 void typeText(const std::string& text);

@@ -47,6 +47,7 @@ int usage() {
       "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "           or on:text@NAME=TEXT (the first frame at which it shows TEXT)\n"
+      "           or on:log@TEXT (the first frame after a log line holding TEXT since the step before)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
       "               enter:NAME[:JSON], type:TEXT\n"
       "       --steps FILE: steps of --at and --screenshot, one a line (\"at MS:ACTION\" or \"screenshot MS:FILE\",\n"
@@ -263,6 +264,21 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
 
   auto kestrove = Kestrove::launch();
 
+  // A step that waits for a log line ("on:log@TEXT") sees the lines written since the step before it
+  // (from the end of the launch on, for the first): the log's lines go to standard output through the
+  // driver, which notes them. The guide-following player takes the lines itself (--follow takes no log
+  // waits).
+  for (const auto& step : steps)
+    if (step.at.on.rfind("log@", 0) == 0) {
+      CToolLog::setSink([](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        app::noteLogLine(line);
+      });
+      break;
+    }
+
   // The steps, one after another in the order given: a timed one once the run has reached its time,
   // one that waits for a name at the first frame that shows it. Those due at once (0: right after
   // launch) run now, before the first frame. A wait for a name over app::kMaxWaitMs (or the setting
@@ -301,6 +317,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       }
       ++nextStep;
       waitingSince = loop.getTimer();
+      app::forgetLogLines();
       if (step.screenshot) {
         if (app::writeScreenshot(step.at.what) && settings.get("run.screenDump", "false") == "true") {
           // The record is drawn from the trees the picture was taken of, and takes none of the run's time:

@@ -211,7 +211,11 @@ void ArenaDrawView::_refreshCardlistView(const rt::Value& cardlist) {
     if (card->get("originpic").truthy()) pictures.push(card->get("originpic").toString());
   }
   auto entry = guarded([](ArenaDrawView& self) {
-    self._playEntryAnimation(self.guarded([](ArenaDrawView& me) { me._allowSubmit = true; }));
+    self._playEntryAnimation(self.guarded([](ArenaDrawView& me) {
+      me._allowSubmit = true;
+      CToolLog::o()->debug("ArenaDrawView: round " + std::to_string(me._drawCount + 1) + " of " +
+                           std::to_string(ArenaDraft::kMaxCount) + " dealt, open for its pick");
+    }));
   });
   VFlashImagePreload::preloadList(
       pictures,

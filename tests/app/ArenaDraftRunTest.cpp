@@ -22,17 +22,20 @@ class ArenaDraftRunTest : public PvpRun {
 };
 
 TEST_F(ArenaDraftRunTest, ADraftIsFinishedBuiltIntoADeckAndViewed) {
-  // The resumed draft has five picks: seven more, always the left card, then eight cards into the deck
-  // (a tap on the selection list's first cell moves its card), saved.
-  std::string picks;
-  for (int i = 0; i < 7; ++i) picks += " --at +2500:tap:selectBtn1";
-  std::string deck;
-  for (int i = 0; i < 8; ++i) deck += " --at +700:tap:66,130";
+  // The resumed draft has five picks: seven more, always the left card, each once its round's cards are
+  // dealt (the view takes no pick before: the log line says when it does), then eight cards into the deck
+  // (a tap on the selection list's first cell moves its card; the next tap once the deck's count shows
+  // it), saved.
+  const std::string dealt = "'on:log@dealt, open for its pick:";
+  std::string picks = " --at +0:tap:selectBtn1";
+  for (int i = 1; i < 7; ++i) picks += " --at " + dealt + "tap:selectBtn1'";
+  std::string deck = " --at +700:tap:66,130";
+  for (int i = 1; i < 8; ++i) deck += " --at on:text@deck_card_nums_text=" + std::to_string(i) + ":tap:66,130";
   const int code = run("arena-drafting",
                        "--at +500:tap:arenaBtn --at on:drawBtn:tap:drawBtn --screenshot on:totalLevel:" +
-                           shot("draft") + " --screenshot +350:" + shot("reveal") + " --screenshot +2500:" +
-                           shot("revealed") + picks + " --screenshot on:confirmBtn:" + shot("editor") + deck +
-                           " --screenshot +500:" + shot("deck") + " --at +100:tap:confirmBtn --at on:myCardBtn:tap:myCardBtn"
+                           shot("draft") + " --screenshot +350:" + shot("reveal") + " --screenshot " + dealt +
+                           shot("revealed") + "'" + picks + " --screenshot on:confirmBtn:" + shot("editor") + deck +
+                           " --screenshot on:text@deck_card_nums_text=8:" + shot("deck") + " --at +100:tap:confirmBtn --at on:myCardBtn:tap:myCardBtn"
                            " --screenshot on:redrawBtn:" + shot("view") + " --at +500:close");
   ASSERT_EQ(code, 0) << err << out;
   EXPECT_TRUE(inOrder({"进入模块 CModuleHallArena", "进入模块 CModuleArenaDraw", "进入模块 CModuleArenaCardEdit",

@@ -38,7 +38,8 @@ TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) 
                       " --at +100:tap:620,150 --screenshot +600:" + shot("chosen") +
                       " --at +100:tap:awakenButton --screenshot on:card_left:" + shot("started") + " --screenshot +150:" + shot("veil") +
                       " --screenshot +900:" + shot("grow") + " --at +2600:tap:480,320 --screenshot +800:" +
-                      shot("message") + " --at +100:tap:480,320 --screenshot +800:" + shot("back") +
+                      shot("message") + " --at +100:tap:480,320 --screenshot 'on:log@退出模块 CModuleCardUpgraderStarling:" +
+                      shot("back") + "'" +
                       " --at +100:close"),
             0)
       << err << out;

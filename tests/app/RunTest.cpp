@@ -243,6 +243,24 @@ TEST_F(RunTest, StepsWaitInTurnForNamesAndTapPointsOfTheStage) {
       << std::hex << loading->getPixel(480, 150);
 }
 
+// A step may wait for a log line: only the lines written since the step before it ran count, so the
+// back key's question, asked before the cancel, does not satisfy a wait that comes after the cancel.
+TEST_F(RunTest, ALogLineWaitTakesOnlyTheLinesWrittenSinceTheStepBefore) {
+  ASSERT_EQ(run("--run-for 25000 --at on:CStateNotLogin:back --at 'on:log@asking whether to exit:tap:380,404'"
+                " --at 'on:log@exit cancelled:close'"),
+            0)
+      << err << out;
+  EXPECT_TRUE(inOrder({"run: back", "back key: asking whether to exit", "run: tap:380,404", "exit cancelled",
+                       "run: close", "exit confirmed"}));
+  EXPECT_EQ(run("--run-for 25000 --set run.maxWaitMs=2000 --at on:CStateNotLogin:back"
+                " --at 'on:log@asking whether to exit:tap:380,404' --at 'on:log@asking whether to exit:close'"),
+            1)
+      << err << out;
+  EXPECT_TRUE(inOrder({"exit cancelled", "run: waited over 2000 ms for log@asking whether to exit: the run fails",
+                       "kestrove stopped"}));
+  EXPECT_EQ(out.find("run: close"), std::string::npos) << out;
+}
+
 TEST_F(RunTest, AStepThatWaitsOverThirtySecondsForItsNameFailsTheRun) {
   EXPECT_EQ(run("--run-for 60000 --at on:noSuchName:back"), 1) << err;
   EXPECT_TRUE(inOrder({"run: waited over 30000 ms for noSuchName: the run fails", "kestrove stopped"}));
