@@ -4,7 +4,7 @@
 // fetches the address the client opened, as the browser would) until the pushed diamonds show, a VIP
 // package bought through the store, the first-recharge gift claimed from home's gift button, and the
 // share dialog offered for a package's rare card: the messenger share and the microblog post, each
-// rewarded with tickets by the server.
+// rewarded with tickets by the server. A step after a request waits for the log line of its answer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,7 +54,7 @@ const ShopCase kCases[] = {
     {"vipPackage", "shopper", "2521", false,
      [](const auto& shot) {
        return " --at on:MainSceneStarling:enter:CModuleShop --at on:vipbtn:tap:vipbtn --screenshot +1000:" +
-              shot("vipPage") + " --at +100:tap:140,447 --screenshot +3000:" + shot("vipBought") + " --at +100:close";
+              shot("vipPage") + " --at +100:tap:140,447 --screenshot on:log@onUserBuyVipSuccess:" + shot("vipBought") + " --at +100:close";
      },
      [](const rt::Value& p, const std::string& out, const auto& picture) {
        auto page = picture("vipPage"), bought = picture("vipBought");
@@ -65,7 +65,7 @@ const ShopCase kCases[] = {
     {"firstRechargeGift", "shopper", "2521", false,
      [](const auto& shot) {
        return " --screenshot on:spr_ms_cz1:" + shot("giftButton") + " --at +500:tap:spr_ms_cz1 --screenshot on:doBtn:" +
-              shot("giftBox") + " --at +500:tap:doBtn --screenshot +2000:" + shot("giftTaken") + " --at +100:close";
+              shot("giftBox") + " --at +500:tap:doBtn --screenshot 'on:log@main.shopHandler.openCardPackage body:" + shot("giftTaken") + "'" + " --at +100:close";
      },
      [](const rt::Value& p, const std::string&, const auto& picture) {
        ASSERT_TRUE(picture("giftBox") && picture("giftTaken"));
@@ -74,7 +74,7 @@ const ShopCase kCases[] = {
     {"messengerShare", "shopper", "2521", false,
      [](const auto& shot) {
        return " --platform iOS" + std::string(kTenCardsToTheShare) + " --screenshot +10:" + shot("shareDialog") +
-              " --at +100:tap:sendWXBtn --screenshot +3000:" + shot("wxReward") + " --at +100:close";
+              " --at +100:tap:sendWXBtn --screenshot 'on:log@main.shareHandler.queryWeiboWXReward body:" + shot("wxReward") + "'" + " --at +100:close";
      },
      [](const rt::Value& p, const std::string&, const auto& picture) {
        ASSERT_TRUE(picture("wxReward"));
@@ -83,7 +83,7 @@ const ShopCase kCases[] = {
     {"microblogPost", "shopper", "2521", false,
      [](const auto& shot) {
        return std::string(kTenCardsToTheShare) + " --screenshot +10:" + shot("shareDialog") +
-              " --at +100:tap:sendWeiboBtn --screenshot +5000:" + shot("weiboReward") + " --at +100:close";
+              " --at +100:tap:sendWeiboBtn --screenshot 'on:log@main.shareHandler.queryWeiboWXReward body:" + shot("weiboReward") + "'" + " --at +100:close";
      },
      [](const rt::Value& p, const std::string&, const auto& picture) {
        ASSERT_TRUE(picture("weiboReward"));
