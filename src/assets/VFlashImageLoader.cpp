@@ -3,6 +3,7 @@
 #include "assets/CImageCache.h"
 #include "assets/CLoaderCenter.h"
 #include "kernel/CApplicationConfig.h"
+#include "kernel/CToolLog.h"
 
 const rt::ClassInfo& VFlashImageLoader::cls() {
   static const rt::ClassInfo c =
@@ -62,6 +63,7 @@ void VFlashImageLoader::_loadeImageDone(std::shared_ptr<fl::Bitmap> bitmap) {
   addChild(image);
   removeChild(placeHolder);
   _isLoaded = true;
+  CToolLog::o()->debug("VFlashImageLoader: " + _source + " shown");
 }
 
 void VFlashImageLoader::loader_errorHandler(rt::Event&) { unsubscribe(); }
