@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sample art's colours: chapter 1's marker, stage nodes of chapter 1, the easy entry's open chest
+// (the row's box frame 2), the energy bar, the drama button.
+constexpr uint32_t kStoryChapter1 = 0xE05040, kStoryNode = 0x50A050, kStoryBox2 = 0xC07030, kStoryBar = 0x40C0F0, kStoryDrama = 0x6060C0,
+                   kStoryWhite = 0xFFFFFF, kStoryStarLit = 0xFFD020, kStoryStarDark = 0x505050,
+                   kStoryHero = 0xFF2020;
+
 class StoryRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("story", "home.json"); }
@@ -44,13 +50,22 @@ class StoryRunTest : public ClientRunTest {
     for (const auto& p : all.items()) n += p["route"].toString() == route;
     return n;
   }
+  // After a win of stage 9 on easy: the server's story record holds stage 9 passed with one star and
+  // stage 10 opened; the map back after the result ("back", taken once the hero's walk ended) shows
+  // stage 9's first star lit and its second dark, stage 10's node and the hero walked to it.
+  void expectStageNinePassedAndTenShown(const rt::Value& story) {
+    const rt::Value progress = story["progress"];
+    ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
+    EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
+    EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
+    auto back = fl::BitmapData::loadPng(shot("back"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
+    EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
+    EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
+    EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+  }
 };
-
-// The sample art's colours: chapter 1's marker, stage nodes of chapter 1, the easy entry's open chest
-// (the row's box frame 2), the energy bar, the drama button.
-constexpr uint32_t kStoryChapter1 = 0xE05040, kStoryNode = 0x50A050, kStoryBox2 = 0xC07030, kStoryBar = 0x40C0F0, kStoryDrama = 0x6060C0,
-                   kStoryWhite = 0xFFFFFF, kStoryStarLit = 0xFFD020, kStoryStarDark = 0x505050,
-                   kStoryHero = 0xFF2020;
 
 // Stage 9's first-visit drama: two speaker lines, each dismissed by a tap on its panel.
 const std::string kThroughDrama = " --at on:DramaDialogView2:tap:480,600 --at +600:tap:480,600";
@@ -63,9 +78,9 @@ bool storyGrey(uint32_t p) {
 TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   ASSERT_EQ(run("--at +100:tap:stageonelevel9" + kThroughDrama +
                 " --screenshot on:dramaBtn:" + shot("chooser0") + " --screenshot +1000:" + shot("chooser") +
-                " --at +100:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at +100:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
-                " --screenshot +5000:" + shot("back") + " --at +100:close"),
+                " --screenshot on:log@moveover:" + shot("back") + " --at +100:close"),
             0)
       << err << out;
   auto world = fl::BitmapData::loadPng(shot("world")), chapter = fl::BitmapData::loadPng(shot("chapter")),
@@ -104,42 +119,25 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
   // The battle, entrusted, is won; back on the map: stage 9's first star lit, stage 10 opened (the server's
   // progress holds it) and shown, with the hero walked to it.
   EXPECT_NE(out.find("route: storyNewLevel"), std::string::npos) << out;
-  const rt::Value progress = story["progress"];
-  ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
-  EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
-  EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
-  auto back = fl::BitmapData::loadPng(shot("back"));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
-  EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
-  EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
-  EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+  expectStageNinePassedAndTenShown(story);
 }
 
 // "Fight again" from the first win's result screen: the second battle of stage 9 is won too, and back on
 // the map stage 10, which the first win opened, is shown with the hero walked to it.
 TEST_F(StoryRunTest, FightAgainThenASecondWinShowsTheStageTheFirstOpened) {
   ASSERT_EQ(run("--run-for 150000 --at +100:tap:stageonelevel9" + kThroughDrama +
-                " --at on:dramaBtn:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at on:dramaBtn:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:challengeAgainBtn:" + shot("result1") + " --at +500:tap:challengeAgainBtn"
-                " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:backToHallBtn:" + shot("result2") + " --at +500:tap:backToHallBtn"
-                " --screenshot +5000:" + shot("back") + " --at +100:close"),
+                " --screenshot on:log@moveover:" + shot("back") + " --at +100:close"),
             0)
       << err << out;
   // Two challenges, two wins; the server holds stage 9 passed and stage 10 opened once.
   EXPECT_EQ(received("main.storyHandler.challenge"), 2);
   const rt::Value story = server->getJson("/__story?uid=2433");
   EXPECT_EQ(story["energy"].toInt(), 30 - 2 * 6) << rt::JSON::stringify(story);
-  const rt::Value progress = story["progress"];
-  ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
-  EXPECT_EQ(progress[8]["passHardType"].toInt(), 1);
-  EXPECT_EQ(progress[9]["stageLevelId"].toInt(), 10);
-  auto back = fl::BitmapData::loadPng(shot("back"));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
-  EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
-  EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+  expectStageNinePassedAndTenShown(story);
 }
 
 // The first win of a chapter's last stage (chapter 3's stage 17, as "story-ch3") earns an award-card draw:
@@ -150,7 +148,7 @@ TEST_F(StoryRunTest, AChaptersLastStageWonOpensTheAwardCardDraw) {
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
                       " --at on:stageonelevel17:move:0,0 --at +1500:tap:stageonelevel17"
-                      " --at on:dramaBtn:tap:250,422 --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                      " --at on:dramaBtn:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                       " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
                       " --screenshot on:CModuleGetCard:" + shot("drawEntered") + " --at +2000:tap:760,160"
                       " --screenshot +1000:" + shot("draw") + " --at +100:close"),

@@ -904,6 +904,7 @@ void BattleView::_playStartCardIn(std::function<void()> callback) {
   if (!engine) {
     resetCardPosition();
     if (_timerPanel) _timerPanel->setVisible(true);
+    log("the cards of the round are in");
     if (callback) callback();
     return;
   }
@@ -932,6 +933,7 @@ void BattleView::_playStartCardIn(std::function<void()> callback) {
           auto table = weak.lock();
           if (!table || !*table->_alive) return;
           if (table->_timerPanel) table->_timerPanel->setVisible(true);
+          log("the cards of the round are in");
           if (callback) callback();
         };
         if (last)
