@@ -44,7 +44,7 @@ TEST_F(BattleMovieRunTest, AnAttackPlaysAsTheMovieWithCastlesArmiesAndBarsThenTh
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"
-                      " --at on:BattleView:move:0,0 --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                       " --screenshot on:CModuleBattleMovie:" + shot("fade") + " --screenshot +4000:" + shot("armies") +
                       " --screenshot +3000:" + shot("crit") + " --at +8000:close"),
             0)
@@ -96,7 +96,7 @@ TEST_F(BattleMovieRunTest, AMovieSkippedDuringTheCritShowsTheCritClipOnTheTable)
                 " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                 " --at on:MainSceneStarling:move:0,0"
                 " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"
-                " --at on:BattleView:move:0,0 --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --at on:CModuleBattleMovie:move:0,0 --at +2000:tap:480,320" +
                 after + " --at +500:close"),
       0)

@@ -238,7 +238,7 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
 // red on the right (the sample atlases' colours).
 TEST_F(ComputedBattleRunTest, AChapterOneDuelOpensTheBattleMovieWithBothArmies) {
   ASSERT_EQ(runClient("--set deviceId=battle-rookie --set clock.start=10:00 --run-for 90000" + toBattle(8) +
-                      " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleMovie:" +
+                      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:CModuleBattleMovie:" +
                       shot("fade") + " --screenshot +4000:" + shot("armies") + " --at +100:close"),
             0)
       << err << out;

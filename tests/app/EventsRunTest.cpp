@@ -66,7 +66,7 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
                       " --at +100:tap:312,574 --screenshot +2000:" + shot("killed") +
                       " --at +100:tap:82,574 --screenshot +2000:" + shot("page1") +
                       " --at +100:tap:joinBtn --screenshot on:entrustButton:" + shot("battle") +
-                      " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                       " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
                       " --screenshot +3000:" + shot("cd1") + " --screenshot +1000:" + shot("cd2") +
                       " --at +100:tap:resetBtn --at on:confirmBtn:tap:confirmBtn --screenshot +2000:" + shot("reset") +
@@ -172,7 +172,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --at +100:move:900,300 --at +100:release:900,300 --at +1500:tap:spr_event --screenshot on:fightBtn:" +
       shot("boss0") + " --screenshot +1500:" + shot("boss1") + " --screenshot +1000:" + shot("boss2") +
       " --at +100:tap:fightBtn --screenshot on:entrustButton:" + shot("bossBattle") +
-      " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
+      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
       shot("bossResult") + " --at +1000:tap:backToHallBtn --screenshot +1500:" + shot("cd1") +
       " --screenshot +1000:" + shot("cd2") + " --at +100:tap:resetBtn --at on:confirmBtn:tap:confirmBtn" +
       " --screenshot +1500:" + shot("reset") + " --at +100:tap:rankBtn --screenshot +2000:" + shot("awards") +
@@ -192,7 +192,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --at +33:move:480,220 --at +33:move:480,160 --at +33:release:480,160 --at +1500:tap:480,454"
       " --at +1500:tap:600,150 --screenshot +1000:" +
       shot("chosen") + " --at +100:tap:startBtn --screenshot on:entrustButton:" + shot("battle") +
-      " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot "
+      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn --screenshot "
       "on:CModuleSpecialEventAward:" +
       shot("clip") + " --screenshot on:backToHallBtn:" + shot("result") +
       " --screenshot +2500:" + shot("reward") +

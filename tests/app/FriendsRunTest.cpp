@@ -99,7 +99,7 @@ TEST_F(FriendsRunTest, FriendsPacketsRequestsACardAndTheFriendlyFights) {
         // The bot's card; its fight button; the bot agrees; the battle to its result.
         " --at +800:tap:85,143 --screenshot +1500:" + shot("card") + " --at +100:tap:fightBtn --screenshot +800:" +
         shot("wait") + " --screenshot on:CModuleBattle:" + shot("battle") +
-        " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
+        " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
         shot("result") + " --at +100:close");
     ended = true;
   });

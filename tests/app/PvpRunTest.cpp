@@ -47,7 +47,7 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
 TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:freeButton --screenshot on:text@progressText:" + shot("free") +
                                    " --at +300:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
-                                   " --at +4000:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                                   " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                                    " --screenshot on:backToHallBtn:" + shot("result") +
                                    " --at +500:tap:backToHallBtn --screenshot +2000:" + shot("back") +
                                    " --at +100:close"),

@@ -59,7 +59,7 @@ TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets)
   ASSERT_EQ(run("--at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
                 " --at +2500:tap:towerBtn --screenshot on:playBtn:" + shot("tower0") + " --screenshot +1000:" +
                 shot("tower") + " --at +100:tap:playBtn --screenshot on:entrustButton:" + shot("battle") +
-                " --at +2500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn"
+                " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:cardback1:" + shot("draw0") + " --screenshot +1500:" + shot("draw") +
                 " --at +100:tap:cardback1 --at on:sendWXBtn:tap:closeBtn --screenshot +2500:" + shot("free") +
                 " --at +100:tap:cardback2"
