@@ -915,16 +915,24 @@ void BattleView::_playStartCardIn(std::function<void()> callback) {
         if (!self || !*self->_alive) return;
         auto* engine = gpu::Starling::current();
         if (!engine) return;
-        std::shared_ptr<gpu::Tween> last;
+        // The round goes on when the opponent's last card arrives (it has no delay, so it is the first
+        // in); the card with the longest delay is the last in, and the log says when it is.
+        std::shared_ptr<gpu::Tween> last, slowest;
+        double slowestDelay = -1;
         auto slide = [&](const std::vector<std::shared_ptr<BattleCardView>>& row, double y) {
           size_t n = row.size();
           for (size_t i = 0; i < n; ++i) {
             row[i]->setVisible(true);
             auto tween = std::make_shared<gpu::Tween>(row[i], 0.15, "linear");
             tween->animate("y", y);
-            tween->setDelay(static_cast<double>(n - 1 - i) * 0.03);
+            const double delay = static_cast<double>(n - 1 - i) * 0.03;
+            tween->setDelay(delay);
             engine->juggler().add(tween);
             last = tween;
+            if (delay >= slowestDelay) {
+              slowestDelay = delay;
+              slowest = tween;
+            }
           }
         };
         slide(self->_myCardViewList, MyCardNormalY);
@@ -933,13 +941,21 @@ void BattleView::_playStartCardIn(std::function<void()> callback) {
           auto table = weak.lock();
           if (!table || !*table->_alive) return;
           if (table->_timerPanel) table->_timerPanel->setVisible(true);
-          log("the cards of the round are in");
           if (callback) callback();
         };
-        if (last)
-          last->onComplete = done;
-        else
+        auto in = [] { log("the cards of the round are in"); };
+        if (!last) {
+          in();
           done();
+        } else if (slowest != last) {
+          slowest->onComplete = in;
+          last->onComplete = done;
+        } else {
+          last->onComplete = [in, done] {
+            in();
+            done();
+          };
+        }
       },
       0);
 }
