@@ -133,6 +133,55 @@ def _unplain(value):
     return value
 
 
+# What a kept duel needs to be played on, as JSON types: a restarted server times its turns and counts
+# its commands from these (a bool is not taken for a number).
+_KEPT_FIELDS = {"duelid": str, "rounds": int, "round_num": int, "msg_index": int, "msg_index2": int, "state": int,
+                "turns": int, "battle_type": int, "first": str, "over": bool, "sides": dict, "humans": dict}
+_KEPT_SIDE_FIELDS = {"uid": str, "life": int, "remainSoldierNum": int, "cardList": list}
+
+
+def _of_type(value, kind):
+    return isinstance(value, kind) and (kind is bool or not isinstance(value, bool))
+
+
+def kept_row_problem(text):
+    """What keeps a duels row of the world (its state as JSON text) from being played on: (the duel's name
+    or None when even that does not read, the problem), or None when it reads."""
+    try:
+        row = json.loads(text)
+    except (TypeError, ValueError) as e:
+        return None, "not JSON: %s" % e
+    if not isinstance(row, dict):
+        return None, "not an object but %s" % type(row).__name__
+    duel = row.get("duel")
+    if duel is None:
+        return (None, "its armed duel is not an object") if not isinstance(row.get("armed", {}), dict) else None
+    if not isinstance(duel, dict):
+        return None, "its duel is not an object but %s" % type(duel).__name__
+    name = duel.get("duelid") if isinstance(duel.get("duelid"), str) else None
+    for key, kind in _KEPT_FIELDS.items():
+        if not _of_type(duel.get(key), kind):
+            return name, "%s is %s, not %s" % (key, json.dumps(duel.get(key)), kind.__name__)
+    for side in ("player1", "player2"):
+        them = duel["sides"].get(side)
+        if not isinstance(them, dict):
+            return name, "its side %s is not an object" % side
+        for key, kind in _KEPT_SIDE_FIELDS.items():
+            if not _of_type(them.get(key), kind):
+                return name, "%s of side %s is %s, not %s" % (key, side, json.dumps(them.get(key)), kind.__name__)
+    if not duel["humans"] or not all(k in ("player1", "player2") and isinstance(v, str)
+                                     for k, v in duel["humans"].items()):
+        return name, "its persons are not sides and uids"
+    if duel.get("rules") is not None and not (isinstance(duel["rules"], dict)
+                                              and isinstance(_unplain(duel["rules"].get("rng")), tuple)):
+        return name, "its rules hold no random state"
+    try:
+        Duel.from_saved(duel)
+    except (KeyError, TypeError, ValueError, AttributeError) as e:
+        return name, "it does not read: %s" % e
+    return None
+
+
 class Duel:
     def __init__(self, number, uid, battle_type=2, opponent=None, rounds=ROUNDS, sides=None, seed=None, stage=None,
                  guided=False):

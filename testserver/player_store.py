@@ -15,7 +15,7 @@ come from home_service.py. The story players "story-mid", "story-ch2" and "story
 "prologue-5" (uids 2731 to 2733).
 
 The store is an SQLite database: the file of --state FILE (made with the seeded players when missing,
-refused when it is no player store or of another schema), else one in memory. A world file keeps a write-ahead log
+refused when it is no player store or of another schema, or holds a damaged record or kept duel), else one in memory. A world file keeps a write-ahead log
 beside it ("<file>-wal", "<file>-shm"): a commit is in the file once it returns, a killed server loses
 none. Tables: "meta" (key,
 value: "schema" = SCHEMA_VERSION, "nextUid", "duelsMade"), "players" (uid, record: the record as JSON text),
@@ -81,6 +81,7 @@ from profile_service import seed_profile_players
 from checkin_service import seed_checkin_players
 from board_service import seed_board_players
 from achievement_service import seed_achievement_players
+import battle_service
 from battle_service import seed_battle_players
 from checkin_service import NEXTTIME
 from hero_service import default_hero
@@ -491,12 +492,13 @@ class PlayerStore:
         else:
             try:
                 self.data = self._load()
+                # A world file made before the duels were kept gets their table.
+                self.db.execute("CREATE TABLE IF NOT EXISTS duels (uid TEXT PRIMARY KEY, state TEXT NOT NULL)")
+                self._check_duels()
             except sqlite3.DatabaseError as e:
                 raise StoreError("the world file %s is damaged (SQLite: %s): restore it from a copy, or give "
                                  "another --state file" % (path, e))
             self._written[" nextUid"] = str(self.data["nextUid"])
-            # A world file made before the duels were kept gets their table.
-            self.db.execute("CREATE TABLE IF NOT EXISTS duels (uid TEXT PRIMARY KEY, state TEXT NOT NULL)")
         pages = os.environ.get(MAX_PAGES_VARIABLE, "")
         if pages.isdigit():
             used = self.db.execute("PRAGMA page_count").fetchone()[0]
@@ -551,6 +553,18 @@ class PlayerStore:
             self._written[uid] = text
         row = self.db.execute("SELECT value FROM meta WHERE key = 'nextUid'").fetchone()
         return {"nextUid": int(row[0]) if row else 3001, "players": players}
+
+    def _check_duels(self):
+        """A kept duel that cannot be played on refuses the world, as a damaged record does: dropping it
+        would lose its stake (spent at its start) and the battle its persons were playing."""
+        for uid, text in self.db.execute("SELECT uid, state FROM duels ORDER BY uid"):
+            found = battle_service.kept_row_problem(text)
+            if found is not None:
+                name, problem = found
+                raise StoreError("the world file %s holds a damaged duel %s (%s): restore the file from a copy, "
+                                 "or give another --state file" % (
+                                     self.path, "%s of player %s" % (name, uid) if name else "row of player %s" % uid,
+                                     problem))
 
     @contextlib.contextmanager
     def _transaction(self):

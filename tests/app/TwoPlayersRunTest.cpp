@@ -7,9 +7,11 @@
 // server computes once is played (entrusted) to its end on both, each seeing itself on its own panel and
 // the other on the opponent's, one result a win and the other a loss. In a friendly duel of the two as
 // friends already, west's session drops after the first round: west reconnects, reloads the duel from the
-// server's record, and the duel goes on to its end on both. In the hall's free battle, east waits (the
+// server's record, and the duel goes on to its end on both; so it does when west's program is killed
+// (SIGKILL) mid-duel and started again. In the hall's free battle, east waits (the
 // server finding no stand-in for it) until west joins: the two meet in one duel, played on both.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,15 +48,15 @@ class TwoPlayersRunTest : public ClientRunTest {
   std::string shotOf(const Client& c, const std::string& name) const {
     return (dir / c.name / (name + ".png")).string();
   }
-  // The duel from its start to the result screen: the settings made, entrusted, played to its end (a
-  // screenshot every 15 s, a step waiting 30 s at most), the result. East's taps come 4 s into the duel,
+  // The duel from its start to the result screen: the settings made, entrusted, played to its end (shots
+  // screenshots 15 s apart, a step waiting 30 s at most), the result. East's taps come 4 s into the duel,
   // west's 10 s: a tap is never lost to the other's choice showing (the card shown over the table while
   // it takes taps), as neither chooses before its taps are done.
-  std::string toTheEnd(const Client& c) const {
+  std::string toTheEnd(const Client& c, int shots = 4) const {
     const std::string at = c.name == "east" ? "+4000" : "+10000";
     std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot " + at + ":" +
                         shotOf(c, "battle") + " --at +100:texts" + kFastAndEntrusted;
-    for (int i = 1; i <= 4; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
+    for (int i = 1; i <= shots; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
     return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot +1500:" +
            shotOf(c, "result") + " --at +100:close";
   }
@@ -65,6 +67,52 @@ class TwoPlayersRunTest : public ClientRunTest {
     for (const auto& p : received.items())
       if (p["type"].toString() == "data") all += p["route"].toString() + " " + rt::JSON::stringify(p["msg"]) + "\n";
     return all;
+  }
+  // The reloaded duel of a client started again, to the result screen: entrusted once the round's timer
+  // tells whose turn it is (the table set up; the settings left as they are), played to its end
+  // (screenshots 15 s apart), the result.
+  std::string reloadedToTheEnd(const Client& c) const {
+    std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot on:text@timerTipLabel:" +
+                        shotOf(c, "battle") + " --at +100:texts --at +500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
+    for (int i = 1; i <= 12; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
+    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot +1500:" +
+           shotOf(c, "result") + " --at +100:close";
+  }
+  // East's run from its home: its friends list, west's card (the first), the fight button, the duel to
+  // its end (shots as toTheEnd's), then extra.
+  std::string challengeWest(const Client& east, int shots = 4, const std::string& extra = "") const {
+    return login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") +
+                                  " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" + shotOf(east, "list") +
+                                  " --at +1000:tap:85,143 --at +1500:tap:fightBtn" + toTheEnd(east, shots) + extra);
+  }
+  // West's run: home, where it waits for east's challenge, accepts it, the duel to its end.
+  std::string acceptChallenge(const Client& west) const {
+    return login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
+                                  // The wait for east may outlast a step's 30 s bound under load.
+                                  " --screenshot +15000:" + shotOf(west, "waiting") + " --screenshot on:okBtn:" +
+                                  shotOf(west, "challenge") + " --at +500:tap:okBtn" + toTheEnd(west));
+  }
+  // How many choices (chooseCardFight) the server has received.
+  size_t choices() const {
+    size_t n = 0;
+    const std::string sent = routes();
+    for (size_t at = 0; (at = sent.find("battle.battleHandler.chooseCardFight", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+  // West's reload in after (its onReloadDuel line): the duel from west's own side (the side its duel start
+  // in started named), past the first round. Answers the line.
+  static std::string expectReloadedOwnSide(const std::string& started, const std::string& after) {
+    const size_t reload = after.find("\"subroute\":\"onReloadDuel\"");
+    EXPECT_NE(reload, std::string::npos) << after;
+    if (reload == std::string::npos) return "";
+    const std::string reloaded = after.substr(reload, after.find('\n', reload) - reload);
+    const size_t named = started.find("\"myPlayerName\":\"", started.find("\"subroute\":\"onDuelStart\""));
+    EXPECT_NE(named, std::string::npos) << started;
+    if (named == std::string::npos) return reloaded;
+    const std::string side = started.substr(named, 24);  // "myPlayerName":"playerN"
+    EXPECT_NE(reloaded.find(side), std::string::npos) << side << " " << reloaded;
+    EXPECT_EQ(reloaded.find("\"roundNum\":1,"), std::string::npos) << reloaded;
+    return reloaded;
   }
   // Waits (polling) until ready() or both clients have ended; answers ready().
   static bool await(const std::atomic<int>& running, const std::function<bool()>& ready) {
@@ -218,28 +266,16 @@ TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
   std::atomic<int> running{2};
   // West waits at home for the challenge; east challenges from its list once west is home.
   std::thread westThread([&] {
-    runClientAs(west, login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
-                                             // The wait for east may outlast a step's 30 s bound under load.
-                                             " --screenshot +15000:" + shotOf(west, "waiting") +
-                                             " --screenshot on:okBtn:" + shotOf(west, "challenge") +
-                                             " --at +500:tap:okBtn" + toTheEnd(west)));
+    runClientAs(west, acceptChallenge(west));
     --running;
   });
   const bool home = await(running, [&] { return fs::exists(shotOf(west, "home")); });
   std::thread eastThread([&] {
-    runClientAs(east, login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") +
-                                             " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" +
-                                             shotOf(east, "list") + " --at +1000:tap:85,143 --at +1500:tap:fightBtn" +
-                                             toTheEnd(east)));
+    runClientAs(east, challengeWest(east));
     --running;
   });
   // West's session is closed by the server once both have chosen in the first round.
-  const auto chosen = [&] {
-    size_t n = 0;
-    for (size_t at = 0; (at = routes().find("battle.battleHandler.chooseCardFight", at)) != std::string::npos; ++at) ++n;
-    return n;
-  };
-  const bool midDuel = home && await(running, [&] { return chosen() >= 2; });
+  const bool midDuel = home && await(running, [&] { return choices() >= 2; });
   if (midDuel) server->sessionControl("close", rt::JSON::parse(R"({"uid": "2932"})"));
   eastThread.join();
   westThread.join();
@@ -251,18 +287,69 @@ TEST_F(TwoPlayersRunTest, ASessionDroppedMidDuelReconnectsAndReloadsTheDuel) {
   // after the first.
   const std::string sent = routes();
   EXPECT_NE(sent.find("battle.battleHandler.reloadDuel"), std::string::npos) << sent;
-  const size_t reload = west.out.find("\"subroute\":\"onReloadDuel\"");
-  ASSERT_NE(reload, std::string::npos) << west.out;
-  const std::string reloaded = west.out.substr(reload, west.out.find('\n', reload) - reload);
-  const size_t start = west.out.find("\"subroute\":\"onDuelStart\"");
-  ASSERT_NE(start, std::string::npos) << west.out;
-  const size_t named = west.out.find("\"myPlayerName\":\"", start);
-  ASSERT_NE(named, std::string::npos);
-  const std::string side = west.out.substr(named, 24);  // "myPlayerName":"playerN"
-  EXPECT_NE(reloaded.find(side), std::string::npos) << side << " " << reloaded;
-  EXPECT_EQ(reloaded.find("\"roundNum\":1,"), std::string::npos) << reloaded;
+  expectReloadedOwnSide(west.out, west.out);
   // The duel went on to its end on both.
   expectOneDuelOnBoth(east, west, 4);
+}
+
+// West's program killed (SIGKILL) once both have chosen in the first round, and started again on its
+// storage: its home's check finds the unfinished duel, its question is confirmed, the duel is reloaded
+// from the server's record of west's side and played (entrusted) to its end on both, east never stopped.
+TEST_F(TwoPlayersRunTest, AClientKilledMidDuelIsStartedAgainAndBothSeeTheEnd) {
+  server->control("/__friends", rt::JSON::parse(R"({"action": "friend", "uid": "2931", "peer": "2932"})"));
+  Client east{"east"}, west{"west"};
+  std::atomic<int> running{2};
+  std::atomic<bool> killed{false};
+  std::string westBefore;
+  std::thread westThread([&] {
+    runClientAs(west, acceptChallenge(west));
+    westBefore = west.out;
+    if (killed) {
+      // Started again: the home, the question of the unfinished duel confirmed, the duel to its end.
+      rerunClientAs(west, login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home2") +
+                                                 " --screenshot on:confirmBtn:" + shotOf(west, "question") +
+                                                 " --at +100:texts --at +400:tap:confirmBtn" + reloadedToTheEnd(west) +
+                                                 " --run-for 400000"));
+    }
+    --running;
+  });
+  const bool home = await(running, [&] { return fs::exists(shotOf(west, "home")); });
+  std::thread eastThread([&] {
+    // West's turns run out while it is away: the duel takes longer.
+    runClientAs(east, challengeWest(east, 12, " --run-for 400000"));
+    --running;
+  });
+  const bool midDuel = home && await(running, [&] { return choices() >= 2; });
+  if (midDuel && pidOf(west) > 0) {
+    killed = true;
+    ::kill(pidOf(west), SIGKILL);
+  }
+  eastThread.join();
+  westThread.join();
+  ASSERT_TRUE(home && midDuel && killed) << west.err << west.out << east.out;
+  ASSERT_EQ(east.code, 0) << east.err << east.out;
+  ASSERT_EQ(west.code, 0) << west.err << west.out;
+  EXPECT_EQ(westBefore.find("\"duelEnd\""), std::string::npos) << "killed before the end";
+
+  // Started again, west was asked about its unfinished duel (the question's text on the screen, a shown
+  // text field) and reloaded the duel: its own side, past round 1.
+  size_t question = std::string::npos;
+  for (size_t at = west.out.find("run: text "); at != std::string::npos && question == std::string::npos;
+       at = west.out.find("run: text ", at + 1)) {
+    const std::string shown = west.out.substr(at, west.out.find('\n', at) - at);
+    if (shown.find("您有一场未完成的战斗，是否继续战斗？") != std::string::npos) question = at;
+  }
+  ASSERT_NE(question, std::string::npos) << west.out;
+  EXPECT_LT(question, west.out.find("\"subroute\":\"onReloadDuel\""));
+  const std::string reloaded = expectReloadedOwnSide(westBefore, west.out);
+  // The same duel went on to its end on both (west's two runs read as one).
+  Client westRuns{"west"};
+  westRuns.out = westBefore + west.out;
+  const size_t started = westBefore.find("\"duelid\":\"");
+  ASSERT_NE(started, std::string::npos) << westBefore;
+  EXPECT_NE(reloaded.find(westBefore.substr(started, westBefore.find('"', started + 11) - started + 1)), std::string::npos)
+      << reloaded;
+  expectOneDuelOnBoth(east, westRuns, 4);
 }
 
 TEST_F(TwoPlayersRunTest, TwoPlayersWaitingForAFreeBattleMeetInOneDuel) {

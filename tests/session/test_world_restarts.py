@@ -5,6 +5,8 @@ credited once (the record holds its battle once, the coins the end told)."""
 
 import json
 import os
+import sqlite3
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -15,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from test_route_coverage import Session  # noqa: E402
-from test_world_store import Server  # noqa: E402
+from test_world_store import SERVER, Server  # noqa: E402
 
 B = "battle.battleHandler."
 F = "main.friendHandler."
@@ -153,6 +155,74 @@ class WorldRestartTest(unittest.TestCase):
         for client in (east, west):
             entries = record(server, client.uid)["battles"][battles[client.uid]:]
             self.assertEqual([e["duelid"] for e in entries], [duels[client.uid]["duelid"]], client.device)
+
+
+class DamagedDuelRowTest(unittest.TestCase):
+    """A kept duel the world file holds damaged (not JSON, or fields of the wrong type) refuses the world
+    as a damaged record does: one line naming the file and the duel, exit 1, the file untouched, so the
+    duel and the stake spent on it are still there once the file is restored."""
+
+    def test_a_damaged_duel_row_refuses_the_world_with_one_line_naming_the_file_and_the_duel(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        state = os.path.join(work.name, "world.db")
+        server = Server(state, extra=("--battle-seed", "7"))
+        self.addCleanup(server.stop)
+        rookie = Client(server, "battle-rookie", self.addCleanup)
+        self.assertEqual(rookie.request("main.storyHandler.challenge", {"chapterId": 1, "levelId": 8, "hardType": 1}),
+                         {"errcode": 0})
+        duelid = rookie.request(B + "getDuel")["duel"]["duelid"]
+        server.proc.kill()
+        server.proc.wait(timeout=10)
+        db = sqlite3.connect(state)
+        kept = db.execute("SELECT state FROM duels WHERE uid = ?", (rookie.uid,)).fetchone()[0]
+        db.close()
+
+        def changed(change):
+            row = json.loads(kept)
+            change(row["duel"])
+            return json.dumps(row)
+
+        cases = [
+            # (what, the row's state text, what the line names)
+            ("cut short", kept[:len(kept) // 2], "row of player %s" % rookie.uid),
+            ("not an object", "[1, 2]", "row of player %s" % rookie.uid),
+            ("a round number that is text", changed(lambda d: d.update(round_num="2")), duelid),
+            ("an end that is a number", changed(lambda d: d.update(over=0)), duelid),
+            ("a side without its cards", changed(lambda d: d["sides"]["player2"].pop("cardList")), duelid),
+            ("sides that are a list", changed(lambda d: d.update(sides=[])), duelid),
+            ("a person on no side", changed(lambda d: d.update(humans={"player3": rookie.uid})), duelid),
+            ("a random state that is text", changed(lambda d: d["rules"].update(rng="?")), duelid),
+        ]
+        for what, text, named in cases:
+            with self.subTest(what):
+                db = sqlite3.connect(state)
+                db.execute("UPDATE duels SET state = ? WHERE uid = ?", (text, rookie.uid))
+                db.commit()
+                db.close()
+                with open(state, "rb") as f:
+                    before = f.read()
+                proc = subprocess.run([sys.executable, SERVER, "--no-https", "--state", state],
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+                lines = proc.stderr.strip().splitlines()
+                self.assertEqual(proc.returncode, 1, proc.stderr)
+                self.assertEqual(len(lines), 1, proc.stderr)
+                self.assertIn("damaged duel", lines[0])
+                self.assertIn(state, lines[0], "names the file")
+                self.assertIn(named, lines[0], "names the duel")
+                self.assertNotIn("Traceback", proc.stderr)
+                with open(state, "rb") as f:
+                    self.assertEqual(f.read(), before, "the file untouched")
+
+        # Restored, the world opens with the duel where it stood and its stake spent once.
+        db = sqlite3.connect(state)
+        db.execute("UPDATE duels SET state = ? WHERE uid = ?", (kept, rookie.uid))
+        db.commit()
+        db.close()
+        server = Server(state, extra=("--battle-seed", "7"))
+        self.addCleanup(server.stop)
+        rookie.connect(server)
+        self.assertEqual(rookie.request(B + "getDuel")["duel"]["duelid"], duelid)
 
 
 if __name__ == "__main__":

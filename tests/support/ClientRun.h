@@ -2,7 +2,8 @@
 // sockets. startServer() empties the run's own folder (<tmp>/kestrove_<name>_<pid>, with the storage
 // folder in it) and starts the server on a scenario, its players kept in the folder; runClient() runs
 // the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports;
-// runClientAs() runs one of several clients at once, each in a folder of its own.
+// runClientAs() runs one of several clients at once, each in a folder of its own (rerunClientAs() starts
+// one again on its storage, pidOf() gives its process).
 //
 // Every screenshot of a run is put through the screen check (support/ScreenCheck.h): the program records
 // each one's frame ("run.screenDump"), and each report adds a failure to the test, unless the test turns
@@ -112,14 +113,28 @@ class ClientRunTest : public ::testing::Test {
     std::filesystem::create_directories(home / "storage");
     client.code = runIn(home, args, client.out, client.err);
   }
-  // Runs the program with the storage home/storage, its output kept in home/out and home/err.
+  // Runs the program again as the client, from the storage its last run left (the same device started
+  // again, as after a crash); sets its code, out and err to this run's.
+  void rerunClientAs(Client& client, const std::string& args) const {
+    client.code = runIn(dir / client.name, args, client.out, client.err);
+  }
+  // The process id of the client's program while it runs (written to its folder's "pid" as it starts; 0
+  // before that), e.g. to kill it.
+  pid_t pidOf(const Client& client) const {
+    std::ifstream in(dir / client.name / "pid");
+    long pid = 0;
+    return in >> pid ? static_cast<pid_t>(pid) : 0;
+  }
+  // Runs the program with the storage home/storage, its output kept in home/out and home/err, its process
+  // id in home/pid (the shell's, which the program replaces).
   int runIn(const std::filesystem::path& home, const std::string& args, std::string& printed,
             std::string& complained) const {
     const std::string port = std::to_string(server->httpPort());
     const std::string record = screenCheck ? " --set run.screenDump=true" : "";
     // A step's wait for a name gives up after 30 s, times the wait scale (support/WaitScale.h).
     const std::string waits = " --set run.maxWaitMs=" + std::to_string(static_cast<long>(30000 * waitScale()));
-    const std::string command = "'" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
+    std::filesystem::remove(home / "pid");
+    const std::string command = "echo $$ >'" + (home / "pid").string() + "'; exec '" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                                 std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
                                 "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
                                 " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + waits + " " + args +
