@@ -62,6 +62,7 @@ class Session : public SessionClient {
  public:
   void init(const std::string&, int, const rt::Value&, Callback callback, int) override {
     handshake_ = callback;
+    fresh_ = true;
   }
   int request(const std::string& route, const rt::Value&, Callback callback) override {
     if (route.empty() || !callback) return 0;
@@ -78,7 +79,12 @@ class Session : public SessionClient {
     dispatchEvent(e);
   }
   void handshake() {
+    fresh_ = false;
     if (auto cb = handshake_) cb(rt::Value::object());
+  }
+  // Completes a connection asked for since the last handshake, if any.
+  void handshakeNew() {
+    if (fresh_) handshake();
   }
   // Answers the oldest waiting request; false when none waits.
   bool answerOldest(const rt::Value& reply) {
@@ -104,6 +110,7 @@ class Session : public SessionClient {
   }
 
   Callback handshake_;
+  bool fresh_ = false;
   std::set<std::string> asked_;
   std::map<int, Callback> pending_;
   int lastId_ = 0;
@@ -117,6 +124,7 @@ struct Feature {
   std::vector<std::string> libraries = {"msgbox.swf", "loading.swf"};  // art loaded once
   std::function<void()> setUp = {};  // once, after the engine and tables (records the module reads)
   std::vector<std::vector<std::string>> actions = {};  // the taps of each action the screen offers
+  std::vector<std::pair<std::string, std::string>> settings = {};  // set before the engine starts
 };
 
 // A press and, a frame later, a release at the centre of the topmost shown object of that name (or at
@@ -159,6 +167,7 @@ class World {
     std::filesystem::create_directories(storage);
     rt::Settings::o().set("storage", storage.string());
     rt::Settings::o().set("platform", "iOS");  // the packed bundle's GPU art is iOS's
+    for (const auto& [key, value] : f.settings) rt::Settings::o().set(key, value);
     installGameRegistrations();
     CEngine::sharedEngine();
     CToolLog::o()->loglevel(CToolLog::_ERRORFLAG);

@@ -3,7 +3,8 @@
 (interlaced too, with palette transparency and text chunks), their ATF containers, ZIP archives of
 stored, deflated, described and nested members, MPEG audio frames of each layer and rate behind ID3
 tags, texture atlases and particle descriptions that set every field. Written as files under OUT, one
-folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex_emitter):
+folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex_emitter), and the HTTP
+replies of fuzz_http_replies in their order (http_replies):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
@@ -155,6 +156,33 @@ def particles():
     return out
 
 
+def http_replies():
+    """Replies in the order fuzz_http_replies asks them (version check, update manifest, token, gate, the
+    session's entry, the receipt post, the proxy): successes, refusals, a non-JSON body with its status."""
+    import json
+    version = {"data": {"RESOUNRCE_SERVER": "http://127.0.0.1:9/res/", "MD5_REMOTE": "v1",
+                        "version": {"min-version": "1.0.0", "suggest-update": "1.0.0", "max-version": "9.9.9",
+                                    "download-url": "http://127.0.0.1/d", "share-url": "http://127.0.0.1/s"}}}
+    forced = {"data": {"directUser": {"direct": 1, "update-text": "new", "download-url": "http://127.0.0.1/x",
+                                      "force": 1}}}
+    lower = {"data": {"version": {"min-version": "99.0.0", "too-lower-text": "old"}}}
+    token = {"uid": "1001", "token": "tok"}
+    gate = {"host": "127.0.0.1", "port": 3010}
+    entry = {"code": 200, "user": {"uid": 1001, "nickname": "n", "level": 3}}
+    out = {
+        "all-in-one.json": json.dumps({**version, **token, **gate, "id": 1}),
+        "in-turn.json": json.dumps([version, {}, token, gate, entry, {"errcode": 0, "msg": "ok"}, {"id": 1}]),
+        "forced.json": json.dumps([forced, {}, token, gate, entry, {"errcode": 11006}]),
+        "lower.json": json.dumps(lower),
+        "refusals.json": json.dumps([{"errcode": 500, "errmsg": "down"}, {"errcode": 202}, {"errcode": 11001},
+                                     {"error_code": 21332, "error": "invalid_access_token"}]),
+        "mistyped.json": json.dumps([{"data": 7}, "x", {"uid": None, "token": 3}, {"host": "", "port": -1}, [],
+                                     {"errcode": "0"}]),
+        "bad-gateway.txt": "502\n<html>Bad Gateway</html>",
+    }
+    return out
+
+
 def main(out):
     pictures = pngs()
     sets = {
@@ -166,6 +194,7 @@ def main(out):
         "texture_atlas": atlases(),
         "particle_xml": {**particles(), **atlases()},
         "pex_emitter": particles(),
+        "http_replies": http_replies(),
     }
     for target, files in sets.items():
         folder = os.path.join(out, target)

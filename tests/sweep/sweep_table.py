@@ -804,6 +804,7 @@ FUZZ = {
     "fuzz_reply_event_cards": ["main.cardHandler.getAllCards"],
     "fuzz_reply_fragments": ["main.cardHandler.getUserFragmentAndCombineInfo"],
     "fuzz_reply_friends": ["main.friendHandler.getFriends2"],
+    "fuzz_http_replies": ["connector.entryHandler.enter"],
     "fuzz_reply_hall_free": ["main.battleHandler.getFreeBattleTimes"],
     "fuzz_reply_hall_ladder": [
         "main.ladderHandler.getDenyGroup",
@@ -867,7 +868,6 @@ FUZZ_OPEN = {
     "battle.battleHandler.readyRound": _BATTLE_FUZZ,
     "battle.battleHandler.reloadDuel": _BATTLE_FUZZ,
     "battle.battleHandler.sendChat": _BATTLE_FUZZ,
-    "connector.entryHandler.enter": _ROAD_FUZZ,
     "hall.hallHandler.joinArenaBattle": _TAPPED_FUZZ,
     "hall.hallHandler.joinFreeBattle": _TAPPED_FUZZ,
     "hall.hallHandler.joinLadderBattle": _TAPPED_FUZZ,
@@ -1000,6 +1000,21 @@ FUZZ_OPEN = {
     "main.vipHandler.getVipEnergy": _TAPPED_FUZZ,
     "main.vipHandler.isUserVip": _ROAD_FUZZ,
     "main.xdataHandler.getUserInviteTimes": _TAPPED_FUZZ,
+}
+
+# The HTTP paths whose replies the client reads, and the fuzz target that answers each with fuzzed bodies
+# (as its runs asked them, "http:PATH" lines of KESTROVE_FUZZ_ROUTES): target -> paths.
+FUZZ_HTTP = {
+    "fuzz_http_replies": ["/mobile/version/check", "/auth/getTokenByMobile", "/gate/queryEntry", "/iap/buyIAP",
+                          "/web/weiboproxy.php"],
+}
+# The HTTP paths the client names that no target asks, with why.
+FUZZ_HTTP_OPEN = {
+    "/auth/getTokenByQQ": "sent after a web view's authorisation; its reply goes to the one token reader that "
+                          "fuzz_http_replies reaches through /auth/getTokenByMobile",
+    "/auth/getTokenByWeiboCode": "sent after a web view's authorisation; its reply goes to the one token reader "
+                                 "that fuzz_http_replies reaches through /auth/getTokenByMobile",
+    "/clientError": "the error report's reply is not read (it is sent without a callback)",
 }
 
 

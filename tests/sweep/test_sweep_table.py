@@ -92,6 +92,29 @@ class FuzzCoverageTest(unittest.TestCase):
                 self.assertIn(target, targets)
                 self.assertEqual(sorted(set(routes) - set(requests)), [])
 
+    def test_every_http_path_the_client_names_is_fuzzed_or_open(self):
+        # The paths are the quoted ones under the HTTP services' prefixes, and the microblog proxy's.
+        src = os.path.join(os.path.dirname(self.FUZZ), "src")
+        named = set()
+        for folder, _, files in os.walk(src):
+            for name in files:
+                if name.endswith((".cpp", ".h")):
+                    with open(os.path.join(folder, name), encoding="utf-8") as f:
+                        text = f.read()
+                    named |= set(re.findall(r'"(/(?:auth|gate|iap|mobile|clientError)[A-Za-z0-9_./]*)"', text))
+                    named |= {"/" + p for p in re.findall(r'PROXY_PATH = "([A-Za-z0-9_./]+)"', text)}
+        self.assertIn("/gate/queryEntry", named)  # the sources were read
+        fuzzed = {p for paths in sweep_table.FUZZ_HTTP.values() for p in paths}
+        self.assertEqual(sorted(named - fuzzed - set(sweep_table.FUZZ_HTTP_OPEN)), [],
+                         "HTTP paths in src/ that no fuzz target answers and FUZZ_HTTP_OPEN does not list")
+        self.assertEqual(sorted((fuzzed | set(sweep_table.FUZZ_HTTP_OPEN)) - named), [], "paths the client no longer names")
+        self.assertEqual(sorted(fuzzed & set(sweep_table.FUZZ_HTTP_OPEN)), [], "FUZZ_HTTP_OPEN lists answered paths")
+        targets = self.targets()
+        for target in sweep_table.FUZZ_HTTP:
+            self.assertIn(target, targets)
+        for path, reason in sweep_table.FUZZ_HTTP_OPEN.items():
+            self.assertTrue(reason.strip(), path)
+
 
 class SweepJudgeTest(unittest.TestCase):
     # A run that waited in the queue and went home: no failure text, no warning (a join's success).

@@ -1,0 +1,80 @@
+// The content tables under libFuzzer: fuzzed rows taken as the loading screen takes an archive's members
+// (each built within the value bound, then put over the sample table of its name), then read the way the
+// game reads them: the texts initialised again, and the home, the world map, the card library and the
+// shop entered and left, their requests answered from the input. The sample tables are put back after
+// each input. One headless engine for the whole run, as ReplyFuzz.h makes it.
+//
+// An input is a JSON object: table name -> rows (any JSON), and "replies" (optional): the answer to every
+// session request. Seed it with content/json's tables, one object {"NAME": rows} a file; set
+// KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply targets:
+//   KESTROVE_SOURCE_DIR=$PWD KESTROVE_BUNDLE_DIR=build/test/bundle build/fuzz/fuzz/fuzz_table_rows \
+//     -max_len=1048576 -rss_limit_mb=3072 -timeout=60 -max_total_time=300 CORPUS
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "ReplyFuzz.h"
+#include "ReplyScreens.h"
+#include "kernel/CToolLanguage.h"
+
+namespace {
+
+// The loading screen's bound on the values an archive's members build (tables.maxValues' default).
+constexpr size_t kMaxValues = 4000000;
+
+const replyfuzz::Feature& feature() {
+  static const replyfuzz::Feature f{
+      .setUp = [] { replyfuzz::loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); }};
+  return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  replyfuzz::World& world = replyfuzz::World::of(feature());
+  rt::Value input;
+  if (!rt::JSON::tryParse(std::string(reinterpret_cast<const char*>(data), size), input) || !input.isObject())
+    return 0;
+  auto* assets = CEngine::assetManager();
+  std::map<std::string, rt::Value> samples;
+  size_t valuesLeft = kMaxValues;
+  for (const auto& [name, rows] : input.entries()) {
+    if (name == "replies") continue;
+    rt::Value table;
+    std::string why;
+    bool pastBudget = false;
+    if (!rt::JSON::tryParseWithin(rt::JSON::stringify(rows), valuesLeft, table, &why, &pastBudget)) return 0;
+    std::string key(name);
+    if (!samples.count(key)) samples[key] = assets->getObject(key);
+    assets->addObject(key, table);
+  }
+  rt::Value reply = input.get("replies");
+  if (reply.isUndefined()) reply = rt::Value::object();
+  CToolLanguage::o()->init();
+  auto advance = [&](double ms) { world.advance(ms); };
+  for (const char* module : {"CModuleMainSceneStarling", "CModuleWorldMap", "CModuleCardLib", "CModuleShop"}) {
+    CEngine::enterModule(module);
+    for (int turn = 0; turn < 8; ++turn) {
+      world.advance(100);
+      for (int i = 0; i < 32 && world.session().answerOldest(reply); ++i) {
+      }
+    }
+    if (std::string(module) == "CModuleWorldMap") replyfuzz::tap("stageMC3", advance);
+    CEngine::exitModule(module);
+    world.advance(500);
+    for (int i = 0; i < 32 && world.session().answerOldest(reply); ++i) {
+    }
+  }
+  auto above = VFlashRootNode::o()->aboveLayer();
+  while (above->numChildren() > 0) above->removeChildAt(0);
+  for (auto& [name, table] : samples) {
+    if (table.isNullish())
+      assets->removeObject(name);
+    else
+      assets->addObject(name, table);
+  }
+  CToolLanguage::o()->init();
+  world.advance(1000);
+  return 0;
+}
