@@ -403,6 +403,14 @@ class Follower {
       _cardTaken = false;
       return tapNamed("startFightButton", "the fight");
     }
+    // A card's detail over the battle (a tap on a card that cannot be chosen now, a played one, opens
+    // it; a tap anywhere closes it): closed first, or the next card's tap would only close it and a
+    // row whose one playable card always got that tap would be tried for ever.
+    if (present("CModuleBattle") && present("CModuleCardShow")) {
+      _cardTaken = false;
+      tapAt(480, 600, "the card's detail (a tap closes it)");
+      return true;
+    }
     if (!_cardTaken) {
       bool choosing = false;
       eachShownText([&](const std::string& name, const std::string& text) {

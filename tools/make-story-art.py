@@ -37,7 +37,10 @@ def write(name, lib):
 
 
 # ---- worldmap.swf ----
-MARKERS = [(-420, -250), (-200, -250), (20, -250), (240, -250), (-420, 30), (-200, 30), (20, 30), (240, 30)]
+# The markers lie on a path from the lower left up and round to the upper left. Chapter 1's marker is
+# centred on the middle of the rectangle the world map's pointing step puts the guide hand on (x 180 to
+# 240 and y 310 to 710 of the 960 x 640 stage, the map's centre at the stage's): (210, 510) on the stage.
+MARKERS = [(-315, 160), (-130, 100), (60, 160), (250, 80), (330, -110), (120, -60), (-90, -170), (-330, -220)]
 MARKER_COLOURS = ["#e05040", "#e0a040", "#c0d040", "#40c060", "#40c0c0", "#4070e0", "#8050e0", "#d050b0"]
 HERO_KEYS = [(1, 0), (28, 1), (56, 2), (96, 3), (133, 4)]
 HERO_FRAMES = 140

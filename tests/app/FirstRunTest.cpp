@@ -194,7 +194,7 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   auto world = fl::BitmapData::loadPng(shot("world"));
   ASSERT_TRUE(world);
   EXPECT_LT(share(*world, 0xFFFFFF), 0.5) << "not a white stage";
-  EXPECT_EQ(world->getPixel(100, 110), kChapter1) << std::hex << world->getPixel(100, 110);
+  EXPECT_EQ(world->getPixel(200, 525), kChapter1) << std::hex << world->getPixel(200, 525);
   EXPECT_EQ(world->getPixel(250, 560), kGuideHand) << std::hex << world->getPixel(250, 560);
   EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
   // The server keeps both battles' ends and the task step's "guide2".
@@ -223,7 +223,7 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
       glyphs += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
     }
   EXPECT_GT(glyphs, 20);
-  EXPECT_EQ(world2->getPixel(100, 110), kChapter1) << std::hex << world2->getPixel(100, 110);
+  EXPECT_EQ(world2->getPixel(200, 525), kChapter1) << std::hex << world2->getPixel(200, 525);
   // The role was made once, in the first run; the task step ran once.
   EXPECT_EQ(received("main.roleInitHandler.complete"), 1);
   EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);

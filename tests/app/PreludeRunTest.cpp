@@ -173,7 +173,9 @@ TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne
                               // Back on the map the closing cut-scene's line, read and tapped away.
                               " --screenshot on:DramaDialogView2:" + shot("closing0") + " --screenshot +1000:" +
                               shot("closing") + " --at +100:tap:480,600"
-                              " --screenshot on:stageMC1:" + shot("world") + " --at +3000:tap:stageMC1"
+                              // The press goes where the task step's hand points: the middle of its
+                              // rectangle (x 180 to 240, y 310 to 710 of the stage).
+                              " --screenshot on:stageMC1:" + shot("world") + " --at +3000:tap:210,510"
                               " --at on:CModuleBattle:close"),
             0)
       << err << out;
@@ -197,8 +199,8 @@ TEST_F(PreludeRunTest, TheLastLevelClosesThePrologueIntoTheWorldMapAndChapterOne
   auto world = fl::BitmapData::loadPng(shot("world")), closing = fl::BitmapData::loadPng(shot("closing"));
   ASSERT_TRUE(world && closing);
   EXPECT_GT(whiteIn(*closing, 60, 490, 900, 610), 20) << "the closing line's text";
-  // The world map shows (chapter 1's marker in its colour).
-  EXPECT_EQ(world->getPixel(100, 110), 0xE05040u) << std::hex << world->getPixel(100, 110);
+  // The world map shows chapter 1's marker in its colour where the hand's rectangle lies.
+  EXPECT_EQ(world->getPixel(200, 525), 0xE05040u) << std::hex << world->getPixel(200, 525);
 }
 
 // Chapter 1 at stage 3 with the card pointer done: the second step shows a task button with its tip,

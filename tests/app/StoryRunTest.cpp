@@ -87,9 +87,9 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
        chooser = fl::BitmapData::loadPng(shot("chooser"));
   ASSERT_TRUE(world && chapter && chooser);
   // World map: chapter 1 open in its colour with "30%" (16 of 54 stars) in white; chapter 2 closed, grey.
-  EXPECT_EQ(world->getPixel(100, 110), kStoryChapter1) << std::hex << world->getPixel(100, 110);
-  EXPECT_GT(count(*world, kStoryWhite, 80, 165, 130, 188), 20);
-  EXPECT_TRUE(storyGrey(world->getPixel(320, 110))) << std::hex << world->getPixel(320, 110);
+  EXPECT_EQ(world->getPixel(200, 525), kStoryChapter1) << std::hex << world->getPixel(200, 525);
+  EXPECT_GT(count(*world, kStoryWhite, 170, 575, 250, 598), 20);
+  EXPECT_TRUE(storyGrey(world->getPixel(400, 460))) << std::hex << world->getPixel(400, 460);
   // Chapter 1 opens on its newest stage (9), in the middle of the stage (not cut at the left edge).
   EXPECT_EQ(chapter->getPixel(500, 290), kStoryNode) << std::hex << chapter->getPixel(500, 290);
   EXPECT_NE(chapter->getPixel(70, 290), kStoryNode) << std::hex << chapter->getPixel(70, 290);

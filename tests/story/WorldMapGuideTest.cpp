@@ -13,6 +13,7 @@
 #include "kernel/CEventConsts.h"
 #include "quests/QuestsModules.h"
 #include "services/GameInitServices.h"
+#include "guide/GestureView.h"
 #include "guide/GuideManager.h"
 #include "story/CModuleWorldMap.h"
 #include "story/StoryModules.h"
@@ -460,6 +461,44 @@ TEST_F(WorldMapGuideTest, AMarkerTapBelowStepTwoEndsThePointingStepOnce) {
   EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
   EXPECT_EQ(analytics(), std::vector<std::string>{"EVENT_BEGIN_YIZHANG"});
   EXPECT_EQ(recorded("CModuleWorldMapChapter")->entered.size(), 2u);
+}
+
+// The pointing step's hand lies on a fixed rectangle of the stage; a player's press in its middle lands on
+// chapter 1's marker (not on bare ground, which would leave the step waiting for ever), ends the step and
+// opens chapter 1. The hero stands by that marker.
+TEST_F(WorldMapGuideTest, APressWhereThePointingStepsHandPointsOpensChapterOne) {
+  guideStep("guide3", 1);
+  guideStep("guide_prelude_7_0", 1);
+  guideStep("guide2", 1);
+  makeView();
+  view->refreshUI();
+  advance(10);
+  const auto& hand = GuideManager::inst()->gestureView();
+  ASSERT_TRUE(hand);
+  ASSERT_TRUE(hand->visible());
+  const fl::Rectangle r = hand->pointed();
+  ASSERT_FALSE(r.isEmpty());
+  const fl::Point middle = hand->localToGlobal({r.x + r.width / 2, r.y + r.height / 2});
+  ASSERT_TRUE(middle.x > 0 && middle.x < 960 && middle.y > 0 && middle.y < 640)
+      << middle.x << "," << middle.y << ": the hand's rectangle is off the stage";
+  ASSERT_TRUE(view->chapterMC(1));
+  const fl::Rectangle marker = view->chapterMC(1)->getBounds(fl::Stage::main().get());
+  EXPECT_TRUE(marker.contains(middle.x, middle.y))
+      << "the hand's middle " << middle.x << "," << middle.y << " is off chapter 1's marker at " << marker.x << ","
+      << marker.y << " " << marker.width << "x" << marker.height;
+  const auto& hero = view->heroMC();
+  ASSERT_TRUE(hero);
+  const fl::Rectangle figure = hero->getBounds(fl::Stage::main().get());
+  EXPECT_FALSE(figure.intersection({marker.x - 20, marker.y - 60, marker.width + 40, marker.height + 60}).isEmpty())
+      << "the hero at " << figure.x << "," << figure.y << " is not by chapter 1's marker";
+  session->sent.clear();
+  tapAt(middle.x, middle.y);
+  advance(10);
+  EXPECT_EQ(step("guide2"), 2);
+  EXPECT_EQ(routes(), std::vector<std::string>{REPORT});
+  auto chapter = recorded("CModuleWorldMapChapter");
+  ASSERT_EQ(chapter->entered.size(), 1u);
+  EXPECT_EQ(rt::JSON::stringify(chapter->entered[0]), "{\"chapterId\":1}");
 }
 
 }  // namespace
