@@ -338,8 +338,8 @@ TEST_F(ChooserTest, RepliesRefusalsAndSuccess) {
       {rt::Value::object({{"errcode", 201}, {"errmsg", 201}}), {"201"}, 1, {}},
       // Without a text (the channel's own 201 to 203 carry none) the standard connection-failure text.
       {rt::Value::object({{"errcode", 203}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
-      {rt::Value::object({{"errcode", 500}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
-      {rt::Value(7), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
+      {rt::Value::object({{"errcode", 500}}), {"未知错误"}, 1, {}},
+      {rt::Value(7), {"未知错误"}, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.reply));

@@ -385,13 +385,14 @@ TEST_F(PreludeTest, TheFightHandsTheLevelToTheBattleAndTheRefusalsKeepThePanel) 
   };
   confirmBoxes();
   advance(1);
-  // A refusal without a text, or no reply in time, tells the standard connection-failure text.
-  for (const char* reply : {R"({"errcode":203})", R"({"errcode":500})"}) {
+  // A refusal without a text tells the general failure text, no reply in time the connection text.
+  for (auto [reply, told] : {std::pair{R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+                             std::pair{R"({"errcode":500})", "未知错误"}}) {
     SCOPED_TRACE(reply);
     fight();
     answer(PreludeFightView::CHALLENGE_ROUTE, rt::JSON::parse(reply));
     advance(1);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     EXPECT_TRUE(panel()->visible());
     EXPECT_TRUE(recorded("CModuleBattle")->entered.empty());
     confirmBoxes();
