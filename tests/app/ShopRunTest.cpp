@@ -174,11 +174,13 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
        bought = fl::BitmapData::loadPng(shot("bought")), closing = fl::BitmapData::loadPng(shot("closing"));
   ASSERT_TRUE(welcome && coins && hand && card && bought && closing);
   // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
-  EXPECT_EQ(welcome->getPixel(600, 360) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 360);
+  EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
   EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
   EXPECT_EQ(hand->getPixel(215, 410) & 0xFFFFFF, 0xF06020u) << std::hex << hand->getPixel(215, 410);
   EXPECT_NE(welcome->getPixel(215, 410) & 0xFFFFFF, 0xF06020u);
-  EXPECT_EQ(bought->getPixel(600, 360) & 0xFFFFFF, 0x80E0FFu) << std::hex << bought->getPixel(600, 360);
+  // The welcome and the later tip lie over no package's button (the ten-pack's stays in sight).
+  EXPECT_EQ(welcome->getPixel(611, 355) & 0xFFFFFF, bought->getPixel(611, 355) & 0xFFFFFF);
+  EXPECT_EQ(bought->getPixel(600, 550) & 0xFFFFFF, 0x80E0FFu) << std::hex << bought->getPixel(600, 550);
   EXPECT_EQ(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
   EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
   EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
