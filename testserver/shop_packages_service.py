@@ -37,7 +37,9 @@ PACKAGES = [
      "pic": "cardPackage3.png", "discount": 1, "numOpen": 1},
     {"id": 1004, "price": 0, "cost": "diamond", "desc": "首充礼包", "descColor": 0xFF80C0,
      "pic": "cardPackage5.png", "discount": 1, "numOpen": 1},
-    {"id": 1013, "price": 0, "cost": "diamond", "desc": "进阶卡包", "descColor": 0xFFFFFF,
+    # The second shop's entry row is a priced row (the client draws a free one as the first-recharge gift,
+    # with its recharge button): its face shows "点击进入" in the price's place, and opening it buys nothing.
+    {"id": 1013, "price": 1, "cost": "diamond", "desc": "进阶卡包", "descColor": 0xFFFFFF,
      "pic": "cardPackage4.png", "discount": 1, "numOpen": 1},
 ]
 SECOND_SHOP = [
@@ -52,10 +54,12 @@ MAX_OPEN = 10
 
 def seed_package_players():
     """The seeded shop players: "shopper" (uid 2521, level 20, 20000 coins, 500 diamonds, 3 tickets,
-    luck 25, recharged, guides past), "shop-tutorial" (2522, the shop tutorial not begun) and "shop-new"
-    (2523, never recharged, level 12)."""
+    luck 25, recharged, guides past), "shop-tutorial" (2522, the shop unlocked on home, its tutorial not
+    begun) and "shop-new" (2523, never recharged, level 12)."""
+    # The shop's tutorial played to its end: its last tap takes the coin-package guide to 2 (at 1 the
+    # packages would still show its last tip).
     past = {"first_in": 1, "guide0": 1, "guide_ladder_fight": 1, "guide_arena_fight": 1, "guide_fragment": 1,
-            "guide_first_in_shop": 3, "guide_first_buy_coin_package": 1}
+            "guide_first_in_shop": 3, "guide_first_buy_coin_package": 2}
 
     def player(uid, device, level, guides, packages, **extra):
         p = {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
@@ -63,7 +67,9 @@ def seed_package_players():
              "guides": guides, "level": level, "shop": {"energy": 50}, "packages": packages}
         p.update(extra)
         return p
-    tutorial = dict(past, guide_first_in_shop=0, guide_first_buy_coin_package=0)
+    # The home's shop button is there (the story's shop box seen, the home's pointer at it taken): the
+    # player comes to the shop by it, as the road does, and its tutorial begins there.
+    tutorial = dict(past, gudie_shop=2, guide_home_shop_btn=1, guide_first_in_shop=0, guide_first_buy_coin_package=0)
     return {
         "2521": player("2521", "shopper", 20, past, {"luck": 25, "recharged": True},
                        coin=20000, diamond=500, ticket=3),

@@ -158,7 +158,7 @@ GUIDE5_TEXTS = {1: "点击卡牌，查看你的卡组", 3: "通关剧情关卡�
                 9: "点击卡牌，升级你的卡牌", 10: "点击这里开始挖掘", 12: "点击进入自由战斗",
                 13: "自由战斗已开启，随时可以来挑战", 14: "天梯战已开启，点击战斗进入", 17: "点击领取你的第一个任务",
                 18: "商店已开启，点击商店", 19: "点击碎片，合成新的卡牌", 21: "竞技场已开启，点击战斗进入",
-                23: "点击这里关闭卡组"}
+                23: "点击这里关闭"}
 # The home screen's locked-fight tip stops on frames 3, 14, 19 and 21: each its own colour.
 marked = {3: "#40c0ff", 14: "#40ff80", 19: "#ff40c0", 21: "#ffff40"}
 for n, colour in marked.items():
@@ -206,7 +206,21 @@ def story_guide5_frame(n):
 guide["img"]["img_guide5_20"] = pic(560, 240, "#3050a0", "")
 
 
+# The shop's tutorial: frame 7 on the package page (a tap on it gives the 10000 coins), frame 8 inside
+# the coin package's cell, a hand right above its buy button (x 60 to 260 from y 345 of the cell, which is
+# 321 wide: nothing of it lies over the next cell, drawn after it), frame 15 the tip after that purchase.
+# Frames 7 and 15 lie in the band between the packages (down to y 500) and the bottom bar (from y 570):
+# over no package's button.
+SHOP_GUIDE5 = {7: ("img_guide5_shop7", 300, 505), 8: ("img_guide5_shop8", 100, 285), 15: ("img_guide5_shop15", 300, 505)}
+guide["img"]["img_guide5_shop7"] = pic(360, 60, "#ffd040", "欢迎来到商店！点击领取10000金币", label_colour=GUIDE5_INK)
+guide["img"]["img_guide5_shop8"] = pic(120, 56, "#f06020", "点击购买 ↓", label_colour=GUIDE5_INK)
+guide["img"]["img_guide5_shop15"] = pic(360, 60, "#80e0ff", "金币卡包里有新卡牌，点击继续", label_colour=GUIDE5_INK)
+
+
 def guide5_frame(f):
+    if f + 1 in SHOP_GUIDE5:
+        name, x, y = SHOP_GUIDE5[f + 1]
+        return [frame_rec(name, "img", x, y, "tip")]
     if f == 19:
         msg = text("msg", 20, 20, 520, 200, 22, 0xFFFFFF, "")
         # As a frame record: the instance index after the name, then the text's own fields.
@@ -227,6 +241,7 @@ guide["mc"]["mc_guide5"] = {
     "objCount": dict({"img_guide5_hand": ["img", 1], "img_guide5_23": ["img", 1], "btn_guide5_hitArea": ["btn", 1],
                       "img_guide5_20": ["img", 1], "msg": ["text", 1]},
                      **{"img_guide5_%d" % n: ["img", 1] for n in list(marked) + list(story_marked)},
+                     **{name: ["img", 1] for name, _, _ in SHOP_GUIDE5.values()},
                      **{"btn_guide5_hitCard": ["btn", 1], "btn_guide5_hitShop": ["btn", 1], "btn_guide5_task": ["btn", 1]}),
     "loop": False}
 

@@ -109,7 +109,7 @@ void CModuleAchViewerStarling::onEnter(const rt::Value& params) {
               "CModuleAchViewerStarling: " +
               (why.isString() ? why.asString() : "a request failed: " + rt::JSON::stringify(why)) +
               "; nothing shown, the screen is left");
-          // No dead end: the player is told (the server's text, else the connection-failure text) and the
+          // No dead end: the player is told (the server's text, else the general failure text) and the
           // screen, which shows nothing, leaves.
           MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(why)));
           CEngine::exitModule(NAME);

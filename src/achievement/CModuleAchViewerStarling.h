@@ -5,7 +5,7 @@
 // list, or without its progress and maxProgress objects). Right after starting them, a player
 // at step 1 (not 2) of "guide_achievement" completes step 2, with the analytics event
 // "EVENT_C1_GOTOSEARCH2". When all four are in, the overlay goes; any failure ends the entry: logged, the
-// player told (the server's text, else the connection-failure text) and the screen left. Otherwise the
+// player told (the server's text, else the general failure text) and the screen left. Otherwise the
 // display-list screen (AchievementViewAlt) and the GPU list (AchievementViewStarling) are pushed as one
 // scene, with sound.
 //

@@ -6,7 +6,7 @@
 // scene pushed on the director. Leaving pops that scene (only when it was pushed: a load that failed or
 // had not finished leaves the caller's scene alone and takes the overlay down).
 //
-// A failed reply takes the overlay down and shows the server's errmsg (or the connection-failure text);
+// A failed reply takes the overlay down and shows the server's errmsg (or the general failure text);
 // no screen is built for that entry and the module stays entered. Replies and art for an older entry
 // build nothing.
 #pragma once

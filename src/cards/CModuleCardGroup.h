@@ -5,7 +5,7 @@
 // gets an empty list), the decks of "CDataDeck" are resolved against them and the screen
 // (CardGroupMainView) is built once in a pushed display-list layer scene. Decks are not requested.
 //
-// A failed reply, or a card reply without its card list, takes the overlay down and shows the server's errmsg (or the connection-failure text);
+// A failed reply, or a card reply without its card list, takes the overlay down and shows the server's errmsg (or the general failure text);
 // no screen is built and the module stays entered. A second reply and anything of an earlier entry are
 // ignored. Leaving pops the module's own scene.
 #pragma once

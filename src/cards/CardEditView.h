@@ -18,7 +18,8 @@
 //
 // Saving. "ok" hands the reply's decks to "CDataDeck" and leaves (an "ok" whose decks cannot be read
 // keeps the decks held, logged); another status shows "CARDGROUD_SET_FAILURE"; a failed request shows
-// the server's errmsg (or "LOGIN_CONNECT_FAIL" for the connection errors 201 to 203). Both keep the state.
+// the server's errmsg (or "LOGIN_CONNECT_FAIL" for the connection errors 201 to 203, else the general
+// failure text). Both keep the state.
 //
 // Tutorial. While the guide "gcard_deck_edit" has not reached step 2 the screen runs its five locked
 // steps over the guide picture "carddeckedit": card 50111 first, taps, long presses and scrolling off for

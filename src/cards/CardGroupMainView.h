@@ -13,7 +13,7 @@
 // "main.deckHandler.setDefaultDeck" {defaultDeckid}. On "ok" or "update ok" the decks of "CDataDeck"
 // are found by deckId: the chosen one becomes the only default (a slot "CDataDeck" does not hold
 // changes nothing, logged). Another status shows "CARDGROUD_SET_FAILURE"; a failed request shows the
-// server's errmsg (or the connection-failure text).
+// server's errmsg (or the general failure text).
 //
 // Guides. On opening at most one of: the deck-edit guide (only the edit button takes touches; its tap
 // also opens the editor) or the card-upgrade guide (card 2001 shown as obtained, only the first cell's

@@ -15,7 +15,7 @@
 // failed request shows the server's errmsg. A sort or filter choice first drops the marks.
 //
 // The expansion reply succeeds when its errcode is absent or 0; a reply without a positive cap keeps
-// the capacity (logged). A failure shows the server's errmsg (or the connection-failure text).
+// the capacity (logged). A failure shows the server's errmsg (or the general failure text).
 #pragma once
 
 #include <cstdint>

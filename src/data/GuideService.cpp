@@ -9,6 +9,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
 
 namespace {
@@ -44,7 +45,7 @@ void GuideService::getUserGuideInfo(Callback cb, Callback onFail) {
         }
         // A box always shows: one without a text would close (and run onFail) at once.
         rt::Value message = reply.get("errmsg");
-        if (!message.truthy()) message = "未知错误";
+        if (!message.truthy()) message = NetWorkCheckUtil::GENERAL_FAILURE_TEXT;
         CToolLog::o()->warn("GuideService: the guide progress could not be loaded: " +
                             rt::JSON::stringify(reply));
         if (onFail) CEngine::exitModule("CModuleNetworkLoading");

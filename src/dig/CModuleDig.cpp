@@ -52,8 +52,8 @@ void CModuleDig::_loadNetwork(std::function<void()> cb) {
     // nothing it could dig or collect with.
     if (!reply.isObject() || reply.get("errcode").truthy() || !digInfo.isObject()) {
       CToolLog::o()->warn("CModuleDig: the dig record was refused or missing: " + rt::JSON::stringify(reply));
-      // The player is told either way: the server's text, else the standard connection-failure text
-      // (the channel's own 201 to 203 carry none).
+      // The player is told either way: the server's text, else the general failure text
+      // (the connection-failure text when nothing came back).
       MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
       CEngine::exitModule("CModuleNetworkLoading");
       CEngine::exitModule("CModuleDig");

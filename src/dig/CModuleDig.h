@@ -1,7 +1,7 @@
 // The dig expedition's module: entered with {chapter} (missing or 0 is chapter 1), it loads "dig.swf"
 // and asks for the dig record at once; with both in, the dig screen goes on a scene of its own. A record
 // whose row lies in another chapter refuses the entry with a message, as does a failed request (the server's errmsg,
-// else the standard connection-failure text); then the module leaves itself and builds nothing. The first visit (guide "digspeak"
+// else the general failure text); then the module leaves itself and builds nothing. The first visit (guide "digspeak"
 // not at step 1) lets the four diggers introduce themselves first.
 //
 // Answers and loads of an entry that was left do nothing (the overlay still goes), so a late load never

@@ -158,7 +158,7 @@ void CModuleSpecialEvent::allLoaded(const rt::ValueList& args, bool gpuLoaded) {
     // No screen: nothing will release the card art this entry took.
     if (gpuLoaded) StarlingSwfManager::o()->disposeStarlingSwf(GPU_LIBRARY, false);
     CEngine::exitModule(NAME);
-    // The player is told (the server's text, else the connection-failure text): no dead tap.
+    // The player is told (the server's text, else the general failure text): no dead tap.
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(err)));
     return;
   }

@@ -78,7 +78,7 @@ class CModuleSpecialEvent : public CModuleBase, public ISpecialEventCompletion, 
   // The completion award's reward items (at most kMaxRewardItems; the rest logged).
   static rt::Value rewardItems(const rt::Value& data);
   // The text of a failed reply: the inner errmsg of an errmsg object when it is a non-empty one, else
-  // the server's text, else the connection-failure text.
+  // the server's text, else the general failure text.
   static std::string errorText(const rt::Value& reply);
 
   int cdcost() const { return _cdcost; }

@@ -5,7 +5,6 @@
 #include "fl/MovieClip.h"
 #include "kernel/CEngine.h"
 #include "kernel/CRemoteCall.h"
-#include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
@@ -111,7 +110,7 @@ void CModuleChooseHero::chooseHero(const rt::Value& cardid, std::function<void()
         rt::Value code = reply.isObject() ? reply["errcode"] : rt::Value();
         if (code.truthy()) {
           CToolLog::o()->warn("CModuleChooseHero: the choice failed with " + code.toString());
-          MessageBox::popWithData(rt::Value(CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")));
+          MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"err_msg", "errmsg"})));
           return;
         }
         rt::Value error = reply.isObject() ? reply["err_msg"] : rt::Value();

@@ -94,10 +94,6 @@ std::shared_ptr<fl::DisplayObjectContainer> asContainer(const std::shared_ptr<fl
 
 void GuideManager::autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay,
                              bool hasCircle, const std::shared_ptr<fl::DisplayObject>& parent) {
-  if (_keepHistory) {
-    if (_autoPoints.size() >= HISTORY) _autoPoints.erase(_autoPoints.begin());
-    _autoPoints.push_back({target, type, isPlay, hasCircle, parent});
-  }
   _gestureView->autoPoint(target, type, isPlay, hasCircle, asContainer(parent));
 }
 
@@ -107,10 +103,6 @@ void GuideManager::autoPoint2(const std::shared_ptr<fl::DisplayObject>& target, 
 
 void GuideManager::manuPoint(double x, double y, double width, double height, int type, bool isPlay,
                              bool hasCircle, const std::shared_ptr<fl::DisplayObject>& parent) {
-  if (_keepHistory) {
-    if (_manuPoints.size() >= HISTORY) _manuPoints.erase(_manuPoints.begin());
-    _manuPoints.push_back({x, y, width, height, type, isPlay, hasCircle, parent});
-  }
   _gestureView->manuPoint(x, y, width, height, type, isPlay, hasCircle, asContainer(parent));
 }
 

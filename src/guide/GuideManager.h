@@ -6,19 +6,14 @@
 //
 // getGuideAsset(name) answers the one clip kept for a guide picture name (a symbol of "guidepig.swf"),
 // made on first request with a press that plays the click sound. The caller places it. An unknown name,
-// or a symbol that is not loaded, answers null (logged).
-//
-// The first hand's pointing calls are kept as a history of at most HISTORY entries (targets and parents
-// held weakly) only from the first time something reads it (tests do): a run that never reads it keeps
-// nothing.
+// or a symbol that is not loaded, answers null (logged). What a hand points at is the hand's own to tell
+// (GestureView::target, pointed).
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "rt/Event.h"
 
@@ -33,7 +28,6 @@ class TextIntroduceView;
 class GuideManager {
  public:
   static constexpr const char* LIBRARY = "guidepig.swf";
-  static constexpr size_t HISTORY = 256;
   static GuideManager* inst();
   // The symbol of a guide picture name ("" for none).
   static std::string symbolOf(const std::string& guideName);
@@ -51,37 +45,17 @@ class GuideManager {
   void hideAutoPoint2();
   int hideAutoPointCalls() const { return _hideAutoPointCalls; }
 
-  struct AutoPoint {
-    std::weak_ptr<fl::DisplayObject> target;
-    int type = 0;
-    bool isPlay = false, hasCircle = true;
-    std::weak_ptr<fl::DisplayObject> parent;
-  };
   // Points the guide hand at target.
   void autoPoint(const std::shared_ptr<fl::DisplayObject>& target, int type, bool isPlay = false,
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
   void autoPoint2(const std::shared_ptr<fl::DisplayObject>& target, int type);
   void autoPoint3(const std::shared_ptr<fl::DisplayObject>&, int) {}
-  const std::vector<AutoPoint>& autoPoints() const {
-    _keepHistory = true;
-    return _autoPoints;
-  }
 
-  struct ManuPoint {
-    double x = 0, y = 0, width = 0, height = 0;
-    int type = 0;
-    bool isPlay = false, hasCircle = true;
-    std::weak_ptr<fl::DisplayObject> parent;
-  };
   // Points the guide hand at a rectangle in the parent's coordinates.
   void manuPoint(double x, double y, double width, double height, int type, bool isPlay = false,
                  bool hasCircle = true, const std::shared_ptr<fl::DisplayObject>& parent = nullptr);
   void manuPoint2(double x, double y, double width, double height, int type, bool isPlay = false,
                   bool hasCircle = true);
-  const std::vector<ManuPoint>& manuPoints() const {
-    _keepHistory = true;
-    return _manuPoints;
-  }
 
   void unlock();
   void autoLock(const std::shared_ptr<fl::DisplayObject>& target, int gesture = 1, const std::string& text = "",
@@ -102,9 +76,6 @@ class GuideManager {
  private:
   GuideManager();
   std::map<std::string, std::shared_ptr<fl::DisplayObject>> _guideAsset;
-  mutable bool _keepHistory = false;
-  std::vector<AutoPoint> _autoPoints;
-  std::vector<ManuPoint> _manuPoints;
 
   std::shared_ptr<LockButtonView> _lockButtonView;
   std::shared_ptr<TextIntroduceView> _textIntroduceView;

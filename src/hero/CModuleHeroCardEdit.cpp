@@ -67,7 +67,7 @@ void CModuleHeroCardEdit::onEnter(const rt::Value& params) {
 
 void CModuleHeroCardEdit::loaded(const rt::ValueList& args) {
   if (!args.empty() && args[0].truthy()) {
-    // A failed request: the player is told (the server's text, else the connection-failure text) and the
+    // A failed request: the player is told (the server's text, else the general failure text) and the
     // editor, which has nothing to show, leaves.
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(args[0])));
     CEngine::exitModule(NAME);

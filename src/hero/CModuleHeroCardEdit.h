@@ -3,7 +3,7 @@
 // chooser's art (preloaded only), the free resets left, the spent experience and the hero record. Here a
 // reply fails when it carries an "errcode" key at all (0 too); a failure, or a result list of another
 // length than five, ends the entry silently (overlay down, no screen, the module still entered); a hero
-// reply without a "heroCard" object shows the connection-failure text and leaves the module. With
+// reply without a "heroCard" object shows the general failure text and leaves the module. With
 // all in: the free-reset count (status -1: 0; 200: leftTimes; else unchanged), the two spent-experience
 // counters as uint, the hero record, its battle card stored in "CHeroCard" unannounced, the editor screen
 // in a new scene pushed with sound, then the kept callback.

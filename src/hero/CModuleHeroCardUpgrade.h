@@ -3,7 +3,7 @@
 // parameter hands one over as "heroCard") and the player's achievement ids, under the waiting overlay.
 // A reply fails on a non-zero errcode, and a success without what the tree reads (both prices of
 // "costExp", a "heroCard" record, an "achData" list): the player is told once (the server's errmsg,
-// else the connection-failure text) and the module leaves. Late replies of a flag already set, and
+// else the general failure text) and the module leaves. Late replies of a flag already set, and
 // any of an earlier entry, are dropped. A fetched hero's card goes to
 // "CHeroCard" unannounced. With all four in, the screen is built once in a pushed scene; leaving pops it.
 #pragma once

@@ -24,7 +24,8 @@ inline bool isOk(const rt::Value& reply) {
   return reply.isObject() && reply["status"].isString() && reply["status"].toString() == "ok";
 }
 
-// The server's errmsg; the connection-failure text for a client-side error that carries none.
+// The server's errmsg; the connection-failure text for a client-side error (201 to 203), else the
+// general failure text.
 inline std::string errorText(const rt::Value& reply) { return NetWorkCheckUtil::failureText(reply); }
 
 // The spendable experience: the account's exp less both spent counters, signed.

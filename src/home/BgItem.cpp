@@ -21,7 +21,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CSoundManager.h"
-#include "kernel/CToolLanguage.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "kernel/CToolLog.h"
 #include "services/GameInitServices.h"
 #include "guide/GuideManager.h"
@@ -490,12 +490,9 @@ void BgEarth::bossAlive(const rt::Value& reply) {
   const bool alive = reply.isObject() && reply["isBossAlive"].truthy();
   if (!alive) {
     std::string text;
-    const rt::Value code = reply.isObject() ? reply["errcode"] : rt::Value();
-    const double errcode = code.isNumber() ? code.asNumber() : 0;
-    if (errcode == CRemoteCall::ERROR_NOTCONNECT || errcode == CRemoteCall::ERROR_NETWORKERROR ||
-        errcode == CRemoteCall::ERROR_TIMEOUT) {
+    if (NetWorkCheckUtil::nothingCameBack(reply)) {
       // The channel failed: the player is told about the connection, not about the boss.
-      text = CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
+      text = NetWorkCheckUtil::failureText(reply);
     } else {
       const rt::Value msg = reply.isObject() ? reply["msg"] : rt::Value();
       text = msg.isNullish() ? std::string(NO_BOSS_TEXT) : msg.toString();

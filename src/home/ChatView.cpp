@@ -21,6 +21,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLanguage.h"
+#include "kernel/NetWorkCheckUtil.h"
 #include "kernel/CToolLog.h"
 #include "kernel/ChatUtil.h"
 #include "rt/Loop.h"
@@ -282,6 +283,6 @@ void ChatView::onSendReply(const rt::Value& reply) {
   // Shown only while the window is open (on the stage).
   if (!stage()) return;
   const std::string errmsg = reply["errmsg"].isString() ? reply["errmsg"].asString() : "";
-  showTip(errmsg.empty() ? language("LOGIN_CONNECT_FAIL")
+  showTip(errmsg.empty() ? NetWorkCheckUtil::failureText(reply)
                          : chattext::cap(errmsg, ERRMSG_MAX, "ChatView: errmsg"));
 }

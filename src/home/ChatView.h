@@ -10,7 +10,7 @@
 // "main.chatHandler.sendMsg" and sending locks for the interval. Once the server takes it (a reply
 // without errcode, or 0) it goes out on the bus as the player's own message and the input (or the
 // closed window's kept draft) is cleared when it still holds the sent text. A reply with a non-zero
-// errcode is logged and, while the window is open, its errmsg (or the connection-failure text) shows in
+// errcode is logged and, while the window is open, its errmsg (or the general failure text) shows in
 // the tip; the input keeps the text and nothing goes on the bus. Timers and replies hold the view
 // weakly; a closed view also cancels its own.
 #pragma once

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kernel/CToolLanguage.h"
+#include "kernel/CRemoteCall.h"
 #include "kernel/CToolLog.h"
 
 namespace {
@@ -32,9 +33,19 @@ std::string NetWorkCheckUtil::errmsgOf(const rt::Value& reply, std::initializer_
   return "";
 }
 
+bool NetWorkCheckUtil::nothingCameBack(const rt::Value& reply) {
+  if (!reply.isObject()) return false;
+  const rt::Value code = reply.get("errcode");
+  if (!code.isNumber()) return false;
+  const double c = code.asNumber();
+  return c == CRemoteCall::ERROR_NOTCONNECT || c == CRemoteCall::ERROR_NETWORKERROR || c == CRemoteCall::ERROR_TIMEOUT;
+}
+
 std::string NetWorkCheckUtil::failureText(const rt::Value& reply, std::initializer_list<const char*> keys) {
   std::string text = errmsgOf(reply, keys);
-  return text.empty() ? CToolLanguage::o()->checkedText("NetWorkCheckUtil", "LOGIN_CONNECT_FAIL") : text;
+  if (!text.empty()) return text;
+  if (nothingCameBack(reply)) return CToolLanguage::o()->checkedText("NetWorkCheckUtil", "LOGIN_CONNECT_FAIL");
+  return GENERAL_FAILURE_TEXT;
 }
 
 void NetWorkCheckUtil::showErrorTip(const rt::Value& reply) {

@@ -16,13 +16,19 @@ class NetWorkCheckUtil {
   // The server's own text in a reply: the first of keys that holds a non-empty text or a number; "" when
   // none does (missing, null, empty, or a list or object where the text belongs).
   static std::string errmsgOf(const rt::Value& reply, std::initializer_list<const char*> keys = {"errmsg"});
-  // What a failed request tells the player: the server's text, else the connection-failure text
-  // ("LOGIN_CONNECT_FAIL"), which is also what the channel's own codes 201 to 203 get.
+  // True for the channel's own answers when nothing came back: {errcode: 201, 202 or 203} (no session, the
+  // session failed while the request waited, no reply in time).
+  static bool nothingCameBack(const rt::Value& reply);
+  // The game's general failure text, for a failure that came with no text of its own.
+  static constexpr const char* GENERAL_FAILURE_TEXT = "未知错误";
+  // What a failed request tells the player: the server's text; else, when nothing came back, the
+  // connection-failure text ("LOGIN_CONNECT_FAIL"); else (a refusal without a text, a reply the screen
+  // cannot read, a failure that is no reply at all such as art that did not load) the general failure text.
   static std::string failureText(const rt::Value& reply,
                                  std::initializer_list<const char*> keys = {"errmsg"});
 
-  // Tells the player that a request failed: failureText(reply) in a message box. Without a reply, the
-  // connection-failure text.
+  // Tells the player that a request failed: failureText(reply) in a message box. Without a reply (a
+  // failure of the client's own, such as art that did not load), the general failure text.
   static void showErrorTip(const rt::Value& reply = nullptr);
 
   // How the text reaches the player: the game installs the message box (the kernel has none); with

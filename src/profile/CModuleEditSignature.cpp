@@ -78,7 +78,7 @@ void SigEidtView::onReply(const std::string& typed, const rt::Value& reply) {
   if (NetWorkCheckUtil::checkObjectData(reply)) {
     CToolLog::o()->warn("SigEidtView: the signature was refused: " + rt::JSON::stringify(reply));
     CEngine::exitModule(CModuleEditSignature::NAME);
-    // The signature shown stays the old one; without the server's text, the connection-failure text.
+    // The signature shown stays the old one; without the server's text, the general failure text.
     NetWorkCheckUtil::showErrorTip(reply);
     return;
   }

@@ -120,7 +120,7 @@ void CModulePlayerInfo::profileRequest(const char* route, const rt::Value& messa
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
                                 CToolLog::o()->warn("CModulePlayerInfo: " + name +
                                                     " was refused: " + rt::JSON::stringify(reply));
-                                // Without the server's text, the connection-failure text: no silent tap.
+                                // Without the server's text, the general failure text: no silent tap.
                                 NetWorkCheckUtil::showErrorTip(reply);
                                 return;
                               }

@@ -410,8 +410,8 @@ void PlayerInfoView::onNicknameReply(const std::string& name, const rt::Value& r
   _nicknameOut = false;
   if (_disposed) return;
   if (NetWorkCheckUtil::checkObjectData(reply)) {
-    // A refusal or no answer: the player is told (the connection-failure text without the server's), the
-    // editor stays for another try.
+    // A refusal or no answer: the player is told (without the server's text, the general failure text, or
+    // the connection-failure text when nothing came back), the editor stays for another try.
     CToolLog::o()->warn(std::string("PlayerInfoView: ") + NICKNAME_ROUTE + " was refused: " + rt::JSON::stringify(reply));
     NetWorkCheckUtil::showErrorTip(reply);
     return;

@@ -45,7 +45,9 @@ void CModuleArenaCardEdit::onEnter(const rt::Value& params) {
                                         // or for a state without the run's kind and redraw price.
                                         if (ArenaDraft::replyFailed(reply) || !numberIn(reply, "type") ||
                                             !numberIn(reply, "reset"))
-                                          done({rt::Value(std::string(STATE_ROUTE) + " failed: " +
+                                          done({reply.isObject() && reply.get("errcode").truthy()
+                                                    ? reply
+                                                    : rt::Value(std::string(STATE_ROUTE) + " failed: " +
                                                           rt::JSON::stringify(reply))});
                                         else
                                           done({nullptr, reply});
@@ -72,9 +74,9 @@ void CModuleArenaCardEdit::onEnter(const rt::Value& params) {
 
 void CModuleArenaCardEdit::loaded(const rt::Value& cardlist, const rt::Value& err, const rt::Value& results) {
   if (err.truthy() || !results.isArray() || results.size() != 2) {
-    CToolLog::o()->warn("CModuleArenaCardEdit: " + (err.truthy() ? err.toString() : std::string("no results")) +
+    CToolLog::o()->warn("CModuleArenaCardEdit: " + (!err.truthy() ? std::string("no results") : err.isString() ? err.asString() : rt::JSON::stringify(err)) +
                         "; nothing shown");
-    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
+    NetWorkCheckUtil::showErrorTip(err);  // the player is told: no dead tap
     return;
   }
   if (auto callback = std::exchange(_enterCallback, rt::Value(nullptr)); callback.isFunction()) callback.call();

@@ -20,7 +20,9 @@ namespace {
 constexpr const char* kDrawModuleOverlay = "CModuleNetworkLoading";
 
 // The error a failed round reports: always truthy, also for an `errcode` of 0 or no offer list.
+// A refused round is handed on as it came (its text, or nothing came back, is what the player is told).
 rt::Value roundError(const std::string& route, const rt::Value& reply) {
+  if (reply.isObject() && reply.has("errcode")) return reply;
   return rt::Value(route + " failed: " + rt::JSON::stringify(reply));
 }
 
@@ -85,10 +87,10 @@ void CModuleArenaDraw::onEnter(const rt::Value& params) {
 
 void CModuleArenaDraw::loaded(const std::string& route, const rt::Value& err, const rt::Value& results) {
   if (err.truthy() || !results.isArray() || results.size() != 2) {
-    CToolLog::o()->warn("CModuleArenaDraw: " + (err.truthy() ? err.toString() : std::string("no results")) +
+    CToolLog::o()->warn("CModuleArenaDraw: " + (!err.truthy() ? std::string("no results") : err.isString() ? err.asString() : rt::JSON::stringify(err)) +
                         "; nothing shown");
     if (_artHold) _artHold->abandon();
-    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
+    NetWorkCheckUtil::showErrorTip(err);  // the player is told: no dead tap
     return;
   }
   if (auto callback = std::exchange(_enterCallback, rt::Value(nullptr)); callback.isFunction()) callback.call();

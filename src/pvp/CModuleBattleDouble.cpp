@@ -105,7 +105,7 @@ void CModuleBattleDouble::onJoinReply(const rt::Value& reply) {
     ++_search;
     CEngine::exitModule("CModuleNetworkLoading");
     CEngine::exitModule("CModuleBattleDouble");
-    // The server's text, else the connection-failure text: a refused join never passes in silence.
+    // The server's text, else the general failure text: a refused join never passes in silence.
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));
     return;
   }

@@ -144,8 +144,8 @@ void HallLadderRewardView::_onClickSeason(rt::Event&) {
                               if (!self || self->_disposed) return;
                               // Anything but the list (a refusal, the channel's own 201 to 203, an
                               // empty success) opens no pop-up and is told: the server's text, else the
-                              // standard connection-failure text. Only the box: the ranking is not in
-                              // front of the table.
+                              // general failure text (the connection-failure text when nothing came
+                              // back). Only the box: the ranking is not in front of the table.
                               if (!reply.isArray()) {
                                 CToolLog::o()->warn(std::string("HallLadderRewardView: ") + SEASON_ROUTE +
                                                     " refused or no list: " + rt::JSON::stringify(reply));

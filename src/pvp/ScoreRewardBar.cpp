@@ -160,8 +160,8 @@ void ScoreRewardBar::acceptReward(int index) {
         auto self = me.lock();
         if (!self || self->_disposed) return;
         // A success without the new list is a failure too: nothing could be shown as opened. The player
-        // is told either way: the server's text, else the standard connection-failure text (the
-        // channel's own 201 to 203 carry none).
+        // is told either way: the server's text, else the general failure text (the connection-failure
+        // text when nothing came back).
         if (!reply.isObject() || reply.get("errcode").truthy() || !reply.get("rewardList").isArray()) {
           CToolLog::o()->warn("ScoreRewardBar: the claim " + self->_options.claimRoute +
                               " failed or came without its list: " + rt::JSON::stringify(reply));

@@ -5,7 +5,7 @@
 // The fill runs to the counted value over the entries' thresholds (FILL_END at or past the last one);
 // a box is closed (1), claimable (2: its value reached, its clip playing) or opened (3: frame 2). A click
 // on a claimable box sends the claim; its success replaces the list, redraws and shows the reward box;
-// its failure (or a success without the list) shows errmsg, else the connection-failure text, and
+// its failure (or a success without the list) shows errmsg, else the general failure text, and
 // changes nothing. A click on a closed box shows for 3000 ms how much is
 // missing ("开启" + box name + "只差" + n + the lobby's ending), over a stage-size catcher that hides it
 // on a click. The intro overlay (the tips' picture with card hot spots) is toggled by the intro button;

@@ -30,7 +30,7 @@ bool awardReplyOk(const rt::Value& reply) {
   const rt::Value flag = reply.get("AwardFlag");
   return activeReplyOk(reply) && reply.get("award").isObject() && (flag.isNullish() || flag.isString());
 }
-// A failed claim: a warning (it names the route), the text (else the connection failure text) in a box.
+// A failed claim: a warning (it names the route), the text (else the general failure text) in a box.
 void claimFailed(const char* what, const rt::Value& reply) {
   CToolLog::o()->warn(std::string("CModuleActiveTask.") + what + " failed: " + rt::JSON::stringify(reply));
   MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {"msg"})));

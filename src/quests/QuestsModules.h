@@ -62,7 +62,7 @@ class CModuleTask : public CModuleBase, public IDailyTaskStarter {
   bool mhasNewTask() const override { return _mhasNewTask; }
 
   // "main.dailyHandler.resetTask" for the row's task: on success the row shows the replacing task's
-  // definition; on failure a warning is logged and errmsg (else the connection failure text) shown. The
+  // definition; on failure a warning is logged and errmsg (else the general failure text) shown. The
   // row hears resetFinished after any reply.
   void resetTask(const std::shared_ptr<TaskItem>& target, const rt::Value& orderid);
   // A completion push: queued, then the newest waiting completion is shown.

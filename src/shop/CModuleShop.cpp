@@ -35,7 +35,7 @@ constexpr const char* ART_LIBRARY = "smallcard";
 
 bool sameId(const rt::Value& id, double n) { return id.toString() == rt::Value(n).toString(); }
 
-// A failed request tells the player: the server's text under key, else the connection-failure text.
+// A failed request tells the player: the server's text under key, else the general failure text.
 void popMessage(const rt::Value& reply, const char* key) {
   MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply, {key})));
 }

@@ -36,7 +36,11 @@ void CModuleVip::onEnter(const rt::Value& params) {
       [](CToolAsync::Done done) {
         CRemoteCall::o()->request(QUERY, rt::Value::object(), CRemoteCall::Action([done](const rt::Value& reply) {
                                     if (!reply.isObject() || reply.has("errcode")) {
-                                      done({rt::Value("the VIP info query failed")});
+                                      // A refusal is handed on as it came: its text, or that nothing came
+                                      // back, is what the player is told.
+                                      done({reply.isObject() && reply.get("errcode").truthy()
+                                                ? reply
+                                                : rt::Value("the VIP info query failed")});
                                       return;
                                     }
                                     // The screen reads the level's status and the cards received: a
@@ -59,8 +63,10 @@ void CModuleVip::onEnter(const rt::Value& params) {
     // An answer to an earlier entry, or one that comes after the exit, builds nothing.
     if (!self || !self->inEntry(entry) || !self->isEnter()) return;
     if (!args.empty() && args[0].truthy()) {
-      CToolLog::o()->warn("CModuleVip: " + args[0].toString() + "; nothing shown");
-      NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
+      CToolLog::o()->warn("CModuleVip: " +
+                          (args[0].isString() ? args[0].asString() : rt::JSON::stringify(args[0])) +
+                          "; nothing shown");
+      NetWorkCheckUtil::showErrorTip(args[0]);  // the player is told: no dead tap
       return;
     }
     rt::Value results = args.size() > 1 ? args[1] : rt::Value();

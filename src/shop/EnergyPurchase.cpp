@@ -57,7 +57,7 @@ void EnergyPurchase::_request_recharge_energy() {
   CRemoteCall::o()->request(ROUTE, rt::Value::object(), CRemoteCall::Action([](const rt::Value& reply) {
                               CEngine::exitModule(kEnergyOverlay);
                               if (NetWorkCheckUtil::checkObjectData(reply)) {
-                                // The player is told, the connection-failure text when the server gives none.
+                                // The player is told, the general failure text when the server gives none.
                                 CToolLog::o()->warn(std::string("EnergyPurchase: ") + ROUTE +
                                                     " was refused: " + rt::JSON::stringify(reply));
                                 MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));

@@ -31,7 +31,7 @@ bool failedReply(const rt::Value& reply) {
   return !code.isNullish() && code.toNumber() != 0;
 }
 
-// A failure (errcode set and not 0) tells the server's text, else the connection-failure text, with a
+// A failure (errcode set and not 0) tells the server's text, else the general failure text, with a
 // warning naming the route; a success shows its text under successKey, nothing when it has none.
 void showOutcome(const rt::Value& reply, const char* successKey, const char* route) {
   if (failedReply(reply)) {

@@ -53,7 +53,7 @@ using ReplyFn = std::function<void(const rt::Value&)>;
 
 // One friend request. Behind the waiting overlay when overlay is set; a reply that passes ok goes to onOk;
 // any other is logged as a refusal of what (a warning, so it names the route), told in a box with the
-// server's text under the keys of told (else the connection-failure text), then goes to onFail.
+// server's text under the keys of told (else the general failure text), then goes to onFail.
 struct FriendRequest {
   const char* what;
   const char* route;

@@ -7,8 +7,8 @@
 // new-request mark). Leaving takes down only what this entry put up: a failed friend list leaves before
 // anything is shown, and the search of a showAddFriendView entry is disposed with its listeners.
 //
-// Failure boxes show the server's text; a reply without one (the channel's own 201-203 among them)
-// shows the text of "LOGIN_CONNECT_FAIL".
+// Failure boxes show the server's text; the channel's own 201-203 (nothing came back) show the text of
+// "LOGIN_CONNECT_FAIL", any other reply without a text the general failure text.
 #pragma once
 
 #include <functional>

@@ -96,7 +96,7 @@ bool sendTaken(const rt::Value& reply) {
   return reply.isObject() && !reply.get("errcode").truthy() && !reply.keys().empty();
 }
 
-// A refused send: the server's text (else the connection failure text) in a box, then onFail.
+// A refused send: the server's text (else the general failure text) in a box, then onFail.
 void refusedSend(const char* what, const rt::Value& reply, const MailController::FailCallback& onFail) {
   logRefusal(what, reply);
   MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));

@@ -78,7 +78,7 @@ class MailController {
   using FailCallback = std::function<void()>;
 
   // A sent mail calls cb(reply). A refusal (a reply without errcode 0, the channel's own 201-203 among
-  // them) shows the server's errmsg (else the connection failure text) once and calls onFail instead.
+  // them) shows the server's errmsg (else the general failure text) once and calls onFail instead.
   void writeMail(const std::string& recieverId, const std::string& content, ReplyCallback cb,
                  FailCallback onFail = nullptr);
   void getAllMails(ReplyCallback cb);

@@ -42,8 +42,8 @@ void onChallengeReply(int chapter, int level, int difficulty, bool isRetry, cons
       return;
     }
     CToolLog::o()->warn("DifficultyLevelItem: the challenge was refused: " + rt::JSON::stringify(reply));
-    // The server's text, else the standard connection-failure text (the channel's own 201 to 203 carry
-    // none): a refused challenge never passes in silence.
+    // The server's text, else the general failure text (the connection-failure text when
+    // nothing came back): a refused challenge never passes in silence.
     MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
     CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);
     backToMapAfterRefusedRetry(isRetry);

@@ -194,7 +194,7 @@ void LevelItem::overDrama() {
         if (!self || self->_disposed) return;
         if (!reply.isObject() || reply.get("errcode").truthy()) {
           // The stage stays unvisited (its next tap plays the drama again); the player is told the
-          // server's text, else the standard connection-failure text (201 to 203 carry none).
+          // server's text, else the general failure text (the connection-failure text for 201 to 203).
           CToolLog::o()->warn(std::string("LevelItem: ") + FIRST_LOAD_ROUTE +
                               " refused: " + rt::JSON::stringify(reply));
           MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)));

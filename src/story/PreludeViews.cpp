@@ -322,7 +322,7 @@ void PreludeFightView::onFight(rt::Event*) {
             return;
           }
           CToolLog::o()->warn("PreludeFightView: the challenge was refused: " + rt::JSON::stringify(reply));
-          // The server's text, else the standard connection-failure text (the channel's own 201 to 203
+          // The server's text, else the general failure text (the channel's own 201 to 203
           // carry none).
           MessageBox::popWithData(rt::Value(NetWorkCheckUtil::failureText(reply)), nullptr, false);
           CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KEvent_Battle_Loading_Fail, false);

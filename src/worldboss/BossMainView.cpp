@@ -329,7 +329,7 @@ void BossMainView::onReset(rt::Event&) {
         rt::Value msg = r.isObject() ? r.get("msg") : rt::Value();
         // A reset is done when the reply is an object with neither msg nor a set errcode; an errcode
         // without msg (the channel's own 201 to 203 included) is a failure too: the cool-down keeps
-        // running and the player is told (errmsg, else the standard connection-failure text).
+        // running and the player is told (errmsg, else the general failure text).
         if (r.isObject() && !msg.truthy() && !r.get("errcode").truthy()) {
           if (view) view->hideCDTime();
           return;

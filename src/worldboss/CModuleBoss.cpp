@@ -59,7 +59,7 @@ void CModuleBoss::changlle(std::function<void()> cb) {
   auto handle = forThisEntry([](CModuleBoss& self, const rt::Value& reply) {
     // The fight is on only with the array [next fight, server time]: a refusal's msg, an errcode
     // without one (the channel's own 201 to 203 included) or an empty reply starts no battle, and the
-    // player is told (msg, else errmsg, else the standard connection-failure text).
+    // player is told (msg, else errmsg, else the general failure text).
     if (!reply.isArray()) {
       CToolLog::o()->warn(std::string("CModuleBoss: ") + CHALLENGE_HANDLER +
                           " refused or unreadable: " + rt::JSON::stringify(reply));

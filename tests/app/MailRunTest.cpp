@@ -4,7 +4,8 @@
 // award mail opens in the reader and is claimed (the reward box; the server marks it), and back in the
 // list its envelope shows it read; a mail typed to a friend picked in the picker reaches the friend's
 // mailbox, and feedback reaches the desk. A second run ticks every mail and deletes them; a friend's
-// card's mail button opens the writer addressed to him, and its close returns to the card.
+// card's mail button opens the writer addressed to him, and its close returns to the card. A mail the
+// server refuses without a text is told with the game's general failure text, not as a lost connection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,6 +167,26 @@ TEST_F(MailRunTest, DeletingEveryMailAndWritingFromAPlayersCard) {
   const rt::Value received = server->sessionReceived();
   for (const auto& p : received.items()) fetches += p["route"].toString() == "main.mailHandler.getAllMail";
   EXPECT_EQ(fetches, 1u);
+}
+
+// The server came back with a refusal that carries no text: the box says the mail failed, it does not
+// blame the network (the connection text is for a request nothing came back to).
+TEST_F(MailRunTest, AMailRefusedWithoutATextIsToldAsAFailureNotAsTheNetwork) {
+  server->session("script", rt::JSON::parse(R"({"route": "main.mailHandler.writeMail", "reply": {"errcode": 500}})"));
+  // The friend's card once home is up; its mail button once the card has come in.
+  ASSERT_EQ(run("--at on:MainSceneStarling:move:0,0 --at '+1500:enter:CModuleUserInfo:{\"uid\":\"2602\"}'"
+                " --at on:mailBtn:move:0,0 --at +1000:tap:mailBtn --at on:sendBtn:tap:mailContentTxt --at +200:type:明天见 --at +300:tap:sendBtn"
+                " --screenshot on:text@msg:" + shot("refused") + " --at +100:texts --at +100:close"),
+            0)
+      << err << out;
+  auto refused = fl::BitmapData::loadPng(shot("refused"));
+  ASSERT_TRUE(refused);
+  EXPECT_NE(out.find("run: text msg: 未知错误\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("run: text msg: 连接服务器失败"), std::string::npos) << out;
+  // The box stands over the writer: its text in the middle of the screen.
+  EXPECT_GT(count(*refused, 0xFFFFFF, 330, 260, 630, 380), 20);
+  // Nothing reached the friend's mailbox.
+  for (const auto& m : mailbox("2602")["mails"].items()) EXPECT_NE(m["content"].toString(), "明天见");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // balances and the luck in its colour; ten cards of the diamond package are shown one by one (a skip at
 // the fifth ends the showing), the rare card's share picture is written, the after-buy strip lists the
 // cards by rarity (once the share dialog offered for the rare card is closed); the recharge page's store
-// row is bought through the store stand-in and the pushed diamonds change the balance.
+// row is bought through the store stand-in and the pushed diamonds change the balance. The shop's tutorial
+// is played by taps from home's shop button to its last step, and the second shop is reached from the
+// first one's 1013 package and bought from.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -148,6 +150,75 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
   ASSERT_EQ(credits.size(), 1u) << rt::JSON::stringify(credits);
   EXPECT_EQ(credits[0].get("uid").toString(), payer);
   EXPECT_EQ(player(payer).get("diamond").toNumber(), paid + 60);
+}
+
+// The shop's tutorial as a new shopper plays it, every step a tap: home's shop button; the welcome picture
+// (a tap on it gives the 10000 coins of the box); the hand right above the coin package's buy button, in
+// sight (not under the next package); the coin package bought and its card shown; back on the packages the
+// tip after the purchase, then the closing step whose tap area over the close button leaves the shop.
+TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
+  ASSERT_EQ(runClient("--set deviceId=shop-tutorial --set clock.start=10:00 --run-for 90000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
+                      " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
+                      " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
+                      " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
+                      " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
+                      shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
+                      " --screenshot on:tip:" + shot("bought") + " --at +500:tap:tip --screenshot on:hitAreaMC:" +
+                      shot("closing") + " --at +500:tap:hitAreaMC --at on:MainSceneStarling:move:0,0"
+                      " --screenshot +1000:" + shot("home") + " --at +100:close"),
+            0)
+      << err << out;
+  auto welcome = fl::BitmapData::loadPng(shot("welcome")), coins = fl::BitmapData::loadPng(shot("coins")),
+       hand = fl::BitmapData::loadPng(shot("hand")), card = fl::BitmapData::loadPng(shot("card")),
+       bought = fl::BitmapData::loadPng(shot("bought")), closing = fl::BitmapData::loadPng(shot("closing"));
+  ASSERT_TRUE(welcome && coins && hand && card && bought && closing);
+  // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
+  EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
+  EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
+  EXPECT_EQ(hand->getPixel(215, 410) & 0xFFFFFF, 0xF06020u) << std::hex << hand->getPixel(215, 410);
+  EXPECT_NE(welcome->getPixel(215, 410) & 0xFFFFFF, 0xF06020u);
+  // The welcome and the later tip lie over no package's button (the ten-pack's stays in sight).
+  EXPECT_EQ(welcome->getPixel(611, 355) & 0xFFFFFF, bought->getPixel(611, 355) & 0xFFFFFF);
+  EXPECT_EQ(bought->getPixel(600, 550) & 0xFFFFFF, 0x80E0FFu) << std::hex << bought->getPixel(600, 550);
+  EXPECT_EQ(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
+  EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
+  EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
+  // The server: both guides at their end, the coin package paid (100) and its 150 coins credited.
+  const rt::Value p = player("2522");
+  EXPECT_EQ(p.get("guides").get("guide_first_in_shop").toNumber(), 3) << rt::JSON::stringify(p);
+  EXPECT_EQ(p.get("guides").get("guide_first_buy_coin_package").toNumber(), 2) << rt::JSON::stringify(p);
+  EXPECT_EQ(p.get("coin").toNumber(), 20000 - 100 + 150);
+}
+
+// The second shop as the player reaches it: the first shop's list dragged to its last row, the entry row
+// (its face says "点击进入" where a price stands), its tap opens the second shop with its own packages
+// (the player's level unlocks both), and one of them is bought with diamonds.
+TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
+  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:enter:CModuleShop"
+                      " --at on:buyBtn:press:900,300 --at +50:move:700,300 --at +50:move:400,300 --at +50:move:100,300"
+                      " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
+                      " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
+                      " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
+                      " --at +100:close"),
+            0)
+      << err << out;
+  auto entry = fl::BitmapData::loadPng(shot("entry")), second = fl::BitmapData::loadPng(shot("second")),
+       card = fl::BitmapData::loadPng(shot("card"));
+  ASSERT_TRUE(entry && second && card);
+  // The entry row: its own face (the package picture's colour), not the first-recharge gift's.
+  EXPECT_NE(out.find("run: text moneyTxt: 点击进入\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("run: text tipsTxt: 进阶卡包\n"), std::string::npos) << out;
+  // The second shop: its two packages and their prices.
+  for (const char* text : {"tipsTxt: 新手礼包", "moneyTxt: 30", "tipsTxt: 进阶礼包", "moneyTxt: 80"})
+    EXPECT_NE(out.find(std::string("run: text ") + text + "\n"), std::string::npos) << text;
+  EXPECT_NE(out.find("进入模块 CModuleShopB"), std::string::npos);
+  EXPECT_GT(differing(*entry, *second, 15, 100, 668, 500), 10000);
+  // The server: 30 diamonds for the first package, the first shop untouched.
+  const rt::Value p = player("2521");
+  EXPECT_EQ(p.get("diamond").toNumber(), 500 - 30) << rt::JSON::stringify(p);
+  EXPECT_EQ(p.get("coin").toNumber(), 20000);
 }
 
 }  // namespace

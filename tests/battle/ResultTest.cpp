@@ -28,6 +28,7 @@
 #include "services/SpecialEvents.h"
 #include "services/StoryNeighbours.h"
 #include "story/StoryModules.h"
+#include "support/GuideProbe.h"
 #include "support/LibraryBundle.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VUXDialogQueue.h"
@@ -139,7 +140,8 @@ class ResultTest : public FlowTest {
   }
   void loadGuides() {
     bool done = false;
-    CClass::loadSwf({GuideManager::LIBRARY}, nullptr, [&](const rt::ValueList&) { done = true; });
+    // The guide pictures and the hand's art.
+    CClass::loadSwf({GuideManager::LIBRARY, GestureView::LIBRARY}, nullptr, [&](const rt::ValueList&) { done = true; });
     for (int i = 0; i < 100 && !done; ++i) frame();
     ASSERT_TRUE(done);
   }
@@ -496,21 +498,22 @@ TEST_F(ResultGuideTest, GuidesByLevelResultAndType) {
     std::filesystem::remove(dir / "analytics.jsonl");
     std::string guide = std::string("battle") + c.level;
     if (c.alreadyDone && !GuideService::inst()->isGuide(guide, 1)) GuideService::inst()->updateGuide2(guide);
-    size_t points = GuideManager::inst()->autoPoints().size();
+    // The hand of the case before is put away: a hand shown now is this result's.
+    GuideProbe::hand(1).hide();
     size_t overs = sentCount("main.guideHandler.overGuide");
     events.clear();
     auto view = open(result(c.win, rt::Value::object({{"battleType", c.type}, {"level", c.level}})));
     ASSERT_TRUE(view);
-    auto& all = GuideManager::inst()->autoPoints();
     if (*c.hand) {
-      ASSERT_EQ(all.size(), points + 1);
-      EXPECT_EQ(all.back().target.lock(), view->child(c.hand));
-      EXPECT_EQ(all.back().type, 1);
-      EXPECT_FALSE(all.back().isPlay);
-      EXPECT_FALSE(all.back().hasCircle);
-      EXPECT_EQ(all.back().parent.lock(), view);
+      // On the button, pointing right, still, without a ring, inside the result view.
+      ASSERT_TRUE(GuideProbe::handShown(1));
+      EXPECT_EQ(GuideProbe::hand(1).target().lock(), view->child(c.hand));
+      EXPECT_EQ(GuideProbe::handFrame(1), 1);
+      EXPECT_FALSE(GuideProbe::handPlaying(1));
+      EXPECT_FALSE(GuideProbe::ringDrawn(1));
+      EXPECT_EQ(GuideProbe::handParent(1), view.get());
     } else {
-      EXPECT_EQ(all.size(), points);
+      EXPECT_FALSE(GuideProbe::handShown(1));
     }
     if (c.hint) {
       auto hint = std::dynamic_pointer_cast<fl::MovieClip>(view->hint());

@@ -90,9 +90,9 @@ TEST_F(CardEditModuleTest, AFailedLoadShowsTheReasonBuildsNothingAndLeavingKeeps
        "卡组读取失败"},
       {CModuleCardEdit::CARDS_ROUTE, rt::Value::object({{"errcode", 203}}), "LOGIN_CONNECT_FAIL"},
       // A card reply without its list is no answer: no editor that could save a deck without its cards.
-      {CModuleCardEdit::CARDS_ROUTE, rt::Value::object(), "LOGIN_CONNECT_FAIL"},
+      {CModuleCardEdit::CARDS_ROUTE, rt::Value::object(), "未知错误"},
       {CModuleCardEdit::CARDS_ROUTE, rt::Value::object({{"allcards", 7}, {"cardcap", "x200"}}),
-       "LOGIN_CONNECT_FAIL"},
+       "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);

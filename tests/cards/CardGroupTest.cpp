@@ -239,7 +239,7 @@ TEST_F(CardGroupTest, ACardReplyWithoutItsListIsAFailedLoad) {
     advance(10);
     EXPECT_FALSE(group());
     EXPECT_FALSE(overlayUp());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_EQ(CEngine::getData("CDataCards").size(), 2u);
     EXPECT_TRUE(warnedNaming(CModuleCardGroup::CARDS_ROUTE));
     CEngine::exitModule("CModuleCardGroup");

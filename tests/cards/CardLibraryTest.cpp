@@ -146,7 +146,7 @@ TEST_F(CardLibraryTest, ACardReplyWithoutItsListIsAFailedLoad) {
     EXPECT_FALSE(lib());
     EXPECT_FALSE(overlayUp());
     EXPECT_TRUE(libModule()->loadFailed());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_EQ(CEngine::getData("CDataCards").size(), 2u);
     EXPECT_TRUE(warnedNaming(CModuleCardLib::CARDS_ROUTE));
     CEngine::exitModule("CModuleCardLib");
@@ -256,7 +256,7 @@ TEST_F(CardLibraryTest, ExpansionNeedsDiamondsTakesTheCapAndHidesAtTheTop) {
     EXPECT_EQ(CModuleCardCountsCheck::cardCapacity(), 300u);
     EXPECT_EQ(lib()->cardsLimitText()->text(), "/ 300");
     EXPECT_FALSE(hasBox("扩容成功！"));
-    EXPECT_TRUE(hasBox("连接服务器失败，请检查网络后重试。"));
+    EXPECT_TRUE(hasBox("未知错误"));
     EXPECT_TRUE(mentions("carries no capacity"));
   }
   closeBoxes();

@@ -150,11 +150,11 @@ TEST_F(EventCardSelectModuleTest, AnErrcodeKeyShowsNothingCallsNothingTellsAndTh
     const char* failure;
     const char* told;  // the server's text, else the connection-failure text
   } cases[] = {
-      {R"({"errcode":0,"allcards":[]})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"errcode":0,"allcards":[]})", "未知错误"},
       {R"({"errcode":1,"errmsg":"x"})", "x"},
       // A success without its list of cards is a failure too.
-      {"{}", "连接服务器失败，请检查网络后重试。"},
-      {R"({"cardcap":"x200","allcards":7})", "连接服务器失败，请检查网络后重试。"},
+      {"{}", "未知错误"},
+      {R"({"cardcap":"x200","allcards":7})", "未知错误"},
   };
   bool boxArt = false;
   CClass::loadSwf({"msgbox.swf"}, nullptr, [&](const rt::ValueList&) { boxArt = true; });

@@ -185,9 +185,9 @@ TEST_F(CheckinMapTest, AFailedCheckInSaysSoKeepsTheButtonAndCanBeClosed) {
       {R"({"errcode": 1, "errmsg": "already checked in"})", "already checked in"},
       {R"({"errcode": 203})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
       // A success without its day count (or with one of another type) moves nothing and says so.
-      {"{}", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
-      {R"({"errcode": 0})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
-      {R"({"days": "x4", "ctimev2": null})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      {"{}", "未知错误"},
+      {R"({"errcode": 0})", "未知错误"},
+      {R"({"days": "x4", "ctimev2": null})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -100,11 +100,11 @@ TEST_F(DigTest, EntryByChapterAndItsRefusals) {
       {rt::Value::object({{"chapter", 0}}), R"({"errcode":500,"errmsg":"挖掘未开放"})", false, {"挖掘未开放"}, ""},
       // Without a text (the channel's own codes, a bare refusal) the player is still told.
       {rt::Value::object({{"chapter", 1}}), R"({"errcode":203})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
-      {rt::Value::object({{"chapter", 1}}), R"({"errcode":500})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"({"errcode":500})", false, {"未知错误"}, ""},
       // A success without its record, or with one of the wrong type, is a failure told the same way.
-      {rt::Value::object({{"chapter", 1}}), R"({})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
-      {rt::Value::object({{"chapter", 1}}), R"({"errcode":0,"digInfo":7})", false, {"连接服务器失败，请检查网络后重试。"}, ""},
-      {rt::Value::object({{"chapter", 1}}), R"([1,2])", false, {"连接服务器失败，请检查网络后重试。"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"({})", false, {"未知错误"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"({"errcode":0,"digInfo":7})", false, {"未知错误"}, ""},
+      {rt::Value::object({{"chapter", 1}}), R"([1,2])", false, {"未知错误"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -347,9 +347,9 @@ TEST_F(DigTest, ADigOrSpeedUpAnsweredWithoutTheRecordTellsThePlayerAndKeepsTheSt
   introduced();
   CEnergyManager::install(nullptr);
   CEngine::setData("CDataUserInfo", rt::Value::object({{"energy", 25}, {"diamond", 100}}));
-  for (const auto& c : failedReplies({{R"({"errcode":0,"digInfo":7})", kConnectFailText},
-                                      {R"({"digInfo":null})", kConnectFailText},
-                                      {"[]", kConnectFailText}})) {
+  for (const auto& c : failedReplies({{R"({"errcode":0,"digInfo":7})", kGeneralFailText},
+                                      {R"({"digInfo":null})", kGeneralFailText},
+                                      {"[]", kGeneralFailText}})) {
     SCOPED_TRACE(c.reply);
     // Starting a dig on a free digger.
     enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"","status":0})");
@@ -394,7 +394,7 @@ TEST_F(DigTest, ACollectionWithoutARewardListShowsNoRewardTellsThePlayerAndIsLog
     EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr);
     EXPECT_EQ(VUXDialogQueue::o()->waiting(), 0u);
     EXPECT_EQ(view()->state(), DigView::STATE_ACCEPT);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     bool warned = false;
     for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(DigView::ACCEPT) != std::string::npos;
     EXPECT_TRUE(warned);

@@ -102,10 +102,12 @@ TEST_F(SpecialEventModuleTest, AListErrorLeavesAtOnceTellingWhyAndTheStackUnchan
     EXPECT_TRUE(sentOn(CModuleSpecialEvent::FIGHT_INFO_ROUTE).empty());
     EXPECT_FALSE(overlayUp());
     EXPECT_FALSE(events()->isEnter());
-    // The server's text, else the connection-failure text.
-    EXPECT_EQ(boxes(), std::vector<std::string>{std::string(reply).find("没有事件") != std::string::npos
-                                                    ? "没有事件"
-                                                    : "连接服务器失败，请检查网络后重试。"});
+    // The server's text; else the connection text when nothing came back (201), the general text when
+    // a reply did.
+    const std::string r = reply;
+    EXPECT_EQ(boxes(), std::vector<std::string>{r.find("没有事件") != std::string::npos ? "没有事件"
+                                                : r.find("201") != std::string::npos  ? "连接服务器失败，请检查网络后重试。"
+                                                                                       : "未知错误"});
     for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
     EXPECT_EQ(stackSize(), stack);
     EXPECT_FALSE(events()->mainView());
@@ -231,9 +233,9 @@ TEST_F(SpecialEventModuleTest, AFightInformationErrorShowsItAndLeaves) {
   } cases[] = {{R"({"errcode":2002})", {}, 1},
                {R"({"errcode":500,"errmsg":"事件不存在"})", {"事件不存在"}, 0},
                // Information without its fighters and hit points (or with them of another type) fails too.
-               {"{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, 0},
+               {"{}", {"未知错误"}, 0},
                {R"({"errcode":0,"users":7,"memInfo":7,"leftHp":"x50"})",
-                {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, 0}};
+                {"未知错误"}, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     size_t stack = stackSize();
@@ -300,8 +302,8 @@ TEST_F(SpecialEventModuleTest, FightsEnterTheEventBattleAndErrorsShowTheirText) 
       {false, R"({"errcode":500,"errmsg":"外层的话"})", {"外层的话"}, false},
       {true, R"({"errcode":500,"errmsg":"卡牌不可用"})", {"卡牌不可用"}, false},
       // An empty reply starts no battle: the server said nothing of one.
-      {false, "{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, false},
-      {true, "{}", {CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")}, false},
+      {false, "{}", {"未知错误"}, false},
+      {true, "{}", {"未知错误"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -346,7 +348,7 @@ TEST_F(SpecialEventModuleTest, ACoolDownResetIsSentOnceWhileOutAndItsErrorKeepsT
   events()->killCD([&] { ++called; });
   answer(CModuleSpecialEvent::KILL_CD_ROUTE, "{}");
   EXPECT_EQ(called, 1);
-  EXPECT_EQ(boxes(), std::vector<std::string>{CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
   EXPECT_TRUE(warnedNaming(CModuleSpecialEvent::KILL_CD_ROUTE));
 }
 

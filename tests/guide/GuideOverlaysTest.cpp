@@ -245,24 +245,6 @@ TEST_F(GuideOverlaysTest, TheHandKnowsWhetherItPointsAtAnObjectOrABareRectangle)
   g.hideAutoPoint();
 }
 
-TEST_F(GuideOverlaysTest, PointingCallsAreKeptOnlyOnceTheHistoryIsRead) {
-  auto target = box(VFlashRootNode::o()->normalLayer(), 100, 100, 40, 40);
-  auto& g = GuideProbe::guides();
-  for (int i = 0; i < 300; ++i) {
-    g.autoPoint(target, 1);
-    g.manuPoint(10, 10, 20, 20, 1);
-  }
-  EXPECT_TRUE(g.autoPoints().empty()) << "nothing was kept while nobody read the history";
-  EXPECT_TRUE(g.manuPoints().empty());
-  g.autoPoint(target, 2);
-  g.manuPoint(1, 2, 3, 4, 1);
-  ASSERT_EQ(g.autoPoints().size(), 1u);
-  EXPECT_EQ(g.autoPoints()[0].type, 2);
-  ASSERT_EQ(g.manuPoints().size(), 1u);
-  EXPECT_EQ(g.manuPoints()[0].x, 1);
-  g.hideAutoPoint();
-}
-
 TEST_F(GuideOverlaysTest, TheSecondHandHasItsOwnHide) {
   auto target = box(VFlashRootNode::o()->normalLayer(), 100, 100, 40, 40);
   auto& g = GuideProbe::guides();

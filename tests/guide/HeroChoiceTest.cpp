@@ -160,11 +160,11 @@ TEST_F(HeroChoiceTest, AnEmptyErrMsgSucceedsAndAnErrorTextOrAChannelFailureKeeps
 TEST_F(HeroChoiceTest, AFailedOrMalformedHeroListShowsTheFailureAndAsksAgain) {
   struct Case {
     const char* reply;
-    const char* text;
+    const char* text;  // null: the connection text (nothing came back)
   } cases[] = {{R"({"errcode": 500, "errmsg": "服务器忙"})", "服务器忙"},
                {R"({"errcode": 202})", nullptr},
-               {R"({"heroList": "abc"})", nullptr},
-               {R"({"heroList": []})", nullptr}};
+               {R"({"heroList": "abc"})", "未知错误"},
+               {R"({"heroList": []})", "未知错误"}};
   const std::string connectFail = CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -152,7 +152,7 @@ TEST_F(HandbookTest, AFailedReplyStillPushesTheSceneShowsNoCellsAndTellsWhy) {
   const Case cases[] = {
       {rt::Value::object({{"errcode", 500}, {"errmsg", "图鉴维护中"}}), "图鉴维护中"},
       {rt::Value::object({{"errcode", 202}}), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
-      {rt::Value::object({{"errcode", 0}, {"cards", "{not json"}}), CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      {rt::Value::object({{"errcode", 0}, {"cards", "{not json"}}), "未知错误"},
   };
   for (const auto& c : cases) {
     openWith(c.reply);

@@ -46,9 +46,9 @@ TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntryTellingWhy) {
   struct Case {
     int route;  // 0 free resets, 1 spent experience, 2 hero
     rt::Value reply;
-    std::string told;  // the server's text, else the connection-failure text
+    std::string told;  // the server's text, else the general failure text (the connection text for 201-203)
   } cases[] = {{2, rt::Value::object({{"errcode", 0}, {"heroCard", heroJson()}}),
-                "连接服务器失败，请检查网络后重试。"},
+                "未知错误"},
                {0, rt::Value::object({{"errcode", 202}}), "连接服务器失败，请检查网络后重试。"},
                {1, rt::Value::object({{"errcode", 500}, {"errmsg", "no"}}), "no"}};
   const char* routes[] = {CModuleHeroCardEdit::FREE_RESET_ROUTE, CModuleHeroCardEdit::COST_EXP_ROUTE,
@@ -70,7 +70,7 @@ TEST_F(HeroTest, AnyErrcodeKeyOrClientFailureEndsTheEntryTellingWhy) {
   }
 }
 
-TEST_F(HeroTest, AHeroReplyWithoutItsRecordLeavesWithTheConnectionFailureText) {
+TEST_F(HeroTest, AHeroReplyWithoutItsRecordLeavesWithTheGeneralFailureText) {
   for (const rt::Value& hero : {rt::Value::object(), rt::Value::object({{"heroCard", "abc"}}),
                                 rt::Value::object({{"heroCard", nullptr}})}) {
     SCOPED_TRACE(rt::JSON::stringify(hero));
@@ -86,7 +86,7 @@ TEST_F(HeroTest, AHeroReplyWithoutItsRecordLeavesWithTheConnectionFailureText) {
     EXPECT_EQ(editor()->view(), nullptr);
     EXPECT_FALSE(editor()->isEnter());
     EXPECT_EQ(VUXDirector::o()->runningScene(), std::static_pointer_cast<IScene>(base));
-    EXPECT_EQ(boxes(), std::vector<std::string>{lang("LOGIN_CONNECT_FAIL")});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_EQ(heroCard(), nullptr);
     EXPECT_EQ(editor()->freeResetTimes(), 0);
     EXPECT_EQ(CHeroCard::attriCostExp, 0u);

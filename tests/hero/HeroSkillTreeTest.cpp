@@ -164,7 +164,7 @@ TEST_F(HeroSkillTreeTest, ASuccessWithoutWhatTheTreeReadsEndsTheEntryTellingWhy)
     EXPECT_FALSE(tree()->isEnter());
     auto overlay = CEngine::sharedEngine()->moduleManager()->getModule("CModuleNetworkLoading");
     EXPECT_FALSE(overlay && overlay->isEnter());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(warnedNaming(c.route));
     VFlashRootNode::o()->aboveLayer()->removeChildren();
     if (std::string(c.route) != CModuleHeroCardUpgrade::COST_EXP_ROUTE) continue;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char* kConnectFail = "连接服务器失败，请检查网络后重试。";
+constexpr const char* kGeneralFail = "未知错误";
 
 class RequestFailureTextTest : public LogCaptureTest {
  protected:
@@ -35,24 +36,31 @@ class RequestFailureTextTest : public LogCaptureTest {
   std::vector<std::string> told;
 };
 
-TEST_F(RequestFailureTextTest, TheServersTextElseTheConnectionFailureText) {
+// The connection-failure text only when nothing came back (the channel's own answers); a reply that came
+// back without a text, or one that is no reply object, gets the general failure text.
+TEST_F(RequestFailureTextTest, TheServersTextElseTheConnectionTextOnlyWhenNothingCameBack) {
   struct Case {
     const char* reply;
     std::string text;
   } cases[] = {
       {R"({"errcode":7,"errmsg":"体力不足"})", "体力不足"},
-      {R"({"errcode":500})", kConnectFail},
+      {R"({"errcode":500})", kGeneralFail},
       {R"({"errcode":201})", kConnectFail},
+      {R"({"errcode":202})", kConnectFail},
       {R"({"errcode":203})", kConnectFail},
-      {R"({"errcode":500,"errmsg":""})", kConnectFail},
-      {R"({"errcode":500,"errmsg":null})", kConnectFail},
+      {R"({"errcode":"203"})", kGeneralFail},
+      {R"({"errcode":204})", kGeneralFail},
+      {R"({"errcode":203,"errmsg":"超时了"})", "超时了"},
+      {R"({"errcode":500,"errmsg":""})", kGeneralFail},
+      {R"({"errcode":500,"errmsg":null})", kGeneralFail},
       {R"({"errcode":500,"errmsg":404})", "404"},
-      {R"({"errcode":500,"errmsg":[1]})", kConnectFail},
-      {R"({"errcode":500,"errmsg":{"a":1}})", kConnectFail},
-      {R"({})", kConnectFail},
-      {R"(null)", kConnectFail},
-      {R"(7)", kConnectFail},
-      {R"("x")", kConnectFail},
+      {R"({"errcode":500,"errmsg":[1]})", kGeneralFail},
+      {R"({"errcode":500,"errmsg":{"a":1}})", kGeneralFail},
+      {R"({"status":500})", kGeneralFail},
+      {R"({})", kGeneralFail},
+      {R"(null)", kGeneralFail},
+      {R"(7)", kGeneralFail},
+      {R"("x")", kGeneralFail},
   };
   for (const auto& c : cases) {
     rt::Value reply = rt::JSON::parse(c.reply);
@@ -61,9 +69,10 @@ TEST_F(RequestFailureTextTest, TheServersTextElseTheConnectionFailureText) {
     NetWorkCheckUtil::showErrorTip(reply);
     EXPECT_EQ(told, std::vector<std::string>{c.text}) << c.reply;
   }
+  // A failure of the client's own (art that did not load) is no connection failure either.
   told.clear();
   NetWorkCheckUtil::showErrorTip();
-  EXPECT_EQ(told, std::vector<std::string>{kConnectFail});
+  EXPECT_EQ(told, std::vector<std::string>{kGeneralFail});
 }
 
 TEST_F(RequestFailureTextTest, TheFirstKeyThatHoldsATextIsTheServersText) {
@@ -74,19 +83,23 @@ TEST_F(RequestFailureTextTest, TheFirstKeyThatHoldsATextIsTheServersText) {
   EXPECT_EQ(NetWorkCheckUtil::errmsgOf(second, {"err_msg", "errmsg"}), "乙");
   rt::Value msg = rt::JSON::parse(R"({"errcode":1,"msg":"丙"})");
   EXPECT_EQ(NetWorkCheckUtil::failureText(msg, {"msg"}), "丙");
-  EXPECT_EQ(NetWorkCheckUtil::failureText(msg), kConnectFail);
+  EXPECT_EQ(NetWorkCheckUtil::failureText(msg), kGeneralFail);
   EXPECT_EQ(NetWorkCheckUtil::errmsgOf(rt::JSON::parse(R"({"errcode":1})")), "");
 }
 
 TEST_F(RequestFailureTextTest, WithoutATextTableNothingIsShownAndTheLackIsLogged) {
   CEngine::assetManager()->removeObject("lang_cn");
   CToolLanguage::resetInstance();
-  NetWorkCheckUtil::showErrorTip(rt::JSON::parse(R"({"errcode":500})"));
+  NetWorkCheckUtil::showErrorTip(rt::JSON::parse(R"({"errcode":203})"));
   EXPECT_TRUE(told.empty());
   EXPECT_TRUE(logged("NetWorkCheckUtil: no text LOGIN_CONNECT_FAIL"));
   // The server's own text needs no table.
   NetWorkCheckUtil::showErrorTip(rt::JSON::parse(R"({"errcode":500,"errmsg":"维护中"})"));
   EXPECT_EQ(told, std::vector<std::string>{"维护中"});
+  // Nor does the general failure text.
+  told.clear();
+  NetWorkCheckUtil::showErrorTip(rt::JSON::parse(R"({"errcode":500})"));
+  EXPECT_EQ(told, std::vector<std::string>{kGeneralFail});
 }
 
 TEST_F(RequestFailureTextTest, ACheckedTextOfAMissingKeyIsEmptyAndNamesItsUser) {

@@ -110,13 +110,13 @@ TEST_F(InGameMenuTest, TheSettingsOpenOnlyOnAGoodBindInfoReply) {
     const char* reply;
     const char* told;
   } refusals[] = {
-      {R"({"errcode": 0})", "连接服务器失败，请检查网络后重试。"},
+      {R"({"errcode": 0})", "未知错误"},
       {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
       {R"({"errcode": 500, "errmsg": "绑定服务维护中"})", "绑定服务维护中"},
       // A reply without the two states, or with states of the wrong types, is no answer either.
-      {R"({})", "连接服务器失败，请检查网络后重试。"},
+      {R"({})", "未知错误"},
       {R"({"weiboStatus": null, "qqStatus": "x20", "weiboNickname": 7})",
-       "连接服务器失败，请检查网络后重试。"},
+       "未知错误"},
   };
   for (const auto& c : refusals) {
     click(button("systemBtn"));

@@ -53,8 +53,8 @@ TEST_F(ProfileModuleTest, ARefusedAccountShowsNothingTellsAndStaysEntered) {
   } cases[] = {{R"({"errcode": 500, "errmsg": "忙"})", "忙"},
                {R"({"errcode": 202})", "连接服务器失败，请检查网络后重试。"},
                // A success without the player's own account (missing, or of the wrong type) is none.
-               {R"({})", "连接服务器失败，请检查网络后重试。"},
-               {R"({"accountInfo": 7})", "连接服务器失败，请检查网络后重试。"}};
+               {R"({})", "未知错误"},
+               {R"({"accountInfo": 7})", "未知错误"}};
   for (const auto& [reply, told] : cases) {
     SCOPED_TRACE(reply);
     CEngine::enterModule(CModulePlayerInfo::NAME);
@@ -152,22 +152,24 @@ TEST_F(ProfileModuleTest, TitleAndHeadChangesUpdateTheirOwnPlaces) {
 TEST_F(ProfileModuleTest, AChangeWithoutItsAnswerIsToldAndChangesNothing) {
   open();
   auto m = profileModule();
-  const std::string failed = "连接服务器失败，请检查网络后重试。";
+  const std::string failed = "未知错误", connect = "连接服务器失败，请检查网络后重试。";
   struct Case {
     const char* route;
     const char* reply;
+    std::string told;
   } cases[] = {
-      // No text from the server, or the channel's own failure: the standard text, never an empty box.
-      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 500})"},
-      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 203})"},
-      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 202})"},
+      // No text from the server: the general failure text, never an empty box; the channel's own
+      // failure (nothing came back): the connection text.
+      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 500})", failed},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 203})", connect},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 202})", connect},
       // A success without what it gives: no list to choose from, no changed value to show.
-      {CModulePlayerInfo::TITLES_ROUTE, R"({})"},
-      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 0, "titles": 7})"},
-      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0})"},
-      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0, "setInfo": 7})"},
-      {CModulePlayerInfo::HEAD_ROUTE, R"({})"},
-      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 0, "setInfo": {"headpic": null}})"},
+      {CModulePlayerInfo::TITLES_ROUTE, R"({})", failed},
+      {CModulePlayerInfo::TITLES_ROUTE, R"({"errcode": 0, "titles": 7})", failed},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0})", failed},
+      {CModulePlayerInfo::TITLE_ROUTE, R"({"errcode": 0, "setInfo": 7})", failed},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({})", failed},
+      {CModulePlayerInfo::HEAD_ROUTE, R"({"errcode": 0, "setInfo": {"headpic": null}})", failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.route) + " " + c.reply);
@@ -181,7 +183,7 @@ TEST_F(ProfileModuleTest, AChangeWithoutItsAnswerIsToldAndChangesNothing) {
     ASSERT_TRUE(answer(c.route, c.reply));
     EXPECT_FALSE(overlay());
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(boxes(), std::vector<std::string>{failed});
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.told});
     EXPECT_EQ(m->userData()->titleid(), 3);
     EXPECT_EQ(CEngine::getData("CDataUserInfo").get("headpic").toString(), "card_head_1011.png");
     closeBoxes();

@@ -165,11 +165,11 @@ TEST_F(ProfileScreenTest, NicknameChecksAndReplies) {
       {R"({"status": -1})", {"该昵称已被他人占用，请修改！"}, false},
       {R"({"errcode": 0, "status": 0})", {}, false},
       // A refusal without a text, no answer, or an answer without its status: told, nothing changed.
-      {R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}, false},
+      {R"({"errcode": 500})", {"未知错误"}, false},
       {R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}, false},
       {R"({"errcode": 500, "errmsg": "改名暂停"})", {"改名暂停"}, false},
-      {R"({})", {"连接服务器失败，请检查网络后重试。"}, false},
-      {R"({"status": null})", {"连接服务器失败，请检查网络后重试。"}, false},
+      {R"({})", {"未知错误"}, false},
+      {R"({"status": null})", {"未知错误"}, false},
       {R"({"status": 0})", {"修改成功！"}, true},
   };
   for (const auto& r : replies) {
@@ -248,14 +248,17 @@ TEST_F(ProfileScreenTest, TheHeadChooserOffersAndSetsAPicture) {
 
   // A click anywhere in the view hides a shown chooser; a refused handbook, or one without its cards,
   // offers the default alone and tells the player.
-  for (const char* reply : {R"({"errcode": 500})", R"({"errcode": 203})", R"({})", R"({"errcode": 0, "cards": 7})"}) {
+  const char* const general = "未知错误";
+  const char* const connect = "连接服务器失败，请检查网络后重试。";
+  for (auto [reply, told] : {std::pair{R"({"errcode": 500})", general}, std::pair{R"({"errcode": 203})", connect},
+                             std::pair{R"({})", general}, std::pair{R"({"errcode": 0, "cards": 7})", general}}) {
     SCOPED_TRACE(reply);
     click(child("editHeadBtn"));
     ASSERT_TRUE(answer(kHandbook, reply));
     EXPECT_FALSE(overlay());
     EXPECT_TRUE(chooser->visible());
     EXPECT_EQ(chooser->headArr(), std::vector<std::string>{"card_head_1011.png"});
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     closeBoxes();
     click(child("level"));
     EXPECT_FALSE(chooser->isShow());

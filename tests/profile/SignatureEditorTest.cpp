@@ -64,7 +64,7 @@ TEST_F(SignatureEditorTest, ARefusalOrNoAnswerClosesWithoutAnnouncing) {
   } cases[] = {{R"({"errcode": 500, "errmsg": "签名含有敏感词"})", {"签名含有敏感词"}},
                // No text of the server's: the standard text, the player is never left guessing.
                {R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}},
-               {R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}}};
+               {R"({"errcode": 500})", {"未知错误"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     openEditor(rt::Value("a"));

@@ -201,7 +201,7 @@ TEST_F(ArenaDrawTest, AFailedFirstRoundShowsNothingAndASecondEntryAsksAgain) {
     // The entry gave its art reference back.
     EXPECT_EQ(StarlingSwfManager::o()->count(ArenaDrawView::LIBRARY), 0);
     // The player is told.
-    EXPECT_EQ(fixture::openBoxTexts(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(fixture::openBoxTexts(), std::vector<std::string>{"未知错误"});
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = layer->numChildren(); i-- > 0;)
       if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();

@@ -300,7 +300,7 @@ TEST_F(ArenaLobbyTest, AFailedLoadLeavesTheModuleAndTheHallScene) {
   EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
   CEngine::enterModule("CModuleHallArena");
   ASSERT_TRUE(session->replyLast(rt::JSON::parse(R"({"errcode":0})")));  // an own errcode fails
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"竞技场维护中", "连接服务器失败，请检查网络后重试。"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"竞技场维护中", "未知错误"}));
   EXPECT_FALSE(entered("CModuleHallArena"));
   // A success without the arena record, or with one of the wrong type, fails the same way.
   for (const char* reply : {R"({})", R"({"info":7,"p1":"x500","p2":"x20","myScore":7})"}) {
@@ -308,7 +308,7 @@ TEST_F(ArenaLobbyTest, AFailedLoadLeavesTheModuleAndTheHallScene) {
     closeBoxes();
     CEngine::enterModule("CModuleHallArena");
     ASSERT_TRUE(session->replyLast(rt::JSON::parse(reply)));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_FALSE(entered("CModuleHallArena"));
     EXPECT_FALSE(entered("CModuleNetworkLoading"));
     EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);

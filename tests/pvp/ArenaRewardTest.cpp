@@ -363,8 +363,8 @@ TEST_F(ArenaRewardTest, AFailedOrEmptyRewardReplyTellsThePlayerAndShowsNoCard) {
       {R"({"errcode":1,"errmsg":"没有可领的奖励"})", "没有可领的奖励"},
       {R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
       // A success without the card list, or with one of the wrong type.
-      {R"({})", "连接服务器失败，请检查网络后重试。"},
-      {R"({"cardlist":7,"sp":7})", "连接服务器失败，请检查网络后重试。"},
+      {R"({})", "未知错误"},
+      {R"({"cardlist":7,"sp":7})", "未知错误"},
   };
   table("arenaM", R"([{"win":"2","prize1":"p1-1","prize2":"0","sp":"0"}])");
   for (const auto& c : cases) {

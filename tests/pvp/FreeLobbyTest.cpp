@@ -68,7 +68,7 @@ TEST_F(FreeLobbyTest, ACountWithoutNumOrTotalShowsNothingThere) {
     for (const auto& l : lines)
       warned |= l.find("[WARN] HallFreeIntroView: the battle count has no num or total") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     closeBoxes();
     CEngine::exitModule("CModuleHallFree");
   }

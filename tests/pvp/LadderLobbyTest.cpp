@@ -122,7 +122,7 @@ TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesAndTellsAndAFailedRewardLis
     EXPECT_EQ(boxes(), std::vector<std::string>{"x"});  // once, however many fail
     closeBoxes();
   }
-  // A success the lobby cannot read fails the same way, with the connection-failure text: top players
+  // A success the lobby cannot read fails the same way, with the general failure text: top players
   // that are no list, a record without its score, a barred group that is no object.
   struct Unreadable {
     int which;  // top, score, deny
@@ -137,7 +137,7 @@ TEST_F(LadderLobbyTest, AFailureOfTheFirstThreeLeavesAndTellsAndAFailedRewardLis
     EXPECT_FALSE(entered("CModuleHallLadder"));
     EXPECT_FALSE(entered("CModuleNetworkLoading"));
     EXPECT_EQ(view(), nullptr);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     closeBoxes();
   }
   Replies r;
@@ -320,8 +320,8 @@ TEST_F(LadderLobbyTest, BoxesTipAndClaims) {
 }
 
 TEST_F(LadderLobbyTest, AClaimThatFailsOrComesWithoutItsListTellsThePlayerAndKeepsTheBoxClaimable) {
-  for (const auto& c : failedReplies({{R"({"errcode":0,"rewardList":7,"rewardPopInfo":"x"})", kConnectFailText},
-                                      {R"({"errcode":0,"rewardList":null})", kConnectFailText},
+  for (const auto& c : failedReplies({{R"({"errcode":0,"rewardList":7,"rewardPopInfo":"x"})", kGeneralFailText},
+                                      {R"({"errcode":0,"rewardList":null})", kGeneralFailText},
                                       {R"({"errcode":4,"errmsg":"领取失败"})", "领取失败"}})) {
     SCOPED_TRACE(c.reply);
     Replies r;

@@ -111,13 +111,13 @@ TEST_F(LadderRankTest, AFailedSwitchIsToldAndKeepsTheRanking) {
     const char* reply;
     std::string told;
   } cases[] = {
-      {"myRankButton", R"({"errcode":500})", kConnectFailText},
+      {"myRankButton", R"({"errcode":500})", kGeneralFailText},
       {"myRankButton", R"({"errcode":202})", kConnectFailText},
-      {"myRankButton", R"({})", kConnectFailText},
-      {"myRankButton", R"({"list":[]})", kConnectFailText},
+      {"myRankButton", R"({})", kGeneralFailText},
+      {"myRankButton", R"({"list":[]})", kGeneralFailText},
       {"myRankButton", R"({"errcode":7,"errmsg":"未上榜"})", "未上榜"},
-      {"topRankButton", R"({"errcode":500})", kConnectFailText},
-      {"topRankButton", R"({})", kConnectFailText},
+      {"topRankButton", R"({"errcode":500})", kGeneralFailText},
+      {"topRankButton", R"({})", kGeneralFailText},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " " + c.reply);
@@ -159,9 +159,9 @@ TEST_F(LadderRankTest, TheNeighbourhoodOpensScrolledToTheOwnRowAndFailuresLeave)
       {true, R"({"errcode":500,"errmsg":"未上榜"})", "未上榜"},
       {false, R"({"errcode":500,"errmsg":"x"})", "x"},
       {false, R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
-      {false, R"({})", "连接服务器失败，请检查网络后重试。"},
-      {true, R"({})", "连接服务器失败，请检查网络后重试。"},
-      {false, R"(7)", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({})", "未知错误"},
+      {true, R"({})", "未知错误"},
+      {false, R"(7)", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

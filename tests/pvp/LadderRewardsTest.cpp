@@ -136,7 +136,7 @@ TEST_F(LadderRewardsTest, TheSeasonPopUpSortsAsTextsFillsSixSlotsAndShowsTheFirs
 
 TEST_F(LadderRewardsTest, ASeasonRequestWithoutItsListOpensNothingAndTellsThePlayer) {
   CEngine::enterModule("CModuleHallLadderReward");
-  for (const auto& c : failedReplies({{"7", kConnectFailText}, {R"({"errcode":500,"errmsg":"赛季未开始"})", "赛季未开始"}})) {
+  for (const auto& c : failedReplies({{"7", kGeneralFailText}, {R"({"errcode":500,"errmsg":"赛季未开始"})", "赛季未开始"}})) {
     SCOPED_TRACE(c.reply);
     openSeason(c.reply.c_str());
     EXPECT_EQ(season(), nullptr);

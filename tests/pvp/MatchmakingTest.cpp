@@ -178,7 +178,7 @@ TEST_F(MatchmakingTest, AnOpponentWhileCancellingStillStartsTheBattle) {
   EXPECT_EQ(dialogsShown(), 1);
 }
 
-TEST_F(MatchmakingTest, ARefusedJoinEndsTheSearchWithTheServersTextElseTheConnectionFailureText) {
+TEST_F(MatchmakingTest, ARefusedJoinEndsTheSearchWithTheServersTextElseTheFailureText) {
   searchMode(3);
   reply(rt::Value::object({{"errcode", 500}, {"errmsg", "排队人数过多"}}));
   EXPECT_EQ(boxes(), std::vector<std::string>{"排队人数过多"});
@@ -186,11 +186,13 @@ TEST_F(MatchmakingTest, ARefusedJoinEndsTheSearchWithTheServersTextElseTheConnec
   EXPECT_FALSE(entered("CModuleBlankLoading"));
   expectEnded();
   closeBoxes();
-  for (const char* refusal : {R"({"errcode":203})", R"({"errcode":500})", R"(7)"}) {
+  const char* const general = "未知错误";
+  for (auto [refusal, told] : {std::pair{R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+                               std::pair{R"({"errcode":500})", general}, std::pair{R"(7)", general}}) {
     SCOPED_TRACE(refusal);
     searchMode(3);
     reply(rt::JSON::parse(refusal));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     expectEnded();
     closeBoxes();
   }

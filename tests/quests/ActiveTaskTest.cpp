@@ -114,11 +114,11 @@ TEST_F(ActiveTaskTest, AFailedListPushesNothingAndSaysWhy) {
       {R"({"errcode": 3, "msg": "<i>closed</i>"})", "<i>closed</i>"},
       {R"({"errcode": 203})", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
       // No errcode 0, or no rows or points to show: a failure too.
-      {"{}", CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+      {"{}", "未知错误"},
       {R"({"errcode": 0, "activeInfo": {"active": 0, "maxActive": 100}})",
-       CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+       "未知错误"},
       {R"({"errcode": 0, "tasks": 7, "freeEnergy": 7, "activeInfo": 7})",
-       CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")},
+       "未知错误"},
   };
   for (const auto& c : cases) {
     lines.clear();
@@ -223,7 +223,7 @@ TEST_F(ActiveTaskTest, AClaimWhoseReplyLacksWhatItAnswersOpensNothingAndSaysSo) 
     EXPECT_FALSE(overlay());
     EXPECT_EQ(view->box(1)->getState(), before);
     EXPECT_EQ(VUXDialogQueue::o()->currentDialog(), nullptr) << "no reward";
-    EXPECT_EQ(boxes(), std::vector<std::string>{CToolLanguage::o()->getLanguageString("LOGIN_CONNECT_FAIL")});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(warnedNaming(c.route));
     // A box claim calls back whatever came; an energy claim only on success.
     EXPECT_EQ(calls, c.route == kAward ? 1 : 0);

@@ -333,7 +333,7 @@ TEST_F(BoardTest, ASuccessWithoutWhatItsTabShowsBuildsNothingKeepsTheBadgeAndTel
     if (c.tab == 1 || c.tab == 3) {
       EXPECT_TRUE(shown(view->bannerMC(), c.tab == 1 ? "iconNew2" : "iconNew4"));
     }
-    EXPECT_EQ(told, std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(told, std::vector<std::string>{"未知错误"});
     bool warned = false;
     for (const auto& l : lines)
       warned |= l.find("[WARN]") != std::string::npos && l.find(c.route) != std::string::npos;
@@ -572,12 +572,12 @@ TEST_F(BoardTest, AMissionTabRefusedOrWithoutItsCountsStaysEmptyAndTells) {
     const char* reply;
     std::string told;
   } cases[] = {
-      {false, R"({"errcode": 500})", "连接服务器失败，请检查网络后重试。"},
+      {false, R"({"errcode": 500})", "未知错误"},
       {false, R"({"errcode": 3, "errmsg": "活动已结束"})", "活动已结束"},
-      {false, "{}", "连接服务器失败，请检查网络后重试。"},
-      {false, R"({"freeBattle": 7, "ladderBattle": 7})", "连接服务器失败，请检查网络后重试。"},
-      {true, "{}", "连接服务器失败，请检查网络后重试。"},
-      {true, R"({"times": "x3"})", "连接服务器失败，请检查网络后重试。"},
+      {false, "{}", "未知错误"},
+      {false, R"({"freeBattle": 7, "ladderBattle": 7})", "未知错误"},
+      {true, "{}", "未知错误"},
+      {true, R"({"times": "x3"})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -147,10 +147,13 @@ TEST_F(TaskModuleTest, AFailedOrLeftEntryShowsNothingAndPopsNothing) {
   EXPECT_EQ(VUXDirector::o()->sceneStack().size(), scenes);
 }
 
-TEST_F(TaskModuleTest, AnEntryFailureWithoutTextShowsTheConnectionFailureAndIsLogged) {
+TEST_F(TaskModuleTest, AnEntryFailureWithoutTextShowsTheFailureTextAndIsLogged) {
   // A reply that is no task list (an empty success, a number) is a failure as well.
-  for (const char* reply : {R"({"errcode": 203})", R"({"errcode": 202, "errmsg": ""})", R"({"errcode": 500})", "{}",
-                            R"({"errcode": 0})", "7"}) {
+  const char* const connect = "连接服务器失败，请检查网络后重试。";
+  const char* const general = "未知错误";
+  for (auto [reply, told] : {std::pair{R"({"errcode": 203})", connect}, std::pair{R"({"errcode": 202, "errmsg": ""})", connect},
+                             std::pair{R"({"errcode": 500})", general}, std::pair{"{}", general},
+                             std::pair{R"({"errcode": 0})", general}, std::pair{"7", general}}) {
     SCOPED_TRACE(reply);
     lines.clear();
     CEngine::enterModule(CModuleTask::NAME);
@@ -158,7 +161,7 @@ TEST_F(TaskModuleTest, AnEntryFailureWithoutTextShowsTheConnectionFailureAndIsLo
     ASSERT_TRUE(answer(kRequire, reply));
     advance(1000);
     EXPECT_FALSE(entered(CModuleTask::NAME));
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"连接服务器失败，请检查网络后重试。"}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{told}));
     bool warned = false;
     for (const auto& l : lines) warned |= l.find("[WARN]") != std::string::npos && l.find(kRequire) != std::string::npos;
     EXPECT_TRUE(warned);

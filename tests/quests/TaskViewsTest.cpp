@@ -218,7 +218,7 @@ TEST_F(TaskViewsTest, AResetKeepsTheRecordAndIsNotSentTwice) {
   EXPECT_FALSE(row->resetPending());
 }
 
-TEST_F(TaskViewsTest, AResetFailureWithoutTextShowsTheConnectionFailureAndIsLogged) {
+TEST_F(TaskViewsTest, AResetFailureWithoutTextShowsTheFailureTextAndIsLogged) {
   auto view = open(R"([{"taskid": 2, "orderid": "o-1", "progress": 2,
                         "now": "2026-01-01T00:00:00Z", "deadline": "2026-01-01T01:00:00Z"}])");
   ASSERT_TRUE(view);
@@ -243,7 +243,7 @@ TEST_F(TaskViewsTest, AResetFailureWithoutTextShowsTheConnectionFailureAndIsLogg
     click(row->ui()->getChildByName("resetBtn"));
     click(questions().back()->confirmBtn());
     ASSERT_TRUE(answer("main.dailyHandler.resetTask", failure));
-    EXPECT_EQ(boxes(), (Texts{"连接服务器失败，请检查网络后重试。"}));
+    EXPECT_EQ(boxes(), (Texts{"未知错误"}));
     EXPECT_EQ(text(row, "taskNameTxt"), name);
     EXPECT_FALSE(row->resetPending());
     bool told = false;

@@ -82,8 +82,8 @@ TEST_F(EnergyPurchaseTest, ThePurchaseChecksDiamondsAndShowsTheReply) {
       {50, R"({"errcode": 0})", "message 购买成功", true},
       {80, R"({"energy": 20})", "message 购买成功", true},
       {80, R"({"errcode": 2002, "errmsg": "<b>钻石</b>不够"})", "message <b>钻石</b>不够", false},
-      // Without the server's text, the connection-failure text: the tap is never left unanswered.
-      {80, R"({"errcode": 500})", "message 连接服务器失败，请检查网络后重试。", false},
+      // Without the server's text, the general failure text (the connection text when nothing came back): the tap is never left unanswered.
+      {80, R"({"errcode": 500})", "message 未知错误", false},
       {80, R"({"errcode": 203})", "message 连接服务器失败，请检查网络后重试。", false},
       {80, R"({"errcode": 500, "errmsg": 7})", "message 7", false},
   };

@@ -45,7 +45,7 @@ TEST_F(ShopGiftBoxesTest, RedeemCodes) {
       {"AB12", R"({"keyid":"AB12"})", R"({"msg": "兑换成功"})", {"兑换成功"}},
       {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 3, "errmsg": "兑换码无效", "msg": "x"})", {"兑换码无效"}},
       // No text of the server's, or no answer: the connection-failure text, never a silent tap.
-      {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 500})", {"连接服务器失败，请检查网络后重试。"}},
+      {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 500})", {"未知错误"}},
       {"ZZ", R"({"keyid":"ZZ"})", R"({"errcode": 203})", {"连接服务器失败，请检查网络后重试。"}},
   };
   for (const auto& c : cases) {

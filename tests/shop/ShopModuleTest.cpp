@@ -109,10 +109,11 @@ TEST_F(ShopModuleTest, ListOutcomes) {
   };
   const Case cases[] = {
       {R"({"status": "200", "data": [{"id": 1}]})", true, {}},
-      // Without the server's text, the connection-failure text: the shop never closes in silence.
-      {R"({"data": [{"id": 1}]})", false, {"连接服务器失败，请检查网络后重试。"}},
+      // Without the server's text, the general failure text: the shop never closes in silence (a list
+      // answered by its status, 201 is the server's, not the channel's).
+      {R"({"data": [{"id": 1}]})", false, {"未知错误"}},
       {R"({"status": 500, "err_msg": "shop closed"})", false, {"shop closed"}},
-      {R"({"status": 201})", false, {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"status": 201})", false, {"未知错误"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -142,7 +143,7 @@ TEST_F(ShopModuleTest, AListReplyWithoutItsPackagesLeavesTellingAndWarning) {
     list(reply);
     EXPECT_FALSE(shop()->isEnter());
     EXPECT_EQ(shop()->mainView(), nullptr);
-    EXPECT_EQ(boxes(), Strings{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), Strings{"未知错误"});
     EXPECT_TRUE(warnedNaming(CModuleShop::SELL_ROUTE));
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_NE(std::dynamic_pointer_cast<VFlashLayerScene>(VUXDirector::o()->runningScene()), nullptr);
@@ -203,8 +204,8 @@ TEST_F(ShopModuleTest, FailedOpeningsShowTheirBoxAndUnblock) {
       {"CModuleShop", 1002, R"({"errcode": 7, "errmsg": "sold out"})", "sold out"},
       {"CModuleShop", 1002, R"({"errcode": 203})", "连接服务器失败，请检查网络后重试。"},
       // A success without the cards obtained: nothing shown as won, the player told.
-      {"CModuleShop", 1002, R"({})", "连接服务器失败，请检查网络后重试。"},
-      {"CModuleShop", 1001, R"({"errcode": 0, "data": 7, "coin": "x150", "packtype": null})", "连接服务器失败，请检查网络后重试。"},
+      {"CModuleShop", 1002, R"({})", "未知错误"},
+      {"CModuleShop", 1001, R"({"errcode": 0, "data": 7, "coin": "x150", "packtype": null})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.shop) + " " + c.packType.toString() + " " + c.reply);
@@ -313,7 +314,7 @@ TEST_F(ShopModuleTest, RechargeAndVipLists) {
   EXPECT_FALSE(view->aliPayValid());
   EXPECT_TRUE(view->rebateReply().isNull());
   EXPECT_EQ(got.size(), 2u);
-  // A failure shows errmsg (the connection-failure text without one) and calls nothing.
+  // A failure shows errmsg (the general failure text without one) and calls nothing.
   got = nullptr;
   shop()->getVipPackage([&](const rt::Value& d) { got = d; });
   answer(CModuleShop::VIP_ROUTE, R"({"errcode": 9, "errmsg": "try later"})");
@@ -345,7 +346,7 @@ TEST_F(ShopModuleTest, AListReplyWithoutItsListIsToldAndFillsNothing) {
     answer(c.route, c.reply);
     EXPECT_FALSE(overlayUp());
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(boxes(), (Strings{"连接服务器失败，请检查网络后重试。"}));
+    EXPECT_EQ(boxes(), (Strings{"未知错误"}));
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = 0; i < layer->numChildren(); ++i)
       if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i))) m->close();

@@ -144,7 +144,7 @@ TEST_F(VipScreenTest, TheBadgeAndButtonsFollowTheHeldLevelAndTheTimeTheInfoRecor
 TEST_F(VipScreenTest, AFailedQueryShowsNothingTellsAndAnUnsafeHeadIsRefused) {
   open(R"({"errcode": 0})");
   EXPECT_EQ(view(), nullptr);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
   for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
   CEngine::exitModule("CModuleVip");
   CEngine::setData("CDataUserInfo", rt::JSON::parse(R"({"headpic": "../../secret"})"));
@@ -166,7 +166,7 @@ TEST_F(VipScreenTest, AQueryWithoutTheVipRecordShowsNothingTellsAndWarns) {
     lines.clear();
     open(reply);
     EXPECT_EQ(view(), nullptr);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(warnedNaming(kQuery));
     for (auto layer = VFlashRootNode::o()->aboveLayer(); layer->numChildren();) layer->removeChildAt(0);
     CEngine::exitModule("CModuleVip");

@@ -244,16 +244,17 @@ TEST_F(FriendListTest, ARedPacketSendFailingWithoutErrMsgIsNoSuccess) {
     const char* reply;
     std::string box;
   };
-  // The server's text, else the connection failure text; never "赠送成功".
+  // The server's text, else the connection failure text when nothing came back, the general failure text
+  // when a reply did; never "赠送成功".
   const Case cases[] = {
       {R"({"errcode": 500, "errmsg": "服务器繁忙"})", "服务器繁忙"},
       {R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
       {R"({"errcode": 202, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
-      {"null", text("LOGIN_CONNECT_FAIL")},
+      {"null", "未知错误"},
       // A reply without its status, or with a flag of another type, tells of no sent packet.
-      {"{}", text("LOGIN_CONNECT_FAIL")},
-      {R"({"errcode": 0})", text("LOGIN_CONNECT_FAIL")},
-      {R"({"status": 200, "getEnergy": "xTrue"})", text("LOGIN_CONNECT_FAIL")},
+      {"{}", "未知错误"},
+      {R"({"errcode": 0})", "未知错误"},
+      {R"({"status": 200, "getEnergy": "xTrue"})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -93,10 +93,10 @@ TEST_F(FriendModuleTest, AFailedListLeavesBeforeAnythingIsShown) {
     const char* reply;
     std::string told;
   } cases[] = {
-      {R"({"errcode": 500})", text("LOGIN_CONNECT_FAIL")},
+      {R"({"errcode": 500})", "未知错误"},
       {R"({"errcode": 500, "errmsg": "好友服务维护中"})", "好友服务维护中"},
-      {"{}", text("LOGIN_CONNECT_FAIL")},
-      {R"({"errcode": 0, "hongbao": "x2", "list": 7})", text("LOGIN_CONNECT_FAIL")},
+      {"{}", "未知错误"},
+      {R"({"errcode": 0, "hongbao": "x2", "list": 7})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -144,7 +144,7 @@ TEST_F(FriendModuleTest, TheSearchEntryLaysTheScreenOverTheRunningSceneAndDispos
 }
 
 TEST_F(FriendModuleTest, RoutesSendTheirKeysAndShowTheirFailureTexts) {
-  const std::string connect = text("LOGIN_CONNECT_FAIL");
+  const std::string connect = text("LOGIN_CONNECT_FAIL"), general = "未知错误";
   auto f = friends();
   struct Case {
     const char* route;
@@ -165,19 +165,19 @@ TEST_F(FriendModuleTest, RoutesSendTheirKeysAndShowTheirFailureTexts) {
       {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})",
        R"({"status": 0, "err_msg": 404})", "404"},
       // An empty reply confirms nothing; a deletion that does not say whom it removed removed no one.
-      {CModuleFriend::AGREE_ADD_ROUTE, [f] { f->agreeAddFriend("8", nullptr); }, R"({"targetId":"8"})", "{}", connect},
-      {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}", "{}", connect},
+      {CModuleFriend::AGREE_ADD_ROUTE, [f] { f->agreeAddFriend("8", nullptr); }, R"({"targetId":"8"})", "{}", general},
+      {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}", "{}", general},
       {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})", R"({"status": 200})",
-       connect},
+       general},
       {CModuleFriend::DELETE_ROUTE, [f] { f->deleteFriend("9", nullptr); }, R"({"fuid":"9"})",
-       R"({"status": 200, "uid": null})", connect},
+       R"({"status": 200, "uid": null})", general},
       // Requests without their records, a place whose numbers are no numbers.
       {CModuleFriend::REQUESTS_ROUTE, [f] { f->getFriendRequests(nullptr); }, "{}", R"({"status": 200, "list": 7})",
-       connect},
-      {CModuleFriend::REQUESTS_ROUTE, [f] { f->getFriendRequests(nullptr); }, "{}", R"({"status": 200})", connect},
+       general},
+      {CModuleFriend::REQUESTS_ROUTE, [f] { f->getFriendRequests(nullptr); }, "{}", R"({"status": 200})", general},
       {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})",
-       R"({"errcode": 0, "rank": "x12", "score": "x900"})", connect},
-      {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})", "{}", connect},
+       R"({"errcode": 0, "rank": "x12", "score": "x900"})", general},
+      {CModuleFriend::RANK_ROUTE, [f] { f->requestFriendRank(nullptr, "77"); }, R"({"uid":"77"})", "{}", general},
       {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}",
        R"({"errcode": 3, "err_msg": "x4", "errmsg": "no"})", "x4"},
       {CModuleFriend::RECOMMEND_ROUTE, [f] { f->getRecommendFriend(nullptr); }, "{}", R"({"errcode": 3, "errmsg": "x5"})",
@@ -193,9 +193,9 @@ TEST_F(FriendModuleTest, RoutesSendTheirKeysAndShowTheirFailureTexts) {
       {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})",
        R"({"errcode": 500, "errmsg": "x7"})", "x7"},
       {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})", "{}",
-       connect},
+       general},
       {CModuleFriend::KEYWORD_ROUTE, [f] { f->getUserListByKeyword("ab", nullptr); }, R"({"keyword":"ab"})",
-       R"({"list": 7})", connect},
+       R"({"list": 7})", general},
   };
   for (const auto& c : cases) {
     session->sent.clear();

@@ -89,12 +89,13 @@ TEST_F(FriendPanelsTest, SearchAndRecommendations) {
   closeBoxes();
 
   // A failed search is told; its emptied list does not say that nobody matched.
-  for (const char* failure : {R"({"errcode": 203})", "{}"}) {
+  for (auto [failure, told] : {std::pair<const char*, std::string>{R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
+                               std::pair<const char*, std::string>{"{}", "未知错误"}}) {
     SCOPED_TRACE(failure);
     type("甲");
     button(search(), "searchBtn");
     ASSERT_TRUE(reply(failure));
-    EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     EXPECT_TRUE(shownUids<FriendAddItem>(search()->strangerList()).empty());
     EXPECT_NE(search()->tip(), text("FRIEND_5"));
     closeBoxes();

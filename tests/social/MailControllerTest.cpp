@@ -173,14 +173,14 @@ TEST_F(MailControllerTest, ADeleteRemovesOnlyTheIdsTheServerListed) {
   EXPECT_FALSE(overlay());
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(orderIds(list), "1,2,3,4");
-  EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
   closeBoxes();
   const struct {
     const char* reply;
     std::string box;
-  } failures[] = {{"{}", text("LOGIN_CONNECT_FAIL")},
+  } failures[] = {{"{}", "未知错误"},
                   {R"({"errcode": 203})", text("LOGIN_CONNECT_FAIL")},
-                  {R"({"status": 200, "deleteMails": 7})", text("LOGIN_CONNECT_FAIL")},
+                  {R"({"status": 200, "deleteMails": 7})", "未知错误"},
                   {R"({"errcode": 500, "errmsg": "稍后再删"})", "稍后再删"}};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.reply);
@@ -318,7 +318,8 @@ TEST_F(MailControllerTest, ARefusedWriteOrFeedbackShowsTheServersTextOnceAndCall
   EXPECT_FALSE(overlay());
   EXPECT_EQ(got, std::vector<std::string>{R"({"errcode":0})"});
   EXPECT_TRUE(boxes().empty());
-  // Refusals: the server's text, else the connection failure text (the channel's own codes too).
+  // Refusals: the server's text; else for the channel's own codes the connection failure text, for any
+  // other reply the general failure text.
   struct Case {
     const char* reply;
     std::string box;
@@ -327,9 +328,9 @@ TEST_F(MailControllerTest, ARefusedWriteOrFeedbackShowsTheServersTextOnceAndCall
       {R"({"errcode": 1, "errmsg": "只能给好友写信"})", "只能给好友写信"},
       {R"({"errcode": 202})", text("LOGIN_CONNECT_FAIL")},
       {R"({"errcode": 203, "errmsg": ""})", text("LOGIN_CONNECT_FAIL")},
-      {"null", text("LOGIN_CONNECT_FAIL")},
+      {"null", "未知错误"},
       // An empty reply confirms nothing: no "sent" for it.
-      {"{}", text("LOGIN_CONNECT_FAIL")},
+      {"{}", "未知错误"},
   };
   for (bool feedback : {false, true}) {
     for (const auto& c : cases) {

@@ -197,7 +197,7 @@ TEST_F(PlayerCardTest, AFailedOpeningLeavesNothingBehind) {
 }
 
 TEST_F(PlayerCardTest, AnInfoReplyWithNothingOfAnAnswerIsAFailedOpening) {
-  // Empty, or its account list of the wrong type: the connection-failure text, not "no such player".
+  // Empty, or its account list of the wrong type: the general failure text, not "no such player".
   for (const char* answer : {R"({})", R"({"errcode": 0})", R"({"accountInfo": 7, "serverid": "x2"})",
                              R"({"accountInfo": null})"}) {
     SCOPED_TRACE(answer);
@@ -209,7 +209,7 @@ TEST_F(PlayerCardTest, AnInfoReplyWithNothingOfAnAnswerIsAFailedOpening) {
     EXPECT_FALSE(overlay());
     EXPECT_FALSE(entered(CModuleUserInfo::NAME));
     EXPECT_EQ(card(), nullptr);
-    EXPECT_EQ(boxes(), std::vector<std::string>{text("LOGIN_CONNECT_FAIL")});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(warnedNaming(CModuleUserInfo::INFO_ROUTE));
     closeBoxes();
   }

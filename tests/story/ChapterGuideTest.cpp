@@ -19,6 +19,7 @@
 #include "quests/QuestsModules.h"
 #include "guide/GuideManager.h"
 #include "guide/TipEffectManager.h"
+#include "support/GuideProbe.h"
 #include "story/CModuleWorldMapChapter.h"
 #include "story/StoryData.h"
 #include "story/StoryModules.h"
@@ -85,7 +86,7 @@ class ChapterGuideTest : public StoryTest {
   }
   void open(int chapter, int stage) {
     CEngine::setData("CDataStoryProgress", progress(chapter, stage));
-    points = GuideManager::inst()->manuPoints().size();
+    GuideProbe::hand(1).hide();  // a hand shown after the entry is this pass's
     CEngine::enterModule(CModuleWorldMapChapter::NAME, rt::Value::object({{"chapterId", chapter}}));
     advance(100);
     ASSERT_TRUE(view());
@@ -108,9 +109,10 @@ class ChapterGuideTest : public StoryTest {
       out.push_back("guide5@" + std::to_string(clip->currentFrame()) + " " + where);
     }
     if (auto tower = GuideManager::inst()->getGuideAsset("towerGuide"); tower && tower->parent()) out.push_back("tower");
-    const auto& all = GuideManager::inst()->manuPoints();
-    for (size_t i = points; i < all.size(); ++i) {
-      const auto& p = all[i];
+    // The hand on a bare rectangle (the stage pointer), and that rectangle.
+    const GestureView& hand = GuideProbe::hand(1);
+    if (hand.visible() && !hand.target().lock()) {
+      const fl::Rectangle& p = hand.pointed();
       out.push_back("point " + rt::numberToText(p.x) + "," + rt::numberToText(p.y) + "," + rt::numberToText(p.width) +
                     "," + rt::numberToText(p.height));
     }
@@ -148,8 +150,6 @@ class ChapterGuideTest : public StoryTest {
       }
     ADD_FAILURE() << "no box open";
   }
-
-  size_t points = 0;
 };
 
 struct PassCase {
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"CardUpgradePointer", 1, 2, 5, {{"guide_card_up_first_in", 0}}, false, "guide5@9 above", {}},
         // Step 19 opens the box and advances the shop guide; step 20 sees it in the same pass.
         PassCase{"ShopBoxThenItsCheck", 1, 6, 5, {{"gudie_shop", 0}}, false, "box 商店解锁", {{"gudie_shop", 1}}},
-        // Step 22 runs the pass again; the second one points at stage 4 (once).
+        // Step 22 runs the pass again; the second one points at stage 4.
         PassCase{"StageFourRunsTwice", 1, 4, 5, {{"guide7_b", 0}}, false, "point 250,200,180,380", {{"guide7_b", 1}}},
         PassCase{"CardPointerAtStageThree", 1, 3, 5, {{"guide7_a", 0}, {"guide5", 0}}, false, "guide5@1 above",
                  {{"guide7_a", 1}, {"guide5", 0}}},
@@ -344,7 +344,7 @@ TEST_F(ChapterGuideTest, TheSecondStepHandsOutTheFirstTaskThenRunsANewPass) {
   advance(1);
   EXPECT_EQ(step("guide5"), 2);
   ASSERT_EQ(sentCount("main.dailyHandler.requireTasks"), 1u);
-  points = GuideManager::inst()->manuPoints().size();
+  GuideProbe::hand(1).hide();
   answer("main.dailyHandler.requireTasks", rt::Value::array({rt::Value::object({{"id", 8}})}));
   advance(1);
   EXPECT_EQ(analytics(), std::vector<std::string>{"EVENT_MISSION1"});
@@ -396,18 +396,18 @@ TEST_F(FeatureGuideTest, TowerHandGoesOnTheFirstMouseDownOnlyAndTheButtonEndsThe
   ASSERT_EQ(shown(), "tower");
   view()->ui()->setX(-300);
   auto clip = GuideManager::inst()->getGuideAsset("towerGuide");
-  size_t pointsBefore = GuideManager::inst()->autoPoints().size();
+  GuideProbe::hand(1).hide();  // a hand shown after the tap is the tap's
   tapOn(std::static_pointer_cast<fl::DisplayObjectContainer>(clip)->getChildByName("pic"));
   EXPECT_EQ(step("guide_tower"), 1);
   EXPECT_EQ(clip->parent(), nullptr);
   EXPECT_EQ(view()->ui()->x(), 0);
-  ASSERT_EQ(GuideManager::inst()->autoPoints().size(), pointsBefore + 1);
-  const auto& p = GuideManager::inst()->autoPoints().back();
-  EXPECT_EQ(p.target.lock(), view()->towerBtn());
-  EXPECT_EQ(p.type, 3);
-  EXPECT_FALSE(p.isPlay);
-  EXPECT_FALSE(p.hasCircle);
-  EXPECT_EQ(p.parent.lock(), view());
+  // The hand on the tower button, pointing up from below, still, without a ring, inside the chapter view.
+  ASSERT_TRUE(GuideProbe::handShown(1));
+  EXPECT_EQ(GuideProbe::hand(1).target().lock(), view()->towerBtn());
+  EXPECT_EQ(GuideProbe::handFrame(1), 3);
+  EXPECT_FALSE(GuideProbe::handPlaying(1));
+  EXPECT_FALSE(GuideProbe::ringDrawn(1));
+  EXPECT_EQ(GuideProbe::handParent(1), view().get());
   int hidden = GuideManager::inst()->hideAutoPointCalls();
   mouseDownOnView();
   mouseDownOnView();
@@ -431,23 +431,22 @@ TEST_P(DigGuideTest, TheMapGoesBackToItsStartThenShiftsByChapterBeforeThePointer
   EXPECT_EQ(step("guide_dig"), 1);
   view()->ui()->setX(-100);
   auto dig = recordModule("CModuleDig");
-  size_t pointsBefore = GuideManager::inst()->autoPoints().size();
+  GuideProbe::hand(1).hide();  // a hand shown after the tap is the tap's
   tapGuide5();
   EXPECT_EQ(guide5()->parent(), nullptr);
   EXPECT_EQ(view()->ui()->x(), shift);
-  ASSERT_EQ(GuideManager::inst()->autoPoints().size(), pointsBefore + 1);
-  const auto& p = GuideManager::inst()->autoPoints().back();
-  EXPECT_EQ(p.target.lock(), view()->digBtn());
-  EXPECT_EQ(p.type, 3);
-  EXPECT_EQ(p.parent.lock(), view());
+  // The hand on the dig button, pointing up from below, inside the chapter view.
+  ASSERT_TRUE(GuideProbe::handShown(1));
+  EXPECT_EQ(GuideProbe::hand(1).target().lock(), view()->digBtn());
+  EXPECT_EQ(GuideProbe::handFrame(1), 3);
+  EXPECT_EQ(GuideProbe::handParent(1), view().get());
   int hidden = GuideManager::inst()->hideAutoPointCalls();
-  size_t manu = GuideManager::inst()->manuPoints().size();
   mouseDownOnView();
   mouseDownOnView();
   EXPECT_EQ(GuideManager::inst()->hideAutoPointCalls(), hidden + 1);
   EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_C1_GOTOSEARCH0", "EVENT_C1_GOTOSEARCH1"}));
-  // The new pass ran (nothing more to show at stage 7).
-  EXPECT_EQ(GuideManager::inst()->manuPoints().size(), manu);
+  // The new pass ran (nothing more to show at stage 7): no hand came back.
+  EXPECT_FALSE(GuideProbe::handShown(1));
   EXPECT_TRUE(dig->entered.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "rt/Json.h"
 #include "guide/DramasHelper.h"
 #include "guide/GuideManager.h"
+#include "support/GuideProbe.h"
 #include "services/StoryNeighbours.h"
 #include "guide/TipEffectManager.h"
 #include "story/ChooseHardView.h"
@@ -283,17 +284,18 @@ TEST_F(ChooserTest, ThePointerShowsOnEasyOnlyEarlyInChapterOne) {
   };
   for (const Case& c : {Case{1, 5, 0, true}, Case{1, 1, 0, true}, Case{1, 6, 0, false}, Case{1, 5, 1, false},
                         Case{2, 5, 0, false}}) {
-    size_t before = GuideManager::inst()->autoPoints().size();
+    GuideProbe::hand(1).hide();  // a hand shown after the opening is the chooser's
     open(c.chapter, c.stage, c.passed);
-    const auto& points = GuideManager::inst()->autoPoints();
-    ASSERT_EQ(points.size(), before + (c.pointed ? 1 : 0)) << c.chapter << "-" << c.stage << " " << c.passed;
+    ASSERT_EQ(GuideProbe::handShown(1), c.pointed) << c.chapter << "-" << c.stage << " " << c.passed;
     if (c.pointed) {
-      const auto& p = points.back();
-      EXPECT_EQ(p.target.lock(), view()->easyBtn()->challengeBtn());
-      EXPECT_EQ(p.type, 4);
-      EXPECT_TRUE(p.isPlay);
-      EXPECT_FALSE(p.hasCircle);
-      EXPECT_EQ(p.parent.lock().get(), view()->easyBtn()->parent());
+      // On the easy row's challenge button, its fingertip at the middle of the button's right edge (the
+      // way of pointing 4), without a ring, beside the row.
+      const auto button = view()->easyBtn()->challengeBtn();
+      EXPECT_EQ(GuideProbe::hand(1).target().lock(), button);
+      const fl::Rectangle b = button->getBounds(&GuideProbe::hand(1));
+      EXPECT_EQ(GuideProbe::handPlace(1), (fl::Point{b.x + b.width, b.y + b.height / 2}));
+      EXPECT_FALSE(GuideProbe::ringDrawn(1));
+      EXPECT_EQ(GuideProbe::handParent(1), view()->easyBtn()->parent());
     }
     CEngine::exitModule(CModuleHardChoose::NAME);
   }
@@ -338,8 +340,8 @@ TEST_F(ChooserTest, RepliesRefusalsAndSuccess) {
       {rt::Value::object({{"errcode", 201}, {"errmsg", 201}}), {"201"}, 1, {}},
       // Without a text (the channel's own 201 to 203 carry none) the standard connection-failure text.
       {rt::Value::object({{"errcode", 203}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
-      {rt::Value::object({{"errcode", 500}}), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
-      {rt::Value(7), {"连接服务器失败，请检查网络后重试。"}, 1, {}},
+      {rt::Value::object({{"errcode", 500}}), {"未知错误"}, 1, {}},
+      {rt::Value(7), {"未知错误"}, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.reply));

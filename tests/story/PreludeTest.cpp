@@ -16,6 +16,7 @@
 #include "fl/MovieClip.h"
 #include "kernel/CEventBus.h"
 #include "guide/GuideManager.h"
+#include "support/GuideProbe.h"
 #include "story/CModulePrelude.h"
 #include "story/PreludeViews.h"
 #include "story/StoryModules.h"
@@ -244,7 +245,7 @@ class PreludeMapTest : public PreludeTest, public ::testing::WithParamInterface<
 TEST_P(PreludeMapTest, NodesFlagsAndHandFollowTheEndGuides) {
   const MapCase& c = GetParam();
   levelsDone(c.done);
-  size_t points = GuideManager::inst()->autoPoints().size();
+  GuideProbe::hand(1).hide();  // a hand shown after the entry is the map's
   enter();
   ASSERT_TRUE(map());
   for (int n = 1; n <= 6; ++n) {
@@ -255,16 +256,16 @@ TEST_P(PreludeMapTest, NodesFlagsAndHandFollowTheEndGuides) {
     EXPECT_EQ(node->completeMC()->visible(), n <= c.done || n == 6);
   }
   EXPECT_EQ(map()->level(6)->completeMC()->filters().empty(), c.done == 6);
-  const auto& all = GuideManager::inst()->autoPoints();
   if (*c.hand) {
-    ASSERT_EQ(all.size(), points + 1);
-    EXPECT_EQ(all.back().target.lock(), map()->level(c.hand[1] - '0')->ui());
-    EXPECT_EQ(all.back().type, 1);
-    EXPECT_FALSE(all.back().isPlay);
-    EXPECT_FALSE(all.back().hasCircle);
-    EXPECT_EQ(all.back().parent.lock(), map());
+    // On the level's node, pointing right, still, without a ring, inside the map.
+    ASSERT_TRUE(GuideProbe::handShown(1));
+    EXPECT_EQ(GuideProbe::hand(1).target().lock(), map()->level(c.hand[1] - '0')->ui());
+    EXPECT_EQ(GuideProbe::handFrame(1), 1);
+    EXPECT_FALSE(GuideProbe::handPlaying(1));
+    EXPECT_FALSE(GuideProbe::ringDrawn(1));
+    EXPECT_EQ(GuideProbe::handParent(1), map().get());
   } else {
-    EXPECT_EQ(all.size(), points);
+    EXPECT_FALSE(GuideProbe::handShown(1));
   }
   EXPECT_EQ(map()->bottomDesc()->visible(), *c.hand != 0);
   EXPECT_TRUE(map()->closeBtn()->visible());
@@ -385,13 +386,14 @@ TEST_F(PreludeTest, TheFightHandsTheLevelToTheBattleAndTheRefusalsKeepThePanel) 
   };
   confirmBoxes();
   advance(1);
-  // A refusal without a text, or no reply in time, tells the standard connection-failure text.
-  for (const char* reply : {R"({"errcode":203})", R"({"errcode":500})"}) {
+  // A refusal without a text tells the general failure text, no reply in time the connection text.
+  for (auto [reply, told] : {std::pair{R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+                             std::pair{R"({"errcode":500})", "未知错误"}}) {
     SCOPED_TRACE(reply);
     fight();
     answer(PreludeFightView::CHALLENGE_ROUTE, rt::JSON::parse(reply));
     advance(1);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     EXPECT_TRUE(panel()->visible());
     EXPECT_TRUE(recorded("CModuleBattle")->entered.empty());
     confirmBoxes();

@@ -170,16 +170,17 @@ TEST_F(StageNodeTest, AFirstVisitPlaysTheDramaThenAsksTheServerBeforeTheChooser)
   EXPECT_EQ(record.get("isFirstLoad").toNumber(), 0);
   EXPECT_TRUE(chosen.empty());
   closeBoxes();
-  // Refused without a text, or no reply in time: the standard connection-failure text, still unvisited.
+  // Refused without a text: the general failure text; no reply in time: the connection text; still unvisited.
   size_t dramas = drama()->entries().size();
-  for (const char* reply : {R"({"errcode":203})", R"({"errcode":500})", "7"}) {
+  for (auto [reply, told] : {std::pair{R"({"errcode":203})", "连接服务器失败，请检查网络后重试。"},
+                             std::pair{R"({"errcode":500})", "未知错误"}, std::pair{"7", "未知错误"}}) {
     SCOPED_TRACE(reply);
     tapOn(n->getLevelIconDisplayObject());
     EXPECT_EQ(drama()->entries().size(), ++dramas);
     advance(1000);
     answer(LevelItem::FIRST_LOAD_ROUTE, rt::JSON::parse(reply));
     EXPECT_FALSE(overlayUp());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{told});
     EXPECT_EQ(record.get("isFirstLoad").toNumber(), 0);
     EXPECT_TRUE(chosen.empty());
     closeBoxes();

@@ -28,8 +28,8 @@ class StoryTest : public ScreenTest {
   void SetUp() override {
     Start start;
     start.tables = {"story", "lang_cn", "xdataDic", "xdata", "playerLevelup", "stagelevelconfig"};
-    start.samples = {"worldmap.swf",         "msgbox.swf",          "guidepig.swf",    "worldmapchapter1.swf",
-                     "worldmapchapter2.swf", "worldmapchapter3.swf", "chapterFront.swf"};
+    start.samples = {"worldmap.swf",         "msgbox.swf",           "guidepig.swf",         "guide.swf",
+                     "worldmapchapter1.swf", "worldmapchapter2.swf", "worldmapchapter3.swf", "chapterFront.swf"};
     start.moreArt = [this] {
       // The story's pictures: chapter backgrounds and head pictures.
       std::filesystem::create_directories(bundle->root() / "asset" / "media");
@@ -40,7 +40,7 @@ class StoryTest : public ScreenTest {
                                      std::filesystem::copy_options::overwrite_existing);
       }
     };
-    start.libraries = {"msgbox.swf", "guidepig.swf"};
+    start.libraries = {"msgbox.swf", "guidepig.swf", "guide.swf"};  // the guide pictures and the hand
     startScreens(start);
     if (HasFatalFailure()) return;
     for (const char* m : {"CModuleWorldMapChapter", "CModuleWorldPrelude"}) recordModule(m);

@@ -15,6 +15,7 @@
 #include "services/GameInitServices.h"
 #include "guide/GestureView.h"
 #include "guide/GuideManager.h"
+#include "support/GuideProbe.h"
 #include "story/CModuleWorldMap.h"
 #include "story/StoryModules.h"
 #include "story/WorldMapView.h"
@@ -353,7 +354,7 @@ TEST_F(WorldMapGuideTest, AnEnteredPrologueOnlyGetsItsCallbackReplaced) {
   ASSERT_TRUE(prelude->isEnter());
   guideStep("guide3", 1);
   makeView();
-  size_t points = GuideManager::inst()->manuPoints().size();
+  GuideProbe::hand(1).hide();  // a hand shown after the callback is the pointing step's
   view->refreshUI();
   EXPECT_EQ(prelude->params().get("keep").toNumber(), 1);
   rt::Value cb = prelude->params().get("callback");
@@ -362,7 +363,7 @@ TEST_F(WorldMapGuideTest, AnEnteredPrologueOnlyGetsItsCallbackReplaced) {
   guideStep("guide2", 1);
   cb.call();
   EXPECT_EQ(old, 0);
-  EXPECT_EQ(GuideManager::inst()->manuPoints().size(), points + 1);  // the pointing step ran
+  EXPECT_TRUE(GuideProbe::handShown(1));  // the pointing step ran
   CEngine::exitModule(CModules::PRELUDE);
 }
 
@@ -413,7 +414,7 @@ TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
     makeView();
     view->isBackFromBattle(true);
     session->sent.clear();
-    size_t points = GuideManager::inst()->manuPoints().size();
+    GuideProbe::hand(1).hide();  // a hand shown after the replies is the pointing step's
     view->refreshUI();
     ASSERT_EQ(routes(), std::vector<std::string>{"main.dailyHandler.publishQISHITask"});
     EXPECT_TRUE(overlayUp());
@@ -432,13 +433,14 @@ TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
     EXPECT_EQ(step("guide2"), 1);
     EXPECT_EQ(session->sent.back().route, REPORT);
     EXPECT_FALSE(view->isBackFromBattle());
-    ASSERT_EQ(GuideManager::inst()->manuPoints().size(), points + 1);
-    const auto& p = GuideManager::inst()->manuPoints().back();
+    // The hand on the task's bare rectangle, on frame 2, without a ring, in the map art's parent.
+    ASSERT_TRUE(GuideProbe::handShown(1));
+    EXPECT_EQ(GuideProbe::hand(1).target().lock(), nullptr);
+    const fl::Rectangle& p = GuideProbe::hand(1).pointed();
     EXPECT_EQ(std::vector<double>({p.x, p.y, p.width, p.height}), std::vector<double>({180, 640 - 330, 60, 400}));
-    EXPECT_EQ(p.type, 2);
-    EXPECT_TRUE(p.isPlay);
-    EXPECT_FALSE(p.hasCircle);
-    EXPECT_EQ(p.parent.lock(), view);  // the map art's parent
+    EXPECT_EQ(GuideProbe::handFrame(1), 2);
+    EXPECT_FALSE(GuideProbe::ringDrawn(1));
+    EXPECT_EQ(GuideProbe::handParent(1), view.get());
   }
   EXPECT_EQ(analytics(), (std::vector<std::string>{"EVENT_MISSION0", "EVENT_MISSION0"}));
 }

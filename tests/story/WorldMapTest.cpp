@@ -311,8 +311,8 @@ TEST_F(WorldMapTest, AnErrorReplyLeavesTheModuleFirstAndPushesNothing) {
     rt::Value reply;
     std::vector<std::string> shown;
   } cases[] = {{rt::Value::object({{"errcode", 500}, {"errmsg", "<b>不行</b>"}}), {"<b>不行</b>"}},
-               // Without the server's text, the connection-failure text (an empty box told nothing).
-               {rt::Value::object({{"errcode", 3}}), {"连接服务器失败，请检查网络后重试。"}}};
+               // Without the server's text, the general failure text (an empty box told nothing).
+               {rt::Value::object({{"errcode", 3}}), {"未知错误"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rt::JSON::stringify(c.reply));
     size_t stack = VUXDirector::o()->sceneStack().size();
@@ -346,7 +346,7 @@ TEST_F(WorldMapTest, ASuccessWithoutAProgressListIsToldAndLeaves) {
     EXPECT_FALSE(overlayUp());
     EXPECT_FALSE(map()->scenePushed());
     EXPECT_EQ(VUXDirector::o()->sceneStack().size(), stack);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(logged(std::string("CModuleWorldMap: the progress was no list: ") + reply));
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = layer->numChildren(); i-- > 0;)

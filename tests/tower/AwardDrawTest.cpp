@@ -91,7 +91,7 @@ TEST_F(AwardDrawTest, ADrawAnsweredWithoutItsCardsOrPriceIsToldAndTurnsNothing) 
     enterDraw();
     tapBack(0);
     answer(kDraw, reply);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
     EXPECT_TRUE(answerFaces().empty());
     EXPECT_FALSE(view()->backs()[0].opened);
     EXPECT_EQ(draw()->currentGetCardNum(), 0);
@@ -111,7 +111,7 @@ TEST_F(AwardDrawTest, PaidDrawsAskWithTheLastPriceAndAFailedFirstStaysFree) {
   enterDraw();
   tapBack(0);
   answer(kDraw, R"({"errcode":500})");  // told, still closed and free
-  EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
   tapAt(5, 5);  // the box goes
   advance(1);
   EXPECT_FALSE(view()->backs()[0].opened);

@@ -10,6 +10,7 @@
 #include "tower/TowerMainView.h"
 
 static const std::string kConnectFail = "连接服务器失败，请检查网络后重试。";
+static const std::string kGeneralFail = "未知错误";
 
 namespace {
 
@@ -70,8 +71,8 @@ TEST_F(TowerModuleTest, ChallengeAnswers) {
       {R"({"errcode":2003})", false, true, {}, false, 0},
       {R"({"errcode":500,"errmsg":"关卡不存在"})", false, false, {"关卡不存在"}, true, 1},
       // Without the server's text the connection-failure text tells of the refusal.
-      {R"({"errcode":500})", false, false, {kConnectFail}, true, 1},
-      {R"({"errcode":500,"errmsg":""})", false, false, {kConnectFail}, true, 1},
+      {R"({"errcode":500})", false, false, {kGeneralFail}, true, 1},
+      {R"({"errcode":500,"errmsg":""})", false, false, {kGeneralFail}, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -146,9 +147,9 @@ TEST_F(TowerModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenHidden)
   } cases[] = {{R"({"errcode":500,"errmsg":"塔未开启"})", {"塔未开启"}},
                {R"({"errcode":201})", {kConnectFail}},
                // A success without the tower's stage and floor, or with them of the wrong type.
-               {R"({})", {kConnectFail}},
-               {R"({"errcode":0,"mapStageId":"x3","progress":"x0","power":"x10","cardGroup":7})", {kConnectFail}},
-               {R"([3,0])", {kConnectFail}}};
+               {R"({})", {kGeneralFail}},
+               {R"({"errcode":0,"mapStageId":"x3","progress":"x0","power":"x10","cardGroup":7})", {kGeneralFail}},
+               {R"([3,0])", {kGeneralFail}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     enterTower(3);

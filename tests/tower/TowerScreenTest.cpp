@@ -77,7 +77,7 @@ TEST_F(TowerScreenTest, FloorsNextFloorAndPlayByProgress) {
     }
     if (!c.challenge.empty()) {
       answer(CModuleTower::CHALLENGE_HANDLER, R"({"errcode":500})");
-      EXPECT_EQ(boxes(), std::vector<std::string>{"连接服务器失败，请检查网络后重试。"});
+      EXPECT_EQ(boxes(), std::vector<std::string>{"未知错误"});
       tapAt(5, 5);  // the refusal's box
       advance(1);
     }

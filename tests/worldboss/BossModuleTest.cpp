@@ -56,13 +56,13 @@ TEST_F(BossModuleTest, ARefusedProgressShowsItsMessageAndLeavesTheScreenEmpty) {
   } cases[] = {
       {R"({"errcode":500,"errmsg":"世界BOSS未开启"})", {"世界BOSS未开启"}},
       // Without the server's text, the connection-failure text.
-      {R"({"errcode":500})", {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":500})", {"未知错误"}},
       {R"({"errcode":203})", {"连接服务器失败，请检查网络后重试。"}},
       // A success that is no list led by the hit points.
-      {R"({})", {"连接服务器失败，请检查网络后重试。"}},
-      {R"({"errcode":0})", {"连接服务器失败，请检查网络后重试。"}},
-      {R"(7)", {"连接服务器失败，请检查网络后重试。"}},
-      {R"([])", {"连接服务器失败，请检查网络后重试。"}},
+      {R"({})", {"未知错误"}},
+      {R"({"errcode":0})", {"未知错误"}},
+      {R"(7)", {"未知错误"}},
+      {R"([])", {"未知错误"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -160,10 +160,10 @@ TEST_F(BossModuleTest, FightAnswers) {
       {R"({"msg":"冷却中"})", false, {"冷却中"}},
       // Anything but the array starts no battle and is told: errmsg, else the standard text.
       {R"({"errcode":500,"errmsg":"BOSS已离开"})", false, {"BOSS已离开"}},
-      {R"({"errcode":500})", false, {"连接服务器失败，请检查网络后重试。"}},
+      {R"({"errcode":500})", false, {"未知错误"}},
       {R"({"errcode":203})", false, {"连接服务器失败，请检查网络后重试。"}},
-      {"{}", false, {"连接服务器失败，请检查网络后重试。"}},
-      {R"({"errcode":0})", false, {"连接服务器失败，请检查网络后重试。"}},
+      {"{}", false, {"未知错误"}},
+      {R"({"errcode":0})", false, {"未知错误"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

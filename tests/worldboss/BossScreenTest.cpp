@@ -139,8 +139,8 @@ TEST_F(BossScreenTest, PaidResetAsksThePriceThenResets) {
       // 201 to 203), the standard connection-failure text: the cool-down keeps running.
       {R"({"cost":20})", R"({"msg":"x"})", "重置要花费20晶钻，是否要重置？", {"x"}, 0, "00:30:00"},
       {R"({"cost":20})", R"({"errcode":203})", "重置要花费20晶钻，是否要重置？", {"连接服务器失败，请检查网络后重试。"}, 0, "00:30:00"},
-      {R"({"cost":20})", R"({"errcode":500})", "重置要花费20晶钻，是否要重置？", {"连接服务器失败，请检查网络后重试。"}, 0, "00:30:00"},
-      {R"({"cost":20})", "7", "重置要花费20晶钻，是否要重置？", {"连接服务器失败，请检查网络后重试。"}, 0, "00:30:00"},
+      {R"({"cost":20})", R"({"errcode":500})", "重置要花费20晶钻，是否要重置？", {"未知错误"}, 0, "00:30:00"},
+      {R"({"cost":20})", "7", "重置要花费20晶钻，是否要重置？", {"未知错误"}, 0, "00:30:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cost) + (c.reply ? c.reply : ""));

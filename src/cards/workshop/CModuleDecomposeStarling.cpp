@@ -37,8 +37,10 @@ rt::Value decomposeDeckContent(const rt::Value& deck) {
 // A reply fails on any "errcode" key, 0 included; no object at all fails too.
 bool decomposeReplyFailed(const rt::Value& reply) { return !reply.isObject() || reply.has("errcode"); }
 
+// A refusal is handed on as it came (its text, or nothing came back, is what the player is told).
 rt::Value failureOf(const std::string& route, const rt::Value& reply) {
   rt::Value code = reply.isObject() ? reply.get("errcode") : rt::Value(nullptr);
+  if (code.truthy()) return reply;
   return rt::Value(route + " failed (" + (code.isNullish() ? rt::JSON::stringify(reply) : code.toString()) + ")");
 }
 
@@ -115,9 +117,9 @@ void CModuleDecomposeStarling::onEnter(const rt::Value& params) {
 
 void CModuleDecomposeStarling::loaded(const rt::Value& err, const rt::Value& results) {
   if (err.truthy() || !results.isArray() || results.size() < 2) {
-    CToolLog::o()->error("CModuleDecomposeStarling: " + (err.truthy() ? err.toString() : std::string("no results")) +
+    CToolLog::o()->error("CModuleDecomposeStarling: " + (!err.truthy() ? std::string("no results") : err.isString() ? err.asString() : rt::JSON::stringify(err)) +
                          "; nothing shown");
-    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
+    NetWorkCheckUtil::showErrorTip(err);  // the player is told: no dead tap
     return;
   }
   auto cls = results[0].as<fl::SymbolClass>();

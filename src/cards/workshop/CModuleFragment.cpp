@@ -56,7 +56,9 @@ void CModuleFragment::onEnter(const rt::Value& params) {
             CRemoteCall::o()->request(INFO_ROUTE, rt::Value::object(),
                                       CRemoteCall::Action([done](const rt::Value& reply) {
                                         if (!reply.isObject() || reply.has("errcode"))
-                                          done({rt::Value(std::string(INFO_ROUTE) + " failed (" +
+                                          done({reply.isObject() && reply.get("errcode").truthy()
+                                                    ? reply
+                                                    : rt::Value(std::string(INFO_ROUTE) + " failed (" +
                                                           rt::JSON::stringify(reply) + ")")});
                                         else
                                           done({nullptr, reply});
@@ -72,9 +74,9 @@ void CModuleFragment::onEnter(const rt::Value& params) {
 
 void CModuleFragment::loaded(const rt::Value& err, const rt::Value& results) {
   if (err.truthy() || !results.isArray() || results.size() != 2) {
-    CToolLog::o()->error("CModuleFragment: " + (err.truthy() ? err.toString() : std::string("no results")) +
+    CToolLog::o()->error("CModuleFragment: " + (!err.truthy() ? std::string("no results") : err.isString() ? err.asString() : rt::JSON::stringify(err)) +
                          "; nothing shown");
-    NetWorkCheckUtil::showErrorTip();  // the player is told: no dead tap
+    NetWorkCheckUtil::showErrorTip(err);  // the player is told: no dead tap
     return;
   }
   const rt::Value reply = results[1];

@@ -6,7 +6,7 @@
 //
 // A reply carrying an "errcode" key (whatever its value), a reply without its "allcards" list, a library
 // that did not arrive, or a timed-out request shows nothing: the player is told (the server's text, else
-// the connection-failure text) and the chooser leaves, handing nothing back. The loads of an earlier
+// the general failure text) and the chooser leaves, handing nothing back. The loads of an earlier
 // entry build nothing.
 //
 // The screen leaves through CEngine::exitModule with its result ({cardorderid, cardid} or
