@@ -69,7 +69,7 @@ class FirstRunTest : public ClientRunTest {
 
 // The sample prologue map's colours: level 1's name plate, the completion flag; the world map's chapter 1.
 constexpr uint32_t kFirstPlate1 = 0xE05050, kChapter1 = 0xE05040;
-// The tutorial battles' guide clips, frames 1 to 8, at the middle of their picture (both clips alike).
+// The tutorial battles' guide clips, frames 1 to 8, inside their picture (both clips alike).
 constexpr uint32_t kGuideFrames[] = {0xF2BD54, 0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
 // The big-card box: its frame, and the card of the first battle (80003) in its middle.
 constexpr uint32_t kBoxFrame = 0x3A2B22, kBoxCard = 0xB03A2E;
@@ -173,14 +173,20 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   }
   const std::vector<std::string> battles = {"startLevel 0-1", "finishLevel 0-1", "startLevel 0-2", "finishLevel 0-2"};
   EXPECT_EQ(std::vector<std::string>(levels.end() - std::min(levels.size(), battles.size()), levels.end()), battles);
-  // Each guided stop of the two battles in its guide frame's colour, where the taps met it.
-  const std::pair<const char*, int> frames[] = {{"frame2", 2}, {"frame3", 3},  {"frame4", 4},  {"frame5", 5},
-                                                {"second1", 1}, {"second2", 2}, {"second4", 4}, {"second6", 6},
-                                                {"second7", 7}};
-  for (const auto& [name, frame] : frames) {
+  // Each guided stop of the two battles in its guide frame's colour, where the taps met it: the click
+  // stops in the middle of the table, the pointing ones on what they point at (the card to tap, under
+  // the slider, under the start-fight button), each at a point clear of its words.
+  struct Stop {
+    const char* name;
+    int frame, x, y;
+  };
+  const Stop frames[] = {{"frame2", 2, 480, 340},  {"frame3", 3, 600, 370},  {"frame4", 4, 480, 340},
+                         {"frame5", 5, 800, 440},  {"second1", 1, 640, 405}, {"second2", 2, 800, 440},
+                         {"second4", 4, 420, 405}, {"second6", 6, 800, 440}, {"second7", 7, 480, 340}};
+  for (const auto& [name, frame, x, y] : frames) {
     auto picture = fl::BitmapData::loadPng(shot(name));
     ASSERT_TRUE(picture) << name;
-    EXPECT_EQ(picture->getPixel(480, 340), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(480, 340);
+    EXPECT_EQ(picture->getPixel(x, y), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(x, y);
   }
   // Between the battles the big-card box showed the first battle's card.
   int boxes = 0;
