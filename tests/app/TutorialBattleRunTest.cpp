@@ -148,7 +148,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
 // round 2 the first), then under the start-fight button. Beside each the table's rule tip shows in the
 // bottom strip: no tip lies over the other (the rule tip once hid the guide's words) nor over the
 // opponent's cards (a tap on a tip there opened that card's detail). Each screenshot waits on the tip
-// or the soldier panel it shows.
+// or the soldier panel it shows. At the end gate the players' names and titles show beside their heads.
 TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAndClearOfEachOther) {
   const int code = runClient(
       "--set deviceId=tutorial-new --set clock.start=10:00 --run-for 120000"
@@ -157,7 +157,9 @@ TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAn
       " --screenshot on:tip:" + shot("round1") + " --at +100:tap:597,394"
       " --screenshot on:startFightButton:" + shot("chosen1") + " --at +100:tap:startFightButton"
       " --screenshot on:tip:" + shot("round2") + " --at +100:tap:363,394"
-      " --screenshot on:startFightButton:" + shot("chosen2") + " --at +100:tap:startFightButton --at +100:close");
+      " --screenshot on:startFightButton:" + shot("chosen2") + " --at +100:tap:startFightButton"
+      // The end gate, once its closing tip (the guide's picture again) is up.
+      " --at on:myPanel:texts --screenshot on:pic:" + shot("gate") + " --at +100:close");
   ASSERT_EQ(code, 0) << err << out;
   // The guide's picture of each stop (its frame's colour, its place) and the rule tip the table shows
   // with it (frame 6 while choosing, 7 and 9 once a card is chosen in round 1 and 2), both whole.
@@ -176,6 +178,25 @@ TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAn
     EXPECT_GT(whole(*picture, s.x, s.y, s.w, s.h, s.guide), 0.97) << s.shot << ": the guide's picture";
     EXPECT_GT(whole(*picture, 530, 586, 320, 48, s.tip), 0.97) << s.shot << ": the rule tip";
   }
+  // The end gate's panels show each side's name and title whole beside its head picture (which once
+  // lay over them): in each text's laid-out rectangle the panel's own ground, read right of the text,
+  // shows between the strokes.
+  const auto record = loadScreenFrame(shot("gate"));
+  auto gate = fl::BitmapData::loadPng(shot("gate"));
+  ASSERT_TRUE(record && gate);
+  std::vector<std::string> named;
+  for (const auto& t : record->texts) {
+    if (t.path.find("Panel/nameText") == std::string::npos && t.path.find("Panel/titleText") == std::string::npos)
+      continue;
+    named.push_back(t.text);
+    const int x = int(t.textRect.x), y = int(t.textRect.y), w = int(t.textRect.w), h = int(t.textRect.h);
+    const uint32_t ground = gate->getPixel(x + w + 30, y + h / 2);
+    int n = 0;
+    for (int py = y; py < y + h; ++py)
+      for (int px = x; px < x + w; ++px) n += gate->getPixel(px, py) == ground;
+    EXPECT_GT(n, w * h * 35 / 100) << t.text << " at " << x << ", " << y << ": something lies over it";
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"拜伦", "王国之壁", "白奥", "白龙团长"}));
   // The taps on the pictures took the cards the guide wants: both card steps reported, in order.
   const std::string analytics = read(dir / "storage" / "analytics.jsonl");
   const size_t card1 = analytics.find("EVENT_BATTLE_GUIDE_2_2"), card0 = analytics.find("EVENT_BATTLE_GUIDE_2_5");
