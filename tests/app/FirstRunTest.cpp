@@ -235,4 +235,43 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
 }
 
+// The role's name field: no caret while the name is only offered; tapped, the offered name rubbed out and
+// another typed, a caret of the name's colour stands right after the typed name, inside the field.
+TEST_F(FirstRunTest, TheRoleNameFieldShowsItsCaretAfterTheTypedName) {
+  ASSERT_EQ(run("--run-for 60000 --at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
+                " --screenshot on:text@nameTxt:" + shot("offered") + " --at +100:tap:nameTxt" +
+                repeat(12, " --at +50:type:'\b'") + " --at +100:type:墨白 --screenshot +300:" + shot("typed") +
+                " --at +100:close"),
+            0)
+      << err << out;
+  const auto offered = loadScreenFrame(shot("offered")), typed = loadScreenFrame(shot("typed"));
+  ASSERT_TRUE(offered && typed);
+  auto field = [](const ScreenFrame& f) {
+    for (const auto& t : f.texts)
+      if (t.path.size() >= 8 && t.path.compare(t.path.size() - 8, 8, "/nameTxt") == 0) return t;
+    return ScreenText{};
+  };
+  const ScreenText before = field(*offered), after = field(*typed);
+  ASSERT_GT(before.rect.w, 0) << "no name field";
+  ASSERT_EQ(after.text, "墨白");
+  auto a = fl::BitmapData::loadPng(shot("offered")), b = fl::BitmapData::loadPng(shot("typed"));
+  ASSERT_TRUE(a && b);
+  // The columns of the name's colour in the field's height: the caret a column of it over most of the
+  // line's height, a few pixels right of the typed name's end; none past the offered name.
+  auto caretColumns = [](const fl::BitmapData& shot, const ScreenText& t, int from) {
+    int columns = 0;
+    for (int x = from; x < int(t.rect.x + t.rect.w); ++x) {
+      int n = 0;
+      for (int y = int(t.textRect.y); y < int(t.textRect.y + t.textRect.h); ++y)
+        n += (shot.getPixel(x, y) & 0xFFFFFF) == (t.colour & 0xFFFFFF);
+      columns += n >= t.textRect.h * 2 / 3;
+    }
+    return columns;
+  };
+  const int end = int(after.textRect.x + after.textRect.w);
+  EXPECT_GE(caretColumns(*b, after, end - 1), 1) << "no caret after the typed name";
+  EXPECT_LE(caretColumns(*b, after, end + 4), 0) << "the caret away from the name's end";
+  EXPECT_EQ(caretColumns(*a, before, int(before.textRect.x + before.textRect.w)), 0) << "a caret before the tap";
+}
+
 }  // namespace
