@@ -78,7 +78,9 @@ gate["spr"]["spr_playerPanel"] = [
     child("img_panel_bg", "img", 0, 0, "bg"),
     text("nameText", 70, 8, 220, 24, 18, 0xFFFFFF, "name", "left"),
     text("titleText", 70, 34, 220, 20, 14, 0xE0E0A0, "title", "left"),
-    child("spr_headpos", "spr", 8, 8, "headpic_position"),
+    # The head picture shows at the holder's scale, a half: the heads (118 x 118, a few 97 x 97) stay left
+    # of the name, the title and the level at x 70.
+    child("spr_headpos", "spr", 8, 8, "headpic_position", scale=0.5),
     child("mc_vip", "mc", 8, 70, "vipMC"),
     child("img_scoreTip", "img", 70, 60, "scoreTip"),
     child("img_levelTip", "img", 70, 60, "levelTip"),

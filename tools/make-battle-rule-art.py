@@ -12,7 +12,12 @@ import json
 FRAMES = 51
 # What the tips say: the tutorial stages show their normal tip while the player chooses a card, then a
 # soldier tip for round 1 and another for the later rounds (dark words on the pale boxes).
-NORMAL, ROUND1, LATER = (14, 21, 27, 34, 40, 48), (15, 22, 28, 35, 41, 49), (17, 24, 30, 37, 43, 51)
+# The two tutorial battles show frames 1 and 6 while the player chooses, 2, 7 (round 1) and 9 (round 2)
+# once a card is chosen.
+NORMAL, ROUND1, LATER = (1, 6, 14, 21, 27, 34, 40, 48), (2, 7, 15, 22, 28, 35, 41, 49), (9, 17, 24, 30, 37, 43, 51)
+# Where every tip shows: the table's bottom strip, right of the own player panel and left of the entrust
+# button, below the own cards, clear of both card rows, the soldier panel and the guides' pictures.
+TIP_X, TIP_Y, TIP_W, TIP_H = 530, 586, 320, 48
 
 
 def tip_text(n):
@@ -30,9 +35,9 @@ frames = []
 for n in range(1, FRAMES + 1):
     name = "img_rule_tip_%d" % n
     shade = 0x30 + (n * 3) % 0xa0
-    lib["img"][name] = {"width": 320, "height": 60, "color": "#%02x%02x40" % (shade, 0xd0 - shade // 2),
+    lib["img"][name] = {"width": TIP_W, "height": TIP_H, "color": "#%02x%02x40" % (shade, 0xd0 - shade // 2),
                         "label": tip_text(n), "labelColor": "#202020"}
-    frames.append([[name, "img", 320, 250, 1, 1, 0, 0, 1, "tip", 0, None]])
+    frames.append([[name, "img", TIP_X, TIP_Y, 1, 1, 0, 0, 1, "tip", 0, None]])
 lib["mc"]["mc_rule_tip"] = {"frames": frames, "labels": [],
                             "objCount": {"img_rule_tip_%d" % n: ["img", 1] for n in range(1, FRAMES + 1)},
                             "loop": False}

@@ -171,8 +171,17 @@ POINT_CARD1, POINT_CARD2, POINT_BOTH = (33, 310, 192, 50), (267, 310, 192, 50), 
 POINT_START, POINT_SLIDER, POINT_HALF = (700, 410, 160, 44), (341, 250, 300, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
 numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
-numbered("vux.game.view.guide.battleGuide1", "bg1", list(range(1, 9)))
-numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)))
+# The tutorial battles' tables hold one or two own cards in the middle of that row (one from x 384, two
+# from x 267 and 501, 192 wide): their pointing frames lie on the top of the own card they point at (the
+# gap above it holds the round's timer panel) and let the tap through to it; the slider's frame lies
+# under the slider, the start-fight frame under its button. None of them lies where the battle's rule
+# tip shows (the bottom strip) nor over the opponent's cards.
+TUTOR_CARD, TUTOR_CARD1, TUTOR_CARD2 = (392, 372, 176, 44), (275, 372, 176, 44), (509, 372, 176, 44)
+TUTOR_SLIDER = (341, 338, 300, 44)
+numbered("vux.game.view.guide.battleGuide1", "bg1", list(range(1, 9)),
+         points={1: TUTOR_CARD, 3: TUTOR_SLIDER, 5: POINT_START})
+numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)),
+         points={1: TUTOR_CARD2, 2: POINT_START, 4: TUTOR_CARD1, 6: POINT_START})
 numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52],
          points={1: POINT_CARD1, 51: POINT_CARD1, 52: POINT_CARD2, 2: POINT_START, 5: POINT_SLIDER})
 numbered("vux.game.view.guide.battleGuide_new", "bg_new",

@@ -128,18 +128,22 @@ result = [
 ]
 lib["mc"]["mc_battle_result"] = {"children": result, "frameCount": 1, "loop": False}
 
-# The settings panel: a background, the close button and three rows of four switch buttons.
+# The settings panel: a background, the close button and three rows of four switch buttons. A row shows
+# its "on" and "off" buttons side by side, one of each pair: "OnBtn" and "OffBtn" while the setting is on,
+# "OnBtn2" and "OffBtn2" while it is off. The chosen one ("OnBtn", "OffBtn2") has one look on every row,
+# bright with dark words, the other one dim grey: the player sees which is chosen.
 i["img_setting_bg"] = pic(420, 340, "#283040", "")
-SETTING_COLOURS = {
-    "closeBtn": "#c03030",
-    "musicOnBtn": "#40c040", "musicOnBtn2": "#80f080", "musicOffBtn": "#c08040", "musicOffBtn2": "#f0b080",
-    "sfxOnBtn": "#4080c0", "sfxOnBtn2": "#80c0f0", "sfxOffBtn": "#8040c0", "sfxOffBtn2": "#c080f0",
-    "animateOnBtn": "#c0c040", "animateOnBtn2": "#f0f080", "animateOffBtn": "#40c0c0", "animateOffBtn2": "#80f0f0",
-}
+CHOSEN, CHOSEN_INK, OTHER, OTHER_INK = "#e0b030", "#202020", "#4a5060", "#a0a8b0"
+SETTING_LOOKS = {"closeBtn": ("#c03030", "", None)}
+for kind in ("music", "sfx", "animate"):
+    SETTING_LOOKS[kind + "OnBtn"] = (CHOSEN, "开", CHOSEN_INK)
+    SETTING_LOOKS[kind + "OnBtn2"] = (OTHER, "开", OTHER_INK)
+    SETTING_LOOKS[kind + "OffBtn"] = (OTHER, "关", OTHER_INK)
+    SETTING_LOOKS[kind + "OffBtn2"] = (CHOSEN, "关", CHOSEN_INK)
 setting = [child("img_setting_bg", "img", 270, 150, "bg")]
-for name, colour in SETTING_COLOURS.items():
+for name, (colour, label, ink) in SETTING_LOOKS.items():
     w, h = (40, 40) if name == "closeBtn" else (80, 40)
-    i["img_setting_" + name] = pic(w, h, colour, "")
+    i["img_setting_" + name] = pic(w, h, colour, label, label_colour=ink)
     lib["btn"]["btn_setting_" + name] = [child("img_setting_" + name, "img", 0, 0, "")]
 setting.append(child("btn_setting_closeBtn", "btn", 640, 160, "closeBtn"))
 for row, (kind, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):

@@ -175,6 +175,9 @@ void Stage::setFocus(const std::shared_ptr<InteractiveObject>& o) {
   auto old = focus_.lock();
   if (old == o) return;
   focus_ = o;
+  // A focused input field draws its caret.
+  if (old) old->pictureChanged();
+  if (o) o->pictureChanged();
   if (old) {
     rt::Event e("focusOut", true);
     old->dispatchEvent(e);

@@ -9,6 +9,7 @@
 
 #include "fl/FrameRecord.h"
 #include "fl/Render.h"
+#include "fl/Stage.h"
 
 namespace fl {
 
@@ -758,6 +759,9 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
     FrameRecord::stroke(cr);
     cairo_stroke(cr);
   }
+  // The caret of an input field that has the focus: a line of the text's colour after its last character.
+  const bool caret = type_ == "input" && stage() && stage()->focus().get() == this;
+  double caretX = kGutter, caretY = kGutter, caretH = boxH_ - 2 * kGutter;
   if (!text_.empty()) {
     PangoLayout* lay = layout();
     cairo_save(cr);
@@ -790,6 +794,9 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
       if (wordWrap_) dx -= double(logical.x) / PANGO_SCALE;  // pango placed the line already
       double baseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
       cairo_move_to(cr, kGutter + dx + double(logical.x) / PANGO_SCALE, kGutter + baseline);
+      caretX = kGutter + dx + double(logical.x) / PANGO_SCALE + lineW;
+      caretY = kGutter + double(logical.y) / PANGO_SCALE;
+      caretH = double(logical.height) / PANGO_SCALE;
       FrameRecord::text(cr, line);
       pango_cairo_show_layout_line(cr, line);
     } while (pango_layout_iter_next_line(it));
@@ -801,6 +808,16 @@ void TextField::drawContent(RenderState&, cairo_t* cr, const Matrix& m, double a
       cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+  }
+  if (caret) {
+    const uint32_t c = textColor();
+    const double x = std::min(std::floor(caretX) + 1.5, std::max(0.5, boxW_ - 1.5));
+    cairo_move_to(cr, x, std::max(0.0, caretY));
+    cairo_line_to(cr, x, std::min(boxH_, caretY + std::max(1.0, caretH)));
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, alpha);
+    cairo_set_line_width(cr, 1);
+    FrameRecord::stroke(cr);
+    cairo_stroke(cr);
   }
   cairo_identity_matrix(cr);
 }

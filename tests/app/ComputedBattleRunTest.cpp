@@ -233,6 +233,36 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
   EXPECT_TRUE(same(*before, *after, 128, 42, 163, 61));
 }
 
+// Stage 5 given up (its escape asked and confirmed): the result's hint (the guide's picture, tapped away)
+// lies beside the text that tells the loss brought no reward, not over it, and above the buttons.
+TEST_F(ComputedBattleRunTest, AStageFiveEscapeShowsItsHintBesideTheNoRewardText) {
+  rt::Value progress = rt::Value::array();
+  for (int s = 1; s <= 5; ++s)
+    progress.push(rt::Value::object(
+        {{"mapStageId", 1}, {"stageLevelId", s}, {"passHardType", s < 5 ? 1 : 0}, {"isFirstLoad", 1}}));
+  server->control("/__story", rt::Value::object({{"uid", "2901"}, {"progress", progress}}));
+  ASSERT_EQ(runClient("--set deviceId=battle-rookie --set clock.start=10:00 --run-for 90000" + toBattle(5) +
+                      " --at +4000:tap:escapeButton --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
+                      shot("result0") + " --screenshot +1500:" + shot("result") + " --at +100:close"),
+            0)
+      << err << out;
+  ASSERT_NE(out.find("\"duelEnd\":{\"win\":false"), std::string::npos) << out;
+  // The no-reward text's place on the screen's record; the hint's picture, the sample's yellow mark, drawn
+  // right of the panels between the reward row and the buttons, none of it on the text.
+  const auto record = loadScreenFrame(shot("result"));
+  ASSERT_TRUE(record);
+  ScreenRect text;
+  for (const auto& t : record->texts)
+    if (t.text == "本场战斗没有额外奖励") text = t.rect;
+  ASSERT_GT(text.w, 0) << "no 本场战斗没有额外奖励";
+  auto result = fl::BitmapData::loadPng(shot("result"));
+  ASSERT_TRUE(result);
+  const int x0 = int(text.x), y0 = int(text.y), x1 = int(text.x + text.w), y1 = int(text.y + text.h);
+  EXPECT_GT(count(*result, yellow, 470, 380, 960, 560), 1000) << "no hint";
+  EXPECT_EQ(count(*result, yellow, x0, y0, x1, y1), 0) << "the hint over the text";
+  EXPECT_EQ(count(*result, yellow, 470, 560, 960, 640), 0) << "the hint over the buttons";
+}
+
 // The battle movie of a computed duel: with the animation setting as it comes (on), the entrusted first
 // round's hit of a card on a card opens the movie: the white fade, then both armies, blue on the left and
 // red on the right (the sample atlases' colours).

@@ -69,7 +69,7 @@ class FirstRunTest : public ClientRunTest {
 
 // The sample prologue map's colours: level 1's name plate, the completion flag; the world map's chapter 1.
 constexpr uint32_t kFirstPlate1 = 0xE05050, kChapter1 = 0xE05040;
-// The tutorial battles' guide clips, frames 1 to 8, at the middle of their picture (both clips alike).
+// The tutorial battles' guide clips, frames 1 to 8, inside their picture (both clips alike).
 constexpr uint32_t kGuideFrames[] = {0xF2BD54, 0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
 // The big-card box: its frame, and the card of the first battle (80003) in its middle.
 constexpr uint32_t kBoxFrame = 0x3A2B22, kBoxCard = 0xB03A2E;
@@ -173,14 +173,20 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   }
   const std::vector<std::string> battles = {"startLevel 0-1", "finishLevel 0-1", "startLevel 0-2", "finishLevel 0-2"};
   EXPECT_EQ(std::vector<std::string>(levels.end() - std::min(levels.size(), battles.size()), levels.end()), battles);
-  // Each guided stop of the two battles in its guide frame's colour, where the taps met it.
-  const std::pair<const char*, int> frames[] = {{"frame2", 2}, {"frame3", 3},  {"frame4", 4},  {"frame5", 5},
-                                                {"second1", 1}, {"second2", 2}, {"second4", 4}, {"second6", 6},
-                                                {"second7", 7}};
-  for (const auto& [name, frame] : frames) {
+  // Each guided stop of the two battles in its guide frame's colour, where the taps met it: the click
+  // stops in the middle of the table, the pointing ones on what they point at (the card to tap, under
+  // the slider, under the start-fight button), each at a point clear of its words.
+  struct Stop {
+    const char* name;
+    int frame, x, y;
+  };
+  const Stop frames[] = {{"frame2", 2, 480, 340},  {"frame3", 3, 600, 370},  {"frame4", 4, 480, 340},
+                         {"frame5", 5, 800, 440},  {"second1", 1, 640, 405}, {"second2", 2, 800, 440},
+                         {"second4", 4, 420, 405}, {"second6", 6, 800, 440}, {"second7", 7, 480, 340}};
+  for (const auto& [name, frame, x, y] : frames) {
     auto picture = fl::BitmapData::loadPng(shot(name));
     ASSERT_TRUE(picture) << name;
-    EXPECT_EQ(picture->getPixel(480, 340), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(480, 340);
+    EXPECT_EQ(picture->getPixel(x, y), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(x, y);
   }
   // Between the battles the big-card box showed the first battle's card.
   int boxes = 0;
@@ -227,6 +233,45 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   // The role was made once, in the first run; the task step ran once.
   EXPECT_EQ(received("main.roleInitHandler.complete"), 1);
   EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
+}
+
+// The role's name field: no caret while the name is only offered; tapped, the offered name rubbed out and
+// another typed, a caret of the name's colour stands right after the typed name, inside the field.
+TEST_F(FirstRunTest, TheRoleNameFieldShowsItsCaretAfterTheTypedName) {
+  ASSERT_EQ(run("--run-for 60000 --at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
+                " --screenshot on:text@nameTxt:" + shot("offered") + " --at +100:tap:nameTxt" +
+                repeat(12, " --at +50:type:'\b'") + " --at +100:type:墨白 --screenshot +300:" + shot("typed") +
+                " --at +100:close"),
+            0)
+      << err << out;
+  const auto offered = loadScreenFrame(shot("offered")), typed = loadScreenFrame(shot("typed"));
+  ASSERT_TRUE(offered && typed);
+  auto field = [](const ScreenFrame& f) {
+    for (const auto& t : f.texts)
+      if (t.path.size() >= 8 && t.path.compare(t.path.size() - 8, 8, "/nameTxt") == 0) return t;
+    return ScreenText{};
+  };
+  const ScreenText before = field(*offered), after = field(*typed);
+  ASSERT_GT(before.rect.w, 0) << "no name field";
+  ASSERT_EQ(after.text, "墨白");
+  auto a = fl::BitmapData::loadPng(shot("offered")), b = fl::BitmapData::loadPng(shot("typed"));
+  ASSERT_TRUE(a && b);
+  // The columns of the name's colour in the field's height: the caret a column of it over most of the
+  // line's height, a few pixels right of the typed name's end; none past the offered name.
+  auto caretColumns = [](const fl::BitmapData& shot, const ScreenText& t, int from) {
+    int columns = 0;
+    for (int x = from; x < int(t.rect.x + t.rect.w); ++x) {
+      int n = 0;
+      for (int y = int(t.textRect.y); y < int(t.textRect.y + t.textRect.h); ++y)
+        n += (shot.getPixel(x, y) & 0xFFFFFF) == (t.colour & 0xFFFFFF);
+      columns += n >= t.textRect.h * 2 / 3;
+    }
+    return columns;
+  };
+  const int end = int(after.textRect.x + after.textRect.w);
+  EXPECT_GE(caretColumns(*b, after, end - 1), 1) << "no caret after the typed name";
+  EXPECT_LE(caretColumns(*b, after, end + 4), 0) << "the caret away from the name's end";
+  EXPECT_EQ(caretColumns(*a, before, int(before.textRect.x + before.textRect.w)), 0) << "a caret before the tap";
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ class FirstStageRunTest : public ClientRunTest {
 
 TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   std::string battle =
-      at("+4000", "tap:settingButton") + at("on:animateOffBtn", "tap:animateOffBtn") + at("+300", "tap:closeBtn") +
+      at("+4000", "tap:settingButton") + " --screenshot on:animateOffBtn:" + shot("settingsOn") +
+      at("on:animateOffBtn", "tap:animateOffBtn") + " --screenshot on:animateOffBtn2:" + shot("settingsOff") +
+      at("+300", "tap:closeBtn") +
       at("+300", "tap:65,30") + at("+300", "tap:65,30");
   // Round 1: the first card, the soldiers one by one up to all ten, the tip, the start, the strength.
   battle += at("on:pic", "move:0,0") + snap("card1") + at("+100", "tap:" + std::to_string(stageCardX(0)) + "," +
@@ -136,6 +138,18 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
                      "\"passed\":true,\"cardid\":10021}"),
             std::string::npos)
       << out;
+  // The battle settings' animation row before and after its "off" tap: the chosen button of the pair
+  // (first "on", then "off") has the one chosen look, the other the one unchosen look, and the two looks
+  // differ (the row's buttons once only changed shade, and nothing told which one was chosen).
+  {
+    auto on = fl::BitmapData::loadPng(shot("settingsOn")), off = fl::BitmapData::loadPng(shot("settingsOff"));
+    ASSERT_TRUE(on && off);
+    const uint32_t chosenOn = on->getPixel(510, 412), otherOn = on->getPixel(610, 412);
+    const uint32_t chosenOff = off->getPixel(610, 412), otherOff = off->getPixel(510, 412);
+    EXPECT_EQ(chosenOn, chosenOff) << std::hex << chosenOn << " " << chosenOff;
+    EXPECT_EQ(otherOn, otherOff) << std::hex << otherOn << " " << otherOff;
+    EXPECT_NE(chosenOn, otherOn) << std::hex << chosenOn;
+  }
   // Each tap where the guide showed its step: the guide's frame at its place in the frame before the tap.
   struct Step {
     std::string shot;

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -33,6 +34,14 @@ class TutorialBattleRunTest : public ClientRunTest {
       if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 2) return false;
     return true;
   }
+  // The share of the pixels of a box's part under its words (the words sit in its top 24 pixels) that
+  // are of its colour: 1 when nothing lies over the box.
+  static double whole(const fl::BitmapData& b, int x, int y, int w, int h, uint32_t rgb) {
+    int n = 0, all = 0;
+    for (int py = y + 24; py < y + h - 2; ++py)
+      for (int px = x + 4; px < x + w - 4; ++px, ++all) n += near(b.getPixel(px, py), rgb);
+    return all ? double(n) / all : 0;
+  }
   // Waits (at most two minutes) until ok() holds or the client has ended; answers ok().
   static bool await(const std::atomic<bool>& ended, const std::function<bool()>& ok) {
     for (int i = 0; i < 1200 && !ok() && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -40,8 +49,12 @@ class TutorialBattleRunTest : public ClientRunTest {
   }
 };
 
-// The sample guide clip's frame colours (frames 2 to 8), seen at the middle of its picture.
+// The sample guide clip's frame colours (frames 2 to 8), seen at a point of its picture clear of its words.
 constexpr uint32_t kGuideFrames[] = {0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
+// Those points: the click stops in the middle of the table, the soldier stop under the slider, the
+// start-fight stop under its button.
+constexpr std::pair<int, int> kGuidePoints[] = {{480, 340}, {600, 370}, {480, 340}, {800, 440},
+                                                {480, 340}, {480, 340}, {480, 340}};
 constexpr int kWaits = 32;
 
 TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOneThenOpensTheHeroChoice) {
@@ -74,8 +87,8 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
   for (int frame = 2; frame <= 5; ++frame) {
     auto picture = fl::BitmapData::loadPng(shot("frame" + std::to_string(frame)));
     ASSERT_TRUE(picture) << frame;
-    EXPECT_TRUE(near(picture->getPixel(480, 340), kGuideFrames[frame - 2]))
-        << frame << " " << std::hex << picture->getPixel(480, 340);
+    const auto [x, y] = kGuidePoints[frame - 2];
+    EXPECT_TRUE(near(picture->getPixel(x, y), kGuideFrames[frame - 2])) << frame << " " << std::hex << picture->getPixel(x, y);
   }
   // The stops after the fight (strength, attack, the end tip) show in their order where a wait saw them.
   std::vector<int> seen;
@@ -128,6 +141,68 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(players["players"]["2831"]["hero"].toString(), "1011");
+}
+
+// The second tutorial battle's guided turns, each tapped in the middle of the guide's picture: the
+// picture lies on the card the guide wants and lets the tap through to it (round 1 the second card,
+// round 2 the first), then under the start-fight button. Beside each the table's rule tip shows in the
+// bottom strip: no tip lies over the other (the rule tip once hid the guide's words) nor over the
+// opponent's cards (a tap on a tip there opened that card's detail). Each screenshot waits on the tip
+// or the soldier panel it shows. At the end gate the players' names and titles show beside their heads.
+TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAndClearOfEachOther) {
+  const int code = runClient(
+      "--set deviceId=tutorial-new --set clock.start=10:00 --run-for 120000"
+      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
+      " --at '+1500:enter:CModuleBattleGuide:{\"level\":2}'"
+      " --screenshot on:tip:" + shot("round1") + " --at +100:tap:597,394"
+      " --screenshot on:startFightButton:" + shot("chosen1") + " --at +100:tap:startFightButton"
+      " --screenshot on:tip:" + shot("round2") + " --at +100:tap:363,394"
+      " --screenshot on:startFightButton:" + shot("chosen2") + " --at +100:tap:startFightButton"
+      // The end gate, once its closing tip (the guide's picture again) is up.
+      " --at on:myPanel:texts --screenshot on:pic:" + shot("gate") + " --at +100:close");
+  ASSERT_EQ(code, 0) << err << out;
+  // The guide's picture of each stop (its frame's colour, its place) and the rule tip the table shows
+  // with it (frame 6 while choosing, 7 and 9 once a card is chosen in round 1 and 2), both whole.
+  struct Stop {
+    const char* shot;
+    int x, y, w, h;
+    uint32_t guide, tip;
+  };
+  const Stop stops[] = {{"round1", 509, 372, 176, 44, 0xF2BD54, 0x42AF40},
+                        {"chosen1", 700, 410, 160, 44, 0xBDF254, 0x45AE40},
+                        {"round2", 275, 372, 176, 44, 0x54F2BD, 0x42AF40},
+                        {"chosen2", 700, 410, 160, 44, 0x5454F2, 0x4BAB40}};
+  for (const Stop& s : stops) {
+    auto picture = fl::BitmapData::loadPng(shot(s.shot));
+    ASSERT_TRUE(picture) << s.shot;
+    EXPECT_GT(whole(*picture, s.x, s.y, s.w, s.h, s.guide), 0.97) << s.shot << ": the guide's picture";
+    EXPECT_GT(whole(*picture, 530, 586, 320, 48, s.tip), 0.97) << s.shot << ": the rule tip";
+  }
+  // The end gate's panels show each side's name and title whole beside its head picture (which once
+  // lay over them): in each text's laid-out rectangle the panel's own ground, read right of the text,
+  // shows between the strokes.
+  const auto record = loadScreenFrame(shot("gate"));
+  auto gate = fl::BitmapData::loadPng(shot("gate"));
+  ASSERT_TRUE(record && gate);
+  std::vector<std::string> named;
+  for (const auto& t : record->texts) {
+    if (t.path.find("Panel/nameText") == std::string::npos && t.path.find("Panel/titleText") == std::string::npos)
+      continue;
+    named.push_back(t.text);
+    const int x = int(t.textRect.x), y = int(t.textRect.y), w = int(t.textRect.w), h = int(t.textRect.h);
+    const uint32_t ground = gate->getPixel(x + w + 30, y + h / 2);
+    int n = 0;
+    for (int py = y; py < y + h; ++py)
+      for (int px = x; px < x + w; ++px) n += gate->getPixel(px, py) == ground;
+    EXPECT_GT(n, w * h * 35 / 100) << t.text << " at " << x << ", " << y << ": something lies over it";
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"拜伦", "王国之壁", "白奥", "白龙团长"}));
+  // The taps on the pictures took the cards the guide wants: both card steps reported, in order.
+  const std::string analytics = read(dir / "storage" / "analytics.jsonl");
+  const size_t card1 = analytics.find("EVENT_BATTLE_GUIDE_2_2"), card0 = analytics.find("EVENT_BATTLE_GUIDE_2_5");
+  ASSERT_NE(card1, std::string::npos) << analytics;
+  ASSERT_NE(card0, std::string::npos) << analytics;
+  EXPECT_LT(card1, card0);
 }
 
 }  // namespace
