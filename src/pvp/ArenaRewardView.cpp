@@ -418,6 +418,7 @@ void ArenaRewardView::openBtn2In() {
   auto skin = std::make_shared<gpu::Quad>(std::max(width, 1.0), height, 0xFFFFFF);
   skin->setAlpha(0);
   _clickLayerSp = std::make_shared<tqv::Button>(skin);
+  _clickLayerSp->setName("spOpenLayer");  // shown once the package's open button takes taps
   _clickLayerSp->setX(660);
   _clickLayerSp->setY(360);
   _clickLayerSp->setPivotX(_clickLayerSp->width() / 2);

@@ -77,10 +77,11 @@ TEST_F(ArenaDraftRunTest, ADraftIsFinishedBuiltIntoADeckAndViewed) {
 TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurnedOver) {
   // An elite run of 7 wins: four packs and the package. The package's button (right) first, its box
   // closed by a tap, then the packs' button (left); the first card's skip (a tap on the card screen,
-  // which also leaves it).
+  // which also leaves it). The packs are shot, and the package's button tapped, once that button takes
+  // taps (its tap layer is shown at the end of the packs' entrance).
   const int code = run("arena-finished",
                        "--at +500:tap:arenaBtn --at on:rewardBtn:tap:rewardBtn --screenshot on:CModuleArenaReward:" +
-                           shot("entering") + " --screenshot +2500:" + shot("packs") + " --at +100:tap:750,530" +
+                           shot("entering") + " --screenshot on:spOpenLayer:" + shot("packs") + " --at +100:tap:750,530" +
                            " --at on:spFront:move:0,0 --screenshot +300:" + shot("turning") +
                            " --screenshot +1500:" + shot("award") +
                            " --at +1000:tap:480,320 --at +800:tap:390,530 --at on:skipBtn:tap:skipBtn"

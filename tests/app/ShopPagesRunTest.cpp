@@ -41,9 +41,10 @@ constexpr const char* kTenCardsToTheShare =
 const ShopCase kCases[] = {
     {"webTab", "shopper", "2521", true,
      [](const auto& shot) {
-       // The web tab's first row: its address opened, paid by the "browser", the pushed diamonds shown.
+       // The web tab's first row: its address opened, paid by the "browser", the pushed diamonds shown. The tab
+       // is shot (and its row tapped) once the row's picture is shown: the rows come with the server's answer.
        return " --at on:MainSceneStarling:enter:CModuleShop --at on:rechargBtn:tap:rechargBtn"
-              " --at on:alipayBtn:tap:alipayBtn --screenshot +1000:" + shot("webTab") +
+              " --at on:alipayBtn:tap:alipayBtn --screenshot 'on:log@rechargePackage3.png shown:" + shot("webTab") + "'" +
               " --at +100:tap:140,447 --screenshot on:text@diamondTxt=560:" + shot("webPaid") + " --at +100:close";
      },
      [](const rt::Value& p, const std::string&, const auto& picture) {
@@ -53,8 +54,8 @@ const ShopCase kCases[] = {
      }},
     {"vipPackage", "shopper", "2521", false,
      [](const auto& shot) {
-       return " --at on:MainSceneStarling:enter:CModuleShop --at on:vipbtn:tap:vipbtn --screenshot +1000:" +
-              shot("vipPage") + " --at +100:tap:140,447 --screenshot on:log@onUserBuyVipSuccess:" + shot("vipBought") + " --at +100:close";
+       return " --at on:MainSceneStarling:enter:CModuleShop --at on:vipbtn:tap:vipbtn --screenshot 'on:log@vipPackage1.png shown:" +
+              shot("vipPage") + "' --at +100:tap:140,447 --screenshot on:log@onUserBuyVipSuccess:" + shot("vipBought") + " --at +100:close";
      },
      [](const rt::Value& p, const std::string& out, const auto& picture) {
        auto page = picture("vipPage"), bought = picture("vipBought");

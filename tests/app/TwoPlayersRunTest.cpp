@@ -180,11 +180,12 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
     runClientAs(
         east,
         login("duel-east",
-              // Home; the friends screen; west found by its name and asked.
+              // Home; the friends screen; west found by its name (shot once its head picture is shown in the
+              // answer's row) and asked.
               "--screenshot on:MainSceneStarling:" + shotOf(east, "home") + " --at +1500:tap:spr_ms_friend" +
                   " --screenshot on:FriendListPanel:" + shotOf(east, "list0") + " --at +800:tap:715,40" +
-                  " --at +800:tap:searchTxt --at +100:type:西川 --at +100:tap:searchBtn --screenshot +1000:" +
-                  shotOf(east, "search") + " --at +100:tap:685,201 --at +1000:tap:480,320 --at +800:tap:918,42" +
+                  " --at +800:tap:searchTxt --at +100:type:西川 --at +100:tap:searchBtn"
+                  " --screenshot 'on:log@head/2932.png shown:" + shotOf(east, "search") + "' --at +100:tap:685,201 --at +1000:tap:480,320 --at +800:tap:918,42" +
                   " --at +800:tap:918,42" +
                   // Home again: the chat window, waiting for west's line.
                   " --at +1500:tap:100,595 --screenshot on:text@messageTxt:" + shotOf(east, "line0") +
@@ -206,10 +207,11 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
       runClientAs(
           west,
           login("duel-west",
-                // Home; the friends screen's requests: east's, agreed to; the list with east in it.
+                // Home; the friends screen's requests: east's (shot once its head picture is shown), agreed to;
+                // the list with east in it.
                 "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " --at +1500:tap:spr_ms_friend" +
                     " --screenshot on:FriendListPanel:" + shotOf(west, "list0") + " --at +800:tap:requestFriendBtn" +
-                    " --screenshot +1000:" + shotOf(west, "requests") + " --at +100:tap:584,140 --at +800:tap:918,42" +
+                    " --screenshot 'on:log@head/2931.png shown:" + shotOf(west, "requests") + "' --at +100:tap:584,140 --at +800:tap:918,42" +
                     " --screenshot +1000:" + shotOf(west, "list") + " --at +100:tap:918,42" +
                     // Home again: a line said in the chat.
                     " --at +1500:tap:100,595 --at +1500:tap:inputField --at +100:type:你好东岭 --at +100:tap:sendBtn" +

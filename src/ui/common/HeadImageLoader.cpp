@@ -75,6 +75,7 @@ void HeadImageLoader::_loadeImageDone2(std::shared_ptr<fl::Bitmap> bitmap) {
   updateVip();
   removeChild(placeHolder);
   _isLoaded = true;
+  CToolLog::o()->debug("HeadImageLoader: " + _source + " shown");
   if (_cb) _cb();
 }
 
