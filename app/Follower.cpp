@@ -85,6 +85,33 @@ fl::Rectangle pointedOnStage(const GestureView& hand) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
+// Where a press on a guide picture goes on: the topmost shown child that listens for presses (a clip
+// pressed through a hit child: a press on its middle lands on the art and only clicks), else the
+// picture itself (a tip that is its own button). Every picture listens for its own clicks (the click
+// sound), so the picture's listening says nothing.
+std::shared_ptr<fl::DisplayObject> pressedPart(const std::shared_ptr<fl::DisplayObject>& picture) {
+  auto listens = [](const fl::DisplayObject& o) {
+    return o.hasEventListener(fl::MouseEvent::CLICK) || o.hasEventListener(fl::MouseEvent::MOUSE_DOWN) ||
+           o.hasEventListener(fl::MouseEvent::MOUSE_UP);
+  };
+  std::function<std::shared_ptr<fl::DisplayObject>(const std::shared_ptr<fl::DisplayObject>&)> find =
+      [&](const std::shared_ptr<fl::DisplayObject>& o) -> std::shared_ptr<fl::DisplayObject> {
+    auto box = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o);
+    if (!box || !box->mouseChildren()) return nullptr;
+    const auto& kids = box->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      const auto& kid = *it;
+      if (!kid || !kid->visible()) continue;
+      auto pressable = std::dynamic_pointer_cast<fl::InteractiveObject>(kid);
+      if (pressable && pressable->mouseEnabled() && listens(*kid) && !stageBounds(*kid).isEmpty()) return kid;
+      if (auto below = find(kid)) return below;
+    }
+    return nullptr;
+  };
+  auto part = picture ? find(picture) : nullptr;
+  return part ? part : picture;
+}
+
 fl::Rectangle grown(const fl::Rectangle& r, double by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
@@ -138,7 +165,9 @@ class Follower {
     }
     if (now < _nextActionAt) return;
     if (act()) {
-      _nextActionAt = now + 400;
+      // A step whose effect is read before the next one (the soldiers' count) needs no pause.
+      _nextActionAt = _quickNext ? now : now + 400;
+      _quickNext = false;
     } else if (now - _lastProgress > kIdleTapMs && now - _lastIdleTap > kIdleTapMs) {
       // A scene that waits for a tap anywhere (a title card, a comic's page, a closing line).
       _lastIdleTap = now;
@@ -307,7 +336,8 @@ class Follower {
         tapAt(480, 500, "the introduction");
         return true;
       }
-      // A guide picture on the stage (a tip that is its own button: a press on it goes on). One that
+      // A guide picture on the stage (a tip that is its own button, or one pressed through the child
+      // that listens for presses: a press there goes on). One that
       // does not go on after two taps only shows the way: the screen's own step follows. A picture that
       // takes no presses (a pointing frame: a press goes through to whatever lies under it) is not
       // tapped: the screen's own step takes what it points at.
@@ -315,9 +345,11 @@ class Follower {
         if (auto pressable = std::dynamic_pointer_cast<fl::InteractiveObject>(picture);
             pressable && pressable->mouseEnabled() && shownOnStage(picture.get()) && _pictureTaps[name] < 2) {
           ++_pictureTaps[name];
-          const fl::Rectangle r = stageBounds(*picture);
+          const auto part = pressedPart(picture);
+          const fl::Rectangle r = stageBounds(*part);
           if (r.isEmpty()) continue;
-          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the guide picture " + name);
+          tapAt(r.x + r.width / 2, r.y + r.height / 2,
+                "the guide picture " + name + (part == picture ? "" : "'s pressed child " + part->name()));
           return true;
         }
       for (int which : {1, 2}) {
@@ -394,9 +426,25 @@ class Follower {
       if (tapNamed(next, "go on")) return true;
     // A battle's choosing period with nothing guiding: a card of the player's row (the lowest row of
     // cards, read from their strength labels), all the soldiers, the fight.
+    // The count shown beside the buttons ("chosen/available") says when all are in; the next tap
+    // waits for the count to change (a guided round may refuse the button: ten taps at most).
     if (shownBounds("startFightButton") && shownBounds("plusButton")) {
-      if (_plusTaps < 10) {
+      std::string count;
+      eachShownText([&](const std::string& name, const std::string& text) {
+        if (name == "chooseNumLabel") count = text;
+      });
+      int chosen = -1, available = -1;
+      const bool read = std::sscanf(count.c_str(), "%d/%d", &chosen, &available) == 2;
+      if (_plusTaps < 10 && !(read && chosen >= available)) {
+        const double now = rt::Loop::main().getTimer();
+        if (_plusTaps > 0 && count == _countAtTap && now - _plusTapAt < 400) {  // not yet counted
+          _quickNext = true;
+          return true;
+        }
         ++_plusTaps;
+        _countAtTap = count;
+        _plusTapAt = now;
+        _quickNext = true;
         return tapNamed("plusButton", "a soldier more");
       }
       _plusTaps = 0;
@@ -482,7 +530,9 @@ class Follower {
   bool _done = false;
   int _nameStep = 0, _plusTaps = 0, _round = 0;
   bool _cardTaken = false;
-  double _cardTakenAt = 0;
+  double _cardTakenAt = 0, _plusTapAt = 0;
+  std::string _countAtTap;
+  bool _quickNext = false;
   std::set<int> _triedCards;
   std::set<std::string> _faults;
   std::map<std::string, int> _pictureTaps;
