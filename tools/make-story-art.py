@@ -104,7 +104,18 @@ MAP_WIDTH = 1920
 STAGE_COLOURS = {1: "#50a050", 2: "#a05050", 3: "#5060b0"}
 
 
+# In chapter 1 the chapter map's stage pointer puts the guide hand on a fixed rectangle of the map for each
+# of stages 1 to 5 (x, y, width, height in the map's own coordinates); the stage's marker is centred on
+# the middle of that rectangle, so that a press where the hand points lands on the stage it points at.
+CHAPTER1_POINTERS = [(60, 100, 50, 160), (60, 115, 180, 380), (-10, 290, 180, 380), (250, 200, 180, 380),
+                     (400, -60, 180, 380)]
+STAGE_SIZE = 80
+
+
 def stage_place(chapter, n):
+    if chapter == 1 and n <= len(CHAPTER1_POINTERS):
+        x, y, w, h = CHAPTER1_POINTERS[n - 1]
+        return x + w / 2 - STAGE_SIZE / 2, y + h / 2 - STAGE_SIZE / 2
     count = STAGES[chapter]
     x = 100 + (n - 1) * (MAP_WIDTH - 260) / (count - 1)
     y = 230 if n % 2 else 400
@@ -129,7 +140,7 @@ def chapter_library(chapter):
     lib = {"linkage": {"vux.game.view.story.ChapterView%d" % chapter: "mc_chapter"}, "img": {}, "spr": {}, "btn": {},
            "mc": {}}
     im = lib["img"]
-    im["img_stage_bg"] = pic(80, 80, STAGE_COLOURS[chapter], "")
+    im["img_stage_bg"] = pic(STAGE_SIZE, STAGE_SIZE, STAGE_COLOURS[chapter], "")
     im["img_stage_boss"] = pic(36, 24, "#ff3030", "BOSS")
     im["img_star_empty"] = pic(22, 22, "#505050", "")
     im["img_star_full"] = pic(22, 22, "#ffd020", "")

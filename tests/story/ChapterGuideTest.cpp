@@ -17,6 +17,7 @@
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
 #include "quests/QuestsModules.h"
+#include "guide/GestureView.h"
 #include "guide/GuideManager.h"
 #include "guide/TipEffectManager.h"
 #include "support/GuideProbe.h"
@@ -203,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"PointerStage5", 1, 5, 5, {}, false, "point 400,-60,180,380", {}},
         PassCase{"NoPointerFromStageSix", 1, 6, 5, {}, false, "", {}}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
+// Chapter 1's stage pointer puts the hand on a fixed rectangle of the map for the newest of stages 1 to 5;
+// a player's press in the middle of that rectangle lands on that stage's marker (not on an older stage's
+// or on bare map, where the hand would wait for ever) and opens the chooser for it.
+class StagePointerPressTest : public ChapterGuideTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StagePointerPressTest, APressWhereTheHandPointsOpensTheNewestStage) {
+  const int stage = GetParam();
+  guides({});
+  open(1, stage);
+  const auto& hand = GuideManager::inst()->gestureView();
+  ASSERT_TRUE(hand && hand->visible() && hand->parent());
+  const fl::Rectangle r = hand->pointed();
+  ASSERT_FALSE(r.isEmpty());
+  const fl::Point middle = hand->localToGlobal({r.x + r.width / 2, r.y + r.height / 2});
+  ASSERT_TRUE(middle.x > 0 && middle.x < 960 && middle.y > 0 && middle.y < 640)
+      << middle.x << "," << middle.y << ": the hand's rectangle is off the stage";
+  tapAt(middle.x, middle.y);
+  advance(10);
+  auto chooser = recorded("CModuleDifficultChoose");
+  ASSERT_EQ(chooser->entered.size(), 1u) << "a press at " << middle.x << "," << middle.y << " opened no stage";
+  EXPECT_EQ(story::cellInt(chooser->entered[0].get("pickedStageLevel")), stage)
+      << "a press at " << middle.x << "," << middle.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(StagesOneToFive, StagePointerPressTest, ::testing::Range(1, 6));
 
 TEST_F(ChapterGuideTest, AfterTheFirstIntroTheGuidedBattleStartsWithoutTheChooser) {
   open(1, 1);
