@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,16 @@ class UpgradeRunTest : public ClientRunTest {
   // The sample art (tools/make-cardlib-art.py): the library row's upgrade button, at the first row.
   static constexpr uint32_t kUpgradeButton = 0x30A050;
   static constexpr int kRowButtonX = 740, kRowButtonY = 150;
+  // A point of the upgrade tutorial's picture in each step (the sample art's guidepig clip, the screen at
+  // the stage's origin): the introduction and the closing explanation amid the list area, the first
+  // row's tip right under that row, the upgrade button's right above the button.
+  struct TipPlace {
+    const char* step;
+    int x, y;
+  };
+  static constexpr TipPlace kTipPlaces[] = {{"step3", 776, 350}, {"step4", 776, 302}, {"step5", 910, 540}, {"step7", 766, 350}};
+  // The top bar's sort button, which the pictures once lay over.
+  static constexpr int kSortButtonX = 100, kSortButtonY = 40;
 };
 
 TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) {
@@ -75,19 +86,19 @@ TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
   ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,289"
-                      " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:190,40"
+                      " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:616,322"
                       " --screenshot +600:" + shot("step4") + " --at +100:tap:620,150"
                       " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
                       " --at on:hint:tap:480,320 --at +1000:tap:480,320 --screenshot +800:" + shot("step7") +
-                      " --at +100:tap:190,40 --at +800:tap:480,320 --at +1000:close"),
+                      " --at +100:tap:616,322 --at +800:tap:480,320 --at +1000:close"),
             0)
       << err << out;
-  // The tutorial's picture in its four looks, one a step, at the top left over the screen.
+  // The tutorial's picture in its four looks, one a step, each at its own place over the screen.
   std::set<uint32_t> looks;
-  for (const char* step : {"step3", "step4", "step5", "step7"}) {
+  for (const auto& [step, x, y] : kTipPlaces) {
     auto shotOf = fl::BitmapData::loadPng(shot(step));
     ASSERT_TRUE(shotOf) << step;
-    looks.insert(shotOf->getPixel(350, 70) & 0xFFFFFF);
+    looks.insert(shotOf->getPixel(x, y) & 0xFFFFFF);
   }
   EXPECT_EQ(looks.size(), 4u);
   // The screen left after the reward box; the server holds the tutorial done and the tutorial's card
@@ -114,20 +125,24 @@ TEST_F(UpgradeRunTest, TheUpgradeTutorialReachedFromTheDeckOverviewTakesThePress
                       " --screenshot on:VUXDialogBase:" + shot("overview") + " --at +300:tap:300,250"
                       " --at +800:tap:200,140 --screenshot on:upgradeBtn:" + shot("detail") +
                       " --at +300:tap:upgradeBtn --screenshot on:upgradeButton:" + shot("step3") +
-                      " --at +300:tap:190,40 --screenshot +800:" + shot("step4") + " --at +100:tap:620,150"
+                      " --at +300:tap:616,322 --screenshot +800:" + shot("step4") + " --at +100:tap:620,150"
                       " --screenshot +600:" + shot("step5") + " --at +100:tap:upgradeButton"
                       " --at on:hint:tap:480,320 --at +1000:tap:480,320 --screenshot +800:" + shot("step7") +
-                      " --at +100:tap:190,40 --at +800:tap:480,320 --at +1000:close"),
+                      " --at +100:tap:616,322 --at +800:tap:480,320 --at +1000:close"),
             0)
       << err << out;
-  // The upgrade screen's picture in its three looks before the upgrade: introduction, first row, upgrade
-  // button (tools/make-cardshow-art.py's colours); no sort menu opened over it.
-  constexpr uint32_t kIntroduction = 0xA0E0A0, kFirstRow = 0xA0C0F0, kUpgradeButtonTip = 0xF0A0A0;
-  const std::pair<const char*, uint32_t> looks[] = {{"step3", kIntroduction}, {"step4", kFirstRow}, {"step5", kUpgradeButtonTip}};
-  for (const auto& [step, colour] : looks) {
+  // The upgrade screen's picture in its four looks: introduction, first row, upgrade button, closing
+  // explanation (tools/make-cardshow-art.py's colours), each by its target and none over the top bar's
+  // darkened buttons; no sort menu opened over it.
+  constexpr uint32_t kIntroduction = 0xA0E0A0, kFirstRow = 0xA0C0F0, kUpgradeButtonTip = 0xF0A0A0, kClosing = 0xE0A0F0;
+  const uint32_t colours[] = {kIntroduction, kFirstRow, kUpgradeButtonTip, kClosing};
+  for (size_t i = 0; i < std::size(kTipPlaces); ++i) {
+    const auto& [step, x, y] = kTipPlaces[i];
     auto shotOf = fl::BitmapData::loadPng(shot(step));
     ASSERT_TRUE(shotOf) << step;
-    EXPECT_EQ(shotOf->getPixel(350, 70) & 0xFFFFFF, colour) << step << std::hex << " " << shotOf->getPixel(350, 70);
+    EXPECT_EQ(shotOf->getPixel(x, y) & 0xFFFFFF, colours[i]) << step << std::hex << " " << shotOf->getPixel(x, y);
+    const uint32_t top = shotOf->getPixel(kSortButtonX, kSortButtonY) & 0xFFFFFF;
+    for (uint32_t tip : colours) EXPECT_NE(top, tip) << step << " covers the sort button";
   }
   EXPECT_EQ(out.find("进入模块 CModuleScrollSelector"), std::string::npos) << "a sort or filter menu opened";
   for (const char* event : {"EVENT_C1_CARDTUTORIAL1", "EVENT_C1_CARDTUTORIAL2", "EVENT_C1_CARDTUTORIAL3", "EVENT_C1_CARDTUTORIAL4"})

@@ -324,6 +324,9 @@ TEST_F(UpgradeTutorialTest, ThePictureLeftPressThroughByTheDeckOverviewStillTake
   ASSERT_TRUE(picture);
   picture->setMouseEnabled(false);
   picture->setMouseChildren(false);
+  // Moved so that its introduction (frame 3, amid the list area) lies over the top bar's sort button.
+  picture->setX(-380);
+  picture->setY(-260);
   open(spares());
   ASSERT_EQ(screen->guideMC(), picture);
   // A press where the picture lies over the darkened sort button is the picture's: the tutorial goes on
