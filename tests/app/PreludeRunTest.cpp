@@ -219,8 +219,8 @@ TEST_F(PreludeRunTest, TheFirstTaskStepOfChapterOneAsksTheServerInTurn) {
   EXPECT_EQ(chapter->getPixel(340, 500), kTaskTip) << std::hex << chapter->getPixel(340, 500);
   // The open stage 1-3 and stage 1-2 show whole in their node colour: nothing lies over them.
   constexpr uint32_t kStageNode = 0x50A050;
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{300, 240}, {370, 240}, {300, 300}, {370, 300}, {335, 290},
-                                                            {205, 405}, {275, 405}, {205, 475}, {275, 475}})
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{48, 448}, {112, 448}, {48, 512}, {112, 512}, {80, 500},
+                                                            {118, 273}, {182, 273}, {118, 337}, {182, 337}})
     EXPECT_EQ(chapter->getPixel(x, y) & 0xFFFFFF, kStageNode) << x << "," << y << std::hex << " " << chapter->getPixel(x, y);
   std::vector<std::string> routes;
   const rt::Value all = server->sessionReceived();
