@@ -56,6 +56,15 @@ class WorldMapGuideTest : public StoryTest {
     base->normalLayer()->addChild(view);
     advance(1);
   }
+  // The world map of a player whose prologue is over and whose next world-map step is the pointing step.
+  void openAtThePointingStep() {
+    guideStep("guide3", 1);
+    guideStep("guide_prelude_7_0", 1);
+    guideStep("guide2", 1);
+    makeView();
+    view->refreshUI();
+    advance(10);
+  }
   std::vector<std::string> routes() const {
     std::vector<std::string> out;
     for (const auto& s : session->sent) out.push_back(s.route);
@@ -446,12 +455,7 @@ TEST_F(WorldMapGuideTest, TaskStepFetchesAndShowsTheTasksThenPoints) {
 }
 
 TEST_F(WorldMapGuideTest, AMarkerTapBelowStepTwoEndsThePointingStepOnce) {
-  guideStep("guide3", 1);
-  guideStep("guide_prelude_7_0", 1);
-  guideStep("guide2", 1);
-  makeView();
-  view->refreshUI();
-  advance(10);
+  openAtThePointingStep();
   int hidden = GuideManager::inst()->hideAutoPointCalls();
   session->sent.clear();
   tapOn(view->chapterMC(1));
@@ -469,12 +473,7 @@ TEST_F(WorldMapGuideTest, AMarkerTapBelowStepTwoEndsThePointingStepOnce) {
 // chapter 1's marker (not on bare ground, which would leave the step waiting for ever), ends the step and
 // opens chapter 1. The hero stands by that marker.
 TEST_F(WorldMapGuideTest, APressWhereThePointingStepsHandPointsOpensChapterOne) {
-  guideStep("guide3", 1);
-  guideStep("guide_prelude_7_0", 1);
-  guideStep("guide2", 1);
-  makeView();
-  view->refreshUI();
-  advance(10);
+  openAtThePointingStep();
   const auto& hand = GuideManager::inst()->gestureView();
   ASSERT_TRUE(hand);
   ASSERT_TRUE(hand->visible());
