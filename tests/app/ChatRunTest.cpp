@@ -116,8 +116,11 @@ TEST_F(ChatRunTest, ARefusedSendKeepsTheStripAsItWasAndTheTextInTheInput) {
 
 TEST_F(ChatRunTest, ASystemMessageShowsItsAlertStrip) {
   startServer("chatalert", "chat-pushes.json");
+  // The second alert comes last of the pushes (after the 25 chat messages): its strip, the topmost "msg",
+  // slides in for 0.5 s and stays 2 s, the first one's 5 s; the shot is taken once it is in place.
   ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --screenshot on:text@msg:" +
-                shot("first") + " --screenshot +1200:" + shot("alert") + " --at +100:close"),
+                shot("first") + " --at on:text@msg=活动1分钟后开始:texts --screenshot +700:" + shot("alert") +
+                " --at +100:close"),
             0)
       << err << out;
   auto home = fl::BitmapData::loadPng(shot("home")), alert = fl::BitmapData::loadPng(shot("alert"));
