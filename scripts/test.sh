@@ -31,11 +31,14 @@ if [[ -z "${KESTROVE_WAIT_SCALE:-}" ]]; then
 fi
 export KESTROVE_WAIT_SCALE
 # The optimised build is what people run: its optimiser's warnings (maybe-uninitialized, array-bounds)
-# are errors here. The instrumented build compiles at -O0, which halves its compile time; line tables
+# are errors here. Its debug information is line tables (-g1) where scripts/run.sh's build has -g: GCC's
+# debug level changes no generated code (the objects' code is the same byte for byte), and the test
+# programs then link a fraction of the libraries' debug information. The instrumented build compiles at -O0, which halves its compile time; line tables
 # (-g1) are all that the sanitizers' reports need. The instrumented build packs the sample content with
 # the optimised build's pack tool (built first) instead of building an instrumented one, and of the
 # client-process programs it compiles only the road runs' sources, the only ones of them it runs.
-cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_WERROR=ON -DKESTROVE_TESTS=ON >/dev/null
+cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_WERROR=ON -DKESTROVE_TESTS=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
   -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DKESTROVE_PACK_TOOL=$top/$opt/kestrove-pack" \
   -DKESTROVE_PROCESS_ROADS_ONLY=ON >/dev/null
