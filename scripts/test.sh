@@ -45,9 +45,12 @@ cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKE
 t1=$(date +%s)
 cmake --build "$opt" -j "$jobs"
 t2=$(date +%s)
-cmake --build "$san" -j "$jobs"
-t3=$(date +%s)
-python3 scripts/check-unwind.py "$opt" "$san"
+python3 scripts/check-unwind.py "$opt"
+# The optimised build's client-process lane mostly waits on timers (its tests take as long on twelve
+# cores as on two), so the instrumented build is made beside its tests, at the lowest priority: it
+# takes the time the tests leave and none they need. Its log is printed when it ends.
+nice -n 19 cmake --build "$san" -j "$jobs" >"$san.build.log" 2>&1 &
+sanbuild=$!
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
@@ -72,11 +75,19 @@ finish() {
 lane process-lane "$opt" -L process -j $((jobs * 3))
 ctest --test-dir "$opt" --output-on-failure -LE process -j "$jobs" || status=$?
 finish
+t3=$(date +%s)
+built=0
+wait "$sanbuild" || built=$?
+echo "--- $san.build.log ---"
+cat "$san.build.log"
+((built == 0)) || { echo "the instrumented build failed" >&2; exit "$built"; }
 t4=$(date +%s)
+python3 scripts/check-unwind.py "$san"
 lane road-lane "$san" -L road -j "$jobs"
 ctest --test-dir "$san" --output-on-failure -LE process -j "$jobs" || status=$?
 finish
 t5=$(date +%s)
-echo "set-up $((t1 - t0)) s, optimised build $((t2 - t1)) s, instrumented build $((t3 - t2)) s," \
-  "optimised tests $((t4 - t3)) s, instrumented tests $((t5 - t4)) s, total $((t5 - t0)) s"
+echo "set-up $((t1 - t0)) s, optimised build $((t2 - t1)) s, optimised tests (the instrumented build beside" \
+  "them) $((t3 - t2)) s, the instrumented build's rest $((t4 - t3)) s, instrumented tests $((t5 - t4)) s," \
+  "total $((t5 - t0)) s"
 exit $status
