@@ -189,11 +189,15 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
                   " --at +800:tap:918,42" +
                   // Home again: the chat window, waiting for west's line.
                   " --at +1500:tap:100,595 --screenshot on:text@messageTxt:" + shotOf(east, "line0") +
-                  " --screenshot +1000:" + shotOf(east, "line") + " --at +100:texts --at +100:tap:closeBtn" +
-                  // The friends screen with west in it; its card; the challenge.
-                  " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" + shotOf(east, "list1") +
-                  " --screenshot +1000:" + shotOf(east, "list") + " --at +100:tap:85,143 --screenshot +1500:" +
-                  shotOf(east, "card") + " --at +100:tap:fightBtn --screenshot +800:" + shotOf(east, "wait") +
+                  " --screenshot on:text@nickname=西川:" + shotOf(east, "line") +
+                  " --at +100:texts --at +100:tap:closeBtn" +
+                  // The friends screen with west in it (shot once west's head picture is shown in its first
+                  // row, which can come in the frame the screen is first drawn); its card (once the last of
+                  // its replies, the rank, is in); the challenge.
+                  " --at +1500:tap:spr_ms_friend --screenshot 'on:log@head/2932.png shown:" + shotOf(east, "list") +
+                  "' --at +100:tap:85,143 --screenshot 'on:log@friendHandler.requestRankAndScore body:" +
+                  shotOf(east, "card") +
+                  "' --at +100:tap:fightBtn --screenshot +800:" + shotOf(east, "wait") +
                   // The duel.
                   toTheEnd(east)));
     --running;
@@ -212,10 +216,10 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
                 "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " --at +1500:tap:spr_ms_friend" +
                     " --screenshot on:FriendListPanel:" + shotOf(west, "list0") + " --at +800:tap:requestFriendBtn" +
                     " --screenshot 'on:log@head/2931.png shown:" + shotOf(west, "requests") + "' --at +100:tap:584,140 --at +800:tap:918,42" +
-                    " --screenshot +1000:" + shotOf(west, "list") + " --at +100:tap:918,42" +
+                    " --screenshot 'on:log@head/2931.png shown:" + shotOf(west, "list") + "' --at +100:tap:918,42" +
                     // Home again: a line said in the chat.
                     " --at +1500:tap:100,595 --at +1500:tap:inputField --at +100:type:你好东岭 --at +100:tap:sendBtn" +
-                    " --screenshot +1500:" + shotOf(west, "said") + " --at +100:tap:closeBtn" +
+                    " --screenshot on:text@messageMeTxt=你好东岭:" + shotOf(west, "said") + " --at +100:tap:closeBtn" +
                     // East's challenge accepted; the duel.
                     " --screenshot on:okBtn:" + shotOf(west, "challenge") + " --at +500:tap:okBtn" + toTheEnd(west)));
       --running;
