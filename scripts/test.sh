@@ -84,7 +84,8 @@ cat "$san.build.log"
 t4=$(date +%s)
 python3 scripts/check-unwind.py "$san"
 lane road-lane "$san" -L road -j "$jobs"
-ctest --test-dir "$san" --output-on-failure -LE process -j "$jobs" || status=$?
+# The test server's own tests (Python, "...Python.") test no build: they ran with the optimised build's.
+ctest --test-dir "$san" --output-on-failure -LE process -E 'Python\.' -j "$jobs" || status=$?
 finish
 t5=$(date +%s)
 echo "set-up $((t1 - t0)) s, optimised build $((t2 - t1)) s, optimised tests (the instrumented build beside" \
