@@ -34,19 +34,17 @@ class ShopRunTest : public ClientRunTest {
 
 TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
   const std::string tap = " --at +700:tap:500,500";
-  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000 --set run.pictureDir=" +
-                      dir.string() + " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
-                      " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
-                      tap + tap + tap + " --at +700:tap:skipBtn --at on:sendWXBtn:tap:closeBtn --screenshot +1500:" + shot("strip") +
-                      " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
-                      " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
+  ASSERT_EQ(runAs("shopper", "--set run.pictureDir=" + dir.string() +
+                  " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
+                  " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
+                  tap + tap + tap + " --at +700:tap:skipBtn --at on:sendWXBtn:tap:closeBtn --screenshot +1500:" +
+                  shot("strip") +
+                  " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
+                  " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
             0)
       << err << out;
-  auto packages = fl::BitmapData::loadPng(shot("packages")), card1 = fl::BitmapData::loadPng(shot("card1")),
-       strip = fl::BitmapData::loadPng(shot("strip")), recharge = fl::BitmapData::loadPng(shot("recharge")),
-       credited = fl::BitmapData::loadPng(shot("credited"));
-  ASSERT_TRUE(packages && card1 && strip && recharge && credited);
+  auto [packages, card1, strip, recharge, credited] =
+      loadShots("packages", "card1", "strip", "recharge", "credited");
   // The luck: 25 before, 30 after the diamond package, both in the 21-50 colour; the page's background.
   EXPECT_GT(count(*packages, 0x32FE98, 25, 25, 90, 55), 0);
   EXPECT_GT(count(*strip, 0x32FE98, 25, 25, 90, 55), 0);
@@ -70,12 +68,10 @@ TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
 // A store purchase whose receipt found the server busy is kept by the store; after a restart the client
 // must not credit it to whoever logs in first, only to the player who paid.
 TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) {
-  const std::string login = " --set clock.start=10:00 --run-for 60000"
-                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
   server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "忙"}, "times": 1})"));
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
-                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
-                      " --at +4000:close"),
+  ASSERT_EQ(runAs("shopper",
+                  "--at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn"
+                  " --at +1500:tap:140,447 --at +4000:close"),
             0)
       << err << out;
   ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
@@ -83,8 +79,7 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
   // Another player on the same device (the login record gone, as after switching accounts): the kept
   // purchase waits.
   std::filesystem::remove(dir / "storage" / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("other") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shop-new", "--screenshot on:MainSceneStarling:" + shot("other") + " --at +5000:close"),
             0)
       << err << out;
   EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
@@ -92,8 +87,7 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
   EXPECT_NE(out.find("内购: a kept transaction waits for the login it was kept under"), std::string::npos) << out;
   // The payer again: credited to him, once.
   std::filesystem::remove(dir / "storage" / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shopper", "--screenshot on:MainSceneStarling:" + shot("payer") + " --at +5000:close"),
             0)
       << err << out;
   const rt::Value credits = server->getJson("/__iap");
@@ -106,12 +100,10 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
 // the payer travels with that record, so the next login on the fresh storage, another player's, gains
 // nothing, and the payer is credited at his own login there.
 TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
-  const std::string login = " --set clock.start=10:00 --run-for 60000"
-                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
   server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "服务器忙"}, "times": 1})"));
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
-                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
-                      " --at +4000:close"),
+  ASSERT_EQ(runAs("shopper",
+                  "--at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn"
+                  " --at +1500:tap:140,447 --at +4000:close"),
             0)
       << err << out;
   ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
@@ -122,8 +114,7 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
   for (const auto& entry : std::filesystem::directory_iterator(storage))
     if (entry.path().filename() != "store-transactions.json") std::filesystem::remove_all(entry.path());
   ASSERT_TRUE(std::filesystem::exists(storage / "store-transactions.json"));
-  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("fresh") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shop-new", "--screenshot on:MainSceneStarling:" + shot("fresh") + " --at +5000:close"),
             0)
       << err << out;
   EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
@@ -142,8 +133,7 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
   EXPECT_EQ(newcomers, 1);
   // The payer logs in on that storage (its login record gone, as after switching accounts): credited, once.
   std::filesystem::remove(storage / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shopper", "--screenshot on:MainSceneStarling:" + shot("payer") + " --at +5000:close"),
             0)
       << err << out;
   const rt::Value credits = server->getJson("/__iap");
@@ -157,22 +147,20 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
 // sight (not under the next package); the coin package bought and its card shown; back on the packages the
 // tip after the purchase, then the closing step whose tap area over the close button leaves the shop.
 TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
-  ASSERT_EQ(runClient("--set deviceId=shop-tutorial --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
-                      " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
-                      " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
-                      " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
-                      " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
-                      shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
-                      " --screenshot on:tip:" + shot("bought") + " --at +500:tap:tip --screenshot on:hitAreaMC:" +
-                      shot("closing") + " --at +500:tap:hitAreaMC --at on:MainSceneStarling:move:0,0"
-                      " --screenshot +1000:" + shot("home") + " --at +100:close"),
+  ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
+                  " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
+                  " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
+                  " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
+                  " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
+                  shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
+                  " --screenshot on:tip:" + shot("bought") + " --at +500:tap:tip --screenshot on:hitAreaMC:" +
+                  shot("closing") + " --at +500:tap:hitAreaMC --at on:MainSceneStarling:move:0,0"
+                  " --screenshot +1000:" + shot("home") + " --at +100:close",
+                  90000),
             0)
       << err << out;
-  auto welcome = fl::BitmapData::loadPng(shot("welcome")), coins = fl::BitmapData::loadPng(shot("coins")),
-       hand = fl::BitmapData::loadPng(shot("hand")), card = fl::BitmapData::loadPng(shot("card")),
-       bought = fl::BitmapData::loadPng(shot("bought")), closing = fl::BitmapData::loadPng(shot("closing"));
-  ASSERT_TRUE(welcome && coins && hand && card && bought && closing);
+  auto [welcome, coins, hand, card, bought, closing] =
+      loadShots("welcome", "coins", "hand", "card", "bought", "closing");
   // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
   EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
   EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
@@ -195,18 +183,15 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
 // (its face says "点击进入" where a price stands), its tap opens the second shop with its own packages
 // (the player's level unlocks both), and one of them is bought with diamonds.
 TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
-  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:enter:CModuleShop"
-                      " --at on:buyBtn:press:900,300 --at +50:move:700,300 --at +50:move:400,300 --at +50:move:100,300"
-                      " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
-                      " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
-                      " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
-                      " --at +100:close"),
+  ASSERT_EQ(runAs("shopper", "--at on:MainSceneStarling:enter:CModuleShop"
+                  " --at on:buyBtn:press:900,300 --at +50:move:700,300 --at +50:move:400,300 --at +50:move:100,300"
+                  " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
+                  " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
+                  " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
+                  " --at +100:close"),
             0)
       << err << out;
-  auto entry = fl::BitmapData::loadPng(shot("entry")), second = fl::BitmapData::loadPng(shot("second")),
-       card = fl::BitmapData::loadPng(shot("card"));
-  ASSERT_TRUE(entry && second && card);
+  auto [entry, second, card] = loadShots("entry", "second", "card");
   // The entry row: its own face (the package picture's colour), not the first-recharge gift's.
   EXPECT_NE(out.find("run: text moneyTxt: 点击进入\n"), std::string::npos) << out;
   EXPECT_NE(out.find("run: text tipsTxt: 进阶卡包\n"), std::string::npos) << out;
