@@ -143,13 +143,15 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
 }
 
 // The shop's tutorial as a new shopper plays it, every step a tap: home's shop button; the welcome picture
-// (a tap on it gives the 10000 coins of the box); the hand right above the coin package's buy button, in
-// sight (not under the next package); the coin package bought and its card shown; back on the packages the
-// tip after the purchase, then the closing step whose tap area over the close button leaves the shop.
+// (a tap on it gives the 10000 coins of the box, credited by the server and shown in the header); the
+// hand right above the coin package's buy button, in sight (not under the next package); the coin
+// package bought and its card shown; back on the packages the tip after the purchase, then the closing
+// step whose tap area over the close button leaves the shop.
 TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
                   " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
                   " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
+                  " --screenshot on:text@goldTxt=30000:" + shot("credited") +
                   " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
                   " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
                   shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
@@ -159,8 +161,10 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
                   90000),
             0)
       << err << out;
-  auto [welcome, coins, hand, card, bought, closing] =
-      loadShots("welcome", "coins", "hand", "card", "bought", "closing");
+  auto [welcome, coins, credited, hand, card, bought, closing] =
+      loadShots("welcome", "coins", "credited", "hand", "card", "bought", "closing");
+  // The box's 10000 coins reach the header (20000 before): the shot waits for it to read 30000.
+  EXPECT_GT(differing(*welcome, *credited, 20, 590, 170, 620), 0);
   // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
   EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
   EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
@@ -172,11 +176,12 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   EXPECT_EQ(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
   EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
   EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
-  // The server: both guides at their end, the coin package paid (100) and its 150 coins credited.
+  // The server: both guides at their end, the welcome box's 10000 coins credited, the coin package paid
+  // (100) and its 150 coins credited.
   const rt::Value p = player("2522");
   EXPECT_EQ(p.get("guides").get("guide_first_in_shop").toNumber(), 3) << rt::JSON::stringify(p);
   EXPECT_EQ(p.get("guides").get("guide_first_buy_coin_package").toNumber(), 2) << rt::JSON::stringify(p);
-  EXPECT_EQ(p.get("coin").toNumber(), 20000 - 100 + 150);
+  EXPECT_EQ(p.get("coin").toNumber(), 20000 + 10000 - 100 + 150);
 }
 
 // The second shop as the player reaches it: the first shop's list dragged to its last row, the entry row
