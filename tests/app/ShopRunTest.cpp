@@ -205,6 +205,19 @@ TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
     EXPECT_NE(out.find(std::string("run: text ") + text + "\n"), std::string::npos) << text;
   EXPECT_NE(out.find("进入模块 CModuleShopB"), std::string::npos);
   EXPECT_GT(differing(*entry, *second, 15, 100, 668, 500), 10000);
+  // "点击进入" stands on one line on its button, as the second shop's prices do in the same field (a field
+  // too narrow for it wrapped its last characters onto a second line, over the button's edge).
+  const auto lineOf = [this](const std::string& name, const std::string& text) {
+    auto frame = loadScreenFrame(shot(name));
+    if (frame)
+      for (const ScreenText& t : frame->texts)
+        if (t.text == text) return t.textHeight;
+    ADD_FAILURE() << "no " << text << " on " << name;
+    return 0.0;
+  };
+  const double entryLine = lineOf("entry", "点击进入"), priceLine = lineOf("second", "30");
+  EXPECT_GT(priceLine, 0);
+  EXPECT_NEAR(entryLine, priceLine, 1);
   // The server: 30 diamonds for the first package, the first shop untouched.
   const rt::Value p = player("2521");
   EXPECT_EQ(p.get("diamond").toNumber(), 500 - 30) << rt::JSON::stringify(p);
