@@ -9,7 +9,10 @@ entered with):
   main.guideHandler.getGuideInfo  {"guides": [{"guideName", "step"}, ...]} in the order the guides were
                                   first recorded; {"errcode": 1, "errmsg"} before the connector entry
   main.guideHandler.overGuide     {"guide": name}: one more step of that guide; {} (errcode 1 without a
-                                  text guide or before the entry)
+                                  text guide or before the entry). A step the client rewards with a box of
+                                  its own (GUIDE_REWARDS) credits that reward to the player as it is reached,
+                                  once; the session side pushes the changed balances
+                                  ("onRemoteUserAccountChanged")
 
   main.guideHandler.getHeroList   {"heroList": [{"cardid", "desc"}, ...]}: the four starter heroes (the
                                   first two under the player's hero scenario "two-heroes")
@@ -28,11 +31,19 @@ import json
 import threading
 import urllib.parse
 
+from values import whole
+
 ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide", "main.guideHandler.getHeroList",
           "main.guideHandler.chooseHero")
 HEROES = ({"cardid": 1011, "desc": "坚守城墙的老练统帅。"}, {"cardid": 10011, "desc": "擅长突袭的骑兵队长。"},
           {"cardid": 10021, "desc": "百步穿杨的神射手。"}, {"cardid": 10031, "desc": "通晓古法的智者。"})
 HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
+# The guide steps whose reward the client shows in a box of fixed contents, {(guide, step reached):
+# {balance: amount}}: the shop's welcome picture, tapped, shows "coin × 10000" (the shop tutorial's first
+# step). Steps set through /__guides credit nothing: they seed a player, they are not played.
+GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}}
+# What a record without the balance holds, as the shop and the card services read it.
+BALANCE_DEFAULTS = {"coin": 5000}
 
 
 class MemoryPlayers:
@@ -74,8 +85,12 @@ class GuideService:
         name = body.get("guide") if isinstance(body, dict) else None
         if not isinstance(name, str) or not name:
             return {"errcode": 1, "errmsg": "no guide"}
+        player = self.players.get_player(uid)
         with self.lock:
-            guides[name] = guides.get(name, 0) + 1
+            step = guides.get(name, 0) + 1
+            guides[name] = step
+            for key, amount in GUIDE_REWARDS.get((name, step), {}).items():
+                player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
         self._saved()
         return {}
 

@@ -145,7 +145,7 @@ M["mc_shop_package"] = {"children": [
     ch(button("buy2", 200, 56, "#2A6CB0", ""), "btn", 65, 345, "buyBtn2"),
     ch(button("buy3", 200, 56, "#2E7A46", ""), "btn", 65, 345, "buyBtn3"),
     ch("mc_shop_money", "mc", 100, 352, "moneyMC"),
-    txt("moneyTxt", 140, 352, 80, 36, 26, 0xFFFFFF, "left", "0"),
+    txt("moneyTxt", 140, 352, 120, 36, 26, 0xFFFFFF, "left", "0"),
     ch(button("ten", 90, 50, "#A040C0", "十连"), "btn", 225, 230, "tenbtn"),
     ch("mc_shop_discount", "mc", 176, 0, "discountMC")]}
 

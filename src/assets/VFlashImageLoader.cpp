@@ -56,14 +56,19 @@ void VFlashImageLoader::loader_completeHandler(rt::Event& e) {
   _loadeImageDone(std::make_shared<fl::Bitmap>(data, "auto", false));
 }
 
-void VFlashImageLoader::_loadeImageDone(std::shared_ptr<fl::Bitmap> bitmap) {
+void VFlashImageLoader::_loadeImageDone(std::shared_ptr<fl::Bitmap> bitmap) { showImage(std::move(bitmap)); }
+
+void VFlashImageLoader::showImage(std::shared_ptr<fl::Bitmap> bitmap, const std::function<void()>& over) {
   unsubscribe();
   image = std::move(bitmap);
   image->setSmoothing(smoothing());
   addChild(image);
+  if (over) over();
   removeChild(placeHolder);
   _isLoaded = true;
-  CToolLog::o()->debug("VFlashImageLoader: " + _source + " shown");
+  // The class's own name, without its package: "HeadImageLoader: media/head/2931.png shown".
+  const std::string& kind = classInfo().name();
+  CToolLog::o()->debug(kind.substr(kind.rfind('.') + 1) + ": " + _source + " shown");
 }
 
 void VFlashImageLoader::loader_errorHandler(rt::Event&) { unsubscribe(); }

@@ -6,9 +6,11 @@
 // load goes on for others; its answer never reaches this view). A picture that does not arrive leaves
 // the placeholder. The bitmap data belongs to the cache and to every view showing it: no view disposes
 // it. Subclasses override setImageSource and the handlers; the loader calls the overrides. A view that
-// goes away is never called by a load.
+// goes away is never called by a load. Every view, a subclass's too, shows its picture through showImage,
+// which logs "NAME: SOURCE shown" (NAME the view's class): the line the client runs wait on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +44,10 @@ class VFlashImageLoader : public VFlashNode {
   void subscribe(const std::shared_ptr<CImageLoader>& to);
   // Takes this view's subscriptions off the loader and drops it.
   void unsubscribe();
+  // Shows bitmap in the placeholder's place: the load's subscriptions dropped, the picture added,
+  // over() run (what a subclass lays over the picture), the placeholder taken off, the view loaded and
+  // the picture logged as shown.
+  void showImage(std::shared_ptr<fl::Bitmap> bitmap, const std::function<void()>& over = nullptr);
 
   bool _isLoaded = false;
   bool _smoothing = true;

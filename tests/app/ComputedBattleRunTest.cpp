@@ -187,15 +187,13 @@ TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHe
     }
   }
   // The win, with the stage's reward (chapter 1's income and a fifth of it in experience).
-  auto result = fl::BitmapData::loadPng(shot("result"));
-  ASSERT_TRUE(result);
+  auto [result] = loadShots("result");
   EXPECT_GT(count(*result, yellow, 365, 12, 595, 63), 8000) << "YOU WIN";
   EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":10"),
             std::string::npos)
       << out;
   // The header: 1000 coins before, 1050 after: the first two digits and the last alike, the third changed.
-  auto before = fl::BitmapData::loadPng(shot("home0")), after = fl::BitmapData::loadPng(shot("home"));
-  ASSERT_TRUE(before && after);
+  auto [before, after] = loadShots("home0", "home");
   EXPECT_TRUE(same(*before, *after, 128, 42, 145, 61));
   EXPECT_FALSE(same(*before, *after, 145, 42, 154, 61));
   EXPECT_TRUE(same(*before, *after, 154, 42, 163, 61));
@@ -217,8 +215,7 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
         {{"mapStageId", 1}, {"stageLevelId", s}, {"passHardType", s < 10 ? 1 : 0}, {"isFirstLoad", 1}}));
   server->control("/__story", rt::Value::object({{"uid", "2901"}, {"progress", progress}}));
   ASSERT_EQ(play(10), 0) << err << out;
-  auto result = fl::BitmapData::loadPng(shot("result"));
-  ASSERT_TRUE(result);
+  auto [result] = loadShots("result");
   EXPECT_LT(count(*result, yellow, 365, 12, 595, 63), 100) << "no YOU WIN";
   EXPECT_NE(out.find("\"duelEnd\":{\"win\":false,\"winner\":\"player2\",\"reward\":{\"coin\":0,\"exp\":0}"),
             std::string::npos)
@@ -228,8 +225,7 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
   ASSERT_EQ(me["battles"].size(), 1u);
   EXPECT_EQ(me["battles"][0]["winner"].toString(), "player2");
   // Nothing shown as gained: the header as it was.
-  auto before = fl::BitmapData::loadPng(shot("home0")), after = fl::BitmapData::loadPng(shot("home"));
-  ASSERT_TRUE(before && after);
+  auto [before, after] = loadShots("home0", "home");
   EXPECT_TRUE(same(*before, *after, 128, 42, 163, 61));
 }
 
@@ -255,8 +251,7 @@ TEST_F(ComputedBattleRunTest, AStageFiveEscapeShowsItsHintBesideTheNoRewardText)
   for (const auto& t : record->texts)
     if (t.text == "本场战斗没有额外奖励") text = t.rect;
   ASSERT_GT(text.w, 0) << "no 本场战斗没有额外奖励";
-  auto result = fl::BitmapData::loadPng(shot("result"));
-  ASSERT_TRUE(result);
+  auto [result] = loadShots("result");
   const int x0 = int(text.x), y0 = int(text.y), x1 = int(text.x + text.w), y1 = int(text.y + text.h);
   EXPECT_GT(count(*result, yellow, 470, 380, 960, 560), 1000) << "no hint";
   EXPECT_EQ(count(*result, yellow, x0, y0, x1, y1), 0) << "the hint over the text";
@@ -274,8 +269,7 @@ TEST_F(ComputedBattleRunTest, AChapterOneDuelOpensTheBattleMovieWithBothArmies) 
       << err << out;
   EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
   ASSERT_NE(out.find("进入模块 CModuleBattleMovie"), std::string::npos) << out;
-  auto fade = fl::BitmapData::loadPng(shot("fade")), armies = fl::BitmapData::loadPng(shot("armies"));
-  ASSERT_TRUE(fade && armies);
+  auto [fade, armies] = loadShots("fade", "armies");
   for (auto [x, y] : {std::pair{100, 100}, std::pair{480, 320}, std::pair{860, 560}})
     EXPECT_EQ(fade->getPixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
   auto near = [](std::initializer_list<uint32_t> colours) {

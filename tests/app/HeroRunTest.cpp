@@ -32,10 +32,9 @@ class HeroRunTest : public ClientRunTest {
 TEST_F(HeroRunTest, FromHomeTheEditorRaisesPowerOnceAndTheSkillTreeShowsTheSamePool) {
   startServer("herorun", "home.json");
   ASSERT_EQ(
-      runClient(
-          "--set deviceId=hero-fresh --set clock.start=10:00 --run-for 60000"
-          " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-          " --screenshot on:MainSceneStarling:" +
+      runAs(
+          "hero-fresh",
+          "--screenshot on:MainSceneStarling:" +
           shot("home") +
           // The hero button lies left of the task button: the globe is dragged right, held
           // still and let go, and the button's part clear of the header is tapped.
@@ -49,9 +48,7 @@ TEST_F(HeroRunTest, FromHomeTheEditorRaisesPowerOnceAndTheSkillTreeShowsTheSameP
           " --screenshot +1500:" + shot("tree") + " --at +100:close"),
       0)
       << err << out;
-  auto editor = fl::BitmapData::loadPng(shot("editor")), raised = fl::BitmapData::loadPng(shot("raised")),
-       tree = fl::BitmapData::loadPng(shot("tree"));
-  ASSERT_TRUE(editor && raised && tree);
+  auto [editor, raised, tree] = loadShots("editor", "raised", "tree");
   EXPECT_NE(out.find("进入模块 CModuleHeroCardEdit"), std::string::npos) << out;
   EXPECT_NE(out.find("进入模块 CModuleHeroCardUpgrade"), std::string::npos) << out;
 

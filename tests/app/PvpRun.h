@@ -22,12 +22,11 @@ class PvpRun : public ClientRunTest {
   int run(const std::string& device, const std::string& args) {
     std::filesystem::remove_all(dir / "storage");
     std::filesystem::create_directories(dir / "storage");
-    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                     // The home's first requests put up the wait overlay, which takes every tap for a
-                     // moment: the globe's fight button is tapped once they are answered.
-                     " --at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397"
-                     " --screenshot on:freeButton:" + shot("hall") + " " + args);
+    return runAs(device,
+                 // The home's first requests put up the wait overlay, which takes every tap for a
+                 // moment: the globe's fight button is tapped once they are answered.
+                 "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397"
+                 " --screenshot on:freeButton:" + shot("hall") + " " + args);
   }
   // Pixels of exactly that colour in the rectangle [x0, x1) x [y0, y1).
   static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {

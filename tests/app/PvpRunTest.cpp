@@ -22,9 +22,7 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
                                    shot("battle") + " --at +100:close"),
             0)
       << err << out;
-  auto hall = fl::BitmapData::loadPng(shot("hall")), free = fl::BitmapData::loadPng(shot("free")),
-       wait = fl::BitmapData::loadPng(shot("wait")), battle = fl::BitmapData::loadPng(shot("battle"));
-  ASSERT_TRUE(hall && free && wait && battle);
+  auto [hall, free, wait, battle] = loadShots("hall", "free", "wait", "battle");
   // The three modes in their own colours, no lock badge under them: all unlocked.
   EXPECT_EQ(hall->getPixel(180, 300), kFree) << std::hex << hall->getPixel(180, 300);
   EXPECT_EQ(hall->getPixel(480, 300), kLadder) << std::hex << hall->getPixel(480, 300);
@@ -53,9 +51,7 @@ TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
                                    " --at +100:close"),
             0)
       << err << out;
-  auto free = fl::BitmapData::loadPng(shot("free")), result = fl::BitmapData::loadPng(shot("result")),
-       back = fl::BitmapData::loadPng(shot("back"));
-  ASSERT_TRUE(free && result && back);
+  auto [free, result, back] = loadShots("free", "result", "back");
   EXPECT_TRUE(inOrder({"进入模块 CModuleBattle\n", "进入模块 CModuleBattleAccount", "退出模块 CModuleBattle\n",
                        "run: tap:backToHallBtn", "退出模块 CModuleBattleAccount"}))
       << out;
@@ -70,8 +66,7 @@ TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
 
 TEST_F(PvpRunTest, TheNovicesLadderAndArenaAreGrey) {
   ASSERT_EQ(run("pvp-novice", "--at +500:close"), 0) << err << out;
-  auto hall = fl::BitmapData::loadPng(shot("hall"));
-  ASSERT_TRUE(hall);
+  auto [hall] = loadShots("hall");
   EXPECT_EQ(hall->getPixel(180, 300), kFree) << std::hex << hall->getPixel(180, 300);
   EXPECT_TRUE(grey(hall->getPixel(480, 300))) << std::hex << hall->getPixel(480, 300);
   EXPECT_TRUE(grey(hall->getPixel(780, 300))) << std::hex << hall->getPixel(780, 300);

@@ -34,19 +34,17 @@ class ShopRunTest : public ClientRunTest {
 
 TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
   const std::string tap = " --at +700:tap:500,500";
-  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000 --set run.pictureDir=" +
-                      dir.string() + " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
-                      " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
-                      tap + tap + tap + " --at +700:tap:skipBtn --at on:sendWXBtn:tap:closeBtn --screenshot +1500:" + shot("strip") +
-                      " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
-                      " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
+  ASSERT_EQ(runAs("shopper", "--set run.pictureDir=" + dir.string() +
+                  " --at on:MainSceneStarling:enter:CModuleShop --screenshot +1500:" + shot("packages") +
+                  " --at +100:tap:611,355 --screenshot on:skipBtn:" + shot("card1") + " --at +100:tap:500,500" +
+                  tap + tap + tap + " --at +700:tap:skipBtn --at on:sendWXBtn:tap:closeBtn --screenshot +1500:" +
+                  shot("strip") +
+                  " --at +100:tap:closeBtn --at +800:tap:rechargBtn --screenshot +1500:" + shot("recharge") +
+                  " --at +100:tap:140,447 --screenshot +1500:" + shot("credited") + " --at +100:close"),
             0)
       << err << out;
-  auto packages = fl::BitmapData::loadPng(shot("packages")), card1 = fl::BitmapData::loadPng(shot("card1")),
-       strip = fl::BitmapData::loadPng(shot("strip")), recharge = fl::BitmapData::loadPng(shot("recharge")),
-       credited = fl::BitmapData::loadPng(shot("credited"));
-  ASSERT_TRUE(packages && card1 && strip && recharge && credited);
+  auto [packages, card1, strip, recharge, credited] =
+      loadShots("packages", "card1", "strip", "recharge", "credited");
   // The luck: 25 before, 30 after the diamond package, both in the 21-50 colour; the page's background.
   EXPECT_GT(count(*packages, 0x32FE98, 25, 25, 90, 55), 0);
   EXPECT_GT(count(*strip, 0x32FE98, 25, 25, 90, 55), 0);
@@ -70,12 +68,10 @@ TEST_F(ShopRunTest, TenCardsOpenedToTheStripAndAStoreRecharge) {
 // A store purchase whose receipt found the server busy is kept by the store; after a restart the client
 // must not credit it to whoever logs in first, only to the player who paid.
 TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) {
-  const std::string login = " --set clock.start=10:00 --run-for 60000"
-                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
   server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "忙"}, "times": 1})"));
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
-                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
-                      " --at +4000:close"),
+  ASSERT_EQ(runAs("shopper",
+                  "--at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn"
+                  " --at +1500:tap:140,447 --at +4000:close"),
             0)
       << err << out;
   ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
@@ -83,8 +79,7 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
   // Another player on the same device (the login record gone, as after switching accounts): the kept
   // purchase waits.
   std::filesystem::remove(dir / "storage" / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("other") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shop-new", "--screenshot on:MainSceneStarling:" + shot("other") + " --at +5000:close"),
             0)
       << err << out;
   EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
@@ -92,8 +87,7 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
   EXPECT_NE(out.find("内购: a kept transaction waits for the login it was kept under"), std::string::npos) << out;
   // The payer again: credited to him, once.
   std::filesystem::remove(dir / "storage" / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shopper", "--screenshot on:MainSceneStarling:" + shot("payer") + " --at +5000:close"),
             0)
       << err << out;
   const rt::Value credits = server->getJson("/__iap");
@@ -106,12 +100,10 @@ TEST_F(ShopRunTest, AKeptPurchaseIsCreditedOnlyToThePlayerWhoPaidAfterARestart) 
 // the payer travels with that record, so the next login on the fresh storage, another player's, gains
 // nothing, and the payer is credited at his own login there.
 TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
-  const std::string login = " --set clock.start=10:00 --run-for 60000"
-                            " --at on:loginInByMobileButton:tap:loginInByMobileButton";
   server->script(rt::JSON::parse(R"({"path": "/iap/buyIAP", "json": {"errcode": 500, "errmsg": "服务器忙"}, "times": 1})"));
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login +
-                      " --at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn --at +1500:tap:140,447"
-                      " --at +4000:close"),
+  ASSERT_EQ(runAs("shopper",
+                  "--at on:MainSceneStarling:enter:CModuleShop --at +1500:tap:rechargBtn"
+                  " --at +1500:tap:140,447 --at +4000:close"),
             0)
       << err << out;
   ASSERT_EQ(server->received("/iap/buyIAP").size(), 1u) << out;
@@ -122,8 +114,7 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
   for (const auto& entry : std::filesystem::directory_iterator(storage))
     if (entry.path().filename() != "store-transactions.json") std::filesystem::remove_all(entry.path());
   ASSERT_TRUE(std::filesystem::exists(storage / "store-transactions.json"));
-  ASSERT_EQ(runClient("--set deviceId=shop-new" + login + " --screenshot on:MainSceneStarling:" + shot("fresh") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shop-new", "--screenshot on:MainSceneStarling:" + shot("fresh") + " --at +5000:close"),
             0)
       << err << out;
   EXPECT_EQ(server->getJson("/__iap").size(), 0u) << rt::JSON::stringify(server->getJson("/__iap"));
@@ -142,8 +133,7 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
   EXPECT_EQ(newcomers, 1);
   // The payer logs in on that storage (its login record gone, as after switching accounts): credited, once.
   std::filesystem::remove(storage / "data_KDataAuth");
-  ASSERT_EQ(runClient("--set deviceId=shopper" + login + " --screenshot on:MainSceneStarling:" + shot("payer") +
-                      " --at +5000:close"),
+  ASSERT_EQ(runAs("shopper", "--screenshot on:MainSceneStarling:" + shot("payer") + " --at +5000:close"),
             0)
       << err << out;
   const rt::Value credits = server->getJson("/__iap");
@@ -153,26 +143,28 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
 }
 
 // The shop's tutorial as a new shopper plays it, every step a tap: home's shop button; the welcome picture
-// (a tap on it gives the 10000 coins of the box); the hand right above the coin package's buy button, in
-// sight (not under the next package); the coin package bought and its card shown; back on the packages the
-// tip after the purchase, then the closing step whose tap area over the close button leaves the shop.
+// (a tap on it gives the 10000 coins of the box, credited by the server and shown in the header); the
+// hand right above the coin package's buy button, in sight (not under the next package); the coin
+// package bought and its card shown; back on the packages the tip after the purchase, then the closing
+// step whose tap area over the close button leaves the shop.
 TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
-  ASSERT_EQ(runClient("--set deviceId=shop-tutorial --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
-                      " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
-                      " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
-                      " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
-                      " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
-                      shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
-                      " --screenshot on:tip:" + shot("bought") + " --at +500:tap:tip --screenshot on:hitAreaMC:" +
-                      shot("closing") + " --at +500:tap:hitAreaMC --at on:MainSceneStarling:move:0,0"
-                      " --screenshot +1000:" + shot("home") + " --at +100:close"),
+  ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
+                  " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
+                  " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
+                  " --screenshot on:text@goldTxt=30000:" + shot("credited") +
+                  " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
+                  " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --screenshot on:CModuleCardShow:" +
+                  shot("card") + " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
+                  " --screenshot on:tip:" + shot("bought") + " --at +500:tap:tip --screenshot on:hitAreaMC:" +
+                  shot("closing") + " --at +500:tap:hitAreaMC --at on:MainSceneStarling:move:0,0"
+                  " --screenshot +1000:" + shot("home") + " --at +100:close",
+                  90000),
             0)
       << err << out;
-  auto welcome = fl::BitmapData::loadPng(shot("welcome")), coins = fl::BitmapData::loadPng(shot("coins")),
-       hand = fl::BitmapData::loadPng(shot("hand")), card = fl::BitmapData::loadPng(shot("card")),
-       bought = fl::BitmapData::loadPng(shot("bought")), closing = fl::BitmapData::loadPng(shot("closing"));
-  ASSERT_TRUE(welcome && coins && hand && card && bought && closing);
+  auto [welcome, coins, credited, hand, card, bought, closing] =
+      loadShots("welcome", "coins", "credited", "hand", "card", "bought", "closing");
+  // The box's 10000 coins reach the header (20000 before): the shot waits for it to read 30000.
+  EXPECT_GT(differing(*welcome, *credited, 20, 590, 170, 620), 0);
   // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
   EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
   EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
@@ -184,29 +176,27 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   EXPECT_EQ(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
   EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
   EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
-  // The server: both guides at their end, the coin package paid (100) and its 150 coins credited.
+  // The server: both guides at their end, the welcome box's 10000 coins credited, the coin package paid
+  // (100) and its 150 coins credited.
   const rt::Value p = player("2522");
   EXPECT_EQ(p.get("guides").get("guide_first_in_shop").toNumber(), 3) << rt::JSON::stringify(p);
   EXPECT_EQ(p.get("guides").get("guide_first_buy_coin_package").toNumber(), 2) << rt::JSON::stringify(p);
-  EXPECT_EQ(p.get("coin").toNumber(), 20000 - 100 + 150);
+  EXPECT_EQ(p.get("coin").toNumber(), 20000 + 10000 - 100 + 150);
 }
 
 // The second shop as the player reaches it: the first shop's list dragged to its last row, the entry row
 // (its face says "点击进入" where a price stands), its tap opens the second shop with its own packages
 // (the player's level unlocks both), and one of them is bought with diamonds.
 TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
-  ASSERT_EQ(runClient("--set deviceId=shopper --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:enter:CModuleShop"
-                      " --at on:buyBtn:press:900,300 --at +50:move:700,300 --at +50:move:400,300 --at +50:move:100,300"
-                      " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
-                      " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
-                      " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
-                      " --at +100:close"),
+  ASSERT_EQ(runAs("shopper", "--at on:MainSceneStarling:enter:CModuleShop"
+                  " --at on:buyBtn:press:900,300 --at +50:move:700,300 --at +50:move:400,300 --at +50:move:100,300"
+                  " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
+                  " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
+                  " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
+                  " --at +100:close"),
             0)
       << err << out;
-  auto entry = fl::BitmapData::loadPng(shot("entry")), second = fl::BitmapData::loadPng(shot("second")),
-       card = fl::BitmapData::loadPng(shot("card"));
-  ASSERT_TRUE(entry && second && card);
+  auto [entry, second, card] = loadShots("entry", "second", "card");
   // The entry row: its own face (the package picture's colour), not the first-recharge gift's.
   EXPECT_NE(out.find("run: text moneyTxt: 点击进入\n"), std::string::npos) << out;
   EXPECT_NE(out.find("run: text tipsTxt: 进阶卡包\n"), std::string::npos) << out;
@@ -215,6 +205,19 @@ TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
     EXPECT_NE(out.find(std::string("run: text ") + text + "\n"), std::string::npos) << text;
   EXPECT_NE(out.find("进入模块 CModuleShopB"), std::string::npos);
   EXPECT_GT(differing(*entry, *second, 15, 100, 668, 500), 10000);
+  // "点击进入" stands on one line on its button, as the second shop's prices do in the same field (a field
+  // too narrow for it wrapped its last characters onto a second line, over the button's edge).
+  const auto lineOf = [this](const std::string& name, const std::string& text) {
+    auto frame = loadScreenFrame(shot(name));
+    if (frame)
+      for (const ScreenText& t : frame->texts)
+        if (t.text == text) return t.textHeight;
+    ADD_FAILURE() << "no " << text << " on " << name;
+    return 0.0;
+  };
+  const double entryLine = lineOf("entry", "点击进入"), priceLine = lineOf("second", "30");
+  EXPECT_GT(priceLine, 0);
+  EXPECT_NEAR(entryLine, priceLine, 1);
   // The server: 30 diamonds for the first package, the first shop untouched.
   const rt::Value p = player("2521");
   EXPECT_EQ(p.get("diamond").toNumber(), 500 - 30) << rt::JSON::stringify(p);

@@ -20,8 +20,7 @@ class TickerRunTest : public ClientRunTest {
   int run(const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=home-low --set clock.start=10:00 --run-for 60000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runAs("home-low", args);
   }
   // The white pixels of the text in the ticker's band (stage x 150..740, y 504..532).
   static int textPixels(const fl::BitmapData& shot) {
@@ -63,10 +62,7 @@ TEST_F(TickerRunTest, BroadcastsSlideInOneAfterTheOtherAndATapOnTheTickerOpensTh
                 " --screenshot 32000:" + shot("in2") + " --at 33000:tap:400,516 --at on:CModuleCardShow:close"),
             0)
       << err << out;
-  auto welcome = fl::BitmapData::loadPng(shot("welcome")), before = fl::BitmapData::loadPng(shot("before")),
-       out1 = fl::BitmapData::loadPng(shot("out")), in1 = fl::BitmapData::loadPng(shot("in")),
-       out2 = fl::BitmapData::loadPng(shot("out2")), in2 = fl::BitmapData::loadPng(shot("in2"));
-  ASSERT_TRUE(welcome && before && out1 && in1 && out2 && in2);
+  auto [welcome, before, out1, in1, out2, in2] = loadShots("welcome", "before", "out", "in", "out2", "in2");
   EXPECT_GT(textPixels(*welcome), 40);  // the welcome text
   EXPECT_EQ(textPixels(*before), 0);    // hidden 5 s later
   EXPECT_EQ(textPixels(*out1), 0);      // not yet visible at 2.2 s

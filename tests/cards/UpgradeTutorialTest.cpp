@@ -319,7 +319,9 @@ TEST_F(UpgradeTutorialTest, WithoutTheTutorialCardItPointsAtTheFirstRowAsItStand
 }
 
 TEST_F(UpgradeTutorialTest, ThePictureLeftPressThroughByTheDeckOverviewStillTakesTheFirstPress) {
-  // The deck overview shows the same picture over a card face and lets presses through it.
+  // The deck overview shows the same picture over a card face and lets presses through it. The picture
+  // is this test's own: the guide manager lives in the test's runtime, made anew for every test, so its
+  // place and input below reach no other test (the file passes in any order: --gtest_shuffle).
   auto picture = std::dynamic_pointer_cast<fl::MovieClip>(GuideManager::inst()->getGuideAsset("cardupgrade"));
   ASSERT_TRUE(picture);
   picture->setMouseEnabled(false);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PicturesFixture.h"
@@ -9,6 +12,7 @@
 #include "assets/CImageCache.h"
 #include "assets/CLoaderInfo.h"
 #include "assets/CLoaderSwf.h"
+#include "assets/VFlashImageLoader.h"
 #include "fl/Loader.h"
 #include "fl/MovieClip.h"
 #include "rt/Http.h"
@@ -195,6 +199,39 @@ TEST_F(HeadImageLoaderTest, NamesThatAreNoContentKeysAreRefusedBeforeAnyRead) {
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(loggedPart("refused the content key"));
     EXPECT_FALSE(loggedPart("readFileToByteArrayAsyncUrl"));
+  }
+}
+
+// The client runs wait on the line a picture view writes as its picture shows ("SOURCE shown"): the
+// plain view and the head write it once a picture, loaded or from the cache, each under its own name,
+// and none for a picture that fails.
+TEST_F(HeadImageLoaderTest, EachPictureViewLogsThePictureItShowsOnce) {
+  raw("head/bad.png", "bad");
+  const std::vector<std::pair<std::string, std::function<std::shared_ptr<VFlashImageLoader>()>>> views = {
+      {"VFlashImageLoader", [] { return std::make_shared<VFlashImageLoader>(); }},
+      {"HeadImageLoader", [] { return std::make_shared<HeadImageLoader>(118, 118); }}};
+  for (const auto& [kind, make] : views) {
+    SCOPED_TRACE(kind);
+    const std::string name = "head/" + kind + ".png";
+    picture(name, 59, 59, 0xFF30A050);
+    const auto count = [this](const std::string& message) {
+      const auto all = messages();
+      return std::count(all.begin(), all.end(), message);
+    };
+    const std::string shown = kind + ": media/" + name + " shown";
+    auto loaded = make();
+    loaded->setImageSource(name);
+    EXPECT_EQ(count(shown), 0);  // still loading
+    settle();
+    ASSERT_TRUE(loaded->isLoaded());
+    EXPECT_EQ(count(shown), 1);
+    make()->setImageSource(name);  // from the cache, inside the call
+    EXPECT_EQ(count(shown), 2);
+    auto failed = make();
+    failed->setImageSource("head/bad.png");
+    run(500);
+    EXPECT_FALSE(failed->isLoaded());
+    EXPECT_EQ(count(kind + ": media/head/bad.png shown"), 0);
   }
 }
 

@@ -43,6 +43,32 @@ class GuideServiceTest(unittest.TestCase):
         for uid, route, body, reply in cases:
             self.assertEqual(service.handle(uid, route, body), reply, (uid, route, body))
 
+    def test_a_step_whose_box_shows_a_reward_credits_it_once(self):
+        cases = [  # (coins held, the guide's step before, guide reported, coins after)
+            (20000, None, "guide_first_in_shop", 30000),
+            # A record without coins holds the 5000 the shop reads.
+            (None, None, "guide_first_in_shop", 15000),
+            (20000, 1, "guide_first_in_shop", 20000),  # the box's step reached again: nothing more
+            (20000, 2, "guide_first_in_shop", 20000),
+            (20000, None, "guide_first_buy_coin_package", 20000),
+        ]
+        for coins, step, guide, after in cases:
+            players = gs.MemoryPlayers()
+            record = players.get_player("5")
+            if coins is not None:
+                record["coin"] = coins
+            if step is not None:
+                record["guides"] = {guide: step}
+            service = gs.GuideService(players)
+            self.assertEqual(service.handle("5", OVER, {"guide": guide}), {})
+            self.assertEqual(record.get("coin"), after, (coins, step, guide))
+        # A step set through the control seeds the player: no reward.
+        players = gs.MemoryPlayers()
+        players.get_player("6")["coin"] = 100
+        seeded = {"uid": "6", "guides": {"guide_first_in_shop": 1}}
+        control(gs.GuideService(players), "POST", "/__guides", seeded)
+        self.assertEqual(players.get_player("6")["coin"], 100)
+
     def test_control_sets_and_reads_through_the_player_store(self):
         players = gs.MemoryPlayers()
         players.get_player("7")["guides"] = {"guide1": 3}

@@ -80,6 +80,18 @@ class WorldBalancesTest(unittest.TestCase):
                     self.assertEqual(new - old, delta, route)
                 self.assertEqual(pushed["accountInfo"][balance], new, route)
 
+    def test_the_shop_tutorials_welcome_coins_are_credited_and_pushed_once(self):
+        # The welcome picture's tap reports the tutorial's first step; the box it opens shows 10000 coins.
+        session = self.new_player("guided-1", 100)
+        before = self.record(session.uid)["coin"]
+        self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "guide_first_in_shop"}), {})
+        pushed = session.wait_push(PUSH)
+        self.assertEqual(self.record(session.uid)["coin"], before + 10000)
+        self.assertEqual(pushed["accountInfo"]["coin"], before + 10000)
+        # Its next step (the buy-package tip) gives nothing.
+        self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "guide_first_in_shop"}), {})
+        self.assertEqual(self.record(session.uid)["coin"], before + 10000)
+
     def test_cards_granted_past_the_capacity_push_the_over_capacity_box(self):
         session = self.new_player("payer-3", 100)
         cards = len(self.record(session.uid)["cards"])

@@ -2,6 +2,7 @@
 // sockets. startServer() empties the run's own folder (<tmp>/kestrove_<name>_<pid>, with the storage
 // folder in it) and starts the server on a scenario, its players kept in the folder; runClient() runs
 // the program on the packed bundle (KESTROVE_BUNDLE_DIR), that storage and the server's ports;
+// runAs() does so as a seeded device, its login tapped; loadShots() loads what a run's screenshots show.
 // runClientAs() runs one of several clients at once, each in a folder of its own (rerunClientAs() starts
 // one again on its storage, pidOf() gives its process).
 //
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +60,13 @@ class ClientRunTest : public ::testing::Test {
   // Runs the program headless with args after the bundle, storage and port settings (a later setting
   // wins); out and err keep what it printed. Answers its exit code (-1: it did not exit by itself).
   int runClient(const std::string& args) { return runIn(dir, args, out, err); }
+
+  // As runClient, as the seeded device: its mobile login (the button tapped as it shows) on the clock
+  // of 10:00, the run given at most ms, then args.
+  int runAs(const std::string& device, const std::string& args, int ms = 60000) {
+    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for " + std::to_string(ms) +
+                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+  }
 
   // As runClient, with a browser beside the client: every http address the client opens (its log line
   // "navigateToURL: ADDRESS" on standard error, url.open being off in a headless run) is fetched from the
@@ -185,6 +194,20 @@ class ClientRunTest : public ::testing::Test {
   }
   // A screenshot file of the run's folder.
   std::string shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+  // The screenshots the last run wrote under these names (shot()), in their order, for a structured
+  // binding: auto [home, shop] = loadShots("home", "shop"). One the run did not write adds a failure
+  // naming it and stands as an empty stage (transparent black), so that the checks after it fail
+  // rather than crash.
+  template <class... Names>
+  std::array<std::shared_ptr<fl::BitmapData>, sizeof...(Names)> loadShots(const Names&... names) const {
+    return {loadShot(names)...};
+  }
+  std::shared_ptr<fl::BitmapData> loadShot(const std::string& name) const {
+    if (auto png = fl::BitmapData::loadPng(shot(name))) return png;
+    ADD_FAILURE() << "the run wrote no screenshot " << shot(name);
+    return std::make_shared<fl::BitmapData>(kStageWidth, kStageHeight, true, 0);
+  }
+  static constexpr int kStageWidth = 960, kStageHeight = 640;
 
   // Whether runClient() records and checks the run's screenshots and the files it fetched (on unless a
   // test turns it off).

@@ -68,14 +68,7 @@ void HeadImageLoader::loader_completeHandler(rt::Event& e) {
 }
 
 void HeadImageLoader::_loadeImageDone2(std::shared_ptr<fl::Bitmap> bitmap) {
-  unsubscribe();
-  image = std::move(bitmap);
-  image->setSmoothing(_smoothing);
-  addChild(image);
-  updateVip();
-  removeChild(placeHolder);
-  _isLoaded = true;
-  CToolLog::o()->debug("HeadImageLoader: " + _source + " shown");
+  showImage(std::move(bitmap), [this] { updateVip(); });
   if (_cb) _cb();
 }
 
