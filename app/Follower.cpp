@@ -112,6 +112,34 @@ std::shared_ptr<fl::DisplayObject> pressedPart(const std::shared_ptr<fl::Display
   return part ? part : picture;
 }
 
+// Whether a is drawn over b: a lies inside b (a container's own drawing is under its children), or
+// the branch holding a comes after b's in their nearest common container.
+bool drawnOver(const fl::DisplayObject* a, const fl::DisplayObject* b) {
+  std::vector<const fl::DisplayObject*> pathA, pathB;  // from the root down to the object
+  for (const fl::DisplayObject* o = a; o; o = o->parent()) pathA.insert(pathA.begin(), o);
+  for (const fl::DisplayObject* o = b; o; o = o->parent()) pathB.insert(pathB.begin(), o);
+  size_t k = 0;
+  while (k < pathA.size() && k < pathB.size() && pathA[k] == pathB[k]) ++k;
+  if (k == 0) return false;                     // on different trees
+  if (k == pathB.size()) return k < pathA.size();  // b holds a
+  if (k == pathA.size()) return false;             // a holds b
+  const auto* common = dynamic_cast<const fl::DisplayObjectContainer*>(pathA[k - 1]);
+  return common && common->getChildIndex(pathA[k]) > common->getChildIndex(pathB[k]);
+}
+
+// Whether a press at the stage point, by the runtime's touch targeting (the topmost object there that
+// takes presses), goes to `shown` or under it: the object taking it is `shown`, inside it or drawn under
+// it, or no display object takes it (the GPU tree's turn). False when something drawn over `shown`
+// takes it (a dialogue line over a guide's pointer).
+bool pressReaches(double x, double y, const fl::DisplayObject* shown) {
+  const auto& stage = fl::Stage::main();
+  const auto hit = stage->hitTarget(x, y);
+  if (!hit || hit.get() == stage.get() || !shown) return true;
+  for (const fl::DisplayObject* o = hit.get(); o; o = o->parent())
+    if (o == shown) return true;
+  return !drawnOver(hit.get(), shown);
+}
+
 fl::Rectangle grown(const fl::Rectangle& r, double by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
@@ -347,28 +375,33 @@ class Follower {
           ++_pictureTaps[name];
           const auto part = pressedPart(picture);
           const fl::Rectangle r = stageBounds(*part);
-          if (r.isEmpty()) continue;
+          if (r.isEmpty() || !pressReaches(r.x + r.width / 2, r.y + r.height / 2, part.get())) continue;
           tapAt(r.x + r.width / 2, r.y + r.height / 2,
                 "the guide picture " + name + (part == picture ? "" : "'s pressed child " + part->name()));
           return true;
         }
+      // A hand is tapped only where the press goes under it (to what it points at): a screen drawn
+      // over the hand (a dialogue line) takes its own step first.
       for (int which : {1, 2}) {
         const auto& hand = which == 1 ? *g->gestureView() : *g->gestureView2();
         if (!shownOnStage(&hand)) continue;
         if (which == 1 && pointsAtObject(hand.target())) {
           if (auto target = hand.target().lock(); target && shownOnStage(target.get())) {
             const fl::Rectangle r = stageBounds(*target);
+            if (!pressReaches(r.x + r.width / 2, r.y + r.height / 2, &hand)) continue;
             tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's target");
             return true;
           }
         } else if (which == 1 && !hand.pointed().isEmpty()) {
           // A hand on a bare rectangle: the press goes to whatever the stage shows there.
           const fl::Rectangle r = pointedOnStage(hand);
+          if (!pressReaches(r.x + r.width / 2, r.y + r.height / 2, &hand)) continue;
           tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's rectangle");
           return true;
         }
         if (!hand.circle()->graphics().empty()) {
           const fl::Rectangle r = stageBounds(*hand.circle());
+          if (!pressReaches(r.x + r.width / 2, r.y + r.height / 2, &hand)) continue;
           tapAt(r.x + r.width / 2, r.y + r.height / 2, "the hand's ring");
           return true;
         }

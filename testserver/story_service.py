@@ -28,8 +28,8 @@ entered with; a refusal is {"errcode", "errmsg"}):
                                     and "storyAward" {"mapStageId", "stageLevelId"} follows
 
   main.storyHandler.challengeGuide  {levelId}: a prologue level 1..6 whose previous level's end guide
-                                    ("guide_prelude_<N-1>_1") is done (else errcode 1), with at least 6
-                                    energy (else 2003): takes the 6, arms the battle side with a guided
+                                    ("guide_prelude_<N-1>_1") is done (else errcode 1), at no energy
+                                    (a tutorial's battle): arms the battle side with a guided
                                     duel of battleType 7 and two rounds against the level's computer side
                                     (battle_rules.prelude_opponent: the prologue table's name and head,
                                     weak enough that following the guide wins) and answers
@@ -223,11 +223,7 @@ class StoryService:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
             if level > 1 and (whole(guides.get("guide_prelude_%d_1" % (level - 1)), texts=True) or 0) < 1:
                 return {"errcode": 1, "errmsg": "关卡尚未开放"}
-            player = self.players.get_player(uid)
-            energy = balances.energy(player, story["energy"])
-            if energy < CHALLENGE_ENERGY:
-                return {"errcode": NO_ENERGY, "errmsg": "体力不足"}
-            balances.set_energy(player, energy - CHALLENGE_ENERGY)
+            # The prologue's guided levels cost no energy: a new player reaches chapter 1 with all of it.
             self.pending_guide[uid] = level
             self.pending.pop(uid, None)
         if self.battle is not None:

@@ -122,18 +122,26 @@ def stage_place(chapter, n):
     return round(x, 2), y
 
 
+# Round a stage marker (STAGE_SIZE square, its stars below it): the stage's head picture (93 x 93) stands at
+# its right ("flagMC"), the hero at its left, so that neither covers a marker, a star row or the chapter
+# map's header at the top left, nor one of the next stage's (chapter 1's first five lie close together).
+HEAD_PLACE = (STAGE_SIZE + 4, -6)
+HERO_OFFSET = (-36, 18)
+
+
 def hero_frames_place(chapter, frame):
     """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise."""
+    dx, dy = HERO_OFFSET
     n, rest = divmod(frame, STEP)
     if n < 1:
         x0, y0 = stage_place(chapter, 1)
-        return x0 - 40 + 4 * frame, y0 - 50
+        return x0 + dx - 60 + 6 * frame, y0 + dy
     if n >= STAGES[chapter]:
         x, y = stage_place(chapter, STAGES[chapter])
-        return x + 20 + 2 * (frame - STEP * STAGES[chapter]), y - 50
+        return x + dx + 2 * (frame - STEP * STAGES[chapter]), y + dy
     (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
     t = rest / STEP
-    return round(x0 + 20 + (x1 - x0) * t, 2), round(y0 - 50 + (y1 - y0) * t, 2)
+    return round(x0 + dx + (x1 - x0) * t, 2), round(y0 + dy + (y1 - y0) * t, 2)
 
 
 def chapter_library(chapter):
@@ -157,7 +165,7 @@ def chapter_library(chapter):
         "labels": [], "objCount": {"img_star_empty": ["img", 1], "img_star_full": ["img", 1]}, "loop": False}
     lib["mc"]["mc_stage"] = {"children": [
         child("img_stage_bg", "img", 0, 0, "bg"),
-        child("spr_empty", "spr", -6, -100, "flagMC"),
+        child("spr_empty", "spr", *HEAD_PLACE, "flagMC"),
         text("levelNum", 0, 28, 80, 24, 16, 0xFFFFFF, ""),
         child("img_stage_boss", "img", 22, -24, "bossFlag"),
         child("mc_star", "mc", 2, 84, "star1"),

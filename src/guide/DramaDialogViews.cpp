@@ -21,7 +21,7 @@
 
 namespace {
 constexpr const char* kDramaLibrary = "drama.swf";
-constexpr double kStageWidth = 960, kHeadBaseline = 504;
+constexpr double kStageWidth = 960, kStageHeight = 640, kHeadBaseline = 504;
 
 void killTween(std::shared_ptr<tw::TweenLite>& t) {
   if (t) t->kill();
@@ -33,6 +33,11 @@ void killTween(std::shared_ptr<tw::TweenLite>& t) {
 
 DramaDialogBase::DramaDialogBase(const std::string& name, const std::string& symbol) : VFlashLayer(name) {
   setVisible(false);
+  // A line says "tap to go on": a press anywhere on the stage dismisses it, and none reaches the screen
+  // under the drama (its art alone covers only the panel, the bars or the text).
+  graphics().beginFill(0x000000, 0);
+  graphics().drawRect(0, 0, kStageWidth, kStageHeight);
+  graphics().endFill();
   _ui = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(makeLoadedSymbol(symbol, kDramaLibrary, name));
   if (_ui) addChild(_ui);
   _contentTxt = field("contentTxt");
@@ -87,7 +92,7 @@ void DramaBackground::set(VFlashLayer& owner, const std::string& bg) {
     if (auto scene = VUXDirector::o()->currentStarlingScene()) scene->aboveLayer()->addChild(_bgStarling);
     return;
   }
-  auto picture = std::make_shared<HeadImageLoader>(kStageWidth, 640);
+  auto picture = std::make_shared<HeadImageLoader>(kStageWidth, kStageHeight);
   picture->setImageSource(bg);
   owner.addChildAt(picture, 0);
 }

@@ -1,6 +1,7 @@
 // The dialogue player's line views, one symbol of "drama.swf" each, built hidden. setInfo fills a view
-// from a line of the dialogue table, show() makes it visible; a click dismisses the line: the view hides
-// and sends DIALOG_NEXT on the event bus (views 2, 4 and 5 only once per line).
+// from a line of the dialogue table, show() makes it visible; a click anywhere on the stage dismisses the
+// line (a shown view takes every press: nothing under the drama hears one): the view hides and sends
+// DIALOG_NEXT on the event bus (views 2, 4 and 5 only once per line).
 //
 //   DramaDialogView1  DramaType1             title card: letterbox bars, speaker in "titleMC", text
 //   DramaDialogView2  DramaType2/9/3/10      a speaker with a head picture on the left or the right

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "rt/Json.h"
 #include "support/ClientRun.h"
 #include "support/ScreenCheck.h"
 
@@ -67,6 +68,22 @@ TEST_F(ScreensRunTest, TheBattleTableLeavesThePlayersOwnPanelInView) {
   EXPECT_GT(panelTexts, 0);
   for (const auto& r : checkScreen(*frame))
     EXPECT_FALSE(r.rect.y >= 576 && r.rect.x < 480) << r.describe();
+}
+
+TEST_F(ScreensRunTest, TheLevelUpBoxShowsATwoDigitLevelWhole) {
+  // The home screen's mail count answered as the server does, then two account pushes: the seeded player's
+  // level 30 (the level listener's first news, which it takes as the level it starts from) and a level
+  // more: the level-up box names level 31.
+  server->session("script", rt::JSON::parse(R"({"route": "main.mailHandler.checkMail", "reply": {"count": 0}, "times": 1,
+      "push": [{"route": "onRemoteUserAccountChanged", "delay": 1000, "body": {"accountInfo": {"uid": "2501", "level": 30}}},
+               {"route": "onRemoteUserAccountChanged", "delay": 2000, "body": {"accountInfo": {"uid": "2501", "level": 31}}}]})"));
+  run("energy-47", "--at on:mName:move:0,0 --screenshot +1500:" + shot("levelup"));
+  EXPECT_EQ(screenProblems(shot("levelup")), "");
+  auto frame = loadScreenFrame(shot("levelup"));
+  ASSERT_TRUE(frame);
+  std::string texts = "|";
+  for (const auto& t : frame->texts) texts += t.text + "|";
+  EXPECT_NE(texts.find("|Lv31|"), std::string::npos) << texts;
 }
 
 }  // namespace

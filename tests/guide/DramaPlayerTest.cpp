@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fl/Bitmap.h"
+#include "fl/Display.h"
+#include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CToolLanguage.h"
@@ -342,6 +344,47 @@ TEST_F(DramaPlayerTest, AFlashBackgroundStaysBehindTheView) {
   EXPECT_TRUE(mentions("refused background name"));
   EXPECT_TRUE(std::dynamic_pointer_cast<HeadImageLoader>(v4->getChildAt(0)));
   EXPECT_FALSE(std::dynamic_pointer_cast<HeadImageLoader>(v4->getChildAt(1)));
+}
+
+// A line waits for a tap, and a tap anywhere is one: a press where no art of the line is drawn (the
+// corners, the middle above a speaker's panel, between a title card's bars) dismisses it, and nothing
+// under the drama (the map a stage was tapped on) hears any press while a line is up.
+TEST_F(DramaPlayerTest, APressAnywhereDismissesTheLineAndNoneGoesThroughToTheScreenBelow) {
+  auto below = std::make_shared<fl::Sprite>();
+  below->graphics().beginFill(0xFFFFFF, 1);
+  below->graphics().drawRect(0, 0, 960, 640);
+  below->graphics().endFill();
+  int pressedBelow = 0;
+  rt::EventListener countBelow = [&](rt::Event&) { ++pressedBelow; };
+  below->addEventListener(fl::MouseEvent::MOUSE_DOWN, countBelow);
+  fl::Stage::main()->addChildAt(below, 0);
+  table({dramaLine("1", "3", 0, "T_PLAIN", "2"), dramaLine("2", "0", 4, "T_PLAIN", "3"), dramaLine("3", "1", 4, "T_PLAIN", "4"),
+         dramaLine("4", "7", 4, "T_PLAIN", "5"), dramaLine("5", "8", 4, "T_PLAIN", "6"), dramaLine("6", "4", 0, "T_PLAIN", "7"),
+         dramaLine("7", "2", 0, "T_PLAIN", "8"), dramaLine("8", "5", 0, "T_PLAIN", "9"), dramaLine("9", "3", 0, "T_PLAIN", "0")});
+  play("1");
+  ASSERT_TRUE(player());
+  // The first title card takes presses before its text has faded in, and does nothing with them.
+  tapAt(480, 320);
+  advance(1);
+  EXPECT_EQ(shown(), std::vector<std::string>{"1"});
+  run(100 + 1000 + 50);
+  struct Step {
+    double x, y;
+    std::vector<std::string> next;  // the views shown after the press; none: the drama has ended
+  } steps[] = {{480, 320, {"2L"}}, {20, 20, {"2R"}},  {940, 20, {"2L'"}}, {480, 150, {"2R'"}}, {20, 620, {"3"}},
+               {940, 620, {"4"}},  {480, 40, {"5"}},  {200, 300, {"1"}},  {700, 100, {}}};
+  for (const auto& step : steps) {
+    tapAt(step.x, step.y);
+    run(600);  // the first card's title move
+    EXPECT_EQ(shown(), step.next) << "after a press at " << step.x << "," << step.y;
+  }
+  EXPECT_EQ(ends, std::vector<std::string>{"left"});
+  EXPECT_EQ(pressedBelow, 0);
+  // With the drama gone, a press reaches the screen again.
+  tapAt(480, 320);
+  EXPECT_EQ(pressedBelow, 1);
+  below->removeEventListener(fl::MouseEvent::MOUSE_DOWN, countBelow);
+  fl::Stage::main()->removeChild(below);
 }
 
 }  // namespace

@@ -180,7 +180,11 @@ class StoryServiceTest(unittest.TestCase):
             self.assertEqual(battle.duels["7"].rounds, st.GUIDE_ROUNDS, "a short fight")
             battle.single.add("7")  # play_duel asks for the duel again
             self.assertEqual(self.play_duel(battle, "7", escape), pushed)
-        self.assertEqual(service.handle("7", GUIDED, {"levelId": 1}), {"errcode": 2003, "errmsg": "体力不足"})
+        # The tutorial's battles cost no energy: the player keeps all of it for chapter 1.
+        self.assertEqual(service.handle("7", GUIDED, {"levelId": 1}), {"errcode": 0})
+        self.assertEqual(control(service, "GET", "/__story?uid=7")[1]["energy"], 12)
+        battle.single.add("7")
+        self.play_duel(battle, "7", True)
         # The next story duel is a plain one again.
         battle.single.add("7")
         self.assertEqual(battle.handle("7", "battle.battleHandler.getDuel", {})["duel"]["battleType"], 2)

@@ -4,6 +4,8 @@
 // which drop their own listeners and free the map; the first-task step; the eight-card check; and a
 // chapter without records. Then the feature guides: the tower hand, the dig pointer's map shift by chapter,
 // and the free-battle lobby with the clip its close shows once.
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "guide/TipEffectManager.h"
 #include "support/GuideProbe.h"
 #include "story/CModuleWorldMapChapter.h"
+#include "story/LevelItem.h"
 #include "story/StoryData.h"
 #include "story/StoryModules.h"
 #include "story/WorldMapChapterFrontView.h"
@@ -230,6 +233,51 @@ TEST_P(StagePointerPressTest, APressWhereTheHandPointsOpensTheNewestStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StagesOneToFive, StagePointerPressTest, ::testing::Range(1, 6));
+
+// Chapter 1's first stages lie close together under the pointer's rectangles: with stages 1 to 6 open,
+// no stage's marker, star row or head picture (the stage's card) lies over another stage's, and the hero
+// standing at the newest stage covers none of them (it walks from stage to stage, so each is tried).
+TEST_F(ChapterGuideTest, TheFirstStagesMarkersStarsCardsAndTheHeroCoverNothingOfEachOther) {
+  struct Part {
+    std::string what;
+    fl::Rectangle r;
+  };
+  for (int newest = 1; newest <= 6; ++newest) {
+    guides({});
+    open(1, newest);
+    std::vector<Part> parts;
+    auto onStage = [](const fl::DisplayObject& o, double w, double h) {
+      const fl::Point a = o.localToGlobal({0, 0}), b = o.localToGlobal({w, h});
+      return fl::Rectangle{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    };
+    for (int n = 1; n <= 6; ++n) {
+      auto item = view()->level(n);
+      ASSERT_TRUE(item) << n;
+      auto clip = item->getLevelIconDisplayObject();
+      const std::string stage = "stage 1-" + std::to_string(n);
+      parts.push_back({stage + "'s marker", clip->getChildByName("bg")->getBounds(fl::Stage::main().get())});
+      for (int i = 1; i <= 3; ++i)
+        parts.push_back({stage + "'s star " + std::to_string(i), item->star(i)->getBounds(fl::Stage::main().get())});
+      auto flag = clip->getChildByName("flagMC");
+      ASSERT_TRUE(flag) << n;
+      parts.push_back({stage + "'s card", onStage(*flag, LevelItem::HEAD_SIZE, LevelItem::HEAD_SIZE)});
+    }
+    auto hero = view()->heroMC();
+    ASSERT_TRUE(hero);
+    hero->gotoAndStop(10 * newest);  // where the hero stands at the newest stage
+    parts.push_back({"the hero at stage 1-" + std::to_string(newest), hero->getBounds(fl::Stage::main().get())});
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        const bool sameStage = parts[i].what.substr(0, 10) == parts[j].what.substr(0, 10) &&
+                               parts[i].what.rfind("stage", 0) == 0 && parts[j].what.rfind("stage", 0) == 0;
+        if (sameStage) continue;  // a stage's own parts touch
+        EXPECT_TRUE(parts[i].r.intersection(parts[j].r).isEmpty())
+            << parts[i].what << " and " << parts[j].what << " overlap (newest stage " << newest << ")";
+      }
+    CEngine::exitModule(CModuleWorldMapChapter::NAME);
+    advance(100);
+  }
+}
 
 TEST_F(ChapterGuideTest, AfterTheFirstIntroTheGuidedBattleStartsWithoutTheChooser) {
   open(1, 1);
