@@ -178,7 +178,8 @@ def main():
     session_state.services.append(shop)
     session_state.services.append(VipService(players=state.store, session_state=session_state,
                                               clock=session_state.clock.now_ms, shop=shop))
-    session_state.services.append(ShopPackagesService(players=state.store, shop=shop))
+    packages = ShopPackagesService(players=state.store, shop=shop)
+    session_state.services.append(packages)
     offers = ShopOffersService(players=state.store, shop=shop, clock=session_state.clock.now_ms)
     session_state.services.append(offers)
     # Ahead of the hero card's service: players with an achievement entry get the screen's form of the route.
@@ -188,6 +189,7 @@ def main():
     tasks = TaskService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)
     session_state.services.append(tasks)
     story.won_hooks.append(lambda uid: tasks.done(uid, "story"))
+    packages.bought_hooks.append(lambda uid: tasks.done(uid, "shop"))
     friends = FriendService(players=state.store, battle=battle, session_state=session_state)
     session_state.services.insert(0, friends)  # the friend routes of the battle and home services too
     mail = MailService(players=state.store, clock=session_state.clock.now_ms, session_state=session_state)

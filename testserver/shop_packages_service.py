@@ -17,7 +17,8 @@ Session routes (answered for players with a "packages" entry):
                                     sequence seeded by the player and the count of openings, over
                                     rarities 1 to 5; cards added, currency taken, luck +5 (diamond) or
                                     +2, the account pushed; {"showLuck", "data", "coin" (150 for 1001),
-                                    "packtype" as text}
+                                    "packtype" as text}; each paid opening is one purchase
+                                    of the activity task "在商店购买N次" (bought_hooks)
 A list failure ({"status": 500, "err_msg"}) comes from /__session/script like any reply.
 """
 
@@ -98,6 +99,8 @@ class ShopPackagesService:
         self.shop = shop
         self.lock = threading.Lock()
         self.cards = _cards_by_rarity()
+        # Called as hook(uid) after each paid opening (the activity tasks count the shop's purchases).
+        self.bought_hooks = []
 
     def handle(self, uid, route, body):
         if route not in ROUTES or uid is None:
@@ -113,6 +116,9 @@ class ShopPackagesService:
         if "errcode" in reply:
             return reply
         self.players.save()
+        if reply.pop("__paid", False):
+            for hook in self.bought_hooks:
+                hook(uid)
         if self.shop is not None:
             reply["__push"] = [{"route": "onRemoteUserAccountChanged", "body": self.shop.account(uid, record)}]
         return reply
@@ -172,7 +178,8 @@ class ShopPackagesService:
         coin = package.get("coin", 0)
         if coin:
             record["coin"] = record.get("coin", DEFAULTS["coin"]) + coin
-        return {"showLuck": cost == "diamond", "data": cards, "coin": coin, "packtype": str(pack_id)}
+        return {"showLuck": cost == "diamond", "data": cards, "coin": coin, "packtype": str(pack_id),
+                "__paid": price > 0}
 
     @staticmethod
     def _add_card(record, cardid):

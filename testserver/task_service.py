@@ -27,8 +27,8 @@ Activity routes ("activity": {"active", "awardFlag" [thresholds], "noon", "night
   main.activeTaskHandler.getFreeEnergy  only in an open window, once per window: 20 energy credited and
                                         pushed ("onRemoteUserAccountChanged"); else {"errcode": 1, "msg"}
 A day's tasks start at progress 0 (tasks 3, 4 and 5 by default). Each thing done counts on the tasks of
-its kind that the player holds (done(uid, kind): "story", a story stage won, counts on 4 and 12; a free
-energy claim counts on 16, held or not), up to the task's "completetime" of the "dailyActiveTask" table;
+its kind that the player holds (done(uid, kind): "story", a story stage won, counts on 4 and 12; "shop",
+a paid opening of a shop package, on 3 and 11; a free energy claim counts on 16, held or not), up to the task's "completetime" of the "dailyActiveTask" table;
 a task that reaches it adds its "luck" to the day's points once, and "complete_active_task" {"taskid"} is
 pushed, so a box whose threshold the points reach can be claimed.
 Control: GET /__activity?uid=; POST /__activity {"uid", "active", "awardFlag" [..], "noon", "night"}.
@@ -58,7 +58,7 @@ BOXES = {30: {"coin": 100}, 50: {"diamond": 10}, 70: {"ticket": 1}, 100: {"coin"
 FREE_ENERGY = 20
 DAY_TASKS = (3, 4, 5)
 # The activity tasks each kind of thing done counts on.
-KINDS = {"story": (4, 12), "energy": (16,)}
+KINDS = {"story": (4, 12), "shop": (3, 11), "energy": (16,)}
 FREE_ENERGY_TASK = 16
 COMPLETE_PUSH = "complete_active_task"
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -414,6 +414,10 @@ void CardEditView::dispose() {
   if (_disposed) return;
   _disposed = true;
   VFlashLayer::dispose();
+  if (_guideEndPending) {
+    _guideEndPending = false;
+    CEventBus::sharedBus()->dispatchEventWith(GUIDE_END_EVENT);
+  }
   CEventBus::sharedBus()->removeEventListener(CardEditSelectUnit::EVENT, _onCardItem);
   CEventBus::sharedBus()->removeEventListener(CardEditDeckUnit::EVENT, _onDeckItem);
   CSystemEvent::removeStageClick(_onStageClick);
@@ -769,8 +773,13 @@ void CardEditView::runTutorial() {
       },
   };
   CToolAsync::series(steps, [me](const CToolAsync::Args&) {
-    CEventBus::sharedBus()->dispatchEventWith(GUIDE_END_EVENT);
     auto self = me.lock();
     if (self && self->_guideMC && self->_guideMC->parent()) self->_guideMC->parent()->removeChild(self->_guideMC);
+    // The overview's next step locks on a button under this screen: it starts once this screen has left,
+    // whether the save was kept (the screen closes) or refused (the player closes the box, then the screen).
+    if (self && !self->_disposed)
+      self->_guideEndPending = true;
+    else
+      CEventBus::sharedBus()->dispatchEventWith(GUIDE_END_EVENT);
   });
 }

@@ -24,8 +24,10 @@
 // Tutorial. While the guide "gcard_deck_edit" has not reached step 2 the screen runs its five locked
 // steps over the guide picture "carddeckedit": card 50111 first, taps, long presses and scrolling off for
 // the rest of the screen, the first owned card moved into the deck by the tutorial, the save button
-// locked (the press reaches it), then the guide's next step and "KTUTORIAL_FIGHT_GUIDE_3_END". With no
-// owned card the card steps are skipped (logged).
+// locked (the press reaches it), then the guide's next step; "KTUTORIAL_FIGHT_GUIDE_3_END" is sent when
+// the screen leaves (the overview's next step locks on its own button, which this screen covers: a save
+// the server refuses leaves the player free to close the box and the screen). With no owned card the
+// card steps are skipped (logged).
 #pragma once
 
 #include <cstdint>
@@ -190,6 +192,7 @@ class CardEditView : public VFlashLayer {
   bool _deckShortClickDisabled = false, _deckLongClickDisabled = false;
   bool _tutorialRan = false;
   bool _tutorialCard = false;  // the tutorial moves the owned list's first card into the deck
+  bool _guideEndPending = false;  // the tutorial ended: its end event goes out as the screen leaves
   bool _disposed = false;
   rt::TimerHandle _filterToggle;
   rt::TimerHandle _deckScroll;

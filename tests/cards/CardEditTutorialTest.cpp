@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "CardEditFixture.h"
+#include "common/MessageBox.h"
 #include "fl/MovieClip.h"
-#include "kernel/CEventBus.h"
+#include "fl/TextField.h"
 #include "guide/GuideManager.h"
 #include "guide/LockButtonView.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CToolLanguage.h"
+#include "ui/VFlashRootNode.h"
 
 namespace {
 
@@ -44,8 +48,8 @@ class CardEditTutorialTest : public CardEditTest {
 };
 
 TEST_F(CardEditTutorialTest, TheTutorialMovesTheGuideCardSavesAndAdvancesTheGuideOnce) {
-  std::vector<bool> guideShownAtEnd;
-  gpu::EventListener onEnd = [&](gpu::Event&) { guideShownAtEnd.push_back(view()->guideMC()->parent() != nullptr); };
+  int ends = 0;
+  gpu::EventListener onEnd = [&](gpu::Event&) { ++ends; };
   CEventBus::sharedBus()->addEventListener(CardEditView::GUIDE_END_EVENT, onEnd);
   open(nullptr, cards());
   ASSERT_TRUE(view()->tutorialRan());
@@ -63,7 +67,8 @@ TEST_F(CardEditTutorialTest, TheTutorialMovesTheGuideCardSavesAndAdvancesTheGuid
 
   tapOn(view()->guideMC());
   EXPECT_EQ(frame(), 3);
-  auto firstCell = std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
+  auto firstCell =
+      std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
   EXPECT_EQ(lock->targetRect().x, 4 + firstCell->x() + firstCell->GetCardDisplayObject()->x());
   tapOn(firstCell->GetCardDisplayObject());
   // Only the tutorial moved the card: once, into the first empty slot.
@@ -84,17 +89,62 @@ TEST_F(CardEditTutorialTest, TheTutorialMovesTheGuideCardSavesAndAdvancesTheGuid
   EXPECT_TRUE(switchBtn->filters().empty());
   EXPECT_EQ(sentTo("main.guideHandler.overGuide").size(), 1u);
   EXPECT_TRUE(GuideService::inst()->isGuide(CardEditView::GUIDE, 2));
-  EXPECT_EQ(guideShownAtEnd, (std::vector<bool>{true}));
   EXPECT_FALSE(view()->guideMC()->parent());
+  EXPECT_EQ(ends, 0) << "the overview's next step waits for the editor to leave";
   ASSERT_EQ(sentTo("main.deckHandler.setDeck").size(), 1u);
-  EXPECT_EQ(rt::JSON::stringify(sentTo("main.deckHandler.setDeck")[0].msg), R"({"deckid":1,"deckcontent":[1,2]})");
+  EXPECT_EQ(rt::JSON::stringify(sentTo("main.deckHandler.setDeck")[0].msg),
+            R"({"deckid":1,"deckcontent":[1,2]})");
   // The switches stay off for the rest of the screen.
   EXPECT_TRUE(view()->clicksDisabled());
+  // The kept save closes the editor: the tutorial's end goes out once.
+  answer("main.deckHandler.setDeck", rt::JSON::parse(R"({"status": "ok", "alldecks": []})"));
+  advance(10);
+  EXPECT_EQ(ends, 1);
+  CEventBus::sharedBus()->removeEventListener(CardEditView::GUIDE_END_EVENT, onEnd);
+}
+
+// A save the server refuses at the tutorial's end leaves no lock on the screen: the player closes the
+// box and the editor, and only then does the overview's next step (which locks on a button this screen
+// covers) begin.
+TEST_F(CardEditTutorialTest, ASaveRefusedAtTheTutorialsEndLeavesThePlayerFreeAndTheOverviewWaitsForTheClose) {
+  int ends = 0;
+  gpu::EventListener onEnd = [&](gpu::Event&) { ++ends; };
+  CEventBus::sharedBus()->addEventListener(CardEditView::GUIDE_END_EVENT, onEnd);
+  open(nullptr, cards());
+  ASSERT_TRUE(view()->tutorialRan());
+  tapOn(view()->guideMC());
+  auto firstCell =
+      std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
+  ASSERT_TRUE(firstCell);
+  tapOn(firstCell->GetCardDisplayObject());
+  tapOn(view()->guideMC());
+  tapOn(view()->button("save_btn"));
+  ASSERT_EQ(sentTo("main.deckHandler.setDeck").size(), 1u);
+  answer("main.deckHandler.setDeck", rt::JSON::parse(R"({"status": "refused"})"));
+  advance(10);
+  EXPECT_TRUE(view()) << "the editor stays with its deck";
+  EXPECT_FALSE(GuideManager::inst()->lockButtonView()->armed()) << "no lock left";
+  EXPECT_EQ(ends, 0);
+  // The box that tells the refusal, closed; then the editor's close.
+  std::shared_ptr<MessageBox> box;
+  auto layer = VFlashRootNode::o()->aboveLayer();
+  for (int i = 0; i < layer->numChildren(); ++i)
+    if (auto m = std::dynamic_pointer_cast<MessageBox>(layer->getChildAt(i)); m && !m->closed()) box = m;
+  ASSERT_TRUE(box);
+  auto msg = box->content()->getChild<fl::TextField>("msg");
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->text(), CToolLanguage::o()->getLanguageString("CARDGROUD_SET_FAILURE"));
+  box->close();
+  advance(10);
+  tapOn(view()->button("close_btn"));
+  advance(10);
+  EXPECT_EQ(ends, 1) << "the overview's step begins once the editor has left";
   CEventBus::sharedBus()->removeEventListener(CardEditView::GUIDE_END_EVENT, onEnd);
 }
 
 TEST_F(CardEditTutorialTest, WithoutOwnedCardsTheCardStepsAreSkipped) {
-  open(nullptr, rt::Value::array({rt::Value::object({{"cardorderid", 1}, {"cardid", 10011}, {"level", 1}, {"awaken", 0}})}));
+  open(nullptr, rt::Value::array({rt::Value::object(
+                    {{"cardorderid", 1}, {"cardid", 10011}, {"level", 1}, {"awaken", 0}})}));
   ASSERT_TRUE(view()->tutorialRan());
   tapOn(view()->guideMC());
   EXPECT_TRUE(logged("CardEditView: the owned list is empty; the tutorial's card steps are skipped"));
@@ -130,11 +180,13 @@ TEST_F(CardEditTutorialTest, TheGuidesCardIsOneTheDeckAcceptsSoItsSaveGoesThroug
     EXPECT_EQ(ownedIds(), c.listed);
     tapOn(view()->guideMC());
     if (c.saved.size() > 1) {
-      auto firstCell = std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
+      auto firstCell =
+          std::dynamic_pointer_cast<CardEditSelectUnit>(view()->cardSelList()->scrollBox()->units()[0]);
       ASSERT_TRUE(firstCell);
       tapOn(firstCell->GetCardDisplayObject());
     } else {
-      EXPECT_TRUE(logged("CardEditView: no owned card the deck accepts; the tutorial's card steps are skipped"));
+      EXPECT_TRUE(
+          logged("CardEditView: no owned card the deck accepts; the tutorial's card steps are skipped"));
     }
     EXPECT_EQ(frame(), 8);
     tapOn(view()->guideMC());

@@ -182,6 +182,38 @@ class ActivityCountsTest(unittest.TestCase):
         self.assertEqual((claimed["errcode"], claimed["AwardFlag"]), (0, "30"))
         self.assertEqual(record["coin"], 1000 + sum(b["reward"]["coin"] for b in record["battles"]) + 100)
 
+    def test_a_paid_shop_opening_counts_on_the_purchase_task_and_a_free_gift_does_not(self):
+        import shop_packages_service as sp
+        players = gs.MemoryPlayers()
+        players.save = lambda: None  # the shop's service writes the store after each opening
+        record = players.get_player("8")
+        record.update(player_store.fresh_state("8"))
+        record["packages"]["recharged"] = True  # the first-recharge gift (price 0) may be taken
+        conn = Conn("8")
+        tasks = ts.TaskService(players, clock=lambda: NOW, session_state=Session(conn))
+        shop = sp.ShopPackagesService(players)
+        shop.bought_hooks.append(lambda uid: tasks.done(uid, "shop"))
+        open_route = "main.shopHandler.openCardPackage"
+
+        def progress():
+            listed = tasks.handle("8", "main.activeTaskHandler.getTasks", {})
+            return {t["taskid"]: t["progress"] for t in listed["tasks"]}[3], listed["activeInfo"]["active"]
+
+        self.assertEqual(progress(), (0, 0), "在商店购买3次 starts at nothing bought")
+        cases = [  # (package, count, what the task then shows)
+            (1004, 1, (0, 0)),     # the free gift is no purchase
+            (1001, 1, (1, 0)),     # 100 coins
+            (1002, 1, (2, 0)),     # 42 of the new player's 50 diamonds
+            (1003, 1, (2, 0)),     # a ticket package without a ticket: refused, nothing counted
+            (1001, 1, (3, 15)),    # the third purchase completes the task: its 15 points
+            (1001, 1, (3, 15)),    # and once only
+        ]
+        for package, count, shown in cases:
+            with self.subTest(package=package, after=shown):
+                shop.handle("8", open_route, {"packType": package, "numOpen": count})
+                self.assertEqual(progress(), shown)
+        self.assertEqual(conn.pushes, [("complete_active_task", {"taskid": 3})])
+
 
 if __name__ == "__main__":
     unittest.main()
