@@ -124,6 +124,8 @@ CARD1, CARD2, BOTH = "点击第一张卡牌", "点击第二张卡牌", "点击�
 # The story stages' card pointing moves along the row to a card that can still be chosen: it names no place.
 THIS_CARD = "点击这张卡牌"
 START, SLIDER, HALF = "点击开始战斗", "拖动滑块，派出士兵", "拖动滑块，派出一半士兵"
+# Where the fight starts only with every soldier sent, the pointing says so, and that + adds them too.
+ALL_SOLDIERS = "拖动滑块或点 +，派出全部士兵"
 GO_ON = "点击继续"
 LEAD = "统帅决定能派出多少士兵，" + GO_ON
 STRENGTH = "战力高的一方获胜，" + GO_ON
@@ -139,10 +141,10 @@ GUIDE_TEXTS = {
     "bg1": {1: CARD1, 2: "这是你的卡牌，" + GO_ON, 3: "拖动滑块，派出12名士兵", 4: READY, 5: START, 6: STRENGTH,
             7: "士兵会攻击对方的卡牌，" + GO_ON, 8: WON},
     "bg2": {1: CARD2, 2: START, 3: GO_ON, 4: CARD1, 5: GO_ON, 6: START, 7: WON},
-    "bg_before": {1: CARD1, 2: START, 3: LEAD, 4: STRENGTH, 5: SLIDER, 21: STRENGTH, 22: READY, 41: ROUND, 42: POWER,
+    "bg_before": {1: CARD1, 2: START, 3: LEAD, 4: STRENGTH, 5: ALL_SOLDIERS, 21: STRENGTH, 22: READY, 41: ROUND, 42: POWER,
                   43: WON, 51: CARD1, 52: CARD2},
-    "bg_new": {1: THIS_CARD, 2: START, 3: READY, 4: STRENGTH, 5: SLIDER, 6: HALF, 7: START, 11: ROUND, 13: POWER,
-               14: THIS_CARD, 15: SLIDER, 21: THIS_CARD, 22: THIS_CARD, 23: SKILL, 31: BOTH, 33: ELEMENT, 34: ROUND,
+    "bg_new": {1: THIS_CARD, 2: START, 3: READY, 4: STRENGTH, 5: ALL_SOLDIERS, 6: HALF, 7: START, 11: ROUND,
+               13: POWER, 14: THIS_CARD, 15: ALL_SOLDIERS, 21: THIS_CARD, 22: THIS_CARD, 23: SKILL, 31: BOTH, 33: ELEMENT, 34: ROUND,
                35: THIS_CARD, 36: SKILL, 37: THIS_CARD, 38: THIS_CARD},
     "tower": {1: "爬塔开启了！点击塔楼开始挑战", 2: GO_ON},
     "card_showview": {1: "这是卡牌的详细信息，" + GO_ON, 2: "这里是卡牌的技能，" + GO_ON, 3: GO_ON},
@@ -166,7 +168,9 @@ def numbered(symbol, key, drawn, w=300, h=90, points=None):
 
 # The story stages' pointing frames lie over what they point at on the sample table, just above it: the
 # own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and
-# the start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle.
+# the start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle. The
+# pointing at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count
+# above it, which shows how many are still to send.
 POINT_CARD1, POINT_CARD2, POINT_BOTH = (33, 310, 192, 50), (267, 310, 192, 50), (33, 310, 426, 50)
 POINT_START, POINT_SLIDER, POINT_HALF = (700, 410, 160, 44), (341, 250, 300, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
@@ -188,7 +192,7 @@ numbered("vux.game.view.guide.battleGuide_new", "bg_new",
          [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38],
          points={1: POINT_CARD1, 14: POINT_CARD1, 21: POINT_CARD1, 35: POINT_CARD1, 22: POINT_CARD2,
                  37: POINT_CARD2, 38: POINT_CARD2, 31: POINT_BOTH, 2: POINT_START, 7: POINT_START,
-                 5: POINT_SLIDER, 15: POINT_SLIDER, 6: POINT_HALF})
+                 5: TUTOR_SLIDER, 15: TUTOR_SLIDER, 6: POINT_HALF})
 numbered("vux.game.view.guide.TowerGuide", "tower", [1, 2])
 numbered("guide.card.showview", "card_showview", [1, 2, 3])
 merge("content/swf/guidepig.json", pig)
