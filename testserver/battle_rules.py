@@ -396,6 +396,21 @@ def level_for(level, exp):
     return level
 
 
+# A deck of a level-20 player (18 card levels of the 60 that level allows): the strongest cards of three
+# families and a level-3 one. Played by the time-out's default it beats chapter 3's sixth tower floor and a
+# stand-in of its level whatever the strikes (the seeded tower and event players keep it, and story-ch3).
+LEVEL_20_DECK = ((10176, 5), (10106, 5), (10125, 5), (10043, 3))
+
+
+def seeded_deck(uid, cards):
+    """The "cards" and "decks" of a seeded player owning just cards ((card id, level) each), its default
+    deck holding them in that order."""
+    owned = [{"uid": int(uid), "cardorderid": 1 + i, "cardid": c, "level": level, "exp": 0}
+             for i, (c, level) in enumerate(cards)]
+    return {"cards": owned, "cardcap": 200,
+            "decks": [{"uid": int(uid), "deckid": 1, "isdefault": 1, "deckcontent": [c["cardorderid"] for c in owned]}]}
+
+
 def standin_opponent(level, seed):
     """A stand-in player of about that level, for battles that find nobody else."""
     cards = _deck(random.Random(seed), min(5, 1 + max(1, level) // 10))

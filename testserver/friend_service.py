@@ -46,7 +46,8 @@ errcode).
 Control route (HTTP side):
   GET  /__friends                       the graph: {uid: {"friends", "requests"}} of the friend players
   POST /__friends {"action", "uid", "peer"}  "friend": makes them friends; "request": peer asks uid;
-        "challenge": peer (a bot) challenges uid; "agree", "refuse": peer answers uid's challenge;
+        "challenge": peer (a bot) challenges uid; "agree", "refuse": peer answers uid's challenge (agreed,
+        uid's friendly fight is against peer's deck, played by the server);
         "cancel": peer withdraws its challenge of uid
 
 Seeded players (each with the head picture "head/<uid>.png" and half of its level's experience):
@@ -63,6 +64,7 @@ deck of four cards (east level-1 cards, west level-2 ones) and a head picture of
 import json
 import threading
 
+import battle_rules
 from values import whole
 
 FRIEND_ROUTES = tuple("main.friendHandler." + m for m in (
@@ -92,9 +94,14 @@ def _player(uid, nickname, gender=0, **extra):
     return record
 
 
+# The friend bot's deck: four level-1 cards (its favourite among them), which friends-main's deck beats
+# whatever the two choose and however the strikes fall, so a friendly fight against the bot is won.
+BOT_CARDS = ((10011, 1), (10021, 1), (10031, 1), (10041, 1))  # (card id, level)
+
+
 def seed_friend_players():
     """The records of the seeded friend players (uid -> record)."""
-    main = _player("2601", "friends-main", 0, level=12, exp=15000, titleid=2, favoritecard=1011, viplevel=1,
+    main = _player("2601", "friends-main", 0, level=12, titleid=2, favoritecard=1011, viplevel=1,
                    friends=["2602", "2605", "2606", "2607", "2608"], friendRequests=["2604"], hongbaoSends=2,
                    hongbaoSent=[], hongbaoFrom={"2602": "hb-2602-1", "2606": "hb-2606-1", "2608": None},
                    ladder={"score": 320, "rank": 15, "ladderBadge": 23}, battlewin=3, battletotal=7)
@@ -102,7 +109,8 @@ def seed_friend_players():
     return {
         "2601": main,
         "2602": _player("2602", "friend-bot", 1, level=14, state=1, friends=["2601"], titleid=1, favoritecard=10031,
-                        ladder={"score": 500, "rank": 4, "ladderBadge": 43}, battlewin=9, battletotal=12),
+                        ladder={"score": 500, "rank": 4, "ladderBadge": 43}, battlewin=9, battletotal=12,
+                        **battle_rules.seeded_deck(2602, BOT_CARDS)),
         "2603": _player("2603", "星河旅人", 0, level=8, state=0),
         "2604": _player("2604", "星河过客", 1, level=9, state=1),
         "2605": _player("2605", "晨风", 0, level=11, state=1, friends=["2601"]),
@@ -356,11 +364,13 @@ class FriendService:
             return {"status": 200, "awards": dict(PACKET)}
         return None
 
-    def _arm(self, a, b):
-        """Both players' next duel: a friendly fight (battleType 4) against the other."""
+    def _arm(self, a, b, bot=False):
+        """Both players' next duel: a friendly fight (battleType 4) against the other. With bot, b is the
+        control routes' bot, which has no client: only a's duel is armed, and b's side is played by the
+        server from b's deck (else a duel of two would wait for a person who never comes)."""
         if self.battle is None:
             return
-        for who, other in ((a, b), (b, a)):
+        for who, other in ((a, b),) if bot else ((a, b), (b, a)):
             rec = self._rec(other)
             self.battle.arm(who, 4, {"uid": str(other), "nickname": (rec.get("role") or {}).get("nickname", ""),
                                      "level": rec.get("level", 1)})
@@ -405,7 +415,7 @@ class FriendService:
                     return 409, {"error": "no challenge of %s by %s" % (peer, uid)}
                 self.challenges.discard((uid, peer))
                 if action == "agree":
-                    self._arm(uid, peer)
+                    self._arm(uid, peer, bot=True)
                 self._push(uid, "requestFright", {"data": 2 if action == "agree" else 1})
             else:
                 if (peer, uid) not in self.challenges:

@@ -83,6 +83,8 @@ from board_service import seed_board_players
 from achievement_service import seed_achievement_players
 import battle_service
 from battle_service import seed_battle_players
+import battle_rules
+import card_service
 from checkin_service import NEXTTIME
 from hero_service import default_hero
 from chat_service import sample_history
@@ -109,6 +111,70 @@ NAMES = {0: ["青山", "长风", "孤鸿", "铁衣", "墨白"], 1: ["小雪", "�
 
 
 def _seed():
+    """The seeded world: the players as their services make them, each given a deck to battle with."""
+    world = _seeded()
+    for uid, record in world["players"].items():
+        _give_deck(uid, record)
+    return world
+
+
+def _give_deck(uid, record):
+    """A seeded player whose decks hold no card it could battle with gets a default deck that fits its
+    level (four cards of four types, their levels within the level's cost): of its own cards where it owns
+    enough, the rest cards of its level's tier added to its collection (the starter cards at tier 1).
+    A deck kept short on purpose (the deck guides') holds a card, and is left as it is."""
+    if battle_service._deck_cards(record):
+        return
+    level = battle_service._level(record)
+    room = card_service._cost(level) + card_service._allowance(battle_rules.whole(record.get("viplevel")))
+    cards = record["cards"] if isinstance(record.get("cards"), list) else []
+    chosen, types = [], set()
+
+    def take(card):
+        cardid, order = battle_rules.whole(card.get("cardid")), battle_rules.whole(card.get("cardorderid"), -1)
+        cost = card_service._card_level(card)
+        if (cardid < 10000 or cardid // 10 in types or order < 0 or battle_rules.tables().row(cardid) is None
+                or sum(card_service._card_level(c) for c in chosen) + cost > room):
+            return
+        chosen.append(card)
+        types.add(cardid // 10)
+
+    for card in sorted((c for c in cards if isinstance(c, dict)),
+                       key=lambda c: (-card_service._card_level(c), battle_rules.whole(c.get("cardorderid")))):
+        if len(chosen) < battle_rules.DUEL_CARDS:
+            take(card)
+    if len(chosen) < battle_rules.DUEL_CARDS:
+        tier = 1 + level // 10
+        ids = ([c for _, c in STARTER_CARDS] if tier == 1 else
+               [c["cardid"] for c in battle_rules.standin_opponent(level, "deck-%s" % uid)["cards"]])
+        ids += [c for _, c in STARTER_CARDS]
+        order = max([battle_rules.whole(c.get("cardorderid")) for c in cards if isinstance(c, dict)] + [0])
+        for cardid in ids:
+            if len(chosen) == battle_rules.DUEL_CARDS:
+                break
+            if cardid // 10 in types:
+                continue
+            order += 1
+            card = _starter_card(uid, order, cardid)
+            before = len(chosen)
+            take(card)
+            if len(chosen) > before:
+                cards.append(card)
+            else:
+                order -= 1
+    record["cards"] = cards
+    record.setdefault("cardcap", DEFAULT_CAP)
+    content = [battle_rules.whole(c["cardorderid"]) for c in chosen]
+    decks = [d for d in record.get("decks") or [] if isinstance(d, dict)]
+    default = next((d for d in decks if d.get("isdefault")), decks[0] if decks else None)
+    if default is None:
+        record["decks"] = [{"uid": battle_rules.whole(uid), "deckid": d, "isdefault": 1 if d == 1 else 0,
+                            "deckcontent": content if d == 1 else []} for d in (1, 2, 3, 4)]
+    else:
+        default["deckcontent"] = content
+
+
+def _seeded():
     return {
         "nextUid": 3001,
         "players": {

@@ -14,8 +14,8 @@ Session routes (a refusal is {"errcode", "errmsg"}):
                                           "leftHp", "cardsInfo"}; 2002 with "fightinfo-2002"
   main.specialEventHandler.playDrama      {event_order_id}: the player's drama_played becomes 1
   main.specialEventHandler.fight          {event_order_id}: only while nobody has fought and the boss
-                                          lives; outside a cool-down; arms a battle of type 9 (the built-in
-                                          duel, won in four rounds); the cool-down (120 s) starts
+                                          lives; outside a cool-down; arms a battle of type 9 (computed
+                                          against a stand-in of the player's level); the cool-down (120 s) starts
   main.specialEventHandler.helpFight      {event_order_id, card_order_id, fuid}: one card per player and
                                           event, after the first fight; arms a battle of type 9 likewise.
                                           The card sent is the player's own of that order id (506 when a
@@ -41,20 +41,24 @@ players who see it in their list before fighting in it.
 Control (HTTP side): GET /__events?uid=U  the player's events, triggers and cool-down;
 POST /__events {"uid", "scenario"?, "coolDownEnd"?}.
 
-Seeded player (uid 2841): "event-owner", 200 diamonds, every home guide done: a fresh event (9001,
+Seeded player (uid 2841): "event-owner", level 20, 200 diamonds, every home guide done, a deck that beats a stand-in of its level
+(battle_rules.LEVEL_20_DECK): a fresh event (9001,
 drama_played 0), one with two cards sent (9002, fought by 2842 and 2843) and one killed (5).
 
 Seeded co-op players (seed_coop_players, both with "eventTriggers"): "co-op" (uid 2844: level 35, 100
 diamonds, the boss drama seen, every home guide done, twelve cards: the hero 1011, one id the card table
-lacks) and "co-op-friend" (uid 2845), whose event 201 (9002, one hit point left, first fight done) is
-shared with "co-op"; co-op-friend, "boss-rival-b" (2846) and "boss-rival-c" (2847) have dealt the world
-boss 5000, 3000 and 2000 damage ("bossDamage", boss_service.py).
+lacks; and a default deck of four more, COOP_DECK, that wins a help fight) and "co-op-friend" (uid 2845),
+whose event 201 (9002, one hit point left, first fight done) is shared with "co-op"; co-op-friend,
+"boss-rival-b" (2846) and "boss-rival-c" (2847) have dealt the world boss 5000, 3000 and 2000 damage
+("bossDamage", boss_service.py).
 """
 
 import datetime
 import json
 import threading
 import urllib.parse
+
+import battle_rules
 
 H = "main.specialEventHandler."
 ROUTES = tuple(H + r for r in ("getEventList", "getEvtFightInfo", "playDrama", "fight", "helpFight",
@@ -99,7 +103,10 @@ def seed_event_players():
     return {"2841": {"uid": "2841", "keys": ["mobile:event-owner"], "tokens": [],
                      "role": {"nickname": "event-owner", "gender": 0, "signature": "", "code": ""},
                      "guides": guides, "level": 20, "home": {"level": 20}, "diamond": 200,
-                     "specialEvents": events}}
+                     "specialEvents": events, **battle_rules.seeded_deck(2841, battle_rules.LEVEL_20_DECK)}}
+
+
+COOP_DECK = ((10176, 5), (10106, 5), (10143, 3), (10133, 3))  # (card id, level)
 
 
 def seed_coop_players():
@@ -108,6 +115,12 @@ def seed_coop_players():
     ids = [1011, 10011, 10021, 10031, 10041, 10051, 10061, 10071, 10081, 10121, 10131, 99991]
     cards = [{"uid": 2844, "cardorderid": 300 + i, "cardid": c, "exp": 0, "level": 1} for i, c in enumerate(ids)]
     cards[0].update({"exp": 40, "level": 5, "cardmaxlevel": 30})
+    # The deck it fights with: cards of its level, none of the third race (which the card chooser's race
+    # filter shows), so a help fight is won whatever the duel's seed and the entrusted picks.
+    fighters = battle_rules.seeded_deck(2844, COOP_DECK)
+    for i, card in enumerate(fighters["cards"]):
+        card["cardorderid"] = 400 + i
+    cards += fighters["cards"]
     event = {"event_order_id": 201, "event_id": 9002, "boss_level": 5, "boss_hp": 200, "left_hp": 1,
              "expiresAt": None, "users": ["2845"], "cards": [{"cardid": 1011, "uid": "2845", "nickname": "co-op-friend"}],
              "drama_played": {"2845": 1, "2844": 1}, "helpers": [], "shared": ["2844"]}
@@ -116,6 +129,7 @@ def seed_coop_players():
                  "role": {"nickname": "co-op", "gender": 0, "signature": "", "code": ""},
                  "guides": dict(guides), "level": 35, "diamond": 100, "coin": 20000, "eventTriggers": True,
                  "cards": cards, "cardcap": 200, "specialEvents": [],
+                 "decks": [{"uid": 2844, "deckid": 1, "isdefault": 1, "deckcontent": [c["cardorderid"] for c in fighters["cards"]]}],
                  "home": {"level": 35, "bossAlive": True, "dramaPlayed": True}},
         "2845": {"uid": "2845", "keys": ["mobile:co-op-friend"], "tokens": [],
                  "role": {"nickname": "co-op-friend", "gender": 1, "signature": "", "code": ""},

@@ -41,9 +41,10 @@ Control (HTTP side, JSON bodies):
   GET  /__story?uid=U               the player's {"progress", "energy"}
   POST /__story {"uid", "progress"?, "energy"?}  replaces what is given
 
-Seeded players (uids 2433 to 2435, every guide done, level 10): "story-mid" (chapter 1 up to stage 9,
-mixed stars, stage 9 not visited yet, energy 30), "story-ch2" (chapter 1 done, chapter 2 up to stage 9)
-and "story-ch3" (chapters 1 and 2 done, chapter 3 up to stage 17).
+Seeded players (uids 2433 to 2435, every guide done, level 10 but story-ch3's 25 with a deck that wins its
+stage 17): "story-mid" (chapter 1 up to stage 9, mixed stars, stage 9 not visited yet, energy 30),
+"story-ch2" (chapter 1 done, chapter 2 up to stage 9) and "story-ch3" (chapters 1 and 2 done, chapter 3 up
+to stage 17).
 
 Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, past the opening guides
 "guide0" and "guide1" but no story, prologue or first-visit guide done), "story-ch1-tutorial" (chapter 1 at stage 3, the prologue and world-map tutorial
@@ -110,8 +111,20 @@ def seed_story_players():
     return {
         "2433": _story_player("2433", "story-mid", mid),
         "2434": _story_player("2434", "story-ch2", ch2),
-        "2435": _story_player("2435", "story-ch3", ch3),
+        "2435": _chapter3_player(_story_player("2435", "story-ch3", ch3)),
     }
+
+
+# Where story-ch3 stands (chapter 3's stage 17, the chapter's last) a player is about level 25, with a
+# deck like LEVEL_20_DECK's: with it the stage is won whatever the duel's seed and the entrusted picks.
+CHAPTER3_LEVEL = 25
+
+
+def _chapter3_player(record):
+    record["level"] = CHAPTER3_LEVEL
+    record["home"] = {"level": CHAPTER3_LEVEL}
+    record.update(battle_rules.seeded_deck(record["uid"], battle_rules.LEVEL_20_DECK))
+    return record
 
 
 def _tutorial_player(uid, device, progress, guides):

@@ -34,7 +34,9 @@ Control routes (kestrove_server.py):
   POST /__award {"uid"} makes an award draw pending, as a "storyAward" push does
 
 Seeded player (uid 2781): "side-modes", story past stage 9 of chapter 3, tower 3 at floor 4 of 10 with
-power 50, energy 30, 100 diamonds, level 20, chapter 3's first digger finished and not collected (dig_service.py).
+power 50, energy 30, 100 diamonds, level 20, a deck that wins chapter 3's sixth floor
+(battle_rules.LEVEL_20_DECK), chapter 3's
+first digger finished and not collected (dig_service.py).
 """
 
 import json
@@ -85,7 +87,8 @@ def seed_tower_players():
                      "role": {"nickname": "side-modes", "gender": 0, "signature": "", "code": ""},
                      "guides": guides, "level": 20, "home": {"level": 20}, "diamond": 100,
                      "story": {"progress": progress, "energy": 30},
-                     "tower": {"3": {"progress": 4, "power": 50, "resetNum": 0}}})}
+                     "tower": {"3": {"progress": 4, "power": 50, "resetNum": 0}},
+                     **battle_rules.seeded_deck(2781, battle_rules.LEVEL_20_DECK)})}
 
 
 class TowerService:

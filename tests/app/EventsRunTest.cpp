@@ -3,7 +3,8 @@
 // kept. From the home's event entrance (the first event's drama not yet seen: the drama plays first) the
 // event screen opens over its dimmed background with the first card and the strip; a swipe turns to the
 // second event (its fight information asked, its few hit points in red), a strip tap to the third (the
-// killed event's end state); back on the first, its first fight is played to its win, and back from the
+// killed event's end state); back on the first, its first fight is skipped (played out by the time-out's
+// default, which event-owner's deck wins) to its win, and back from the
 // result the server has the trigger, the update push reloads the list on the same event, the cool-down
 // counts and its paid reset ends it.
 //
@@ -66,7 +67,7 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
                       " --at +100:tap:312,574 --screenshot +2000:" + shot("killed") +
                       " --at +100:tap:82,574 --screenshot +2000:" + shot("page1") +
                       " --at +100:tap:joinBtn --screenshot on:entrustButton:" + shot("battle") +
-                      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
+                      " --at 'on:log@the cards of the round are in:tap:skipButton' --at on:confirmBtn:tap:confirmBtn"
                       " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
                       " --screenshot +3000:" + shot("cd1") + " --screenshot +1000:" + shot("cd2") +
                       " --at +100:tap:resetBtn --at on:confirmBtn:tap:confirmBtn --screenshot +2000:" + shot("reset") +
@@ -164,15 +165,16 @@ constexpr uint32_t kHead1 = 0xD85656, kHead2 = 0xD88E56, kHead3 = 0xD8C656, kBos
                    kGold = 0xFFD700, kBronze = 0xCD7F32, kGreen = 0x40A040, kRuleBox = 0x304060;
 
 TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEventsNotice) {
-  // The world boss first: the globe turned to its button, the screen, a fight, the cool-down and its
-  // paid reset, the award table and the rules box.
+  // The world boss first: the globe turned to its button, the screen, a fight (skipped: played out at once,
+  // so its result comes within the fight's 60 s cool-down), the cool-down and its paid reset, the award
+  // table and the rules box.
   const std::string boss =
       " --screenshot on:MainSceneStarling:" + shot("home") +
       " --at +3000:press:120,300 --at +100:move:140,300 --at +100:move:400,300 --at +100:move:650,300"
       " --at +100:move:900,300 --at +100:release:900,300 --at +1500:tap:spr_event --screenshot on:fightBtn:" +
       shot("boss0") + " --screenshot +1500:" + shot("boss1") + " --screenshot +1000:" + shot("boss2") +
       " --at +100:tap:fightBtn --screenshot on:entrustButton:" + shot("bossBattle") +
-      " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
+      " --at 'on:log@the cards of the round are in:tap:skipButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
       shot("bossResult") + " --at +1000:tap:backToHallBtn --screenshot +1500:" + shot("cd1") +
       " --screenshot +1000:" + shot("cd2") + " --at +100:tap:resetBtn --at on:confirmBtn:tap:confirmBtn" +
       " --screenshot +1500:" + shot("reset") + " --at +100:tap:rankBtn --screenshot +2000:" + shot("awards") +
@@ -204,7 +206,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --at +100:close";
   ASSERT_EQ(
       runClient(
-          "--set deviceId=co-op --run-for 180000 --at on:loginInByMobileButton:tap:loginInByMobileButton" +
+          "--set deviceId=co-op" + battleLength(150000, 450000) + " --at on:loginInByMobileButton:tap:loginInByMobileButton" +
           boss + road),
       0)
       << err << out;

@@ -6,7 +6,7 @@
 // (spent look); the pending request is agreed to (the list grows); a search by a name part finds the two
 // strangers and one is asked; the bot's card shows its head, favourite card and a friend's buttons; its
 // fight button brings the wait dialog, the bot agrees through the server's control and the friendly
-// battle (type 4, against the bot) is played (entrusted) to its result.
+// battle (type 4, against the bot, whose level-1 deck friends-main's beats) is played (entrusted) to its win.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ TEST_F(FriendsRunTest, FriendsPacketsRequestsACardAndTheFriendlyFights) {
   std::thread client([&] {
     code = run(
         // Home: the mark, then the bot's challenge (the server's control) refused.
-        "--screenshot on:MainSceneStarling:" + shot("home0") + " --screenshot +1000:" + shot("home") +
+        battleLength() + " --screenshot on:MainSceneStarling:" + shot("home0") + " --screenshot +1000:" + shot("home") +
         " --screenshot on:okBtn:" + shot("challenge") + " --at +300:tap:cancelBtn --screenshot +800:" + shot("refused") +
         // The list; a packet collected, one sent.
         " --at +100:tap:spr_ms_friend --screenshot on:FriendListPanel:" + shot("list0") + " --screenshot +800:" +

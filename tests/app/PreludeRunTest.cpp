@@ -3,7 +3,8 @@
 // first visit enters the world map, which sends the player into the prologue: the introduction movie,
 // its cut-scene, the map; level 1's node, its cut-scene, the fight panel, the guided battle (type 7,
 // its lines tapped through and its frames followed) won, the level pushed and the map back with flag 1
-// and level 2 open; level 2's guided fight the same way, its start refused below all soldiers.
+// and level 2 open; level 2's guided fight the same way, its start refused below all soldiers (the
+// fights are computed: each round's strength is explained by its guide after the round has played).
 // "prologue-5": level 6 the same way, then the closing cut-scene, the world map with the task step, and
 // chapter 1's intro and guided first battle. "story-ch1-tutorial": chapter 1's first-task step against
 // the server.
@@ -31,7 +32,8 @@ class PreludeRunTest : public ClientRunTest {
   int run(const std::string& device, const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 90000"
+    // The guided fights are computed: a step may wait out a round's playback (its movie) and the level's end.
+    return runClient("--set deviceId=" + device + " --set clock.start=10:00" + battleLength(60000, 240000) +
                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
   }
   int received(const std::string& route) const {
@@ -68,22 +70,29 @@ struct GuideBox {
 constexpr GuideBox kGuideFrame1{0xF2BD54, 33, 310, 192, 50}, kGuideFrame2{0xBDF254, 700, 410, 160, 44},
     kGuideFrame3{0x54F254, 330, 275, 300, 90}, kGuideFrame5{0x54BDF2, 341, 250, 300, 44};
 
-// The guided fights of two rounds, each dialogue line dismissed by a tap on its panel. Level 1: its
-// round-1 line, the first card, the leadership line, the tap on the click guide, the start line, the
-// fight sent; round 2 (the opponent first: its card shown for 3 s) the round line, the second card, the
-// fight; the closing line at the gate. Level 6: its round-1 line, the second card with all soldiers
-// (the start is refused below them), the fight; round 2 (no line; the opponent first, its card shown
-// for 3 s) the third card with all soldiers the table counts, the fight; the closing line.
+// The guided fights of two computed rounds, each dialogue line dismissed by a tap on its panel. Level 1:
+// its round-1 line, the first card, the leadership line, the tap on the click guide, the start line, the
+// fight sent; the round played, its strength line and click guide; round 2 (the opponent first: its card
+// shown for 3 s) the round line, the second card, the fight, its strength line and guide; the closing
+// line at the gate. Level 6: its round-1 line, the second card with all soldiers (the start is refused
+// below them; the panel shows 10/10), the fight; once its movie has played and the opponent's card,
+// chosen first, is confirmed, round 2 (no line) the third card with all soldiers left (none: 0/0), the
+// fight; after its movie the closing line.
 const std::string kLine = " --at on:DramaDialogView2:tap:480,600";
-// Ten presses on the soldier panel's plus button (the table counts ten soldiers in every round).
+// Each round of levels 1 and 2 played: the strength line and its click guide in the middle.
+const std::string kStrength = kLine + " --at +400:tap:480,320";
+// Ten presses on the soldier panel's plus button: all ten soldiers of a level-1 player, whose first round
+// takes them all (the second has none left).
 std::string allSoldiers() {
   std::string s;
   for (int i = 0; i < 10; ++i) s += " --at +150:tap:plusButton";
   return s;
 }
 const std::string kLevelSixFight = kLine + " --at +800:tap:363,467" + allSoldiers() +
-                                   " --at +300:tap:startFightButton --at +13000:tap:597,467" + allSoldiers() +
-                                   " --at +300:tap:startFightButton" + kLine;
+                                   " --at on:text@chooseNumLabel=10/10:tap:startFightButton"
+                                   " --at on:CModuleBattleMovie:texts --at on:confirmButton:tap:confirmButton"
+                                   " --at +800:tap:597,467 --at on:text@chooseNumLabel=0/0:tap:startFightButton"
+                                   " --at on:CModuleBattleMovie:texts" + kLine;
 
 TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevelsOneAndTwo) {
   ASSERT_EQ(run("story-fresh", "--screenshot on:txtMC:" + shot("movie0") + " --screenshot +150:" + shot("movie") +
@@ -94,8 +103,8 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
                                    " --screenshot +2500:" + shot("panel") + " --at +100:tap:fightBtn" + kLine + " --screenshot +400:" + shot("point1") +
                                    " --at +400:tap:129,467" + kLine + " --screenshot +400:" + shot("click3") +
                                    " --at +400:tap:480,320" + kLine + " --screenshot +400:" + shot("point2") +
-                                   " --at +400:tap:startFightButton" + kLine + " --at +800:tap:363,467" +
-                                   " --at +800:tap:startFightButton" + kLine +
+                                   " --at +400:tap:startFightButton" + kStrength + kLine + " --at +800:tap:363,467" +
+                                   " --at +800:tap:startFightButton" + kStrength + kLine +
                                    " --at on:backToHallBtn:tap:backToHallBtn"
                                    " --screenshot +4000:" + shot("back") +
                                    // Level 2: its round line, the first card, the soldier line; the start
@@ -103,9 +112,10 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
                                    // guide; the fight; round 2 the same without the introductions; the gate.
                                    " --at +100:tap:g2" + kLine + " --at +2500:tap:fightBtn" + kLine + " --at +400:tap:129,467" + kLine +
                                    " --at +400:tap:startFightButton --screenshot +400:" + shot("refused") + allSoldiers() +
-                                   kLine + " --at +400:tap:480,320 --screenshot +400:" + shot("start2") +
-                                   " --at +100:tap:startFightButton" + kLine + " --at +800:tap:363,467" + allSoldiers() +
-                                   " --at +300:tap:startFightButton" + kLine + " --at on:backToHallBtn:tap:backToHallBtn"
+                                   kLine + " --at +400:tap:480,320 --screenshot on:text@chooseNumLabel=10/10:" + shot("start2") +
+                                   " --at +100:tap:startFightButton" + kStrength + kLine + " --at +800:tap:363,467" +
+                                   " --at on:text@chooseNumLabel=0/0:tap:startFightButton" + kStrength + kLine +
+                                   " --at on:backToHallBtn:tap:backToHallBtn"
                                    " --at +1000:close"),
             0)
       << err << out;

@@ -10,10 +10,14 @@
 
 #include "PvpRun.h"
 #include "fl/Bitmap.h"
+#include "rt/Json.h"
 
 namespace {
 
 class PvpRunTest : public PvpRun {};
+
+// The result screen's banners (YOU WIN, YOU LOSE) and a win's yellow decoration.
+constexpr uint32_t kPvpWinBanner = 0xF0D020, kPvpLoseBanner = 0x707070, kPvpWinDecoration = 0xE0C040;
 
 TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
   ASSERT_EQ(run("pvp-veteran", "--at +500:tap:freeButton --screenshot on:text@progressText:" + shot("free") +
@@ -40,11 +44,11 @@ TEST_F(PvpRunTest, TheFreeLobbyStartsAMatchThatReachesTheBattle) {
   EXPECT_NE(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
 }
 
-// The free match played to its result (entrusted: the table plays the player's turns), then back to the
-// lobby, whose count the server's push has moved from "3/5" to "4/5".
+// The free match played to its result (entrusted: the table plays the player's turns), won or lost, then
+// back to the lobby, whose count the server's push has moved from "3/5" to "4/5".
 TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
-  ASSERT_EQ(run("pvp-veteran", "--at +500:tap:freeButton --screenshot on:text@progressText:" + shot("free") +
-                                   " --at +300:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
+  ASSERT_EQ(run("pvp-veteran", battleLength() + " --at +500:tap:freeButton --screenshot on:text@progressText:" +
+                                   shot("free") + " --at +300:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
                                    " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                                    " --screenshot on:backToHallBtn:" + shot("result") +
                                    " --at +500:tap:backToHallBtn --screenshot +2000:" + shot("back") +
@@ -55,7 +59,16 @@ TEST_F(PvpRunTest, TheFreeBattlePlaysToItsResultAndTheLobbyCountsIt) {
   EXPECT_TRUE(inOrder({"进入模块 CModuleBattle\n", "进入模块 CModuleBattleAccount", "退出模块 CModuleBattle\n",
                        "run: tap:backToHallBtn", "退出模块 CModuleBattleAccount"}))
       << out;
-  EXPECT_EQ(result->getPixel(25, 365), 0xE0C040u) << "the result screen of a win: its yellow decoration";
+  // The stand-in's deck and the entrusted picks decide the computed battle; the result screen shows the end
+  // the server told and kept: a win's yellow banner and decoration, or a loss's grey banner without it.
+  const bool won = out.find("\"duelEnd\":{\"win\":true") != std::string::npos;
+  ASSERT_NE(won, out.find("\"duelEnd\":{\"win\":false") != std::string::npos) << "one end told: " << out;
+  const rt::Value battles = player("2441")["battles"];
+  ASSERT_TRUE(battles.isArray() && battles.size() > 0) << rt::JSON::stringify(battles);
+  EXPECT_EQ(battles[battles.size() - 1]["winner"].toString(), won ? "player1" : "player2");
+  EXPECT_GT(count(*result, won ? kPvpWinBanner : kPvpLoseBanner, 365, 12, 595, 63), 8000) << (won ? "YOU WIN" : "YOU LOSE");
+  EXPECT_EQ(count(*result, won ? kPvpLoseBanner : kPvpWinBanner, 365, 12, 595, 63), 0);
+  EXPECT_EQ(result->getPixel(25, 365) == kPvpWinDecoration, won) << std::hex << result->getPixel(25, 365);
   int differ = 0;
   for (int y = 420; y < 460; ++y)
     for (int x = 170; x < 370; ++x) differ += free->getPixel(x, y) != back->getPixel(x, y);

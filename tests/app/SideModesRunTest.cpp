@@ -1,7 +1,7 @@
 // The tower with its award draw and the dig, end to end: the kestrove program run headless as
 // "side-modes" against the local test server over real sockets, checked on its screenshots, its log and
-// what the server received and kept. The tower's sixth floor is won (the built-in duel, entrusted), the
-// draw opens over the result: a free flip (its rare card offered to share, the dialog closed), a paid one
+// what the server received and kept. The tower's sixth floor is won (computed, skipped: played out by
+// the time-out's default, which side-modes' deck wins), the draw opens over the result: a free flip (its rare card offered to share, the dialog closed), a paid one
 // after the question, leaving reveals the rest and goes 3 s later; the tower shows the new floor and the
 // free reset empties it. From the home's dig chest: the introduction, the finished digger collected, the
 // second digger sent, its time running, sped up and collected.
@@ -59,7 +59,7 @@ TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets)
   ASSERT_EQ(run("--at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
                 " --at +2500:tap:towerBtn --screenshot on:playBtn:" + shot("tower0") + " --screenshot +1000:" +
                 shot("tower") + " --at +100:tap:playBtn --screenshot on:entrustButton:" + shot("battle") +
-                " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
+                " --at 'on:log@the cards of the round are in:tap:skipButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:cardback1:" + shot("draw0") + " --screenshot +1500:" + shot("draw") +
                 " --at +100:tap:cardback1 --at on:sendWXBtn:tap:closeBtn --screenshot +2500:" + shot("free") +
                 " --at +100:tap:cardback2"

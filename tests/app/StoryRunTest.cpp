@@ -76,7 +76,7 @@ bool storyGrey(uint32_t p) {
 }
 
 TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
-  ASSERT_EQ(run("--at +100:tap:stageonelevel9" + kThroughDrama +
+  ASSERT_EQ(run(battleLength() + " --at +100:tap:stageonelevel9" + kThroughDrama +
                 " --screenshot on:dramaBtn:" + shot("chooser0") + " --screenshot +1000:" + shot("chooser") +
                 " --at +100:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
@@ -125,7 +125,7 @@ TEST_F(StoryRunTest, FromTheWorldMapToTheBattle) {
 // "Fight again" from the first win's result screen: the second battle of stage 9 is won too, and back on
 // the map stage 10, which the first win opened, is shown with the hero walked to it.
 TEST_F(StoryRunTest, FightAgainThenASecondWinShowsTheStageTheFirstOpened) {
-  ASSERT_EQ(run("--run-for 150000 --at +100:tap:stageonelevel9" + kThroughDrama +
+  ASSERT_EQ(run(battleLength(150000, 450000) + " --at +100:tap:stageonelevel9" + kThroughDrama +
                 " --at on:dramaBtn:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
                 " --screenshot on:challengeAgainBtn:" + shot("result1") + " --at +500:tap:challengeAgainBtn"
                 " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
@@ -140,26 +140,25 @@ TEST_F(StoryRunTest, FightAgainThenASecondWinShowsTheStageTheFirstOpened) {
   expectStageNinePassedAndTenShown(story);
 }
 
-// The first win of a chapter's last stage (chapter 3's stage 17, as "story-ch3") earns an award-card draw:
-// the server keeps it pending and pushes "storyAward", and the draw opens over the game 10 s later with its
-// three cards face down.
+// The first win of a chapter's last stage (chapter 3's stage 17, as "story-ch3", whose deck wins it whatever
+// the picks) earns an award-card draw: the server keeps it pending and pushes "storyAward" with the duel's
+// end, and the draw opens over the game 10 s later with its three cards face down (over the battle's last
+// playback or its result, whichever shows by then: the run waits on the draw, not on either).
 TEST_F(StoryRunTest, AChaptersLastStageWonOpensTheAwardCardDraw) {
-  ASSERT_EQ(runClient("--set deviceId=story-ch3 --set clock.start=10:00 --run-for 120000"
+  ASSERT_EQ(runClient("--set deviceId=story-ch3 --set clock.start=10:00" + battleLength() +
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
                       " --at on:stageonelevel17:move:0,0 --at +1500:tap:stageonelevel17"
                       " --at on:dramaBtn:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
-                      " --screenshot on:backToHallBtn:" + shot("result") + " --at +500:tap:backToHallBtn"
-                      " --screenshot on:CModuleGetCard:" + shot("drawEntered") + " --at +2000:tap:760,160"
-                      " --screenshot +1000:" + shot("draw") + " --at +100:close"),
+                      " --screenshot on:CModuleGetCard:" + shot("drawEntered") + " --screenshot on:cardback1:" +
+                      shot("draw") + " --at +100:close"),
             0)
       << err << out;
   EXPECT_NE(out.find("route: storyAward"), std::string::npos) << out;
   EXPECT_NE(out.find("进入模块 CModuleGetCard"), std::string::npos) << out;
   const rt::Value tower = server->getJson("/__tower?uid=2435");
   EXPECT_TRUE(tower["award"]["pending"].truthy()) << rt::JSON::stringify(tower);
-  // The chapter's share dialog, offered on the map, closed: the draw's three cards lie face down, each in
-  // its own colour over the screen's background.
+  // The draw's three cards lie face down, each in its own colour over the screen's background.
   auto draw = fl::BitmapData::loadPng(shot("draw"));
   ASSERT_TRUE(draw);
   const uint32_t background = draw->getPixel(10, 300), left = draw->getPixel(170, 300),

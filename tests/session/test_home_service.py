@@ -41,7 +41,7 @@ class HomeServiceTest(unittest.TestCase):
         fields = ("level", "exp", "energy", "coin", "diamond")
         cases = [("2853", (35, 119000, 60, 50000, 5000)),  # tour: story energy 60, experience within level 35
                  ("2441", (30, 0, 30, 1500, 20)),  # pvp-veteran
-                 ("2601", (12, 15000, 30, 5000, 100))]  # friends-main: its record's level over the entry's
+                 ("2601", (12, 13250, 30, 5000, 100))]  # friends-main: its record's level over the entry's
         for uid, expected in cases:
             with self.subTest(uid=uid):
                 self.assertEqual(tuple(account(uid)[k] for k in fields), expected)

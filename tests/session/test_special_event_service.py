@@ -65,10 +65,11 @@ class SpecialEventTest(unittest.TestCase):
         self.assertEqual(self.call("getEventList")["nextCoolDownTime"], -1)
 
     def test_help_fights_one_card_each_and_the_pushes_reach_the_other_players(self):
-        reply = self.call("helpFight", {"event_order_id": 102, "card_order_id": 7, "fuid": "2841"})
+        # Cards 3 and 4 of event-owner's deck.
+        reply = self.call("helpFight", {"event_order_id": 102, "card_order_id": 3, "fuid": "2841"})
         self.assertEqual(reply["errcode"], 0)
         self.players.get_player("2841")["eventCoolDown"] = 0
-        self.assertEqual(self.call("helpFight", {"event_order_id": 102, "card_order_id": 8})["errcode"], 505)
+        self.assertEqual(self.call("helpFight", {"event_order_id": 102, "card_order_id": 4})["errcode"], 505)
         self.battle.end_hooks[0]("2841", True)
         self.assertEqual(sorted(p[0] for p in self.pushes), ["2842", "2843"])
         self.assertEqual(self.call("getEvtFightInfo", {"event_order_id": 102})["leftHp"], 0)

@@ -127,6 +127,13 @@ class ClientRunTest : public ::testing::Test {
   void rerunClientAs(Client& client, const std::string& args) const {
     client.code = runIn(dir / client.name, args, client.out, client.err);
   }
+  // The arguments that let a run that plays a computed battle entrusted take its whole time: each round's
+  // choosing and playback, so the wait for what the battle's end shows (its result screen) may outlast a
+  // step's 30 s; a step then waits up to waitMs (times the wait scale), the run lasts up to runMs.
+  static std::string battleLength(long waitMs = 150000, long runMs = 300000) {
+    return " --set run.maxWaitMs=" + std::to_string(static_cast<long>(waitMs * waitScale())) + " --run-for " +
+           std::to_string(static_cast<long>(runMs * waitScale()));
+  }
   // The process id of the client's program while it runs (written to its folder's "pid" as it starts; 0
   // before that), e.g. to kill it.
   pid_t pidOf(const Client& client) const {
