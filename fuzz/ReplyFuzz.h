@@ -229,6 +229,22 @@ class World {
   std::shared_ptr<Session> session_;
 };
 
+// Nothing draws the GPU stage here, and a display-list scene stops the GPU engine: the stage's weak
+// lists (the objects changed since the last drawing, the frame listeners) would keep the storage of
+// the GPU objects an input made and dropped, and grow from input to input. A drawing takes the changed
+// ones, as each frame of the client's window does, and one step of the engine makes the frame
+// listeners' list again, so that an input leaves behind what it found.
+inline void releaseGpuLists() {
+  const auto& starling = CEngine::sharedEngine()->starling();
+  if (!starling) return;
+  starling->stage()->takeDamage(gpu::Matrix{});
+  if (starling->isStarted()) return;
+  starling->start();
+  rt::Loop::main().advance(50);
+  starling->stop(false);
+  starling->stage()->takeDamage(gpu::Matrix{});
+}
+
 // Runs one input through the feature (see the top of this file).
 inline int run(const Feature& f, const uint8_t* data, size_t size) {
   World& world = World::of(f);
@@ -280,6 +296,7 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   world.advance(1000);
   auto above = VFlashRootNode::o()->aboveLayer();
   while (above->numChildren() > 0) above->removeChildAt(0);
+  releaseGpuLists();
   return 0;
 }
 
