@@ -9,7 +9,8 @@
 // feature's push routes (each element of an array on its own), the module left, what still waits
 // answered, then the feature's actions tapped, the first one picked by the input's length and the others
 // in turn after it (each action a row of taps: a name taps the centre of the topmost shown object of that
-// name, "X,Y" that point of the stage; the replies they ask for answered from the input as they come),
+// name, "X,Y" that point of the stage; an action ends at the first tap with nothing to tap but for one
+// written "?NAME", which is passed over; the replies they ask for answered from the input as they come),
 // the module left, what still waits answered, the boxes left on the screen removed. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
 // bundle, e.g. build/test/bundle; its GPU art is iOS's) when set, so that the screens the replies fill
 // are built; tables come from content/json under KESTROVE_SOURCE_DIR (default "."). Errors stay in the
@@ -228,6 +229,22 @@ class World {
   std::shared_ptr<Session> session_;
 };
 
+// Nothing draws the GPU stage here, and a display-list scene stops the GPU engine: the stage's weak
+// lists (the objects changed since the last drawing, the frame listeners) would keep the storage of
+// the GPU objects an input made and dropped, and grow from input to input. A drawing takes the changed
+// ones, as each frame of the client's window does, and one step of the engine makes the frame
+// listeners' list again, so that an input leaves behind what it found.
+inline void releaseGpuLists() {
+  const auto& starling = CEngine::sharedEngine()->starling();
+  if (!starling) return;
+  starling->stage()->takeDamage(gpu::Matrix{});
+  if (starling->isStarted()) return;
+  starling->start();
+  rt::Loop::main().advance(50);
+  starling->stop(false);
+  starling->stage()->takeDamage(gpu::Matrix{});
+}
+
 // Runs one input through the feature (see the top of this file).
 inline int run(const Feature& f, const uint8_t* data, size_t size) {
   World& world = World::of(f);
@@ -263,8 +280,10 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   answerAll();
   auto advance = [&](double ms) { world.advance(ms); };
   for (size_t k = 0; k < f.actions.size(); ++k) {
-    for (const auto& target : f.actions[(size + k) % f.actions.size()]) {
-      if (!tap(target, advance)) break;
+    for (const auto& step : f.actions[(size + k) % f.actions.size()]) {
+      // "?NAME" is tapped when shown and passed over when not (a close that ends an action either way).
+      const bool optional = !step.empty() && step[0] == '?';
+      if (!tap(optional ? step.substr(1) : step, advance) && !optional) break;
       for (int turn = 0; turn < 6; ++turn) {
         world.advance(200);
         answerAll();
@@ -277,6 +296,7 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   world.advance(1000);
   auto above = VFlashRootNode::o()->aboveLayer();
   while (above->numChildren() > 0) above->removeChildAt(0);
+  releaseGpuLists();
   return 0;
 }
 

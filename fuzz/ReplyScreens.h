@@ -10,6 +10,7 @@
 
 #include "ReplyFuzz.h"
 #include "artlib/StarlingSwfManager.h"
+#include "data/ButtonService.h"
 
 namespace replyfuzz {
 
@@ -48,7 +49,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"event_cards", Feature{"CModuleEventCardSelect"}},
       {"decks", Feature{.module = "CModuleCardGroup", .actions = {{"card_switch_btn", "480,290", "set_default_btn"}}}},
       {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn"}}}},
-      {"card_library", Feature{.module = "CModuleCardLib", .actions = {{"sell_btn", "450,150", "confirm", "confirmBtn"}, {"enhance", "confirmBtn"}}}},
+      {"card_library", Feature{.module = "CModuleCardLib", .setUp = [] { ButtonService::inst()->cardUpUnlocked(true); loadStarlingLibraries({"card_upgrade_item", "smallcard"}); }, .actions = {{"sell_btn", "450,150", "confirm", "confirmBtn"}, {"enhance", "confirmBtn"}, {"740,152", "allButton", "upgradeButton", "confirmBtn", "?confirmBtn", "?closeButton"}, {"880,425", "620,150", "awakenButton", "480,320", "?msg", "?confirmBtn", "?closeButton"}}}},
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},

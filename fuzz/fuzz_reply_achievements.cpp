@@ -8,6 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleAchViewerStarling", "{}", {"onAchievementUnlocked"}, {"CModuleAchListener"}};
+      replyfuzz::Feature{.module = "CModuleAchViewerStarling",
+                                                           .pushes = {"onAchievementUnlocked"},
+                                                           .residents = {"CModuleAchListener"},
+                                                           .actions = {{"rewardBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -6,6 +6,6 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleActiveTask"};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{.module = "CModuleActiveTask", .actions = {{"850,68"}, {"getBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -8,6 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleHallArena", "{}", {"onArenaUserDataChanged"}};
+      replyfuzz::Feature{
+      .module = "CModuleHallArena",
+      .pushes = {"onArenaUserDataChanged"},
+      .actions = {{"abortBtn", "confirmBtn"}, {"enterBtn", "mortal", "confirmBtn"}, {"enterBtn", "elite", "confirmBtn"},
+                  {"seasonBtn"}, {"box1"}, {"startBtn", "cancelButton"}}};
   return replyfuzz::run(feature, data, size);
 }

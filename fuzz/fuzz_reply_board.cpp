@@ -6,6 +6,7 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleBoard"};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{
+      .module = "CModuleBoard", .actions = {{"announceBtn", "350,165"}, {"checkinBtn"}, {"missionBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

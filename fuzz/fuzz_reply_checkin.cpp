@@ -6,6 +6,6 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleCheckin"};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{.module = "CModuleCheckin", .actions = {{"checkinBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -7,6 +7,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleDig", R"({"chapter": 1})", {"hall.ladderIntroChange"}};
+      replyfuzz::Feature{
+      .module = "CModuleDig",
+      .params = R"({"chapter": 1})",
+      .pushes = {"hall.ladderIntroChange"},
+      // The first visit's four speech panels, then the speed-up, the collect and a dig.
+      .actions = {{"?300,60", "?300,60", "?300,60", "?300,60", "speedupButton", "confirmBtn"},
+                  {"?300,60", "?300,60", "?300,60", "?300,60", "acceptButton"},
+                  {"?300,60", "?300,60", "?300,60", "?300,60", "360,200", "digButton"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -6,6 +6,7 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleFragment"};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{
+      .module = "CModuleFragment", .actions = {{"240,250", "composeBtn", "confirmBtn"}, {"refreshBtn", "confirmBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

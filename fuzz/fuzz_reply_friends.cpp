@@ -8,6 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModulFriend", "{}", {"requestFriend", "requestFright"}};
+      replyfuzz::Feature{
+      .module = "CModulFriend",
+      .pushes = {"requestFriend", "requestFright"},
+      // The list's tabs and rows as the failure sweep taps them (tests/sweep/sweep_table.py), each closing
+      // what it opened.
+      .actions = {{"requestFriendBtn", "584,140"}, {"requestFriendBtn", "700,140"}, {"715,40", "685,201", "?closeBtn"},
+                  {"85,143", "deleteBtn", "confirmBtn"}, {"85,143", "fightBtn", "cancelBtn"}, {"580,269"}}};
   return replyfuzz::run(feature, data, size);
 }

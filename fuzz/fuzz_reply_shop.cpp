@@ -8,6 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleShop", "{}", {"onRemoteUserAccountChanged"}};
+      replyfuzz::Feature{.module = "CModuleShop",
+                                                           .pushes = {"onRemoteUserAccountChanged"},
+                                                           .actions = {{"rechargBtn", "?closeBtn"}, {"vipbtn", "?closeBtn"}, {"611,355"}}};
   return replyfuzz::run(feature, data, size);
 }

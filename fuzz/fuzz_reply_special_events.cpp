@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleSpecialEvent",
-                         "{}",
-                         {"special_event_update", "special_event_complete", "special_event_happened"}};
+      replyfuzz::Feature{.module = "CModuleSpecialEvent",
+                         .pushes = {"special_event_update", "special_event_complete", "special_event_happened"},
+                         .actions = {{"joinBtn"}, {"resetBtn", "confirmBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

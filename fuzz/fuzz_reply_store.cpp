@@ -7,6 +7,6 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleVip", "{}", {}, {"CModuleIAP"}};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{.module = "CModuleVip", .residents = {"CModuleIAP"}, .actions = {{"815,288"}}};
   return replyfuzz::run(feature, data, size);
 }

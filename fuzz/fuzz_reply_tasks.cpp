@@ -7,6 +7,6 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleTask"};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{.module = "CModuleTask", .actions = {{"resetBtn", "confirmBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -7,7 +7,9 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{
-      "CModuleTower", R"({"towerId": 1})", {"towerNewLevel", "tower_power_add", "tower_power_empty"}};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{.module = "CModuleTower",
+                                                           .params = R"({"towerId": 1})",
+                                                           .pushes = {"towerNewLevel", "tower_power_add", "tower_power_empty"},
+                                                           .actions = {{"playBtn"}, {"resetBtn", "confirmBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

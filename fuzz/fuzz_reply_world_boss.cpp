@@ -7,6 +7,7 @@
 #include "ReplyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const replyfuzz::Feature feature = replyfuzz::Feature{"CModuleBoss", "{}", {"onBossRankMessage"}};
+  static const replyfuzz::Feature feature = replyfuzz::Feature{
+      .module = "CModuleBoss", .pushes = {"onBossRankMessage"}, .actions = {{"fightBtn"}, {"resetBtn", "confirmBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -4,7 +4,8 @@
 stored, deflated, described and nested members, MPEG audio frames of each layer and rate behind ID3
 tags, texture atlases and particle descriptions that set every field. Written as files under OUT, one
 folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex_emitter), and the HTTP
-replies of fuzz_http_replies in their order (http_replies):
+replies of fuzz_http_replies in their order (http_replies), and the card library's card lists
+(card_library, for fuzz_reply_card_library):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
@@ -183,6 +184,27 @@ def http_replies():
     return out
 
 
+def card_library():
+    """The card library's replies as the local server gives them: the owned cards of the sample player and
+    of the awakening player (a card with an awakened form among them), the decks after. Without a card list
+    the library fails on entry and none of its buttons (sell, capacity, workshop, awakening) is reached."""
+    import json
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testserver")
+    sys.path.insert(0, here)
+    from card_service import DEFAULT_CAP, sample_cards, sample_decks
+    from upgrade_service import seed_awaken_players
+    awaken = next(iter(seed_awaken_players().values()))["cards"]
+    decks = {"alldecks": sample_decks("2001")}
+    out = {}
+    for name, cards in (("sample", sample_cards("2001")), ("awaken", awaken)):
+        reply = {"cardcap": DEFAULT_CAP, "allcards": cards}
+        out[name + ".json"] = json.dumps(reply, ensure_ascii=False)
+        # In turn: the cards, the decks, then a success for each action's request.
+        out[name + "-in-turn.json"] = json.dumps([reply, decks, {"errcode": 0, "cardcap": 250}, reply],
+                                                 ensure_ascii=False)
+    return out
+
+
 def main(out):
     pictures = pngs()
     sets = {
@@ -195,6 +217,7 @@ def main(out):
         "particle_xml": {**particles(), **atlases()},
         "pex_emitter": particles(),
         "http_replies": http_replies(),
+        "card_library": card_library(),
     }
     for target, files in sets.items():
         folder = os.path.join(out, target)
