@@ -230,6 +230,11 @@ class Follower {
   void stall(const std::string& what) {
     ++_stalls;
     CToolLog::o()->error("follow: stall: " + what);
+    // What the screen showed at the stall, beside the modules' screenshots.
+    if (!_shots.empty()) {
+      const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-stall.png";
+      if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true") writeScreenDump(file);
+    }
   }
 
   // A stall said once per distinct finding (a fault stays on screen for many frames).

@@ -12,8 +12,8 @@
 //
 // Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or
 // "level:N": reaching it ends the run with 0), follow.shots (a folder: a screenshot of each module as it
-// is entered), follow.stallMs. The last line it logs: "follow: level L reached, G of T guides completed,
-// S stalls".
+// is entered and one of each stall, "N-stall.png"), follow.stallMs. The last line it logs: "follow:
+// level L reached, G of T guides completed, S stalls".
 #pragma once
 
 #include <functional>

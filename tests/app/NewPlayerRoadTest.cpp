@@ -3,7 +3,8 @@
 // fails on any stall the follower counts (no progress for 20 s, a lock or hand not on its target, two
 // tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
 // The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
-// default the first prologue battle's result.
+// default stage 1-2's difficulty chooser: the prologue, the guided movie battles, chapter 1's opening,
+// stage 1-1 with the card and upgrade guides after it, and stage 1-2's pointer and opening line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,11 +41,12 @@ class NewPlayerRoadTest : public ClientRunTest {
 
 TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   const char* until = std::getenv("KESTROVE_ROAD_UNTIL");
-  // Today's farthest reliable point: the first prologue battle's result.
-  const std::string end = until && *until ? until : "backToHallBtn";
+  // Today's farthest point without a stall: stage 1-2's difficulty chooser (the deck tutorial after its
+  // battle still stalls).
+  const std::string end = until && *until ? until : "CModuleDifficultChoose";
   const int code = runClient("--set deviceId=road-newcomer --set clock.start=10:00 --set follow.name=墨白"
                              " --set follow.shots='" + (dir / "shots").string() + "' --set 'follow.until=" + end +
-                             "' --run-for 600000 --follow");
+                             "' --run-for 1800000 --follow");
   EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out.substr(0, 4000);
   ASSERT_EQ(code, 0) << err << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
   EXPECT_NE(out.find("follow: reached " + end), std::string::npos);

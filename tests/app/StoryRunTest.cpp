@@ -63,7 +63,7 @@ class StoryRunTest : public ClientRunTest {
     EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
     EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
     EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
-    EXPECT_EQ(back->getPixel(525, 388), kStoryHero) << std::hex << back->getPixel(525, 388);
+    EXPECT_EQ(back->getPixel(469, 456), kStoryHero) << std::hex << back->getPixel(469, 456);
   }
 };
 
