@@ -93,7 +93,11 @@ void SmallCardView::setCardStarLevel(int levelValue, int maxValue) {
     if (star->parent()) star->parent()->removeChild(star);
   _imageStarArr.clear();
   if (!_cardContentMC) return;
-  for (const auto& step : facerules::starRow(levelValue, maxValue, 58.95, 22.1, 20.1, kMaxStars)) {
+  // The row stays on the face: its last star ends the label's margin (6) short of the face's right edge.
+  const double faceWidth = _cardContentMC->width();
+  std::shared_ptr<fl::DisplayObject> probe = newSymbol("smallcard.star");
+  const double lastX = faceWidth - 6 - (probe ? probe->width() : 0);
+  for (const auto& step : facerules::starRow(levelValue, maxValue, 58.95, 22.1, 20.1, kMaxStars, lastX)) {
     auto star = newSymbol(step.lit ? "smallcard.star" : "smallcard.blankstar");
     if (!star) continue;
     star->setX(step.x);

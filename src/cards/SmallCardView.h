@@ -27,7 +27,8 @@ class SmallCardView : public VFlashLayer {
   virtual void refreshWithData(const std::shared_ptr<Card>& cardInfo = nullptr);
   // Fits the pictures and fields into an instance of the small symbol and answers it.
   virtual std::shared_ptr<fl::MovieClip> initial(const std::shared_ptr<fl::MovieClip>& card);
-  // Replaces the stars: maxValue of them (at most kMaxStars), the first levelValue lit.
+  // Replaces the stars: maxValue of them (at most kMaxStars), the first levelValue lit; a row longer than
+  // the face has room for is drawn closer, inside the face.
   virtual void setCardStarLevel(int levelValue, int maxValue);
   virtual void setFightValueText(const std::string& fightValue);
   virtual void setPowerValueText(const std::string& powerValue);

@@ -91,8 +91,7 @@ void TaskNewView2::setData(const rt::Value& data) {
     }
   _taskNewArray.clear();
   _taskOldArray.clear();
-  double n = static_cast<double>(_data.size());
-  double first = (width() - n * TaskItem::WIDTH - (n - 1) * TaskItem::HGAP) * 0.5;
+  const double first = TaskItem::firstX(width(), _data.size());
   for (size_t i = 0; i < _data.size() && i < _taskItemArray.size(); ++i) {
     const auto& row = _taskItemArray[i];
     rt::Value task = _data.at(i);

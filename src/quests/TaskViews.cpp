@@ -100,6 +100,11 @@ rt::Value shownTasks(const rt::Value& list, const char* where) {
   return out;
 }
 
+double TaskItem::firstX(double width, size_t tasks) {
+  const double n = static_cast<double>(std::min(tasks, ROWS));
+  return (width - n * WIDTH - (n - 1) * HGAP) / 2;
+}
+
 TaskItem::TaskItem(std::shared_ptr<fl::MovieClip> ui, const std::string& name)
     : VFlashLayer(name), _ui(std::move(ui)), _data(nullptr) {
   if (_ui) {
@@ -261,7 +266,7 @@ void TaskMainView::onInitialize() {
 }
 
 void TaskMainView::initUI() {
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < TaskItem::ROWS; ++i) {
     std::string name = "taskItem" + std::to_string(i);
     auto row = std::make_shared<TaskItem>(taskArt<fl::MovieClip>(_ui, name), name);
     row->hide();
@@ -284,8 +289,7 @@ void TaskMainView::setData(const rt::Value& data) {
     return;
   }
   _data = shownTasks(data, "TaskMainView");
-  double n = static_cast<double>(_data.size());
-  double first = (width() - n * TaskItem::WIDTH - (n - 1) * TaskItem::HGAP) / 2;
+  const double first = TaskItem::firstX(width(), _data.size());
   for (size_t i = 0; i < _taskItemArray.size(); ++i) {
     const auto& row = _taskItemArray[i];
     if (i >= _data.size()) {

@@ -47,6 +47,11 @@ class TaskItem : public VFlashLayer {
   static constexpr double HGAP = 26;
   static constexpr double WIDTH = 302;
   static constexpr const char* RESET_QUESTION = "重置任务需要花费10晶钻,确定重置?";
+  static constexpr size_t ROWS = 3;  // the rows a task screen or dialog shows
+
+  // The first row's x that centres the rows shown for that many tasks (at most ROWS) in a width: the
+  // rows shown, not every task of the list, so that no row is cut at the left edge.
+  static double firstX(double width, size_t tasks);
 
   TaskItem(std::shared_ptr<fl::MovieClip> ui = nullptr, const std::string& name = "");
   ~TaskItem() override;

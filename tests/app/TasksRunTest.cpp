@@ -90,17 +90,18 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   auto home = fl::BitmapData::loadPng(shot("home"));
   ASSERT_TRUE(dialog0 && dialog && dialog2 && complete && paid && home);
   EXPECT_EQ(home->getPixel(30, 380), kTaskButton) << std::hex << home->getPixel(30, 380);
-  // Four tasks, three rows: tasks 4 and 2 stand at once, task 6 (published) comes in third with its mark.
-  EXPECT_EQ(dialog0->getPixel(300, 400), kRow) << std::hex << dialog0->getPixel(300, 400);
-  EXPECT_EQ(dialog0->getPixel(640, 200), kBand) << std::hex << dialog0->getPixel(640, 200);
-  EXPECT_EQ(dialog->getPixel(300, 400), kRow) << std::hex << dialog->getPixel(300, 400);
-  EXPECT_EQ(dialog->getPixel(640, 200), kPicture6) << std::hex << dialog->getPixel(640, 200);
-  EXPECT_TRUE(has(*dialog, kNew, 720, 115, 790, 145, 200));
+  // Four tasks, three rows centred on the three (at x 1, 329 and 657; centred on all four the first was
+  // cut at the left edge): tasks 4 and 2 stand at once, task 6 (published) comes in third with its mark.
+  EXPECT_EQ(dialog0->getPixel(464, 400), kRow) << std::hex << dialog0->getPixel(464, 400);
+  EXPECT_EQ(dialog0->getPixel(644, 200), kBand) << std::hex << dialog0->getPixel(644, 200);
+  EXPECT_EQ(dialog->getPixel(464, 400), kRow) << std::hex << dialog->getPixel(464, 400);
+  EXPECT_EQ(dialog->getPixel(804, 200), kPicture6) << std::hex << dialog->getPixel(804, 200);
+  EXPECT_TRUE(has(*dialog, kNew, 884, 115, 954, 145, 200));
   EXPECT_FALSE(has(*dialog0, kNew, 0, 0, 960, 640, 200));
   // Task 2 had 1 s left: its seconds tick once (01, then 00) and then stay; its hours and minutes never move.
-  EXPECT_TRUE(same(*dialog0, *dialog, 315, 448, 390, 474));
-  EXPECT_FALSE(same(*dialog0, *dialog, 410, 448, 440, 474));
-  EXPECT_TRUE(same(*dialog, *dialog2, 315, 448, 440, 474));
+  EXPECT_TRUE(same(*dialog0, *dialog, 479, 448, 554, 474));
+  EXPECT_FALSE(same(*dialog0, *dialog, 574, 448, 604, 474));
+  EXPECT_TRUE(same(*dialog, *dialog2, 479, 448, 604, 474));
   // The completion: the screen below dimmed (black at 0.6) around the plate, task 2's coins; then the
   // reward box's coins.
   auto energyShot = fl::BitmapData::loadPng(shot("energy"));
@@ -119,12 +120,14 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   auto screen = fl::BitmapData::loadPng(shot("screen")), reset = fl::BitmapData::loadPng(shot("reset")),
        active = fl::BitmapData::loadPng(shot("active")), energy = fl::BitmapData::loadPng(shot("energy"));
   ASSERT_TRUE(screen && reset && active && energy);
-  // Four tasks: the rows centred on all four, the third row the task 3 before its reset.
-  EXPECT_EQ(screen->getPixel(460, 400), kRow) << std::hex << screen->getPixel(460, 400);
-  EXPECT_EQ(screen->getPixel(788, 400), kRow) << std::hex << screen->getPixel(788, 400);
-  EXPECT_NE(screen->getPixel(640, 200), kPicture4);
-  EXPECT_EQ(reset->getPixel(640, 200), kPicture4) << std::hex << reset->getPixel(640, 200);
-  EXPECT_EQ(reset->getPixel(530, 480), kCard) << std::hex << reset->getPixel(530, 480);
+  // Four tasks: the three rows shown centred on the three, the first whole at the left edge; the third
+  // row the task 3 before its reset.
+  EXPECT_EQ(screen->getPixel(2, 400), kRow) << std::hex << screen->getPixel(2, 400);
+  EXPECT_EQ(screen->getPixel(624, 400), kRow) << std::hex << screen->getPixel(624, 400);
+  EXPECT_EQ(screen->getPixel(952, 400), kRow) << std::hex << screen->getPixel(952, 400);
+  EXPECT_NE(screen->getPixel(804, 200), kPicture4);
+  EXPECT_EQ(reset->getPixel(804, 200), kPicture4) << std::hex << reset->getPixel(804, 200);
+  EXPECT_EQ(reset->getPixel(694, 480), kCard) << std::hex << reset->getPixel(694, 480);
   rt::Value tasks = server->getJson("/__tasks?uid=2811");
   bool swapped = false;
   for (const auto& t : tasks["current"].items()) swapped = swapped || (t["orderid"].toString() == "o3" && t["taskid"].toInt() == 5);

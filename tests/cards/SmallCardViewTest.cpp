@@ -61,6 +61,21 @@ TEST_F(SmallCardViewTest, ShowsTheCardsPicturesValuesAndStars) {
   EXPECT_EQ(face->cardinfo(), card);
 }
 
+// Nine stars (card 1011 in the deck) at the row's own steps would run 40 pixels past the face onto the
+// next card: the row is drawn closer and ends inside the face, its steps even.
+TEST_F(SmallCardViewTest, ALongStarRowStaysOnTheFace) {
+  built();
+  ASSERT_TRUE(face->cardContentMC());
+  face->refreshWithData(cardOf(R"({"level": 9, "cardmaxlevel": 9})"));
+  const auto& stars = face->imageStarArr();
+  ASSERT_EQ(stars.size(), 9u);
+  EXPECT_NEAR(stars.front()->x(), 58.95, 1e-9);
+  const fl::Rectangle last = stars.back()->getBounds(face->cardContentMC().get());
+  EXPECT_LE(last.right(), 192 - 6 + 1e-9) << "the face is 192 wide";
+  for (size_t i = 2; i < stars.size(); ++i)
+    EXPECT_NEAR(stars[i]->x() - stars[i - 1]->x(), stars[1]->x() - stars[0]->x(), 1e-9) << i;
+}
+
 TEST_F(SmallCardViewTest, TwoRacesThenOneShowOnlyTheRightIcon) {
   built();
   face->refreshWithData(cardOf(R"({"groupid": 1, "groupid2": 3})"));

@@ -68,7 +68,8 @@ TEST_F(TaskDialogsTest, SeenRowsComeFirstAndAWaitingDialogHasMovedItsRows) {
   EXPECT_EQ(ids(d->data()), "3,5,2,4");
   EXPECT_NE(VUXDialogQueue::o()->currentDialog(), d);
   advance(3000);
-  EXPECT_EQ(xs(d), (std::vector<double>{-163, 165, 493}));
+  // Three rows shown of four tasks: centred on the three, the first not cut at the left edge.
+  EXPECT_EQ(xs(d), (std::vector<double>{1, 329, 657}));
   EXPECT_TRUE(d->listening());
 }
 

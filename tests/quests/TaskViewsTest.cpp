@@ -76,7 +76,8 @@ TEST_F(TaskViewsTest, RowsAreCentredByTheTasksShown) {
       {"[]", {}, true},
       {R"([{"taskid": 2}])", {(960 - 302) / 2.0}, false},
       {R"([{"taskid": 2}, {"taskid": 3}, {"taskid": 4}])", {1, 329, 657}, false},
-      {R"([{"taskid": 2}, {"taskid": 3}, {"taskid": 4}, {"taskid": 5}])", {-163, 165, 493}, false},
+      // Four tasks, three rows shown: centred on the rows shown, the first not cut at the left edge.
+      {R"([{"taskid": 2}, {"taskid": 3}, {"taskid": 4}, {"taskid": 5}])", {1, 329, 657}, false},
       // A task without a "dailytask" row is left out and not counted.
       {R"([{"taskid": 2}, {"taskid": 77}])", {(960 - 302) / 2.0}, false},
   };

@@ -94,6 +94,32 @@ TEST(FaceRulesTest, StarRowsStepByKindAndStopAtTheCap) {
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(small[i].x, smallXs[i], 1e-9);
 }
 
+// A row whose last star would start past lastX is drawn closer, every step by one factor; one that
+// fits keeps its steps.
+TEST(FaceRulesTest, AStarRowLongerThanItsFaceIsDrawnCloser) {
+  struct Case {
+    const char* name;
+    int level, max;
+    double litStep, emptyStep, lastX;
+    std::vector<double> xs;
+  };
+  const std::vector<Case> cases = {
+      {"fits", 2, 3, 20, 20, 200, {10, 30, 50}},
+      {"ends at lastX", 3, 3, 20, 20, 50, {10, 30, 50}},
+      {"nine lit past lastX", 9, 9, 20, 20, 90, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+      {"lit and empty steps shrink alike", 1, 3, 20, 10, 25, {10, 20, 25}},
+      {"no room at all: every star at x0", 2, 2, 20, 20, 5, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> xs;
+    for (const auto& star : facerules::starRow(c.level, c.max, 10, c.litStep, c.emptyStep, 20, c.lastX))
+      xs.push_back(star.x);
+    ASSERT_EQ(xs.size(), c.xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], 1e-9) << i;
+  }
+}
+
 TEST(FaceRulesTest, ExperienceBarIsFullOrCutByExperience) {
   struct Case {
     const char* card;

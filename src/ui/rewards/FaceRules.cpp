@@ -125,7 +125,8 @@ Award parseAward(const std::string& text) {
   return award;
 }
 
-std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litStep, double emptyStep, int cap) {
+std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litStep, double emptyStep, int cap,
+                          double lastX) {
   std::vector<Star> row;
   int count = std::clamp(maxValue, 0, std::max(cap, 0));
   row.reserve(count);
@@ -134,6 +135,10 @@ std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litSte
     bool lit = i + 1 <= levelValue;
     row.push_back({x, lit});
     x += lit ? litStep : emptyStep;
+  }
+  if (!row.empty() && row.back().x > lastX && row.back().x > x0) {
+    const double k = std::max(0.0, lastX - x0) / (row.back().x - x0);
+    for (Star& star : row) star.x = x0 + (star.x - x0) * k;
   }
   return row;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,11 @@ struct Star {
   bool lit;
 };
 // maxValue stars (none when not positive, at most cap), the first levelValue lit, from x0 on; x grows by
-// litStep after a lit star and emptyStep after an empty one.
-std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litStep, double emptyStep, int cap);
+// litStep after a lit star and emptyStep after an empty one. A row whose last star would start past
+// lastX (its face's width less a star's) is drawn closer: every step shrinks by one factor, so that the
+// last star starts at lastX.
+std::vector<Star> starRow(int levelValue, int maxValue, double x0, double litStep, double emptyStep, int cap,
+                          double lastX = std::numeric_limits<double>::infinity());
 
 // The card's skill text (group: the race-skill twins "g…"): "NONE_TEXT" without an effect type, else the
 // condition texts (while set, up to 20) followed by the effect text filled with "value" + j.
