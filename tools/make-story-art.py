@@ -129,8 +129,36 @@ HEAD_PLACE = (STAGE_SIZE + 4, -6)
 HERO_OFFSET = (-36, 18)
 
 
+def stage_parts(chapter):
+    """The rectangles (x, y, w, h) of every stage's marker, star row and card on the chapter map."""
+    parts = []
+    for n in range(1, STAGES[chapter] + 1):
+        x, y = stage_place(chapter, n)
+        parts += [(x, y, STAGE_SIZE, STAGE_SIZE), (x + 2, y + STAGE_SIZE + 4, 76, 22),
+                  (x + HEAD_PLACE[0], y + HEAD_PLACE[1], 93, 93)]
+    return parts
+
+
+def walk_corner(chapter, a, b):
+    """The corner of the hero's walk from a to b (one leg across, one up or down): of the two, the one
+    whose walk covers fewer of the stages' parts on the way."""
+    parts = stage_parts(chapter)
+
+    def covered(corner):
+        n = 0
+        for leg in ((a, corner), (corner, b)):
+            for i in range(11):
+                t = i / 10
+                px, py = leg[0][0] + (leg[1][0] - leg[0][0]) * t, leg[0][1] + (leg[1][1] - leg[0][1]) * t
+                n += sum(1 for (x, y, w, h) in parts if px < x + w and x < px + 32 and py < y + h and y < py + 44)
+        return n
+    across, upright = (b[0], a[1]), (a[0], b[1])
+    return across if covered(across) <= covered(upright) else upright
+
+
 def hero_frames_place(chapter, frame):
-    """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise."""
+    """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise
+    (walking one leg across and one up or down, round the stages' markers, stars and cards)."""
     dx, dy = HERO_OFFSET
     n, rest = divmod(frame, STEP)
     if n < 1:
@@ -140,8 +168,16 @@ def hero_frames_place(chapter, frame):
         x, y = stage_place(chapter, STAGES[chapter])
         return x + dx + 2 * (frame - STEP * STAGES[chapter]), y + dy
     (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
-    t = rest / STEP
-    return round(x0 + dx + (x1 - x0) * t, 2), round(y0 + dy + (y1 - y0) * t, 2)
+    a, b = (x0 + dx, y0 + dy), (x1 + dx, y1 + dy)
+    corner = walk_corner(chapter, a, b)
+    first = abs(corner[0] - a[0]) + abs(corner[1] - a[1])
+    total = first + abs(b[0] - corner[0]) + abs(b[1] - corner[1])
+    walked = total * rest / STEP
+    if walked <= first:
+        t = walked / first if first else 0
+        return round(a[0] + (corner[0] - a[0]) * t, 2), round(a[1] + (corner[1] - a[1]) * t, 2)
+    t = (walked - first) / (total - first)
+    return round(corner[0] + (b[0] - corner[0]) * t, 2), round(corner[1] + (b[1] - corner[1]) * t, 2)
 
 
 def chapter_library(chapter):
