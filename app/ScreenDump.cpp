@@ -49,6 +49,8 @@ struct Walk {
   std::vector<FoundText> texts;
   std::vector<FoundButton> buttons;
   rt::Value taps = rt::Value::array();
+  rt::Value rows = rt::Value::array();
+  rt::Value veils = rt::Value::array();
   int order = 0;        // the next text's or tap-taker's place in the drawing order
   fl::Rectangle stage;  // 0, 0, stage width, height
   fl::Rectangle clip;   // the stage, or what the containers around the walk's object clip it to
@@ -123,6 +125,49 @@ void addTap(Walk& w, const std::string& tree, const std::string& path, const fl:
   w.taps.push(rt::Value::object({{"tree", tree}, {"path", path}, {"rect", rect(r)}, {"button", button}, {"order", w.order++}}));
 }
 
+// The series of like children of the container at path (the same size, at least 8 x 8 and no larger
+// than the part of the stage that shows them, in one line: at one y, else at one x, at even steps in the
+// children's order, side by side), their stage rectangles in the children's order: each series goes to
+// the record's rows with that part of the stage (the walk's clip inside the container).
+void addRows(Walk& w, const std::string& tree, const std::string& path,
+             const std::vector<fl::Rectangle>& children) {
+  std::vector<bool> taken(children.size(), false);
+  auto like = [](const fl::Rectangle& a, const fl::Rectangle& b) {
+    return std::abs(b.width - a.width) <= 1 && std::abs(b.height - a.height) <= 1;
+  };
+  for (size_t i = 0; i < children.size(); ++i) {
+    const fl::Rectangle& a = children[i];
+    if (taken[i] || a.width < 8 || a.height < 8 || a.width > w.clip.width || a.height > w.clip.height)
+      continue;
+    for (const bool across : {true, false}) {
+      std::vector<size_t> series;
+      for (size_t j = i; j < children.size(); ++j) {
+        const fl::Rectangle& b = children[j];
+        if (taken[j] || !like(a, b)) continue;
+        if (across ? std::abs(b.y - a.y) > 1 : std::abs(b.x - a.x) > 1) continue;   // not in the line
+        if (j > i && std::abs(b.x - a.x) < 1 && std::abs(b.y - a.y) < 1) continue;  // a layer over it
+        series.push_back(j);
+      }
+      if (series.size() < 2) continue;
+      // Laid out one after the other: each the same step on from the one before, no less than its size
+      // (a list's recycled rows, out of order, or children whose bounds overlap are no such series).
+      auto at = [&](size_t k) { return across ? children[series[k]].x : children[series[k]].y; };
+      const double step = at(1) - at(0), size = across ? a.width : a.height;
+      bool laidOut = std::abs(step) >= size - 1;
+      for (size_t k = 2; laidOut && k < series.size(); ++k) laidOut = std::abs(at(k) - at(k - 1) - step) <= 1;
+      if (!laidOut) continue;
+      rt::Value items = rt::Value::array();
+      for (size_t j : series) {
+        taken[j] = true;
+        items.push(rect(children[j]));
+      }
+      w.rows.push(
+          rt::Value::object({{"tree", tree}, {"path", path}, {"view", rect(w.clip)}, {"items", items}}));
+      break;
+    }
+  }
+}
+
 void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::DisplayObject* stage,
              const std::string& path, bool touchable) {
   if (!o->visible() || o->alpha() <= 0) return;
@@ -153,15 +198,26 @@ void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::D
             field->text(), field->textWidth(), field->textHeight(), bw, bh, false, field->autoSize() != "none",
             channel(16) | channel(8) | channel(0));
   }
+  // A plain quad over (nearly) the whole stage: a transition's fade (the table's or a movie's, in white).
+  if (auto quad = std::dynamic_pointer_cast<gpu::Quad>(o);
+      quad && !std::dynamic_pointer_cast<gpu::Image>(o)) {
+    const fl::Rectangle r = intersect(toStage(o->getBounds(stage)), w.stage);
+    if (r.width * r.height >= 0.9 * w.stage.width * w.stage.height)
+      w.veils.push(rt::Value::object({{"rect", rect(r)}, {"color", double(quad->color())}}));
+  }
   const bool button = std::dynamic_pointer_cast<ctl::Button>(o) != nullptr;
   if (touchable && (button || o->hasEventListener(gpu::TouchEvent::TOUCH) ||
                     o->hasEventListener(gpu::Event::TRIGGERED)))
     addTap(w, "gpu", path, toStage(o->getBounds(stage)), button || buttonNamed(o->name()), nullptr, o);
-  if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o))
+  if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o)) {
+    std::vector<fl::Rectangle> shown;
     for (int i = 0; i < c->numChildren(); ++i) {
       auto child = c->getChildAt(i);
       walkGpu(w, child, stage, step(path, child->name(), i), touchable);
+      if (child->visible() && child->alpha() > 0) shown.push_back(toStage(child->getBounds(stage)));
     }
+    addRows(w, "gpu", path, shown);
+  }
   w.clip = outer;
 }
 
@@ -191,10 +247,14 @@ void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::D
     addTap(w, "flash", path, o->getBounds(stage), button || buttonNamed(o->name()), o, nullptr);
   if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o)) {
     const bool children = mouse && c->mouseChildren();
+    std::vector<fl::Rectangle> shown;
     for (size_t i = 0; i < c->children().size(); ++i) {
       auto child = c->children()[i];
       walkFlash(w, child, stage, step(path, child->name(), int(i)), children);
+      if (child->visible() && child->alpha() > 0 && !child->isMask())
+        shown.push_back(child->getBounds(stage));
     }
+    addRows(w, "flash", path, shown);
   }
   w.clip = outer;
 }
@@ -369,7 +429,9 @@ bool writeScreenDump(const std::string& png) {
                                             {"width", w.stage.width},
                                             {"height", w.stage.height},
                                             {"texts", texts},
-                                            {"taps", w.taps}});
+                                            {"taps", w.taps},
+                                            {"rows", w.rows},
+                                            {"veils", w.veils}});
   std::ofstream out(base + ".screen.json");
   out << rt::JSON::stringify(dump);
   const bool ok = bool(out) && atlas.writePng(base + ".screen.png");

@@ -5,14 +5,17 @@
 // every visible text field with text ("texts": its tree, path of names from the stage, box, laid-out
 // text's rectangle and size, whether it scrolls or sizes itself, its colour) and every object that takes
 // taps ("taps": path, bounds, whether it is a button), each with its place in the drawing order of both
-// lists ("order"). For each text, the picture holds three crops of its
-// text rectangle side by side at "crop": the frame drawn without the field (what lies behind the text),
-// and the frame drawn with a magenta, then a green probe in place of the field (what lies above it shows
-// where the two differ less than the probes' colours: its opacity). Each button on the stage ("shown":
-// its part on the stage) has the two probe crops of that part, drawn just above it, at its "crop", and
-// "pressPoints": of points every 4 pixels of that part, those on its own shape, "blockedPoints": those of
-// them where a press in its tree reaches something that is not the button or inside it, and "pressMap"
-// the points themselves, a text a row ('.' off its shape, 'o' reaching it, 'x' reaching another).
+// lists ("order"), and every series of like children that a container lays out ("rows": its path, the
+// part of the stage that shows them, their rectangles in the children's order) and every plain quad
+// over nearly the whole stage ("veils": its rectangle and colour; a transition's fade). For each text, the
+// picture holds three crops of its text rectangle side by side at "crop": the frame drawn without the field
+// (what lies behind the text), and the frame drawn with a magenta, then a green probe in place of the field
+// (what lies above it shows where the two differ less than the probes' colours: its opacity). Each button on
+// the stage ("shown": its part on the stage) has the two probe crops of that part, drawn just above it, at
+// its "crop", and "pressPoints": of points every 4 pixels of that part, those on its own shape,
+// "blockedPoints": those of them where a press in its tree reaches something that is not the button or inside
+// it, and "pressMap" the points themselves, a text a row ('.' off its shape, 'o' reaching it, 'x' reaching
+// another).
 #pragma once
 
 #include <string>

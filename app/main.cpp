@@ -243,6 +243,10 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   }
   fl::Stage::main()->setFullScreenSize(screenWidth, screenHeight);
   fl::Stage::main()->setSize(screenWidth, screenHeight);
+  // The program's stage is black where no screen draws (the runtime's own default is a white page): the
+  // wake-up scene's dark ("……这里是哪里？好暗。") and the bands above and below the story brief are dark,
+  // not a white page.
+  fl::Stage::main()->setColor(0x000000);
   // A windowed run's clipboard is the system's.
   if (window) rt::setClipboardSink(app::openClipboard());
   // Sound is heard in a windowed run on a machine with an audio device; else it is silent.

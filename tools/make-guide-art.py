@@ -278,10 +278,13 @@ merge("content/swf/gameopening.json", opening)
 # ---- dialogue pictures ------------------------------------------------------------------------------
 import os
 
+# The speakers' portraits carry no lettering: the dialogue mirrors the portrait of a speaker standing at
+# the left (to face the text), and a label in it read backwards ("101 OREH"). The speaker's name box
+# says who speaks.
 for folder, name, picture in [
-        ("media/drama", "boss", pic(320, 420, "#802040", "BOSS")),
-        ("media/drama", "101_3", pic(300, 400, "#3070c0", "HERO 101")),
-        ("media/drama", "7", pic(260, 360, "#40a060", "CARD 7")),
+        ("media/drama", "boss", pic(320, 420, "#802040", "")),
+        ("media/drama", "101_3", pic(300, 400, "#3070c0", "")),
+        ("media/drama", "7", pic(260, 360, "#40a060", "")),
         ("media/drama", "bg", pic(960, 640, "#203040", "DRAMA BG")),
         ("atf/drama", "bg", pic(960, 640, "#402030", "DRAMA GPU BG"))]:
     os.makedirs("content/" + folder, exist_ok=True)

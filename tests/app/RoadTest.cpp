@@ -119,6 +119,13 @@ TEST_F(RoadTest, AFreshInstallCreatesARoleAndASecondStartWithTheFirstGuideDoneRe
   EXPECT_EQ(movie->getPixel(480, 320), 0x9AD0F0u) << std::hex << movie->getPixel(480, 320);
   EXPECT_EQ(card->getPixel(480, 30), 0x000000u) << std::hex << card->getPixel(480, 30);
   EXPECT_EQ(left->getPixel(10, 300), 0x3070C0u) << std::hex << left->getPixel(10, 300);
+  // The portrait mirrored against the left edge holds nothing that reads backwards (its sample art once
+  // carried a label, "HERO 101", shown mirrored): inside its border it is its colour alone, above the
+  // dialogue box.
+  int lettered = 0;
+  for (int y = 108; y < 436; ++y)
+    for (int x = 4; x < 296; ++x) lettered += left->getPixel(x, y) != 0x3070C0u;
+  EXPECT_EQ(lettered, 0);
   EXPECT_EQ(right->getPixel(950, 300), 0x802040u) << std::hex << right->getPixel(950, 300);
   int moved = 0;
   for (int y = 200; y < 430; y += 4)

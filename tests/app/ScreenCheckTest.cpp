@@ -298,4 +298,106 @@ TEST(ScreenCheckTest, AReportNamesTheScreenThePathAndTheRectangle) {
   EXPECT_EQ(reports[0].describe(), "upgrade: unreadable gpu/root/panel/title [12, 25, 40 x 10] \"Gold\"");
 }
 
+// The screenshot of a dark screen with white areas: a white fill larger than a panel (240 x 160) is
+// reported blank with its rectangle, smaller ones, light greys and white lines are not, nor a white
+// screen while a transition's white veil lies over the stage.
+TEST(ScreenCheckTest, AWhiteFillLargerThanAPanelIsReportedBlank) {
+  struct Fill {
+    ScreenRect r;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fill> fills;
+    std::vector<std::string> reports;  // describe()
+    bool veiled = false;               // a white quad over the stage (a fade) in the record
+  };
+  std::vector<Fill> lines;  // a text's white strokes, two pixels apart over 600 x 300
+  for (int y = 100; y < 400; y += 2) lines.push_back({{100, double(y), 600, 1}, 0xFFFFFF});
+  const std::vector<Case> cases = {
+      {"the list's backdrop behind the upgrade list",
+       {{{130, 150, 690, 340}, 0xFFFFFF}},
+       {"upgrade: blank [130, 150, 690 x 340]"}},
+      {"a panel's size", {{{10, 10, 240, 160}, 0xFFFFFF}}, {}},
+      {"a column more than a panel",
+       {{{10, 10, 241, 160}, 0xFFFFFF}},
+       {"upgrade: blank [10, 10, 241 x 160]"}},
+      {"a footer band across the stage",
+       {{{0, 560, 960, 80}, 0xFFFFFF}},
+       {"upgrade: blank [0, 560, 960 x 80]"}},
+      {"near-white reads as white",
+       {{{100, 100, 300, 200}, 0xF4F4F0}, {{250, 100, 150, 200}, 0xFFFFFF}},
+       {"upgrade: blank [100, 100, 300 x 200]"}},
+      {"a light grey is no page colour", {{{0, 0, 960, 640}, 0xE0E0E0}}, {}},
+      {"white lines of a text", lines, {}},
+      {"a white area cut in two by a dark line",
+       {{{100, 100, 400, 160}, 0xFFFFFF}, {{299, 100, 2, 160}, 0x202020}},
+       {}},
+      {"the stage white under a transition's veil", {{{0, 0, 960, 640}, 0xFFFFFF}}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "upgrade";
+    if (c.veiled) f.veils = {{0, 0, 960, 640}};
+    f.shot = std::make_shared<fl::BitmapData>(960, 640, false, 0xFF203040u);
+    for (const Fill& fill : c.fills)
+      f.shot->fillRect({fill.r.x, fill.r.y, fill.r.w, fill.r.h}, 0xFF000000u | fill.colour);
+    std::vector<std::string> reports;
+    for (const auto& r : checkScreen(f)) reports.push_back(r.describe());
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
+// A series of three or more like rows or cards laid on the stage (the task cards) whose first one is
+// cut on the side the series opens on is reported; one whose first lies wholly in view, wholly off the
+// stage (scrolled away) or whose far end runs on is not, nor a pair, a scrolling list (the player may
+// have scrolled it) or a row of icons.
+TEST(ScreenCheckTest, ASeriesWhoseFirstObjectIsCutWhereItOpensIsReported) {
+  auto across = [](double first, double step, int n, ScreenRect view = {0, 0, 960, 640}, double w = 302) {
+    ScreenRows r{"flash", "stage/task/main", view, {}};
+    for (int i = 0; i < n; ++i) r.items.push_back({first + i * step, 120, w, 400});
+    return r;
+  };
+  auto down = [](double first, double step, ScreenRect view) {
+    ScreenRows r{"gpu", "gpu/lib/list/layout", view, {}};
+    for (int i = 0; i < 4; ++i) r.items.push_back({200, first + i * step, 500, 90});
+    return r;
+  };
+  const ScreenRect stage{0, 0, 960, 640}, listView{200, 100, 500, 400};
+  struct Case {
+    const char* name;
+    ScreenRows rows;
+    std::vector<std::string> reports;
+  };
+  const std::vector<Case> cases = {
+      {"four cards centred on four, three shown",
+       across(-163, 328, 3),
+       {"tasks: first row cut stage/task/main [-163, 120, 302 x 400]"}},
+      {"three cards centred on three", across(1, 328, 3), {}},
+      {"the last card runs past the right edge", across(100, 328, 3), {}},
+      {"the first card scrolled wholly away", across(-400, 328, 4), {}},
+      {"laid right to left, the first cut at the right edge",
+       across(800, -328, 3),
+       {"tasks: first row cut stage/task/main [800, 120, 302 x 400]"}},
+      {"rows down the stage, the first cut at its top",
+       down(-40, 100, stage),
+       {"tasks: first row cut gpu/lib/list/layout [200, -40, 500 x 90]"}},
+      {"rows down the stage, the first at its top", down(0, 100, stage), {}},
+      {"a scrolling list's first row cut at its top", down(80, 100, listView), {}},
+      {"icons smaller than a row, the first cut", across(-10, 27, 3, stage, 22), {}},
+      {"a single object", across(-163, 328, 1), {}},
+      {"a pair, the first cut", across(-163, 328, 2), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "tasks";
+    f.rows = {c.rows};
+    std::vector<std::string> reports;
+    for (const auto& r : checkScreen(f)) reports.push_back(r.describe());
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
 }  // namespace

@@ -26,8 +26,17 @@
 // (a path of one name: the display list's "stage", the GPU tree's "gpu") and a container that holds the
 // object draw nothing over it of their own: such a stage-wide tap-taker (the special events screen's
 // display-list stage over its whole event card) is no dialog, and what lies under it is the screen the
-// player is on and is checked. The same holds for a button under a stage-wide tap-taker. Each report
-// names the screen, the object's path in its tree and its rectangle (stage pixels).
+// player is on and is checked. The same holds for a button under a stage-wide tap-taker.
+// On the screenshot itself: "blank" for an opaque fill of the page colour (white) larger than a panel
+// (kBlankArea): a screen or a panel whose picture did not come, or a backdrop that hides the screen's own
+// art (the largest such rectangle is reported). Not while a white veil lies over the stage (the record's
+// "veils": a transition fading the screen from or to white, as a battle's table and movies do).
+// For every series of three or more like rows or cards laid in one line on the stage (the record's
+// "rows": a screen's task cards): "first row cut" when the first of them, where the series opens, is partly off the stage
+// on the side it opens on. Not judged: a series in a scrolling list (a clipping container smaller than
+// the stage: the player may have scrolled it), nor icons smaller than a row (kRowSize).
+// Each report names the screen, the object's path in its tree (none for the screenshot) and its
+// rectangle (stage pixels).
 #pragma once
 
 #include <algorithm>
@@ -77,11 +86,22 @@ struct ScreenTap {
   std::vector<std::string> pressMap = {};
 };
 
+// A series of like objects (the same size) that a container lays in one line, in its children's order,
+// and the part of the stage that shows them.
+struct ScreenRows {
+  std::string tree, path;
+  ScreenRect view;
+  std::vector<ScreenRect> items;
+};
+
 struct ScreenFrame {
   std::string screen;
   double width = 960, height = 640;
   std::vector<ScreenText> texts;
   std::vector<ScreenTap> taps;  // drawing order
+  std::vector<ScreenRows> rows;
+  std::vector<ScreenRect> veils;         // white quads over the stage: a transition's fade
+  std::shared_ptr<fl::BitmapData> shot;  // the screenshot; none: not checked for blank fills
 };
 
 struct ScreenReport {
@@ -89,8 +109,8 @@ struct ScreenReport {
   ScreenRect rect;
   std::string describe() const {
     std::ostringstream s;
-    s << screen << ": " << kind << " " << path << " [" << rect.x << ", " << rect.y << ", " << rect.w << " x "
-      << rect.h << "]";
+    s << screen << ": " << kind << (path.empty() ? "" : " ") << path << " [" << rect.x << ", " << rect.y
+      << ", " << rect.w << " x " << rect.h << "]";
     if (!text.empty()) s << " \"" << text << "\"";
     return s.str();
   }
@@ -98,6 +118,8 @@ struct ScreenReport {
 
 // The probes' colours (the program's kScreenProbeColour and kScreenProbeColour2).
 constexpr uint32_t kScreenProbeA = 0xFF00FF, kScreenProbeB = 0x00FF00;
+// A panel's area in stage pixels (a 240 x 160 dialog box): a white fill larger than that is reported.
+constexpr double kBlankArea = 240 * 160;
 
 namespace screencheck {
 
@@ -149,6 +171,55 @@ inline std::shared_ptr<fl::BitmapData> crop(const fl::BitmapData& atlas, double 
   auto c = std::make_shared<fl::BitmapData>(w, h, false);
   c->copyPixels(atlas, {x, y, double(w), double(h)}, {0, 0});
   return c;
+}
+
+// The page colour: white, each channel at least 0xF0 (a fill of near-whites reads as one white area).
+inline bool pageColour(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) >= 0xF0 && ((rgb >> 8) & 0xFF) >= 0xF0 && (rgb & 0xFF) >= 0xF0;
+}
+
+// The largest rectangle of the picture whose pixels are all of the page colour; empty when there is none.
+inline ScreenRect largestBlank(const fl::BitmapData& shot) {
+  const int w = shot.width(), h = shot.height();
+  std::vector<int> run(size_t(w) + 1, 0);  // per column, the page-coloured pixels up from this row
+  ScreenRect best;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) run[size_t(x)] = pageColour(shot.getPixel(x, y)) ? run[size_t(x)] + 1 : 0;
+    std::vector<int> rising;  // columns of rising runs; the last column's 0 closes them all
+    for (int x = 0; x <= w; ++x) {
+      while (!rising.empty() && run[size_t(x)] <= run[size_t(rising.back())]) {
+        const int height = run[size_t(rising.back())];
+        rising.pop_back();
+        const int left = rising.empty() ? 0 : rising.back() + 1;
+        if (double(height) * (x - left) > best.w * best.h)
+          best = {double(left), double(y - height + 1), double(x - left), double(height)};
+      }
+      rising.push_back(x);
+    }
+  }
+  return best;
+}
+
+// A row or card of a series, along the line the series lies on: smaller ones are icons of an object (a
+// stage's stars), cut only where that object is.
+constexpr double kRowSize = 64;
+
+// Whether a series' first object is cut on the side the series opens on: the side away from its
+// second object, along the line they lie on. At least some of it shows (none: it is scrolled away). A
+// series in a clipping container that does not span the stage is a scrolling list, which the player
+// may have moved: only series laid on the stage are judged.
+inline bool firstCut(const ScreenRows& r, double stageWidth, double stageHeight) {
+  if (r.items.size() < 3) return false;  // two alike are a pair (a card and its place), not yet a list
+  if (r.view.x > 0.5 || r.view.y > 0.5 || r.view.w < stageWidth - 0.5 || r.view.h < stageHeight - 0.5)
+    return false;
+  const ScreenRect &a = r.items[0], &b = r.items[1];
+  const bool across = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+  if ((across ? a.w : a.h) < kRowSize) return false;
+  const double lo = across ? a.x : a.y, hi = lo + (across ? a.w : a.h);
+  const double viewLo = across ? r.view.x : r.view.y, viewHi = viewLo + (across ? r.view.w : r.view.h);
+  if (hi <= viewLo + 0.5 || lo >= viewHi - 0.5) return false;  // not shown at all
+  const bool forward = across ? b.x > a.x : b.y > a.y;
+  return forward ? lo < viewLo - 0.5 : hi > viewHi + 0.5;
 }
 
 inline ScreenRect rectOf(const rt::Value& v) {
@@ -227,6 +298,12 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     }
     if (std::count(over.begin(), over.end(), 1) * 4 > long(over.size())) report("covered", b.path, b.rect, "");
   }
+  for (const ScreenRows& r : f.rows)
+    if (firstCut(r, f.width, f.height)) report("first row cut", r.path, r.items[0], "");
+  if (f.shot && f.veils.empty()) {
+    const ScreenRect blank = largestBlank(*f.shot);
+    if (blank.w * blank.h > kBlankArea) report("blank", "", blank, "");
+  }
   return out;
 }
 
@@ -281,6 +358,14 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
     }
     f.taps.push_back(std::move(tap));
   }
+  for (const rt::Value& r : v.get("rows").items()) {
+    ScreenRows rows{r.get("tree").toString(), r.get("path").toString(), rectOf(r.get("view")), {}};
+    for (const rt::Value& item : r.get("items").items()) rows.items.push_back(rectOf(item));
+    f.rows.push_back(std::move(rows));
+  }
+  for (const rt::Value& r : v.get("veils").items())
+    if (pageColour(r.get("color").toUint() & 0xFFFFFF)) f.veils.push_back(rectOf(r.get("rect")));
+  f.shot = fl::BitmapData::loadPng(png);
   return f;
 }
 
