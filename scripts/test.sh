@@ -32,9 +32,10 @@ fi
 export KESTROVE_WAIT_SCALE
 # The optimised build is what people run: its optimiser's warnings (maybe-uninitialized, array-bounds)
 # are errors here. Its debug information is line tables (-g1) where scripts/run.sh's build has -g: GCC's
-# debug level changes no generated code (the objects' code is the same byte for byte), and the test
-# programs then link a fraction of the libraries' debug information. The instrumented build compiles at -O0, which halves its compile time; line tables
-# (-g1) are all that the sanitizers' reports need. The instrumented build packs the sample content with
+# debug level changes no generated code (the objects' code is the same byte for byte), and a library's
+# objects are a third the size and compile in about three quarters of the time. The instrumented build
+# compiles at -O0, which halves its compile time; line tables (-g1) are all that the sanitizers' reports
+# need. The instrumented build packs the sample content with
 # the optimised build's pack tool (built first) instead of building an instrumented one, and of the
 # client-process programs it compiles only the road runs' sources, the only ones of them it runs.
 cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_WERROR=ON -DKESTROVE_TESTS=ON \
