@@ -414,6 +414,8 @@ void CardEditView::dispose() {
   if (_disposed) return;
   _disposed = true;
   VFlashLayer::dispose();
+  // This screen's lock goes before the overview's next step takes its own.
+  if (_guideMC) GuideManager::inst()->unlock();
   if (_guideEndPending) {
     _guideEndPending = false;
     CEventBus::sharedBus()->dispatchEventWith(GUIDE_END_EVENT);
@@ -430,7 +432,6 @@ void CardEditView::dispose() {
   _deckScroll.cancel();
   if (_filterBar && _filterBar->parent() && _filterBar->parent() != this)
     _filterBar->parent()->removeChild(_filterBar);
-  if (_guideMC) GuideManager::inst()->unlock();
   CEngine::destroyModule(kModule);
 }
 

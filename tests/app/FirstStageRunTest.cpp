@@ -91,12 +91,12 @@ class FirstStageRunTest : public ClientRunTest {
   }
   std::string snap(const std::string& name) const { return " --screenshot +300:" + shot(name); }
   // A brand-new device's road to home: the device login, the role (the gender step and the offered name),
-  // the day's check-in with its reward box and its notice.
+  // the day's check-in, whose reward box's close leaves home in front (no chain notice for a new role).
   std::string newRoleToHome() const {
     return at("on:loginInByMobileButton", "tap:loginInByMobileButton") + at("on:startBtn", "tap:closeBtn") +
            at("on:girlBtn", "tap:girlBtn") + at("on:okBtn", "tap:okBtn") + at("on:startBtn", "tap:startBtn") +
            at("on:CheckinView", "move:0,0") + at("+1500", "tap:checkinBtn") + at("+2000", "tap:480,320") +
-           at("+1000", "tap:480,320") + at("+1000", "tap:280,120") + " --screenshot +1500:" + shot("home");
+           " --screenshot +1500:" + shot("home");
   }
   // From home: chapter 1, stage 1-1 (its two lines, the easy difficulty) and its guided battle, each step
   // tapped where the guide shows it, to the win; the dealt card's box, the result and back to the chapter
@@ -308,11 +308,11 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
 // claim and credits its 100 coins. Nothing is seeded: every point comes from the server's record of the
 // purchases and the win.
 TEST_F(FirstStageRunTest, ABrandNewPlayersPurchasesAndFirstWinFillTheActivityBarAndBoxThirtyIsClaimed) {
-  // The check-in chain ends on the friends screen, whose close leads home. The shop's tutorial, each step
-  // tapped: the welcome, its coin box, the hand over the coin package's buy button, the coins and the
-  // card of the opening, the tip after the purchase and the closing step.
+  // From home, the shop's tutorial, each step tapped: the welcome, its coin box, the hand over the coin
+  // package's buy button, the coins and the card of the opening, the tip after the purchase and the
+  // closing step.
   std::string shop =
-      at("+100", "tap:closeBtn") + at("on:spr_ms_shop", "move:0,0") + at("+1500", "tap:spr_ms_shop") +
+      at("on:spr_ms_shop", "move:0,0") + at("+1500", "tap:spr_ms_shop") +
       at("on:tip", "move:0,0") + at("+500", "tap:tip") + at("on:VUXDialogBase", "move:0,0") +
       at("+400", "tap:480,320") + at("on:tip", "move:0,0") + at("+500", "tap:buyBtn") +
       at("on:VUXDialogBase", "move:0,0") + at("+500", "tap:480,320") + at("on:CModuleCardShow", "move:0,0") +
@@ -390,6 +390,8 @@ TEST_F(FirstStageDeckRunTest, ABrandNewPlayerWithTwoCopiesOfACardSavesTheDeckTut
                              newRoleToHome() + stageOneOne() + editor);
   ASSERT_EQ(code, 0) << err << out;
   EXPECT_EQ(out.find("同一种卡牌只能放入一张"), std::string::npos) << "a refused save";
+  // The way home opens nothing over it (a tap after the check-in's box once opened the friends screen).
+  EXPECT_EQ(out.find("进入模块 CModulFriend"), std::string::npos) << "a screen opened over home";
   const rt::Value me = player();
   ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
   // What play left the player: two copies of 10021 (the starter's and the chest's), card 50111 in no deck.
@@ -407,6 +409,51 @@ TEST_F(FirstStageDeckRunTest, ABrandNewPlayerWithTwoCopiesOfACardSavesTheDeckTut
   ASSERT_EQ(deck.size(), 5u) << rt::JSON::stringify(me["decks"]);
   EXPECT_EQ(deck[4].toNumber(), tutorialCard) << rt::JSON::stringify(deck);
   EXPECT_NE(out.find("退出模块 CModuleCardEdit"), std::string::npos) << "the editor closed on the kept save";
+
+  // Each step's tip (the sample guide's deck clip, a colour a frame) lies by what it speaks of, not at the
+  // screen's top-left corner, and leaves its target uncovered; the lock lets a press reach the target
+  // alone: the overview's edit button (frame 1, left of it), the editor's start (2, amid the empty deck
+  // slots, itself the press), the first owned card (3, right of it), the card put in (8, right of its
+  // slot, the press), the save button (5, left of it) and, back on the overview, its default button (6,
+  // right of it).
+  struct TipStep {
+    const char* shot;
+    uint32_t colour;
+    int x, y;               // a point of the tip
+    const char* target;     // the button the lock leaves open; none where the tip itself is the press
+    ScreenRect targetRect;  // where the target is drawn
+  };
+  const TipStep steps[] = {
+      {"overview", 0x808080, 760, 602, "edit_btn", {800, 560, 140, 60}},
+      {"editor", 0xF0C020, 630, 432, nullptr, {}},
+      {"pointCard", 0xF08020, 290, 148, nullptr, {4, 65, 124, 141}},
+      {"moved", 0xC040C0, 535, 430, nullptr, {190, 310, 177, 200}},
+      {"pointSave", 0x20C060, 765, 602, "save_btn", {800, 560, 140, 60}},
+      {"saved", 0x6080F0, 710, 602, "set_default_btn", {380, 560, 170, 60}},
+  };
+  for (const TipStep& step : steps) {
+    auto s = fl::BitmapData::loadPng(shot(step.shot));
+    ASSERT_TRUE(s) << step.shot;
+    EXPECT_EQ(s->getPixel(step.x, step.y) & 0xFFFFFF, step.colour)
+        << step.shot << std::hex << " " << s->getPixel(step.x, step.y);
+    EXPECT_LT(count(*s, step.colour, 0, 0, 180, 56), 100) << step.shot << ": the tip at the top-left corner";
+    const ScreenRect& t = step.targetRect;
+    EXPECT_LT(count(*s, step.colour, int(t.x), int(t.y), int(t.x + t.w), int(t.y + t.h)), 100)
+        << step.shot << ": the tip covers its target";
+    if (!step.target) continue;
+    const auto record = loadScreenFrame(shot(step.shot));
+    ASSERT_TRUE(record) << step.shot;
+    int open = 0, locked = 0;
+    for (const ScreenTap& b : record->taps) {
+      if (!b.button || b.pressPoints == 0) continue;
+      if (b.path.ends_with(std::string("/") + step.target))
+        open += b.blockedPoints == 0;
+      else
+        locked += b.blockedPoints == b.pressPoints;
+    }
+    EXPECT_EQ(open, 1) << step.shot << ": a press on " << step.target << " is held back";
+    EXPECT_GE(locked, 3) << step.shot << ": the lock lets presses through beside " << step.target;
+  }
 }
 
 }  // namespace

@@ -274,15 +274,16 @@ TEST_F(RoadTest, TheDeckTutorialPlayerTapsOnlyTheLockTargets) {
     server->control("/__guides", rt::Value::object({{"uid", c.uid}, {"guides", rt::JSON::parse(R"({"first_in": 1})")}}));
     auto at = [](const std::string& on, const std::string& action) { return " --at 'on:" + on + ":" + action + "'"; };
     std::string editor = "CardEditView";
-    // The guide picture's tip (top left), the first owned card's face, the tip again, the save button.
+    // The guide picture's tip (where each step lays it), the first owned card's face, the tip again, the
+    // save button.
     ASSERT_EQ(runClient(std::string("--set deviceId=") + c.device + " --run-for 60000" +
                         at("loginInByMobileButton", "tap:loginInByMobileButton") +
-                        at("CStateGaming", "enter:CModuleCardEdit") + at(editor, "tap:90,28") + at(editor, "tap:66,136") +
-                        at(editor, "tap:90,28") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") +
+                        at("CStateGaming", "enter:CModuleCardEdit") + at(editor, "tap:tip") + at(editor, "tap:66,136") +
+                        at(editor, "tap:tip") + at(editor, "tap:870,590") + at("CModuleNetworkLoading", "tap:1,1") +
                         at("CStateGaming", "close")),
               0)
         << err << out;
-    EXPECT_TRUE(inOrder(out, {"进入模块 CModuleCardEdit", "run: tap:90,28", "run: tap:66,136", "run: tap:90,28",
+    EXPECT_TRUE(inOrder(out, {"进入模块 CModuleCardEdit", "run: tap:tip", "run: tap:66,136", "run: tap:tip",
                               "run: tap:870,590", "run: close"}));
     EXPECT_EQ(out.find("同一种卡牌只能放入一张"), std::string::npos) << "a refused save";
     const std::string uid = c.uid;
