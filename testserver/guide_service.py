@@ -16,14 +16,16 @@ entered with):
 
   main.guideHandler.getHeroList   {"heroList": [{"cardid", "desc"}, ...]}: the four starter heroes (the
                                   first two under the player's hero scenario "two-heroes")
-  main.guideHandler.chooseHero    {"cardid"}: an offered cardid is kept on the player as "hero",
+  main.guideHandler.chooseHero    {"cardid"}: an offered cardid is kept on the player's hero record
+                                  (hero_service.choose_hero: the hero card's "cardid", a record made
+                                  for a player without one), so the hero routes go on answering,
                                   {"err_msg": ""}; another, or any under the scenario "hero-refused",
                                   {"err_msg": "..."}
 
 Control (HTTP side, JSON bodies):
   GET  /__guides?uid=U            the player's guides {name: step}
   POST /__guides {"uid", "guides"} sets the named guides' steps (a step of null forgets the guide)
-  GET  /__hero?uid=U              {"hero": the chosen cardid or null, "scenario": the hero scenario}
+  GET  /__hero?uid=U              {"hero": the chosen cardid (a number) or null, "scenario": the hero scenario}
   POST /__hero {"uid", "scenario"} sets the player's hero scenario ("", "two-heroes", "hero-refused")
 """
 
@@ -31,6 +33,7 @@ import json
 import threading
 import urllib.parse
 
+from hero_service import choose_hero, chosen_hero
 from values import whole
 
 ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide", "main.guideHandler.getHeroList",
@@ -102,9 +105,10 @@ class GuideService:
             if route == "main.guideHandler.getHeroList":
                 return {"heroList": [dict(h) for h in offered]}
             cardid = body.get("cardid") if isinstance(body, dict) else None
-            if scenario == "hero-refused" or not any(str(h["cardid"]) == str(cardid) for h in offered):
+            chosen = [h["cardid"] for h in offered if str(h["cardid"]) == str(cardid)]
+            if scenario == "hero-refused" or not chosen:
                 return {"err_msg": "这位英雄暂时无法选择"}
-            player["hero"] = cardid
+            choose_hero(uid, player, chosen[0])
         self._saved()
         return {"err_msg": ""}
 
@@ -145,7 +149,7 @@ class GuideService:
                 return 400, {"error": "uid needed"}
             player = self.players.get_player(uid)
             with self.lock:
-                return 200, {"hero": player.get("hero"), "scenario": player.get("heroScenario", "")}
+                return 200, {"hero": chosen_hero(player), "scenario": player.get("heroScenario", "")}
         if method != "POST":
             return 404, {"error": "no such control route: " + url.path}
         body = json.loads(raw.decode("utf-8")) if raw else None

@@ -84,7 +84,7 @@ from achievement_service import seed_achievement_players
 import battle_service
 from battle_service import seed_battle_players
 from checkin_service import NEXTTIME
-from hero_service import default_hero
+from hero_service import fresh_hero
 from chat_service import sample_history
 
 SCHEMA_VERSION = 1
@@ -228,8 +228,7 @@ def fresh_state(uid, overrides=None):
              "checkin": {"date": _today(), "days": 0, "first": "", "last": "", "nexttime": NEXTTIME,
                          "follow": True},
              "board": {"read": [], "announcements": [], "activities": [], "newActivity": False},
-             "hero": {"card": default_hero(uid, int(values["level"])), "attrcostexp": 0, "skillcostexp": 0,
-                      "freeResets": 0, "achievements": []}}
+             "hero": fresh_hero(uid, int(values["level"]))}
     if isinstance(values.get("guides"), dict):
         state["guides"] = dict(values["guides"])
     return state
