@@ -12,7 +12,8 @@ entered with):
                                   text guide or before the entry). A step the client rewards with a box of
                                   its own (GUIDE_REWARDS) credits that reward to the player as it is reached,
                                   once; the session side pushes the changed balances
-                                  ("onRemoteUserAccountChanged")
+                                  ("onRemoteUserAccountChanged"), and a card past the player's
+                                  capacity with "onUserCardOverMaxNumber"
 
   main.guideHandler.getHeroList   {"heroList": [{"cardid", "desc"}, ...]}: the four starter heroes (the
                                   first two under the player's hero scenario "two-heroes")
@@ -33,6 +34,7 @@ import json
 import threading
 import urllib.parse
 
+import player_store
 from hero_service import choose_hero, chosen_hero
 from values import whole
 
@@ -42,9 +44,11 @@ HEROES = ({"cardid": 1011, "desc": "坚守城墙的老练统帅。"}, {"cardid":
           {"cardid": 10021, "desc": "百步穿杨的神射手。"}, {"cardid": 10031, "desc": "通晓古法的智者。"})
 HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
 # The guide steps whose reward the client shows in a box of fixed contents, {(guide, step reached):
-# {balance: amount}}: the shop's welcome picture, tapped, shows "coin × 10000" (the shop tutorial's first
-# step). Steps set through /__guides credit nothing: they seed a player, they are not played.
-GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}}
+# {balance: amount, "cards": [card id, ...]}}: the shop's welcome picture, tapped, shows "coin × 10000"
+# (the shop tutorial's first step); the end of the first tutorial battle after the prologue shows the big
+# card 80003 (its step "battle0-1"). Steps set through /__guides credit nothing: they seed a player, they
+# are not played.
+GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}, ("battle0-1", 1): {"cards": [80003]}}
 # What a record without the balance holds, as the shop and the card services read it.
 BALANCE_DEFAULTS = {"coin": 5000}
 
@@ -93,7 +97,11 @@ class GuideService:
             step = guides.get(name, 0) + 1
             guides[name] = step
             for key, amount in GUIDE_REWARDS.get((name, step), {}).items():
-                player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
+                if key == "cards":
+                    for cardid in amount:
+                        player_store.grant_card(uid, player, cardid)
+                else:
+                    player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
         self._saved()
         return {}
 

@@ -191,6 +191,18 @@ def _starter_card(uid, order, cardid):
     return card
 
 
+def grant_card(uid, record, cardid):
+    """Adds a level-1 card of the card table's row to the player's cards, under the next order id;
+    answers it."""
+    cards = record["cards"] if isinstance(record.get("cards"), list) else []
+    record["cards"] = cards
+    order = max([c.get("cardorderid") for c in cards
+                 if isinstance(c, dict) and isinstance(c.get("cardorderid"), int)] + [0]) + 1
+    card = _starter_card(uid, order, cardid)
+    cards.append(card)
+    return card
+
+
 _CARD_ROWS = None
 
 
