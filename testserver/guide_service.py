@@ -12,18 +12,21 @@ entered with):
                                   text guide or before the entry). A step the client rewards with a box of
                                   its own (GUIDE_REWARDS) credits that reward to the player as it is reached,
                                   once; the session side pushes the changed balances
-                                  ("onRemoteUserAccountChanged")
+                                  ("onRemoteUserAccountChanged"), and a card past the player's
+                                  capacity with "onUserCardOverMaxNumber"
 
   main.guideHandler.getHeroList   {"heroList": [{"cardid", "desc"}, ...]}: the four starter heroes (the
                                   first two under the player's hero scenario "two-heroes")
-  main.guideHandler.chooseHero    {"cardid"}: an offered cardid is kept on the player as "hero",
+  main.guideHandler.chooseHero    {"cardid"}: an offered cardid is kept on the player's hero record
+                                  (hero_service.choose_hero: the hero card's "cardid", a record made
+                                  for a player without one), so the hero routes go on answering,
                                   {"err_msg": ""}; another, or any under the scenario "hero-refused",
                                   {"err_msg": "..."}
 
 Control (HTTP side, JSON bodies):
   GET  /__guides?uid=U            the player's guides {name: step}
   POST /__guides {"uid", "guides"} sets the named guides' steps (a step of null forgets the guide)
-  GET  /__hero?uid=U              {"hero": the chosen cardid or null, "scenario": the hero scenario}
+  GET  /__hero?uid=U              {"hero": the chosen cardid (a number) or null, "scenario": the hero scenario}
   POST /__hero {"uid", "scenario"} sets the player's hero scenario ("", "two-heroes", "hero-refused")
 """
 
@@ -31,6 +34,8 @@ import json
 import threading
 import urllib.parse
 
+import player_store
+from hero_service import choose_hero, chosen_hero
 from values import whole
 
 ROUTES = ("main.guideHandler.getGuideInfo", "main.guideHandler.overGuide", "main.guideHandler.getHeroList",
@@ -39,9 +44,11 @@ HEROES = ({"cardid": 1011, "desc": "坚守城墙的老练统帅。"}, {"cardid":
           {"cardid": 10021, "desc": "百步穿杨的神射手。"}, {"cardid": 10031, "desc": "通晓古法的智者。"})
 HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
 # The guide steps whose reward the client shows in a box of fixed contents, {(guide, step reached):
-# {balance: amount}}: the shop's welcome picture, tapped, shows "coin × 10000" (the shop tutorial's first
-# step). Steps set through /__guides credit nothing: they seed a player, they are not played.
-GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}}
+# {balance: amount, "cards": [card id, ...]}}: the shop's welcome picture, tapped, shows "coin × 10000"
+# (the shop tutorial's first step); the end of the first tutorial battle after the prologue shows the big
+# card 80003 (its step "battle0-1"). Steps set through /__guides credit nothing: they seed a player, they
+# are not played.
+GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}, ("battle0-1", 1): {"cards": [80003]}}
 # What a record without the balance holds, as the shop and the card services read it.
 BALANCE_DEFAULTS = {"coin": 5000}
 
@@ -90,7 +97,11 @@ class GuideService:
             step = guides.get(name, 0) + 1
             guides[name] = step
             for key, amount in GUIDE_REWARDS.get((name, step), {}).items():
-                player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
+                if key == "cards":
+                    for cardid in amount:
+                        player_store.grant_card(uid, player, cardid)
+                else:
+                    player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
         self._saved()
         return {}
 
@@ -102,9 +113,10 @@ class GuideService:
             if route == "main.guideHandler.getHeroList":
                 return {"heroList": [dict(h) for h in offered]}
             cardid = body.get("cardid") if isinstance(body, dict) else None
-            if scenario == "hero-refused" or not any(str(h["cardid"]) == str(cardid) for h in offered):
+            chosen = [h["cardid"] for h in offered if str(h["cardid"]) == str(cardid)]
+            if scenario == "hero-refused" or not chosen:
                 return {"err_msg": "这位英雄暂时无法选择"}
-            player["hero"] = cardid
+            choose_hero(uid, player, chosen[0])
         self._saved()
         return {"err_msg": ""}
 
@@ -145,7 +157,7 @@ class GuideService:
                 return 400, {"error": "uid needed"}
             player = self.players.get_player(uid)
             with self.lock:
-                return 200, {"hero": player.get("hero"), "scenario": player.get("heroScenario", "")}
+                return 200, {"hero": chosen_hero(player), "scenario": player.get("heroScenario", "")}
         if method != "POST":
             return 404, {"error": "no such control route: " + url.path}
         body = json.loads(raw.decode("utf-8")) if raw else None

@@ -3,7 +3,10 @@
 Every route checks what it sells again (costs from content/json's hero tables, limits, prerequisites and
 unlocks); the spendable experience is the account's "exp" less both spent counters, which the routes keep.
 Refusals answer {"status": "fail"}, malformed input {"errcode": 1, "errmsg"}. A player without a "hero"
-record is not this service's.
+record is not this service's. The hero record is {"card": the hero card, "attrcostexp", "skillcostexp",
+"freeResets", "achievements"}; the starter hero choice (guide_service.py) keeps the chosen card id as the
+card's "cardid" (choose_hero). A record whose "hero" is a bare card id (what an earlier server kept for
+the choice) is read as a fresh hero record of that choice, and kept so.
 
 Session routes:
   main.heroCardHandler.getHeroCard        {"heroCard": the hero record}
@@ -80,6 +83,31 @@ def default_hero(uid, level):
             "skilleffectvalue_2": 0, "skillTree": [0] * 16}
 
 
+def fresh_hero(uid, level):
+    """The hero record of a player who has spent nothing on the hero yet."""
+    return {"card": default_hero(uid, level), "attrcostexp": 0, "skillcostexp": 0, "freeResets": 0,
+            "achievements": []}
+
+
+def choose_hero(uid, record, cardid):
+    """Keeps the starter hero choice on the player's hero record (made fresh for the player's level
+    when the record has none): the card's "cardid" is the chosen one; what was spent on the hero stays."""
+    hero = record.get("hero")
+    if not isinstance(hero, dict) or not isinstance(hero.get("card"), dict):
+        hero = fresh_hero(uid, whole(record.get("level"), 1))
+        record["hero"] = hero
+    hero["card"]["cardid"] = cardid
+    return hero
+
+
+def chosen_hero(record):
+    """The card id of the starter hero choice kept on the record, or None."""
+    hero = record.get("hero")
+    if isinstance(hero, dict) and isinstance(hero.get("card"), dict):
+        return hero["card"].get("cardid")
+    return whole(hero)
+
+
 def _hero_player(uid, device, guides, attr=0, skill=0):
     return {"uid": uid, "keys": ["mobile:" + device], "tokens": [],
             "role": {"nickname": device, "gender": 0, "signature": "", "code": ""},
@@ -111,6 +139,8 @@ class HeroService:
         if route not in ROUTES or uid is None:
             return None
         record = self.players.get_player(uid)
+        if isinstance(record, dict) and whole(record.get("hero")) is not None:
+            choose_hero(uid, record, whole(record["hero"]))
         hero = record.get("hero") if isinstance(record, dict) else None
         if not isinstance(hero, dict):
             return None

@@ -86,7 +86,7 @@ from battle_service import seed_battle_players
 import battle_rules
 import card_service
 from checkin_service import NEXTTIME
-from hero_service import default_hero
+from hero_service import fresh_hero
 from chat_service import sample_history
 
 SCHEMA_VERSION = 1
@@ -257,6 +257,18 @@ def _starter_card(uid, order, cardid):
     return card
 
 
+def grant_card(uid, record, cardid):
+    """Adds a level-1 card of the card table's row to the player's cards, under the next order id;
+    answers it."""
+    cards = record["cards"] if isinstance(record.get("cards"), list) else []
+    record["cards"] = cards
+    order = max([c.get("cardorderid") for c in cards
+                 if isinstance(c, dict) and isinstance(c.get("cardorderid"), int)] + [0]) + 1
+    card = _starter_card(uid, order, cardid)
+    cards.append(card)
+    return card
+
+
 _CARD_ROWS = None
 
 
@@ -294,8 +306,7 @@ def fresh_state(uid, overrides=None):
              "checkin": {"date": _today(), "days": 0, "first": "", "last": "", "nexttime": NEXTTIME,
                          "follow": True},
              "board": {"read": [], "announcements": [], "activities": [], "newActivity": False},
-             "hero": {"card": default_hero(uid, int(values["level"])), "attrcostexp": 0, "skillcostexp": 0,
-                      "freeResets": 0, "achievements": []}}
+             "hero": fresh_hero(uid, int(values["level"]))}
     if isinstance(values.get("guides"), dict):
         state["guides"] = dict(values["guides"])
     return state

@@ -6,7 +6,7 @@
 // (elsewhere the lock holds the screen, and the tutorial's movie has no skip). The attack plays as the
 // movie. Nothing of the battle goes to the server. Once the tutorial is left, the server completes the
 // player's task 21: the starter hero choice opens, is turned once and confirmed, and the server keeps the
-// hero.
+// hero on the player's hero record, which the hero editor then opens on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -75,7 +75,10 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
                       " --screenshot +300:" + shot("frame5") + " --at +100:tap:783,382"
                       " --at +1000:tap:480,490" + waits +
                       " --screenshot on:rightBtn:" + shot("heroes") + " --at +300:tap:rightBtn --screenshot +500:" +
-                      shot("turned") + " --at +200:tap:confirmBtn --at +1500:close");
+                      shot("turned") + " --at +200:tap:confirmBtn"
+                      // Once the choice is kept, the hero editor: it opens on what the hero route answers.
+                      " --at 'on:log@退出模块 CModuleChooseHero:enter:CModuleHeroCardEdit'"
+                      " --screenshot on:text@powerValueText=1:" + shot("hero") + " --at +100:close");
     ended = true;
   });
   const bool over = await(ended, [&] { return read(dir / "out").find("退出模块 CModuleBattleGuide\n") != std::string::npos; });
@@ -134,13 +137,23 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
     for (int x = 0; x < 960; x += 4) differ += heroes->getPixel(x, y) != turned->getPixel(x, y);
   EXPECT_GT(differ, 100) << "the faces turned";
   EXPECT_NE(out.find("退出模块 CModuleChooseHero"), std::string::npos) << out;
-  rt::Value players;
-  for (int i = 0; i < 100; ++i) {
-    players = rt::JSON::parse(read(dir / "players.json"));
-    if (players.isObject() && !players["players"]["2831"]["hero"].isNullish()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(players["players"]["2831"]["hero"].toString(), "1011");
+  // The choice is kept on the player's hero record, so the hero route still answers for the player: the
+  // hero editor opened after it shows the fresh hero of a level-1 player (leadership and power 1) over
+  // the editor's background, and the server names the chosen card.
+  const auto editor = loadScreenFrame(shot("hero"));
+  auto hero = fl::BitmapData::loadPng(shot("hero"));
+  ASSERT_TRUE(editor && hero) << err << out;
+  EXPECT_EQ(hero->getPixel(20, 600), 0x202830u) << std::hex << hero->getPixel(20, 600);
+  std::vector<std::string> values;
+  for (const auto& t : editor->texts)
+    if (t.path.find("leaderShipValueText") != std::string::npos || t.path.find("powerValueText") != std::string::npos)
+      values.push_back(t.text);
+  EXPECT_EQ(values, (std::vector<std::string>{"1", "1"}));
+  size_t asked = 0;
+  for (const auto& p : received.items())
+    asked += p["route"].toString() == "main.heroCardHandler.getHeroCard";
+  EXPECT_GE(asked, 1u);
+  EXPECT_EQ(server->getJson("/__hero?uid=2831")["hero"].toInt(), 1011);
 }
 
 // The second tutorial battle's guided turns, each tapped in the middle of the guide's picture: the

@@ -87,8 +87,8 @@ class GuideServiceTest(unittest.TestCase):
         heroes = service.handle("9", "main.guideHandler.getHeroList", {})["heroList"]
         self.assertEqual(len(heroes), 4)
         self.assertTrue(all(set(h) == {"cardid", "desc"} for h in heroes))
-        cases = [  # (scenario, cardid sent, reply, hero kept)
-            ("", "10011", {"err_msg": ""}, "10011"),
+        cases = [  # (scenario, cardid sent, reply, hero kept: the offered card id)
+            ("", "10011", {"err_msg": ""}, 10011),
             ("", 1011, {"err_msg": ""}, 1011),
             ("", 4242, {"err_msg": "这位英雄暂时无法选择"}, None),
             ("two-heroes", 10021, {"err_msg": "这位英雄暂时无法选择"}, None),

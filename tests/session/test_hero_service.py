@@ -7,6 +7,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
 
+import guide_service as gs  # noqa: E402
 import hero_service as hs  # noqa: E402
 import player_store as ps  # noqa: E402
 
@@ -78,6 +79,38 @@ class HeroServiceTest(unittest.TestCase):
             self.assertEqual(self.call("heroCardHandler.updateHeroCardPhoto", {"photo": photo}), reply)
         self.assertEqual(self.call("heroCardHandler.updateHeroCardPhoto", {"photo": "../3"})["errcode"], 1)
         self.assertEqual(self.call("heroCardHandler.getHeroCard")["heroCard"]["photo"], 3)
+
+    def test_the_starter_hero_choice_keeps_the_hero_routes_answering(self):
+        # The choice lands on the hero record; the editor's routes answer the same record afterwards.
+        guides = gs.GuideService(self.store)
+        new = self.store.get_player("3001")
+        new.update(ps.fresh_state("3001"))
+        self.store.get_player("2831")["hero"] = 10021  # what the choice once left: the bare card id
+        cases = [  # (uid, cardid sent, level and spent counters expected afterwards)
+            ("3001", 10011, (0, 0, 0)),  # a new player: its fresh hero record
+            ("2831", 1011, (0, 0, 0)),  # a bare card id left by an earlier choice is read as a record
+            ("2831", "10021", (0, 0, 0)),  # chosen again, as the list's text
+            (FRESH, 1011, (3, 0, 0)),  # a record with spending: the choice keeps it
+            (SPENT, 10031, (3, 4000, 3000)),
+        ]
+        for uid, cardid, (level, attr, skill) in cases:
+            with self.subTest(uid=uid, cardid=cardid):
+                self.assertEqual(guides.handle(uid, "main.guideHandler.chooseHero", {"cardid": cardid}),
+                                 {"err_msg": ""})
+                hero = self.call("heroCardHandler.getHeroCard", uid=uid)
+                self.assertIsNotNone(hero, "the hero route no longer answers")
+                self.assertEqual((hero["heroCard"]["cardid"], hero["heroCard"]["level"],
+                                  len(hero["heroCard"]["skillTree"])), (int(cardid), level, 16))
+                self.assertEqual(self.call("heroCardHandler.getCostExp", uid=uid)["costExp"],
+                                 {"attrcostexp": attr, "skillcostexp": skill})
+                self.assertEqual(self.call("heroCardHandler.updateHeroCardPhoto", {"photo": 1}, uid=uid),
+                                 {"status": "ok"})
+                status, kept = guides.control("GET", gs.urllib.parse.urlsplit("/__hero?uid=" + uid), b"")
+                self.assertEqual((status, kept["hero"]), (200, int(cardid)))
+        # A bare card id read by the hero service itself, before any choice is made again.
+        self.store.get_player("2832")["hero"] = 10011
+        self.assertEqual(self.call("heroCardHandler.getHeroCard", uid="2832")["heroCard"]["cardid"], 10011)
+        self.assertEqual(self.store.get_player("2832")["hero"]["attrcostexp"], 0)
 
 
 if __name__ == "__main__":

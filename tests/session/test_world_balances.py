@@ -92,6 +92,27 @@ class WorldBalancesTest(unittest.TestCase):
         self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "guide_first_in_shop"}), {})
         self.assertEqual(self.record(session.uid)["coin"], before + 10000)
 
+    def test_the_first_tutorial_battles_big_card_is_credited_once(self):
+        # The battle's end reports step 1 of "battle0-1"; the box it opens shows card 80003. Cases: (cards
+        # the player may hold past what it holds, the push that follows the credit).
+        for room, push in ((5, None), (0, "onUserCardOverMaxNumber")):
+            with self.subTest(room=room):
+                session = self.new_player("tutor-%d" % room, 100)
+                before = self.record(session.uid)["cards"]
+                self.http_json("/__cards", {"uid": session.uid, "cardcap": len(before) + room})
+                self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "battle0-1"}), {})
+                after = self.record(session.uid)["cards"]
+                self.assertEqual(after[:-1], before)
+                added = after[-1]
+                self.assertEqual((added["cardid"], added["level"], added["rarity"]), (80003, 1, 4))
+                self.assertNotIn(added["cardorderid"], [c["cardorderid"] for c in before])
+                if push:
+                    self.assertEqual(session.wait_push(push), {})
+                # The step reached again (the control or a replay) adds nothing.
+                self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "battle0-1"}), {})
+                self.assertEqual(len(self.record(session.uid)["cards"]), len(after))
+                self.assertEqual(session.request("main.cardHandler.getAllCards", {})["allcards"][-1]["cardid"], 80003)
+
     def test_cards_granted_past_the_capacity_push_the_over_capacity_box(self):
         session = self.new_player("payer-3", 100)
         cards = len(self.record(session.uid)["cards"])
