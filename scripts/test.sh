@@ -4,7 +4,7 @@
 #   - the optimised build, in the configuration scripts/run.sh makes (RelWithDebInfo, -Werror), with the
 #     tests, in build/release-tests: the whole unit lane and the whole client-process lane;
 #   - the instrumented build (-O0, ASan + UBSan, -Werror) in build/test: the whole unit lane and the
-#     road runs (ctest label "road").
+#     road runs (ctest label "road"; the new player's road to the first prologue battle's result).
 # Every linked program of both is checked for unwind entries of zero length (scripts/check-unwind.py).
 # "scripts/test.sh clang" does the same with clang 14, in build/clang and build/clang-release-tests.
 set -euo pipefail
@@ -84,6 +84,9 @@ cat "$san.build.log"
 ((built == 0)) || { echo "the instrumented build failed" >&2; exit "$built"; }
 t4=$(date +%s)
 python3 scripts/check-unwind.py "$san"
+# At -O0 under the sanitizers the client plays several times slower: its new player's road goes to the
+# first prologue battle's result (the whole road ran on the optimised build above).
+export KESTROVE_ROAD_UNTIL=backToHallBtn
 lane road-lane "$san" -L road -j "$jobs"
 # The test server's own tests (Python, "...Python.") test no build: they ran with the optimised build's.
 ctest --test-dir "$san" --output-on-failure -LE process -E 'Python\.' -j "$jobs" || status=$?
