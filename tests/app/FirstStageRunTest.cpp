@@ -130,10 +130,12 @@ class FirstStageRunTest : public ClientRunTest {
           at("on:pic", "move:0,0") + snap("strength" + r) + at("+100", tip);
     }
     // The result, then the box of the card the stage's first win deals over it, closed by a tap beside the
-    // card; the result again, its back button.
+    // card; the result again, its back button. The map is shot when stage 1-1's star has played and the
+    // hero sets off for 1-2 (the map's pass event in the log): a loaded machine plays the star's movie
+    // later than a set time after the tap.
     battle += at("on:VUXDialogBase", "move:0,0") + " --screenshot +1500:" + shot("chest") +
               at("+100", "tap:855,585") + " --screenshot +1500:" + shot("result") +
-              at("+100", "tap:backToHallBtn") + " --screenshot +3000:" + shot("map");
+              at("+100", "tap:backToHallBtn") + " --screenshot 'on:log@EVENT_C1_C11PASS:" + shot("map") + "'";
     return at("+100", "enter:CModuleWorldMap") + at("on:stageMC1", "tap:stageMC1") +
            " --screenshot on:stageonelevel1:" + shot("chapter") + at("+1500", "tap:stageonelevel1") +
            at("on:DramaDialogView2", "tap:480,600") + at("+1200", "tap:480,600") +
