@@ -149,6 +149,22 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
     if (t.path.find("leaderShipValueText") != std::string::npos || t.path.find("powerValueText") != std::string::npos)
       values.push_back(t.text);
   EXPECT_EQ(values, (std::vector<std::string>{"1", "1"}));
+  // The editor's guide: its tip (the sample guide's hero clip, frame 1) lies left of the skill tree
+  // button it speaks of, over the reset and photo buttons the guide darkens, not at the screen's top-left
+  // corner nor over the button; the lock lets a press reach that button alone.
+  EXPECT_GT(whole(*hero, 492, 501, 240, 80, 0xE0E0A0), 0.97) << "the guide's tip by the skill tree button";
+  EXPECT_LT(whole(*hero, 0, 0, 240, 80, 0xE0E0A0), 0.03) << "the guide's tip at the top-left corner";
+  EXPECT_LT(whole(*hero, 740, 516, 140, 50, 0xE0E0A0), 0.03) << "the guide's tip over the skill tree button";
+  int open = 0, locked = 0;
+  for (const ScreenTap& b : editor->taps) {
+    if (!b.button || b.pressPoints == 0) continue;
+    if (b.path.ends_with("/upgradeBtn"))
+      open += b.blockedPoints == 0;
+    else
+      locked += b.blockedPoints == b.pressPoints;
+  }
+  EXPECT_EQ(open, 1) << "a press on the skill tree button is held back";
+  EXPECT_GE(locked, 3) << "the lock lets presses through beside the skill tree button";
   size_t asked = 0;
   for (const auto& p : received.items())
     asked += p["route"].toString() == "main.heroCardHandler.getHeroCard";
