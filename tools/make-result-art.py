@@ -169,9 +169,10 @@ for n, colour in marked.items():
     guide["img"]["img_guide5_%d" % n] = pic(360, 120, colour, GUIDE5_TEXTS[n], label_colour=GUIDE5_INK)
 
 
-# Frame 23 (the deck overview's close step): the tip and the tap area "hitAreaMC" over the overview's
-# close button.
-guide["img"]["img_guide5_23"] = pic(360, 120, "#ff8040", GUIDE5_TEXTS[23], label_colour=GUIDE5_INK)
+# Frame 23 (the close step of the deck overview and of the shop): the tap area "hitAreaMC" over the
+# close button at the screen's top-right corner, the tip right under it pointing up at it (a tip amid the
+# screen told the player to tap "here" and pointed nowhere).
+guide["img"]["img_guide5_23"] = pic(110, 44, "#ff8040", "↑" + GUIDE5_TEXTS[23], label_colour=GUIDE5_INK)
 guide["img"]["img_guide5_hitArea"] = pic(100, 80, "#ff8040", "关闭", 0.5)
 guide["btn"] = {"btn_guide5_hitArea": [child("img_guide5_hitArea", "img", 0, 0, "")]}
 
@@ -233,7 +234,7 @@ def guide5_frame(f):
     if f + 1 in story_marked:
         return story_guide5_frame(f + 1)
     if f == 22:
-        return [frame_rec("img_guide5_23", "img", 300, 260, "tip"),
+        return [frame_rec("img_guide5_23", "img", 850, 84, "tip"),
                 frame_rec("btn_guide5_hitArea", "btn", 860, 0, "hitAreaMC")]
     if f + 1 in marked:
         return [frame_rec("img_guide5_%d" % (f + 1), "img", 300, 260, "tip")]

@@ -146,7 +146,7 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
 // (a tap on it gives the 10000 coins of the box, credited by the server and shown in the header); the
 // hand right above the coin package's buy button, in sight (not under the next package); the coin
 // package bought and its card shown; back on the packages the tip after the purchase, then the closing
-// step whose tap area over the close button leaves the shop.
+// step: its tip right under the close button points at the tap area over it, which leaves the shop.
 TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
                   " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
@@ -173,7 +173,10 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   // The welcome and the later tip lie over no package's button (the ten-pack's stays in sight).
   EXPECT_EQ(welcome->getPixel(611, 355) & 0xFFFFFF, bought->getPixel(611, 355) & 0xFFFFFF);
   EXPECT_EQ(bought->getPixel(600, 550) & 0xFFFFFF, 0x80E0FFu) << std::hex << bought->getPixel(600, 550);
-  EXPECT_EQ(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
+  // The closing tip lies right under the X's tap area, pointing up at it, not amid the packages (where
+  // its "tap here" pointed at nothing and a tap on it did nothing).
+  EXPECT_EQ(closing->getPixel(940, 120) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(940, 120);
+  EXPECT_NE(closing->getPixel(600, 360) & 0xFFFFFF, 0xFF8040u) << std::hex << closing->getPixel(600, 360);
   EXPECT_NE(out.find("进入模块 CModuleCardShow"), std::string::npos);
   EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
   // The server: both guides at their end, the welcome box's 10000 coins credited, the coin package paid
@@ -182,6 +185,28 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   EXPECT_EQ(p.get("guides").get("guide_first_in_shop").toNumber(), 3) << rt::JSON::stringify(p);
   EXPECT_EQ(p.get("guides").get("guide_first_buy_coin_package").toNumber(), 2) << rt::JSON::stringify(p);
   EXPECT_EQ(p.get("coin").toNumber(), 20000 + 10000 - 100 + 150);
+}
+
+// A new shopper who taps the shop's X while the tip after the purchase is up, before the close step: the
+// tap closes the shop at once.
+TEST_F(ShopRunTest, TheXTappedDuringTheTutorialsLastTipClosesTheShop) {
+  ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
+                  " --at +1500:tap:spr_ms_shop --at on:tip:tap:tip"
+                  " --at on:VUXDialogBase:move:0,0 --at +400:tap:480,320"
+                  " --at on:text@goldTxt=30000:move:0,0 --at on:tip:tap:buyBtn"
+                  " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --at on:CModuleCardShow:move:0,0"
+                  " --at +1500:tap:480,320 --at on:continueBtn:tap:closeBtn"
+                  " --screenshot on:tip:" + shot("bought") + " --at +500:tap:920,40"
+                  " --at on:MainSceneStarling:move:0,0 --screenshot +1000:" + shot("home") + " --at +100:close",
+                  90000),
+            0)
+      << err << out;
+  auto [bought, home] = loadShots("bought", "home");
+  EXPECT_EQ(bought->getPixel(600, 550) & 0xFFFFFF, 0x80E0FFu) << std::hex << bought->getPixel(600, 550);
+  EXPECT_NE(out.find("退出模块 CModuleShop"), std::string::npos) << out;
+  // Home where the shop stood: nothing of the shop's X or of its tip is left.
+  EXPECT_NE(home->getPixel(600, 550) & 0xFFFFFF, 0x80E0FFu);
+  EXPECT_GT(differing(*bought, *home, 880, 0, 960, 80), 1000);
 }
 
 // The second shop as the player reaches it: the first shop's list dragged to its last row, the entry row
