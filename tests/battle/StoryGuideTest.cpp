@@ -526,6 +526,43 @@ TEST_F(StoryStageTest, TheSecondStagesPanelsAreGuidePanelsAndTheThirdGreysItsSli
   EXPECT_TRUE(knob->filters().empty());
 }
 
+// Round 1 of the third stage wants no soldiers: + and - are locked with the knob, so a player who
+// presses + is still pointed at a start-fight button that leads on; round 2 gives them back.
+TEST_F(StoryStageTest, TheThirdStagesFirstRoundLocksPlusAndMinusWithTheKnob) {
+  holdDuel("1-3-1");
+  build("newLevelGuide.level3");
+  startChoose();
+  tapCard(1);
+  auto button = [&](const char* name) {
+    return std::dynamic_pointer_cast<fl::InteractiveObject>(table->chooseNumPanel()->getChildByName(name));
+  };
+  for (const char* name : {"plusButton", "minusButton"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(button(name));
+    EXPECT_FALSE(button(name)->mouseEnabled());
+    EXPECT_EQ(button(name)->filters().size(), 1u);
+  }
+  for (int i = 0; i < 10; ++i) press("plusButton");
+  EXPECT_EQ(table->choosedSoliderNum(), 0);
+  press("minusButton");
+  EXPECT_EQ(table->choosedSoliderNum(), 0);
+  EXPECT_EQ(shown(), "p2");
+  press("startFightButton");
+  EXPECT_EQ(sent(), 1u) << "the start-fight button leads on";
+  setRound(2);
+  startChoose();
+  tapCard(0);
+  for (const char* name : {"plusButton", "minusButton"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(button(name)->mouseEnabled());
+    EXPECT_TRUE(button(name)->filters().empty());
+  }
+  press("plusButton");
+  press("plusButton");
+  press("minusButton");
+  EXPECT_EQ(table->choosedSoliderNum(), 1);
+}
+
 TEST_F(StoryStageTest, LevelSevenTipsOnlyInRoundOneUntilTappedOrEntrusting) {
   struct Case {
     int round;

@@ -222,18 +222,32 @@ void BattleGuideView::lockMyCardRound2() {
   _pointMyCard1();
 }
 
+void BattleGuideView::lockSoldierControls(bool locked) {
+  auto lock = [locked](const std::shared_ptr<fl::DisplayObject>& o) {
+    if (!o) return;
+    if (auto input = std::dynamic_pointer_cast<fl::InteractiveObject>(o)) input->setMouseEnabled(!locked);
+    o->setFilters(locked ? CImageUtils::GetGreyFilter(0) : CImageUtils::FilterList{});
+  };
+  lock(_soldierSliderButton);
+  for (const char* name : {"plusButton", "minusButton"})
+    lock(_chooseNumPanel ? _chooseNumPanel->getChildByName(name) : nullptr);
+}
+
+void BattleGuideView::_onClickAddSoldierNum(rt::Event& e) {
+  if (roundNumber() == 1) return;  // the count stays 0
+  StoryStageView::_onClickAddSoldierNum(e);
+}
+
+void BattleGuideView::_onClickReduceSoldierNum(rt::Event& e) {
+  if (roundNumber() == 1) return;
+  StoryStageView::_onClickReduceSoldierNum(e);
+}
+
 void BattleGuideView::afterCardTap(int round) {
+  lockSoldierControls(round == 1);
   if (round == 1) {
     pointStartButton();
-    if (_soldierSliderButton) {
-      if (auto knob = std::dynamic_pointer_cast<fl::InteractiveObject>(_soldierSliderButton)) knob->setMouseEnabled(false);
-      _soldierSliderButton->setFilters(CImageUtils::GetGreyFilter(0));
-    }
     return;
-  }
-  if (_soldierSliderButton) {
-    if (auto knob = std::dynamic_pointer_cast<fl::InteractiveObject>(_soldierSliderButton)) knob->setMouseEnabled(true);
-    _soldierSliderButton->setFilters({});
   }
   if (allSoldiersChosen())
     pointStartButton();

@@ -119,6 +119,9 @@ class BattleGuideView : public StoryStageView {
 
   void onPlayerStartChoose(int round) override;
   void onSoldierNumChanged(int n, int round) override;
+  // Round 1 sends no soldiers: + and - do nothing then.
+  void _onClickAddSoldierNum(rt::Event& e) override;
+  void _onClickReduceSoldierNum(rt::Event& e) override;
 
  protected:
   void _initView() override;
@@ -126,6 +129,10 @@ class BattleGuideView : public StoryStageView {
   void afterCardTap(int round) override;
   bool mayStart(int round) const override;
   void afterPanelClosed() override;
+
+ private:
+  // The slider's knob and the + and - buttons: grey and taking no input while locked.
+  void lockSoldierControls(bool locked);
 };
 using BattleGuideController = StoryLevelController<BattleGuideView>;
 }  // namespace level3
