@@ -152,6 +152,9 @@ TEST_F(AssetGroupTest, ProgressFromZeroToOneAndWhatEachKindMakes) {
   auto at = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) - all.begin(); };
   EXPECT_LT(at("addObject:walk type:anims"), at("addObject:starttips.json type:json"));
   EXPECT_LT(at("addObject:starttips.json type:json"), at("addObject:sfx_op.mp3 type:mp3"));
+  // Every line of a load of each kind has its values in place: none is left with a "{0}" or "{1}".
+  for (const auto& line : all)
+    for (const char* mark : {"{0}", "{1}"}) EXPECT_EQ(line.find(mark), std::string::npos) << line;
 
   m->disposeAssetsByGroup("misc");
   EXPECT_FALSE(assets->getTextureAtlas("B_others"));

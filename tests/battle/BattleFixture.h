@@ -84,9 +84,11 @@ class FakeGate : public SBattleGateEndView {
       : SBattleGateEndView(std::move(onClose)), guide(guide), trace(trace) {}
   bool isGuideGate() const override { return guide; }
   void refreshData(const rt::Value& params) override {
+    shownParams = params;
     trace.push_back(std::string(guide ? "guidegate" : "gate") +
                     ":refreshData win=" + params["win"].toString());
   }
+  rt::Value shownParams;  // what the last refresh handed on to the result
   void close() {
     if (_onClose) _onClose();
   }

@@ -365,6 +365,28 @@ TEST_F(ChannelTest, DuelEndPicksTheGateByBattleTypeAndFallsBackWithoutAScene) {
   }
 }
 
+// A duel end that is no record is logged naming the push it came on; the result gets neither a reward
+// nor a win from it, and the battle still goes on to the result.
+TEST_F(ChannelTest, ADuelEndThatIsNoRecordIsLoggedAndHandsOnNoRewardOrWin) {
+  for (const char* end : {R"("yes")", "5", "[1, 2]", "true"}) {
+    SCOPED_TRACE(end);
+    holdDuel();
+    openChannel();
+    BattleParams::params(rt::Value::object({{"battleType", 3}}));
+    gateLayer = std::make_shared<VUXLayer>();
+    trace.clear();
+    lines.clear();
+    push(std::string(R"({"subroute": "onDuelEnd", "duelEnd": )") + end + "}");
+    EXPECT_TRUE(warnedNaming("battle.onBattleCommand onDuelEnd"));
+    ASSERT_FALSE(gates.empty());
+    EXPECT_TRUE(gates.back()->shownParams["reward"].isNullish());
+    EXPECT_TRUE(gates.back()->shownParams["win"].isNullish());
+    gates.back()->close();
+    EXPECT_EQ(trace.back(), "enter:CModuleBattleAccount");
+    channel->dispose();
+  }
+}
+
 TEST_F(ChannelTest, AnEscapeEndRunsAtOnceWhileANormalEndWaits) {
   holdDuel();
   openChannel();

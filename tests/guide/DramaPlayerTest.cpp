@@ -191,6 +191,10 @@ TEST_F(DramaPlayerTest, ADramaPlaysLineByLineAndEndsAfterTheModuleIsLeft) {
   EXPECT_EQ(left->data().get("id").toString(), "3");
   run(200);
   EXPECT_EQ(left->headPlacements(), 1);
+  // Nor logged again: the speaker's picture is one line for both of its lines.
+  size_t headLines = 0;
+  for (const auto& m : messages()) headLines += m.rfind("headpic:", 0) == 0;
+  EXPECT_EQ(headLines, 1u);
   // On the right: against the right edge, unmirrored.
   tapPanel();
   ASSERT_EQ(shown(), std::vector<std::string>{"2R"});
