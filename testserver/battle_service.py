@@ -665,7 +665,9 @@ class BattleService:
         if win:
             chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (duel.chapter, 1)
             reward["coin"] = t.income.get(chapter, t.income.get(1, 0)) * max(1, hard)
-            reward["exp"] = reward["coin"] // 5
+            # A story stage's experience follows the level table (two wins a level); other battles earn a
+            # fifth of their coins.
+            reward["exp"] = rules.stage_exp(_level(record), hard) if duel.stage else reward["coin"] // 5
             vip = rules.whole(record.get("viplevel"))
             ratio = t.vip.get(min(vip, max(t.vip))) if vip > 0 and t.vip else 0
             if ratio:
