@@ -386,6 +386,29 @@ def boss_opponent(hp):
             "life": max(1, min(BOSS_LIFE, whole(hp, BOSS_LIFE))), "soldiers": BOSS_SOLDIERS, "cards": cards}
 
 
+# A won story stage gives this share of the experience the player's level takes (its step of the level
+# table) per difficulty: a player who wins a new chapter's stages in order rises a level every two wins
+# (from level 1 with the prologue's 50, level 10 at chapter 1's stage 17).
+STAGE_WINS_A_LEVEL = 2
+
+
+def level_step(level):
+    """The experience level takes: its total less the total of the level below (0 below level 1); the top
+    level's step when the table has no row for level."""
+    levels = tables().levels
+    if not levels:
+        return 0
+    level = min(max(1, level), max(levels))
+    while level not in levels and level > 1:
+        level -= 1
+    return max(0, levels.get(level, 0) - levels.get(level - 1, 0))
+
+
+def stage_exp(level, hard):
+    """The experience of a won story stage at difficulty hard for a player of that level."""
+    return level_step(level) * max(1, hard) // STAGE_WINS_A_LEVEL
+
+
 def level_for(level, exp):
     """The player level reached with exp experience in all (the level table's exptotal is the experience
     at the end of a level): level rises while exp reaches its level's total and a next level exists."""

@@ -384,15 +384,15 @@ class Duel:
 
 
 def seed_battle_players():
-    """The seeded battle players (uid -> record): "battle-rookie" (uid 2901, level 2, every guide done,
-    1000 coins, a starter deck of four level-1 cards, chapter 1 passed up to stage 7 (the guided tutorial
+    """The seeded battle players (uid -> record): "battle-rookie" (uid 2901, level 2 with 100 experience (where
+    level 2 starts), every guide done, 1000 coins, a starter deck of four level-1 cards, chapter 1 passed up to stage 7 (the guided tutorial
     stages behind it), stage 8 open and visited)."""
     from story_service import DEFAULT_ENERGY, GUIDES_DONE
     cards = [{"uid": 2901, "cardorderid": 900 + i, "cardid": c, "level": 1, "exp": 0} for i, c in enumerate(MY_CARDS)]
     return {"2901": {"uid": "2901", "keys": ["mobile:battle-rookie"], "tokens": [],
                      "role": {"nickname": "新兵", "gender": 0, "signature": "", "code": ""},
                      "guides": dict({name: 9 for name in GUIDES_DONE}, **{"battle1-7-1": 1}), "level": 2,
-                     "home": {"level": 2}, "coin": 1000,
+                     "exp": 100, "home": {"level": 2}, "coin": 1000,
                      "cards": cards, "cardcap": 200,
                      "decks": [{"uid": 2901, "deckid": 1, "isdefault": 1, "deckcontent": [900, 901, 902, 903]},
                                {"uid": 2901, "deckid": 2, "isdefault": 0, "deckcontent": []}],
@@ -665,7 +665,9 @@ class BattleService:
         if win:
             chapter, hard = (duel.stage[0], duel.stage[2]) if duel.stage else (duel.chapter, 1)
             reward["coin"] = t.income.get(chapter, t.income.get(1, 0)) * max(1, hard)
-            reward["exp"] = reward["coin"] // 5
+            # A story stage's experience follows the level table (two wins a level); other battles earn a
+            # fifth of their coins.
+            reward["exp"] = rules.stage_exp(_level(record), hard) if duel.stage else reward["coin"] // 5
             vip = rules.whole(record.get("viplevel"))
             ratio = t.vip.get(min(vip, max(t.vip))) if vip > 0 and t.vip else 0
             if ratio:

@@ -409,7 +409,7 @@ def _tour_player():
     """"tour": the headless tour's lived-in player (see testserver/README.md)."""
     record = json.loads(json.dumps(seed_home_players()["2004"]))
     record.update({"uid": "2853", "keys": ["mobile:tour"], "viplevel": 2, "vipExpires": 4102444800000,
-                   "level": 35, "exp": 119000, "diamond": 5000, "coin": 50000,
+                   "level": 35, "exp": 116000, "diamond": 5000, "coin": 50000,
                    "cards": sample_cards("2853"), "cardcap": DEFAULT_CAP, "decks": sample_decks("2853")})
     # A clean collection: the unknown card left out, a full first deck of eight different cards, the
     # second of two, two cards in no deck (the decomposition's rows).

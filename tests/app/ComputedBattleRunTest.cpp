@@ -186,10 +186,10 @@ TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHe
       EXPECT_LT(faceIn(*shots[size_t(i)]), 200) << "frame " << i;
     }
   }
-  // The win, with the stage's reward (chapter 1's income and a fifth of it in experience).
+  // The win, with the stage's reward (chapter 1's income, and half of the 300 experience level 2 takes).
   auto [result] = loadShots("result");
   EXPECT_GT(count(*result, yellow, 365, 12, 595, 63), 8000) << "YOU WIN";
-  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":10"),
+  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":150"),
             std::string::npos)
       << out;
   // The header: 1000 coins before, 1050 after: the first two digits and the last alike, the third changed.
@@ -200,7 +200,7 @@ TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHe
   // The store: the coins and the battle's record in one change; the stage passed, energy spent.
   const rt::Value me = rookie();
   EXPECT_EQ(me["coin"].toInt(), 1050) << rt::JSON::stringify(me);
-  EXPECT_EQ(me["exp"].toInt(), 10);
+  EXPECT_EQ(me["exp"].toInt(), 250);  // 100 before, level 2 kept
   ASSERT_EQ(me["battles"].size(), 1u);
   EXPECT_EQ(me["battles"][0]["winner"].toString(), "player1");
   const rt::Value story = server->getJson("/__story?uid=2901");

@@ -151,7 +151,7 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   // The guided battle of stage 1-1 the server computed, for the new role's starter deck.
   EXPECT_NE(out.find("进入模块 CModuleBattle\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"nickname\":\"第1章 第1关\""), std::string::npos) << out;
-  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":10,"
+  EXPECT_NE(out.find("\"duelEnd\":{\"win\":true,\"winner\":\"player1\",\"reward\":{\"coin\":50,\"exp\":50,"
                      "\"passed\":true,\"cardid\":10021}"),
             std::string::npos)
       << out;
@@ -294,7 +294,7 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   const rt::Value me = player();
   ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
   EXPECT_EQ(me["coin"].toInt(), 1050) << rt::JSON::stringify(me);
-  EXPECT_EQ(me["exp"].toInt(), 10);
+  EXPECT_EQ(me["exp"].toInt(), 50);
   ASSERT_EQ(me["battles"].size(), 1u);
   EXPECT_EQ(me["battles"][0]["winner"].toString(), "player1");
   const rt::Value story = server->getJson("/__story?uid=" + me["uid"].toString());

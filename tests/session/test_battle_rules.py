@@ -209,8 +209,9 @@ class ComputedDuelTest(unittest.TestCase):
     def test_a_weak_deck_beats_the_first_stage_and_loses_to_a_strong_one(self):
         won = self.end_of(self.play(self.service()))
         self.assertEqual((won["duelEnd"]["win"], won["duelEnd"]["star"]), (True, 1))
-        # Chapter 1's income, and stage 1-1's card chest (box 3): the card the stage's side led with.
-        self.assertEqual(won["duelEnd"]["reward"], {"coin": 50, "exp": 10, "passed": True,
+        # Chapter 1's income, half of level 1's 100 experience, and stage 1-1's card chest (box 3): the card
+        # the stage's side led with.
+        self.assertEqual(won["duelEnd"]["reward"], {"coin": 50, "exp": 50, "passed": True,
                                                     "cardid": won["duel"]["player2"]["cardList"][0]["cardid"]})
         lost = self.end_of(self.play(self.service(), stage=(1, 18, 1)))
         self.assertEqual((lost["duelEnd"]["win"], lost["duelEnd"]["winner"]), (False, "player2"))
@@ -222,12 +223,12 @@ class ComputedDuelTest(unittest.TestCase):
         pushes = self.play(service)
         self.assertEqual(self.store.changes, 1)
         record = self.store.records["9"]
-        self.assertEqual((record["coin"], record["exp"]), (1050, 10))
+        self.assertEqual((record["coin"], record["exp"]), (1050, 50))
         self.assertEqual([(b["duelid"], b["winner"], b["stage"], b["reward"]["coin"]) for b in record["battles"]],
                          [("duel-9-1", "player1", [1, 1, 1], 50)])
         routes = [p["route"] for p in pushes]
         self.assertEqual(routes[-1], "onRemoteUserAccountChanged")
-        self.assertEqual(pushes[-1]["body"], {"accountInfo": {"uid": "9", "coin": 1050, "exp": 10, "level": 1}})
+        self.assertEqual(pushes[-1]["body"], {"accountInfo": {"uid": "9", "coin": 1050, "exp": 50, "level": 1}})
         self.assertEqual(pushes[-2]["body"]["subroute"], "onDuelEnd")
 
     def test_an_escape_loses_and_is_recorded(self):
@@ -362,9 +363,11 @@ class RewardsTest(unittest.TestCase):
         self.assertEqual(len(self.store.records["9"]["cards"]), 5)
 
     def test_experience_past_a_level_total_raises_the_level_in_the_account_push(self):
-        # The level table's totals: level 1 ends at 100, level 2 at 400, level 3 at 900. A win of
-        # chapter 1's stage 8 earns 50 coins and 10 experience.
-        for level, exp, want in ((1, 80, 1), (1, 90, 2), (1, 395, 3), (2, 389, 2), (3, 895, 4)):
+        # The level table's totals: level 1 ends at 100, level 2 at 400, level 3 at 900. A win of chapter 1's
+        # stage 8 earns 50 coins and half the experience of the player's level: 50 at level 1, 150 at level
+        # 2, 250 at level 3.
+        for level, exp, gained, want in ((1, 40, 50, 1), (1, 50, 50, 2), (1, 350, 50, 3), (2, 249, 150, 2),
+                                         (2, 250, 150, 3), (3, 650, 250, 4)):
             with self.subTest(level=level, exp=exp):
                 record = starter("9")
                 record.update(level=level, exp=exp)
@@ -372,10 +375,33 @@ class RewardsTest(unittest.TestCase):
                 service.arm("9", 2, stage=(1, 8, 1))
                 pushes = finish(service, "9")
                 self.assertTrue(duel_end(pushes)["duelEnd"]["win"])
+                self.assertEqual(duel_end(pushes)["duelEnd"]["reward"]["exp"], gained)
                 account = next(p["body"]["accountInfo"] for p in pushes if p["route"] == "onRemoteUserAccountChanged")
-                self.assertEqual((account["exp"], account["level"]), (exp + 10, want))
+                self.assertEqual((account["exp"], account["level"]), (exp + gained, want))
                 self.assertEqual(self.store.records["9"]["level"], want)
                 self.assertEqual(self.store.changes, 1)
+
+    def test_a_new_player_winning_chapter_1_in_order_reaches_level_10_near_its_end(self):
+        # The prologue leaves a new player at level 1 with 50 experience. Each win of chapter 1's stages 1
+        # to 18 (easy) is pushed with the experience and the level after it: (experience, level) after
+        # each win, from the level table's totals (100, 400, 900, 1600, 2500, 3600, 4900, 6400, 8100,
+        # 10000 for levels 1 to 10).
+        wanted = [(100, 2), (250, 2), (400, 3), (650, 3), (900, 4), (1250, 4), (1600, 5), (2050, 5),
+                  (2500, 6), (3050, 6), (3600, 7), (4250, 7), (4900, 8), (5650, 8), (6400, 9), (7250, 9),
+                  (8100, 10), (9050, 10)]
+        record = dict(br.seeded_deck("9", br.LEVEL_20_DECK), uid="9", role={"nickname": "新人", "gender": 1},
+                      level=1, exp=50, coin=1000)
+        service = self.service({"9": record})
+        got = []
+        for stage in range(1, 19):
+            service.arm("9", 2, stage=(1, stage, 1))
+            pushes = finish(service, "9")
+            self.assertTrue(duel_end(pushes)["duelEnd"]["win"], "stage 1-%d" % stage)
+            accounts = [p["body"]["accountInfo"] for p in pushes if p["route"] == "onRemoteUserAccountChanged"]
+            self.assertEqual(len(accounts), 1, "stage 1-%d" % stage)
+            got.append((accounts[0]["exp"], accounts[0]["level"]))
+            self.assertEqual((self.store.records["9"]["exp"], self.store.records["9"]["level"]), got[-1])
+        self.assertEqual(got, wanted)
 
     def test_a_ladder_duel_writes_the_score_with_its_bonus_where_the_ladder_lobby_reads_it(self):
         import hall_service

@@ -39,7 +39,7 @@ class HomeServiceTest(unittest.TestCase):
     def test_the_login_account_is_the_records(self):
         account = lambda uid: self.service.handle(uid, "main.userAccountHandler.getMyAccountAndEx", {})["accountInfo"]  # noqa: E731
         fields = ("level", "exp", "energy", "coin", "diamond")
-        cases = [("2853", (35, 119000, 60, 50000, 5000)),  # tour: story energy 60, experience within level 35
+        cases = [("2853", (35, 116000, 60, 50000, 5000)),  # tour: story energy 60, experience within level 35
                  ("2441", (30, 0, 30, 1500, 20)),  # pvp-veteran
                  ("2601", (12, 13250, 30, 5000, 100))]  # friends-main: its record's level over the entry's
         for uid, expected in cases:
