@@ -23,10 +23,9 @@ S["shape_lock"]=[["roundRect",0,0,120,44,12,12,0x202020,0.85]]
 S["shape_wait_panel1"]=[["roundRect",0,0,420,240,24,24,0x2A4060,0.95]]
 S["shape_wait_panel2"]=[["roundRect",0,0,420,240,24,24,0x604020,0.95]]
 S["shape_free_panel"]=[["roundRect",0,0,700,480,30,30,0x283848,0.97]]
-# A dialog over a lobby dims the whole stage: what lies under it is out of sight and out of reach. The
-# free lobby's keeps the hall's marker colour in its corner.
+# A dialog over a lobby dims the whole stage: what lies under it is out of sight and out of reach.
 S["shape_stage_dim"]=[["rect",0,0,960,640,0x000000,0.75]]
-S["shape_free_dim"]=[["rect",0,0,960,640,0x000000,0.75],["rect",0,0,24,24,0x1A2A40,1]]
+S["shape_free_dim"]=[["rect",0,0,960,640,0x000000,0.75]]
 for n,w,h,c,l in [("close",60,60,"#A03030","X"),("free",240,320,"#3A9A50","FREE"),("ladder",240,320,"#C08020","LADDER"),
                   ("arena",240,320,"#8040C0","ARENA"),("cancel",140,48,"#C05030","取消"),("start",180,60,"#30A060","开始"),
                   ("deck",180,60,"#3070C0","卡组")]:

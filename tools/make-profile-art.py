@@ -4,8 +4,8 @@ every child: the 204-wide bright "maskMC" of "exeBar", "sexMC" and "sexBG" of tw
 "changeHeadPicMC" with its "backBtn", the badge holder "flagContainer"; and the chooser's row
 "vux.game.view.head.Item" with the cells "cardMC1".."cardMC4", each holding "headContainer"),
 content/swf/sig_edit.json (the editors "nickname.edit" and "signature.edit") and the head picture
-card_head_1031 in content/media (card_head_0000, the empty cell, is the handbook's). Each screen has a marker colour of its own in its top-left
-corner. Run from the checkout."""
+card_head_1031 in content/media (card_head_0000, the empty cell, is the handbook's). Run
+from the checkout."""
 import json
 
 
@@ -43,7 +43,6 @@ S, M = p["shape"], p["mc"]
 p["linkage"]["player.info"] = "mc_player_info"
 p["linkage"]["vux.game.view.head.Item"] = "mc_head_item"
 S["shape_pi_bg"] = [["rect", 0, 0, 960, 640, 0x1E2A3C, 0.97]]
-S["shape_pi_marker"] = [["rect", 0, 0, 24, 24, 0x3CB4AA, 1]]
 S["shape_pi_card"] = [["rect", 0, 0, 185, 277, 0x102030, 1]]
 S["shape_pi_head"] = [["rect", 0, 0, 118, 118, 0x101820, 1]]
 S["shape_pi_track"] = [["rect", 0, 0, 204, 16, 0x202020, 1]]
@@ -56,7 +55,6 @@ S["shape_pi_flag"] = [["rect", 0, 0, 60, 60, 0x181818, 1]]
 S["shape_pi_chooser"] = [["rect", 0, 0, 620, 640, 0x283848, 0.98]]
 S["shape_pi_cell"] = [["rect", 0, 0, 118, 118, 0x304050, 1]]
 S["shape_pi_hc"] = [["rect", 0, 0, 4, 4, 0x304050, 0]]
-M["mc_pi_marker"] = {"children": [ch("shape_pi_marker", "shape", 0, 0)]}
 M["mc_pi_card"] = {"children": [ch("shape_pi_card", "shape", 0, 0)]}
 M["mc_pi_head"] = {"children": [ch("shape_pi_head", "shape", 0, 0)]}
 M["mc_pi_mask"] = {"children": [ch("shape_pi_fill", "shape", 0, 0)]}
@@ -71,7 +69,7 @@ M["mc_pi_hc"] = {"children": [ch("shape_pi_hc", "shape", 0, 0)]}
 M["mc_pi_cell"] = {"children": [ch("shape_pi_cell", "shape", 0, 0), ch("mc_pi_hc", "mc", 0, 0, "headContainer")]}
 M["mc_head_item"] = {"children": [ch("mc_pi_cell", "mc", 10 + 134 * i, 0, "cardMC%d" % (i + 1)) for i in range(4)]}
 M["mc_player_info"] = {"children": [
-    ch("shape_pi_bg", "shape", 0, 0), ch("mc_pi_marker", "mc", 0, 0),
+    ch("shape_pi_bg", "shape", 0, 0),
     ch("mc_pi_card", "mc", 60, 150, "favoritePos"),
     ch("mc_pi_head", "mc", 300, 60, "head_photo_position"),
     txt("rank", 440, 60, 220, 30, 20, 0xFFD040), txt("player_name", 440, 96, 220, 30, 24),
@@ -94,13 +92,11 @@ write("content/swf/player_info.json", p)
 s = new_lib()
 s["linkage"]["nickname.edit"] = "mc_nick_edit"
 s["linkage"]["signature.edit"] = "mc_sig_edit"
-for key, sym, colour, marker, w in (("nick", "mc_nick_edit", 0x3A2A50, 0xD070F0, 300),
-                                    ("sig", "mc_sig_edit", 0x2A3A50, 0x70B0F0, 560)):
+for key, sym, colour, w in (("nick", "mc_nick_edit", 0x3A2A50, 300), ("sig", "mc_sig_edit", 0x2A3A50, 560)):
     s["shape"]["shape_%s_bg" % key] = [["rect", 0, 0, w + 60, 200, colour, 0.98]]
-    s["shape"]["shape_%s_marker" % key] = [["rect", 0, 0, 20, 20, marker, 1]]
     s["shape"]["shape_%s_field" % key] = [["rect", 0, 0, w, 40, 0x101010, 1]]
     s["mc"][sym] = {"children": [
-        ch("shape_%s_bg" % key, "shape", 0, 0), ch("shape_%s_marker" % key, "shape", 0, 0),
+        ch("shape_%s_bg" % key, "shape", 0, 0),
         ch("shape_%s_field" % key, "shape", 30, 40), txt("inputText", 30, 40, w, 40, 22),
         ch(button(s, key, "ok", 100, 44, "#30A060", "确定"), "btn", 30, 120, "okBtn"),
         ch(button(s, key, "cancel", 100, 44, "#A05030", "取消"), "btn", w - 70, 120, "cancelBtn")]}
@@ -122,13 +118,12 @@ MS, MM = m["shape"], m["mc"]
 m["linkage"].update({"menu.main": "mc_menu_main", "menu.system": "mc_menu_system", "menu.tutorial": "mc_menu_tutorial",
                      "menu.tutorial.item": "mc_menu_tutorial_item", "menu.tutorial.details": "mc_menu_tutorial_details"})
 MS["shape_menu_bg"] = [["rect", 0, 0, 960, 640, 0x2C2040, 1]]
-MS["shape_menu_marker"] = [["rect", 0, 0, 24, 24, 0xE0A020, 1]]
 MS["shape_menu_badge"] = [["rect", 0, 0, 20, 20, 0xF03030, 1]]
 MM["mc_menu_badge"] = {"children": [ch("shape_menu_badge", "shape", 0, 0)]}
 buttons = [("systemBtn", "系统设置", "#3070C0"), ("galleryBtn", "卡牌图鉴", "#30A060"), ("achievementBtn", "成就", "#C08030"),
            ("tutorialBtn", "教程", "#9050C0"), ("dhmBtn", "兑换码", "#308090"), ("sbmBtn", "我的邀请码", "#806030"),
            ("moreAppsBtn", "更多游戏", "#505050"), ("weiboBtn", "官方微博", "#C04060"), ("quitBtn", "退出登录", "#A03030")]
-kids = [ch("shape_menu_bg", "shape", 0, 0), ch("shape_menu_marker", "shape", 0, 0)]
+kids = [ch("shape_menu_bg", "shape", 0, 0)]
 for i, (name, label, colour) in enumerate(buttons):
     kids.append(ch(button(m, "menu", name, 240, 70, colour, label), "btn", 100 + (i % 3) * 260, 120 + (i // 3) * 120, name))
 kids.append(ch("mc_menu_badge", "mc", 330, 250, "achNewIcon"))
@@ -139,8 +134,7 @@ MM["mc_menu_main"] = {"children": kids}
 # origin), so the menu's buttons under them are out of sight and out of reach.
 MS["shape_menu_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 MS["shape_sys_bg"] = [["rect", 0, 0, 700, 520, 0x203040, 0.98]]
-MS["shape_sys_marker"] = [["rect", 0, 0, 20, 20, 0x40E0E0, 1]]
-skids = [ch("shape_menu_dim", "shape", 0, 0), ch("shape_sys_bg", "shape", 0, 0), ch("shape_sys_marker", "shape", 0, 0)]
+skids = [ch("shape_menu_dim", "shape", 0, 0), ch("shape_sys_bg", "shape", 0, 0)]
 for row, (key, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):
     y = 60 + row * 80
     skids += [txt(key + "Label", 140, y + 10, 140, 30, 22, 0xFFFFFF, "left", label),ch(button(m, "sys", key + "On", 100, 50, "#30A060", "开"), "btn", 300, y, key + "OnBtn"),
@@ -157,9 +151,7 @@ MM["mc_menu_system"] = {"children": skids}
 MS["shape_tut_bg"] = [["rect", 0, 0, 800, 640, 0x283828, 0.98]]
 # The mascot stands in the band above the list (which starts at y 95), clear of its rows.
 MS["shape_tut_einstein"] = [["rect", 0, 0, 70, 84, 0xE0C080, 1]]
-MS["shape_tut_marker"] = [["rect", 0, 0, 20, 20, 0x80F080, 1]]
-MM["mc_tut_bg"] = {"children": [ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_bg", "shape", 0, 0),
-                                ch("shape_tut_marker", "shape", 0, 0)]}
+MM["mc_tut_bg"] = {"children": [ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_bg", "shape", 0, 0)]}
 MM["mc_tut_einstein"] = {"children": [ch("shape_tut_einstein", "shape", 0, 0)]}
 MM["mc_menu_tutorial"] = {"children": [
     ch("mc_tut_bg", "mc", 0, 0, "bg"), ch("mc_tut_einstein", "mc", 640, 6, "einstein"),
@@ -168,9 +160,8 @@ MS["shape_tut_row"] = [["rect", 0, 0, 800, 115, 0x304830, 1]]
 m["btn"]["btn_tut_bar"] = [ch("shape_tut_row", "shape", 0, 0)]
 MM["mc_menu_tutorial_item"] = {"children": [ch("btn_tut_bar", "btn", 0, 0, "barBtn"), txt("title", 40, 35, 600, 40, 26)]}
 MS["shape_tut_page"] = [["rect", 0, 0, 760, 560, 0x1E2E3E, 1]]
-MS["shape_tut_page_marker"] = [["rect", 0, 0, 20, 20, 0xF080F0, 1]]
 MM["mc_menu_tutorial_details"] = {"children": [
-    ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_page", "shape", 0, 0), ch("shape_tut_page_marker", "shape", 0, 0),
+    ch("shape_menu_dim", "shape", 0, 0), ch("shape_tut_page", "shape", 0, 0),
     txt("title", 40, 40, 600, 50, 30, 0xFFE080), txt("text", 40, 120, 600, 300, 22, 0xE0E0E0),
     ch(button(m, "tutpage", "close", 60, 60, "#A03030", "X"), "btn", 690, 10, "closeBtn")]}
 write("content/swf/menu.json", m)

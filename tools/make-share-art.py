@@ -3,8 +3,7 @@
 clip of three frames, one per dialog style, each in its own colour: frame 1 (an invitation: "text",
 "nickname", "avatar", "sendWeiboBtn", "sendWXBtn"), frame 2 (one picture, one target: "thumb", "text",
 "shareWeiboBtn", "shareWXBtn"), frame 3 (a picture, both targets: "thumb", "text", "sendWeiboBtn",
-"sendWXBtn"); "closeBtn" on every frame; a marker square in the stage's top-left corner. Run from the
-checkout."""
+"sendWXBtn"); "closeBtn" on every frame. Run from the checkout."""
 import json
 import os
 import sys
@@ -28,7 +27,6 @@ shape, mc = lib["shape"], lib["mc"]
 backgrounds = [("shape_share_bg1", 0x3A5A8C), ("shape_share_bg2", 0x5A8C3A), ("shape_share_bg3", 0x8C3A6A)]
 for name, colour in backgrounds:
     shape[name] = rect(640, 400, colour, 0.98, 12)
-shape["shape_share_marker"] = rect(20, 20, 0xE0C040)
 # The dialog dims the whole stage: what lies under it is out of sight and out of reach.
 shape["shape_share_dim"] = rect(960, 640, 0x000000, 0.75)
 shape["shape_share_field"] = rect(400, 120, 0x101820)
@@ -42,17 +40,17 @@ share_wx = button(lib, "share_wx", 160, 50, "#40C060", "分享到微信")
 
 X, Y = 160, 120  # the dialog's place on the 960 x 640 stage
 W = 0xFFFFFF
-frame1 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg1", "shape", X, Y), rec("shape_share_marker", "shape", 0, 0),
+frame1 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg1", "shape", X, Y),
           rec("shape_share_field", "shape", X + 200, Y + 80), text("text", X + 200, Y + 80, 400, 120, 18, W),
           text("nickname", X + 40, Y + 210, 140, 30, 18, W), rec("mc_share_avatar", "mc", X + 40, Y + 80, "avatar"),
           rec(send_weibo, "btn", X + 120, Y + 320, "sendWeiboBtn"), rec(send_wx, "btn", X + 360, Y + 320, "sendWXBtn"),
           rec(close, "btn", X + 570, Y + 10, "closeBtn")]
-frame2 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg2", "shape", X, Y), rec("shape_share_marker", "shape", 0, 0),
+frame2 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg2", "shape", X, Y),
           rec("mc_share_thumb", "mc", X + 30, Y + 80, "thumb"),
           rec("shape_share_field", "shape", X + 230, Y + 80), text("text", X + 230, Y + 80, 400, 120, 18, W),
           rec(share_weibo, "btn", X + 240, Y + 320, "shareWeiboBtn"), rec(share_wx, "btn", X + 240, Y + 320, "shareWXBtn"),
           rec(close, "btn", X + 570, Y + 10, "closeBtn")]
-frame3 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg3", "shape", X, Y), rec("shape_share_marker", "shape", 0, 0),
+frame3 = [rec("shape_share_dim", "shape", 0, 0), rec("shape_share_bg3", "shape", X, Y),
           rec("mc_share_thumb", "mc", X + 30, Y + 80, "thumb"),
           rec("shape_share_field", "shape", X + 230, Y + 80), text("text", X + 230, Y + 80, 400, 120, 18, W),
           rec(send_weibo, "btn", X + 120, Y + 320, "sendWeiboBtn"), rec(send_wx, "btn", X + 360, Y + 320, "sendWXBtn"),

@@ -25,9 +25,21 @@ class ProfileRunTest : public ClientRunTest {
     for (size_t p = out.find(line); p != std::string::npos; p = out.find(line, p + 1)) ++n;
     return n;
   }
-  // The sample art's markers (tools/make-profile-art.py), each in its screen's top-left corner.
-  static constexpr uint32_t kProfile = 0x3CB4AA, kMenu = 0xE0A020, kSettings = 0x40E0E0, kTutorials = 0x80F080,
-                            kPage = 0xF080F0;
+  // A point of each screen's own sample art (tools/make-profile-art.py) and its colour there.
+  struct Face {
+    int x, y;
+    uint32_t colour;
+  };
+  // The profile's title button; its head button beside the chooser; the menu's background and its
+  // settings button; the settings' QQ bind button; the tutorial list's mascot; the tutorial page's
+  // background.
+  static constexpr Face kProfile{754, 86, 0xC08030}, kHeadButton{306, 208, 0x9050C0}, kMenu{5, 5, 0x2C2040},
+                        kMenuSettings{334, 184, 0x3070C0}, kSettings{434, 454, 0x3070C0},
+                        kTutorials{700, 80, 0xE0C080}, kPage{5, 5, 0x1E2E3E};
+  static void expectFace(const fl::BitmapData& shot, const Face& face) {
+    EXPECT_EQ(shot.getPixel(face.x, face.y), face.colour)
+        << "at " << std::dec << face.x << "," << face.y << ": " << std::hex << shot.getPixel(face.x, face.y);
+  }
 };
 
 TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
@@ -60,13 +72,14 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
        settings = fl::BitmapData::loadPng(shot("settings")), tutorials = fl::BitmapData::loadPng(shot("tutorials")),
        page = fl::BitmapData::loadPng(shot("page")), chooser = fl::BitmapData::loadPng(shot("chooser"));
   ASSERT_TRUE(profile && menu && settings && tutorials && page && chooser) << out;
-  EXPECT_EQ(profile->getPixel(5, 5), kProfile);
+  expectFace(*profile, kProfile);
   // The chooser slid in from the right: its back button's colour at its place (x 340 + 20).
   EXPECT_EQ(chooser->getPixel(380, 30), 0xA05030u);
-  EXPECT_EQ(menu->getPixel(5, 5), kMenu);
-  EXPECT_EQ(settings->getPixel(5, 5), kSettings);
-  EXPECT_EQ(tutorials->getPixel(5, 5), kTutorials);
-  EXPECT_EQ(page->getPixel(5, 5), kPage);
+  expectFace(*menu, kMenu);
+  expectFace(*menu, kMenuSettings);
+  expectFace(*settings, kSettings);
+  expectFace(*tutorials, kTutorials);
+  expectFace(*page, kPage);
   EXPECT_TRUE(fs::exists(shot("login"))) << out;
 
   // What the server keeps: the chosen head, the signature, the QQ identity; the microblog stays unbound.
@@ -101,10 +114,10 @@ TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
   EXPECT_EQ(open->getPixel(380, 30), 0xA05030u);
   EXPECT_NE(beside->getPixel(380, 30), 0xA05030u);
   // Beside the chooser the profile is dimmed while it is shown, and not once it is gone.
-  const uint32_t dimmed = open->getPixel(5, 5);
-  EXPECT_LT((dimmed >> 8) & 0xFF, (kProfile >> 8) & 0xFF) << std::hex << dimmed;
-  EXPECT_GT((dimmed >> 8) & 0xFF, 0u) << std::hex << dimmed;
-  EXPECT_EQ(beside->getPixel(5, 5), kProfile) << std::hex << beside->getPixel(5, 5);
+  const uint32_t dimmed = open->getPixel(kHeadButton.x, kHeadButton.y);
+  EXPECT_LT((dimmed >> 16) & 0xFF, (kHeadButton.colour >> 16) & 0xFF) << std::hex << dimmed;
+  EXPECT_GT((dimmed >> 16) & 0xFF, 0u) << std::hex << dimmed;
+  expectFace(*beside, kHeadButton);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The headless tour (scripts/tour.steps, which scripts/run.sh runs without arguments) as a process: the
 // kestrove program as the seeded player "tour" against the local test server over real sockets. Each
-// stop's module is entered, its screenshot differs from the one before, where the sample art puts a
-// marker colour (or its own background) in the screen's top-left corner the screenshot shows it, and
-// where a stop names a point of its content (a button, a row's picture) that point has its colour. The
+// stop's module is entered, its screenshot differs from the one before, where the screen's own
+// background lies in its top-left corner the screenshot shows it there, and where a stop names points
+// of its content (a button, a row's picture) those points have their colours. The
 // story and tower battles are checked on what the server kept: the stage passed, the tower's floor added.
 #include <gtest/gtest.h>
 
@@ -49,9 +49,11 @@ class TourTest : public ClientRunTest {
 struct Stop {
   const char* shot;
   const char* module;  // entered on the way to the screenshot; "" for none
-  uint32_t marker;     // the colour at (5, 5); 0 for none
+  uint32_t corner;     // the colour at (5, 5); 0 for none
   int x = 0, y = 0;    // a point of the screen's content
   uint32_t content = 0;  // its colour; 0 for none
+  int x2 = 0, y2 = 0;    // another point of it
+  uint32_t content2 = 0;
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
@@ -76,15 +78,17 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       // The deck editor's first library card; the card library's first two rows' pictures.
       {"deck-editor", "CModuleCardEdit", 0x1C2430, 110, 120, 0x532D6D},
       {"library", "CModuleCardLib", 0x2A3A50, 75, 150, 0xB3D856},
-      {"profile", "CModulePlayerInfo", 0x3CB4AA},
+      // The profile's title button; the signature box's cancel button; the title list's marker of the
+      // chosen title over the profile, its title button dimmed; the nickname box's cancel and OK buttons.
+      {"profile", "CModulePlayerInfo", 0, 754, 86, 0xC08030},
       {"profile-heads", "", 0},
-      {"profile-signature", "CModuleEditSignature", 0x70B0F0},
-      // The title list's marker of the chosen title; the nickname box's cancel button.
-      {"profile-titles", "CModuleScrollSelector", 0x184844, 220, 260, 0xF6AB09},
-      {"profile-nickname", "", 0xD070F0, 280, 150, 0xA05030},
+      {"profile-signature", "CModuleEditSignature", 0, 584, 158, 0xA05030},
+      {"profile-titles", "CModuleScrollSelector", 0, 220, 260, 0xF6AB09, 754, 86, 0x4D3313},
+      {"profile-nickname", "", 0, 280, 150, 0xA05030, 124, 158, 0x30A060},
       {"hall", "CModuleHall", 0x1A2A40},
-      // The free lobby's start button; the ladder's first ranking row's head picture; the arena's bronze box.
-      {"hall-free", "CModuleHallFree", 0x1A2A40, 600, 490, 0x30A060},
+      // The free lobby's start and close buttons; the ladder's first ranking row's head picture; the
+      // arena's bronze box.
+      {"hall-free", "CModuleHallFree", 0, 600, 490, 0x30A060, 834, 144, 0xA03030},
       // The free battle: its settings panel's close button, a round with the entrust button, the result's
       // back button (the battle's own background behind the corner's name: no marker).
       {"battle-settings", "CModuleBattle", 0, 660, 180, 0xC03030},
@@ -126,20 +130,26 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"skilltree", "CModuleHeroCardUpgrade", 0x1C2228, 914, 36, 0xA03030},
       {"boss", "CModuleBoss", 0x131324, 126, 226, 0xD85656},  // its corner: the home dimmed under the panel
       {"events", "CModuleSpecialEvent", 0x182035, 150, 300, 0xC04020},
-      {"menu", "CModuleMenu", 0xE0A020},
-      // The redeem box's empty code field; the own-code box's code as the server gave it (its first letter).
-      {"menu-redeem", "", 0x5A400D, 480, 265, 0xF0F0F0},
-      {"menu-owncode", "", 0x5A400D, 310, 262, 0x302060},
+      // The menu's settings button.
+      {"menu", "CModuleMenu", 0x2C2040, 334, 184, 0x3070C0},
+      // Over the menu (its background dimmed in the corner): the redeem box's empty code field and its
+      // redeem button; the own-code box's code as the server gave it (its first letter) and its close
+      // button.
+      {"menu-redeem", "", 0x120D1A, 480, 265, 0xF0F0F0, 454, 440, 0x30A060},
+      {"menu-owncode", "", 0x120D1A, 310, 262, 0x302060, 454, 440, 0x5060C0},
       {"achievements", "CModuleAchViewerStarling", 0},
       {"album", "CModuleHandbook", 0x243028},
       {"card-detail", "CModuleCardShow", 0x1E2430},
-      {"share", "CModuleShareWeibo", 0xE0C040},
-      {"tutorials", "", 0x80F080},
-      {"tutorial-page", "", 0xF080F0},
-      {"settings", "", 0x40E0E0},
-      // The binds' answers over the settings: QQ bound, the microblog another player's.
-      {"settings-qq", "", 0x40E0E0, 480, 250, 0x2D2E39},
-      {"settings-weibo", "", 0x40E0E0, 480, 250, 0x2D2E39},
+      // The share dialog's close button; the tutorial list's mascot.
+      {"share", "CModuleShareWeibo", 0, 784, 184, 0xA03030},
+      {"tutorials", "", 0, 700, 80, 0xE0C080},
+      {"tutorial-page", "", 0x1E2E3E},
+      {"settings", "", 0x1F2F3E, 434, 364, 0xC04060, 434, 454, 0x3070C0},
+      // The tutorial page's own background; the settings' background, its microblog and QQ bind buttons.
+      // The binds' answers over the settings (its music button beside them): QQ bound, the microblog
+      // another player's.
+      {"settings-qq", "", 0x1F2F3E, 480, 250, 0x2D2E39, 394, 104, 0x30A060},
+      {"settings-weibo", "", 0x1F2F3E, 480, 250, 0x2D2E39, 394, 104, 0x30A060},
       {"login", "CModuleLogin", 0},
   };
   std::string before;
@@ -152,16 +162,18 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
     ASSERT_FALSE(png.empty()) << out;
     EXPECT_NE(png, before);
     before = png;
-    if (stop.marker) {
-      auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
-      ASSERT_TRUE(bitmap);
-      EXPECT_EQ(bitmap->getPixel(5, 5), stop.marker) << std::hex << bitmap->getPixel(5, 5);
-    }
-    if (stop.content) {
-      auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
-      ASSERT_TRUE(bitmap);
-      EXPECT_EQ(bitmap->getPixel(stop.x, stop.y), stop.content) << std::hex << bitmap->getPixel(stop.x, stop.y);
-    }
+    auto bitmap = fl::BitmapData::loadPng(shot(stop.shot));
+    ASSERT_TRUE(bitmap);
+    struct Point {
+      int x, y;
+      uint32_t colour;
+    };
+    for (const Point& p : {Point{5, 5, stop.corner}, Point{stop.x, stop.y, stop.content},
+                           Point{stop.x2, stop.y2, stop.content2}})
+      if (p.colour) {
+        EXPECT_EQ(bitmap->getPixel(p.x, p.y), p.colour)
+            << "at " << std::dec << p.x << "," << p.y << ": " << std::hex << bitmap->getPixel(p.x, p.y);
+      }
   }
   // A round in progress shows the cards dealt, not only the table's buttons: the player's hero card picture
   // (four cards a side in both battles: the free battle's stand-in is a player of the world with a full deck).
