@@ -38,9 +38,9 @@ def text(name, x, y, w, h, size, colour, value, align="left"):
             None, None]
 
 
-def frames(syms):
-    """A stopped clip showing one image symbol per frame."""
-    return {"frames": [[[s, "img", 0, 0, 1, 1, 0, 0, 1, "", 0, None]] for s in syms], "labels": [],
+def frames(syms, x=0, y=0):
+    """A stopped clip showing one image symbol per frame, each at (x, y)."""
+    return {"frames": [[[s, "img", x, y, 1, 1, 0, 0, 1, "", 0, None]] for s in syms], "labels": [],
             "objCount": {s: ["img", 1] for s in syms}, "loop": False}
 
 
@@ -239,5 +239,7 @@ with open(path) as f:
 gp["linkage"]["guide.card.herocard"] = "mc_guide_card_herocard"
 gp.setdefault("img", {})["img_guide_herocard_1"] = pic(240, 80, "#e0e0a0", "点击技能树")
 gp["img"]["img_guide_herocard_2"] = pic(240, 80, "#e0c0a0", "技能树")
-gp["mc"]["mc_guide_card_herocard"] = frames(["img_guide_herocard_1", "img_guide_herocard_2"])
+# The editor puts the clip at the stage's origin: the tip lies left of the skill tree button (740,516 140x50),
+# over the reset and photo buttons the guide holds back.
+gp["mc"]["mc_guide_card_herocard"] = frames(["img_guide_herocard_1", "img_guide_herocard_2"], 492, 501)
 write(path, gp)
