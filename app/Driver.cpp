@@ -207,7 +207,7 @@ bool isAction(const std::string& action) {
     return action.rfind(prefix, 0) == 0 && action.size() > n;
   };
   return action == "back" || action == "deactivate" || action == "activate" || action == "close" || action == "texts" ||
-         with("tap:") || with("enter:") || with("type:") || with("press:") || with("move:") ||
+         with("tap:") || with("tap?:") || with("enter:") || with("type:") || with("press:") || with("move:") ||
          with("release:");
 }
 
@@ -223,6 +223,9 @@ void noteLogLine(const std::string& line) { notedLines().push_back(line); }
 void forgetLogLines() { notedLines().clear(); }
 
 bool present(const std::string& name) {
+  // "A|B|...": any of them (a state the run may reach by one of several roads).
+  if (const size_t bar = name.find('|'); bar != std::string::npos)
+    return present(name.substr(0, bar)) || present(name.substr(bar + 1));
   // "log@TEXT": a line written since the step before ran holds TEXT.
   if (name.rfind("log@", 0) == 0) {
     const std::string text = name.substr(4);
@@ -302,6 +305,13 @@ void perform(const std::string& action, const std::function<void()>& close) {
     });
   } else if (action.rfind("tap:", 0) == 0) {
     tap(action.substr(4));
+  } else if (action.rfind("tap?:", 0) == 0) {
+    // A tap on what one road to the state waited for shows and another does not (a button the client
+    // pressed itself in the meantime): passed over when nothing of the name is shown.
+    if (const std::string name = action.substr(5); shownBounds(name))
+      tap(name);
+    else
+      CToolLog::o()->info("run: no " + name + " shown; the tap is passed over");
   } else if (action.rfind("enter:", 0) == 0) {
     enter(action.substr(6));
   } else if (action.rfind("type:", 0) == 0) {

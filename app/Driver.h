@@ -6,7 +6,8 @@
 // (a press and release at the centre of the topmost visible display object of that name: the
 // display list first, then the GPU tree), "tap:X,Y" (a press and release at that point of the stage;
 // both taps press at once and release at the next frame, as a finger does, and the next step waits for
-// the release, made when the steps run in that frame),
+// the release, made when the steps run in that frame), "tap?:NAME" (the same when an object NAME is
+// shown, else nothing but a log line),
 // "press:X,Y", "move:X,Y", "release:X,Y" (one finger event at that point; the release goes to what lies
 // under the finger), "enter:NAME" or "enter:NAME:JSON" (the module NAME entered, with the JSON
 // parameters; parameters that are no JSON enter nothing), "type:TEXT" (TEXT typed into the focused
@@ -17,7 +18,8 @@
 // milliseconds of the run, "+MS", the first drawn frame at least MS milliseconds after the step before it
 // ran, or "on:NAME": the first drawn frame, after the step before it ran, at which an object NAME is
 // visible on the stage (either tree) or a module or state NAME is entered; "on:log@TEXT": the first
-// drawn frame at which a log line holding TEXT has been written since the step before it ran. A step
+// drawn frame at which a log line holding TEXT has been written since the step before it ran;
+// "on:A|B": the first at which either is (a state the run may reach by more than one road). A step
 // that waits for its NAME longer than kMaxWaitMs fails the run.
 #pragma once
 
@@ -57,7 +59,7 @@ bool releaseTap();
 
 // Whether an object of that name is visible on the stage, or a module or state of that name entered;
 // for "text@NAME" whether the display-list text field NAME shows some text, for "log@TEXT" whether a
-// line noted since the last forgetLogLines() holds TEXT.
+// line noted since the last forgetLogLines() holds TEXT; for "A|B" whether either is.
 bool present(const std::string& name);
 // The log lines a step may wait for ("log@TEXT"): each line written is noted (the run's log sink), and
 // those noted are forgotten when a step has run.

@@ -48,8 +48,9 @@ int usage() {
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "           or on:text@NAME=TEXT (the first frame at which it shows TEXT)\n"
       "           or on:log@TEXT (the first frame after a log line holding TEXT since the step before)\n"
+      "           or on:A|B (the first frame at which either of two such waits is met)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"
-      "               enter:NAME[:JSON], type:TEXT\n"
+      "               tap?:NAME (a tap on NAME when it is shown, else none), enter:NAME[:JSON], type:TEXT\n"
       "       --steps FILE: steps of --at and --screenshot, one a line (\"at MS:ACTION\" or \"screenshot MS:FILE\",\n"
       "           the dashes optional), in order among the others; blank lines and \"#\" lines are skipped\n"
       "       --follow: a player that follows the guides and the road (settings follow.*)\n");
@@ -273,7 +274,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   // driver, which notes them. The guide-following player takes the lines itself (--follow takes no log
   // waits).
   for (const auto& step : steps)
-    if (step.at.on.rfind("log@", 0) == 0) {
+    if (step.at.on.rfind("log@", 0) == 0 || step.at.on.find("|log@") != std::string::npos) {
       CToolLog::setSink([](const std::string& line) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);

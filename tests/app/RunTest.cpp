@@ -261,6 +261,23 @@ TEST_F(RunTest, ALogLineWaitTakesOnlyTheLinesWrittenSinceTheStepBefore) {
   EXPECT_EQ(out.find("run: close"), std::string::npos) << out;
 }
 
+// A step may wait for the first of several states (the back key's question, reached; a name nothing has,
+// never), and a tap may be passed over when its name is not shown: the question's cancel button is tapped,
+// a button it lacks is not, and the run goes on without a tap that found nothing. No step begins with a log
+// wait: the log lines are noted for one that is an alternative.
+TEST_F(RunTest, AWaitForEitherOfTwoStatesAndATapOnlyWhenItsNameIsShown) {
+  ASSERT_EQ(run("--run-for 25000 --at on:CStateNotLogin:back --at 'on:noSuchName|log@asking whether to exit:tap?:noSuchName'"
+                " --at 'on:cancelBtn|noSuchName:tap?:cancelBtn' --at 'on:noSuchName|log@exit cancelled:close'"),
+            0)
+      << err << out;
+  EXPECT_TRUE(inOrder({"run: back", "back key: asking whether to exit", "run: no noSuchName shown; the tap is passed over",
+                       "run: tapped cancelBtn", "exit cancelled", "run: close", "exit confirmed"}));
+  EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
+  // Neither state reached: the wait fails the run as a wait for one name does.
+  EXPECT_EQ(run("--run-for 25000 --set run.maxWaitMs=2000 --at 'on:noSuchName|log@no such line:back'"), 1) << err << out;
+  EXPECT_TRUE(inOrder({"run: waited over 2000 ms for noSuchName|log@no such line: the run fails", "kestrove stopped"}));
+}
+
 TEST_F(RunTest, AStepThatWaitsOverThirtySecondsForItsNameFailsTheRun) {
   EXPECT_EQ(run("--run-for 60000 --at on:noSuchName:back"), 1) << err;
   EXPECT_TRUE(inOrder({"run: waited over 30000 ms for noSuchName: the run fails", "kestrove stopped"}));
