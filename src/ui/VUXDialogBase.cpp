@@ -2,6 +2,7 @@
 
 #include "fl/Bitmap.h"
 #include "kernel/CApplicationConfig.h"
+#include "kernel/CToolLog.h"
 #include "rt/Error.h"
 #include "tw/TweenLite.h"
 #include "ui/VFlashRootNode.h"
@@ -32,7 +33,9 @@ void VUXDialogBase::showMessage() {
   VFlashRootNode::o()->aboveLayer()->addChild(self());
   auto* config = CApplicationConfig::o();
   std::weak_ptr<VUXDialogBase> me = std::static_pointer_cast<VUXDialogBase>(self());
+  // The log says when the panel has come to rest (the runs' steps wait for it before a shot or a tap).
   auto arrived = [me] {
+    CToolLog::o()->debug("VUXDialogBase: the dialog is in place");
     if (auto d = me.lock()) d->onDialogEntryComplete();
   };
   auto tween = [&](double seconds, tw::Vars vars) {
@@ -43,7 +46,7 @@ void VUXDialogBase::showMessage() {
     case STYLE_NO:
       if (_msgboxMC) _msgboxMC->setX(0), _msgboxMC->setY(0);
       _style = STYLE_HORIZONTAL;
-      onDialogEntryComplete();
+      arrived();
       break;
     case STYLE_HORIZONTAL:
       if (_msgboxMC) _msgboxMC->setX(config->STAGE_WIDTH);
