@@ -65,8 +65,8 @@ const ShopCase kCases[] = {
      }},
     {"firstRechargeGift", "shopper", "2521", false,
      [](const auto& shot) {
-       return " --screenshot on:spr_ms_cz1:" + shot("giftButton") + " --at +500:tap:spr_ms_cz1 --screenshot on:doBtn:" +
-              shot("giftBox") + " --at +500:tap:doBtn --screenshot 'on:log@main.shopHandler.openCardPackage body:" + shot("giftTaken") + "'" + " --at +100:close";
+       return " --screenshot on:spr_ms_cz1:" + shot("giftButton") + " --at on:spr_ms_cz1:tap:spr_ms_cz1 --screenshot on:doBtn:" +
+              shot("giftBox") + " --at on:doBtn:tap:doBtn --screenshot 'on:log@main.shopHandler.openCardPackage body:" + shot("giftTaken") + "'" + " --at +100:close";
      },
      [](const rt::Value& p, const std::string&, const auto& picture) {
        ASSERT_TRUE(picture("giftBox") && picture("giftTaken"));
