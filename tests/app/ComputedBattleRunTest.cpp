@@ -58,10 +58,14 @@ class ComputedBattleRunTest : public ClientRunTest {
         "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000" + toBattle(stage) +
         " --at +4000:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
         " --at +300:tap:129,467" + plus + " --at +300:tap:startFightButton" + frames +
-        // Entrusting on for the rounds after the first, once its frames are taken and its button shows
-        // (a loaded machine may take the frames so slowly that the next round's choosing period ran out
-        // and the client's own timer chose for it, the button away while that round's cards come in).
-        " --at on:entrustButton:tap:entrustButton --at on:confirmBtn:tap:confirmBtn" +
+        // Entrusting on for the rounds after the first, once its frames are taken: its button tapped while
+        // a choosing period is open (the round's timer tells whose turn it is), its question confirmed. A
+        // loaded machine may take the frames so slowly that a choosing period ran out meanwhile and the
+        // client entrusted the duel itself (its cancel button shown instead), or even that the duel came
+        // to its end (its result's button): each wait takes the state either road leads to, and a tap is
+        // made only where its button shows. The end is checked on the record.
+        " --at 'on:text@timerTipLabel|cancelEntrustButton|backToHallBtn:tap?:entrustButton'"
+        " --at 'on:confirmBtn|cancelEntrustButton|backToHallBtn:tap?:confirmBtn'" +
         " --screenshot +20000:" + shot("w1") +
         " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
         " --screenshot +1500:" + shot("result") + " --at +100:tap:backToHallBtn --screenshot +4000:" + shot("map") +
