@@ -150,7 +150,7 @@ def hero_clear(parts, x, y):
     return all(not (x < px + pw and px < x + w and y < py + ph and py < y + h) for px, py, pw, ph in parts)
 
 
-ROUTE_GRID, ROUTE_MARGIN, ROUTE_TURN = 8, 240, 6
+ROUTE_GRID, ROUTE_MARGIN, ROUTE_TURN = 8, 160, 6
 _routes = {}
 
 
@@ -162,16 +162,25 @@ def walk_route(chapter, a, b):
     if key in _routes:
         return _routes[key]
     import heapq
-    x0 = max(0, min(a[0], b[0]) - ROUTE_MARGIN)
-    x1 = min(MAP_WIDTH - HERO_SIZE[0], max(a[0], b[0]) + ROUTE_MARGIN)
-    parts = [r for r in stage_parts(chapter) if r[0] < x1 + HERO_SIZE[0] and x0 < r[0] + r[2]]
-    cols, rows = int((x1 - x0) // ROUTE_GRID) + 1, int((640 - HERO_SIZE[1]) // ROUTE_GRID) + 1
-    clear = [[hero_clear(parts, x0 + i * ROUTE_GRID, j * ROUTE_GRID) for j in range(rows)] for i in range(cols)]
+    import math
+    # The grid runs through a, within the map and within ROUTE_MARGIN of a and b.
+    lo_x = max(0, min(a[0], b[0]) - ROUTE_MARGIN)
+    hi_x = min(MAP_WIDTH - HERO_SIZE[0], max(a[0], b[0]) + ROUTE_MARGIN)
+    lo_y, hi_y = max(0, min(a[1], b[1]) - ROUTE_MARGIN), min(640 - HERO_SIZE[1], max(a[1], b[1]) + ROUTE_MARGIN)
+    i0, j0 = -int((a[0] - lo_x) // ROUTE_GRID), -int((a[1] - lo_y) // ROUTE_GRID)
+    x0, y0 = a[0] + i0 * ROUTE_GRID, a[1] + j0 * ROUTE_GRID
+    parts = [r for r in stage_parts(chapter) if r[0] < hi_x + HERO_SIZE[0] and lo_x < r[0] + r[2]]
+    cols, rows = int((hi_x - x0) // ROUTE_GRID) + 1, int((hi_y - y0) // ROUTE_GRID) + 1
+    clear = [[hero_clear(parts, x0 + i * ROUTE_GRID, y0 + j * ROUTE_GRID) for j in range(rows)] for i in range(cols)]
 
     def cell(p):
-        i, j = round((p[0] - x0) / ROUTE_GRID), round(p[1] / ROUTE_GRID)
-        if 0 <= i < cols and 0 <= j < rows and clear[i][j]:
-            return i, j
+        """The nearest clear grid point of the four round p."""
+        fi, fj = (p[0] - x0) / ROUTE_GRID, (p[1] - y0) / ROUTE_GRID
+        near = sorted(((i, j) for i in (math.floor(fi), math.ceil(fi)) for j in (math.floor(fj), math.ceil(fj))),
+                      key=lambda c: abs(c[0] - fi) + abs(c[1] - fj))
+        for i, j in near:
+            if 0 <= i < cols and 0 <= j < rows and clear[i][j]:
+                return i, j
         return None
     start, goal = cell(a), cell(b)
     route = None
@@ -192,7 +201,7 @@ def walk_route(chapter, a, b):
                     chain.append(state[0])
                     state = came[state]
                 chain.reverse()
-                points = [a] + [(round(x0 + i * ROUTE_GRID, 2), j * ROUTE_GRID) for i, j in chain] + [b]
+                points = [a] + [(round(x0 + i * ROUTE_GRID, 2), round(y0 + j * ROUTE_GRID, 2)) for i, j in chain] + [b]
                 # Only the corners are kept.
                 route = [points[0]]
                 for p, q in zip(points[1:], points[2:]):
@@ -238,21 +247,39 @@ def along(route, share):
     return route[-1]
 
 
+ROAD_Y = 340
+
+
+def hero_stand(chapter, n):
+    """Where the hero stands at stage n: at the left of its marker; where that covers another stage's part,
+    under its star row or over its boss flag, whichever of them covers nothing and lies nearer the band
+    between the map's two rows of stages (ROAD_Y), along which it walks."""
+    x, y = stage_place(chapter, n)
+    parts = stage_parts(chapter)
+    left = (x + HERO_OFFSET[0], y + HERO_OFFSET[1])
+    if hero_clear(parts, *left):
+        return left
+    mid = (STAGE_SIZE - HERO_SIZE[0]) / 2
+    places = [(x + mid, y + STAGE_SIZE + 4 + 22), (x + mid, y + BOSS_PLACE[1] - HERO_SIZE[1])]
+    places = [p for p in places if hero_clear(parts, *p)]
+    if not places:
+        return left
+    return min(places, key=lambda p: abs(p[1] + HERO_SIZE[1] / 2 - ROAD_Y))
+
+
 def hero_frames_place(chapter, frame):
     """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise
     (along a way across and up or down that covers none of the stages' markers, stars, cards and boss
     flags; where the stages stand too close for one, one leg across and one up or down, round as many of
     them as it can)."""
-    dx, dy = HERO_OFFSET
     n, rest = divmod(frame, STEP)
     if n < 1:
-        x0, y0 = stage_place(chapter, 1)
-        return x0 + dx - 60 + 6 * frame, y0 + dy
+        x0, y0 = hero_stand(chapter, 1)
+        return x0 - 60 + 6 * frame, y0
     if n >= STAGES[chapter]:
-        x, y = stage_place(chapter, STAGES[chapter])
-        return x + dx + 2 * (frame - STEP * STAGES[chapter]), y + dy
-    (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
-    a, b = (x0 + dx, y0 + dy), (x1 + dx, y1 + dy)
+        x, y = hero_stand(chapter, STAGES[chapter])
+        return x + 2 * (frame - STEP * STAGES[chapter]), y
+    a, b = hero_stand(chapter, n), hero_stand(chapter, n + 1)
     route = walk_route(chapter, a, b)
     if route:
         return along(route, rest / STEP)

@@ -270,11 +270,12 @@ TEST_F(StageNodeTest, ADisposedNodeIgnoresItsStarAndItsReply) {
   EXPECT_FALSE(overlayUp());
 }
 
-// Chapter 1's hero, walking from each stage of the map's first screen to the next (1 to 7: the stages the
-// guides' pointers place and the two after them), covers no stage's plate, star row, boss flag or card
-// (the head picture its node shows in "flagMC", HEAD_SIZE square) on any frame of the walk: it walked
-// over stage 1-2's stars and card from 1-3 to 1-4 and over 1-4's card from 1-5 to 1-6.
-TEST_F(StageNodeTest, TheHeroWalksAcrossNoStageOfTheFirstScreen) {
+// Chapter 1's hero, standing at each stage and walking from it to the next (from the stages the guides'
+// pointers place to the two rows of the rest of the map), covers no stage's plate, star row, boss flag or
+// card (the head picture its node shows in "flagMC", HEAD_SIZE square) on any frame: it walked over stage
+// 1-2's stars and card from 1-3 to 1-4 and over 1-4's card from 1-5 to 1-6, and from 1-8 on it stood on
+// the card of the stage two before.
+TEST_F(StageNodeTest, TheHeroStandsAndWalksOnNoStagesPart) {
   auto layer = art->getChild<fl::DisplayObjectContainer>("map_bg_layer");
   auto hero = art->getChild<fl::MovieClip>("moveHero");
   ASSERT_TRUE(layer && hero);
@@ -296,7 +297,7 @@ TEST_F(StageNodeTest, TheHeroWalksAcrossNoStageOfTheFirstScreen) {
                                                 LevelItem::HEAD_SIZE}});
   }
   auto config = StoryHeroAnimConfig::inst();
-  for (int n = 1; n < 7; ++n) {
+  for (int n = 1; n < 18; ++n) {
     const int from = config->getHeroAnimConfig(1, n).get("herostopfps").toInt(),
               to = config->getHeroAnimConfig(1, n + 1).get("herostopfps").toInt();
     ASSERT_LT(from, to) << n;
