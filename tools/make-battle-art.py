@@ -6,11 +6,12 @@ on 28 and open again up to 50), the end clips "mc_gatewin" and "mc_gatefail" (12
 tutorial gates stop at 90, the prologue's at 120), the life tip "mc_lifeTip", the cross-server marker
 "spr_kuafu" and the stamps "img_passed" / "img_notpassed". Every child the gates read is named.
 battle_normal: the digits "img_num_0" .. "img_num_9", each its own colour, and the table overlay
-"spr_battle_normal" with its nine buttons (other tools add the rest of battle_normal.json after it).
+"spr_battle_normal" with its nine buttons (other tools add the rest of battle_normal.json; this tool keeps it).
 
 Run from the repository root: python3 tools/make-battle-art.py
 """
 import json
+import os
 from art_records import child
 
 W, H = 960, 640
@@ -156,7 +157,15 @@ for name, colour, label, x, y in OVERLAY_BUTTONS:
     overlay.append(child("btn_" + name, "btn", x, y, name))
 normal["spr"]["spr_battle_normal"] = overlay
 
+# battle_normal.json also holds what the movie and table tools add to it: this tool's entries are put
+# over the file's in place and the others kept, so that it can run again alone, in any order with them.
 for path, lib in (("content/art/battle_gate.json", gate), ("content/art/battle_normal.json", normal)):
+    if os.path.exists(path):
+        with open(path) as f:
+            kept = json.load(f)
+        for kind, table in lib.items():
+            kept.setdefault(kind, {}).update(table)
+        lib = kept
     with open(path, "w") as out:
         json.dump(lib, out, ensure_ascii=False, indent=None, separators=(",", ":"))
         out.write("\n")

@@ -5,7 +5,8 @@ content/swf/card_group.json and content/swf/card_lib.json (the card-upgrade guid
 
 "card.group" (960 x 640): the portrait holder "head_photo", the VIP badge "vipMC" (eleven frames, one
 colour and label per VIP level 0 to 10), the gold frame "vipframe", the texts, the deck index
-"cardIndexMC" (four frames, one per slot), and the buttons; the deck grid sits at (180, 100).
+"cardIndexMC" (four frames, one per slot), and the buttons; the deck grid sits at (180, 100). "arena.card.group":
+the arena's deck view over the same background (its badge "vipMC" reads up to VIP15, "redrawBtn").
 
 "card.lib" (960 x 640) with its "banner" (close, sort, select-all, filter), the library bar
 "card.lib.sellbar", the filter bar "card.lib.filter.bar", the sell panel "card.lib.sell", the row
@@ -95,6 +96,34 @@ g = [child("shape_group_bg", "shape", 0, 0, ""),
      child(button(group, "weiboBtn", 70, 50, "#d04040", "微博"), "btn", 14, 560, "weiboBtn"),
      child(button(group, "WXBtn", 70, 50, "#40b040", "微信"), "btn", 94, 560, "WXBtn")]
 group["mc"]["mc_card_group"] = {"children": g, "frameCount": 1, "labels": [], "loop": False}
+
+# "arena.card.group": the arena's deck view, the same portrait, frame and texts down the left (its record:
+# score, the month's wins, wins and losses), the deck's size and level sum at the top and the redraw button.
+# Its VIP badge reads up to VIP15: the deck overview's eleven frames and five wider ones for VIP11 to VIP15.
+arena_vip = {"frames": [list(f) for f in group["mc"][vip]["frames"]], "labels": [],
+             "objCount": dict(group["mc"][vip]["objCount"]), "loop": False}
+for level in range(11, 16):
+    sym = "img_group_vip_%d" % (level + 1)
+    group["img"][sym] = {"width": 120, "height": 32, "color": "#c0a030", "label": "VIP%d" % level}
+    arena_vip["frames"].append([frame_rec(sym, "img", 0, 0, "")])
+    arena_vip["objCount"][sym] = ["img", 1]
+group["mc"]["mc_arena_group_vip"] = arena_vip
+group["img"]["img_arena_group_redraw"] = {"width": 160, "height": 60, "color": "#a03070", "label": "重新选牌"}
+group["btn"]["btn_arena_group_redraw"] = [child("img_arena_group_redraw", "img", 0, 0, "")]
+group["linkage"]["arena.card.group"] = "mc_arena_card_group"
+arena = [child("shape_group_bg", "shape", 0, 0, ""),
+         child("spr_head_photo", "spr", 30, 20, "head_photo"),
+         child("img_vipframe", "img", 26, 16, "vipframe"),
+         child("mc_arena_group_vip", "mc", 40, 136, "vipMC"),
+         text("hero_level", 20, 176, 140, 28, 20, WHITE, "", "center"),
+         text("playerNickName", 10, 206, 156, 28, 20, WHITE, "", "center")]
+arena += [text(name, 20, y, 140, 28, 20, WHITE, "", "center")
+          for name, y in (("scoreTF", 256), ("monthWinTF", 296), ("winTF", 336), ("loseTF", 376))]
+arena += [text("deck_card_nums_text", 330, 28, 100, 28, 22, WHITE, ""),
+          text("deck_card_level_text", 450, 28, 200, 28, 22, WHITE, ""),
+          child("btn_close_btn", "btn", 890, 6, "close_btn"),
+          child("btn_arena_group_redraw", "btn", 780, 560, "redrawBtn")]
+group["mc"]["mc_arena_card_group"] = {"children": arena, "frameCount": 1, "labels": [], "loop": False}
 write("content/swf/card_group.json", group)
 
 # ---- card_lib.swf --------------------------------------------------------------------------------------

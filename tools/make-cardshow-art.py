@@ -188,7 +188,8 @@ gp["img"]["img_guide_upgrade_2"] = pic(240, 80, "#f0d060", "点击升级卡牌")
 # Frames 3 to 7 guide the upgrade screen (the clip at the screen's origin): an introduction (3) and the
 # closing explanation (7) amid the list area (272, 88 to 960, 556), each the press its step waits for;
 # the first candidate (4) right under the list's first row (88 to 218), the upgrade button (5) right above
-# it (760, 566); a spare frame (6). None covers the top bar's sort, filter and selection buttons.
+# it (760, 566); a spare frame (6) amid the list area too. None covers the top bar's sort, filter and
+# selection buttons. Frame 8, a press-to-continue notice on the home screen, lies in the stage's middle.
 steps = [("img_guide_upgrade_3", 380, 84, "#a0e0a0", "这是卡牌升级界面，点击继续"),
          ("img_guide_upgrade_4", 380, 84, "#a0c0f0", "选择右边第一张卡牌"),
          ("img_guide_upgrade_5", 380, 84, "#f0a0a0", "点击右下角的升级按钮"),
@@ -205,7 +206,8 @@ for sym, w, h, colour, label in steps:
     gp["img"][sym] = pic(w, h, colour, label)
     upgrade_guide["frames"].append([[sym, "img", 0, 0, 1, 1, 0, 0, 1, "", 0, None]])
     upgrade_guide["objCount"][sym] = ["img", 1]
-for frame, place in ((2, [426, 280]), (3, [426, 232]), (4, [560, 470]), (6, [416, 280])):
+for frame, place in ((2, [426, 280]), (3, [426, 232]), (4, [560, 470]), (5, [496, 292]), (6, [416, 280]),
+                     (7, [280, 278])):
     upgrade_guide["frames"][frame][0][2:4] = place
 gp.setdefault("mc", {})["mc_guide_card_upgrade"] = upgrade_guide
 write(path, gp)

@@ -281,15 +281,16 @@ import os
 # The speakers' portraits carry no lettering: the dialogue mirrors the portrait of a speaker standing at
 # the left (to face the text), and a label in it read backwards ("101 OREH"). The speaker's name box
 # says who speaks.
-for folder, name, picture in [
-        ("media/drama", "boss", pic(320, 420, "#802040", "")),
-        ("media/drama", "101_3", pic(300, 400, "#3070c0", "")),
-        ("media/drama", "7", pic(260, 360, "#40a060", "")),
-        ("media/drama", "bg", pic(960, 640, "#203040", "DRAMA BG")),
-        ("atf/drama", "bg", pic(960, 640, "#402030", "DRAMA GPU BG"))]:
+# The speakers' pictures are written a key a line, the backgrounds on one.
+for folder, name, picture, indent in [
+        ("media/drama", "boss", pic(320, 420, "#802040", ""), 2),
+        ("media/drama", "101_3", pic(300, 400, "#3070c0", ""), 2),
+        ("media/drama", "7", pic(260, 360, "#40a060", ""), 2),
+        ("media/drama", "bg", pic(960, 640, "#203040", "DRAMA BG"), None),
+        ("atf/drama", "bg", pic(960, 640, "#402030", "DRAMA GPU BG"), None)]:
     os.makedirs("content/" + folder, exist_ok=True)
     with open("content/%s/%s.json" % (folder, name), "w") as out:
-        json.dump(picture, out)
+        json.dump(picture, out, indent=indent)
         out.write("\n")
 
 # ---- the opening comic (GPU art: comic/skip, comic/1 ... comic/8) ----------------------------------

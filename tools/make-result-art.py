@@ -206,8 +206,8 @@ def story_guide5_frame(n):
     return recs
 
 
-# Frame 20 (the server's new-activity notice after the check-in): a panel with the notice text "msg", at the
-# clip's origin, where the input lock looks for it.
+# Frame 20 (the server's new-activity notice after the check-in): a panel with the notice text "msg" in the
+# middle of the stage; the panel is what the input lock holds, and a press on it takes the notice away.
 guide["img"]["img_guide5_20"] = pic(560, 240, "#3050a0", "")
 
 
@@ -227,9 +227,9 @@ def guide5_frame(f):
         name, x, y = SHOP_GUIDE5[f + 1]
         return [frame_rec(name, "img", x, y, "tip")]
     if f == 19:
-        msg = text("msg", 20, 20, 520, 200, 22, 0xFFFFFF, "")
+        msg = text("msg", 220, 220, 520, 200, 22, 0xFFFFFF, "")
         # As a frame record: the instance index after the name, then the text's own fields.
-        return [frame_rec("img_guide5_20", "img", 0, 0, "panel"),
+        return [frame_rec("img_guide5_20", "img", 200, 200, "panel"),
                 msg[:10] + [0] + msg[10:19] + [msg[20]]]
     if f + 1 in story_marked:
         return story_guide5_frame(f + 1)

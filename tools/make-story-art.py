@@ -129,14 +129,93 @@ HEAD_PLACE = (STAGE_SIZE + 4, -6)
 HERO_OFFSET = (-36, 18)
 
 
+HERO_SIZE = (32, 44)
+BOSS_PLACE = (22, -24, 36, 24)
+
+
 def stage_parts(chapter):
-    """The rectangles (x, y, w, h) of every stage's marker, star row and card on the chapter map."""
+    """The rectangles (x, y, w, h) of every stage's marker, star row, card and boss flag on the chapter map."""
     parts = []
     for n in range(1, STAGES[chapter] + 1):
         x, y = stage_place(chapter, n)
         parts += [(x, y, STAGE_SIZE, STAGE_SIZE), (x + 2, y + STAGE_SIZE + 4, 76, 22),
-                  (x + HEAD_PLACE[0], y + HEAD_PLACE[1], 93, 93)]
+                  (x + HEAD_PLACE[0], y + HEAD_PLACE[1], 93, 93),
+                  (x + BOSS_PLACE[0], y + BOSS_PLACE[1], BOSS_PLACE[2], BOSS_PLACE[3])]
     return parts
+
+
+def hero_clear(parts, x, y):
+    """Whether the hero standing with its corner at (x, y) covers none of the parts."""
+    w, h = HERO_SIZE
+    return all(not (x < px + pw and px < x + w and y < py + ph and py < y + h) for px, py, pw, ph in parts)
+
+
+ROUTE_GRID, ROUTE_MARGIN, ROUTE_TURN = 8, 160, 6
+_routes = {}
+
+
+def walk_route(chapter, a, b):
+    """The hero's way from a to b (its corner's points, a first, b last) across and up or down in steps of
+    ROUTE_GRID that covers none of the stages' parts, with as few turns as it can; None when a or b is
+    covered or no such way runs within ROUTE_MARGIN of the two."""
+    key = (chapter, a, b)
+    if key in _routes:
+        return _routes[key]
+    import heapq
+    import math
+    # The grid runs through a, within the map and within ROUTE_MARGIN of a and b.
+    lo_x = max(0, min(a[0], b[0]) - ROUTE_MARGIN)
+    hi_x = min(MAP_WIDTH - HERO_SIZE[0], max(a[0], b[0]) + ROUTE_MARGIN)
+    lo_y, hi_y = max(0, min(a[1], b[1]) - ROUTE_MARGIN), min(640 - HERO_SIZE[1], max(a[1], b[1]) + ROUTE_MARGIN)
+    i0, j0 = -int((a[0] - lo_x) // ROUTE_GRID), -int((a[1] - lo_y) // ROUTE_GRID)
+    x0, y0 = a[0] + i0 * ROUTE_GRID, a[1] + j0 * ROUTE_GRID
+    parts = [r for r in stage_parts(chapter) if r[0] < hi_x + HERO_SIZE[0] and lo_x < r[0] + r[2]]
+    cols, rows = int((hi_x - x0) // ROUTE_GRID) + 1, int((hi_y - y0) // ROUTE_GRID) + 1
+    clear = [[hero_clear(parts, x0 + i * ROUTE_GRID, y0 + j * ROUTE_GRID) for j in range(rows)] for i in range(cols)]
+
+    def cell(p):
+        """The nearest clear grid point of the four round p."""
+        fi, fj = (p[0] - x0) / ROUTE_GRID, (p[1] - y0) / ROUTE_GRID
+        near = sorted(((i, j) for i in (math.floor(fi), math.ceil(fi)) for j in (math.floor(fj), math.ceil(fj))),
+                      key=lambda c: abs(c[0] - fi) + abs(c[1] - fj))
+        for i, j in near:
+            if 0 <= i < cols and 0 <= j < rows and clear[i][j]:
+                return i, j
+        return None
+    start, goal = cell(a), cell(b)
+    route = None
+    if hero_clear(parts, *a) and hero_clear(parts, *b) and start and goal:
+        steps = ((1, 0), (-1, 0), (0, 1), (0, -1))
+        best = {}
+        queue = [(0, start, -1, None)]
+        came = {}
+        while queue:
+            cost, c, d, prev = heapq.heappop(queue)
+            if (c, d) in best:
+                continue
+            best[(c, d)] = cost
+            came[(c, d)] = prev
+            if c == goal:
+                chain, state = [], (c, d)
+                while state:
+                    chain.append(state[0])
+                    state = came[state]
+                chain.reverse()
+                points = [a] + [(round(x0 + i * ROUTE_GRID, 2), round(y0 + j * ROUTE_GRID, 2)) for i, j in chain] + [b]
+                # Only the corners are kept.
+                route = [points[0]]
+                for p, q in zip(points[1:], points[2:]):
+                    r0 = route[-1]
+                    if not ((r0[0] == p[0] == q[0]) or (r0[1] == p[1] == q[1])):
+                        route.append(p)
+                route.append(points[-1])
+                break
+            for k, (di, dj) in enumerate(steps):
+                n = (c[0] + di, c[1] + dj)
+                if 0 <= n[0] < cols and 0 <= n[1] < rows and clear[n[0]][n[1]] and (n, k) not in best:
+                    heapq.heappush(queue, (cost + 1 + (ROUTE_TURN if d not in (-1, k) else 0), n, k, (c, d)))
+    _routes[key] = route
+    return route
 
 
 def walk_corner(chapter, a, b):
@@ -156,19 +235,54 @@ def walk_corner(chapter, a, b):
     return across if covered(across) <= covered(upright) else upright
 
 
+def along(route, share):
+    """The point a share (0 to 1) of the way along the route's legs."""
+    legs = [abs(q[0] - p[0]) + abs(q[1] - p[1]) for p, q in zip(route, route[1:])]
+    walked = sum(legs) * share
+    for (p, q), length in zip(zip(route, route[1:]), legs):
+        if walked <= length and length:
+            t = walked / length
+            return round(p[0] + (q[0] - p[0]) * t, 2), round(p[1] + (q[1] - p[1]) * t, 2)
+        walked -= length
+    return route[-1]
+
+
+ROAD_Y = 340
+
+
+def hero_stand(chapter, n):
+    """Where the hero stands at stage n: at the left of its marker; where that covers another stage's part,
+    under its star row or over its boss flag, whichever of them covers nothing and lies nearer the band
+    between the map's two rows of stages (ROAD_Y), along which it walks."""
+    x, y = stage_place(chapter, n)
+    parts = stage_parts(chapter)
+    left = (x + HERO_OFFSET[0], y + HERO_OFFSET[1])
+    if hero_clear(parts, *left):
+        return left
+    mid = (STAGE_SIZE - HERO_SIZE[0]) / 2
+    places = [(x + mid, y + STAGE_SIZE + 4 + 22), (x + mid, y + BOSS_PLACE[1] - HERO_SIZE[1])]
+    places = [p for p in places if hero_clear(parts, *p)]
+    if not places:
+        return left
+    return min(places, key=lambda p: abs(p[1] + HERO_SIZE[1] / 2 - ROAD_Y))
+
+
 def hero_frames_place(chapter, frame):
     """The hero on a frame (1-based) of chapter art: at stage n on frame STEP * n, in between otherwise
-    (walking one leg across and one up or down, round the stages' markers, stars and cards)."""
-    dx, dy = HERO_OFFSET
+    (along a way across and up or down that covers none of the stages' markers, stars, cards and boss
+    flags; where the stages stand too close for one, one leg across and one up or down, round as many of
+    them as it can)."""
     n, rest = divmod(frame, STEP)
     if n < 1:
-        x0, y0 = stage_place(chapter, 1)
-        return x0 + dx - 60 + 6 * frame, y0 + dy
+        x0, y0 = hero_stand(chapter, 1)
+        return x0 - 60 + 6 * frame, y0
     if n >= STAGES[chapter]:
-        x, y = stage_place(chapter, STAGES[chapter])
-        return x + dx + 2 * (frame - STEP * STAGES[chapter]), y + dy
-    (x0, y0), (x1, y1) = stage_place(chapter, n), stage_place(chapter, n + 1)
-    a, b = (x0 + dx, y0 + dy), (x1 + dx, y1 + dy)
+        x, y = hero_stand(chapter, STAGES[chapter])
+        return x + 2 * (frame - STEP * STAGES[chapter]), y
+    a, b = hero_stand(chapter, n), hero_stand(chapter, n + 1)
+    route = walk_route(chapter, a, b)
+    if route:
+        return along(route, rest / STEP)
     corner = walk_corner(chapter, a, b)
     first = abs(corner[0] - a[0]) + abs(corner[1] - a[1])
     total = first + abs(b[0] - corner[0]) + abs(b[1] - corner[1])

@@ -1,6 +1,7 @@
 #include "home/MenuButtons.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "artlib/SwfSprite.h"
@@ -162,6 +163,23 @@ std::shared_ptr<MenuBtn> MenuBtn::make() {
 void MenuBtn::setMenuOpen() {
   _openMenu = true;
   if (_light) _light->setVisible(false);
+}
+
+void MenuBtn::draw() {
+  BgButton::draw();
+  auto icon = defaultIcon();
+  if (!icon || icon->parent() != this) return;
+  // Placed again as the button places it, by its size with the face unturned and the light off.
+  const double turn = _icon ? _icon->rotation() : 0;
+  const bool lit = _light && _light->visible();
+  if (_icon) _icon->setRotation(0);
+  if (_light) _light->setVisible(false);
+  const double sx = std::abs(icon->scaleX()), sy = std::abs(icon->scaleY());
+  const double iw = sx > 0 ? icon->width() / sx : 0, ih = sy > 0 ? icon->height() / sy : 0;
+  if (_icon) _icon->setRotation(turn);
+  if (_light) _light->setVisible(lit);
+  icon->setX((actualWidth() - iw) / 2 + icon->pivotX());
+  icon->setY((actualHeight() - ih) / 2 + icon->pivotY());
 }
 
 ctl::Button::Slot MenuBtn::_stateToIcon(ctl::Button& target, const std::string& state, const Slot& oldIcon) {

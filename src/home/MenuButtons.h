@@ -98,6 +98,10 @@ class MenuBtn : public BgButton {
 
  protected:
   Slot _stateToIcon(ctl::Button& target, const std::string& state, const Slot& oldIcon) override;
+  // The button centres its icon by the icon's size; the switch's icon is centred by its size with the
+  // face at rest and the light off, so that neither a layout during the face's spin (its turned bounds
+  // are larger) nor the light moves the switch.
+  void draw() override;
 
  private:
   std::shared_ptr<SwfSprite> _ui;

@@ -94,10 +94,10 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
         " --at +100:tap:checkinBtn --screenshot on:didCheckinLabel:" + shot("checked") + " --screenshot +700:" +
         shot("moved") + " --screenshot +800:" + shot("box") + " --at +100:tap:480,320 --at +1000:tap:480,320" +
         // The chain's notice, tapped away; the server completes an achievement once "home" is written.
-        " --screenshot +1000:" + shot("notice") + " --at +100:tap:280,120 --screenshot +800:" + shot("home") +
+        " --screenshot +1000:" + shot("notice") + " --at +100:tap:480,320 --screenshot +800:" + shot("home") +
         " --screenshot on:text@msg:" + shot("unlocked0") + " --screenshot +1500:" + shot("unlocked") +
         // The box confirmed: the guide's plate, tapped through; the achievement screen and its claim.
-        " --at +100:tap:480,320 --screenshot +1000:" + shot("guide") + " --at +100:tap:200,40" +
+        " --at +100:tap:480,320 --screenshot +1000:" + shot("guide") + " --at +100:tap:480,320" +
         " --at +800:enter:CModuleAchViewerStarling --screenshot +1500:" + shot("ach") +
         " --at +100:tap:rewardBtn --screenshot +1500:" + shot("reward") + " --at +100:tap:480,320 --screenshot +1500:" +
         shot("claimed") + " --at +100:close");
@@ -148,14 +148,18 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
                query = sent.find("main.mediaHandler.hasUserNewActivity");
   ASSERT_NE(query, std::string::npos) << sent;
   EXPECT_LT(tasks, query) << sent;
-  EXPECT_TRUE(has(*s["notice"], kNotice, 0, 0, 560, 240, 10000)) << std::hex << s["notice"]->getPixel(400, 200);
-  EXPECT_FALSE(has(*s["home"], kNotice, 0, 0, 560, 240, 10000));
+  // The notice's 560 x 240 plate lies in the middle of the stage (it lay at the top-left corner).
+  EXPECT_TRUE(has(*s["notice"], kNotice, 200, 250, 760, 440, 50000)) << std::hex << s["notice"]->getPixel(480, 400);
+  EXPECT_FALSE(has(*s["notice"], kNotice, 0, 0, 200, 200, 100)) << std::hex << s["notice"]->getPixel(100, 100);
+  EXPECT_FALSE(has(*s["home"], kNotice, 200, 200, 760, 440, 10000));
   EXPECT_FALSE(has(*s["home"], kBadge, 910, 450, 940, 475));
   // The unlock: the congratulation box and the menu's badge; its confirm shows the guide's plate.
   EXPECT_FALSE(dark(*s["home"], 560, 200, 700, 440, 2000));
   EXPECT_TRUE(dark(*s["unlocked"], 560, 200, 700, 440, 20000)) << std::hex << s["unlocked"]->getPixel(650, 300);
   EXPECT_TRUE(has(*s["unlocked"], kBadge, 910, 450, 940, 475)) << std::hex << s["unlocked"]->getPixel(925, 460);
-  EXPECT_TRUE(has(*s["guide"], kGuide, 0, 0, 400, 80, 5000)) << std::hex << s["guide"]->getPixel(200, 60);
+  // The achievement guide's 400 x 84 plate, in the middle of the stage too (not at the top-left corner).
+  EXPECT_TRUE(has(*s["guide"], kGuide, 280, 290, 680, 362, 20000)) << std::hex << s["guide"]->getPixel(480, 340);
+  EXPECT_FALSE(has(*s["guide"], kGuide, 0, 0, 280, 200, 100)) << std::hex << s["guide"]->getPixel(100, 40);
   // The screen: the completed row first, shining, its coin icon in colour and its claim button; the
   // next rows grey. The claim: the reward box, then the row's button gone.
   const auto& ach = *s["ach"];

@@ -6,6 +6,7 @@
 // lighting the task badge; and "home-new" sent into the story map once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,44 @@ TEST_F(HomeRunTest, TheGiftPlayersHeaderTopRowAndMenu) {
   EXPECT_EQ(count("进入模块 CModuleShop"), 1u);
   EXPECT_EQ(count("进入模块 CModuleMail"), 1u);
   EXPECT_NE(closed->getPixel(798, 582), 0xFFD040u);
+}
+
+// The box of the MENU switch's face (the sample art's grey inside its pale border, in the bottom right
+// corner under the menu's SYS button, which is grey too) in a screenshot: x0, y0, x1, y1 (x1 and y1 past
+// the last pixel); all -1 without one.
+std::vector<int> menuFaceBox(const fl::BitmapData& shot) {
+  std::vector<int> box{-1, -1, -1, -1};
+  for (int y = 533; y < 640; ++y)
+    for (int x = 820; x < 960; ++x)
+      if (shot.getPixel(x, y) == 0xD0D0D0) {
+        if (box[0] < 0) box = {x, y, x + 1, y + 1};
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+      }
+  return box;
+}
+
+// The MENU switch closed and opened again by a mouse (over the switch, pressed, released a moment later
+// while the face spins, left over it) stands as it stood, at its size: the button laid its icon out
+// again by the spinning face's larger bounds, and the switch stayed off its place.
+TEST_F(HomeRunTest, TheMenuSwitchClosedAndOpenedAgainStandsAsItStood) {
+  const std::string click = " --at +100:move:893,577 --at +100:press:893,577 --at +100:release:893,577 --at +100:move:895,579";
+  ASSERT_EQ(run("10:00",
+                "--at on:MainSceneStarling:move:893,577 --screenshot +1500:" + shot("open") + click +
+                    " --screenshot +1200:" + shot("closed") + click + " --screenshot +1200:" + shot("again") +
+                    " --at +100:close",
+                "home-gift"),
+            0)
+      << err << out;
+  auto open = fl::BitmapData::loadPng(shot("open")), closed = fl::BitmapData::loadPng(shot("closed")),
+       again = fl::BitmapData::loadPng(shot("again"));
+  ASSERT_TRUE(open && closed && again);
+  const std::vector<int> first = menuFaceBox(*open);
+  ASSERT_GE(first[0], 0);
+  // The sample face is 78 x 83, its grey 74 x 79 inside the border.
+  EXPECT_EQ(first[2] - first[0], 74) << first[0] << "," << first[1] << " " << first[2] << "," << first[3];
+  EXPECT_EQ(first[3] - first[1], 79);
+  EXPECT_EQ(menuFaceBox(*closed), first);
+  EXPECT_EQ(menuFaceBox(*again), first);
 }
 
 // A player who has not been into the story yet is sent there once, and the home stays hidden.

@@ -76,7 +76,7 @@ TEST_F(ScreensRunTest, TheLevelUpBoxShowsATwoDigitLevelWhole) {
   // more: the level-up box names level 31.
   server->session("script", rt::JSON::parse(R"({"route": "main.mailHandler.checkMail", "reply": {"count": 0}, "times": 1,
       "push": [{"route": "onRemoteUserAccountChanged", "delay": 1000, "body": {"accountInfo": {"uid": "2501", "level": 30}}},
-               {"route": "onRemoteUserAccountChanged", "delay": 2000, "body": {"accountInfo": {"uid": "2501", "level": 31}}}]})"));
+               {"route": "onRemoteUserAccountChanged", "delay": 2000, "body": {"accountInfo": {"uid": "2501", "level": 31, "headpic": "h1.png"}}}]})"));
   run("energy-47", "--at on:mName:move:0,0 --screenshot +1500:" + shot("levelup"));
   EXPECT_EQ(screenProblems(shot("levelup")), "");
   auto frame = loadScreenFrame(shot("levelup"));
@@ -84,6 +84,25 @@ TEST_F(ScreensRunTest, TheLevelUpBoxShowsATwoDigitLevelWhole) {
   std::string texts = "|";
   for (const auto& t : frame->texts) texts += t.text + "|";
   EXPECT_NE(texts.find("|Lv31|"), std::string::npos) << texts;
+  // The player's head picture (the sample h1, 118 x 118 in its colour, shown at 0.8) stands in the box,
+  // and none of it lies over the congratulation's words (it covered the start of "恭喜你升级了！").
+  auto shown = fl::BitmapData::loadPng(shot("levelup"));
+  ASSERT_TRUE(shown);
+  constexpr uint32_t kHead = 0x30A050;
+  auto headPixels = [&](const ScreenRect& r) {
+    int n = 0;
+    for (int y = int(r.y); y < int(r.y + r.h); ++y)
+      for (int x = int(r.x); x < int(r.x + r.w); ++x) n += (shown->getPixel(x, y) & 0xFFFFFF) == kHead;
+    return n;
+  };
+  EXPECT_GT(headPixels({180, 120, 600, 400}), 4000);
+  bool congratulation = false;
+  for (const auto& t : frame->texts)
+    if (t.text == "恭喜你升级了！") {
+      congratulation = true;
+      EXPECT_EQ(headPixels(t.textRect), 0) << t.textRect.x << "," << t.textRect.y;
+    }
+  EXPECT_TRUE(congratulation) << texts;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ class StoryRunTest : public ClientRunTest {
   }
   // After a win of stage 9 on easy: the server's story record holds stage 9 passed with one star and
   // stage 10 opened; the map back after the result ("back", taken once the hero's walk ended) shows
-  // stage 9's first star lit and its second dark, stage 10's node and the hero walked to it.
+  // stage 9's first star lit and its second dark, stage 10's node and the hero walked to it (standing over
+  // its boss flag, between the map's two rows of stages, where it covers no other stage's card).
   void expectStageNinePassedAndTenShown(const rt::Value& story) {
     const rt::Value progress = story["progress"];
     ASSERT_TRUE(progress.isArray() && progress.size() == 10) << rt::JSON::stringify(story);
@@ -63,7 +64,7 @@ class StoryRunTest : public ClientRunTest {
     EXPECT_EQ(back->getPixel(395, 325), kStoryStarLit) << std::hex << back->getPixel(395, 325);
     EXPECT_EQ(back->getPixel(422, 325), kStoryStarDark) << std::hex << back->getPixel(422, 325);
     EXPECT_EQ(back->getPixel(520, 440), kStoryNode) << std::hex << back->getPixel(520, 440);
-    EXPECT_EQ(back->getPixel(469, 456), kStoryHero) << std::hex << back->getPixel(469, 456);
+    EXPECT_EQ(back->getPixel(520, 360), kStoryHero) << std::hex << back->getPixel(520, 360);
   }
 };
 

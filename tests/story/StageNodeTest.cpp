@@ -16,6 +16,7 @@
 #include "guide/GuideManager.h"
 #include "story/CModuleWorldMapChapter.h"
 #include "story/LevelItem.h"
+#include "story/MapScrollContainer.h"
 #include "story/StoryModules.h"
 #include "story/WorldMapChapterView.h"
 
@@ -267,6 +268,49 @@ TEST_F(StageNodeTest, ADisposedNodeIgnoresItsStarAndItsReply) {
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(chosen.empty());
   EXPECT_FALSE(overlayUp());
+}
+
+// Chapter 1's hero, standing at each stage and walking from it to the next (from the stages the guides'
+// pointers place to the two rows of the rest of the map), covers no stage's plate, star row, boss flag or
+// card (the head picture its node shows in "flagMC", HEAD_SIZE square) on any frame: it walked over stage
+// 1-2's stars and card from 1-3 to 1-4 and over 1-4's card from 1-5 to 1-6, and from 1-8 on it stood on
+// the card of the stage two before.
+TEST_F(StageNodeTest, TheHeroStandsAndWalksOnNoStagesPart) {
+  auto layer = art->getChild<fl::DisplayObjectContainer>("map_bg_layer");
+  auto hero = art->getChild<fl::MovieClip>("moveHero");
+  ASSERT_TRUE(layer && hero);
+  struct Part {
+    std::string what;
+    fl::Rectangle r;
+  };
+  std::vector<Part> parts;
+  for (int n = 1; n <= 18; ++n) {
+    auto clip = layer->getChild<fl::DisplayObjectContainer>("stageonelevel" + std::to_string(n));
+    ASSERT_TRUE(clip) << n;
+    const std::string at = "stage " + std::to_string(n) + " ";
+    for (const char* name : {"bg", "star1", "star2", "star3", "bossFlag"})
+      if (auto o = clip->getChildByName(name)) parts.push_back({at + name, o->getBounds(art.get())});
+    auto flag = clip->getChildByName("flagMC");
+    ASSERT_TRUE(flag) << n;
+    const fl::Point corner = flag->localToGlobal({0, 0}), origin = art->localToGlobal({0, 0});
+    parts.push_back({at + "card", fl::Rectangle{corner.x - origin.x, corner.y - origin.y, LevelItem::HEAD_SIZE,
+                                                LevelItem::HEAD_SIZE}});
+  }
+  auto config = StoryHeroAnimConfig::inst();
+  for (int n = 1; n < 18; ++n) {
+    const int from = config->getHeroAnimConfig(1, n).get("herostopfps").toInt(),
+              to = config->getHeroAnimConfig(1, n + 1).get("herostopfps").toInt();
+    ASSERT_LT(from, to) << n;
+    for (int f = from; f <= to; ++f) {
+      hero->gotoAndStop(f);
+      const fl::Rectangle h = hero->getBounds(art.get());
+      ASSERT_GT(h.width, 0) << f;
+      for (const auto& p : parts)
+        EXPECT_FALSE(h.x < p.r.x + p.r.width && p.r.x < h.x + h.width && h.y < p.r.y + p.r.height && p.r.y < h.y + h.height)
+            << "walk " << n << " to " << n + 1 << ", frame " << f << ": the hero [" << h.x << ", " << h.y << ", "
+            << h.width << " x " << h.height << "] over " << p.what;
+    }
+  }
 }
 
 }  // namespace
