@@ -148,7 +148,13 @@ class CheckinService:
                 row = rows[entry["days"] - 1]
                 for key in ("coin", "diamond"):
                     record[key] = record.get(key, 0) + int(row.get(key, 0) or 0)
-            return {"days": entry["days"], "ctimev2": CTIMEV2, "ctimev2n": CTIMEV2N}
+            reply = {"days": entry["days"], "ctimev2": CTIMEV2, "ctimev2n": CTIMEV2N}
+        # The check-in and its reward are kept before the reply goes out: a server stopped right after it
+        # loses neither.
+        save = getattr(self.players, "save", None)
+        if save:
+            save()
+        return reply
 
     def control(self, method, url, raw):
         """Answers (status, value) for /__checkin, or None when the path is another."""

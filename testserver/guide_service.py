@@ -10,7 +10,7 @@ entered with):
                                   first recorded; {"errcode": 1, "errmsg"} before the connector entry
   main.guideHandler.overGuide     {"guide": name}: one more step of that guide; {} (errcode 1 without a
                                   text guide or before the entry). A step the client rewards with a box of
-                                  its own (GUIDE_REWARDS) credits that reward to the player as it is reached,
+                                  its own (GUIDE_REWARDS, the big card) credits that reward to the player as it is reached,
                                   once; the session side pushes the changed balances
                                   ("onRemoteUserAccountChanged"), and a card past the player's
                                   capacity with "onUserCardOverMaxNumber"
@@ -46,9 +46,10 @@ HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
 # The guide steps whose reward the client shows in a box of fixed contents, {(guide, step reached):
 # {balance: amount, "cards": [card id, ...]}}: the shop's welcome picture, tapped, shows "coin × 10000"
 # (the shop tutorial's first step); the end of the first tutorial battle after the prologue shows the big
-# card 80003 (its step "battle0-1"). Steps set through /__guides credit nothing: they seed a player, they
-# are not played.
-GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}, ("battle0-1", 1): {"cards": [80003]}}
+# card (player_store.BIG_CARD, at the first of player_store.BIG_CARD_STEPS: the world map's tutorial
+# reports that battle's end as "battle0-1" after the prologue, as step 2 of "guide2" without it). Steps
+# set through /__guides credit nothing: they seed a player, they are not played.
+GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}}
 # What a record without the balance holds, as the shop and the card services read it.
 BALANCE_DEFAULTS = {"coin": 5000}
 
@@ -97,11 +98,9 @@ class GuideService:
             step = guides.get(name, 0) + 1
             guides[name] = step
             for key, amount in GUIDE_REWARDS.get((name, step), {}).items():
-                if key == "cards":
-                    for cardid in amount:
-                        player_store.grant_card(uid, player, cardid)
-                else:
-                    player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
+                player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
+            if (name, step) in player_store.BIG_CARD_STEPS and not player_store.big_card_earned(guides, but=name):
+                player_store.grant_card(uid, player, player_store.BIG_CARD)
         self._saved()
         return {}
 

@@ -230,6 +230,19 @@ STARTER_CARDS = ((2, 10011), (3, 10021), (4, 10061), (5, 10071))
 # The cards the first tutorials work with, in no deck: the deck tutorial moves 50111 into deck 1, the
 # upgrade tutorial feeds 2001 to the card it upgrades.
 TUTORIAL_CARDS = ((6, 50111), (7, 2001))
+# The big card the first tutorial battle's end box shows, which the hero editor's tutorial then works
+# with. It is credited as that battle ends: step 1 of "battle0-1" where the world map's tutorial follows
+# the prologue, step 2 of "guide2" where it plays the battles itself (guide_service.py), whichever comes
+# first. A new player whose scenario seeds its guides past that battle holds it from the start.
+BIG_CARD = 80003
+BIG_CARD_STEPS = (("battle0-1", 1), ("guide2", 2))
+
+
+def big_card_earned(guides, but=None):
+    """Whether the guides (guide id -> step) have passed a step that credits the big card (but: a guide
+    not to count)."""
+    return isinstance(guides, dict) and any(
+        name != but and isinstance(guides.get(name), int) and guides[name] >= step for name, step in BIG_CARD_STEPS)
 
 
 def _balances(overrides):
@@ -290,7 +303,8 @@ def fresh_state(uid, overrides=None):
     the starter cards and deck, the guides at their first step, an empty mailbox, the check-in of the
     day, the shop's and VIP's entries, no achievements yet, the default hero, and the cards the deck and
     upgrade tutorials work with (50111, 2001) in no deck; a scenario's new-player
-    settings (overrides) go over the balances, and its "guides" over the guides' first steps."""
+    settings (overrides) go over the balances, and its "guides" over the guides' first steps (guides past
+    the first tutorial battle bring its big card, BIG_CARD)."""
     values = dict(FRESH, **(overrides or {}))
     hero = _starter_card(uid, *STARTER_HERO)
     hero.pop("deckRowId", None)
@@ -309,6 +323,8 @@ def fresh_state(uid, overrides=None):
              "hero": fresh_hero(uid, int(values["level"]))}
     if isinstance(values.get("guides"), dict):
         state["guides"] = dict(values["guides"])
+        if big_card_earned(state["guides"]):
+            grant_card(uid, state, BIG_CARD)
     return state
 
 

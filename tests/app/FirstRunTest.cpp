@@ -1,13 +1,18 @@
-// A brand-new device's first run, end to end: the kestrove program run headless against the local test
+// A brand-new device's first runs, end to end: the kestrove program run headless against the local test
 // server over real sockets, checked on its screenshots, its log, its analytics and the server's record.
-// Device login, role creation with a name typed in place of the offered one, the wake-up scene and the
-// opening; the home's first visit goes on to the world map, which sends the player into the prologue:
-// its movie, its introduction's line, the map. The prologue map's close button leaves it, and the world
-// map's tutorial enters it again (the map, not a blank stage). The run's scenario has prologue levels 1
-// to 5 behind the player, so the one level played, level 6, ends the prologue: its closing cut-scene,
-// then the world map's tutorial plays both tutorial battles by taps (the big-card box between them) and
-// runs its task step over the map, now in sight. A second run continues the same player: home's header
-// shows the chosen name, and the story button's world map plays no tutorial battle again.
+// The first run plays the road from the first start as a person would, by the guide-following player
+// (--follow): device login, role creation with a name typed in place of the offered one, the wake-up
+// scene and the opening; the home's first visit goes on to the world map, which sends the player into the
+// prologue: its movie, its introduction's line, the map. The prologue map's close button (tapped by the
+// run's own step) leaves it, and the world map's tutorial enters it again (the map, not a blank stage).
+// Then every prologue level, 1 to 6, each battle computed by the server from the player's deck, its coins
+// and experience credited and the map's next level opened; level 6 ends the prologue with its closing
+// cut-scene, and the run ends as the world map's tutorial enters the first tutorial battle. The second
+// run continues the player as a person who restarted the game there: home, the story button, and the
+// world map's tutorial plays both tutorial battles by taps (the big-card box between them) and runs its
+// task step over the map, now in sight. A third run continues the same player: home's header shows the
+// chosen name, and the story button's world map plays no tutorial battle again. The whole takes about
+// ten minutes (the prologue's six battles some seven of them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,71 +80,23 @@ constexpr uint32_t kGuideFrames[] = {0xF2BD54, 0xBDF254, 0x54F254, 0x54F2BD, 0x5
 constexpr uint32_t kBoxFrame = 0x3A2B22, kBoxCard = 0xB03A2E;
 // The world map's guide hand (the gesture pointing left at chapter 1's column).
 constexpr uint32_t kGuideHand = 0x30C040;
-// A dialogue line dismissed by a tap on its panel.
-const std::string kNewLine = " --at on:DramaDialogView2:tap:480,600";
-
 std::string repeat(int n, const std::string& step) {
   std::string s;
   for (int i = 0; i < n; ++i) s += step;
   return s;
 }
 
-TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBattles) {
-  // Twelve presses on the plus button: past the 11 soldiers of the scenario's level-5 player (the extra
-  // presses change nothing).
-  const std::string allSoldiers = repeat(12, " --at +150:tap:plusButton");
-  // Prologue level 6: its round-1 line, the second card with all soldiers, the fight; round 2 the third
-  // card with all soldiers left (none), the fight; the closing line.
-  const std::string levelSix = kNewLine + " --at +800:tap:363,467" + allSoldiers +
-                               " --at +300:tap:startFightButton" +
-                               // Round 2 once round 1 has played (its card broken in the battle movie)
-                               // and the opponent's card, chosen first, has been shown and confirmed.
-                               " --at on:CModuleBattleMovie:texts --at on:confirmButton:tap:confirmButton"
-                               " --at +800:tap:597,467" + allSoldiers +
-                               // Round 2 lost without soldiers (its movie), the duel won on life: the
-                               // gate's closing line.
-                               " --at +300:tap:startFightButton --at on:CModuleBattleMovie:texts" + kNewLine;
-  // Tutorial battle 1, after its guided turn: a tap on the guide clip's place every second takes its
-  // stops, before and after the fight's movie, and its end tip; the later ones close the big-card box.
-  std::string waits;
-  for (int i = 0; i < 10; ++i) waits += " --at +1000:tap:480,320";
-  waits += " --screenshot on:CModuleBattleMovie:" + shot("movie1");
-  for (int i = 0; i < 35; ++i) waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
-  // The big card won (拜伦, rarity 4) is shared once its box is closed; closing the share goes on to
-  // tutorial battle 2, whose table is ready a moment after its ready module starts.
-  waits += " --at on:sendWXBtn:tap:closeBtn --screenshot on:CModuleBattleGuideReady:" + shot("second0") +
-           " --screenshot +2500:" + shot("second00");
-  const int code = run(
-      "--run-for 300000"
-      // Role creation: the gender step, then the offered name rubbed out and the chosen one typed.
-      " --at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
-      " --at on:text@nameTxt:tap:nameTxt" + repeat(12, " --at +50:type:'\b'") + " --at +100:type:墨白 --at +100:tap:startBtn"
-      // The opening: the movie, the mascot's title card and three lines, the brief.
-      " --at on:DramaDialogView1:tap:480,600 --at +1500:tap:480,600" + kNewLine +
-      " --at +1000:tap:480,600 --at +1000:tap:480,600 --at +500:tap:480,600 --at on:TextIntroduceView:tap:480,500"
-      // The prologue from the world map: its introduction's line, then the map, closed by its button.
-      " --screenshot on:CModuleWorldPrelude:" + shot("movie") + kNewLine + " --screenshot on:g1:" + shot("map1") +
-      " --at +1500:tap:closeBtn --screenshot +2500:" + shot("map2") +
-      // Reopened: level 6's line, the panel, the guided fight; back on the map the closing cut-scene.
-      " --at +500:tap:g6" + kNewLine + " --at +2500:tap:fightBtn" + levelSix + " --at on:backToHallBtn:tap:backToHallBtn" +
-      kNewLine +
-      // Tutorial battle 1: the card, the clip, the slider's knob dragged to 12, the clip, the start
-      // button, the opponent card's OK; then the stops.
-      " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at +4000:tap:480,480 --screenshot +300:" +
-      shot("frame2") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame3") +
-      " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
-      " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame5") +
-      " --at +100:tap:783,382 --at +1000:tap:480,490" + waits +
-      // Tutorial battle 2: round 1 (the opponent first) card 1 and the fight; round 2 card 0 and the
-      // fight; the end tip.
-      " --at +500:tap:480,490 --screenshot +1500:" + shot("second1") + " --at +100:tap:597,470 --screenshot +1000:" +
-      shot("second2") + " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie2") +
-      " --screenshot +15000:" + shot("second4") + " --at +100:tap:363,470 --screenshot +1000:" + shot("second6") +
-      " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie3") + " --screenshot +20000:" +
-      shot("second7") + " --at +100:tap:480,320"
-      // The world map after the task step.
-      " --screenshot +6000:" + shot("world") + " --at +200:close");
-  ASSERT_EQ(code, 0) << err << out;
+TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattles) {
+  // The first run: the guide-following player from the first start; the run's own steps take the
+  // screenshots, and tap the prologue map's close button once the map shows.
+  ASSERT_EQ(runClient("--set deviceId=first-run-device --set clock.start=10:00 --set follow.name=墨白"
+                      " --set follow.until=CModuleBattleGuide --run-for 900000 --follow"
+                      " --screenshot on:CModuleWorldPrelude:" + shot("movie") + " --screenshot on:g1:" + shot("map1") +
+                      " --at +0:tap:closeBtn --screenshot on:g1:" + shot("map2")),
+            0)
+      << err << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+  EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out;
+  EXPECT_NE(out.find("follow: reached CModuleBattleGuide"), std::string::npos);
   EXPECT_TRUE(nothingUnanswered());
   // The role has the chosen name on the server.
   rt::Value me = player();
@@ -157,11 +114,86 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
     EXPECT_EQ(map->getPixel(180, 487), kFirstPlate1) << std::hex << map->getPixel(180, 487);
     EXPECT_LT(share(*map, 0xFFFFFF), 0.5) << "not a white stage";
   }
-  // Level 6 won; the prologue left after its closing cut-scene; then battle 1 and battle 2, one each.
-  EXPECT_NE(out.find("route: storyGuideNewLevel body: {\"data\":{\"levelid\":6}}"), std::string::npos) << out;
+  // Each prologue level, in order: its duel computed from the player's deck (the player named by the
+  // role, the opponent's life lower at the end than at the start), won, its reward credited, and the
+  // map's next level opened right after it.
+  std::vector<rt::Value> starts, ends;
+  std::vector<std::string> opened;
+  std::istringstream log(out);
+  for (std::string line; std::getline(log, line);) {
+    const size_t body = line.find(" body: ");
+    if (body == std::string::npos) continue;
+    if (line.find("route: battle.onBattleCommand body: ") != std::string::npos) {
+      rt::Value v = rt::JSON::parse(line.substr(body + 7));
+      if (v["subroute"].toString() == "onDuelStart") starts.push_back(v["duel"]);
+      if (v["subroute"].toString() == "onDuelEnd") ends.push_back(v);
+    } else if (line.find("route: storyGuideNewLevel body: ") != std::string::npos) {
+      opened.push_back(line.substr(body + 7));
+      ASSERT_EQ(ends.size(), opened.size()) << "a level opened without its duel's end: " << line;
+    }
+  }
+  ASSERT_EQ(starts.size(), 6u) << out;
+  ASSERT_EQ(ends.size(), 6u) << out;
+  int coins = 0, exp = 0;
+  for (int level = 1; level <= 6; ++level) {
+    SCOPED_TRACE(level);
+    const rt::Value& start = starts[level - 1];
+    const rt::Value& end = ends[level - 1];
+    EXPECT_EQ(start["battleType"].toInt(), 7);
+    EXPECT_EQ(start["player1"]["nickname"].toString(), "墨白");
+    std::vector<int> deck;
+    for (const auto& c : start["player1"]["cardList"].items()) deck.push_back(c["cardid"].toInt());
+    EXPECT_EQ(deck, (std::vector<int>{10011, 10021, 10061, 10071})) << "the player's own deck";
+    EXPECT_LT(end["duel"]["player2"]["life"].toNumber(), start["player2"]["life"].toNumber()) << "a hollow duel";
+    EXPECT_TRUE(end["duelEnd"]["win"].isBool() && end["duelEnd"]["win"].truthy());
+    EXPECT_GT(end["duelEnd"]["reward"]["coin"].toInt(), 0);
+    coins += end["duelEnd"]["reward"]["coin"].toInt();
+    exp += end["duelEnd"]["reward"]["exp"].toInt();
+    EXPECT_EQ(opened[level - 1], "{\"data\":{\"levelid\":" + std::to_string(level) + "}}");
+  }
+  // The rewards shown are the player's: a new role's 1000 coins and no experience, plus the six duels'.
+  me = player();
+  EXPECT_EQ(me["coin"].toInt(), 1000 + coins) << rt::JSON::stringify(me);
+  EXPECT_EQ(me["exp"].toInt(), exp) << rt::JSON::stringify(me);
+  EXPECT_EQ(me["guides"]["guide_prelude_6_1"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+  // Level 6 ended the prologue: left after its closing cut-scene, before the first tutorial battle.
   const size_t prologueLeft = out.rfind("退出模块 CModuleWorldPrelude\n");
   ASSERT_NE(prologueLeft, std::string::npos) << out;
+  EXPECT_LT(out.rfind("route: storyGuideNewLevel"), prologueLeft) << out;
   EXPECT_LT(prologueLeft, out.find("进入模块 CModuleBattleGuide\n")) << out;
+
+  // The second run, as a person who restarted the game at the first tutorial battle: home, the story
+  // button, and the world map's tutorial takes the player into it. Tutorial battle 1: the card, the clip,
+  // the slider's knob dragged to 12, the clip, the start button, the opponent card's OK; then a tap on the
+  // guide clip's place every second takes its stops, before and after the fight's movie, and its end tip;
+  // the later ones close the big-card box.
+  std::string waits;
+  for (int i = 0; i < 10; ++i) waits += " --at +1000:tap:480,320";
+  waits += " --screenshot on:CModuleBattleMovie:" + shot("movie1");
+  for (int i = 0; i < 35; ++i) waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
+  // The big card won (拜伦, rarity 4) is shared once its box is closed; closing the share goes on to
+  // tutorial battle 2, whose table is ready a moment after its ready module starts.
+  waits += " --at on:sendWXBtn:tap:closeBtn --screenshot on:CModuleBattleGuideReady:" + shot("second0") +
+           " --screenshot +2500:" + shot("second00");
+  const int code = run(
+      "--run-for 300000 --at on:MainSceneStarling:move:0,0 --at +1500:tap:400,150"
+      " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at +4000:tap:480,480 --screenshot +300:" +
+      shot("frame2") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame3") +
+      " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
+      " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame5") +
+      " --at +100:tap:783,382 --at +1000:tap:480,490" + waits +
+      // Tutorial battle 2: round 1 (the opponent first) card 1 and the fight; round 2 card 0 and the
+      // fight; the end tip.
+      " --at +500:tap:480,490 --screenshot +1500:" + shot("second1") + " --at +100:tap:597,470 --screenshot +1000:" +
+      shot("second2") + " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie2") +
+      " --screenshot +15000:" + shot("second4") + " --at +100:tap:363,470 --screenshot +1000:" + shot("second6") +
+      " --at +100:tap:startFightButton --screenshot on:CModuleBattleMovie:" + shot("movie3") + " --screenshot +20000:" +
+      shot("second7") + " --at +100:tap:480,320"
+      // The world map after the task step.
+      " --screenshot +6000:" + shot("world") + " --at +200:close");
+  ASSERT_EQ(code, 0) << err << out;
+  EXPECT_TRUE(nothingUnanswered());
+  // Battle 1 and battle 2, one each.
   EXPECT_EQ(count(out, "进入模块 CModuleBattleGuide\n"), 2u) << out;
   EXPECT_EQ(count(out, "退出模块 CModuleBattleGuide\n"), 2u) << out;
   std::vector<std::string> levels;
@@ -208,8 +240,12 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRoleEndsThePrologueAndPlaysBothTutorialBa
   EXPECT_EQ(me["guides"]["battle0-1"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
   EXPECT_EQ(me["guides"]["battle0-2"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
   EXPECT_EQ(me["guides"]["guide2"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+  // The big card the box showed is the player's, once.
+  int bigCards = 0;
+  for (const auto& c : me["cards"].items()) bigCards += c["cardid"].toInt() == 80003;
+  EXPECT_EQ(bigCards, 1) << rt::JSON::stringify(me["cards"]);
 
-  // The second run continues the player: home, whose header shows the chosen name, then the story
+  // The third run continues the player: home, whose header shows the chosen name, then the story
   // button's world map, which plays no tutorial battle again.
   ASSERT_EQ(run("--run-for 60000 --at on:MainSceneStarling:move:0,0 --screenshot +3000:" + shot("home") +
                 " --at +100:tap:400,150 --screenshot +3000:" + shot("world2") + " --at +200:close"),

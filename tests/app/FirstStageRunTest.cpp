@@ -24,6 +24,7 @@
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
 #include "support/ClientRun.h"
+#include "support/GuideLock.h"
 
 namespace {
 
@@ -445,16 +446,7 @@ TEST_F(FirstStageDeckRunTest, ABrandNewPlayerWithTwoCopiesOfACardSavesTheDeckTut
     if (!step.target) continue;
     const auto record = loadScreenFrame(shot(step.shot));
     ASSERT_TRUE(record) << step.shot;
-    int open = 0, locked = 0;
-    for (const ScreenTap& b : record->taps) {
-      if (!b.button || b.pressPoints == 0) continue;
-      if (b.path.ends_with(std::string("/") + step.target))
-        open += b.blockedPoints == 0;
-      else
-        locked += b.blockedPoints == b.pressPoints;
-    }
-    EXPECT_EQ(open, 1) << step.shot << ": a press on " << step.target << " is held back";
-    EXPECT_GE(locked, 3) << step.shot << ": the lock lets presses through beside " << step.target;
+    EXPECT_TRUE(lockLeavesOnly(*record, step.target)) << step.shot;
   }
 }
 

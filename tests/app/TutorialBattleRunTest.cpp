@@ -23,6 +23,7 @@
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
 #include "support/ClientRun.h"
+#include "support/GuideLock.h"
 
 namespace {
 
@@ -155,16 +156,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
   EXPECT_GT(whole(*hero, 492, 501, 240, 80, 0xE0E0A0), 0.97) << "the guide's tip by the skill tree button";
   EXPECT_LT(whole(*hero, 0, 0, 240, 80, 0xE0E0A0), 0.03) << "the guide's tip at the top-left corner";
   EXPECT_LT(whole(*hero, 740, 516, 140, 50, 0xE0E0A0), 0.03) << "the guide's tip over the skill tree button";
-  int open = 0, locked = 0;
-  for (const ScreenTap& b : editor->taps) {
-    if (!b.button || b.pressPoints == 0) continue;
-    if (b.path.ends_with("/upgradeBtn"))
-      open += b.blockedPoints == 0;
-    else
-      locked += b.blockedPoints == b.pressPoints;
-  }
-  EXPECT_EQ(open, 1) << "a press on the skill tree button is held back";
-  EXPECT_GE(locked, 3) << "the lock lets presses through beside the skill tree button";
+  EXPECT_TRUE(lockLeavesOnly(*editor, "upgradeBtn")) << "the skill tree button";
   size_t asked = 0;
   for (const auto& p : received.items())
     asked += p["route"].toString() == "main.heroCardHandler.getHeroCard";

@@ -1,12 +1,17 @@
-// A brand-new device in the local server's world, as process runs on one world database: the device
-// logs in, makes a role (the name the server offers) and checks in on the day's check-in that home opens
-// for it; a second run continues the same player to home, whose header shows the chosen name; then, one
-// run each, every screen a level-5 player opens from home by its button: profile, achievements (from
-// the menu), shop (the globe's), VIP, recharge (the header's diamond button), energy purchase (the
-// header's energy button, then its purchase), mail, friends, chat, tasks and story. Each screen is
-// entered, its screenshot differs from home, and neither the client nor the server met an unanswered
-// route ("no such route", 404) or an unknown player. The scenario's new players start past the opening's
-// tutorials, at level 5 (today's client cannot yet play a level-1 player's tutorials to home).
+// A brand-new device in the local server's world, as process runs on one world database. The device
+// logs in, makes a role and is led by the road to its first home visit, which goes on into the prologue
+// (the guide-following player, --follow, plays that stretch as a person would). A second run continues
+// the same level-1 player to home, whose header shows the chosen name; then, one run each, every screen
+// a level-1 player opens from home by its button: profile, achievements (from the menu), VIP, recharge
+// (the header's diamond button), energy purchase (the header's energy button, then its purchase), mail,
+// friends, chat and story (the prologue, where the player stands). Each screen is entered, its
+// screenshot differs from home, and neither the client nor the server met an unanswered route ("no such
+// route", 404) or an unknown player.
+//
+// The shop (the globe's) and the tasks open for a player past the shop's tutorial and at level 4, which
+// the road from level 1 does not reach today (the guide-following player stalls in chapter 1); they are
+// checked on a lived-in player the scenario makes at level 5 with the opening's and home's tutorials
+// marked done, with the day's check-in that home opens for such a player.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,13 +24,22 @@
 
 namespace {
 
+struct WorldScreen {
+  const char* name;
+  const char* open;    // the steps from home that open it
+  const char* module;  // the module entered
+  const char* after;   // steps after its screenshot, before the run closes
+};
+
 class WorldRunTest : public ClientRunTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("world", "world-home.json")); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("world", scenario())); }
+  virtual std::string scenario() const { return "fresh-world.json"; }
+  virtual std::string device() const { return "world-new"; }
 
-  // One run of the device "world-new" on the run's storage: login, home, then args.
+  // One run of the device on the run's storage: login, home, then args.
   int run(const std::string& args) {
-    return runClient("--set deviceId=world-new --set clock.start=10:00 --run-for 45000"
+    return runClient("--set deviceId=" + device() + " --set clock.start=10:00 --run-for 45000"
                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
   }
   // What no run may show: an unanswered route or an unknown player, in the client's log or the server's
@@ -48,71 +62,47 @@ class WorldRunTest : public ClientRunTest {
         if (a.getPixel(20 + x * 40, 20 + y * 40) != b.getPixel(20 + x * 40, 20 + y * 40)) ++n;
     return n / 384.0;
   }
+  // The device's uid in the world's record.
+  std::string uid() const {
+    rt::Value players = rt::JSON::parse(read(dir / "players.json"));
+    for (const auto& key : players["players"].keys())
+      if (rt::JSON::stringify(players["players"][key]["keys"]).find("mobile:" + device()) != std::string::npos)
+        return key;
+    return "";
+  }
+  rt::Value record(const std::string& id) const { return rt::JSON::parse(read(dir / "players.json"))["players"][id]; }
+  // The header's name field (right of the head, top line): its light glyphs.
+  static int headerGlyphs(const fl::BitmapData& home) {
+    int glyphs = 0;
+    for (int y = 8; y < 32; ++y)
+      for (int x = 125; x < 250; ++x) {
+        const uint32_t p = home.getPixel(x, y);
+        glyphs += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+      }
+    return glyphs;
+  }
+  // The second run continues the player to home: no role to make; answers home's screenshot.
+  std::shared_ptr<fl::BitmapData> home(const std::string& name) {
+    const int code = run("--screenshot on:MainSceneStarling:" + shot(name + "0") + " --screenshot +3000:" + shot(name) +
+                         " --at +500:close");
+    EXPECT_EQ(code, 0) << err << out;
+    EXPECT_TRUE(nothingUnanswered("the run to home"));
+    EXPECT_NE(out.find("\"nickname\":\"" + record(uid())["role"]["nickname"].toString() + "\""), std::string::npos)
+        << out;
+    return fl::BitmapData::loadPng(shot(name));
+  }
+  // Each screen entered by its button from home, in a run of its own.
+  void openEach(const fl::BitmapData& home, const std::vector<WorldScreen>& screens);
+  // The role was made once and kept through every later run.
+  int rolesMade() {
+    int completes = 0;
+    const rt::Value received = server->sessionReceived();
+    for (const auto& p : received.items()) completes += p["route"].toString() == "main.roleInitHandler.complete";
+    return completes;
+  }
 };
 
-struct WorldScreen {
-  const char* name;
-  const char* open;    // the steps from home that open it
-  const char* module;  // the module entered
-  const char* after;   // steps after its screenshot, before the run closes
-};
-
-TEST_F(WorldRunTest, ANewDeviceMakesItsRoleReachesHomeAndEveryHomeScreenOpens) {
-  // The first run: the role (its naming step fills in a name the server offers), the day's check-in
-  // that home opens for the new player, home.
-  ASSERT_EQ(run("--at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
-                " --at on:text@nameTxt:tap:startBtn --screenshot on:CheckinView:" + shot("checkin") +
-                " --at +1500:tap:checkinBtn --at +2500:close"),
-            0)
-      << err << out;
-  EXPECT_NE(out.find("run: tap:startBtn"), std::string::npos) << out;
-  EXPECT_NE(out.find("进入模块 CModuleCheckin"), std::string::npos) << out;
-  EXPECT_TRUE(nothingUnanswered("first run"));
-  // The second run continues the same player: no role to make, the day's check-in done, home.
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home0") + " --screenshot +3000:" + shot("home") +
-                " --at +500:close"),
-            0)
-      << err << out;
-  EXPECT_TRUE(nothingUnanswered("second run"));
-  // The world made the player with the chosen name, kept its check-in, and the account the client got
-  // carries that name.
-  rt::Value players = rt::JSON::parse(read(dir / "players.json"));
-  std::string uid;
-  for (const auto& key : players["players"].keys())
-    if (rt::JSON::stringify(players["players"][key]["keys"]).find("mobile:world-new") != std::string::npos) uid = key;
-  ASSERT_FALSE(uid.empty()) << rt::JSON::stringify(players);
-  rt::Value me = players["players"][uid];
-  const std::string name = me["role"]["nickname"].toString();
-  ASSERT_FALSE(name.empty());
-  EXPECT_EQ(me["role"]["gender"].toInt(), 1);
-  EXPECT_EQ(me["level"].toInt(), 5);
-  EXPECT_EQ(me["checkin"]["days"].toInt(), 1) << rt::JSON::stringify(me["checkin"]);
-  EXPECT_NE(out.find("\"nickname\":\"" + name + "\""), std::string::npos) << name << "\n" << out;
-  auto home = fl::BitmapData::loadPng(shot("home"));
-  ASSERT_TRUE(home);
-  // The header's name field (right of the head, top line) holds the name's light glyphs.
-  int glyphs = 0;
-  for (int y = 8; y < 32; ++y)
-    for (int x = 125; x < 250; ++x) {
-      const uint32_t p = home->getPixel(x, y);
-      glyphs += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
-    }
-  EXPECT_GT(glyphs, 20);
-
-  const std::vector<WorldScreen> screens = {
-      {"profile", "--at +2500:tap:60,60", "CModulePlayerInfo", ""},
-      {"achievements", "--at +2500:tap:895,492 --at +2500:tap:achievementBtn", "CModuleAchViewerStarling", ""},
-      {"shop", "--at +2500:tap:85,290", "CModuleShop", ""},
-      {"vip", "--at +2500:tap:vipMC", "CModuleVip", ""},
-      {"recharge", "--at +2500:tap:addDiamondBtn", "CModuleShop", ""},
-      // The energy box, then the purchase it offers (50 diamonds for 20 energy); its result box closed.
-      {"energy", "--at +2500:tap:addEnergyBtn", "", " --at +100:tap:buyBtn --at +2000:tap:480,320"},
-      {"mail", "--at +2500:tap:766,580", "CModuleMail", ""},
-      {"friends", "--at +2500:tap:456,380", "CModulFriend", ""},
-      {"chat", "--at +2500:tap:30,600", "CModuleChat", ""},
-      {"tasks", "--at +2500:tap:658,580", "CModuleActiveTask", ""},
-      {"story", "--at +2500:tap:400,150", "CModuleWorldMap", ""},
-  };
+void WorldRunTest::openEach(const fl::BitmapData& home, const std::vector<WorldScreen>& screens) {
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);
     ASSERT_EQ(run(std::string("--at on:MainSceneStarling:move:0,0 ") + s.open + " --screenshot +2500:" + shot(s.name) +
@@ -125,20 +115,97 @@ TEST_F(WorldRunTest, ANewDeviceMakesItsRoleReachesHomeAndEveryHomeScreenOpens) {
     EXPECT_TRUE(nothingUnanswered(s.name));
     auto picture = fl::BitmapData::loadPng(shot(s.name));
     ASSERT_TRUE(picture);
-    EXPECT_GT(differing(*home, *picture), 0.2);
+    EXPECT_GT(differing(home, *picture), 0.2);
   }
-  // The role was made once and kept through every later run.
-  int completes = 0;
-  const rt::Value received = server->sessionReceived();
-  for (const auto& p : received.items())
-    if (p["route"].toString() == "main.roleInitHandler.complete") ++completes;
-  EXPECT_EQ(completes, 1);
+}
+
+TEST_F(WorldRunTest, ANewDeviceMakesItsRoleAndAtLevelOneReachesHomeAndEveryScreenItOpens) {
+  // The first run: the road from the device's first start, played by the guide-following player: the
+  // login, the role with the name it types, the wake-up scene and the opening, the first home visit,
+  // which goes on to the world map and from there into the prologue, where the run ends.
+  ASSERT_EQ(runClient("--set deviceId=world-new --set clock.start=10:00 --set follow.name=林间客"
+                      " --set follow.until=CModuleWorldPrelude --run-for 300000 --follow"),
+            0)
+      << err << out;
+  EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out;
+  const size_t home0 = out.find("进入模块 CModuleMainSceneStarling\n");
+  ASSERT_NE(home0, std::string::npos) << out;
+  EXPECT_LT(home0, out.find("进入模块 CModuleWorldMap\n")) << out;
+  EXPECT_LT(out.find("进入模块 CModuleWorldMap\n"), out.find("进入模块 CModuleWorldPrelude\n")) << out;
+  EXPECT_TRUE(nothingUnanswered("first run"));
+  // The world made the player at level 1 with the typed name and kept its first home visit.
+  const std::string id = uid();
+  ASSERT_FALSE(id.empty()) << read(dir / "players.json");
+  const rt::Value me = record(id);
+  EXPECT_EQ(me["role"]["nickname"].toString(), "林间客") << rt::JSON::stringify(me["role"]);
+  EXPECT_EQ(me["level"].toInt(), 1);
+  EXPECT_EQ(me["guides"]["first_in"].toInt(), 1) << rt::JSON::stringify(me["guides"]);
+
+  // The second run continues the same player: home, its header holding the name.
+  auto picture = home("home");
+  ASSERT_TRUE(picture);
+  EXPECT_GT(headerGlyphs(*picture), 20);
+
+  ASSERT_NO_FATAL_FAILURE(openEach(
+      *picture,
+      {
+          {"profile", "--at +2500:tap:60,60", "CModulePlayerInfo", ""},
+          {"achievements", "--at +2500:tap:895,492 --at +2500:tap:achievementBtn", "CModuleAchViewerStarling", ""},
+          {"vip", "--at +2500:tap:vipMC", "CModuleVip", ""},
+          {"recharge", "--at +2500:tap:addDiamondBtn", "CModuleShop", ""},
+          // The energy box, then the purchase it offers (50 diamonds for 20 energy); its result box closed.
+          {"energy", "--at +2500:tap:addEnergyBtn", "", " --at +100:tap:buyBtn --at +2000:tap:480,320"},
+          {"mail", "--at +2500:tap:766,580", "CModuleMail", ""},
+          {"friends", "--at +2500:tap:456,380", "CModulFriend", ""},
+          {"chat", "--at +2500:tap:30,600", "CModuleChat", ""},
+          // The story button leads a player inside the prologue back into it.
+          {"story", "--at +2500:tap:400,150", "CModuleWorldPrelude", ""},
+      }));
+  EXPECT_EQ(rolesMade(), 1);
   // The energy bought is in the world's store, and its account push reached the client.
-  rt::Value after = rt::JSON::parse(read(dir / "players.json"))["players"][uid];
+  const rt::Value after = record(id);
   EXPECT_EQ(after["diamond"].toInt(), me["diamond"].toInt() - 50) << rt::JSON::stringify(after);
   EXPECT_EQ(after["shop"]["energy"].toInt(), me["shop"]["energy"].toInt() + 20) << rt::JSON::stringify(after["shop"]);
+  EXPECT_EQ(after["level"].toInt(), 1);
+}
+
+// A lived-in player: the scenario makes the device's player at level 5 with the opening's and home's
+// tutorials marked done (seeded, not played: the road from level 1 does not reach the shop's tutorial's
+// end and level 4 yet). It makes its role (the name the server offers), checks in on the day's check-in
+// that home opens for it, and opens the shop (the globe's) and the tasks.
+class WorldLivedInRunTest : public WorldRunTest {
+ protected:
+  std::string scenario() const override { return "world-home.json"; }
+  std::string device() const override { return "world-lived-in"; }
+};
+
+TEST_F(WorldLivedInRunTest, ALevelFivePlayerChecksInAndOpensTheShopAndTheTasks) {
+  ASSERT_EQ(run("--at on:startBtn:tap:closeBtn --at on:girlBtn:tap:girlBtn --at on:okBtn:tap:okBtn"
+                " --at on:text@nameTxt:tap:startBtn --screenshot on:CheckinView:" + shot("checkin") +
+                " --at +1500:tap:checkinBtn --at on:didCheckinLabel:close"),
+            0)
+      << err << out;
+  EXPECT_NE(out.find("run: tap:startBtn"), std::string::npos) << out;
+  EXPECT_NE(out.find("进入模块 CModuleCheckin"), std::string::npos) << out;
+  EXPECT_TRUE(nothingUnanswered("first run"));
+  const std::string id = uid();
+  ASSERT_FALSE(id.empty()) << read(dir / "players.json");
+  const rt::Value me = record(id);
+  ASSERT_FALSE(me["role"]["nickname"].toString().empty());
+  EXPECT_EQ(me["role"]["gender"].toInt(), 1);
+  EXPECT_EQ(me["level"].toInt(), 5);
+  EXPECT_EQ(me["checkin"]["days"].toInt(), 1) << rt::JSON::stringify(me["checkin"]);
+  // The second run continues the same player: no role to make, the day's check-in done, home.
+  auto picture = home("home");
+  ASSERT_TRUE(picture);
+  EXPECT_GT(headerGlyphs(*picture), 20);
+  ASSERT_NO_FATAL_FAILURE(openEach(*picture, {
+                                                 {"shop", "--at +2500:tap:85,290", "CModuleShop", ""},
+                                                 {"tasks", "--at +2500:tap:658,580", "CModuleActiveTask", ""},
+                                             }));
+  EXPECT_EQ(rolesMade(), 1);
   // One check-in, on the first run's day.
-  EXPECT_EQ(after["checkin"]["days"].toInt(), 1) << rt::JSON::stringify(after["checkin"]);
+  EXPECT_EQ(record(id)["checkin"]["days"].toInt(), 1) << rt::JSON::stringify(record(id)["checkin"]);
 }
 
 }  // namespace

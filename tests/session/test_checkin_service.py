@@ -3,6 +3,7 @@
 import json
 import os
 import sys
+import tempfile
 import unittest
 from urllib.parse import urlparse
 
@@ -10,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "testserver"))
 
 import checkin_service as cs  # noqa: E402
+import player_store as ps  # noqa: E402
 
 C = "main.checkinHandler."
 APRIL_12 = 1460462400000  # 2016-04-12 12:00 UTC
@@ -43,6 +45,24 @@ class CheckinTest(unittest.TestCase):
         self.assertEqual((state["state"], state["days"]), (200, 0))
         self.assertEqual(self.call(C + "checkin", "3001")["days"], 1)
         self.assertEqual(self.call(C + "getUserCheckinState", "3001")["state"], 201)
+
+    def test_a_check_in_is_in_the_world_file_when_its_reply_goes_out(self):
+        # A server stopped right after the reply (the client closed at once) lost the check-in and its
+        # reward: it was committed only with the next change of any service.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "world.db")
+        store = ps.PlayerStore(path)
+        uid = store.token_reply("/auth/getTokenByMobile", {"macaddr": "checks-in"})["uid"]
+        store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "签到者"})
+        service = cs.CheckinService(store)
+        self.assertEqual(service.handle(uid, C + "checkin", {})["days"], 1)
+        kept, live = ps.PlayerStore(path).player(uid), store.player(uid)
+        self.assertEqual((kept["checkin"]["days"], kept["checkin"]["last"]), (1, kept["checkin"]["date"]))
+        self.assertEqual((kept["coin"], kept["diamond"]), (live["coin"], live["diamond"]), "the day's reward kept with it")
+        # The day's second check-in is refused and changes nothing.
+        self.assertEqual(service.handle(uid, C + "checkin", {})["errcode"], 1)
+        self.assertEqual(ps.PlayerStore(path).player(uid)["checkin"]["days"], 1)
 
     def test_one_check_in_a_day_with_the_row_of_its_count(self):
         state = self.call(C + "getUserCheckinState", "2821")

@@ -148,6 +148,31 @@ class PlayerStoreTest(unittest.TestCase):
         self.assertEqual((scripted["level"], scripted["coin"], scripted["shop"]["energy"]), (5, 3000, 20))
         self.assertIsNone(self.store.player("1001"), "a scripted token's player is not kept")
 
+    def test_a_scenarios_new_player_past_the_first_tutorial_battle_holds_its_big_card(self):
+        # The big card 80003 the hero editor's tutorial works with is credited as the first tutorial
+        # battle ends; a new player seeded past that battle holds it, one short of it does not. Cases:
+        # (the scenario's guides, whether the player holds the card).
+        cases = [
+            (None, False),
+            ({"guide0": 9, "guide_prelude_1_1": 1}, False),
+            ({"guide2": 1}, False),
+            ({"guide_prelude_7_0": 1, "battle0-1": 1}, True),
+            ({"guide2": 2}, True),
+            ({"first_in": 9, "guide2": 9, "guide3": 9}, True),
+        ]
+        for n, (guides, holds) in enumerate(cases):
+            with self.subTest(guides=guides):
+                self.store.new_player = {"guides": guides} if guides else {}
+                uid = self.store.token_reply("/auth/getTokenByMobile", {"macaddr": "seeded-%d" % n})["uid"]
+                self.store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "新人%d" % n})
+                cards = self.store.player(uid)["cards"]
+                self.assertEqual([c["cardid"] for c in cards].count(80003), 1 if holds else 0, cards)
+                self.assertEqual(len({c["cardorderid"] for c in cards}), len(cards), "order ids stay unique")
+                if holds:
+                    big = next(c for c in cards if c["cardid"] == 80003)
+                    self.assertEqual((big["level"], big["rarity"]), (1, 4))
+                    self.assertFalse(any(big["cardorderid"] in d["deckcontent"] for d in self.store.player(uid)["decks"]))
+
     def test_the_http_side_serves_the_token_routes_from_the_store(self):
         state = http_service.HttpState()
         state.store = self.store

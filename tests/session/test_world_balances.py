@@ -93,14 +93,25 @@ class WorldBalancesTest(unittest.TestCase):
         self.assertEqual(self.record(session.uid)["coin"], before + 10000)
 
     def test_the_first_tutorial_battles_big_card_is_credited_once(self):
-        # The battle's end reports step 1 of "battle0-1"; the box it opens shows card 80003. Cases: (cards
-        # the player may hold past what it holds, the push that follows the credit).
-        for room, push in ((5, None), (0, "onUserCardOverMaxNumber")):
-            with self.subTest(room=room):
-                session = self.new_player("tutor-%d" % room, 100)
+        # The battle's end reports its step (after the prologue step 1 of "battle0-1", without it step 2 of
+        # "guide2", its step 1 reported before the battle); the box it opens shows card 80003. Cases: (the
+        # steps reported before the battle's end, the battle's end, cards the player may hold past what it
+        # holds, the push that follows the credit, the steps reported after it).
+        cases = [
+            ((), "battle0-1", 5, None, ("battle0-2", "guide2", "guide2")),
+            ((), "battle0-1", 0, "onUserCardOverMaxNumber", ()),
+            (("guide2",), "guide2", 5, None, ("guide2", "guide2")),
+            (("guide2",), "guide2", 0, "onUserCardOverMaxNumber", ()),
+        ]
+        for n, (earlier, end, room, push, later) in enumerate(cases):
+            with self.subTest(end=end, room=room):
+                session = self.new_player("tutor-%d" % n, 100)
+                for guide in earlier:
+                    self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": guide}), {})
                 before = self.record(session.uid)["cards"]
+                self.assertNotIn(80003, [c["cardid"] for c in before])
                 self.http_json("/__cards", {"uid": session.uid, "cardcap": len(before) + room})
-                self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "battle0-1"}), {})
+                self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": end}), {})
                 after = self.record(session.uid)["cards"]
                 self.assertEqual(after[:-1], before)
                 added = after[-1]
@@ -108,8 +119,9 @@ class WorldBalancesTest(unittest.TestCase):
                 self.assertNotIn(added["cardorderid"], [c["cardorderid"] for c in before])
                 if push:
                     self.assertEqual(session.wait_push(push), {})
-                # The step reached again (the control or a replay) adds nothing.
-                self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": "battle0-1"}), {})
+                # The step reached again (the control or a replay) and the tutorial's later steps add nothing.
+                for guide in (end,) + later:
+                    self.assertEqual(session.request("main.guideHandler.overGuide", {"guide": guide}), {})
                 self.assertEqual(len(self.record(session.uid)["cards"]), len(after))
                 self.assertEqual(session.request("main.cardHandler.getAllCards", {})["allcards"][-1]["cardid"], 80003)
 
