@@ -140,7 +140,7 @@ void MainSceneUserInfo::_refreshUI() {
   if (_diamondTxt) _diamondTxt->setText(CToolNumberChange::numberToString(user["diamond"], 100000));
   if (_lvTxt) _lvTxt->setText(user["level"].toString());
   if (_nameTxt) _nameTxt->setText(capped(user["nickname"].isNullish() ? "" : user["nickname"].toString(), NICKNAME_MAX));
-  _loadHead(user["headpic"].isNullish() ? std::string() : user["headpic"].toString());
+  _loadHead(user["headpic"].isNullish() ? std::string() : user["headpic"].toString(), "the account's headpic");
   const double max = AccountDataManager::Max_Energy();
   const rt::Value energy = user["energy"];
   if (_energyTxt) _energyTxt->setText(energy.toString() + "/" + rt::Value(max).toString());
@@ -155,11 +155,18 @@ void MainSceneUserInfo::_refreshUI() {
   if (_energyBarMask) _energyBarMask->setWidth(w);
 }
 
-void MainSceneUserInfo::_loadHead(const std::string& requested) {
+void MainSceneUserInfo::_loadHead(const std::string& requested, const char* source) {
   std::string name = requested;
-  if (name.empty() || !FPathUtils::isValidKey("media/" + name)) {
-    CToolLog::o()->warn("home header: refused head picture \"" + name + "\"; the default head is shown");
-    name = DEFAULT_HEAD;
+  // A new player has chosen no head picture yet: the default portrait of the player's gender is shown,
+  // and that is no fault. A name that is no content key is one, and comes to the same portrait.
+  if (!name.empty() && !FPathUtils::isValidKey("media/" + name)) {
+    CToolLog::o()->warn("home header: refused head picture \"" + name + "\" of " + source +
+                        "; the default head is shown");
+    name.clear();
+  }
+  if (name.empty()) {
+    const rt::Value user = CEngine::getData(CModules::D_USER);
+    name = HeadImageLoader::defaultPortrait(user.isObject() ? user["gender"] : rt::Value());
   }
   const uint64_t generation = ++_headGeneration;
   std::weak_ptr<MainSceneUserInfo> weak = std::static_pointer_cast<MainSceneUserInfo>(shared_from_this());
@@ -238,7 +245,7 @@ void MainSceneUserInfo::onClickHead(gpu::Event&) {
 void MainSceneUserInfo::onHeadUpdate(gpu::Event& e) {
   const rt::Value& data = e.data();
   if (!data.isObject()) return;
-  _loadHead(data["pic"].isNullish() ? std::string() : data["pic"].toString());
+  _loadHead(data["pic"].isNullish() ? std::string() : data["pic"].toString(), "the profile's head update");
 }
 
 void MainSceneUserInfo::onUserInfoChange(gpu::Event&) { _refreshUI(); }

@@ -7,8 +7,9 @@
 // 0..198 (no number: 0). The nickname shows at most NICKNAME_MAX characters. Each refresh makes a new head
 // loader (136 x 136, no VIP frame); only the newest one composes: the picture under a circle (radius
 // 51.5 at (68, 68)) drawn into a GPU image that replaces the previous one (which is disposed with its
-// texture), with a transparent 103 x 103 button over it. A picture name that is no content key is
-// logged and the default head shown. A tap on the head plays the open sound and enters
+// texture), with a transparent 103 x 103 button over it. Without a picture name (a new player's) the
+// default portrait of the player's gender shows; a name that is no content key is logged with its
+// source and the default portrait shown. A tap on the head plays the open sound and enters
 // "CModulePlayerInfo" (one listener on "headPos"). The badge stops at frame parseInt(viplevel) (no
 // number: frame 0, logged), the frame at 1 for a golden-frame level; a touch area 30 larger than the
 // badge sends "EVENT_VIP_CLICK" and enters "CModuleVip". The add buttons (touch at least 60 x 60) enter
@@ -36,7 +37,6 @@ class MainSceneUserInfo : public VUXSprite {
  public:
   static constexpr const char* SYMBOL = "spr_ms_userInfo";
   static constexpr const char* HEAD_UPDATE = "playerinfo.headupdate";
-  static constexpr const char* DEFAULT_HEAD = "card_head_sys.png";
   static constexpr double BAR_WIDTH = 198;
   static constexpr double HEAD_SIZE = 136;
   static constexpr double HEAD_RADIUS = 51.5;
@@ -70,7 +70,8 @@ class MainSceneUserInfo : public VUXSprite {
   void _initListener();
   void _addVipClickFn();
   void _refreshVipInfo();
-  void _loadHead(const std::string& name);
+  // source names where the name came from, for the log.
+  void _loadHead(const std::string& name, const char* source);
   void _composeHead(uint64_t generation);
   void onClickHead(gpu::Event& e);
   void onHeadUpdate(gpu::Event& e);

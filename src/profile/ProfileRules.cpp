@@ -9,6 +9,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/CToolString.h"
 #include "rt/Json.h"
+#include "ui/common/HeadImageLoader.h"
 
 namespace profile {
 
@@ -62,7 +63,7 @@ bool isHeadPicName(const std::string& name) {
 }
 
 std::vector<std::string> offeredHeads(const rt::Value& gender, const rt::Value& cardsText) {
-  std::vector<std::string> out{rt::Value::looseEquals(gender, 0) ? "card_head_1011.png" : "card_head_1031.png"};
+  std::vector<std::string> out{HeadImageLoader::defaultPortrait(gender)};
   if (!cardsText.isString()) {
     if (!cardsText.isNullish()) CToolLog::o()->warn("ChangeHeadPicView: the handbook's cards are no text; the default portrait alone");
     return out;

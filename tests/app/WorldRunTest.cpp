@@ -87,6 +87,8 @@ class WorldRunTest : public ClientRunTest {
                          " --at +500:close");
     EXPECT_EQ(code, 0) << err << out;
     EXPECT_TRUE(nothingUnanswered("the run to home"));
+    // A player who has chosen no head picture has the default portrait: no refused picture.
+    EXPECT_EQ(out.find("refused head picture"), std::string::npos) << out;
     EXPECT_NE(out.find("\"nickname\":\"" + record(uid())["role"]["nickname"].toString() + "\""), std::string::npos)
         << out;
     return fl::BitmapData::loadPng(shot(name));
@@ -133,6 +135,7 @@ TEST_F(WorldRunTest, ANewDeviceMakesItsRoleAndAtLevelOneReachesHomeAndEveryScree
   EXPECT_LT(home0, out.find("进入模块 CModuleWorldMap\n")) << out;
   EXPECT_LT(out.find("进入模块 CModuleWorldMap\n"), out.find("进入模块 CModuleWorldPrelude\n")) << out;
   EXPECT_TRUE(nothingUnanswered("first run"));
+  EXPECT_EQ(out.find("refused head picture"), std::string::npos) << out;
   // The world made the player at level 1 with the typed name and kept its first home visit.
   const std::string id = uid();
   ASSERT_FALSE(id.empty()) << read(dir / "players.json");
@@ -188,6 +191,7 @@ TEST_F(WorldLivedInRunTest, ALevelFivePlayerChecksInAndOpensTheShopAndTheTasks) 
   EXPECT_NE(out.find("run: tap:startBtn"), std::string::npos) << out;
   EXPECT_NE(out.find("进入模块 CModuleCheckin"), std::string::npos) << out;
   EXPECT_TRUE(nothingUnanswered("first run"));
+  EXPECT_EQ(out.find("refused head picture"), std::string::npos) << out;
   const std::string id = uid();
   ASSERT_FALSE(id.empty()) << read(dir / "players.json");
   const rt::Value me = record(id);

@@ -112,19 +112,65 @@ TEST_F(HeaderTest, TheNewestHeadWinsAndTheReplacedImageIsFreed) {
   EXPECT_EQ(tapHead(*h), 1u);
 }
 
-TEST_F(HeaderTest, ARefusedHeadNameShowsTheDefaultHead) {
-  setUser({{"headpic", "../x"}});
+// What the header's head loader was last asked for, as a media name ("" when there is no loader).
+std::string askedHead(const MainSceneUserInfo& h) {
+  if (!h.headLoader()) return "";
+  const std::string& source = h.headLoader()->source();
+  const auto slash = source.rfind('/');
+  return slash == std::string::npos ? source : source.substr(slash + 1);
+}
+
+TEST_F(HeaderTest, TheHeadPictureByTheAccountsNameAndTheDefaultPortraitWithoutOne) {
+  // A new player has no head picture yet: the default portrait of the gender, and no warning (a warning
+  // while a reply is handled counts as a failed request). A malformed name warns, naming its source.
+  struct Case {
+    const char* label;
+    rt::Value headpic, gender;
+    const char* shown;
+    const char* warning;  // nullptr: no head warning at all
+  } cases[] = {
+      {"no picture yet", "", 0, "card_head_1011.png", nullptr},
+      {"no picture yet, gender 1", "", 1, "card_head_1031.png", nullptr},
+      {"no headpic at all", rt::Value(), 0, "card_head_1011.png", nullptr},
+      {"a valid picture", "head_home_2.png", 0, "head_home_2.png", nullptr},
+      {"climbs out of the media folder", "../x", 0, "card_head_1011.png",
+       "refused head picture \"../x\" of the account's headpic"},
+      {"an absolute path", "/etc/passwd", 1, "card_head_1031.png",
+       "refused head picture \"/etc/passwd\" of the account's headpic"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    lines.clear();
+    setUser({{"headpic", c.headpic}, {"gender", c.gender}});
+    auto h = header();
+    EXPECT_EQ(askedHead(*h), c.shown);
+    if (c.warning) {
+      EXPECT_TRUE(loggedWith(c.warning));
+    } else {
+      EXPECT_FALSE(loggedWith("refused head picture"));
+      EXPECT_FALSE(loggedWith("without a head picture"));
+    }
+    // The picture is shown: composed into the head's place under its touch area.
+    for (int i = 0; i < 300 && !h->headImage(); ++i) frame();
+    ASSERT_TRUE(h->headImage());
+    EXPECT_EQ(h->headImage()->parent(), h->headPos().get());
+    EXPECT_EQ(h->headPos()->numChildren(), 2);
+    h->removeFromParent();
+    h->dispose();
+  }
+}
+
+TEST_F(HeaderTest, AHeadUpdateWithAMalformedNameWarnsAndKeepsTheDefaultPortrait) {
+  setUser({{"headpic", "head_home_1.png"}, {"gender", 0}});
   auto h = header();
-  EXPECT_TRUE(loggedWith("refused head picture \"../x\""));
-  ASSERT_TRUE(h->headLoader());
-  EXPECT_NE(h->headLoader()->source().find(MainSceneUserInfo::DEFAULT_HEAD), std::string::npos);
+  EXPECT_EQ(askedHead(*h), "head_home_1.png");
   CEventBus::sharedBus()->dispatchEventWith(MainSceneUserInfo::HEAD_UPDATE, false,
                                             rt::Value::object({{"pic", "/etc/passwd"}}));
-  EXPECT_TRUE(loggedWith("refused head picture \"/etc/passwd\""));
-  EXPECT_NE(h->headLoader()->source().find(MainSceneUserInfo::DEFAULT_HEAD), std::string::npos);
-  // A record without a picture name shows the default head too (not a picture named "undefined").
-  setUser({{"headpic", rt::Value()}});
-  EXPECT_NE(h->headLoader()->source().find(MainSceneUserInfo::DEFAULT_HEAD), std::string::npos);
+  EXPECT_TRUE(loggedWith("refused head picture \"/etc/passwd\" of the profile's head update"));
+  EXPECT_EQ(askedHead(*h), "card_head_1011.png");
+  CEventBus::sharedBus()->dispatchEventWith(MainSceneUserInfo::HEAD_UPDATE, false,
+                                            rt::Value::object({{"pic", "head_home_2.png"}}));
+  EXPECT_EQ(askedHead(*h), "head_home_2.png");
 }
 
 TEST_F(HeaderTest, VipBadgeByLevelAndTheGoldenFrame) {

@@ -17,6 +17,10 @@ const rt::ClassInfo& HeadImageLoader::cls() {
 HeadImageLoader::HeadImageLoader(double w, double h, int vipLevel, std::function<void()> cb)
     : _w(w), _h(h), _vipLevel(vipLevel), _cb(std::move(cb)) {}
 
+std::string HeadImageLoader::defaultPortrait(const rt::Value& gender) {
+  return rt::Value::looseEquals(gender, 0) ? "card_head_1011.png" : "card_head_1031.png";
+}
+
 void HeadImageLoader::setVip(const rt::Value& viplevel) { _vipLevel = viplevel.isNullish() ? -1 : viplevel.toInt(); }
 
 std::shared_ptr<fl::Bitmap> HeadImageLoader::sized(const std::shared_ptr<fl::BitmapData>& data) const {

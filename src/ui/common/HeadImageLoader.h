@@ -28,6 +28,10 @@ class HeadImageLoader : public VFlashImageLoader {
 
   HeadImageLoader(double w, double h, int vipLevel = -1, std::function<void()> cb = nullptr);
 
+  // The portrait a player has before choosing one: "card_head_1011.png" for gender 0 (loosely equal),
+  // "card_head_1031.png" for any other gender, a missing one included.
+  static std::string defaultPortrait(const rt::Value& gender);
+
   void setData(const rt::Value& v) { _data = v; }
   const rt::Value& getData() const { return _data; }
   std::shared_ptr<fl::DisplayObjectContainer> getVipMC() const { return _vipmc; }
