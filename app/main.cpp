@@ -259,6 +259,22 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
   }
 
   auto& loop = rt::Loop::main();
+  // "run.clockRate" (headless runs, for tests): the loop's time runs that many times faster than the wall
+  // clock; what keeps to the wall clock (the run's --run-for and step wait limits, network time-outs)
+  // does so at any rate. A windowed run keeps to rate 1 (its sound and the person at it).
+  if (settings.has("run.clockRate")) {
+    const std::string text = settings.get("run.clockRate", "");
+    char* stop = nullptr;
+    const double rate = std::strtod(text.c_str(), &stop);
+    if (window) {
+      CToolLog::o()->warn("run.clockRate " + text + " is for headless runs: the window keeps to the wall clock");
+    } else if (stop == text.c_str() || *stop != '\0' || !(rate >= 0.001 && rate <= 1000)) {
+      CToolLog::o()->warn("run.clockRate " + text + " is no rate (0.001 to 1000): the loop keeps to the wall clock");
+    } else {
+      loop.setClockRate(rate);
+      CToolLog::o()->info("run: the loop's clock runs at " + text + " times the wall clock");
+    }
+  }
   auto& application = rt::NativeApplication::nativeApplication();
   // Closing the window (or "close") ends the run as a confirmed exit does, without the question.
   auto close = [] { CEngine::sharedEngine()->onSureExit(); };
@@ -308,7 +324,7 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
       const Step& step = steps[nextStep];
       if (!step.at.on.empty()) {
         if (!frame || !app::present(step.at.on)) {
-          if (loop.getTimer() - waitingSince > maxWaitMs) {
+          if (loop.toWall(loop.getTimer() - waitingSince) > maxWaitMs) {
             CToolLog::o()->error("run: waited over " + std::to_string(int(maxWaitMs)) + " ms for " +
                                  step.at.on + ": the run fails");
             failed = true;
@@ -389,23 +405,23 @@ int run(int argc, char** argv, std::chrono::steady_clock::time_point realStart) 
     if (window) window->pump();
     return exiting();
   };
-  // The loop's clock follows the real one, item by item: it is set to each timer's and frame's own time
-  // as that runs, so what a run does comes in the same order however late the process gets to it.
-  double end = runFor >= 0 ? loop.now() + runFor : std::numeric_limits<double>::infinity();
+  // The loop's clock follows the real one (at the clock rate), item by item: it is set to each timer's and
+  // frame's own time as that runs, so what a run does comes in the same order however late the process
+  // gets to it. The run's end (--run-for) and the waits below are wall-clock times.
   auto realNow = [&] {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart - recordsTime)
         .count();
   };
-  while (!turn() && loop.now() < end) {
+  double end = runFor >= 0 ? loop.wallAt(loop.now()) + runFor : std::numeric_limits<double>::infinity();
+  while (!turn() && loop.wallAt(loop.now()) < end) {
     loop.pump();
-    double target = std::min(realNow(), end);
-    if (target > loop.now()) loop.advance(target - loop.now());
+    loop.followWall(std::min(realNow(), end));
     if (exiting()) break;
     // Until the next timer or frame, or sooner when a connection or transfer has something for its
     // poller or the window has events (without a descriptor for them, they are looked at every few
     // milliseconds).
-    double until = std::min(loop.nextDue(), end);
-    if (window && windowEvents < 0) until = std::min(until, loop.now() + 5);
+    double until = std::min(loop.wallAt(loop.nextDue()), end);
+    if (window && windowEvents < 0) until = std::min(until, realNow() + 5);
     rt::waitForWork(until - realNow());
   }
   // Pending entries of the local data store are written before the process ends; a failure is logged.

@@ -385,10 +385,12 @@ void HttpEngine::poll() {
       done.emplace_back(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(priv)), m->data.result);
     }
   }
-  // Transfers that received nothing for their stall limit end as failed ones.
-  double now = Loop::main().now();
+  // Transfers that received nothing for their stall limit (wall-clock time, whatever the loop's clock
+  // rate) end as failed ones.
+  const Loop& loop = Loop::main();
+  double now = loop.now();
   for (const auto& [id, t] : transfers_) {
-    if (!t->added || t->stallMs <= 0 || now - t->lastByteAt < t->stallMs) continue;
+    if (!t->added || t->stallMs <= 0 || now - t->lastByteAt < loop.fromWall(t->stallMs)) continue;
     bool listed = false;
     for (const auto& d : done) listed = listed || d.first == id;
     if (listed) continue;
@@ -402,7 +404,8 @@ void HttpEngine::poll() {
 void HttpEngine::waitFor(WaitSet& set) {
   for (const auto& [id, t] : transfers_) {
     if (!t->added) set.within(0);  // a failure found at the start is reported on the next turn
-    if (t->added && t->stallMs > 0) set.within(t->lastByteAt + t->stallMs - Loop::main().now());
+    if (t->added && t->stallMs > 0)
+      set.within(t->stallMs - Loop::main().toWall(Loop::main().now() - t->lastByteAt));
   }
   if (!multi_) return;
   long timeout = -1;

@@ -39,6 +39,7 @@ void Loop::reset(std::shared_ptr<Clock> clock) {
   queue_ = {};
   frames_ = 0;
   frameRate_ = 30;
+  rate_ = 1;
   framePolling_ = true;
   nextFrame_ = start_ + 1000.0 / frameRate_;
   queue_.push({nextFrame_, seq_++, 0});
@@ -63,6 +64,17 @@ uint32_t Loop::setInterval(Callback f, double ms) {
 }
 
 void Loop::cancel(uint32_t id) { timers_.erase(id); }
+
+void Loop::setClockRate(double rate) {
+  if (!(rate >= 0.001 && rate <= 1000)) return;
+  rate_ = rate;
+}
+
+void Loop::followWall(double wallMs) {
+  if (!manual_) return;
+  const double target = start_ + wallMs * rate_;
+  if (target > manual_->now()) advance(target - manual_->now());
+}
 
 void Loop::setFrameRate(double fps) {
   if (fps <= 0 || fps != fps) return;

@@ -6,6 +6,12 @@
 // never runs synchronously. Exceptions thrown by callbacks are caught at the callback's boundary and
 // passed to the uncaught-error handler (see Error.h); the loop goes on.
 //
+// A headless test run may set a clock rate (setClockRate): the program then moves the loop's time on that
+// many times faster than the wall clock (followWall), so frames, timers, tweens and delayed calls come that
+// many times sooner, in the same order. What keeps to the wall clock (a request's time-out, a connection's
+// limits, a countdown of a server's deadline) takes its span through fromWall, which is the same at any
+// rate in wall-clock time.
+//
 // Frame handlers and pollers are CallbackLists: a handler removed during a frame does not run later in
 // it, one added during a frame waits for the next.
 //
@@ -68,6 +74,18 @@ class Loop {
   bool manual() const { return manual_ != nullptr; }
 
   double now() const { return clock_->now(); }
+  // How many times faster than the wall clock the loop's time runs (1 unless a run sets it; at least
+  // 1/1000, at most 1000). reset() brings it back to 1.
+  double clockRate() const { return rate_; }
+  void setClockRate(double rate);
+  // The loop's milliseconds in which wallMs of the wall clock pass, and the other way round.
+  double fromWall(double wallMs) const { return wallMs * rate_; }
+  double toWall(double loopMs) const { return loopMs / rate_; }
+  // The wall-clock time (milliseconds since the loop started) at which the loop's time reaches at.
+  double wallAt(double at) const { return (at - start_) / rate_; }
+  // Manual clock driven by the program: runs everything that falls due up to the loop's time of wallMs
+  // of the wall clock since the start, at the clock rate (advance() to it; time never goes back).
+  void followWall(double wallMs);
   // Milliseconds since the loop started (the runtime's getTimer()).
   int getTimer() const { return static_cast<int>(now() - start_); }
 
@@ -138,6 +156,7 @@ class Loop {
   ManualClock* manual_ = nullptr;
   double start_ = 0;
   double frameRate_ = 30;
+  double rate_ = 1;
   bool framePolling_ = true;
   double nextFrame_ = 0;
   uint64_t frames_ = 0;

@@ -59,7 +59,8 @@ void Socket::close() {
 void Socket::connect(const std::string& host, int port) {
   close();
   state_ = State::Connecting;
-  deadline_ = Loop::main().now() + (timeout_ > 0 ? timeout_ : 0);
+  // The time-out is wall-clock time, whatever the loop's clock rate.
+  deadline_ = Loop::main().now() + Loop::main().fromWall(timeout_ > 0 ? timeout_ : 0);
   // The poller is made anew with each attempt: a loop that was reset has dropped the old one.
   poller_ = Loop::main().addPoller(Loop::Callback::guarded(weak_from_this(), [this] { poll(); }));
   waitSource_ = addWaitSource(
@@ -110,7 +111,7 @@ void Socket::poll() {
 void Socket::waitFor(WaitSet& set) const {
   if (state_ == State::Connecting) {
     // An attempt that failed at once is reported on the next turn; one in progress ends by its deadline.
-    set.within(fd_ < 0 ? 0 : deadline_ - Loop::main().now());
+    set.within(fd_ < 0 ? 0 : Loop::main().toWall(deadline_ - Loop::main().now()));
     if (fd_ >= 0) set.add(fd_, false, true);
   } else if (state_ == State::Open && fd_ >= 0) {
     set.add(fd_, true, outSent_ < out_.size());

@@ -50,8 +50,9 @@ void CDataDigInfo::setData(const rt::Value& data, const rt::Value&) {
   _digTimeout.cancel();
   if (DigManager::isDigging(data)) {
     std::weak_ptr<rt::Object> me = weak_from_this();
+    // The remaining time is the server's, on the wall clock, whatever the loop's clock rate.
     _digTimeout = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _onDigDone(); }),
-                                           data["remaintime"].toNumber());
+                                           rt::Loop::main().fromWall(data["remaintime"].toNumber()));
   }
 }
 

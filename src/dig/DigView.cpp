@@ -25,6 +25,7 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rewards/RewardBox.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "ui/ShopServices.h"
 
 namespace {
@@ -251,7 +252,9 @@ void DigView::diggingState() {
   rt::Value row = DigManager::getDigConfigInfo(_digInfo.get("digid").toString());
   _totalTime = (row.isObject() ? row.get("period").toNumber() : NAN) * 60 * 1000;
   std::weak_ptr<DigView> me = std::static_pointer_cast<DigView>(shared_from_this());
-  _digInterval = rt::TimerHandle::interval(rt::Loop::Callback::guarded(me, [this] { tick(); }), 1000);
+  // A second of the wall clock, whatever the loop's clock rate: the dig's time is the server's.
+  _digInterval = rt::TimerHandle::interval(rt::Loop::Callback::guarded(me, [this] { tick(); }),
+                                           rt::Loop::main().fromWall(1000));
   tick();
 }
 

@@ -129,9 +129,10 @@ void CRemoteCall::request(const std::string& route, const rt::Value& message, Ac
   _session->addEventListener(SessionEvent::CLOSE, p->watch);
   _session->addEventListener(SessionEvent::IO_ERROR, p->watch);
   _session->addEventListener(SessionEvent::SECURITY_ERROR, p->watch);
+  // The server answers in wall-clock time: the time-out is that long whatever the loop's clock rate.
   p->timeoutID = rt::setTimeout(
       rt::Loop::Callback::guarded(self, [this, p] { finish(p, errorAnswer(ERROR_TIMEOUT), false); }),
-      REQUEST_TIMEOUT_MS);
+      rt::Loop::main().fromWall(REQUEST_TIMEOUT_MS));
   try {
     p->requestId = _session->request(
         route, message,

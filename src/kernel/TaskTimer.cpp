@@ -23,7 +23,8 @@ void TaskTimer::setData(const rt::Value& now, const rt::Value& deadline) {
 
 void TaskTimer::start() {
   if (!_hasData || running()) return;
-  *_timer = rt::TimerHandle::interval(rt::Loop::Callback([this] { tick(); }), 1000);
+  // A second of the wall clock, whatever the loop's clock rate: the deadline is the server's.
+  *_timer = rt::TimerHandle::interval(rt::Loop::Callback([this] { tick(); }), rt::Loop::main().fromWall(1000));
 }
 
 void TaskTimer::stop() {

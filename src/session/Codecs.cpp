@@ -181,8 +181,9 @@ MessageRecord Message::decode(rt::ByteArray& buffer) {
   }
   std::string error;
   std::string_view text(reinterpret_cast<const char*>(packed.data()), packed.length());
+  // A second of the wall clock, whatever the loop's clock rate (the server sends in wall-clock time).
   const double now = rt::Loop::main().now();
-  if (now - secondStart_ >= 1000 || now < secondStart_) {
+  if (now - secondStart_ >= rt::Loop::main().fromWall(1000) || now < secondStart_) {
     secondStart_ = now;
     valuesLeft_ = maxValuesPerSecond_;
   }

@@ -8,6 +8,7 @@
 #include "rt/Error.h"
 #include "rt/ExtensionContext.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 #include "session/Protobuf.h"
 
@@ -163,7 +164,8 @@ void SessionClient::onConnect(rt::Event&) {
   // A server that accepts and never answers must not leave the attempt open for ever.
   std::weak_ptr<const void> self = weak_from_this();
   _handshakeTimeout = rt::TimerHandle::timeout(
-      rt::Loop::Callback::guarded(self, [this] { onHandshakeTimeout(); }), _socket->timeout());
+      rt::Loop::Callback::guarded(self, [this] { onHandshakeTimeout(); }),
+      rt::Loop::main().fromWall(_socket->timeout()));
 }
 
 void SessionClient::onHandshakeTimeout() {
@@ -227,7 +229,7 @@ void SessionClient::watchPartialPackage() {
   if (_partialTimeout.pending()) return;
   std::weak_ptr<const void> self = weak_from_this();
   _partialTimeout = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(self, [this] { onPartialPackageTimeout(); }),
-                                             _packageTimeoutMs);
+                                             rt::Loop::main().fromWall(_packageTimeoutMs));
 }
 
 void SessionClient::onPartialPackageTimeout() {
@@ -248,7 +250,7 @@ void SessionClient::restartDropTimer() {
                                                                                    _clientHeartBeatTimeout.cancel();
                                                                                    disconnect(true);
                                                                                  }),
-                                                     (_heartbeat * 2.0 + 20) * 1000);
+                                                     rt::Loop::main().fromWall((_heartbeat * 2.0 + 20) * 1000));
 }
 
 void SessionClient::handle(PackageRecord& pkg) {
@@ -262,7 +264,8 @@ void SessionClient::handle(PackageRecord& pkg) {
       // Answered one interval after the first heartbeat still unanswered: a later one does not put it off.
       if (_heartbeat != 0 && !_hb.pending()) {
         std::weak_ptr<const void> self = weak_from_this();
-        _hb = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(self, [this] { beat(); }), _heartbeat * 1000.0);
+        _hb = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(self, [this] { beat(); }),
+                                       rt::Loop::main().fromWall(_heartbeat * 1000.0));
       }
       return;
     case Package::TYPE_DATA:

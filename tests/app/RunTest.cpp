@@ -284,4 +284,33 @@ TEST_F(RunTest, AStepThatWaitsOverThirtySecondsForItsNameFailsTheRun) {
   EXPECT_EQ(out.find("run: back"), std::string::npos);
 }
 
+// A headless run's clock rate moves the steps' times (the loop's clock) on that many times faster, while
+// --run-for stays the wall clock's: at rate 4 a step at 10 s of the run's clock comes within 3 s of the
+// wall clock. A value that is no rate, and a windowed run, keep to the wall clock, with a warning.
+TEST_F(RunTest, AClockRateBringsTheStepsSoonerWhileTheRunsEndKeepsToTheWallClock) {
+  struct Case {
+    const char* rate;
+    const char* env;
+    const char* mode;
+    bool closed;
+    const char* warning;
+  } cases[] = {
+      {"4", "", "--headless", true, nullptr},
+      {"fast", "", "--headless", false, "run.clockRate fast is no rate (0.001 to 1000): the loop keeps to the wall clock"},
+      {"0", "", "--headless", false, "run.clockRate 0 is no rate (0.001 to 1000): the loop keeps to the wall clock"},
+      {"4", "env DISPLAY=:0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "", false,
+       "run.clockRate 4 is for headless runs: the window keeps to the wall clock"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run("--set run.clockRate=" + std::string(c.rate) + " --run-for 3000 --at 10000:close", c.env, c.mode), 0)
+        << c.rate << err;
+    EXPECT_EQ(out.find("run: close") != std::string::npos, c.closed) << c.rate << " " << c.env << "\n" << out;
+    EXPECT_EQ(out.find("run: the loop's clock runs at 4 times the wall clock") != std::string::npos, c.closed) << c.rate;
+    if (c.warning) {
+      EXPECT_NE(out.find(c.warning), std::string::npos) << c.rate << "\n" << out;
+    }
+    EXPECT_TRUE(inOrder({"first frame composed", "kestrove stopped"})) << c.rate;
+  }
+}
+
 }  // namespace

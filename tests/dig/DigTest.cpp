@@ -14,6 +14,7 @@
 #include "extensions/UmengameManager.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 #include "support/FailedReplies.h"
 
@@ -212,6 +213,25 @@ TEST_F(DigTest, TheTimerCountsDownToTheAcceptStateOnce) {
   EXPECT_EQ(view()->state(), DigView::STATE_ACCEPT);
   EXPECT_FALSE(view()->timerRunning());
   EXPECT_EQ(DigView::timeText(3600000.0 * 101 + 61000), "101:01:01");
+}
+
+// The remaining time is the server's, on the wall clock: at a clock rate of 4 the view's countdown and the
+// data module's end timer both take four times the loop's time, so the dig is never done before the server
+// has it done.
+TEST_F(DigTest, AtAClockRateTheDigKeepsToTheWallClock) {
+  introduced();
+  rt::Loop::main().setClockRate(4);
+  enterDig(rt::Value::object({{"chapter", 3}}), R"({"digid":"3_2","status":1,"remaintime":1500,"viplevel":0})");
+  EXPECT_EQ(timeText(), "00:00:01");
+  advance(3900);
+  EXPECT_EQ(view()->state(), DigView::STATE_DIGGING);
+  EXPECT_EQ(timeText(), "00:00:01");
+  advance(100);
+  EXPECT_EQ(timeText(), "00:00:00");
+  EXPECT_EQ(view()->state(), DigView::STATE_DIGGING);
+  advance(4000);
+  EXPECT_EQ(view()->state(), DigView::STATE_ACCEPT);
+  EXPECT_FALSE(view()->timerRunning());
 }
 
 TEST_F(DigTest, SpeedUpPricesAndRequests) {

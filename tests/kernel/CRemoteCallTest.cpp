@@ -39,25 +39,31 @@ TEST_F(CRemoteCallTest, TheHandshakeConnectsThenRunsTheAction) {
 
 TEST_F(CRemoteCallTest, AReplyJustBeforeTheTimeOutIsDeliveredAndOneJustAfterIsDropped) {
   connect();
+  // At a clock rate the loop's time runs faster than the wall clock the server answers in: the time-out
+  // still comes after 15 s of the wall clock (60 s of the loop's at rate 4), never sooner.
   struct Case {
+    double rate;
     double replyAt;
     Strings expected;
     bool delivered;
   } cases[] = {
-      {14999, {"r:{\"errcode\":0,\"gold\":5}"}, true},
-      {15001, {"r:{\"errcode\":203}"}, false},
+      {1, 14999, {"r:{\"errcode\":0,\"gold\":5}"}, true},
+      {1, 15001, {"r:{\"errcode\":203}"}, false},
+      {4, 59999, {"r:{\"errcode\":0,\"gold\":5}"}, true},
+      {4, 60001, {"r:{\"errcode\":203}"}, false},
   };
   for (const auto& c : cases) {
     log.clear();
+    rt::Loop::main().setClockRate(c.rate);
     channel().request("main.shop.buy", rt::Value::object({{"id", 7}}), record("r"));
     int id = session->sent.back().id;
     EXPECT_EQ(rt::JSON::stringify(session->sent.back().msg), "{\"id\":7}");
     advance(c.replyAt);
     EXPECT_EQ(session->reply(id, rt::Value::object({{"errcode", 0}, {"gold", 5}})), c.delivered);
     advance(30000);
-    EXPECT_EQ(log, c.expected) << c.replyAt;
+    EXPECT_EQ(log, c.expected) << c.replyAt << " at rate " << c.rate;
   }
-  EXPECT_EQ(session->removed, (std::vector<int>{2}));
+  EXPECT_EQ(session->removed, (std::vector<int>{2, 4}));
 }
 
 TEST_F(CRemoteCallTest, ASessionFailureAnnouncesFirstThenAnswersEveryWaitingRequestInOrder) {

@@ -6,6 +6,7 @@
 #include "common/QuestionBox.h"
 #include "fl/Filters.h"
 #include "kernel/TaskTimer.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 
 namespace {
@@ -65,6 +66,22 @@ TEST_F(TaskViewsTest, FormatPadsEachNumberUpToNine) {
   EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "00"})) << "a deadline equal to now";
   timer.setData(rt::Value(6000.0), rt::Value(5000.0));
   EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "00"})) << "a deadline before now";
+}
+
+// The deadline is the server's, which keeps to the wall clock: at a clock rate of 4 the countdown still
+// ticks once a second of the wall clock (four of the loop's).
+TEST_F(TaskViewsTest, AtAClockRateTheCountdownTicksOnceAWallClockSecond) {
+  rt::Loop::main().setClockRate(4);
+  TaskTimer timer;
+  timer.setData(rt::Value(0.0), rt::Value(3000.0));
+  timer.start();
+  advance(3999);
+  EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "03"}));
+  advance(1);
+  EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "02"}));
+  advance(4000);
+  EXPECT_EQ(timer.getLeftTimeStr(), (Texts{"00", "00", "01"}));
+  timer.stop();
 }
 
 TEST_F(TaskViewsTest, RowsAreCentredByTheTasksShown) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,4 +98,53 @@ TEST_F(LoopTest, ADroppedTimerStopsTicking) {
   t.reset();
   advance(100);
   EXPECT_EQ(ticks, 2);
+}
+
+// The program moves the loop on with the wall clock (followWall, here a millisecond at a time): at a
+// clock rate the same frames and timers come in the same order at the same loop times, that many times
+// sooner on the wall clock; a span taken from the wall clock (fromWall) keeps its wall-clock length.
+TEST_F(LoopTest, AtAClockRateFramesAndTimersComeInTheSameOrderThatManyTimesSooner) {
+  struct Case {
+    double rate;
+    std::vector<std::string> expected;  // what ran: loop time, then the wall-clock millisecond it ran at
+  } cases[] = {
+      {1, {"frame@33/34", "t50@50/50", "frame@66/67", "t90@90/90", "wall300@300/300"}},
+      {2, {"frame@33/17", "t50@50/25", "frame@66/34", "t90@90/45", "wall300@600/300"}},
+      {4, {"frame@33/9", "t50@50/13", "frame@66/17", "t90@90/23", "wall300@1200/300"}},
+  };
+  for (const auto& c : cases) {
+    auto& loop = rt::Loop::main();
+    clock->set(0);
+    loop.reset(clock);
+    loop.setClockRate(c.rate);
+    EXPECT_EQ(loop.clockRate(), c.rate);
+    std::vector<std::string> log;
+    int wall = 0;
+    auto note = [&](const std::string& what) {
+      log.push_back(what + "@" + std::to_string(rt::getTimer()) + "/" + std::to_string(wall));
+    };
+    uint64_t frames = loop.addFrameHandler([&] {
+      if (rt::getTimer() < 95) note("frame");
+    });
+    rt::setTimeout([&] { note("t90"); }, 90);
+    rt::setTimeout([&] { note("t50"); }, 50);
+    rt::setTimeout([&] { note("wall300"); }, loop.fromWall(300));
+    for (wall = 1; wall <= 300; ++wall) loop.followWall(wall);
+    loop.removeFrameHandler(frames);
+    EXPECT_EQ(log, c.expected) << "rate " << c.rate;
+  }
+}
+
+TEST_F(LoopTest, AClockRateOutOfBoundsIsIgnoredAndAResetGoesBackToTheWallClocksRate) {
+  auto& loop = rt::Loop::main();
+  loop.setClockRate(4);
+  for (double bad : {0.0, -2.0, 0.0001, 5000.0, std::nan("")}) {
+    loop.setClockRate(bad);
+    EXPECT_EQ(loop.clockRate(), 4) << bad;
+  }
+  EXPECT_EQ(loop.fromWall(1000), 4000);
+  EXPECT_EQ(loop.toWall(1000), 250);
+  loop.reset(clock);
+  EXPECT_EQ(loop.clockRate(), 1);
+  EXPECT_EQ(loop.fromWall(1000), 1000);
 }

@@ -134,15 +134,20 @@ TEST_F(SocketTest, AnAttemptNotOpenWithinTheTimeOutEndsInIoError) {
   ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
   int filler2 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   ::connect(filler2, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socket->setTimeout(3000);
-  socket->connect("127.0.0.1", full.port);
-  rt::Loop::main().pump();
-  bool opened = saw("connect");
-  if (!opened) {
-    advance(2900);
-    EXPECT_FALSE(saw("ioError"));
-    advance(200);
-    EXPECT_EQ(events, std::vector<std::string>{"ioError"});
+  // The time-out is the wall clock's: at a clock rate it takes that many times more of the loop's time.
+  bool opened = false;
+  for (double rate : {1.0, 4.0}) {
+    events.clear();
+    rt::Loop::main().setClockRate(rate);
+    socket->setTimeout(3000);
+    socket->connect("127.0.0.1", full.port);
+    rt::Loop::main().pump();
+    opened = opened || saw("connect");
+    if (opened) break;
+    advance(2900 * rate);
+    EXPECT_FALSE(saw("ioError")) << "rate " << rate;
+    advance(200 * rate);
+    EXPECT_EQ(events, std::vector<std::string>{"ioError"}) << "rate " << rate;
   }
   ::close(filler);
   ::close(filler2);

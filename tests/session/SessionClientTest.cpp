@@ -171,18 +171,22 @@ TEST_F(SessionClientTest, ASecondHeartbeatDoesNotPutOffTheAnswerToTheFirst) {
 }
 
 TEST_F(SessionClientTest, APackageLeftIncompleteClosesTheSessionAfterTheTimeOut) {
+  // The time-out is the wall clock's: at a clock rate of 4 it takes four times the loop's time.
   struct Case {
     const char* setting;  // "" for the default of 30000 ms
-    double ms;
+    double ms;            // of the loop's clock
     std::string hex;  // what arrives of the package
     std::string read;  // the log line once it was read
+    double rate = 1;
   } cases[] = {
       // the header and part of the body
       {"", 30000, goodPush(1).substr(0, 20), "[Package] type: 4 length: " + std::to_string(goodPush(1).size() / 2 - 4)},
       {"5000", 5000, goodPush(1).substr(0, 4), "[Session] client received: 2"},  // half a header
+      {"5000", 20000, goodPush(1).substr(0, 4), "[Session] client received: 2", 4},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.setting);
+    SCOPED_TRACE(std::string(c.setting) + " at rate " + std::to_string(c.rate));
+    rt::Loop::main().setClockRate(c.rate);
     rt::Settings::o().set("session.packageTimeoutMs", c.setting);
     events.clear();
     lines.clear();

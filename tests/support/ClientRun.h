@@ -149,11 +149,15 @@ class ClientRunTest : public ::testing::Test {
     const std::string record = screenCheck ? " --set run.screenDump=true" : "";
     // A step's wait for a name gives up after 30 s, times the wait scale (support/WaitScale.h).
     const std::string waits = " --set run.maxWaitMs=" + std::to_string(static_cast<long>(30000 * waitScale()));
+    // KESTROVE_CLOCK_RATE set runs the program's loop that many times faster than the wall clock
+    // ("run.clockRate"); its waits and --run-for stay wall-clock times. A later --set of the test's wins.
+    const char* rate = std::getenv("KESTROVE_CLOCK_RATE");
+    const std::string clock = rate && *rate ? " --set run.clockRate=" + std::string(rate) : "";
     std::filesystem::remove(home / "pid");
     const std::string command = "echo $$ >'" + (home / "pid").string() + "'; exec '" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                                 std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
                                 "' --set server.updatePort=" + port + " --set server.gatePort=" + port +
-                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + waits + " " + args +
+                                " --set server.authPort=" + port + " --set server.errorLogPort=" + port + record + waits + clock + " " + args +
                                 " >'" + (home / "out").string() + "' 2>'" + (home / "err").string() + "'";
     const int status = std::system(command.c_str());
     printed = read(home / "out");
