@@ -10,6 +10,7 @@ replies of fuzz_http_replies in their order (http_replies), and the card library
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
 """
+import argparse
 import os
 import struct
 import sys
@@ -228,5 +229,12 @@ def main(out):
     print("seeds in %s: %s" % (out, ", ".join("%s %d" % (t, len(f)) for t, f in sets.items())))
 
 
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        description="Writes structured seeds for the fuzz targets, a folder per target under OUT.")
+    parser.add_argument("out", metavar="OUT", help="the folder to write the seed folders into")
+    return parser.parse_args(argv)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "fuzz-seeds")
+    main(parse_args(sys.argv[1:]).out)
