@@ -1,6 +1,7 @@
 """fuzz/make_seeds.py's command line: options are options, never the output folder; the seeds land in the
 folder given, a folder per target."""
 
+import json
 import os
 import subprocess
 import sys
@@ -9,6 +10,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "fuzz", "make_seeds.py")
+# What the local server says to a route or a player it does not know.
+UNANSWERED = ("no such route", "no such player", "没有这个玩家")
 
 
 def run(args, cwd):
@@ -35,6 +38,18 @@ class CommandLineTest(unittest.TestCase):
             for target in ("png", "zip", "texture_atlas", "http_replies", "card_library"):
                 self.assertIn(target, folders)
                 self.assertTrue(os.listdir(os.path.join(cwd, "seeds", target)), target)
+            # The local server's replies, one a request of the screen, each answered by a service of its own.
+            for target in ("tower", "world_boss", "dig", "tasks", "checkin", "activity_tasks", "achievements",
+                           "fragments", "arena", "special_events", "friends"):
+                with self.subTest(target=target):
+                    with open(os.path.join(cwd, "seeds", target, "in-turn.json"), encoding="utf-8") as f:
+                        replies = json.load(f)
+                    self.assertIsInstance(replies, list)
+                    self.assertGreater(len(replies), 1)
+                    for reply in replies:
+                        text = json.dumps(reply, ensure_ascii=False)
+                        self.assertFalse(any(word in text for word in UNANSWERED), text)
+                        self.assertFalse(isinstance(reply, dict) and reply.get("code") == 404, text)
 
 
 if __name__ == "__main__":
