@@ -7,7 +7,8 @@ folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex
 replies of fuzz_http_replies in their order (http_replies), the card library's card lists
 (card_library, for fuzz_reply_card_library), and the local server's replies to the screens of the reply
 targets whose screens stand only on them (tower, world_boss, dig, tasks, checkin, activity_tasks,
-achievements, fragments, arena, special_events, friends: seeds of fuzz_reply_<folder>):
+achievements, fragments, arena, special_events, friends: seeds of fuzz_reply_<folder>; arena_draft for the
+arena's draft, deck and reward screens):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
@@ -220,7 +221,10 @@ SERVER_SCREENS = {
     "activity_tasks": ("tour", ["activity-tasks"]),
     "achievements": ("tour", ["achievements"]),
     "fragments": ("fragments", ["fragments"]),
-    "arena": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
+    "arena": ("tour", ["hall-arena", "hall-arena-join", "hall-arena-season", "hall-arena-reward", "hall-arena-start",
+                       "hall-arena-leave"]),
+    # The arena's draft, its deck and its reward (fuzz_reply_arena_draw, _arena_deck, _arena_reward).
+    "arena_draft": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
     "special_events": ("tour", ["events"]),
     "friends": ("tour", ["friends"]),
 }
