@@ -121,11 +121,7 @@ TEST_F(AchViewsTest, EntriesWhoseAidIsNoIdAreLeftOutWithAWarning) {
   ASSERT_TRUE(v);
   EXPECT_EQ(v->achDoneNumber(), 1u) << "101 alone";
   EXPECT_TRUE(v->achData()[1].get("101").get("isDone").truthy());
-  int warned = 0;
-  for (const auto& l : lines)
-    if (l.find("[WARN] ") != std::string::npos && l.find("main.userAchievementHandler.getUserAchievementInfo2") != std::string::npos)
-      ++warned;
-  EXPECT_EQ(warned, 5) << "one for each entry left out";
+  EXPECT_EQ(warningsNaming("main.userAchievementHandler.getUserAchievementInfo2"), 5) << "one for each entry left out";
   EXPECT_EQ(v->achMainProgress()->text(), "1 / 6");
 }
 

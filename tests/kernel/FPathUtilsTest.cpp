@@ -33,15 +33,6 @@ class FPathUtilsTest : public LogCaptureTest {
     rt::Settings::o().clear();
     fs::remove_all(root);
   }
-  // Lines at warning level or above that name path.
-  int warningsNaming(const std::string& path) const {
-    int n = 0;
-    for (const auto& l : lines)
-      if ((l.find("[WARN] ") != std::string::npos || l.find("[ERROR] ") != std::string::npos) &&
-          l.find(path) != std::string::npos)
-        ++n;
-    return n;
-  }
   fs::path root;
 };
 
