@@ -3,10 +3,13 @@
 // the version check of the loading screen (and the update check it goes on to), the login's token
 // route (the mobile login tapped), the gate and, when the gate names a host, the session's entry, the
 // store's receipt post ("/iap/buyIAP", a stand-in store purchase), and the microblog proxy's reply to a
-// status post. One headless engine for the whole run, as ReplyFuzz.h makes it.
+// status post: one of the four an input, picked by its length. One headless engine for the whole run,
+// as ReplyFuzz.h makes it.
 //
-// An input is the body of every HTTP reply; when it is a JSON array, HTTP request k gets element k's
-// JSON text (the last one answers every later request), and so does the session's request k. The
+// An input is the body of every HTTP reply; when it is a JSON array, its elements stand in the order the
+// four ask them (version check, update manifest, token, gate, the session's entry, receipt post, proxy):
+// each HTTP request gets the JSON text of the next element from its way's first one (the last element
+// answers every later request), and the session's requests the elements from the entry's on. The
 // reply's status is 200 unless the body starts with three digits and a newline ("503\n..."), which
 // are the status. Set KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply targets; with
 // KESTROVE_FUZZ_ROUTES set each HTTP path asked is written to it as "http:PATH" (the session's routes
@@ -31,7 +34,11 @@
 
 #include "ReplyFuzz.h"
 #include "bridges/CModuleShareWeibo.h"
+#include "extensions/ProductStore.h"
+#include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
+#include "kernel/CModuleManager.h"
+#include "shop/CModuleIAP.h"
 #include "rt/Http.h"
 #include "session/CDataAuth.h"
 #include "startup/WebLogin.h"
@@ -56,10 +63,11 @@ class LoopbackServer {
     std::thread([this] { serve(); }).detach();  // the whole run's, as the engine is
   }
   int port() const { return port_; }
-  void answerWith(std::vector<std::string> bodies) {
+  // The next request gets bodies[first] (the last one when there are fewer), the one after it the next.
+  void answerWith(std::vector<std::string> bodies, size_t first) {
     std::lock_guard<std::mutex> lock(mutex_);
     bodies_ = std::move(bodies);
-    next_ = 0;
+    next_ = first;
   }
   int asked() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -160,6 +168,27 @@ const replyfuzz::Feature& feature() {
   return f;
 }
 
+// The purchase module keeps each transaction its receipt post left without a final verdict and posts
+// them all again after every connection, and the platform store keeps them on file: an input leaves
+// both as it found them (its transactions finished in the store, the module made again), or every later
+// input would post the receipts of all the inputs before it.
+void forgetPurchases(replyfuzz::World& world) {
+  auto modules = CEngine::sharedEngine()->moduleManager();
+  auto iap = std::dynamic_pointer_cast<CModuleIAP>(modules->getModule("CModuleIAP"));
+  if (!iap) return;
+  auto ids = iap->keptIdentifiers();
+  if (ids.empty()) return;
+  {
+    ProductStore store;
+    for (const auto& id : ids) store.finishTransaction(id);
+    world.advance(10);
+  }
+  CEngine::exitModule("CModuleIAP");
+  modules->unregister(rt::Value("CModuleIAP"));
+  modules->register_<CModuleIAP>();
+  CEngine::enterModule("CModuleIAP");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -177,8 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bodies.push_back(text);
     replies.push_back(input);
   }
-  server().answerWith(bodies);
-  size_t next = 0;
+  // One of the four ways the client asks over HTTP an input, picked by its length (as the reply targets
+  // pick their first action): each one enters its screens and builds them, and all four an input took
+  // four times as long. An array's elements stand in the order of all four (version check, update
+  // manifest, token, gate, the session's entry, receipt post, proxy): each way starts at its own.
+  enum Way { kLoading, kLogin, kPurchase, kMicroblog, kWays };
+  const Way way = Way(size % kWays);
+  static constexpr size_t kFirstReply[kWays] = {0, 2, 5, 6};
+  server().answerWith(bodies, kFirstReply[way]);
+  size_t next = way == kLogin ? 4 : 0;
   // Runs the frames until no transfer is out and the session's requests are answered from the input
   // (a bound keeps a reader that asks again forever finite).
   auto settle = [&](int turns) {
@@ -193,32 +229,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   auto advance = [&](double ms) { world.advance(ms); };
-  // The loading screen's version check, then the update check it goes on to.
-  CEngine::enterModule("CModuleLoadingAndUpdate");
-  settle(12);
-  CEngine::exitModule("CModuleLoadingAndUpdate");
-  settle(2);
-  // The mobile login: the token route, then the gate and the session's entry.
-  AuthManager::setUidAndToken(nullptr, nullptr);
-  CEngine::enterModule("CModuleLogin");
-  settle(6);
-  if (replyfuzz::tap("loginInByMobileButton", advance)) settle(12);
-  CEngine::exitModule("CModuleLogin");
-  CEngine::exitModule("CModuleConnectServer");
-  settle(2);
-  // A store purchase: its receipt posted to the gate.
-  AuthManager::setUidAndToken("1001", "fuzz-token");
-  CEventBus::sharedBus()->dispatchEventWith("KEvent_IAP_RequestProduct_Complete", false,
-                                            rt::Value::object({{"iapproductid", "com.kestrove.diamond60"}}));
-  settle(6);
-  // A status posted through the microblog proxy.
-  {
-    auto blog = std::make_shared<MicroBlog>();
-    blog->proxyURI = "http://127.0.0.1:" + std::to_string(server().port()) + "/" + shareWeiboView::PROXY_PATH;
-    blog->access_token("fuzz-token");
-    blog->consumerKey("fuzz");
-    blog->updateStatus("fuzz", std::string(64, 'j'));
-    settle(2);
+  switch (way) {
+    case kLoading:
+      // The loading screen's version check, then the update check it goes on to.
+      CEngine::enterModule("CModuleLoadingAndUpdate");
+      settle(12);
+      CEngine::exitModule("CModuleLoadingAndUpdate");
+      settle(2);
+      break;
+    case kLogin:
+      // The mobile login: the token route, then the gate and the session's entry.
+      AuthManager::setUidAndToken(nullptr, nullptr);
+      CEngine::enterModule("CModuleLogin");
+      settle(6);
+      if (replyfuzz::tap("loginInByMobileButton", advance)) settle(12);
+      CEngine::exitModule("CModuleLogin");
+      CEngine::exitModule("CModuleConnectServer");
+      settle(2);
+      break;
+    case kPurchase:
+      // A store purchase: its receipt posted to the gate.
+      AuthManager::setUidAndToken("1001", "fuzz-token");
+      CEventBus::sharedBus()->dispatchEventWith("KEvent_IAP_RequestProduct_Complete", false,
+                                                rt::Value::object({{"iapproductid", "com.kestrove.diamond60"}}));
+      settle(6);
+      break;
+    case kMicroblog: {
+      // A status posted through the microblog proxy.
+      auto blog = std::make_shared<MicroBlog>();
+      blog->proxyURI = "http://127.0.0.1:" + std::to_string(server().port()) + "/" + shareWeiboView::PROXY_PATH;
+      blog->access_token("fuzz-token");
+      blog->consumerKey("fuzz");
+      blog->updateStatus("fuzz", std::string(64, 'j'));
+      settle(2);
+      break;
+    }
+    case kWays:
+      break;
   }
   world.advance(1000);
   settle(1);
@@ -227,5 +274,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.advance(1000);
   auto above = VFlashRootNode::o()->aboveLayer();
   while (above->numChildren() > 0) above->removeChildAt(0);
+  forgetPurchases(world);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "assets/AssetGroupManager.h"
 #include "fl/Bitmap.h"
 #include "fl/Stage.h"
+#include "gpu/Context3D.h"
 #include "gpu/Starling.h"
 #include "rt/Error.h"
 
@@ -44,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   emitter->render(cr, {}, 1);
   cairo_destroy(cr);
   emitter->dispose();
+  // The context records its calls (the latest thousands): an input leaves the record as it found it, so
+  // that what an input keeps is a leak to libFuzzer's check, not the record's growth.
+  if (auto context = world.engine->context()) context->clearCalls();
   return 0;
 }

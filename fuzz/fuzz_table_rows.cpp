@@ -1,8 +1,11 @@
 // The content tables under libFuzzer: fuzzed rows taken as the loading screen takes an archive's members
 // (each built within the value bound, then put over the sample table of its name), then read the way the
-// game reads them: the texts initialised again, and the home, the world map, the card library and the
-// shop entered and left, their requests answered from the input. The sample tables are put back after
-// each input. One headless engine for the whole run, as ReplyFuzz.h makes it.
+// game reads them: the texts read again from the text table, and one of the home, the world map, the
+// card library and the shop (picked by the input's length, as the reply targets pick their first action)
+// entered and left, its requests answered from the input. Each screen builds its whole view, so that one
+// screen an input keeps the run at several inputs a second where all four took four times as long; over
+// a run every screen is entered. The sample tables (and the texts) are put back after each input. One
+// headless engine for the whole run, as ReplyFuzz.h makes it.
 //
 // An input is a JSON object: table name -> rows (any JSON), and "replies" (optional): the answer to every
 // session request. Seed it with content/json's tables, one object {"NAME": rows} a file; set
@@ -11,6 +14,7 @@
 //     -max_len=1048576 -rss_limit_mb=3072 -timeout=60 -max_total_time=300 CORPUS
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -51,9 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   rt::Value reply = input.get("replies");
   if (reply.isUndefined()) reply = rt::Value::object();
+  // The texts are read once per game slot: read them again from the table as the input left it.
+  CToolLanguage::resetInstance();
   CToolLanguage::o()->init();
   auto advance = [&](double ms) { world.advance(ms); };
-  for (const char* module : {"CModuleMainSceneStarling", "CModuleWorldMap", "CModuleCardLib", "CModuleShop"}) {
+  static const char* const screens[] = {"CModuleMainSceneStarling", "CModuleWorldMap", "CModuleCardLib",
+                                        "CModuleShop"};
+  {
+    const char* module = screens[size % std::size(screens)];
     CEngine::enterModule(module);
     for (int turn = 0; turn < 8; ++turn) {
       world.advance(100);
@@ -74,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       assets->addObject(name, table);
   }
+  CToolLanguage::resetInstance();
   CToolLanguage::o()->init();
   world.advance(1000);
   return 0;

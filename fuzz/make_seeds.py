@@ -4,12 +4,16 @@
 stored, deflated, described and nested members, MPEG audio frames of each layer and rate behind ID3
 tags, texture atlases and particle descriptions that set every field. Written as files under OUT, one
 folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex_emitter), and the HTTP
-replies of fuzz_http_replies in their order (http_replies), and the card library's card lists
-(card_library, for fuzz_reply_card_library):
+replies of fuzz_http_replies in their order (http_replies), the card library's card lists
+(card_library, for fuzz_reply_card_library), and the local server's replies to the screens of the reply
+targets whose screens stand only on them (tower, world_boss, dig, tasks, checkin, activity_tasks,
+achievements, fragments, arena, special_events, friends: seeds of fuzz_reply_<folder>; arena_draft for the
+arena's draft, deck and reward screens):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
 """
+import argparse
 import os
 import struct
 import sys
@@ -205,6 +209,109 @@ def card_library():
     return out
 
 
+# The reply targets whose screens stand only on the local server's own replies, and the failure sweep's
+# screens (tests/sweep/sweep_table.py) whose routes they are asked, in the order the screens ask them:
+# target folder -> (the seeded player's device, the sweep's screens).
+SERVER_SCREENS = {
+    "tower": ("tour", ["tower", "tower-reset", "tower-reset-confirm"]),
+    "world_boss": ("tour", ["boss", "boss-cd", "boss-cd-confirm"]),
+    "dig": ("tour", ["dig", "dig-done", "dig-free"]),
+    "tasks": ("tour", ["tasks"]),
+    "checkin": ("tour", ["checkin"]),
+    "activity_tasks": ("tour", ["activity-tasks"]),
+    "achievements": ("tour", ["achievements"]),
+    "fragments": ("fragments", ["fragments"]),
+    "arena": ("tour", ["hall-arena", "hall-arena-join", "hall-arena-season", "hall-arena-reward", "hall-arena-start",
+                       "hall-arena-leave"]),
+    # The arena's draft, its deck and its reward (fuzz_reply_arena_draw, _arena_deck, _arena_reward).
+    "arena_draft": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
+    "special_events": ("tour", ["events"]),
+    "friends": ("tour", ["friends"]),
+}
+# What the client's request of a route names besides the player (the tower, the digger, the friend asked).
+REQUEST_BODIES = {
+    "main.towerHandler.getTowerProgress": {"towerId": 1},
+    "main.towerHandler.checkReset2": {"towerId": 1},
+    "main.towerHandler.towerResetCost": {"towerId": 1},
+    "main.towerHandler.resetOneTowerByDaimand": {"towerId": 1},
+    "main.towerHandler.challengeLevel": {"towerId": 1, "levelId": 6},
+    "main.digHandler.doDig": {"digid": "3_2"},
+    "main.digHandler.speedup": {"digid": "3_1"},
+    "main.digHandler.acceptDig": {"digid": "3_1"},
+    "main.userAchievementHandler.getAchReward": {"aid": 3},
+    "main.friendHandler.getStrongerListByKeyWord": {"keyword": "星河"},
+    "main.friendHandler.requestBeFriend": {"fuid": "2602"},
+    "main.friendHandler.agreeAddFriend": {"fuid": "2602"},
+    "main.friendHandler.refuseAddFriend": {"fuid": "2602"},
+    "main.friendHandler.deleteFriend": {"fuid": "2602"},
+    "main.friendHandler.requestFight": {"fuid": "2602"},
+    "main.friendHandler.cancelaRequestFight": {"fuid": "2602"},
+    "main.friendHandler.agreeReuqestFight": {"fuid": "2602"},
+    "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
+    "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
+    "main.arenaHandler.draw": {"cardid": 10031},
+}
+
+
+def server_replies():
+    """The local server's replies to the routes of the screens of SERVER_SCREENS, asked by a process of the
+    server (a world of its own, in a temporary folder) the way the client asks them: a device login, the
+    connector entry, the state the sweep's screens set up, then each route. Per target: every reply in
+    the screens' order ("in-turn.json", request k answered by element k), each reply alone, and all the
+    replies' members in one object ("merged.json", answering every request)."""
+    import json
+    import subprocess
+    import tempfile
+    import urllib.parse
+    import urllib.request
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    for folder in ("testserver", os.path.join("tests", "session"), os.path.join("tests", "sweep")):
+        sys.path.insert(0, os.path.join(top, folder))
+    import session_codec  # noqa: F401  (the session's codec, which test_route_coverage speaks)
+    import sweep
+    import sweep_table
+    from test_route_coverage import Session
+
+    out = {}
+    with tempfile.TemporaryDirectory() as state:
+        server = subprocess.Popen([sys.executable, os.path.join(top, "testserver", "kestrove_server.py"),
+                                   "--no-https", "--state", os.path.join(state, "world.db")],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True)
+        try:
+            ports = json.loads(server.stdout.readline())
+            for target, (device, screens) in SERVER_SCREENS.items():
+                body = urllib.parse.urlencode({"macaddr": device, "ifa": "", "version": "1.0.0"}).encode()
+                with urllib.request.urlopen("http://127.0.0.1:%d/auth/getTokenByMobile" % ports["http"], body,
+                                            timeout=20) as r:
+                    login = json.loads(r.read())
+                session = Session(ports["session"])
+                try:
+                    uid = session.request("connector.entryHandler.enter", {"token": login["token"]})["uid"]
+                    replies = []
+                    for screen in screens:
+                        for path, call in sweep.setup_calls(screen + "+actions", uid):
+                            sweep.http(ports["http"], path, call)
+                        for route in sweep_table.screen_routes(screen):
+                            ask = dict(REQUEST_BODIES.get(route, {}), uid=uid)
+                            replies.append((route, session.request(route, ask)))
+                finally:
+                    session.close()
+                files = {"in-turn.json": [reply for _, reply in replies]}
+                merged = {}
+                for n, (route, reply) in enumerate(replies):
+                    files["%02d-%s.json" % (n, route.split(".", 1)[1])] = reply
+                    if isinstance(reply, dict):
+                        merged.update({k: v for k, v in reply.items() if k not in merged})
+                files["merged.json"] = merged
+                out[target] = {name: json.dumps(reply, ensure_ascii=False) for name, reply in files.items()}
+        finally:
+            server.stdin.close()
+            server.wait(timeout=20)
+            server.stdout.close()
+    return out
+
+
 def main(out):
     pictures = pngs()
     sets = {
@@ -219,6 +326,7 @@ def main(out):
         "http_replies": http_replies(),
         "card_library": card_library(),
     }
+    sets.update(server_replies())
     for target, files in sets.items():
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
@@ -228,5 +336,12 @@ def main(out):
     print("seeds in %s: %s" % (out, ", ".join("%s %d" % (t, len(f)) for t, f in sets.items())))
 
 
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        description="Writes structured seeds for the fuzz targets, a folder per target under OUT.")
+    parser.add_argument("out", metavar="OUT", help="the folder to write the seed folders into")
+    return parser.parse_args(argv)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "fuzz-seeds")
+    main(parse_args(sys.argv[1:]).out)

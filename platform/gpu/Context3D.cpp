@@ -309,7 +309,11 @@ void IndexBuffer3D::dispose() {
 
 // ---------------------------------------------------------------- the context
 
-void Context3D::record(std::string call) { calls_.push_back(std::move(call)); }
+void Context3D::record(std::string call) {
+  if (calls_.size() >= kMaxRecordedCalls)
+    calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(kMaxRecordedCalls / 2));
+  calls_.push_back(std::move(call));
+}
 
 void Context3D::check() const {
   if (disposed_) throwMissingContext();

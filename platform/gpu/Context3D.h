@@ -1,6 +1,8 @@
 // The GPU context of the engine: programs, vertex and index buffers, blend factors, a texture sampler,
 // program constants, vertex attributes and the indexed triangle draw. Every call is recorded as one line
-// of text (calls()), in order, so that a test can read what a frame asked of the GPU.
+// of text (calls()), in order, so that a test can read what a frame asked of the GPU. The record keeps the
+// latest calls only (kMaxRecordedCalls at most): each frame of an emitter adds a dozen lines, and a whole
+// session would otherwise hold every line of every frame.
 //
 // Drawing is done in software, on the cairo surface bound with bindSurface() (an ARGB32 image surface;
 // its pixels are premultiplied). Only the one program pair the particle emitters use runs: positions
@@ -138,6 +140,8 @@ class Context3D : public std::enable_shared_from_this<Context3D> {
   void setComposer(std::function<void(cairo_t*, int width, int height)> composer) {
     composer_ = std::move(composer);
   }
+  // The record's bound: past it, its older half is dropped.
+  static constexpr size_t kMaxRecordedCalls = 8192;
   const std::vector<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
   // Triangles drawn by the program pair that runs.

@@ -1,5 +1,6 @@
 #include "achievement/AchievementViewAlt.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "kernel/CToolArray.h"
 #include "kernel/CToolClone.h"
 #include "kernel/CToolLog.h"
+#include "rt/Json.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ void warnView(const std::string& what) { CToolLog::o()->warn("AchievementViewAlt
 // The id key of a row or entry as the groups are keyed ("101" for 101 and "101").
 std::string idKey(const rt::Value& id) {
   const double n = id.toNumber();
-  if (n == static_cast<double>(static_cast<long long>(n))) return std::to_string(static_cast<long long>(n));
+  // Only a whole number an integer holds converts (NaN, infinities and 1e300 do not: their text stays).
+  if (std::fabs(n) < 9.0e15 && n == std::floor(n)) return std::to_string(static_cast<long long>(n));
   return id.toString();
 }
 
@@ -57,8 +60,14 @@ void AchievementViewAlt::_getAchievementData() {
   _achDoneNumber = 0;
   for (const auto& entry : _userAchData.items()) {
     if (!entry.isObject()) continue;
+    const auto aid = AchDataManager::idOf(entry.get("aid"));
+    if (!aid) {
+      warnView("an entry of main.userAchievementHandler.getUserAchievementInfo2 with the aid " +
+               rt::JSON::stringify(entry.get("aid")) + ", no achievement id; left out");
+      continue;
+    }
     const std::string id = idKey(entry.get("aid"));
-    const double type = AchDataManager::GetAchievementTypeById(static_cast<uint32_t>(entry.get("aid").toNumber())).toNumber();
+    const double type = AchDataManager::GetAchievementTypeById(*aid).toNumber();
     if (!(type >= 0 && type <= 3) || type != static_cast<double>(static_cast<int>(type))) continue;
     const rt::Value group = _achData[static_cast<size_t>(type)];
     if (!all.isObject() || !group.has(id) || !all.has(id)) continue;

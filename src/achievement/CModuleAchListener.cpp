@@ -22,10 +22,7 @@ namespace {
 
 // The pushed id as a whole number of 1 or more, else nothing.
 std::optional<uint32_t> achievementId(const rt::Value& msg) {
-  const rt::Value id = msg.isObject() ? msg.get("achievementId") : rt::Value();
-  const double n = id.toNumber();
-  if (!(n >= 1 && n <= 4294967295.0) || n != static_cast<double>(static_cast<uint32_t>(n))) return std::nullopt;
-  return static_cast<uint32_t>(n);
+  return AchDataManager::idOf(msg.isObject() ? msg.get("achievementId") : rt::Value());
 }
 
 // The guide picture under the input lock; released: unlocked, removed, the guide's step 1 completed.

@@ -1,6 +1,7 @@
 #include "data/AchDataManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "assets/JsonManager.h"
@@ -68,6 +69,13 @@ rt::Value AchDataManager::GetAchievementInfoById(uint32_t id) {
   if (ach().achDataDic.empty()) fill(false);
   rt::Value row = ach().achDataDic[std::to_string(id)];
   return row.isNullish() ? rt::Value(nullptr) : row;
+}
+
+std::optional<uint32_t> AchDataManager::idOf(const rt::Value& id) {
+  if (!id.isNumber() && !(id.isString() && !id.asString().empty())) return std::nullopt;
+  const double n = id.toNumber();
+  if (!(n >= 1 && n <= 4294967295.0) || n != std::floor(n)) return std::nullopt;
+  return static_cast<uint32_t>(n);
 }
 
 rt::Value AchDataManager::GetAchievementTypeById(uint32_t id) {

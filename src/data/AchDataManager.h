@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "rt/Value.h"
@@ -28,6 +29,9 @@ class AchDataManager {
   static rt::Value GetAchievementInfoByType();
   static rt::Value GetAchievementInfoById(uint32_t id);
   static rt::Value GetAchievementTypeById(uint32_t id);
+  // An achievement id as a reply or push gives it (a number, or its text): a whole number of 1 or more
+  // that fits an id; nothing for any other value (NaN, a fraction, 1e300, null).
+  static std::optional<uint32_t> idOf(const rt::Value& id);
   static void _reset();
 };
 

@@ -112,6 +112,19 @@ TEST_F(AchViewsTest, CompletedEntriesMarkBothGroupsAndTheBannerCountsThem) {
   EXPECT_DOUBLE_EQ(mask->width(), 400.0 * 2 / 6);
 }
 
+TEST_F(AchViewsTest, EntriesWhoseAidIsNoIdAreLeftOutWithAWarning) {
+  openScreen(rt::JSON::parse(R"({"achData": [{"aid": 1e300, "dispatched": 0}, {"aid": -101, "dispatched": 0},
+                                             {"aid": 101.5, "dispatched": 0}, {"aid": "x", "dispatched": 0},
+                                             {"aid": null, "dispatched": 0}, {"aid": 101, "dispatched": 0}]})"),
+             progress());
+  auto v = view();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->achDoneNumber(), 1u) << "101 alone";
+  EXPECT_TRUE(v->achData()[1].get("101").get("isDone").truthy());
+  EXPECT_EQ(warningsNaming("main.userAchievementHandler.getUserAchievementInfo2"), 5) << "one for each entry left out";
+  EXPECT_EQ(v->achMainProgress()->text(), "1 / 6");
+}
+
 TEST_F(AchViewsTest, AnEmptyTableLeavesTheBarEmpty) {
   table({});
   openScreen(info(), progress());

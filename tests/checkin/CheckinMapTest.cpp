@@ -177,6 +177,24 @@ TEST_F(CheckinMapTest, ACheckedInDayClosesOnAnyTapAndLeavesTheModule) {
   EXPECT_EQ(checkinEvents(), std::vector<std::string>{"requireTasks"});
 }
 
+TEST_F(CheckinMapTest, AStatesDaysThatAreNoDayCountLeaveThePieceAtTheStartWithAWarning) {
+  for (const char* days : {"1e300", "-3", "2.5", "40", "\"3\"", "null"}) {
+    SCOPED_TRACE(days);
+    lines.clear();
+    rt::Value record = state(200, 0, rt::localTimeMs(2016, 2, 20));
+    record.set("days", rt::JSON::parse(days));
+    auto map = open(record);
+    EXPECT_TRUE(pieceOn(*map, 0));
+    EXPECT_TRUE(map->checkinBtn()->visible());
+    EXPECT_TRUE(warnedNaming("main.checkinHandler.getUserCheckinState"));
+    map->removeFromParent(true);
+  }
+  lines.clear();
+  auto good = open(state(200, 3, rt::localTimeMs(2016, 2, 20)));
+  EXPECT_TRUE(pieceOn(*good, 3));
+  EXPECT_FALSE(warnedNaming("main.checkinHandler.getUserCheckinState"));
+}
+
 TEST_F(CheckinMapTest, AFailedCheckInSaysSoKeepsTheButtonAndCanBeClosed) {
   struct Case {
     const char* reply;
@@ -188,6 +206,11 @@ TEST_F(CheckinMapTest, AFailedCheckInSaysSoKeepsTheButtonAndCanBeClosed) {
       {"{}", "未知错误"},
       {R"({"errcode": 0})", "未知错误"},
       {R"({"days": "x4", "ctimev2": null})", "未知错误"},
+      // Or with one that is no day count of a month.
+      {R"({"days": 1e300})", "未知错误"},
+      {R"({"days": -4})", "未知错误"},
+      {R"({"days": 4.5})", "未知错误"},
+      {R"({"days": 32})", "未知错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -166,6 +166,25 @@ TEST_F(Context3DTest, AnotherProgramIsRecordedAndDrawsNothing) {
   EXPECT_EQ(draw.context->trianglesDrawn(), 0u);
 }
 
+// An emitter draws every frame for as long as it shows: the record of the calls keeps the latest ones
+// (a frame's whole), not every call of the session.
+TEST_F(Context3DTest, TheCallRecordKeepsTheLatestCallsOnlyHoweverManyFramesAreDrawn) {
+  auto target = surface(0xFF000000);
+  Draw one;
+  one(*target, solid(0xFFFFFFFF), "one", "zero");
+  const std::vector<std::string> frame = one.context->calls();
+  ASSERT_FALSE(frame.empty());
+
+  Draw draw;
+  const int frames = 2000;
+  for (int i = 0; i < frames; ++i) draw(*target, solid(0xFFFFFFFF), "one", "zero");
+  const auto& calls = draw.context->calls();
+  EXPECT_LE(calls.size(), Context3D::kMaxRecordedCalls) << "of " << frames * frame.size() << " calls";
+  // The latest frame is there whole.
+  ASSERT_GE(calls.size(), frame.size());
+  EXPECT_EQ(std::vector<std::string>(calls.end() - std::ptrdiff_t(frame.size()), calls.end()), frame);
+}
+
 TEST_F(Context3DTest, ADisposedContextAndItsBuffersRaiseTheMissingContextError) {
   auto context = std::make_shared<Context3D>();
   auto vb = context->createVertexBuffer(1, 2);

@@ -34,12 +34,15 @@ class LogCaptureTest : public ManualLoopTest {
   }
 
   // A line at warning level or above names route (in its text or as the reply it was logged in).
-  bool warnedNaming(const std::string& route) const {
+  bool warnedNaming(const std::string& route) const { return warningsNaming(route) > 0; }
+  // How many lines at warning level or above name what (a route, a file).
+  int warningsNaming(const std::string& what) const {
+    int n = 0;
     for (const auto& l : lines)
       if ((l.find("[WARN] ") != std::string::npos || l.find("[ERROR] ") != std::string::npos) &&
-          l.find(route) != std::string::npos)
-        return true;
-    return false;
+          l.find(what) != std::string::npos)
+        ++n;
+    return n;
   }
 
   std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #include "checkin/CheckinMapView.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "assets/CClass.h"
@@ -38,6 +39,15 @@
 namespace {
 
 void logMap(const std::string& what) { CToolLog::o()->warn("CheckinMapView: " + what); }
+
+// A reply's day count: a whole number from 0 to a month's days; nothing for any other value (a text, a
+// fraction, a negative or far too great number, which would not even convert to an int).
+std::optional<int> dayCount(const rt::Value& v) {
+  if (!v.isNumber()) return std::nullopt;
+  const double d = v.asNumber();
+  if (!(d >= 0 && d <= CheckinDataManager::MONTH_MAX_DAY_LEN) || d != std::floor(d)) return std::nullopt;
+  return static_cast<int>(d);
+}
 
 std::string text(const std::string& key, const rt::Value& params = nullptr) {
   return CToolLanguage::o()->getLanguageString(key, params);
@@ -183,7 +193,11 @@ void CheckinMapView::_initView() {
   if (auto bar = _mapMC->getChild<fl::MovieClip>("progressBar")) bar->gotoAndStop(20 - t);
 
   _chessMC = _mapMC->getChild<fl::MovieClip>("me");
-  const int days = static_cast<int>(_checkinData.get("days").toNumber());
+  const auto counted = dayCount(_checkinData.get("days"));
+  if (!counted)
+    logMap("days " + rt::JSON::stringify(_checkinData.get("days")) +
+           " of main.checkinHandler.getUserCheckinState is no day count; the piece stays at the month's start");
+  const int days = counted.value_or(0);
   if (_chessMC) {
     if (auto on = cell(days + t)) {
       _chessMC->setX(on->x());
@@ -279,7 +293,7 @@ void CheckinMapView::_onCheckinButtonClick(rt::Event&) {
                               const rt::Value days = reply.isObject() ? reply.get("days") : rt::Value();
                               const bool failed = (!code.isUndefined() && !rt::Value::looseEquals(code, 0) &&
                                                    !(code.isString() && code.asString().empty())) ||
-                                                  !days.isNumber() || days.asNumber() < 1;
+                                                  dayCount(days).value_or(0) < 1;
                               if (failed) {
                                 const std::string message = NetWorkCheckUtil::failureText(reply);
                                 CToolLog::o()->warn("CheckinMapView: the check-in failed: " + rt::JSON::stringify(reply));
@@ -300,7 +314,7 @@ void CheckinMapView::_showCheckedIn() {
 }
 
 void CheckinMapView::_tweenChessToNext(const rt::Value& checkinDate) {
-  const int d = static_cast<int>(checkinDate.get("days").toNumber());
+  const int d = dayCount(checkinDate.get("days")).value_or(0);  // a check-in taken: 1 or more
   const auto path = pathOf(_checkinData, false);
   const int t = path ? path->t : 0;
   rt::Value reward = rt::Value::array();

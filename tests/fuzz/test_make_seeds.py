@@ -1,0 +1,56 @@
+"""fuzz/make_seeds.py's command line: options are options, never the output folder; the seeds land in the
+folder given, a folder per target."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "fuzz", "make_seeds.py")
+# What the local server says to a route or a player it does not know.
+UNANSWERED = ("no such route", "no such player", "没有这个玩家")
+
+
+def run(args, cwd):
+    return subprocess.run([sys.executable, SCRIPT] + args, cwd=cwd, capture_output=True, text=True, timeout=300)
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_options_and_missing_folders_write_nothing(self):
+        # (arguments, exit status, where the usage is printed)
+        cases = [(["--help"], 0, "stdout"), (["-h"], 0, "stdout"), ([], 2, "stderr"), (["--out", "x"], 2, "stderr")]
+        for args, status, stream in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as cwd:
+                done = run(args, cwd)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertIn("usage:", getattr(done, stream))
+                self.assertEqual(os.listdir(cwd), [], "a folder was written for " + " ".join(args))
+
+    def test_the_seeds_go_into_the_folder_given(self):
+        with tempfile.TemporaryDirectory() as cwd:
+            done = run(["seeds"], cwd)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(os.listdir(cwd), ["seeds"])
+            folders = os.listdir(os.path.join(cwd, "seeds"))
+            for target in ("png", "zip", "texture_atlas", "http_replies", "card_library"):
+                self.assertIn(target, folders)
+                self.assertTrue(os.listdir(os.path.join(cwd, "seeds", target)), target)
+            # The local server's replies, one a request of the screen, each answered by a service of its own.
+            for target in ("tower", "world_boss", "dig", "tasks", "checkin", "activity_tasks", "achievements",
+                           "fragments", "arena", "special_events", "friends"):
+                with self.subTest(target=target):
+                    with open(os.path.join(cwd, "seeds", target, "in-turn.json"), encoding="utf-8") as f:
+                        replies = json.load(f)
+                    self.assertIsInstance(replies, list)
+                    self.assertGreater(len(replies), 1)
+                    for reply in replies:
+                        text = json.dumps(reply, ensure_ascii=False)
+                        self.assertFalse(any(word in text for word in UNANSWERED), text)
+                        self.assertFalse(isinstance(reply, dict) and reply.get("code") == 404, text)
+
+
+if __name__ == "__main__":
+    unittest.main()
