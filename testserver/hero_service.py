@@ -27,7 +27,8 @@ Session routes:
                                           {"status": "ok"} and the account pushed
   main.heroCardHandler.updateHeroCardPhoto {photo}: 1 to 5, unlocked by the player's level (1, 20, 30,
                                           40, 50): {"status": "ok"}
-  main.userAccountHandler.getMyAccountAndEx  the account of a hero player ({"accountInfo"})
+  main.userAccountHandler.getMyAccountAndEx  the account of a hero player ({"accountInfo"}, the role's
+                                             nickname and gender among it)
 
 Seeded players: "hero-fresh" (uid 2451: level 35, exp 5000, the default hero among its cards, 2 free
 resets, achievements 3 and 7, 300 diamonds), "hero-guide" (2452: as hero-fresh, "gcard_hero_upgrade" at
@@ -38,7 +39,7 @@ import copy
 import json
 import os
 
-from values import whole
+from values import role_names, whole
 
 CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "json")
 ROUTES = ("main.heroCardHandler.getHeroCard", "main.heroCardHandler.getCostExp",
@@ -150,7 +151,7 @@ class HeroService:
         return reply
 
     def account(self, uid, record):
-        return {"accountInfo": {"uid": str(uid), "nickname": (record.get("role") or {}).get("nickname", ""),
+        return {"accountInfo": {"uid": str(uid), **role_names(record),
                                 "level": record.get("level", 1), "exp": record.get("exp", 0),
                                 "coin": record.get("coin", 5000), "diamond": record.get("diamond", 0),
                                 "energy": 30}}

@@ -2,7 +2,7 @@
 
 A player's "home" entry (all keys optional): {"level" (the account level of a record without one; the
 account "main.userAccountHandler.getMyAccountAndEx" answers, when no script answers it, is the record's:
-level, experience, coins, diamonds, tickets and energy, with "headpic" when the entry has one), "friendRequest" (bool),
+the role's nickname and gender, level, experience, coins, diamonds, tickets and energy, with "headpic" when the entry has one), "friendRequest" (bool),
 "bossAlive" (bool), "dramaPlayed" (bool), "events" (the special events, a list of records),
 "firstBuy" (bool), "pushes" (pushes sent after the special-event list, the client's first request once
 the home view stands: [{"route", "body", "delay"}]), "closeOnBoss" (the session closes instead of
@@ -44,7 +44,7 @@ import time
 
 import balances
 from chat_service import sample_history
-from values import whole
+from values import role_names, whole
 
 ROUTES = ("main.specialEventHandler.getEventList", "main.friendHandler.checkHaveUnhandleRequest",
           "main.bossHandler.isBossAlive", "main.bossHandler.getDramaPlayed", "main.bossHandler.setDramaPlayed",
@@ -187,7 +187,7 @@ class HomeService:
             home = {}
         if route == "main.userAccountHandler.getMyAccountAndEx":
             # The account as the record holds it (the home entry's level for a record without one).
-            info = {"uid": uid, "nickname": (record.get("role") or {}).get("nickname", ""),
+            info = {"uid": uid, **role_names(record),
                     "level": whole(record.get("level"), whole(home.get("level"), 1)),
                     "exp": whole(record.get("exp"), 0), "coin": whole(record.get("coin"), 5000),
                     "diamond": whole(record.get("diamond"), 100), "energy": balances.energy(record, 30)}

@@ -5,7 +5,7 @@ point, when energy is below 50), "firstBuyEnergy" (bool)}; diamonds are the reco
 when absent). Energy regenerates one point every 600000 ms of the server's clock up to 50.
 
 Session routes (answered for players with a "shop" entry when no script answers them):
-  main.userAccountHandler.getMyAccountAndEx  {"accountInfo": {..., "energy", "diamond", "nextEnergyTime"}}
+  main.userAccountHandler.getMyAccountAndEx  {"accountInfo": {..., "nickname", "gender", "energy", "diamond", "nextEnergyTime"}}
   main.energyHandler.rechargeEnergy3         diamonds >= 50: -50 diamonds, +20 energy, energy counted
                                              as bought once ("firstBuyEnergy"), the account pushed ("onRemoteUserAccountChanged"), {}; else
                                              {"errcode": 2002, "errmsg"}
@@ -35,6 +35,8 @@ import hmac
 import json
 import sys
 import threading
+
+from values import role_names
 
 DEFAULT_STORE_KEY = "kestrove-test-store-key"
 MAX_ENERGY = 50
@@ -99,7 +101,7 @@ class ShopService:
         shop = record.get("shop") or {}
         with self.lock:
             energy, next_ms = self._energy(shop)
-        info = {"uid": str(uid), "nickname": (record.get("role") or {}).get("nickname", ""),
+        info = {"uid": str(uid), **role_names(record),
                 "level": record.get("level", 30), "exp": record.get("exp", 0),
                 "coin": record.get("coin", 5000), "diamond": record.get("diamond", 100), "energy": energy,
                 "nextEnergyTime": next_ms}

@@ -4,6 +4,10 @@ whole(value, default=None, texts=False, cut=False): value as a whole number, els
 is an int (not a Boolean) or a float without a fraction part; with cut, any finite float, its fraction cut
 off; with texts, also a decimal text of up to 15 digits (spaces around it and a minus sign allowed). A float
 that is not finite, or as large as 1e15 or more, is no whole number.
+
+role_names(record): the name and gender a record's role gives the account replies, {"nickname", "gender"}:
+the role's nickname ("" without one) and its gender, 1 or 0 (0 for anything but 1, and for a record with no
+role yet).
 """
 
 import re
@@ -24,3 +28,11 @@ def whole(value, default=None, texts=False, cut=False):
     if texts and isinstance(value, str) and _TEXT.fullmatch(value):
         return int(value)
     return default
+
+
+def role_names(record):
+    role = record.get("role") if isinstance(record, dict) else None
+    role = role if isinstance(role, dict) else {}
+    nickname = role.get("nickname")
+    return {"nickname": nickname if isinstance(nickname, str) else "",
+            "gender": 1 if whole(role.get("gender")) == 1 else 0}
