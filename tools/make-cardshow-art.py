@@ -75,6 +75,9 @@ skip = button(lib, "skip", 90, 44, "#806060", "跳过")
 W = 0xFFFFFF
 mc["mc_cardshow"] = {"children": [
     child("shape_cardshow", "shape", 0, 0, "background"),
+    # The detail closes on a tap anywhere but its buttons: a line under the big face says so.
+    ["text_closehint", "text", 40, 612, 1, 1, 0, 0, 1, "", 382, 26, "fzltdhk", 0xA0B0C8, 18, "center", False,
+     False, "点击任意处关闭", None, None],
     child("mc_holder", "mc", 40, 31, "cardViewpos"),
     text("card_name", 560, 50, 380, 50, 34, W, "", "center"),
     child("mc_awaken", "mc", 560, 56, "awaken_left"),

@@ -218,10 +218,31 @@ TEST_F(ShopRunTest, TheSecondShopIsReachedFromItsEntryRowAndSellsItsPackages) {
                   " --at +50:release:100,300 --screenshot +1500:" + shot("entry") + " --at +100:texts"
                   " --at +100:tap:784,473 --at on:CModuleShopB:move:0,0 --screenshot +1500:" + shot("second") +
                   " --at +100:texts --at +100:tap:175,473 --screenshot on:CModuleCardShow:" + shot("card") +
-                  " --at +100:close"),
+                  " --at +100:tap:231,625 --screenshot on:log@退出模块:" + shot("closed") + " --at +100:close"),
             0)
       << err << out;
-  auto [entry, second, card] = loadShots("entry", "second", "card");
+  auto [entry, second, card, closed] = loadShots("entry", "second", "card", "closed");
+  // The card detail says how it closes: its hint line under the big face, clear of the face and the
+  // buttons, readable on the dark background; a tap on the hint closes the detail over the second shop.
+  const auto cardFrame = loadScreenFrame(shot("card"));
+  ASSERT_TRUE(cardFrame);
+  const ScreenText* hint = nullptr;
+  for (const ScreenText& t : cardFrame->texts)
+    if (t.text == "点击任意处关闭") hint = &t;
+  ASSERT_TRUE(hint) << "no close hint on the card detail";
+  EXPECT_GE(hint->textRect.y, 608) << "over the big face";
+  EXPECT_LE(hint->textRect.x + hint->textRect.w, 560) << "beside the buttons";
+  EXPECT_LE(hint->textRect.y + hint->textRect.h, 640) << "off the stage";
+  for (const ScreenReport& r : checkScreen(*cardFrame))
+    EXPECT_NE(r.path, hint->path) << r.describe();
+  // Its characters drawn: the shot differs from the frame drawn without the field.
+  int drawn = 0;
+  for (int y = 0; hint->behind && y < hint->behind->height(); ++y)
+    for (int x = 0; x < hint->behind->width(); ++x)
+      drawn += card->getPixel(int(hint->textRect.x) + x, int(hint->textRect.y) + y) != hint->behind->getPixel(x, y);
+  EXPECT_GT(drawn, 100) << "the hint's characters";
+  EXPECT_NE(out.find("退出模块 CModuleCardShow"), std::string::npos) << out;
+  EXPECT_GT(differing(*card, *closed, 40, 612, 422, 638), 100) << "the hint still shown";
   // The entry row: its own face (the package picture's colour), not the first-recharge gift's.
   EXPECT_NE(out.find("run: text moneyTxt: 点击进入\n"), std::string::npos) << out;
   EXPECT_NE(out.find("run: text tipsTxt: 进阶卡包\n"), std::string::npos) << out;
