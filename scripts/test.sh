@@ -40,9 +40,17 @@ export KESTROVE_WAIT_SCALE
 # client-process programs it compiles only the road runs' sources, the only ones of them it runs.
 cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_WERROR=ON -DKESTROVE_TESTS=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
-cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON -DKESTROVE_SANITIZE=ON \
-  -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DKESTROVE_PACK_TOOL=$top/$opt/kestrove-pack" \
-  -DKESTROVE_PROCESS_ROADS_ONLY=ON >/dev/null
+# The instrumented build is compiled with clang 14, whichever compiler makes the optimised one: at -O0
+# under the sanitizers it compiles the same sources in about half of GCC's time (a test program's batch
+# in 30 s against GCC's 48, a library's in 5.8 s against 9.3; the whole build in about half the
+# CPU-seconds), and GCC's own warnings are errors in the optimised build. A build folder made with
+# another compiler is made again from nothing.
+if [[ -f "$san/CMakeCache.txt" ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' "$san/CMakeCache.txt"; then
+  rm -rf "$san"
+fi
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_WERROR=ON \
+  -DKESTROVE_SANITIZE=ON -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
+  "-DKESTROVE_PACK_TOOL=$top/$opt/kestrove-pack" -DKESTROVE_PROCESS_ROADS_ONLY=ON >/dev/null
 t1=$(date +%s)
 cmake --build "$opt" -j "$jobs"
 t2=$(date +%s)
