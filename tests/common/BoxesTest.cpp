@@ -151,7 +151,7 @@ TEST_F(BoxesTest, OfTwoBoxesATapClosesOnlyTheTopOne) {
 // translucent texts over each other: the connection's box is the one box shown, on top; the others wait
 // hidden beneath it and come back when it goes, by a tap or by its owner.
 TEST_F(BoxesTest, TheConnectionBoxIsTheOneBoxShownAndOnTop) {
-  auto shown = [this] {
+  auto shown = [] {
     int n = 0;
     auto layer = VFlashRootNode::o()->aboveLayer();
     for (int i = 0; i < layer->numChildren(); ++i) n += layer->getChildAt(i)->visible();
