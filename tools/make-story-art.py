@@ -162,8 +162,11 @@ def hero_frames_place(chapter, frame):
     dx, dy = HERO_OFFSET
     n, rest = divmod(frame, STEP)
     if n < 1:
+        # The entry: the hero walks in to stage 1 from at most 60 pixels to its left, from the map's left
+        # edge where stage 1 lies closer to it (chapter 1's), so that no frame shows it cut there.
         x0, y0 = stage_place(chapter, 1)
-        return x0 + dx - 60 + 6 * frame, y0 + dy
+        start = max(0, x0 + dx - 60)
+        return round(start + (x0 + dx - start) * frame / STEP, 2), y0 + dy
     if n >= STAGES[chapter]:
         x, y = stage_place(chapter, STAGES[chapter])
         return x + dx + 2 * (frame - STEP * STAGES[chapter]), y + dy
