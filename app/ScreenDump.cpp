@@ -20,6 +20,7 @@
 #include "gpu/Image.h"
 #include "gpu/Starling.h"
 #include "gpu/TextField.h"
+#include "gpu/Texture.h"
 #include "gpu/Touch.h"
 #include "kernel/CEngine.h"
 #include "kernel/CToolLog.h"
@@ -37,6 +38,15 @@ struct FoundText {
   std::shared_ptr<gpu::DisplayObject> node;
 };
 
+// A control of two looks found on the walk: two sibling buttons at one place, one shown for each state
+// (a switch's chosen and other look).
+struct FoundLooks {
+  rt::Value record;
+  fl::Rectangle rect;                        // stage pixels, whole and inside the stage
+  std::shared_ptr<fl::DisplayObject> shown;  // the look on show
+  std::shared_ptr<fl::DisplayObject> other;  // the other state's twin
+};
+
 // A button found on the walk.
 struct FoundButton {
   size_t tap;  // its entry in taps
@@ -48,7 +58,9 @@ struct FoundButton {
 struct Walk {
   std::vector<FoundText> texts;
   std::vector<FoundButton> buttons;
+  std::vector<FoundLooks> looks;
   rt::Value taps = rt::Value::array();
+  rt::Value boxes = rt::Value::array();
   rt::Value rows = rt::Value::array();
   rt::Value veils = rt::Value::array();
   int order = 0;        // the next text's or tap-taker's place in the drawing order
@@ -168,6 +180,83 @@ void addRows(Walk& w, const std::string& tree, const std::string& path,
   }
 }
 
+// A picture, shape or quad drawn upright on the stage (the walk's clip), with its place in the drawing
+// order, whether it is a picture (a bitmap or image: shapes and quads carry no drawn-in words), the
+// scale it is drawn at (the smaller of its two) and its opacity (its own and its
+// containers', and a picture's own: a display-list picture's at its middle, 0 for a GPU picture whose
+// texture is not opaque throughout: `pixels`); one turned or slanted (its x axis not level on the
+// stage) fills only part of its bounds and is left out.
+template <class Object>
+void addBox(Walk& w, const std::string& tree, const std::string& path, const Object& o, const fl::Rectangle& r,
+            bool picture, double pixels = 1) {
+  const auto p0 = o.localToGlobal({0, 0}), px = o.localToGlobal({100, 0}), py = o.localToGlobal({0, 100});
+  if (std::abs(px.y - p0.y) > 0.01 || std::abs(py.x - p0.x) > 0.01) return;
+  const fl::Rectangle shown = clipped(r, w.clip);
+  if (shown.isEmpty()) return;
+  const double scale = std::min(std::abs(px.x - p0.x), std::abs(py.y - p0.y)) / 100;
+  double alpha = o.alpha() * pixels;
+  for (auto* up = o.parent(); up; up = up->parent()) alpha *= up->alpha();
+  w.boxes.push(rt::Value::object({{"tree", tree},
+                                  {"path", path},
+                                  {"rect", rect(shown)},
+                                  {"scale", scale},
+                                  {"alpha", alpha},
+                                  {"picture", picture},
+                                  {"order", w.order++}}));
+}
+
+void addLooks(Walk& w, const std::string& path, const std::string& other, const fl::Rectangle& r,
+              std::shared_ptr<fl::DisplayObject> shown, std::shared_ptr<fl::DisplayObject> twin) {
+  FoundLooks l;
+  l.rect = clipped(r, w.clip);
+  if (l.rect.width < 4 || l.rect.height < 4) return;
+  l.record = rt::Value::object({{"tree", "flash"},
+                                {"path", path},
+                                {"other", other},
+                                {"kind", "switch"},
+                                {"rect", rect(l.rect)},
+                                {"order", w.order++}});
+  l.shown = std::move(shown);
+  l.other = std::move(twin);
+  w.looks.push_back(std::move(l));
+}
+
+bool isButton(const std::shared_ptr<fl::DisplayObject>& o) {
+  return std::dynamic_pointer_cast<fl::SimpleButton>(o) != nullptr || buttonNamed(o->name());
+}
+
+bool listens(const fl::DisplayObject& o) {
+  return o.hasEventListener(fl::MouseEvent::CLICK) || o.hasEventListener(fl::MouseEvent::MOUSE_DOWN) ||
+         o.hasEventListener(fl::MouseEvent::MOUSE_UP);
+}
+
+// Two sibling buttons at one place (within a pixel), the second named as the first with a 2 after it
+// ("musicOnBtn" and "musicOnBtn2"), one of them shown and one of them taking taps: a switch's option in
+// its two states, the chosen look that does nothing and the other look that a tap chooses (the shown
+// one and its twin, shown instead in the other state). Buttons of other names at one place, or that both
+// take taps, are alternatives (the share dialog's weibo or WeChat button, the shop's rule buttons of
+// its two luck stages, a package's three buy buttons), not states.
+void addTwins(Walk& w, const fl::DisplayObjectContainer& c, const fl::DisplayObject* stage, const std::string& path) {
+  const auto& kids = c.children();
+  for (size_t i = 0; i < kids.size(); ++i)
+    for (size_t j = i + 1; j < kids.size(); ++j) {
+      const auto &a = kids[i], &b = kids[j];
+      if (a->visible() == b->visible() || !isButton(a) || !isButton(b) || a->isMask() || b->isMask() ||
+          a->name().empty() || (b->name() != a->name() + "2" && a->name() != b->name() + "2") ||
+          listens(*a) == listens(*b))
+        continue;
+      const auto& shown = a->visible() ? a : b;
+      const auto& twin = a->visible() ? b : a;
+      if (shown->alpha() <= 0) continue;
+      const fl::Rectangle ra = shown->getBounds(stage), rb = twin->getBounds(stage);
+      if (std::abs(ra.x - rb.x) > 1 || std::abs(ra.y - rb.y) > 1 || std::abs(ra.width - rb.width) > 1 ||
+          std::abs(ra.height - rb.height) > 1 || ra.width < 8 || ra.height < 8)
+        continue;
+      addLooks(w, step(path, shown->name(), int(shown == a ? i : j)), step(path, twin->name(), int(shown == a ? j : i)),
+               ra, shown, twin);
+    }
+}
+
 void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::DisplayObject* stage,
              const std::string& path, bool touchable) {
   if (!o->visible() || o->alpha() <= 0) return;
@@ -197,6 +286,12 @@ void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::D
             placedText(box, bw, bh, field->textWidth(), field->textHeight(), field->hAlign(), field->vAlign(), 0),
             field->text(), field->textWidth(), field->textHeight(), bw, bh, false, field->autoSize() != "none",
             channel(16) | channel(8) | channel(0));
+  }
+  if (auto image = std::dynamic_pointer_cast<gpu::Image>(o)) {  // a see-through texture counts as such
+    addBox(w, "gpu", path, *o, toStage(o->getBounds(stage)), true,
+           image->texture() && image->texture()->regionOpaque() ? 1 : 0);
+  } else if (std::dynamic_pointer_cast<gpu::Quad>(o)) {
+    addBox(w, "gpu", path, *o, toStage(o->getBounds(stage)), false);
   }
   // A plain quad over (nearly) the whole stage: a transition's fade (the table's or a movie's, in white).
   if (auto quad = std::dynamic_pointer_cast<gpu::Quad>(o);
@@ -239,13 +334,21 @@ void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::D
             field->text(), field->textWidth(), field->textHeight(), bw, bh, field->type() == "input",
             field->autoSize() != "none", field->textColor());
   }
+  if (auto bitmap = std::dynamic_pointer_cast<fl::Bitmap>(o); bitmap && bitmap->bitmapData()) {
+    const auto& data = *bitmap->bitmapData();
+    addBox(w, "flash", path, *o, o->getBounds(stage), true,
+           (data.getPixel32(data.width() / 2, data.height() / 2) >> 24) / 255.0);
+  } else if (std::dynamic_pointer_cast<fl::Shape>(o)) {
+    addBox(w, "flash", path, *o, o->getBounds(stage), false);
+  }
   auto interactive = std::dynamic_pointer_cast<fl::InteractiveObject>(o);
   const bool button = std::dynamic_pointer_cast<fl::SimpleButton>(o) != nullptr;
-  if (mouse && interactive && interactive->mouseEnabled() &&
-      (button || o->hasEventListener(fl::MouseEvent::CLICK) || o->hasEventListener(fl::MouseEvent::MOUSE_DOWN) ||
-       o->hasEventListener(fl::MouseEvent::MOUSE_UP)))
-    addTap(w, "flash", path, o->getBounds(stage), button || buttonNamed(o->name()), o, nullptr);
+  const bool takes = mouse && interactive && interactive->mouseEnabled() &&
+                     (button || o->hasEventListener(fl::MouseEvent::CLICK) ||
+                      o->hasEventListener(fl::MouseEvent::MOUSE_DOWN) || o->hasEventListener(fl::MouseEvent::MOUSE_UP));
+  if (takes) addTap(w, "flash", path, o->getBounds(stage), button || buttonNamed(o->name()), o, nullptr);
   if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o)) {
+    if (mouse && c->mouseChildren()) addTwins(w, *c, stage, path);
     const bool children = mouse && c->mouseChildren();
     std::vector<fl::Rectangle> shown;
     for (size_t i = 0; i < c->children().size(); ++i) {
@@ -344,6 +447,22 @@ void renderAround(FoundText& t, fl::BitmapData& atlas, double x, double y, const
   if (t.flash) t.flash->setVisible(true);
 }
 
+// A control's look alone, drawn where it lies on the stage, cropped to its rectangle (on black).
+std::shared_ptr<fl::BitmapData> lookOf(const fl::DisplayObject& o, const fl::Rectangle& r) {
+  auto bd = std::make_shared<fl::BitmapData>(std::max(1, int(r.width)), std::max(1, int(r.height)), false, 0xFF000000u);
+  bd->draw(o, fl::Matrix::translation(-r.x, -r.y) * o.concatenatedMatrix());
+  return bd;
+}
+
+// The two looks side by side into the atlas at x, y: the shown one, then the other state's (its twin shown
+// instead); everything as it was afterwards.
+void renderLooks(const FoundLooks& l, fl::BitmapData& atlas, double x, double y) {
+  atlas.copyPixels(*lookOf(*l.shown, l.rect), {0, 0, l.rect.width, l.rect.height}, {x, y});
+  l.other->setVisible(true);
+  atlas.copyPixels(*lookOf(*l.other, l.rect), {0, 0, l.rect.width, l.rect.height}, {x + l.rect.width, y});
+  l.other->setVisible(false);
+}
+
 // Points every 4 pixels of the button's part on the stage: where its own shape is, and of those where a
 // press reaches something else (in its own tree: what lies above it, or what does not let it through).
 // rows gets the points row by row: '.' off its shape, 'o' a press reaches it, 'x' one reaches another.
@@ -403,6 +522,10 @@ bool writeScreenDump(const std::string& png) {
     atlasW = std::max(atlasW, 2 * b.rect.width);
     atlasH += b.rect.height;
   }
+  for (const auto& l : w.looks) {
+    atlasW = std::max(atlasW, 2 * l.rect.width);
+    atlasH += l.rect.height;
+  }
   fl::BitmapData atlas(int(atlasW), int(atlasH), false, 0xFF000000u);
   rt::Value texts = rt::Value::array();
   double y = 0;
@@ -424,6 +547,13 @@ bool writeScreenDump(const std::string& png) {
     tap.set("pressMap", rows);
     y += b.rect.height;
   }
+  rt::Value looks = rt::Value::array();
+  for (auto& l : w.looks) {
+    renderLooks(l, atlas, 0, y);
+    l.record.set("crop", rt::Value::array({0, y}));
+    looks.push(l.record);
+    y += l.rect.height;
+  }
   const std::string name = base.substr(base.find_last_of('/') + 1);
   const rt::Value dump = rt::Value::object({{"screen", name},
                                             {"width", w.stage.width},
@@ -431,6 +561,8 @@ bool writeScreenDump(const std::string& png) {
                                             {"texts", texts},
                                             {"taps", w.taps},
                                             {"rows", w.rows},
+                                            {"boxes", w.boxes},
+                                            {"looks", looks},
                                             {"veils", w.veils}});
   std::ofstream out(base + ".screen.json");
   out << rt::JSON::stringify(dump);

@@ -15,7 +15,13 @@
 // its "crop", and "pressPoints": of points every 4 pixels of that part, those on its own shape,
 // "blockedPoints": those of them where a press in its tree reaches something that is not the button or inside
 // it, and "pressMap" the points themselves, a text a row ('.' off its shape, 'o' reaching it, 'x' reaching
-// another).
+// another). "boxes" lists every picture, shape and quad drawn upright on the stage (its tree, path,
+// rectangle clipped to what shows, whether it is a picture, the scale it is drawn at, its opacity with
+// its containers', place in the drawing order); "looks" every control of two looks in
+// the display list: two sibling buttons at one place, the second named as the first with a 2 after it,
+// one of them shown and one taking taps ("switch": a state's button and its twin shown in the other
+// state), with its rectangle and, at its "crop", its two looks side by side, each drawn alone on black
+// (the one on show, then the other).
 #pragma once
 
 #include <string>

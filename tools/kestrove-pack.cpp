@@ -10,9 +10,9 @@
 //   ...]}, hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.mp3, mono, 22050 Hz,
 //   encoded with LAME.
 // - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label,
-//   labelColor (white when not given), and "format": "png" (the default) or "jpg") becomes
-//   BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque, quality 85), drawn as a labelled
-//   rectangle like the library images.
+//   labelColor (when not given white, or dark on a box where dark words read better), and "format":
+//   "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque,
+//   quality 85), drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
 //   BUNDLE_DIR/asset/media/atfiOs/[FOLDER/]NAME.atf, .../atfAndroid/... and .../atfWindows/...: the
 //   picture in our ATF container (docs/atf.md).
@@ -101,8 +101,23 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
 
 std::string labelFamily = pack::kDefaultLabelFamily;
 
-// A placeholder picture: a filled rectangle with a border and its label (white unless labelColour is
-// given: a box too pale for white names the colour its words are drawn in); PNG, or JPEG when asked.
+// The relative luminance of an RGB colour, and whether dark words read better than white ones on it
+// (the higher contrast ratio of the two).
+double luminance(unsigned rgb) {
+  auto lin = [](unsigned c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin((rgb >> 16) & 255) + 0.7152 * lin((rgb >> 8) & 255) + 0.0722 * lin(rgb & 255);
+}
+constexpr long kDarkLabel = 0x202020;
+bool darkReadsBetter(unsigned colour) {
+  const double box = luminance(colour) + 0.05;
+  return box / (luminance(kDarkLabel) + 0.05) > 1.05 / box;
+}
+
+// A placeholder picture: a filled rectangle with a border and its label (white, or dark where dark words
+// read better on the box's colour, unless labelColour is given); PNG, or JPEG when asked.
 std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
                            const std::string& where, bool jpeg = false, long labelColour = -1) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -115,6 +130,7 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   cairo_rectangle(cr, 1, 1, w - 2, h - 2);
   cairo_stroke(cr);
   if (!label.empty() && alpha > 0) {
+    if (labelColour < 0 && darkReadsBetter(colour)) labelColour = kDarkLabel;
     if (labelColour >= 0)
       cairo_set_source_rgba(cr, ((labelColour >> 16) & 255) / 255.0, ((labelColour >> 8) & 255) / 255.0,
                             (labelColour & 255) / 255.0, alpha);

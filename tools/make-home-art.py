@@ -27,8 +27,25 @@ HIT = {"spr_ms_hd": (260, 260), "spr_ms_friend": (180, 150), "spr_ms_hero": (160
        "spr_ms_xs": (210, 230), "spr_ms_sp": (160, 190), "spr_event": (240, 240)}
 
 
+def luminance(colour):
+    def lin(c):
+        v = c / 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b)
+
+
+DARK_INK = "#202020"
+
+
 def img(w, h, colour, label="", alpha=1):
-    return {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+    """A picture; its label white, or dark where dark words read better on its colour (white on a pale or
+    bright box falls below 3:1 once its thin strokes are smoothed)."""
+    d = {"width": w, "height": h, "color": colour, "alpha": alpha, "label": label}
+    box = luminance(colour) + 0.05
+    if label and box / (luminance(DARK_INK) + 0.05) > 1.05 / box:
+        d["labelColor"] = DARK_INK
+    return d
 
 
 def child(sym, kind, x, y, name, alpha=1, sx=1, sy=1):

@@ -135,12 +135,18 @@ MM["mc_menu_main"] = {"children": kids}
 MS["shape_menu_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 MS["shape_sys_bg"] = [["rect", 0, 0, 700, 520, 0x203040, 0.98]]
 skids = [ch("shape_menu_dim", "shape", 0, 0), ch("shape_sys_bg", "shape", 0, 0)]
+# A switch shows "OnBtn" and "OffBtn" while its setting is on, "OnBtn2" and "OffBtn2" while it is off: the
+# chosen one of the two ("OnBtn", "OffBtn2") is bright with dark words on every row, the other dim grey, so
+# the player sees which is chosen (bright green and red while on, dark green and red while off did not tell).
+CHOSEN, CHOSEN_INK, OTHER, OTHER_INK = "#e0b030", "#202020", "#4a5060", "#a0a8b0"
 for row, (key, label) in enumerate((("music", "音乐"), ("sfx", "音效"), ("animate", "战斗动画"))):
     y = 60 + row * 80
-    skids += [txt(key + "Label", 140, y + 10, 140, 30, 22, 0xFFFFFF, "left", label),ch(button(m, "sys", key + "On", 100, 50, "#30A060", "开"), "btn", 300, y, key + "OnBtn"),
-              ch(button(m, "sys", key + "On2", 100, 50, "#305030", "开"), "btn", 300, y, key + "OnBtn2"),
-              ch(button(m, "sys", key + "Off", 100, 50, "#A03030", "关"), "btn", 420, y, key + "OffBtn"),
-              ch(button(m, "sys", key + "Off2", 100, 50, "#503030", "关"), "btn", 420, y, key + "OffBtn2")]
+    skids.append(txt(key + "Label", 140, y + 10, 140, 30, 22, 0xFFFFFF, "left", label))
+    for suffix, x, look, ink, word in (("On", 300, CHOSEN, CHOSEN_INK, "开"), ("On2", 300, OTHER, OTHER_INK, "开"),
+                                       ("Off", 420, OTHER, OTHER_INK, "关"), ("Off2", 420, CHOSEN, CHOSEN_INK, "关")):
+        sym = button(m, "sys", key + suffix, 100, 50, look, word)
+        m["img"]["img_sys_" + key + suffix]["labelColor"] = ink
+        skids.append(ch(sym, "btn", x, y, key + suffix.replace("2", "") + "Btn" + ("2" if "2" in suffix else "")))
 skids += [ch(button(m, "sys", "bindWeibo", 140, 50, "#C04060", "绑定微博"), "btn", 300, 320, "bindWeiboBtn"),
           txt("weibotxt", 300, 320, 360, 60, 18),
           ch(button(m, "sys", "bindQQ", 140, 50, "#3070C0", "绑定QQ"), "btn", 300, 410, "bindQQBtn"),

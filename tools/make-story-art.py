@@ -274,8 +274,11 @@ def hero_frames_place(chapter, frame):
     them as it can)."""
     n, rest = divmod(frame, STEP)
     if n < 1:
+        # The entry: the hero walks in to stage 1 from at most 60 pixels to its left, from the map's left
+        # edge where stage 1 lies closer to it (chapter 1's), so that no frame shows it cut there.
         x0, y0 = hero_stand(chapter, 1)
-        return x0 - 60 + 6 * frame, y0
+        start = max(0, x0 - 60)
+        return round(start + (x0 - start) * frame / STEP, 2), y0
     if n >= STAGES[chapter]:
         x, y = hero_stand(chapter, STAGES[chapter])
         return x + 2 * (frame - STEP * STAGES[chapter]), y

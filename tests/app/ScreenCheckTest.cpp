@@ -400,4 +400,155 @@ TEST(ScreenCheckTest, ASeriesWhoseFirstObjectIsCutWhereItOpensIsReported) {
   }
 }
 
+// A switch's option drawn as two buttons at one place (its chosen look and the other) whose looks
+// cannot be told apart by their lightness is reported "states alike"; looks apart (the chosen one
+// bright, the other grey) are not, nor a switch under a dialog (a transparent layer that takes taps
+// over the stage is none).
+TEST(ScreenCheckTest, AControlsTwoLooksThatCannotBeToldApartAreReported) {
+  // A 80 x 40 look: its colour, with a word's strokes of ink (none: 0) in its middle.
+  auto look = [](uint32_t colour, uint32_t ink = 0) {
+    auto bd = std::make_shared<fl::BitmapData>(80, 40, false, 0xFF000000u | colour);
+    if (ink)
+      for (int k = 0; k < 3; ++k) bd->fillRect({30.0 + 8 * k, 12, 3, 16}, 0xFF000000u | ink);
+    return bd;
+  };
+  auto control = [](const char* kind, std::shared_ptr<fl::BitmapData> shown, std::shared_ptr<fl::BitmapData> other,
+                    int order = 1) {
+    return ScreenLooks{"flash", "stage/setting/musicOnBtn", "stage/setting/musicOnBtn2", kind, {440, 220, 80, 40},
+                       order, std::move(shown), std::move(other)};
+  };
+  // The first two rows of the look lit, the rest as the other look: a highlight on its edge alone.
+  auto edged = look(0x4a5060, 0xa0a8b0);
+  edged->fillRect({0, 0, 80, 1}, 0xFFFFFFFFu);
+  struct Case {
+    const char* name;
+    ScreenLooks looks;
+    std::vector<ScreenTap> taps;
+    std::vector<std::string> reports;
+    bool dim = false;  // the stage-wide tap-taker draws a dim of its own (a dialog's)
+  };
+  auto blocker = [] {
+    ScreenTap b = tap("stage/box/blocker", {0, 0, 960, 640});
+    b.order = 2;
+    return b;
+  };
+  const std::vector<Case> cases = {
+      {"a switch whose two buttons are drawn alike",
+       control("switch", look(0x305030, 0xFFFFFF), look(0x305030, 0xFFFFFF)),
+       {},
+       {"settings: states alike stage/setting/musicOnBtn [440, 220, 80 x 40] \"stage/setting/musicOnBtn2\""}},
+      {"a switch whose looks differ only in shade",
+       control("switch", look(0x40c040), look(0x80f080)),
+       {},
+       {"settings: states alike stage/setting/musicOnBtn [440, 220, 80 x 40] \"stage/setting/musicOnBtn2\""}},
+      {"the chosen look bright, the other grey", control("switch", look(0xe0b030, 0x202020), look(0x4a5060, 0xa0a8b0)), {}, {}},
+      {"looks that differ on one edge row alone",
+       control("switch", look(0x4a5060, 0xa0a8b0), edged),
+       {},
+       {"settings: states alike stage/setting/musicOnBtn [440, 220, 80 x 40] \"stage/setting/musicOnBtn2\""}},
+      {"alike under a dialog's blocker and dim", control("switch", look(0x305030), look(0x305030)), {blocker()}, {}, true},
+      {"alike under a transparent stage-wide layer that takes taps",
+       control("switch", look(0x305030), look(0x305030)),
+       {blocker()},
+       {"settings: states alike stage/setting/musicOnBtn [440, 220, 80 x 40] \"stage/setting/musicOnBtn2\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "settings";
+    f.looks = {c.looks};
+    f.taps = c.taps;
+    if (c.dim) f.boxes = {{"gpu", "stage/box/blocker/dim", {0, 0, 960, 640}, 3}};
+    std::vector<std::string> reports;
+    for (const auto& r : checkScreen(f)) reports.push_back(r.describe());
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
+// Pictures on a screenshot with their labels drawn in: one whose label does not reach 2:1 against its
+// colour (white on the prologue map's gold flag) is reported "unreadable"; a dark label, a white one
+// smoothed short of 3:1 on a mid green, an icon's mark,
+// a picture drawn smaller than its own size or see-through, one with a text or a picture drawn over it,
+// one under a picture drawn above it or under a dialog are not.
+TEST(ScreenCheckTest, APicturesPaleLabelIsReportedUnreadable) {
+  struct Box {
+    ScreenRect r;
+    uint32_t colour;
+    uint32_t ink = 0;   // a label's strokes drawn into it; 0: none
+    bool text = false;  // a text drawn above it, its centre in it
+    double scale = 1, opacity = 1;
+    bool recorded = true;  // false: pixels of the screenshot alone, no object of the record
+    bool picture = true;   // false: a shape
+  };
+  struct Case {
+    const char* name;
+    std::vector<Box> boxes;
+    std::vector<std::string> reports;
+    bool dialog = false;  // a dialog's blocker and box drawn above everything
+  };
+  const ScreenRect flag{400, 300, 40, 50};
+  const std::vector<Case> cases = {
+      {"the gold flag with a white label", {{flag, 0xffd700, 0xFFFFFF}}, {"prologue: unreadable stage/map/#0 [400, 300, 40 x 50]"}},
+      {"a light grey button with a white label", {{{600, 500, 78, 78}, 0xc0c0c0, 0xFFFFFF}},
+       {"prologue: unreadable stage/map/#0 [600, 500, 78 x 78]"}},
+      {"the flag with a dark label", {{flag, 0xffd700, 0x402800}}, {}},
+      {"white smoothed to 2.5:1 on a mid green button (read)", {{{855, 596, 90, 40}, 0x2f8f4f, 0xb0d0b8}}, {}},
+      {"a dark button with a white label", {{{600, 500, 78, 78}, 0x30305a, 0xFFFFFF}}, {}},
+      {"a plain picture, no label", {{flag, 0xffd700}}, {}},
+      {"a rounded icon, its corners showing what lies behind", {{{718, 126, 41, 40}, 0x3080d0, 0x203040}}, {}},
+      {"a shape (a disc on a cell, its corners the cell's)", {{{370, 130, 40, 40}, 0xe02020, 0x5a3020, false, 1, 1, true, false}}, {}},
+      {"a few smoothed edge pixels",
+       {{{718, 126, 41, 40}, 0x3080d0}, {{722, 130, 2, 1}, 0x285b8f, 0, false, 1, 1, false}},
+       {}},
+      {"a box showing many things, none its own colour",
+       {{{300, 200, 64, 64}, 0x22262d},
+        {{300, 200, 64, 24}, 0x5a4613, 0, false, 1, 1, false},
+        {{300, 224, 20, 40}, 0x3a204d, 0, false, 1, 1, false}},
+       {}},
+      {"an icon's pale mark (no words)", {{{400, 300, 30, 30}, 0xffd700, 0xFFFFFF}}, {}},
+      {"the flag drawn at half its size", {{flag, 0xffd700, 0xFFFFFF, false, 0.5}}, {}},
+      {"the flag see-through", {{flag, 0xffd700, 0xFFFFFF, false, 1, 0.5}}, {}},
+      {"a text drawn over it (the text's own check judges it)", {{flag, 0xffd700, 0xFFFFFF, true}}, {}},
+      {"under a picture drawn above it", {{flag, 0xffd700, 0xFFFFFF}, {{390, 290, 60, 70}, 0x203040}}, {}},
+      {"under a frame drawn above most of it, a little aside",
+       {{flag, 0xffd700, 0xFFFFFF}, {{396, 296, 40, 50}, 0xffd700, 0, false, 1, 0.5}},
+       {}},
+      {"under a dialog", {{flag, 0xffd700, 0xFFFFFF}}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "prologue";
+    f.shot = std::make_shared<fl::BitmapData>(960, 640, false, 0xFF203040u);
+    int order = 0;
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      const Box& b = c.boxes[i];
+      f.shot->fillRect({b.r.x, b.r.y, b.r.w, b.r.h}, 0xFF000000u | b.colour);
+      if (b.ink)
+        for (int k = 0; k < 3; ++k)
+          f.shot->fillRect({b.r.x + 6 + 8 * k, b.r.y + 6, 3, std::min(14.0, b.r.h - 12)}, 0xFF000000u | b.ink);
+      if (!b.recorded) continue;
+      f.boxes.push_back({"gpu", "stage/map/#" + std::to_string(i), b.r, order++, b.scale, b.opacity, b.picture});
+      if (b.text) {
+        ScreenText t = text(0x000000, b.colour);
+        t.path = "stage/map/#" + std::to_string(i) + "/label";
+        t.textRect = {b.r.x + 5, b.r.y + 20, 30, 10};
+        t.order = order++;
+        t.behind = nullptr;  // its own contrast is not what this case is about
+        t.probeA = t.probeB = nullptr;
+        f.texts.push_back(t);
+      }
+    }
+    if (c.dialog) {
+      ScreenTap blocker = tap("stage/box/blocker", {0, 0, 960, 640});
+      blocker.order = order++;
+      f.taps.push_back(blocker);
+      f.boxes.push_back({"gpu", "stage/box/blocker/panel", {650, 100, 250, 150}, order++});
+    }
+    std::vector<std::string> reports;
+    for (const auto& r : checkScreen(f)) reports.push_back(r.describe());
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
 }  // namespace

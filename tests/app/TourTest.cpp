@@ -146,10 +146,10 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"tutorial-page", "", 0x1E2E3E},
       {"settings", "", 0x1F2F3E, 434, 364, 0xC04060, 434, 454, 0x3070C0},
       // The tutorial page's own background; the settings' background, its microblog and QQ bind buttons.
-      // The binds' answers over the settings (its music button beside them): QQ bound, the microblog
-      // another player's.
-      {"settings-qq", "", 0x1F2F3E, 480, 250, 0x2D2E39, 394, 104, 0x30A060},
-      {"settings-weibo", "", 0x1F2F3E, 480, 250, 0x2D2E39, 394, 104, 0x30A060},
+      // The binds' answers over the settings (the music switch's chosen on button beside them, the
+      // animation switch's chosen off button under the answer): QQ bound, the microblog another player's.
+      {"settings-qq", "", 0x1F2F3E, 480, 250, 0x343439, 394, 104, 0xE0B030},
+      {"settings-weibo", "", 0x1F2F3E, 480, 250, 0x343439, 394, 104, 0xE0B030},
       {"login", "CModuleLogin", 0},
   };
   std::string before;

@@ -219,6 +219,31 @@ TEST_F(MapScrollingTest, TheHeroStepsAtMostThirtyTimesASecondThenEndsTheRefresh)
   EXPECT_EQ(calls, 2);
 }
 
+// Chapter 1's stage 1 lies near the map's left edge: the hero's walk in to it, from the table's start
+// frame to its stop, shows the hero whole on the stage on every frame it steps through.
+TEST_F(MapScrollingTest, TheHerosWalkInToStageOneStaysWholeOnTheStage) {
+  openChapter1(1);
+  ASSERT_EQ(view()->ui()->x(), 0);
+  const rt::Value stage1 = StoryHeroAnimConfig::inst()->getHeroAnimConfig(1, 1);
+  bool walked = false;
+  view()->moveHeroMC(stage1.get("herostartfps").toInt(), stage1.get("herostopfps").toInt(), [&] { walked = true; });
+  std::vector<int> seen;
+  for (int i = 0; i < 600 && !walked; ++i) {
+    auto hero = view()->heroMC()->getChildByName("hero");
+    ASSERT_TRUE(hero);
+    const int frame = view()->heroMC()->currentFrame();
+    if (seen.empty() || seen.back() != frame) {
+      seen.push_back(frame);
+      const fl::Rectangle r = hero->getBounds(fl::Stage::main().get());
+      EXPECT_GE(r.x, 0) << "frame " << frame;
+      EXPECT_GT(r.width, 0) << "frame " << frame;
+    }
+    frames(1);
+  }
+  EXPECT_TRUE(walked);
+  EXPECT_GE(seen.size(), 5u);  // the walk stepped through its frames, not straight to its end
+}
+
 TEST_F(MapScrollingTest, TheLockTakesDragsAndControlsAway) {
   openChapter1(1);
   view()->lockInteractive();

@@ -35,6 +35,22 @@
 // "rows": a screen's task cards): "first row cut" when the first of them, where the series opens, is partly off the stage
 // on the side it opens on. Not judged: a series in a scrolling list (a clipping container smaller than
 // the stage: the player may have scrolled it), nor icons smaller than a row (kRowSize).
+// For every control of two looks (the record's "looks": two sibling buttons at one place, one named as
+// the other with a 2 after it, one shown for each state, as a switch's chosen and other button):
+// "states alike" when its two looks, each drawn alone, cannot be told apart by their lightness: fewer
+// than a twentieth of the pixels differ by a contrast of 2:1 (the player must see at a glance which
+// option is chosen).
+// Not judged under a dialog (for these and the boxes below: a stage-wide tap-taker drawn above that
+// draws a picture, shape or quad of its own, a dialog's dim or box; a transparent layer that takes taps
+// hides nothing).
+// For every picture (a bitmap or image of the record's "boxes") drawn upright, opaque and at its own
+// size or larger on the stage, no icon (kLabelSide on each side: an icon's marks are no words) and no
+// larger than half the stage, not under a dialog, not under a picture drawn above it that covers most of
+// it (four fifths: a frame over a head picture), read on the screenshot inside its frame (kBoxInset):
+// "unreadable" when nothing is drawn above it (no text, tap-taker or smaller picture with its centre in
+// it) but it is marked (a label drawn into the picture: pixels that differ from its most common one),
+// and not one of the marks reaches a contrast of kLabelContrast with the box's colour: words of
+// (nearly) the box's own colour, white on a white or pale box.
 // Each report names the screen, the object's path in its tree (none for the screenshot) and its
 // rectangle (stage pixels).
 #pragma once
@@ -94,12 +110,32 @@ struct ScreenRows {
   std::vector<ScreenRect> items;
 };
 
+// A picture, shape or quad drawn on the stage (its rectangle clipped to what shows).
+struct ScreenBox {
+  std::string tree, path;
+  ScreenRect rect;
+  int order = -1;      // as a text's
+  double scale = 1;    // the scale it is drawn at
+  double opacity = 1;  // with its containers'
+  bool picture = true;  // a bitmap or image (false: a shape or quad, which carries no drawn-in words)
+};
+
+// A control's two looks, each drawn alone in its rectangle: the one on show and its other state's.
+struct ScreenLooks {
+  std::string tree, path, other, kind;  // kind: "switch" (other: the twin's path)
+  ScreenRect rect;
+  int order = -1;
+  std::shared_ptr<fl::BitmapData> shown, otherLook;
+};
+
 struct ScreenFrame {
   std::string screen;
   double width = 960, height = 640;
   std::vector<ScreenText> texts;
   std::vector<ScreenTap> taps;  // drawing order
   std::vector<ScreenRows> rows;
+  std::vector<ScreenBox> boxes;          // drawing order
+  std::vector<ScreenLooks> looks;
   std::vector<ScreenRect> veils;         // white quads over the stage: a transition's fade
   std::shared_ptr<fl::BitmapData> shot;  // the screenshot; none: not checked for blank fills
 };
@@ -120,6 +156,14 @@ struct ScreenReport {
 constexpr uint32_t kScreenProbeA = 0xFF00FF, kScreenProbeB = 0x00FF00;
 // A panel's area in stage pixels (a 240 x 160 dialog box): a white fill larger than that is reported.
 constexpr double kBlankArea = 240 * 160;
+// A labelled picture's least side (smaller ones are icons and marks), and the frame inside its edge that
+// is not read (a picture's border).
+constexpr double kLabelSide = 36;
+// The contrast a picture's label must reach somewhere against its box. Smoothed strokes thinner than two
+// pixels fall short of their ink's own colour: a label in ink of 3:1 measures about 2.5:1 to 2.9:1 at
+// its best pixel, one of the box's own colour family (white on pale yellow, grey or green) below 2:1.
+constexpr double kLabelContrast = 2.0;
+constexpr int kBoxInset = 3;
 
 namespace screencheck {
 
@@ -222,6 +266,77 @@ inline bool firstCut(const ScreenRows& r, double stageWidth, double stageHeight)
   return forward ? lo < viewLo - 0.5 : hi > viewHi + 0.5;
 }
 
+// Whether two looks of one control can be told apart: at least a twentieth of their pixels differ by a
+// contrast of bound.
+inline bool lookApart(const fl::BitmapData& a, const fl::BitmapData& b, double bound) {
+  int apart = 0, all = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+      ++all;
+      apart += contrast(a.getPixel(x, y) & 0xFFFFFF, b.getPixel(x, y) & 0xFFFFFF) >= bound;
+    }
+  return all == 0 || apart * 20 >= all;
+}
+
+inline bool centreIn(const ScreenRect& inner, const ScreenRect& outer) {
+  const double cx = inner.x + inner.w / 2, cy = inner.y + inner.h / 2;
+  return cx >= outer.x && cx < outer.x + outer.w && cy >= outer.y && cy < outer.y + outer.h;
+}
+
+// What the screenshot shows inside a box's frame: its most common colour, whether it is the box's own
+// (at least seven tenths of the pixels: a label takes a small part of its picture) and some pixels
+// differ from it (marks, at least a hundredth of the pixels: a label's strokes, not a few smoothed edge
+// pixels) and the highest contrast of those with it. A pixel of a colour seen on the line just around
+// the box is what lies behind it (a rounded picture's corners), no mark.
+struct BoxPixels {
+  uint32_t colour = 0;
+  bool marked = false;
+  double best = 1;
+};
+
+inline BoxPixels boxPixels(const fl::BitmapData& shot, const ScreenRect& r) {
+  BoxPixels out;
+  const int x0 = std::max(0, int(r.x) + kBoxInset), y0 = std::max(0, int(r.y) + kBoxInset);
+  const int x1 = std::min(shot.width(), int(r.x + r.w) - kBoxInset), y1 = std::min(shot.height(), int(r.y + r.h) - kBoxInset);
+  if (x1 <= x0 || y1 <= y0) return out;
+  std::vector<uint32_t> seen;
+  seen.reserve(size_t(x1 - x0) * size_t(y1 - y0));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) seen.push_back(shot.getPixel(x, y) & 0xFFFFFF);
+  std::vector<uint32_t> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  size_t run = 0, bestRun = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    run = i > 0 && sorted[i] == sorted[i - 1] ? run + 1 : 1;
+    if (run > bestRun) bestRun = run, out.colour = sorted[i];
+  }
+  auto distance = [](uint32_t p, uint32_t q) {
+    int d = 0;
+    for (int s : {16, 8, 0}) d += std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF));
+    return d;
+  };
+  std::vector<uint32_t> around;
+  const int ax0 = int(r.x) - 1, ay0 = int(r.y) - 1, ax1 = int(r.x + r.w), ay1 = int(r.y + r.h);
+  auto ring = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height()) around.push_back(shot.getPixel(x, y) & 0xFFFFFF);
+  };
+  for (int x = ax0; x <= ax1; ++x) ring(x, ay0), ring(x, ay1);
+  for (int y = ay0 + 1; y < ay1; ++y) ring(ax0, y), ring(ax1, y);
+  std::sort(around.begin(), around.end());
+  around.erase(std::unique(around.begin(), around.end()), around.end());
+  auto behind = [&](uint32_t p) {
+    return std::any_of(around.begin(), around.end(), [&](uint32_t q) { return distance(p, q) < 24; });
+  };
+  size_t marks = 0;
+  for (uint32_t p : seen)
+    if (distance(p, out.colour) >= 60 && !behind(p)) {
+      ++marks;
+      out.best = std::max(out.best, contrast(p, out.colour));
+    }
+  out.marked = bestRun * 10 >= seen.size() * 7 && marks * 100 >= seen.size();
+  return out;
+}
+
 inline ScreenRect rectOf(const rt::Value& v) {
   return {v.at(0).toNumber(), v.at(1).toNumber(), v.at(2).toNumber(), v.at(3).toNumber()};
 }
@@ -304,6 +419,42 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     const ScreenRect blank = largestBlank(*f.shot);
     if (blank.w * blank.h > kBlankArea) report("blank", "", blank, "");
   }
+  auto underDialog = [&](const std::string& tree, const std::string& path, int order) {
+    return order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
+             return m.order > order && dialogOver(m, tree, path, stageArea) &&
+                    std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& b) {
+                      return b.tree == m.tree && b.order > m.order && b.path.rfind(m.path + "/", 0) == 0;
+                    });
+           });
+  };
+  for (const ScreenLooks& l : f.looks) {
+    if (!l.shown || !l.otherLook || underDialog(l.tree, l.path, l.order)) continue;
+    if (!lookApart(*l.shown, *l.otherLook, 2.0)) report("states alike", l.path, l.rect, l.other);
+  }
+  if (f.shot)
+    for (const ScreenBox& b : f.boxes) {
+      const double area = b.rect.w * b.rect.h;
+      if (!b.picture || b.rect.w < kLabelSide || b.rect.h < kLabelSide || area > stageArea / 2 || b.scale < 0.99 ||
+          b.opacity < 0.99 || underDialog(b.tree, b.path, b.order))
+        continue;
+      auto later = [&](int order) { return order > b.order; };
+      const bool spanned = std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& o) {
+        const double w = std::min(o.rect.x + o.rect.w, b.rect.x + b.rect.w) - std::max(o.rect.x, b.rect.x),
+                     h = std::min(o.rect.y + o.rect.h, b.rect.y + b.rect.h) - std::max(o.rect.y, b.rect.y);
+        return later(o.order) && w > 0 && h > 0 && w * h >= 0.8 * area;
+      });
+      const bool above =
+          std::any_of(f.texts.begin(), f.texts.end(), [&](const ScreenText& t) { return later(t.order) && centreIn(t.textRect, b.rect); }) ||
+          std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& t) {
+            return later(t.order) && t.rect.w * t.rect.h < area && centreIn(t.rect, b.rect);
+          }) ||
+          std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& o) {
+            return later(o.order) && o.rect.w * o.rect.h < area && centreIn(o.rect, b.rect);
+          });
+      if (spanned || above) continue;
+      const BoxPixels px = boxPixels(*f.shot, b.rect);
+      if (px.marked && px.best < kLabelContrast) report("unreadable", b.path, b.rect, "");
+    }
   return out;
 }
 
@@ -362,6 +513,19 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
     ScreenRows rows{r.get("tree").toString(), r.get("path").toString(), rectOf(r.get("view")), {}};
     for (const rt::Value& item : r.get("items").items()) rows.items.push_back(rectOf(item));
     f.rows.push_back(std::move(rows));
+  }
+  for (const rt::Value& b : v.get("boxes").items())
+    f.boxes.push_back({b.get("tree").toString(), b.get("path").toString(), rectOf(b.get("rect")),
+                       b.has("order") ? b.get("order").toInt() : -1, b.has("scale") ? b.get("scale").toNumber() : 1,
+                       b.has("alpha") ? b.get("alpha").toNumber() : 1, !b.has("picture") || b.get("picture").truthy()});
+  for (const rt::Value& l : v.get("looks").items()) {
+    ScreenLooks looks{l.get("tree").toString(), l.get("path").toString(), l.get("other").toString(),
+                      l.get("kind").toString(), rectOf(l.get("rect")), l.has("order") ? l.get("order").toInt() : -1, {}, {}};
+    const double cx = l.get("crop").at(0).toNumber(), cy = l.get("crop").at(1).toNumber();
+    const int w = int(looks.rect.w), h = int(looks.rect.h);
+    looks.shown = crop(*atlas, cx, cy, w, h);
+    looks.otherLook = crop(*atlas, cx + w, cy, w, h);
+    f.looks.push_back(std::move(looks));
   }
   for (const rt::Value& r : v.get("veils").items())
     if (pageColour(r.get("color").toUint() & 0xFFFFFF)) f.veils.push_back(rectOf(r.get("rect")));
