@@ -18,6 +18,8 @@
 #include "fl/Sprite.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
+#include "gpu/DisplayObject.h"
+#include "gpu/Starling.h"
 #include "guide/GestureView.h"
 #include "guide/GuideAlert.h"
 #include "guide/GuideManager.h"
@@ -29,6 +31,7 @@
 #include "kernel/GameSlot.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
+#include "tw/TweenLite.h"
 
 namespace app {
 
@@ -150,6 +153,44 @@ std::string describe(const fl::Rectangle& r) {
   return buf;
 }
 
+// A digest of where everything shown lies: each shown object of both trees with its place, size,
+// turn and opacity, the frame of each stopped clip and the running tweens. It stays the same while
+// nothing moves. A playing clip counts with its own place only: its frames (a looping sparkle, a
+// hand's wave) are no motion of the screen.
+size_t motionDigest() {
+  size_t h = 1469598103934665603ull;
+  auto mix = [&h](double v) {
+    const long long q = std::llround(v * 16);
+    h = (h ^ static_cast<size_t>(q)) * 1099511628211ull;
+  };
+  auto place = [&](const auto& o) {
+    mix(static_cast<double>(reinterpret_cast<uintptr_t>(&o) & 0xffffffff));
+    mix(o.x()), mix(o.y()), mix(o.scaleX()), mix(o.scaleY()), mix(o.rotation()), mix(o.alpha());
+  };
+  std::function<void(const fl::DisplayObject&)> flash = [&](const fl::DisplayObject& o) {
+    if (!o.visible()) return;
+    place(o);
+    if (auto clip = dynamic_cast<const fl::MovieClip*>(&o)) {
+      if (clip->isPlaying()) return;
+      mix(clip->currentFrame());
+    }
+    if (auto box = dynamic_cast<const fl::DisplayObjectContainer*>(&o))
+      for (const auto& kid : box->children())
+        if (kid) flash(*kid);
+  };
+  flash(*fl::Stage::main());
+  std::function<void(const gpu::DisplayObject&)> tree = [&](const gpu::DisplayObject& o) {
+    if (!o.visible()) return;
+    place(o);
+    if (auto box = dynamic_cast<const gpu::DisplayObjectContainer*>(&o))
+      for (const auto& kid : box->children())
+        if (kid) tree(*kid);
+  };
+  if (const auto& starling = CEngine::sharedEngine()->starling()) tree(*starling->stage());
+  mix(static_cast<double>(tw::TweenLite::activeCount()));
+  return h;
+}
+
 class Follower {
  public:
   explicit Follower(std::function<void(int)> end) : _end(std::move(end)) {
@@ -176,8 +217,15 @@ class Follower {
 
   void frame() {
     if (_done) return;
-    if (++_frames % 4) return;
+    // The screen is still when nothing shown has moved for a few frames (counted every frame, so a
+    // faster clock changes nothing: a frame is a frame).
+    const size_t motion = motionDigest();
+    _stillFrames = motion == _motion ? _stillFrames + 1 : 0;
+    _motion = motion;
     if (tapInProgress()) return;
+    const bool still = _stillFrames >= kStillFrames && _frames - _actedFrame >= kStillFrames;
+    // Every fourth frame, or at once when the screen has come to rest after a step.
+    if (++_frames % 4 && !(still && _waitingForRest)) return;
     const double now = rt::Loop::main().getTimer();
     noteProgress(now);
     check();
@@ -191,15 +239,27 @@ class Follower {
       finish(1, "stopped");
       return;
     }
-    if (now < _nextActionAt) return;
+    // The next step comes once the screen is still after the last one, and at the latest after 400 ms
+    // (a screen that never rests: a looping tween).
+    if (now < _nextActionAt && !(still && _waitingForRest)) return;
     if (act()) {
       // A step whose effect is read before the next one (the soldiers' count) needs no pause.
       _nextActionAt = _quickNext ? now : now + 400;
+      _waitingForRest = !_quickNext;
       _quickNext = false;
-    } else if (now - _lastProgress > kIdleTapMs && now - _lastIdleTap > kIdleTapMs) {
-      // A scene that waits for a tap anywhere (a title card, a comic's page, a closing line).
+      _actedFrame = _frames;
+      return;
+    }
+    _waitingForRest = false;
+    // Nothing asked: a scene that waits for a tap anywhere (a title card, a comic's page, a closing
+    // line), or a page that waits to be left. Once the screen is still and has shown nothing new for a
+    // moment; on a screen that never rests, after 3 s of nothing. After a step that changed nothing the
+    // next waits the 3 s.
+    const bool settled = still && now - _lastProgress >= kSettleMs && _lastProgress > _lastIdleTap;
+    if (settled || (now - _lastProgress > kIdleTapMs && now - _lastIdleTap > kIdleTapMs)) {
       _lastIdleTap = now;
-      tapAt(480, 600, "nothing asked for " + std::to_string(int(kIdleTapMs / 1000)) + " s: a tap to go on");
+      _actedFrame = _frames;
+      idleStep(settled);
     }
   }
 
@@ -415,6 +475,32 @@ class Follower {
     return road();
   }
 
+  // The step taken when nothing asks for one: a tap to go on; when the last such tap changed nothing
+  // on a result page whose go-on button would start again (the shop's package result: its 继续 opens
+  // another package), the page's own way out, its close button, where a press on it reaches it. Other
+  // screens (the chapter map, the world map) are never closed this way.
+  void idleStep(bool settled) {
+    const bool triedGoingOn = _goOnTapped && _lastProgress <= _goOnTapAt;
+    if (triedGoingOn && shownBounds("continueBtn"))
+      if (auto r = shownBounds("closeBtn")) {
+        const double x = r->x + r->width / 2, y = r->y + r->height / 2;
+        // The press goes to the button (or to the GPU tree, where no display object takes it).
+        const auto& stage = fl::Stage::main();
+        const auto hit = stage->hitTarget(x, y);
+        bool reaches = !hit || hit.get() == stage.get();
+        for (const fl::DisplayObject* o = hit.get(); o && !reaches; o = o->parent()) reaches = o->name() == "closeBtn";
+        if (reaches) {
+          _goOnTapped = false;
+          tapAt(x, y, "a go-on tap changed nothing: the page's close");
+          return;
+        }
+      }
+    _goOnTapped = true;
+    _goOnTapAt = rt::Loop::main().getTimer();
+    tapAt(480, 600, settled ? "nothing asked, the screen still: a tap to go on"
+                            : "nothing asked for " + std::to_string(int(kIdleTapMs / 1000)) + " s: a tap to go on");
+  }
+
   bool dialogueShown() const {
     for (const char* dialogue : {"DramaDialogView1", "DramaDialogView2", "DramaDialogView3", "DramaDialogView4",
                                  "DramaDialogView5", "DramaDialogView6"})
@@ -560,7 +646,12 @@ class Follower {
 
   std::function<void(int)> _end;
   std::string _name, _until, _shots, _signature, _modules, _where = "start";
-  static constexpr double kIdleTapMs = 3000;
+  static constexpr double kIdleTapMs = 3000, kSettleMs = 300;
+  static constexpr uint64_t kStillFrames = 4;
+  size_t _motion = 0;
+  uint64_t _stillFrames = 0, _actedFrame = 0;
+  bool _waitingForRest = false, _goOnTapped = false;
+  double _goOnTapAt = 0;
   double _stallMs = 20000, _lastProgress = 0, _nextActionAt = 0, _lastIdleTap = 0;
   uint64_t _frames = 0;
   int _stalls = 0, _shotCount = 0;

@@ -2,7 +2,9 @@
 // and does what the screen asks. When a guide is up (the input lock, a speech bubble, the scrolling
 // introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays;
 // otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
-// line, a battle's choosing period, a result, the next stage).
+// line, a battle's choosing period, a result, the next stage). It steps once the screen is still (nothing
+// shown moved for a few frames), not on a fixed beat; with nothing asked, a tap to go on, and on a result
+// that tap cannot leave (the shop's package result) the result's close.
 //
 // It counts a stall, with a "follow: stall: ..." line naming what it saw, on: no progress (no module
 // entered or left, no shown text changed, no request answered) for follow.stallMs (20 s); a lock or hand
