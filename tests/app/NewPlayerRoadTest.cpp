@@ -3,8 +3,8 @@
 // fails on any stall the follower counts (no progress for 20 s, a lock or hand not on its target, two
 // tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
 // The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
-// default stage 1-2's difficulty chooser: the prologue, the guided movie battles, chapter 1's opening,
-// stage 1-1 with the card and upgrade guides after it, and stage 1-2's pointer and opening line.
+// default level 4, reached at stage 1-5's win. The test command plays it at a faster clock
+// (KESTROVE_CLOCK_RATE, tests/CMakeLists.txt) on the optimised build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,9 +41,9 @@ class NewPlayerRoadTest : public ClientRunTest {
 
 TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   const char* until = std::getenv("KESTROVE_ROAD_UNTIL");
-  // Today's farthest point without a stall: stage 1-2's difficulty chooser (the deck tutorial after its
-  // battle still stalls).
-  const std::string end = until && *until ? until : "CModuleDifficultChoose";
+  // By default the road ends at level 4 (stage 1-5 won: the prologue, both movie battles, chapter 1's
+  // first five stages with their card, upgrade, deck, task and hero guides).
+  const std::string end = until && *until ? until : "level:4";
   const int code = runClient("--set deviceId=road-newcomer --set clock.start=10:00 --set follow.name=墨白"
                              " --set follow.shots='" + (dir / "shots").string() + "' --set 'follow.until=" + end +
                              "' --run-for 1800000 --follow");

@@ -152,7 +152,14 @@ class ClientRunTest : public ::testing::Test {
     // KESTROVE_CLOCK_RATE set runs the program's loop that many times faster than the wall clock
     // ("run.clockRate"); its waits and --run-for stay wall-clock times. A later --set of the test's wins.
     const char* rate = std::getenv("KESTROVE_CLOCK_RATE");
-    const std::string clock = rate && *rate ? " --set run.clockRate=" + std::string(rate) : "";
+    // The guide-following player's stall limit counts loop time: it is scaled with the rate so that it
+    // stays 20 s of the wall clock (a slow reply is no stall sooner at a rate).
+    std::string clock;
+    if (rate && *rate) {
+      clock = " --set run.clockRate=" + std::string(rate);
+      const double r = std::atof(rate);
+      if (r > 1) clock += " --set follow.stallMs=" + std::to_string(static_cast<long>(20000 * r));
+    }
     std::filesystem::remove(home / "pid");
     const std::string command = "echo $$ >'" + (home / "pid").string() + "'; exec '" + std::string(KESTROVE_BIN) + "' --headless --bundle '" +
                                 std::getenv("KESTROVE_BUNDLE_DIR") + "' --storage '" + (home / "storage").string() +
