@@ -40,13 +40,14 @@ namespace {
 // The guides a player meets from the first start to level 10, as the server names them.
 const std::vector<std::string>& roadGuides() {
   static const std::vector<std::string> names = {
-      "guide0", "first_in", "guide_prelude_7_0", "battle0-1", "battle0-2", "guide1", "guide2", "guide3", "guide5",
-      "guide6",
-      "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop",
-      "guide_tower", "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock",
-      "chapt_intro_1", "chapt_intro_2", "chapt_intro_3", "chapt_intro_4", "guide_card", "guide_dig",
-      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card", "guide7_a",
-      "guide7_b", "guide7_c", "guide_eight_unlocked"};
+      "guide0", "first_in", "guide_prelude_0_0", "guide_prelude_1_1", "guide_prelude_2_1", "guide_prelude_3_1",
+      "guide_prelude_4_1", "guide_prelude_5_1", "guide_prelude_6_1", "guide_prelude_7_0", "battle0-1", "battle0-2",
+      "guide2", "guide3", "chapt_intro_1", "battle1-1-1", "battle1-2-1", "battle1-3-1", "battle1-4-1",
+      "battle1-7-1", "guide5", "guide7_a", "guide7_b", "guide7_c", "guide_home_fight_btn", "guide_home_frag_btn",
+      "guide_home_shop_btn", "gudie_shop", "guide_first_in_shop", "guide_first_buy_coin_package", "guide_tower",
+      "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock", "guide_card", "guide_dig",
+      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
+      "guide_eight_unlocked"};
   return names;
 }
 
