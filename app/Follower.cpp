@@ -40,13 +40,14 @@ namespace {
 // The guides a player meets from the first start to level 10, as the server names them.
 const std::vector<std::string>& roadGuides() {
   static const std::vector<std::string> names = {
-      "guide0", "first_in", "guide_prelude_7_0", "battle0-1", "battle0-2", "guide1", "guide2", "guide3", "guide5",
-      "guide6",
-      "guide_home_fight_btn", "guide_home_hero_btn", "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop",
-      "guide_tower", "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock",
-      "chapt_intro_1", "chapt_intro_2", "chapt_intro_3", "chapt_intro_4", "guide_card", "guide_dig",
-      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card", "guide7_a",
-      "guide7_b", "guide7_c", "guide_eight_unlocked"};
+      "guide0", "first_in", "guide_prelude_0_0", "guide_prelude_1_1", "guide_prelude_2_1", "guide_prelude_3_1",
+      "guide_prelude_4_1", "guide_prelude_5_1", "guide_prelude_6_1", "guide_prelude_7_0", "battle0-1", "battle0-2",
+      "guide2", "guide3", "chapt_intro_1", "battle1-1-1", "battle1-2-1", "battle1-3-1", "battle1-4-1",
+      "battle1-7-1", "guide5", "guide7_a", "guide7_b", "guide7_c", "guide_home_fight_btn", "guide_home_frag_btn",
+      "guide_home_shop_btn", "gudie_shop", "guide_first_in_shop", "guide_first_buy_coin_package", "guide_tower",
+      "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock", "guide_card", "guide_dig",
+      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
+      "guide_eight_unlocked"};
   return names;
 }
 
@@ -143,6 +144,31 @@ bool pressReaches(double x, double y, const fl::DisplayObject* shown) {
   return !drawnOver(hit.get(), shown);
 }
 
+// Whether a press at the middle of `shown` goes to it, by the runtime's touch targeting: the object
+// taking the press there is `shown` or lies inside it (a node that stopped taking presses, or one a
+// box covers, is not reached).
+bool pressGoesTo(const fl::DisplayObject& shown) {
+  const fl::Rectangle r = stageBounds(shown);
+  if (r.isEmpty()) return false;
+  const auto hit = fl::Stage::main()->hitTarget(r.x + r.width / 2, r.y + r.height / 2);
+  for (const fl::DisplayObject* o = hit.get(); o; o = o->parent())
+    if (o == &shown) return true;
+  return false;
+}
+
+// Every shown display-list object of that name, in drawing order.
+std::vector<std::shared_ptr<fl::DisplayObject>> shownNamed(const std::string& name) {
+  std::vector<std::shared_ptr<fl::DisplayObject>> found;
+  std::function<void(const std::shared_ptr<fl::DisplayObject>&)> walk = [&](const std::shared_ptr<fl::DisplayObject>& o) {
+    if (!o || !o->visible()) return;
+    if (o->name() == name) found.push_back(o);
+    if (auto box = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
+      for (const auto& kid : box->children()) walk(kid);
+  };
+  walk(fl::Stage::main());
+  return found;
+}
+
 fl::Rectangle grown(const fl::Rectangle& r, double by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
@@ -224,6 +250,7 @@ class Follower {
     _motion = motion;
     if (tapInProgress()) return;
     const bool still = _stillFrames >= kStillFrames && _frames - _actedFrame >= kStillFrames;
+    _still = still;
     // Every fourth frame, or at once when the screen has come to rest after a step.
     if (++_frames % 4 && !(still && _waitingForRest)) return;
     const double now = rt::Loop::main().getTimer();
@@ -641,7 +668,42 @@ class Follower {
       // The card was refused (its panel did not open): another one.
       _cardTaken = false;
     }
-    return false;
+    return storyStep();
+  }
+
+  // The story's own step where nothing guides, once the screen rests: in the difficulty chooser the
+  // first difficulty whose press reaches it (a closed one takes no presses); on a chapter map the newest
+  // stage shown, the highest "c-s" whose press reaches its node (while the hero walks the nodes take no
+  // presses, and a box over the map takes the press itself).
+  bool storyStep() {
+    if (!_still) return false;
+    if (present("CModuleDifficultChoose")) {
+      for (const auto& button : shownNamed("challengeBtn"))
+        if (pressGoesTo(*button)) {
+          const fl::Rectangle r = stageBounds(*button);
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the first open difficulty");
+          return true;
+        }
+      return false;
+    }
+    if (!present("CModuleWorldMapChapter")) return false;
+    std::shared_ptr<fl::DisplayObject> newest;
+    int best = -1;
+    std::string label;
+    for (const auto& num : shownNamed("levelNum")) {
+      auto field = std::dynamic_pointer_cast<fl::TextField>(num);
+      int chapter = 0, stage = 0;
+      if (!field || std::sscanf(field->text().c_str(), "%d-%d", &chapter, &stage) != 2) continue;
+      fl::DisplayObject* node = num->parent();
+      if (!node || !pressGoesTo(*node) || chapter * 1000 + stage <= best) continue;
+      best = chapter * 1000 + stage;
+      label = field->text();
+      newest = node->self();
+    }
+    if (!newest) return false;
+    const fl::Rectangle r = stageBounds(*newest);
+    tapAt(r.x + r.width / 2, r.y + r.height / 2, "the newest stage " + label);
+    return true;
   }
 
   std::function<void(int)> _end;
@@ -650,7 +712,7 @@ class Follower {
   static constexpr uint64_t kStillFrames = 4;
   size_t _motion = 0;
   uint64_t _stillFrames = 0, _actedFrame = 0;
-  bool _waitingForRest = false, _goOnTapped = false;
+  bool _waitingForRest = false, _goOnTapped = false, _still = false;
   double _goOnTapAt = 0;
   double _stallMs = 20000, _lastProgress = 0, _nextActionAt = 0, _lastIdleTap = 0;
   uint64_t _frames = 0;
