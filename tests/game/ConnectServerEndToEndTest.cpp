@@ -166,6 +166,10 @@ void flushIo() {
 // button waits 1, 2, 4 ... s; a session that stayed open 30 s starts the count again.
 TEST_F(ConnectServerTest, ReconnectionsBackOffUntilASessionStaysUp) {
   login();
+  // The first record must have reached the server before the script and the drop: a record still on its
+  // way would be taken by the drop (four records in all) or be answered by the script (three sessions
+  // closed of the four that should be).
+  ASSERT_TRUE(until([&] { return requests("main.deviceHandler.updateDeviceInfo").size() == 1; }));
   // The next three sessions close right after answering the device record.
   server.session("script", rt::JSON::parse(R"({"route": "main.deviceHandler.updateDeviceInfo", "reply": {},
                                               "thenClose": true, "times": 3})"));
