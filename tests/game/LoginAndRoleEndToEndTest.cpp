@@ -48,6 +48,12 @@ namespace {
 class LoginAndRoleTest : public ServerEndToEndTest {
  protected:
   LoginAndRoleTest() : ServerEndToEndTest("login") {}
+  // The game's initialisation entered: with every route of the world answered it may already have
+  // handed on (to the first guide or the game) between two looks, all its replies read in one turn.
+  static bool gameInitReached() {
+    const std::string s = state();
+    return s == "CStateGameInit" || s == "CStateFirstGuide" || s == "CStateGaming";
+  }
   void SetUp() override {
     ServerEndToEndTest::SetUp();
     if (HasFatalFailure()) return;
@@ -447,7 +453,7 @@ TEST_F(LoginAndRoleTest, AReturningDeviceLogsInByTheStoreAndSkipsRoleCreation) {
   auto view = openLogin();
   rt::Event e("click");
   view->_onClickLoginByMacAddr(e);
-  ASSERT_TRUE(until([] { return state() == "CStateGameInit"; }));
+  ASSERT_TRUE(until(gameInitReached)) << state();
   EXPECT_EQ(AuthManager::getUid(), "2001");
   EXPECT_EQ(module<CModuleRoleInit>("CModuleRoleInit")->mainView(), nullptr);
   EXPECT_FALSE(module<CModuleRoleInit>("CModuleRoleInit")->isCreateRole);
@@ -494,12 +500,6 @@ TEST_F(RoleCreationTest, TheScreenOpensOnTheNamingStepWithARandomNameAndLeavesTh
 
 TEST_F(RoleCreationTest, NamesUpToSixCharactersAreSentThroughTheFilterWithTheDefaultSignature) {
   ChatUtil::load("坏蛋");
-  // The role made, the game's initialisation follows (and, with every route of the world answered, may
-  // already have handed on to the first guide).
-  auto pastRole = [] {
-    const std::string s = state();
-    return s == "CStateGameInit" || s == "CStateFirstGuide" || s == "CStateGaming";
-  };
   struct Case {
     std::string name;
     std::string sent;  // empty: refused with ROLE_INIT_4, nothing sent
@@ -528,12 +528,12 @@ TEST_F(RoleCreationTest, NamesUpToSixCharactersAreSentThroughTheFilterWithTheDef
       EXPECT_EQ(sent.back()["gender"].toInt(), 0);
       EXPECT_EQ(step->_nameTxt->text(), c.name);  // the field keeps what was typed
     }
-    if (!pastRole()) {
+    if (!gameInitReached()) {
       ASSERT_TRUE(topMessageBox()) << c.name;
       topMessageBox()->close();
     }
   }
-  EXPECT_TRUE(pastRole()) << state();
+  EXPECT_TRUE(gameInitReached()) << state();
 }
 
 TEST_F(RoleCreationTest, TheGenderStepSendsItsChoiceAndTheNamingStepComesBackWithANewName) {
@@ -552,7 +552,7 @@ TEST_F(RoleCreationTest, TheGenderStepSendsItsChoiceAndTheNamingStepComesBackWit
   EXPECT_EQ(main->_step2View->_headMC->currentFrame(), 2);
   EXPECT_EQ(requests("main.userAccountHandler.getRandomName").back()["gender"].toInt(), 1);
   tap(main->_step2View->_completeBtn);
-  ASSERT_TRUE(until([] { return state() == "CStateGameInit"; }));
+  ASSERT_TRUE(until(gameInitReached)) << state();
   EXPECT_EQ(lastComplete()["gender"].toInt(), 1);
 }
 
@@ -599,7 +599,7 @@ TEST_F(RoleCreationTest, AStateQueryThatFailsLeavesTheOverlayAndAsksAgainOnConfi
     EXPECT_EQ(boxText(), cases[i].box.empty() ? lang("LOGIN_CONNECT_FAIL") : cases[i].box);
     topMessageBox()->close();
   }
-  ASSERT_TRUE(until([] { return state() == "CStateGameInit"; }));  // "200" as text counts
+  ASSERT_TRUE(until(gameInitReached)) << state();  // "200" as text counts
   EXPECT_EQ(requests("main.roleInitHandler.getInitState").size(), 3u);
 }
 
@@ -618,7 +618,7 @@ TEST_F(RoleCreationTest, WithTheOfferOnTheCodeIsSentUnlessItShowsItsPlaceholder)
   step->_codeTxt->setText("INVITE1");
   step->_signatureTxt->setText("你好");
   tap(step->_completeBtn);
-  ASSERT_TRUE(until([] { return state() == "CStateGameInit"; }));
+  ASSERT_TRUE(until(gameInitReached)) << state();
   EXPECT_EQ(lastComplete()["code"].toString(), "INVITE1");
   EXPECT_EQ(lastComplete()["signature"].toString(), "你好");
 }
