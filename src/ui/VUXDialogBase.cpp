@@ -75,6 +75,8 @@ rt::TimerHandle VUXDialogBase::armClosingTapAfter(double ms) {
 
 void VUXDialogBase::onDialogEntryComplete() {
   addEventListener(fl::MouseEvent::CLICK, _clickScreen, false, 0, true);
+  // The runs' steps wait for it before the tap that closes the dialog.
+  CToolLog::o()->debug("VUXDialogBase: the dialog takes its closing tap");
 }
 
 void VUXDialogBase::_onClickScreen(rt::Event&) {
