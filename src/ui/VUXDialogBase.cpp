@@ -99,5 +99,6 @@ void VUXDialogBase::closeDialog() {
   auto keep = self();
   if (_msgboxMC) tw::TweenLite::killTweensOf(_msgboxMC.get());
   removeFromParent(true);
+  CToolLog::o()->debug("VUXDialogBase: the dialog is closed");
   VUXDialogQueue::o()->OnDialogClosed(this);
 }
