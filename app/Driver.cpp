@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "assets/VFlashImageLoader.h"
 #include "ctl/TextInput.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
@@ -222,6 +223,33 @@ void noteLogLine(const std::string& line) { notedLines().push_back(line); }
 
 void forgetLogLines() { notedLines().clear(); }
 
+namespace {
+// Whether o or an object under it is a picture loader that has shown its picture.
+bool holdsShownPicture(const std::shared_ptr<fl::DisplayObject>& o) {
+  if (auto loader = std::dynamic_pointer_cast<VFlashImageLoader>(o); loader && loader->isLoaded()) return true;
+  if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
+    for (int i = 0; i < c->numChildren(); ++i)
+      if (holdsShownPicture(c->getChildAt(i))) return true;
+  return false;
+}
+
+bool picturesShownIn(const std::string& name) {
+  bool found = false, shown = true;
+  std::function<void(const std::shared_ptr<fl::DisplayObject>&)> walk = [&](const std::shared_ptr<fl::DisplayObject>& o) {
+    if (!o->visible()) return;
+    if (o->name() == name) {
+      found = true;
+      shown = shown && holdsShownPicture(o);
+      return;
+    }
+    if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
+      for (int i = 0; i < c->numChildren(); ++i) walk(c->getChildAt(i));
+  };
+  walk(std::static_pointer_cast<fl::DisplayObject>(fl::Stage::main()));
+  return found && shown;
+}
+}  // namespace
+
 bool present(const std::string& name) {
   // "A|B|...": any of them (a state the run may reach by one of several roads).
   if (const size_t bar = name.find('|'); bar != std::string::npos)
@@ -233,6 +261,9 @@ bool present(const std::string& name) {
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
+  // "loaded@NAME": a visible display-list object NAME is on the stage, and each one holds a picture loader
+  // that has shown its picture (the head pictures of a screen, which may come after the screen itself).
+  if (name.rfind("loaded@", 0) == 0) return picturesShownIn(name.substr(7));
   // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in);
   // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit).
   if (name.rfind("text@", 0) == 0) {

@@ -58,7 +58,8 @@ bool tapInProgress();
 bool releaseTap();
 
 // Whether an object of that name is visible on the stage, or a module or state of that name entered;
-// for "text@NAME" whether the display-list text field NAME shows some text, for "log@TEXT" whether a
+// for "text@NAME" whether the display-list text field NAME shows some text, for "loaded@NAME" whether a
+// visible display-list object NAME is shown and each one holds a picture shown, for "log@TEXT" whether a
 // line noted since the last forgetLogLines() holds TEXT; for "A|B" whether either is.
 bool present(const std::string& name);
 // The log lines a step may wait for ("log@TEXT"): each line written is noted (the run's log sink), and

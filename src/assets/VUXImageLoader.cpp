@@ -89,6 +89,8 @@ void VUXImageLoader::setSource(std::shared_ptr<gpu::Texture> texture) {
     _image = std::make_shared<gpu::Image>(texture);
   if (_placeHolder) removeChild(_placeHolder);
   addChild(_image);
+  // The runs' steps wait for a picture of the GPU tree by this line.
+  CToolLog::o()->debug("VUXImageLoader: the texture of " + _path + " is in place");
   dispatchEventWith(EVENT_IMAGE_COMPLETE, false);
 }
 

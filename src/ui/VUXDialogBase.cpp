@@ -75,6 +75,8 @@ rt::TimerHandle VUXDialogBase::armClosingTapAfter(double ms) {
 
 void VUXDialogBase::onDialogEntryComplete() {
   addEventListener(fl::MouseEvent::CLICK, _clickScreen, false, 0, true);
+  // The runs' steps wait for it before the tap that closes the dialog.
+  CToolLog::o()->debug("VUXDialogBase: the dialog takes its closing tap");
 }
 
 void VUXDialogBase::_onClickScreen(rt::Event&) {
@@ -97,5 +99,6 @@ void VUXDialogBase::closeDialog() {
   auto keep = self();
   if (_msgboxMC) tw::TweenLite::killTweensOf(_msgboxMC.get());
   removeFromParent(true);
+  CToolLog::o()->debug("VUXDialogBase: the dialog is closed");
   VUXDialogQueue::o()->OnDialogClosed(this);
 }

@@ -79,13 +79,14 @@ TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurn
   // closed by a tap, then the packs' button (left); the first card's skip (a tap on the card screen,
   // which also leaves it). The packs are shot, and the package's button tapped, once that button takes
   // taps (its tap layer is shown at the end of the packs' entrance); the award once its box, popped as
-  // the turn ends, has come to rest; the summary once the share dialog the shop opens after it shows.
+  // the turn ends, has come to rest (and takes its closing tap); the packs' button once the box is
+  // closed; the summary once the share dialog the shop opens after it shows.
   const int code = run("arena-finished",
                        "--at +500:tap:arenaBtn --at on:rewardBtn:tap:rewardBtn --screenshot on:CModuleArenaReward:" +
                            shot("entering") + " --screenshot on:spOpenLayer:" + shot("packs") + " --at +100:tap:750,530" +
                            " --at on:spFront:move:0,0 --screenshot +300:" + shot("turning") +
                            " --screenshot 'on:log@the dialog is in place:" + shot("award") + "'" +
-                           " --at +1000:tap:480,320 --at +800:tap:390,530 --at on:skipBtn:tap:skipBtn"
+                           " --at on:VUXDialogBase:tap:480,320 --at 'on:log@the dialog is closed:tap:390,530' --at on:skipBtn:tap:skipBtn"
                            " --screenshot on:sendWXBtn:" + shot("summary") + " --at +100:close");
   ASSERT_EQ(code, 0) << err << out;
   EXPECT_TRUE(inOrder({"进入模块 CModuleHallArena", "进入模块 CModuleArenaReward", "进入模块 CModuleCardShow",

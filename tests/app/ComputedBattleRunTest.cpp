@@ -49,8 +49,9 @@ class ComputedBattleRunTest : public ClientRunTest {
     ASSERT_TRUE(server->running());
   }
   // Plays chapter 1's stage as described above, from the home (screenshot "home0") to the result
-  // ("result") and back home ("home"); the first round's frames are "r0" ... .
-  int play(int stage) {
+  // ("result") and back home ("home"); the first round's frames are "r0" ... . A won stage sends the
+  // chapter map's hero on to the next one, and the map is left once that walk has ended.
+  int play(int stage, bool won) {
     std::string plus, frames;
     for (int i = 0; i < 3; ++i) plus += " --at +150:tap:plusButton";
     for (int i = 0; i < kComputedFrames; ++i) frames += " --screenshot +50:" + shot("r" + std::to_string(i));
@@ -68,9 +69,13 @@ class ComputedBattleRunTest : public ClientRunTest {
         " --at 'on:confirmBtn|cancelEntrustButton|backToHallBtn:tap?:confirmBtn'" +
         " --screenshot +20000:" + shot("w1") +
         " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
-        " --screenshot +1500:" + shot("result") + " --at +100:tap:backToHallBtn --screenshot +4000:" + shot("map") +
-        " --at +100:tap:920,30 --screenshot +3000:" + shot("world") + " --at +100:tap:920,30 --screenshot +3000:" +
-        shot("home") + " --at +100:close");
+        " --screenshot on:loaded@headPic:" + shot("result") +
+        // The chapter's map once the result has left it (and the hero's walk has ended), the world map once
+        // the chapter's map has left it, the home once the world map has left it.
+        " --at +100:tap:backToHallBtn --screenshot 'on:log@" + std::string(won ? "moveover" : "退出模块 CModuleBattleAccount") +
+        ":" + shot("map") +
+        "' --at +100:tap:920,30 --screenshot 'on:log@退出模块 CModuleWorldMapChapter:" + shot("world") +
+        "' --at +100:tap:920,30 --screenshot 'on:log@退出模块 CModuleWorldMap:" + shot("home") + "' --at +100:close");
   }
   // The steps from the login to the battle of chapter 1's stage (its table shown 4 s after).
   std::string toBattle(int stage) const {
@@ -78,7 +83,7 @@ class ComputedBattleRunTest : public ClientRunTest {
     return " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" +
            shot("home00") + " --screenshot +1500:" + shot("home0") +
            " --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1 --screenshot on:" + node + ":" +
-           shot("chapter") + " --at +1500:tap:" + node + " --screenshot +1500:" + shot("chooser") +
+           shot("chapter") + " --at +1500:tap:" + node + " --screenshot on:dramaBtn:" + shot("chooser") +
            " --at +100:tap:250,422 --at on:CModuleBattle:tap:480,320";
   }
   static int count(const fl::BitmapData& s, const std::function<bool(uint32_t)>& is, int x0, int y0, int x1, int y1) {
@@ -134,7 +139,7 @@ class ComputedBattleRunTest : public ClientRunTest {
 };
 
 TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHeader) {
-  ASSERT_EQ(play(8), 0) << err << out;
+  ASSERT_EQ(play(8, true), 0) << err << out;
   // The duel the server computed: the player's deck, the stage's side from the story table.
   EXPECT_NE(out.find("\"nickname\":\"第1章 第8关\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"cardorderid\":900"), std::string::npos) << out;
@@ -218,7 +223,7 @@ TEST_F(ComputedBattleRunTest, AStarterDeckLosesTheStrongerStageTen) {
     progress.push(rt::Value::object(
         {{"mapStageId", 1}, {"stageLevelId", s}, {"passHardType", s < 10 ? 1 : 0}, {"isFirstLoad", 1}}));
   server->control("/__story", rt::Value::object({{"uid", "2901"}, {"progress", progress}}));
-  ASSERT_EQ(play(10), 0) << err << out;
+  ASSERT_EQ(play(10, false), 0) << err << out;
   auto [result] = loadShots("result");
   EXPECT_LT(count(*result, yellow, 365, 12, 595, 63), 100) << "no YOU WIN";
   EXPECT_NE(out.find("\"duelEnd\":{\"win\":false,\"winner\":\"player2\",\"reward\":{\"coin\":0,\"exp\":0}"),
@@ -243,7 +248,7 @@ TEST_F(ComputedBattleRunTest, AStageFiveEscapeShowsItsHintBesideTheNoRewardText)
   server->control("/__story", rt::Value::object({{"uid", "2901"}, {"progress", progress}}));
   ASSERT_EQ(runClient("--set deviceId=battle-rookie --set clock.start=10:00 --run-for 90000" + toBattle(5) +
                       " --at +4000:tap:escapeButton --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
-                      shot("result0") + " --screenshot +1500:" + shot("result") + " --at +100:close"),
+                      shot("result0") + " --screenshot on:loaded@headPic:" + shot("result") + " --at +100:close"),
             0)
       << err << out;
   ASSERT_NE(out.find("\"duelEnd\":{\"win\":false"), std::string::npos) << out;

@@ -278,6 +278,21 @@ TEST_F(RunTest, AWaitForEitherOfTwoStatesAndATapOnlyWhenItsNameIsShown) {
   EXPECT_TRUE(inOrder({"run: waited over 2000 ms for noSuchName|log@no such line: the run fails", "kestrove stopped"}));
 }
 
+// A wait for shown pictures ("loaded@NAME") is met by none while the objects of the name hold no picture
+// (the exit question's cancel button, shown) or nothing has the name: the run fails as a wait for a name does.
+TEST_F(RunTest, APictureWaitIsNotMetByAnObjectWithoutAPictureNorByANameNothingHas) {
+  for (const std::string name : {"cancelBtn", "noSuchName"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run("--run-for 25000 --set run.maxWaitMs=2000 --at on:CStateNotLogin:back --at on:cancelBtn:move:0,0"
+                  " --at on:loaded@" + name + ":close"),
+              1)
+        << err << out;
+    EXPECT_TRUE(inOrder({"back key: asking whether to exit", "run: move 0,0",
+                         "run: waited over 2000 ms for loaded@" + name + ": the run fails", "kestrove stopped"}));
+    EXPECT_EQ(out.find("run: close"), std::string::npos);
+  }
+}
+
 TEST_F(RunTest, AStepThatWaitsOverThirtySecondsForItsNameFailsTheRun) {
   EXPECT_EQ(run("--run-for 60000 --at on:noSuchName:back"), 1) << err;
   EXPECT_TRUE(inOrder({"run: waited over 30000 ms for noSuchName: the run fails", "kestrove stopped"}));

@@ -49,7 +49,8 @@ class TwoPlayersRunTest : public ClientRunTest {
     return (dir / c.name / (name + ".png")).string();
   }
   // The duel from its start to the result screen: the settings made, entrusted, played to its end (shots
-  // screenshots 15 s apart, a step waiting 30 s at most), the result. East's taps come 4 s into the duel,
+  // screenshots 15 s apart, a step waiting 30 s at most), the result once both panels' head pictures are
+  // shown. East's taps come 4 s into the duel,
   // west's 10 s: a tap is never lost to the other's choice showing (the card shown over the table while
   // it takes taps), as neither chooses before its taps are done.
   std::string toTheEnd(const Client& c, int shots = 4) const {
@@ -57,7 +58,7 @@ class TwoPlayersRunTest : public ClientRunTest {
     std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot " + at + ":" +
                         shotOf(c, "battle") + " --at +100:texts" + kFastAndEntrusted;
     for (int i = 1; i <= shots; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
-    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot +1500:" +
+    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot on:loaded@headPic:" +
            shotOf(c, "result") + " --at +100:close";
   }
   // The routes the server received, one a line with their bodies.
@@ -70,12 +71,12 @@ class TwoPlayersRunTest : public ClientRunTest {
   }
   // The reloaded duel of a client started again, to the result screen: entrusted once the round's timer
   // tells whose turn it is (the table set up; the settings left as they are), played to its end
-  // (screenshots 15 s apart), the result.
+  // (screenshots 15 s apart), the result once both panels' head pictures are shown.
   std::string reloadedToTheEnd(const Client& c) const {
     std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot on:text@timerTipLabel:" +
                         shotOf(c, "battle") + " --at +100:texts --at +500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
     for (int i = 1; i <= 12; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
-    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot +1500:" +
+    return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot on:loaded@headPic:" +
            shotOf(c, "result") + " --at +100:close";
   }
   // East's run from its home: its friends list, west's card (the first), the fight button, the duel to
@@ -197,7 +198,8 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
                   " --at +1500:tap:spr_ms_friend --screenshot 'on:log@head/2932.png shown:" + shotOf(east, "list") +
                   "' --at +100:tap:85,143 --screenshot 'on:log@friendHandler.requestRankAndScore body:" +
                   shotOf(east, "card") +
-                  "' --at +100:tap:fightBtn --screenshot +800:" + shotOf(east, "wait") +
+                  "' --at +100:tap:fightBtn --screenshot 'on:log@main.friendHandler.requestFight body:" + shotOf(east, "wait") +
+                  "'" +
                   // The duel.
                   toTheEnd(east)));
     --running;
