@@ -64,6 +64,7 @@ from vip_service import seed_vip_players
 from shop_packages_service import seed_package_players
 from story_service import seed_story_players
 from story_service import seed_tutorial_players
+from story_service import seed_chapter_one_players
 from tower_service import seed_tower_players
 from special_event_service import seed_event_players
 from special_event_service import seed_coop_players
@@ -195,7 +196,7 @@ def _seeded():
             **_disjoint(seed_handbook_players(), seed_shop_players(), seed_vip_players(), seed_package_players(),
                         seed_story_players(), seed_pvp_players(), seed_workshop_players(), seed_hero_players(),
                         seed_friend_players(), _mail_players(),
-                        seed_tutorial_players(), seed_tower_players(),
+                        seed_tutorial_players(), seed_chapter_one_players(), seed_tower_players(),
                         seed_event_players(), seed_battle_players()),
             # "friends-main" again, the friend service's player with its mailbox added.
             "2601": seed_mail_players()["2601"],

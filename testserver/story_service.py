@@ -51,6 +51,10 @@ Tutorial players (uids 2731 to 2733, level 1): "story-fresh" (only stage 1-1, pa
 done, "guide5" at 1, "guide7_a" and every guide that would end the chapter map's guide pass earlier done)
 and "prologue-5" (only stage 1-1, the introduction and prologue levels 1 to 5 done, "guide3" at 1, and
 the two tutorial battles that follow the prologue, "battle0-1" and "battle0-2", already played).
+
+The road's players of chapter 1's second part (uids 2734 to 2737, seed_chapter_one_players): each stands as the
+new player's road leaves it just before one of the guides met from stage 1-7 to level 10, those guides and
+everything after them not begun: "road-1-7", "road-1-8", "road-1-10" and "road-level-10".
 """
 
 import json
@@ -150,6 +154,56 @@ def seed_tutorial_players():
         "2731": _tutorial_player("2731", "story-fresh", [_row(1, 1, 0, 0)], {"guide0": 9, "guide1": 9}),
         "2732": _tutorial_player("2732", "story-ch1-tutorial", [_row(1, 1, 1), _row(1, 2, 1), _row(1, 3, 0)], ch1),
         "2733": _tutorial_player("2733", "prologue-5", [_row(1, 1, 0, 0)], five),
+    }
+
+
+# The guides a player meets from stage 1-7 to level 10, in the order they come, and where each begins:
+# battle1-7-1 and guide_eight_unlocked at stage 1-7, guide_free_fight and guide_home_fight_btn once 1-7
+# is won (the free hall, then home's fight button), guide_tower once 1-9 is won, guide_home_frag_btn on
+# reaching level 10.
+CHAPTER_ONE_GUIDES = ("battle1-7-1", "guide_eight_unlocked", "guide_free_fight", "guide_home_fight_btn",
+                      "guide_tower", "guide_home_frag_btn")
+
+
+def _road_player(uid, device, passed, level, exp, open_guides):
+    """A player as the new player's road leaves it: chapter 1 passed on easy up to stage passed, the next
+    stage open and not yet visited, at that level and experience, every guide met before done but the
+    open_guides (a guide that has begun is at its step there); the starter cards and deck (the deck
+    tutorial's card moved in), the coins the shop's tutorial leaves, the day's check-in made."""
+    from player_store import fresh_state
+    guides = {name: 9 for name in GUIDES_DONE}
+    guides.update({"battle1-%d-1" % s: 1 for s in range(1, 5)}, **PROLOGUE_DONE, **{"battle0-1": 1, "battle0-2": 1})
+    for name in CHAPTER_ONE_GUIDES:
+        guides.pop(name, None)
+    guides.update(open_guides)
+    record = fresh_state(uid, {"level": level, "exp": exp, "guides": guides, "coin": 10000})
+    # The day's check-in made when the road first came home.
+    record["checkin"].update(days=1, first=record["checkin"]["date"], last=record["checkin"]["date"])
+    deck = record["decks"][0]["deckcontent"]
+    deck.append(next(c["cardorderid"] for c in record["cards"] if c["cardid"] == 50111))
+    record.update({"uid": uid, "keys": ["mobile:" + device], "tokens": [],
+                   "role": {"nickname": "行者", "gender": 0, "signature": "", "code": ""},
+                   "home": {"level": level},
+                   "story": {"progress": [_row(1, s, 1) for s in range(1, passed + 1)] + [_row(1, passed + 1, 0, 0)],
+                             "energy": DEFAULT_ENERGY}})
+    return record
+
+
+def seed_chapter_one_players():
+    """The road's players just before the guides of chapter 1's second part (uids 2734 to 2737): "road-1-7"
+    (stage 1-7 open, level 4, battle1-7-1 and every later guide not begun), "road-1-8" (1-7 won, level 5,
+    the eight-card and 1-7 battle guides done and the free-battle guide at its first step, the chapter
+    map's clip into the free hall: home's fight button not yet pressed), "road-1-10" (1-9 won, level 6,
+    the free hall's guides done too) and "road-level-10" (1-15 won, just at level 10, every guide before
+    done and the ladder's home pointer too; home's fragment button and its pointer not yet met)."""
+    before_tower = {"battle1-7-1": 9, "guide_eight_unlocked": 9, "guide_free_fight": 9, "guide_home_fight_btn": 9}
+    return {
+        "2734": _road_player("2734", "road-1-7", 6, 4, 1250, {}),
+        "2735": _road_player("2735", "road-1-8", 7, 5, 1600,
+                             {"battle1-7-1": 1, "guide_eight_unlocked": 2, "guide_free_fight": 1}),
+        "2736": _road_player("2736", "road-1-10", 9, 6, 2500, before_tower),
+        "2737": _road_player("2737", "road-level-10", 15, 10, 8100,
+                             dict(before_tower, guide_tower=9, guide_ladder_fight=9)),
     }
 
 

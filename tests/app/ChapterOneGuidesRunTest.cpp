@@ -1,0 +1,141 @@
+// The guides a player meets in chapter 1 after stage 1-6, each played by the guide-following player
+// (--follow) from where it begins, as the road's seeded players stand just before it
+// (testserver/story_service.py: "road-1-7", "road-1-8", "road-1-10", "road-level-10"): the player logs in,
+// comes home and goes where the road goes next (the globe's story button, chapter 1), and the follower
+// taps wherever a guide points, read from the display tree. Each case ends at the screen the guide leads
+// into; the server's record then holds the guide's steps, and the log the taps in their order.
+//   - stage 1-7: the eight-card tip over the deck button (the node's first touch) into the deck overview
+//     and out by its close, then the stage's guided battle (its tip in round 1) to its win, and the free
+//     hall's clip on the chapter map into the free hall;
+//   - home's fight button, marked by its label once free battles are open, into the battle hall;
+//   - the tower's tip on the chapter map once 1-9 is won, then the hand at the tower button into the tower;
+//   - at level 10 home's fragment pointer and the fragment button into the fragment screen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fl/Bitmap.h"
+#include "rt/Json.h"
+#include "support/ClientRun.h"
+
+namespace {
+
+// Home's "NEW" label on a button (the sample art's colour).
+constexpr uint32_t kHomeLabel = 0x202020;
+// From home to chapter 1's map, as a player goes: the globe's story button, then chapter 1's marker.
+// Home takes presses once its scene is up (the deck count check it opens then).
+const std::string kToChapterOne = " --at on:CModuleCardCountsCheck:tap:400,150 --at on:stageMC1:tap:stageMC1";
+
+struct GuideCase {
+  const char* name;  // the case, for the failures' trace
+  const char* device;
+  const char* uid;
+  std::string steps;  // the run's own steps beside the follower
+  const char* until;  // the follower's end: the screen the guide leads into
+  std::map<std::string, int> guides;  // each guide at least at that step on the server afterwards
+  std::vector<std::string> marks;  // log lines, in this order
+};
+
+class ChapterOneGuidesRunTest : public ClientRunTest {
+ protected:
+  void SetUp() override {
+    startServer("chapter1guides", "home.json");
+    // The content update a device asks for at its start, as on the new player's road.
+    server->resources(
+        rt::Value::object({{"folder", std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/../remote"},
+                           {"flags", rt::JSON::parse(R"({"media/alljson.zip": {"update": 1}})")},
+                           {"version", "2"}}));
+  }
+
+  void play(const GuideCase& c) {
+    SCOPED_TRACE(c.name);
+    // The seed stands before the guide: none of its steps is stored yet.
+    const rt::Value before = player(c.uid);
+    ASSERT_TRUE(before.isObject()) << c.uid;
+    for (const auto& [guide, step] : c.guides)
+      EXPECT_LT(before["guides"][guide].toInt(), step) << guide << " seeded past its step";
+    std::filesystem::remove_all(dir / "storage");
+    std::filesystem::create_directories(dir / "storage");
+    const int code = runClient("--set deviceId=" + std::string(c.device) + " --set clock.start=10:00 --set follow.until=" +
+                               c.until + " --run-for 600000 --follow" + c.steps);
+    EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
+    ASSERT_EQ(code, 0) << err << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
+    EXPECT_NE(out.find(std::string("follow: reached ") + c.until), std::string::npos);
+    size_t at = 0;
+    for (const auto& mark : c.marks) {
+      const size_t found = out.find(mark, at);
+      EXPECT_NE(found, std::string::npos) << "no \"" << mark << "\" after the marks before it";
+      if (found != std::string::npos) at = found + mark.size();
+    }
+    const rt::Value after = player(c.uid);
+    for (const auto& [guide, step] : c.guides)
+      EXPECT_GE(after["guides"][guide].toInt(), step) << guide << ": " << rt::JSON::stringify(after["guides"]);
+    EXPECT_EQ(out.find("引导提交失败"), std::string::npos) << "a guide step the server refused";
+  }
+  static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += shot.getPixel(x, y) == colour;
+    return n;
+  }
+};
+
+TEST_F(ChapterOneGuidesRunTest, StageSevensEightCardAndBattleGuidesLeadIntoTheFreeHall) {
+  // The guide's tip ("tip" of the guide picture) over the chapter map.
+  ASSERT_NO_FATAL_FAILURE(play({"stage7", "road-1-7", "2734",
+                                kToChapterOne + " --screenshot on:tip:" + shot("eight"),
+                                "CModuleHallFree",
+                                {{"guide_eight_unlocked", 2}, {"battle1-7-1", 1}, {"guide_free_fight", 1}},
+                                {"follow: the newest stage 1-7", "follow: the guide picture guide5",
+                                 "进入模块 CModuleCardGroup", "follow: the deck overview a guide opened, its close",
+                                 "进入模块 CModuleBattleReady", "follow: go on backToHallBtn",
+                                 "follow: the guide picture guide5", "进入模块 CModuleHallFree"}}));
+  // The only stage played is 1-7: no press went to the chapter map under the deck overview or under a
+  // screen loading over the map (the battle's, the free hall's).
+  const std::string stageTap = "follow: the newest stage ";
+  for (size_t at = out.find(stageTap); at != std::string::npos; at = out.find(stageTap, at + 1))
+    EXPECT_EQ(out.substr(at + stageTap.size(), 4), "1-7 ") << out.substr(at, 60);
+  // Stage 1-7 is won and 1-8 open; the deck overview took no stage's press while it was up.
+  const rt::Value progress = player("2734")["story"]["progress"];
+  ASSERT_TRUE(progress.isArray() && progress.size() == 8) << rt::JSON::stringify(progress);
+  EXPECT_GE(progress[6]["passHardType"].toInt(), 1);
+  const size_t overview = out.find("进入模块 CModuleCardGroup"), closed = out.find("its close close_btn");
+  ASSERT_NE(closed, std::string::npos);
+  EXPECT_EQ(out.substr(overview, closed - overview).find("follow: the newest stage"), std::string::npos)
+      << out.substr(overview, closed - overview);
+}
+
+TEST_F(ChapterOneGuidesRunTest, HomesLabelledFightButtonLeadsIntoTheBattleHall) {
+  // The fight button at its place on the globe as home opens (the button has no name of its own).
+  ASSERT_NO_FATAL_FAILURE(play({"fight", "road-1-8", "2735",
+                                " --screenshot on:labelmc:" + shot("home") + " --at on:CModuleCardCountsCheck:tap:287,397",
+                                "CModuleHall", {{"guide_home_fight_btn", 1}}, {"进入模块 CModuleHall"}}));
+  // The label marked the fight button on home.
+  auto home = fl::BitmapData::loadPng(shot("home"));
+  ASSERT_TRUE(home);
+  EXPECT_GT(count(*home, kHomeLabel, 190, 300, 400, 480), 400);
+}
+
+TEST_F(ChapterOneGuidesRunTest, TheTowersTipAndHandLeadIntoTheTower) {
+  // The tip ("pic" of the tower's guide picture) over the chapter map.
+  ASSERT_NO_FATAL_FAILURE(play({"tower", "road-1-10", "2736", kToChapterOne + " --screenshot on:pic:" + shot("towerTip"),
+                                "playBtn", {{"guide_tower", 2}},
+                                {"follow: the guide picture towerGuide", "follow: the hand's target",
+                                 "进入模块 CModuleTower"}}));
+}
+
+TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoTheFragments) {
+  ASSERT_NO_FATAL_FAILURE(play({"fragment", "road-level-10", "2737",
+                                // The fragment button once the globe has turned to it (a press while it
+                                // turns does not reach the button).
+                                " --screenshot on:tip:" + shot("pointer") +
+                                    " --at +1500:tap:spr_ms_sp --at on:fragmentBtn:tap:fragmentBtn",
+                                "CModuleFragment", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
+                                {"进入模块 CModuleFragment"}}));
+}
+
+}  // namespace
