@@ -205,11 +205,14 @@ DS, DM = drama["shape"], drama["mc"]
 DS["shape_drama_topbar"] = [["rect", 0, 0, 960, 63, 0x000000, 1]]
 DS["shape_drama_bottombar"] = [["rect", 0, 0, 960, 80, 0x000000, 1]]
 DS["shape_drama_title"] = [["roundRect", -150, -30, 300, 60, 16, 16, 0x602020, 1]]
-# The title clips keep their text fields as direct children.
+# The title clips keep their text fields as direct children. The title card's and the titled line's
+# (type 5) clip stands on a plate; the speaker lines' (types 2 and 3) has its words alone: their lines
+# seldom carry a title, and a plate with nothing on it would hide the screen under the drama for nothing.
 for title_child in ("speakNameTxt", "title"):
     DM["mc_drama_title_" + title_child] = clip([[
         frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
         frame_text(title_child, -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+DM["mc_drama_title_plain"] = clip([[frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
 
 # The speaker's picture (up to 330 wide, standing on y 504) is on the left in types 2 and 9 and on the
 # right in types 3 and 10: the speech and the name keep clear of it.
@@ -217,8 +220,8 @@ SPEECH_X = {2: 340, 9: 340}
 SPEECH_RIGHT = {3: 620, 10: 620}
 views = {
     1: (0x203050, ["titleMC:speakNameTxt", "contentTxt", "topBar", "bottomBar"]),
-    2: (0x305030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
-    3: (0x503030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
+    2: (0x305030, ["titleMC:plain", "speakerNameTxt", "contentTxt", "topBar"]),
+    3: (0x503030, ["titleMC:plain", "speakerNameTxt", "contentTxt", "topBar"]),
     4: (0x404040, ["contentTxt"]),
     5: (0x504020, ["titleMC:title", "contentTxt", "topBar"]),
     6: (0x205050, ["contentTxt", "speakerNameTxt"]),
