@@ -166,12 +166,14 @@ def numbered(symbol, key, drawn, w=300, h=90, points=None):
     pig["linkage"][symbol] = "mc_" + key
 
 
-# The story stages' pointing frames lie over what they point at on the sample table, just above it: the
-# own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and
-# the start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle. The
-# pointing at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count
-# above it, which shows how many are still to send.
-POINT_CARD1, POINT_CARD2, POINT_BOTH = (33, 310, 192, 50), (267, 310, 192, 50), (33, 310, 426, 50)
+# The story stages' and the prologue's pointing frames lie over what they point at on the sample table:
+# the own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), whose frames lie on the top of
+# the card they point at (the gap above the row holds the round's timer panel, from x 355 to 605: a frame
+# there over the second or third card hid the round's label), the soldier slider at 341, 300 and the
+# start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle. The pointing
+# at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count above it,
+# which shows how many are still to send.
+POINT_CARD1, POINT_CARD2, POINT_BOTH = (41, 372, 176, 44), (275, 372, 176, 44), (41, 372, 410, 44)
 POINT_START, POINT_SLIDER, POINT_HALF = (700, 410, 160, 44), (341, 250, 300, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
 numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
