@@ -207,13 +207,14 @@ DS, DM = drama["shape"], drama["mc"]
 DS["shape_drama_topbar"] = [["rect", 0, 0, 960, 63, 0x000000, 1]]
 DS["shape_drama_bottombar"] = [["rect", 0, 0, 960, 80, 0x000000, 1]]
 DS["shape_drama_title"] = [["roundRect", -150, -30, 300, 60, 16, 16, 0x602020, 1]]
-# The title clips keep their text fields as direct children. The title card's and the titled line's
-# (type 5) clip stands on a plate; the speaker lines' (types 2 and 3) has its words alone: their lines
-# seldom carry a title, and a plate with nothing on it would hide the screen under the drama for nothing.
-for title_child in ("speakNameTxt", "title"):
-    DM["mc_drama_title_" + title_child] = clip([[
-        frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
-        frame_text(title_child, -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+# The title clips keep their text fields as direct children. The titled line's (type 5) clip stands on a
+# plate its title fills at once; the title card's (type 1) and the speaker lines' (types 2 and 3) have
+# their words alone: the title card's name fades in over its first second, and the speaker lines seldom
+# carry a title, so that a plate there stood empty over the screen under the drama.
+DM["mc_drama_title_title"] = clip([[
+    frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
+    frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+DM["mc_drama_title_speakNameTxt"] = clip([[frame_text("speakNameTxt", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
 DM["mc_drama_title_plain"] = clip([[frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
 
 # The speaker's picture (up to 330 wide, standing on y 504) is on the left in types 2 and 9 and on the
