@@ -293,6 +293,15 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   for (int y = 12; y < 63; ++y)
     for (int x = 365; x < 595; ++x) win += yellow(result->getPixel(x, y));
   EXPECT_GT(win, 8000) << "YOU WIN";
+  // The battle's background behind the result is a field of its colour: no name written in its top left
+  // corner, where nothing of the result's own art lies (the same colour as the field just below).
+  {
+    const uint32_t field = result->getPixel(60, 26);
+    int written = 0;
+    for (int y = 2; y < 22; ++y)
+      for (int x = 3; x < 160; ++x) written += result->getPixel(x, y) != field;
+    EXPECT_EQ(written, 0) << "a name on the background, field " << std::hex << field;
+  }
   // Back on the chapter map: stage 1-1 shows a star it did not show before.
   auto before = fl::BitmapData::loadPng(shot("chapter")), after = fl::BitmapData::loadPng(shot("map"));
   ASSERT_TRUE(before && after);
