@@ -1,0 +1,60 @@
+// The follower's reward check: every reward a result shows must reach the player's record, as the
+// server pushes it to the client (the user record: coins, experience, diamonds).
+//
+// The battle result names its rewards in its own text fields: "+N" coins (playerGoldNum, the bonus
+// extCoinText), "+N" experience (playerExpNum, extExpText), and its reward slots (reward1, reward2: a
+// clip whose frame tells the kind, 1 for diamonds) "xN". The check follows the record's totals on each
+// look and adds up what each kind gained since the last result was left (spending is not counted
+// against it). When a result is left, each reward it showed must be covered by those gains; what is
+// not covered within a grace (the account's push may come a moment after the screen) is a finding:
+// "reward shown not in record: +100 coin (the record gained 0 since the last result)".
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rt/Value.h"
+
+namespace fl {
+class DisplayObject;
+}
+
+namespace app {
+
+struct ShownReward {
+  std::string kind;  // the record's key: "coin", "exp", "diamond"
+  long long amount = 0;
+  std::string text;  // as shown ("+100")
+  std::weak_ptr<fl::DisplayObject> source;  // the text field that shows it
+};
+
+// The rewards a result on the display list under root names (shown objects only), in drawing order.
+std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& root);
+
+class RewardCheck {
+ public:
+  // How long after a result is left its rewards may still arrive, in milliseconds of the wall clock.
+  static constexpr double kGraceMs = 5000;
+
+  // One look at the rewards shown now and the player's record (the user record's object) at wall-clock
+  // time nowMs; answers the findings that fell due.
+  std::vector<std::string> look(const std::vector<ShownReward>& shown, const rt::Value& record, double nowMs);
+  // At the end of the run: whatever is still shown or waiting is checked now.
+  std::vector<std::string> finish(const rt::Value& record);
+
+ private:
+  void follow(const rt::Value& record);
+  std::vector<std::string> settle(double nowMs, bool final);
+
+  std::map<std::string, long long> _last, _gained;
+  std::vector<ShownReward> _shown, _left;  // the result shown, the one left last
+  struct Waiting {
+    ShownReward reward;
+    double until = 0;
+  };
+  std::vector<Waiting> _waiting;
+};
+
+}  // namespace app
