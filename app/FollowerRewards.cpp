@@ -76,6 +76,7 @@ std::vector<std::string> RewardCheck::settle(double nowMs, bool final) {
     long long& gained = _gained[it->reward.kind];
     if (gained >= it->reward.amount) {
       gained -= it->reward.amount;
+      _credited.push_back("reward credited: " + it->reward.text + " " + it->reward.kind);
       it = _waiting.erase(it);
     } else if (final || nowMs >= it->until) {
       findings.push_back("reward shown not in record: " + it->reward.text + " " + it->reward.kind + " (the record gained " +

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rt/Value.h"
@@ -43,6 +44,8 @@ class RewardCheck {
   std::vector<std::string> look(const std::vector<ShownReward>& shown, const rt::Value& record, double nowMs);
   // At the end of the run: whatever is still shown or waiting is checked now.
   std::vector<std::string> finish(const rt::Value& record);
+  // The rewards found in the record since the last call ("reward credited: +100 coin"), for the run's log.
+  std::vector<std::string> takeCredited() { return std::exchange(_credited, {}); }
 
  private:
   void follow(const rt::Value& record);
@@ -55,6 +58,7 @@ class RewardCheck {
     double until = 0;
   };
   std::vector<Waiting> _waiting;
+  std::vector<std::string> _credited;
 };
 
 }  // namespace app

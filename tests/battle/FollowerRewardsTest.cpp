@@ -94,18 +94,24 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
     const char* reward;
     // The record (coin, exp, diamond) while the result is shown, and after it is left (within the grace).
     long long shown[3], after[3];
-    Strings findings;
+    Strings findings, credited;
   } cases[] = {
       {"the record lacks the reward", R"({"coin": 100, "exp": 30})", {1000, 500, 50}, {1000, 500, 50},
        {"reward shown not in record: +100 coin (the record gained 0 since the last result)",
-        "reward shown not in record: +30 exp (the record gained 0 since the last result)"}},
-      {"the record holds it", R"({"coin": 100, "exp": 30})", {1100, 530, 50}, {1100, 530, 50}, {}},
-      {"the push comes after the result is left", R"({"coin": 100, "exp": 30})", {1000, 500, 50}, {1100, 530, 50}, {}},
+        "reward shown not in record: +30 exp (the record gained 0 since the last result)"},
+       {}},
+      {"the record holds it", R"({"coin": 100, "exp": 30})", {1100, 530, 50}, {1100, 530, 50}, {},
+       {"reward credited: +100 coin", "reward credited: +30 exp"}},
+      {"the push comes after the result is left", R"({"coin": 100, "exp": 30})", {1000, 500, 50}, {1100, 530, 50}, {},
+       {"reward credited: +100 coin", "reward credited: +30 exp"}},
       {"a part of the coins only", R"({"coin": 100, "extCoin": 20})", {1100, 500, 50}, {1100, 500, 50},
-       {"reward shown not in record: +20 coin (the record gained 0 since the last result)"}},
+       {"reward shown not in record: +20 coin (the record gained 0 since the last result)"},
+       {"reward credited: +100 coin"}},
       {"the diamonds of a slot lacking", R"({"coin": 10, "diamond": 5})", {1010, 500, 50}, {1010, 500, 50},
-       {"reward shown not in record: x5 diamond (the record gained 0 since the last result)"}},
-      {"coins credited, then spent", R"({"coin": 100})", {1100, 500, 50}, {900, 500, 50}, {}},
+       {"reward shown not in record: x5 diamond (the record gained 0 since the last result)"},
+       {"reward credited: +10 coin"}},
+      {"coins credited, then spent", R"({"coin": 100})", {1100, 500, 50}, {900, 500, 50}, {},
+       {"reward credited: +100 coin"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,6 +130,7 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
     Strings late = look(300 + app::RewardCheck::kGraceMs);
     findings.insert(findings.end(), late.begin(), late.end());
     EXPECT_EQ(findings, c.findings);
+    EXPECT_EQ(check.takeCredited(), c.credited);
     EXPECT_EQ(look(400 + 2 * app::RewardCheck::kGraceMs), Strings{}) << "each finding is said once";
     if (auto current = VUXDialogQueue::o()->currentDialog()) current->removeFromParent(true);
     GameSlot::current().replace<VUXDialogQueue>(nullptr);
