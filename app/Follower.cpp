@@ -385,6 +385,7 @@ class Follower {
     for (const auto& finding : _rewards.look(shownRewards(fl::Stage::main()), CEngine::getData("CDataUserInfo"),
                                              loop.toWall(loop.getTimer())))
       stall(finding);
+    for (const auto& line : _rewards.takeCredited()) CToolLog::o()->info("follow: " + line);
     auto g = GameSlot::current().find<GuideManager>();
     if (!g) return;
     const auto& lock = *g->lockButtonView();
