@@ -8,6 +8,7 @@
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/TextField.h"
+#include "ui/common/RewardBoxItem.h"
 
 namespace app {
 
@@ -25,19 +26,34 @@ long long shownAmount(const std::string& text) {
   return n;
 }
 
-// The record's kind a text of the result shows, empty for none.
-std::string kindOf(const fl::TextField& field) {
+// The record's kind a text of the result shows, empty for none; slot tells a reward slot's text.
+std::string kindOf(const fl::TextField& field, bool& slot) {
   const std::string& name = field.name();
+  slot = false;
   if (name == "playerGoldNum" || name == "extCoinText") return "coin";
   if (name == "playerExpNum" || name == "extExpText") return "exp";
   if (name == "rewardText") {
-    // A reward slot of the result: its frame is the kind (1 diamonds; cards, tickets, fragments and
+    // A reward slot of the result: its frame is the kind (1 diamonds, 3 tickets; cards, fragments and
     // scores are not in the user record).
-    auto slot = dynamic_cast<const fl::MovieClip*>(field.parent());
-    if (slot && (slot->name() == "reward1" || slot->name() == "reward2") && slot->currentFrame() == 1)
-      return "diamond";
+    auto clip = dynamic_cast<const fl::MovieClip*>(field.parent());
+    if (!clip || (clip->name() != "reward1" && clip->name() != "reward2")) return "";
+    slot = true;
+    if (clip->currentFrame() == 1) return "diamond";
+    if (clip->currentFrame() == 3) return "ldticket";
   }
   return "";
+}
+
+// The record's kind of a reward box's item name, empty for one the record does not hold.
+std::string boxKind(const std::string& name) {
+  if (name == "coin" || name == "diamond" || name == "exp") return name;
+  if (name == "ticket") return "ldticket";
+  return "";
+}
+
+bool sameSource(const ShownReward& a, const ShownReward& b) {
+  return !a.source.owner_before(b.source) && !b.source.owner_before(a.source) && !a.source.expired() &&
+         a.kind == b.kind;
 }
 
 }  // namespace
@@ -47,8 +63,22 @@ std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& 
   std::function<void(const std::shared_ptr<fl::DisplayObject>&)> walk = [&](const std::shared_ptr<fl::DisplayObject>& o) {
     if (!o || !o->visible()) return;
     if (auto field = std::dynamic_pointer_cast<fl::TextField>(o)) {
-      const std::string kind = kindOf(*field);
-      if (!kind.empty()) found.push_back({kind, shownAmount(field->text()), field->text(), field});
+      bool slot = false;
+      const std::string kind = kindOf(*field, slot);
+      if (!kind.empty())
+        found.push_back({kind, shownAmount(field->text()), field->text(), field,
+                         slot ? ShownReward::From::Slot : ShownReward::From::Text});
+    }
+    if (auto box = std::dynamic_pointer_cast<RewardBoxItem>(o)) {
+      // What the box was given, {name, value} each; a value that is no whole positive number shows nothing gained.
+      for (const rt::Value* item : {&box->firstItem(), &box->secItem()}) {
+        if (!item->isObject()) continue;
+        const std::string kind = boxKind(item->get("name").toString());
+        const rt::Value value = item->get("value");
+        if (kind.empty()) continue;
+        const std::string shown = value.toString();
+        found.push_back({kind, shownAmount(shown), "\u00D7 " + shown, box, ShownReward::From::Box});
+      }
     }
     if (auto box = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
       for (const auto& kid : box->children()) walk(kid);
@@ -59,8 +89,10 @@ std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& 
 
 void RewardCheck::follow(const rt::Value& record) {
   if (!record.isObject()) return;
-  for (const char* kind : {"coin", "exp", "diamond"}) {
-    const rt::Value v = record[kind];
+  for (const char* kind : {"coin", "exp", "diamond", "ldticket"}) {
+    rt::Value v = record[kind];
+    // An account without tickets holds none: its first ones come as the member's first value.
+    if (!v.isNumber() && std::string(kind) == "ldticket" && v.isNullish()) v = rt::Value(0);
     if (!v.isNumber()) continue;
     const long long now = v.toInt();
     auto last = _last.find(kind);
@@ -87,31 +119,54 @@ std::vector<std::string> RewardCheck::settle(double nowMs, bool final) {
       ++it;
     }
   }
-  // Once a result's rewards are settled, what else was gained does not count for the next one.
-  if (waited && _waiting.empty()) _gained.clear();
+  // Once the rewards up are all settled, what else was gained does not count for the next ones.
+  if (waited && _waiting.empty() && _shown.empty()) _gained.clear();
   return findings;
+}
+
+bool RewardCheck::repeats(const ShownReward& r) {
+  if (r.from == ShownReward::From::Text) return false;
+  std::erase_if(_unpaired, [](const ShownReward& u) { return u.source.expired(); });
+  auto twin = std::find_if(_unpaired.begin(), _unpaired.end(), [&](const ShownReward& u) {
+    return u.from != r.from && u.kind == r.kind && u.amount == r.amount;
+  });
+  if (twin == _unpaired.end()) {
+    _unpaired.push_back(r);
+    return false;
+  }
+  _unpaired.erase(twin);
+  return true;
 }
 
 std::vector<std::string> RewardCheck::look(const std::vector<ShownReward>& shown, const rt::Value& record,
                                            double nowMs) {
   follow(record);
-  std::vector<ShownReward> amounts;
-  for (const auto& r : shown)
-    if (r.amount > 0) amounts.push_back(r);
-  // The fields of the result left last, shown again (a box over it hid it a moment), are no new result.
-  auto same = [](const ShownReward& a, const ShownReward& b) {
-    return !a.source.owner_before(b.source) && !b.source.owner_before(a.source) && !a.source.expired();
-  };
-  const bool again = !amounts.empty() && std::all_of(amounts.begin(), amounts.end(), [&](const ShownReward& r) {
-    return std::any_of(_left.begin(), _left.end(), [&](const ShownReward& l) { return same(r, l); });
-  });
-  if (!amounts.empty() && !again) {
-    _shown = amounts;  // the latest look: a result's texts may fill in after it shows
-  } else if (amounts.empty() && !_shown.empty()) {
-    for (const auto& r : _shown) _waiting.push_back({r, nowMs + kGraceMs});
-    _left = std::move(_shown);
-    _shown.clear();
+  std::erase_if(_left, [](const ShownReward& l) { return l.source.expired(); });
+  std::vector<ShownReward> up;
+  for (const auto& r : shown) {
+    if (r.amount <= 0) continue;
+    auto tracked = std::find_if(_shown.begin(), _shown.end(), [&](const ShownReward& s) { return sameSource(s, r); });
+    if (tracked != _shown.end()) {
+      *tracked = r;  // the latest look: a result's texts may fill in after it shows
+      up.push_back(r);
+      continue;
+    }
+    // A reward that went and is shown again (a box over a result hid it a moment) is no new one.
+    if (std::any_of(_left.begin(), _left.end(), [&](const ShownReward& l) { return sameSource(l, r) && l.text == r.text; }))
+      continue;
+    if (repeats(r)) {
+      _left.push_back(r);  // counted with its twin; never again
+      continue;
+    }
+    up.push_back(r);
   }
+  for (const auto& s : _shown) {
+    const bool still = std::any_of(up.begin(), up.end(), [&](const ShownReward& r) { return sameSource(s, r); });
+    if (still) continue;
+    _waiting.push_back({s, nowMs + kGraceMs});
+    _left.push_back(s);
+  }
+  _shown = std::move(up);
   return settle(nowMs, false);
 }
 

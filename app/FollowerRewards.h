@@ -1,13 +1,22 @@
-// The follower's reward check: every reward a result shows must reach the player's record, as the
-// server pushes it to the client (the user record: coins, experience, diamonds).
+// The follower's reward check: every reward a result or a reward box shows must reach the player's
+// record, as the server pushes it to the client (the user record: coins, experience, diamonds, tickets).
 //
 // The battle result names its rewards in its own text fields: "+N" coins (playerGoldNum, the bonus
 // extCoinText), "+N" experience (playerExpNum, extExpText), and its reward slots (reward1, reward2: a
-// clip whose frame tells the kind, 1 for diamonds) "xN". The check follows the record's totals on each
-// look and adds up what each kind gained since the last result was left (spending is not counted
-// against it). When a result is left, each reward it showed must be covered by those gains; what is
-// not covered within a grace (the account's push may come a moment after the screen) is a finding:
-// "reward shown not in record: +100 coin (the record gained 0 since the last result)".
+// clip whose frame tells the kind, 1 for diamonds, 3 for tickets) "xN". A reward box of amounts (a
+// chest's, a task's or an achievement's claim, a check-in, a package) is read from the items the box was
+// built with, not from its icons. The battle result queues a box of its own slots' rewards: a box's
+// amount equal to a slot of a result still up is that slot's reward again and is counted once.
+//
+// The check follows the record's totals on each look and adds up what each kind gained since the last
+// rewards were settled (spending is not counted against it). When a reward leaves the screen it must be
+// covered by those gains; what is not covered within a grace (the account's push may come a moment
+// after the screen) is a finding: "reward shown not in record: +100 coin (the record gained 0 since the
+// last result)".
+//
+// Not checked: cards, fragments and scores. The account push does not carry them, and the player's card
+// list is only loaded again when a card screen opens, so what the client holds at a box cannot tell a
+// card that never came from one not yet fetched.
 #pragma once
 
 #include <map>
@@ -25,13 +34,15 @@ class DisplayObject;
 namespace app {
 
 struct ShownReward {
-  std::string kind;  // the record's key: "coin", "exp", "diamond"
+  std::string kind;  // the record's key: "coin", "exp", "diamond", "ldticket"
   long long amount = 0;
   std::string text;  // as shown ("+100")
-  std::weak_ptr<fl::DisplayObject> source;  // the text field that shows it
+  std::weak_ptr<fl::DisplayObject> source;  // the text field or the box that shows it
+  enum class From { Text, Slot, Box } from = From::Text;  // a result's text, a result's slot, a box
 };
 
-// The rewards a result on the display list under root names (shown objects only), in drawing order.
+// The rewards the results and reward boxes on the display list under root name (shown objects only), in
+// drawing order.
 std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& root);
 
 class RewardCheck {
@@ -49,10 +60,15 @@ class RewardCheck {
 
  private:
   void follow(const rt::Value& record);
+  // Whether r is a box's repeat of a result's slot (or a slot a box showed first) seen before; pairs them.
+  bool repeats(const ShownReward& r);
   std::vector<std::string> settle(double nowMs, bool final);
 
   std::map<std::string, long long> _last, _gained;
-  std::vector<ShownReward> _shown, _left;  // the result shown, the one left last
+  // The rewards up at the last look; those that went (one shown again is no new reward).
+  std::vector<ShownReward> _shown, _left;
+  // The slots and box amounts seen that no repeat has matched yet.
+  std::vector<ShownReward> _unpaired;
   struct Waiting {
     ShownReward reward;
     double until = 0;
