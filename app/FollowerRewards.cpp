@@ -125,15 +125,17 @@ std::vector<std::string> RewardCheck::settle(double nowMs, bool final) {
 }
 
 bool RewardCheck::repeats(const ShownReward& r) {
-  if (r.from == ShownReward::From::Text) return false;
-  std::erase_if(_unpaired, [](const ShownReward& u) { return u.source.expired(); });
-  auto twin = std::find_if(_unpaired.begin(), _unpaired.end(), [&](const ShownReward& u) {
-    return u.from != r.from && u.kind == r.kind && u.amount == r.amount;
-  });
-  if (twin == _unpaired.end()) {
+  if (r.from == ShownReward::From::Slot) {
+    // A result's slot waits for its box, which the dialog queue may hold until the result is gone; a
+    // new result's slots end the wait of the slots of results gone before.
+    std::erase_if(_unpaired, [](const ShownReward& u) { return u.source.expired(); });
     _unpaired.push_back(r);
     return false;
   }
+  if (r.from != ShownReward::From::Box) return false;
+  auto twin = std::find_if(_unpaired.begin(), _unpaired.end(),
+                           [&](const ShownReward& u) { return u.kind == r.kind && u.amount == r.amount; });
+  if (twin == _unpaired.end()) return false;
   _unpaired.erase(twin);
   return true;
 }

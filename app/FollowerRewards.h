@@ -5,8 +5,9 @@
 // extCoinText), "+N" experience (playerExpNum, extExpText), and its reward slots (reward1, reward2: a
 // clip whose frame tells the kind, 1 for diamonds, 3 for tickets) "xN". A reward box of amounts (a
 // chest's, a task's or an achievement's claim, a check-in, a package) is read from the items the box was
-// built with, not from its icons. The battle result queues a box of its own slots' rewards: a box's
-// amount equal to a slot of a result still up is that slot's reward again and is counted once.
+// built with, not from its icons. The battle result queues a box of its own slots' rewards (shown over
+// it, or after it when the queue held it): a box's amount equal to a slot of the last result not yet
+// repeated is that slot's reward again and is counted once.
 //
 // The check follows the record's totals on each look and adds up what each kind gained since the last
 // rewards were settled (spending is not counted against it). When a reward leaves the screen it must be
@@ -60,14 +61,14 @@ class RewardCheck {
 
  private:
   void follow(const rt::Value& record);
-  // Whether r is a box's repeat of a result's slot (or a slot a box showed first) seen before; pairs them.
+  // Whether r is a box's repeat of a result's slot seen before; pairs them.
   bool repeats(const ShownReward& r);
   std::vector<std::string> settle(double nowMs, bool final);
 
   std::map<std::string, long long> _last, _gained;
   // The rewards up at the last look; those that went (one shown again is no new reward).
   std::vector<ShownReward> _shown, _left;
-  // The slots and box amounts seen that no repeat has matched yet.
+  // The result slots seen that no box has repeated yet.
   std::vector<ShownReward> _unpaired;
   struct Waiting {
     ShownReward reward;

@@ -123,7 +123,9 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
     // grace).
     long long shown[4], after[4];
     Strings findings, credited;
-    bool box = false;  // the result queues a box of its slots, shown and closed before the result is left
+    // The result queues a box of its slots: shown and closed before the result is left, or held by the
+    // dialog queue until it is left.
+    enum { None, Over, After } box = None;
   } cases[] = {
       {"the record lacks the reward", R"({"coin": 100, "exp": 30})", {1000, 500, 50}, {1000, 500, 50},
        {"reward shown not in record: +100 coin (the record gained 0 since the last result)",
@@ -138,14 +140,18 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
        {"reward credited: +100 coin"}},
       {"the diamonds of a slot lacking, its box's repeat said once", R"({"coin": 10, "diamond": 5})", {1010, 500, 50},
        {1010, 500, 50}, {"reward shown not in record: x5 diamond (the record gained 0 since the last result)"},
-       {"reward credited: +10 coin"}, true},
+       {"reward credited: +10 coin"}, Case::Over},
       {"the diamonds of a slot credited once for the slot and its box", R"({"coin": 10, "diamond": 5})",
-       {1010, 500, 55}, {1010, 500, 55}, {}, {"reward credited: +10 coin", "reward credited: x5 diamond"}, true},
+       {1010, 500, 55}, {1010, 500, 55}, {}, {"reward credited: +10 coin", "reward credited: x5 diamond"},
+       Case::Over},
+      {"the diamonds of a slot credited once, its box shown after the result", R"({"coin": 10, "diamond": 5})",
+       {1010, 500, 55}, {1010, 500, 55}, {}, {"reward credited: +10 coin", "reward credited: x5 diamond"},
+       Case::After},
       {"the tickets of a slot lacking", R"({"coin": 10, "ldticket": 2})", {1010, 500, 50}, {1010, 500, 50},
        {"reward shown not in record: x2 ldticket (the record gained 0 since the last result)"},
-       {"reward credited: +10 coin"}, true},
+       {"reward credited: +10 coin"}, Case::Over},
       {"the account's first tickets, pushed after the result", R"({"coin": 10, "ldticket": 2})", {1010, 500, 50},
-       {1010, 500, 50, 2}, {}, {"reward credited: +10 coin", "reward credited: x2 ldticket"}, true},
+       {1010, 500, 50, 2}, {}, {"reward credited: +10 coin", "reward credited: x2 ldticket"}, Case::Over},
       {"coins credited, then spent", R"({"coin": 100})", {1100, 500, 50}, {900, 500, 50}, {},
        {"reward credited: +100 coin"}},
   };
@@ -154,22 +160,32 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
     check = app::RewardCheck();
     record(1000, 500, 50);
     EXPECT_EQ(look(0), Strings{});
+    if (c.box == Case::After) VUXDialogQueue::o()->SetDoNotDisturbMode(true);
     showResult(c.reward);
     if (HasFatalFailure()) return;
     EXPECT_EQ(look(100), Strings{});
-    if (c.box) {
+    if (c.box == Case::Over) {
       waitForBox();
       if (HasFatalFailure()) return;
       EXPECT_EQ(look(150), Strings{});
     }
     record(c.shown[0], c.shown[1], c.shown[2], c.shown[3] ? c.shown[3] : -1);
     EXPECT_EQ(look(200), Strings{});
-    if (c.box) {
+    if (c.box == Case::Over) {
       closeBox();
       if (HasFatalFailure()) return;
       EXPECT_EQ(look(250), Strings{});
     }
     leaveResult();
+    if (c.box == Case::After) {
+      EXPECT_EQ(look(260), Strings{});
+      VUXDialogQueue::o()->SetDoNotDisturbMode(false);
+      waitForBox();
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(look(270), Strings{});
+      closeBox();
+      if (HasFatalFailure()) return;
+    }
     EXPECT_EQ(look(300), Strings{}) << "nothing is said before the grace is over";
     record(c.after[0], c.after[1], c.after[2], c.after[3] ? c.after[3] : -1);
     Strings findings = look(300 + app::RewardCheck::kGraceMs / 2);
