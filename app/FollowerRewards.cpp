@@ -8,6 +8,8 @@
 #include "fl/MovieClip.h"
 #include "fl/Sprite.h"
 #include "fl/TextField.h"
+#include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
 #include "ui/common/RewardBoxItem.h"
 
 namespace app {
@@ -51,6 +53,13 @@ std::string boxKind(const std::string& name) {
   return "";
 }
 
+// In the shop a reward box follows a purchase whose price the same account push takes (a coin
+// package's coins come with its price paid): the record holds only what is left of both.
+bool inShop() {
+  auto shop = CEngine::sharedEngine()->moduleManager()->getModule("CModuleShop");
+  return shop && shop->isEnter();
+}
+
 bool sameSource(const ShownReward& a, const ShownReward& b) {
   return !a.source.owner_before(b.source) && !b.source.owner_before(a.source) && !a.source.expired() &&
          a.kind == b.kind;
@@ -69,7 +78,7 @@ std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& 
         found.push_back({kind, shownAmount(field->text()), field->text(), field,
                          slot ? ShownReward::From::Slot : ShownReward::From::Text});
     }
-    if (auto box = std::dynamic_pointer_cast<RewardBoxItem>(o)) {
+    if (auto box = std::dynamic_pointer_cast<RewardBoxItem>(o); box && !inShop()) {
       // What the box was given, {name, value} each; a value that is no whole positive number shows nothing gained.
       for (const rt::Value* item : {&box->firstItem(), &box->secItem()}) {
         if (!item->isObject()) continue;

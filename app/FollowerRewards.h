@@ -15,7 +15,8 @@
 // after the screen) is a finding: "reward shown not in record: +100 coin (the record gained 0 since the
 // last result)".
 //
-// Not checked: cards, fragments and scores. The account push does not carry them, and the player's card
+// Not checked: a box shown in the shop (its purchase's price and its reward come in one push, so the
+// record shows their difference only), cards, fragments and scores. The account push does not carry them, and the player's card
 // list is only loaded again when a card screen opens, so what the client holds at a box cannot tell a
 // card that never came from one not yet fetched.
 #pragma once

@@ -250,6 +250,30 @@ TEST_F(FollowerRewardsTest, ARewardBoxsAmountsAreFoundInTheRecordOrReported) {
   }
 }
 
+// In the shop a box's coins come with the price of what was bought in one push: the record gains only
+// the difference, which is no finding.
+TEST_F(FollowerRewardsTest, ABoxInTheShopIsNotAskedOfTheRecord) {
+  record(1000, 500, 50);
+  look(0);
+  CEngine::enterModule("CModuleShop");
+  ASSERT_TRUE(entered("CModuleShop"));
+  RewardBoxItem::popWithData(nullptr, rt::JSON::parse(R"({"name": "coin", "value": 150})"));
+  auto onStage = [] {
+    auto box = std::dynamic_pointer_cast<RewardBoxItem>(VUXDialogQueue::o()->currentDialog());
+    return box && box->parent();
+  };
+  for (int i = 0; i < 200 && !onStage(); ++i) frame();
+  ASSERT_TRUE(onStage());
+  record(1050, 500, 50);  // 150 coins for a package of 100
+  EXPECT_EQ(look(100), Strings{});
+  if (auto current = VUXDialogQueue::o()->currentDialog()) current->removeFromParent(true);
+  for (int i = 0; i < 50 && onStage(); ++i) frame();
+  ASSERT_FALSE(onStage());
+  EXPECT_EQ(look(200), Strings{});
+  EXPECT_EQ(look(200 + app::RewardCheck::kGraceMs), Strings{});
+  CEngine::exitModule("CModuleShop");
+}
+
 // A result left unchecked when the run ends is checked then; a second result does not take the first
 // one's coins: each is covered by what the record gained after the one before was settled.
 TEST_F(FollowerRewardsTest, EachResultNeedsItsOwnCreditAndTheRunsEndChecksWhatIsLeft) {
