@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "FollowerRewards.h"
 #include "ScreenDump.h"
 #include "data/GuideService.h"
 #include "fl/DisplayObject.h"
@@ -303,6 +304,7 @@ class Follower {
   void finish(int code, const std::string& why) {
     if (_done) return;
     _done = true;
+    for (const auto& finding : _rewards.finish(CEngine::getData("CDataUserInfo"))) stall(finding);
     CToolLog::o()->info("follow: " + why);
     int done = 0;
     if (auto guides = GameSlot::current().find<GuideService>())
@@ -402,6 +404,11 @@ class Follower {
     });
     for (const auto& line : _refused) fault("a request failed: " + line);
     _refused.clear();
+    auto& loop = rt::Loop::main();
+    for (const auto& finding : _rewards.look(shownRewards(fl::Stage::main()), CEngine::getData("CDataUserInfo"),
+                                             loop.toWall(loop.getTimer())))
+      stall(finding);
+    for (const auto& line : _rewards.takeCredited()) CToolLog::o()->info("follow: " + line);
     auto g = GameSlot::current().find<GuideManager>();
     if (!g) return;
     const auto& lock = *g->lockButtonView();
@@ -827,6 +834,7 @@ class Follower {
   std::set<std::string> _faults, _features;
   std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;
+  RewardCheck _rewards;
 };
 
 std::unique_ptr<Follower>& follower() {
