@@ -754,7 +754,7 @@ class Follower {
   // A screen a guide led into and nothing guides on in it. While a battle's or the free hall's screen
   // loads over the chapter map (a stage's fight, the free-battle guide's clip) nothing is tapped: the
   // map's nodes lie under it. The deck overview that the eight-card guide opens from the chapter map
-  // (the guide's last step) is left by its close once it rests and a press reaches the close; until
+  // (the guide's last step) is left at once by the feature close (featureClose) once it rests; until
   // its close shows (its cards are still asked for) nothing is tapped. Earlier on the road the
   // overview's own tutorials lead out of it.
   bool leaveGuidedScreen() {
@@ -762,15 +762,13 @@ class Follower {
     if (!present("CModuleCardGroup")) return false;
     auto guides = GameSlot::current().find<GuideService>();
     if (!guides || !guides->isGuide("guide_eight_unlocked", 2)) return false;
-    const auto closes = shownNamed("close_btn");
-    if (closes.empty()) return true;
-    for (const auto& close : closes)
-      if (_still && pressGoesTo(*close)) {
-        const fl::Rectangle r = stageBounds(*close);
-        tapAt(r.x + r.width / 2, r.y + r.height / 2, "the deck overview a guide opened, its close close_btn");
-        return true;
-      }
-    return false;
+    if (shownNamed("close_btn").empty()) return true;
+    if (!_still) return false;
+    const auto close = featureClose();
+    if (!close) return false;
+    const fl::Rectangle r = stageBounds(*close);
+    tapAt(r.x + r.width / 2, r.y + r.height / 2, "the deck overview a guide opened, its close " + close->name());
+    return true;
   }
 
   // The story's own step where nothing guides, once the screen rests: in the difficulty chooser the
