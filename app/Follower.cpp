@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "FollowerRewards.h"
 #include "ScreenDump.h"
 #include "data/GuideService.h"
 #include "fl/DisplayObject.h"
@@ -31,6 +32,10 @@
 #include "kernel/GameSlot.h"
 #include "rt/Loop.h"
 #include "rt/System.h"
+#include "story/ChooseHardView.h"
+#include "story/WorldMapChapterFrontView.h"
+#include "story/WorldMapChapterView.h"
+#include "story/WorldMapView.h"
 #include "tw/TweenLite.h"
 
 namespace app {
@@ -46,7 +51,7 @@ const std::vector<std::string>& roadGuides() {
       "battle1-7-1", "guide5", "guide7_a", "guide7_b", "guide7_c", "guide_home_fight_btn", "guide_home_frag_btn",
       "guide_home_shop_btn", "gudie_shop", "guide_first_in_shop", "guide_first_buy_coin_package", "guide_tower",
       "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock", "guide_card", "guide_dig",
-      "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
+      "digspeak", "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
       "guide_eight_unlocked"};
   return names;
 }
@@ -150,7 +155,10 @@ bool pressReaches(double x, double y, const fl::DisplayObject* shown) {
 bool pressGoesTo(const fl::DisplayObject& shown) {
   const fl::Rectangle r = stageBounds(shown);
   if (r.isEmpty()) return false;
-  const auto hit = fl::Stage::main()->hitTarget(r.x + r.width / 2, r.y + r.height / 2);
+  // A finger presses only on the screen: a middle off it (a map scrolled away) is not reached.
+  const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+  if (x < 0 || y < 0 || x >= LockButtonView::STAGE_W || y >= LockButtonView::STAGE_H) return false;
+  const auto hit = fl::Stage::main()->hitTarget(x, y);
   for (const fl::DisplayObject* o = hit.get(); o; o = o->parent())
     if (o == &shown) return true;
   return false;
@@ -224,8 +232,11 @@ class Follower {
     _name = settings.get("follow.name", "墨白");
     _until = settings.get("follow.until", "level:10");
     _shots = settings.get("follow.shots", "");
-    _stallMs = std::atof(settings.get("follow.stallMs", "20000").c_str());
-    if (_stallMs <= 0) _stallMs = 20000;
+    // follow.stallMs is wall-clock time: at a faster clock (run.clockRate) the loop's own span for it
+    // grows, so a faster run waits as long as a person would before it calls a stall.
+    _stallWallMs = std::atof(settings.get("follow.stallMs", "20000").c_str());
+    if (_stallWallMs <= 0) _stallWallMs = 20000;
+    _stallMs = rt::Loop::main().fromWall(_stallWallMs);
     if (!_shots.empty()) std::filesystem::create_directories(_shots);
     // Every warning or error logged while a reply is handled names the reply: a failed answer.
     CToolLog::setSink([this](const std::string& line) {
@@ -262,7 +273,7 @@ class Follower {
       return;
     }
     if (now - _lastProgress > _stallMs) {
-      stall("no progress for " + std::to_string(int(_stallMs / 1000)) + " s (" + _where + ")");
+      stall("no progress for " + std::to_string(int(_stallWallMs / 1000)) + " s (" + _where + ")");
       finish(1, "stopped");
       return;
     }
@@ -293,6 +304,7 @@ class Follower {
   void finish(int code, const std::string& why) {
     if (_done) return;
     _done = true;
+    for (const auto& finding : _rewards.finish(CEngine::getData("CDataUserInfo"))) stall(finding);
     CToolLog::o()->info("follow: " + why);
     int done = 0;
     if (auto guides = GameSlot::current().find<GuideService>())
@@ -367,8 +379,21 @@ class Follower {
             writeScreenDump(file);
         }
       }
+      // A module entered over the chapter map that is none of the battle's, the story's or a wait
+      // overlay is a feature screen (the dig, a lobby, the tower), left by its close when nothing guides.
+      if (("," + _modules).find(",CModuleWorldMapChapter,") != std::string::npos)
+        for (size_t from = 0, comma; (comma = modules.find(',', from)) != std::string::npos; from = comma + 1) {
+          const std::string name = modules.substr(from, comma - from);
+          if (("," + _modules).find("," + name + ",") != std::string::npos) continue;
+          bool road = false;
+          for (const char* stem : {"CModuleBattle", "CModuleWorldMap", "CModuleDifficultChoose", "CModuleDRAMA",
+                                   "CModuleNetworkLoading", "CModuleBlankLoading", "CModuleCardShow", "CState"})
+            road = road || name.rfind(stem, 0) == 0;
+          if (!road) _features.insert(name);
+        }
       _modules = modules;
       _where = modules;
+      _goOnTapsHere = 0;
     }
   }
 
@@ -379,6 +404,11 @@ class Follower {
     });
     for (const auto& line : _refused) fault("a request failed: " + line);
     _refused.clear();
+    auto& loop = rt::Loop::main();
+    for (const auto& finding : _rewards.look(shownRewards(fl::Stage::main()), CEngine::getData("CDataUserInfo"),
+                                             loop.toWall(loop.getTimer())))
+      stall(finding);
+    for (const auto& line : _rewards.takeCredited()) CToolLog::o()->info("follow: " + line);
     auto g = GameSlot::current().find<GuideManager>();
     if (!g) return;
     const auto& lock = *g->lockButtonView();
@@ -522,10 +552,54 @@ class Follower {
           return;
         }
       }
+    // A feature screen entered once is left by its close once a go-on tap changed nothing there, or
+    // after two that went on nowhere (no screen entered or left: a press that only repeats a request).
+    if (triedGoingOn || _goOnTapsHere >= 2)
+      if (auto close = featureClose()) {
+        _goOnTapped = false;
+        _goOnTapsHere = 0;
+        const fl::Rectangle r = stageBounds(*close);
+        tapAt(r.x + r.width / 2, r.y + r.height / 2, "a go-on tap changed nothing: the feature's close");
+        return;
+      }
     _goOnTapped = true;
+    ++_goOnTapsHere;
     _goOnTapAt = rt::Loop::main().getTimer();
     tapAt(480, 600, settled ? "nothing asked, the screen still: a tap to go on"
                             : "nothing asked for " + std::to_string(int(kIdleTapMs / 1000)) + " s: a tap to go on");
+  }
+
+  // A speaker's line that goes on by a press on itself (the dig's diggers introducing themselves): the
+  // panel holding a shown "introText" that listens for its own clicks, where a press reaches it.
+  static std::shared_ptr<fl::DisplayObject> speakersLine() {
+    for (const auto& text : shownNamed("introText")) {
+      fl::DisplayObject* panel = text->parent();
+      if (panel && panel->hasEventListener(fl::MouseEvent::CLICK) && pressGoesTo(*panel)) return panel->self();
+    }
+    return nullptr;
+  }
+
+  // Whether o belongs to the story's own screens (the maps, the difficulty chooser): the road's steps
+  // there are the story's, never their close.
+  static bool onAMap(const fl::DisplayObject& o) {
+    for (const fl::DisplayObject* at = &o; at; at = at->parent())
+      if (dynamic_cast<const WorldMapChapterFrontView*>(at) || dynamic_cast<const WorldMapChapterView*>(at) ||
+          dynamic_cast<const WorldMapView*>(at) || dynamic_cast<const ChooseHardView*>(at))
+        return true;
+    return false;
+  }
+
+  // The close of a feature screen entered from the chapter map (the dig, a lobby): the topmost shown
+  // close button a press reaches. None while only the maps are up: they are never closed this way.
+  std::shared_ptr<fl::DisplayObject> featureClose() const {
+    bool open = false;
+    for (const auto& name : _features) open = open || present(name);
+    if (!open || present("CModuleBattle")) return nullptr;
+    std::shared_ptr<fl::DisplayObject> top;
+    for (const char* name : {"closeButton", "closeBtn", "close_btn"})
+      for (const auto& button : shownNamed(name))
+        if (!onAMap(*button) && pressGoesTo(*button) && (!top || drawnOver(button.get(), top.get()))) top = button;
+    return top;
   }
 
   bool dialogueShown() const {
@@ -566,6 +640,11 @@ class Follower {
     if (tapNamed("okBtn", "confirm")) return true;
     if (dialogueShown()) {
       tapAt(480, 600, "the line");
+      return true;
+    }
+    if (auto line = speakersLine()) {
+      const fl::Rectangle r = stageBounds(*line);
+      tapAt(r.x + r.width / 2, r.y + r.height / 2, "the speaker's line");
       return true;
     }
     if (shownBounds("sendWXBtn") && tapNamed("closeBtn", "the share")) return true;
@@ -675,7 +754,7 @@ class Follower {
   // A screen a guide led into and nothing guides on in it. While a battle's or the free hall's screen
   // loads over the chapter map (a stage's fight, the free-battle guide's clip) nothing is tapped: the
   // map's nodes lie under it. The deck overview that the eight-card guide opens from the chapter map
-  // (the guide's last step) is left by its close once it rests and a press reaches the close; until
+  // (the guide's last step) is left at once by the feature close (featureClose) once it rests; until
   // its close shows (its cards are still asked for) nothing is tapped. Earlier on the road the
   // overview's own tutorials lead out of it.
   bool leaveGuidedScreen() {
@@ -683,15 +762,13 @@ class Follower {
     if (!present("CModuleCardGroup")) return false;
     auto guides = GameSlot::current().find<GuideService>();
     if (!guides || !guides->isGuide("guide_eight_unlocked", 2)) return false;
-    const auto closes = shownNamed("close_btn");
-    if (closes.empty()) return true;
-    for (const auto& close : closes)
-      if (_still && pressGoesTo(*close)) {
-        const fl::Rectangle r = stageBounds(*close);
-        tapAt(r.x + r.width / 2, r.y + r.height / 2, "the deck overview a guide opened, its close close_btn");
-        return true;
-      }
-    return false;
+    if (shownNamed("close_btn").empty()) return true;
+    if (!_still) return false;
+    const auto close = featureClose();
+    if (!close) return false;
+    const fl::Rectangle r = stageBounds(*close);
+    tapAt(r.x + r.width / 2, r.y + r.height / 2, "the deck overview a guide opened, its close " + close->name());
+    return true;
   }
 
   // The story's own step where nothing guides, once the screen rests: in the difficulty chooser the
@@ -700,6 +777,10 @@ class Follower {
   // presses, and a box over the map takes the press itself).
   bool storyStep() {
     if (!_still) return false;
+    // Nothing of the map is pressed while a screen over it is open or coming (a feature's screen with its
+    // close, a wait overlay). A feature's module may stay entered with its screen gone (the free lobby).
+    if (featureClose()) return false;
+    if (present("CModuleNetworkLoading") || present("CModuleBlankLoading")) return false;
     if (present("CModuleDifficultChoose")) {
       for (const auto& button : shownNamed("challengeBtn"))
         if (pressGoesTo(*button)) {
@@ -737,20 +818,21 @@ class Follower {
   uint64_t _stillFrames = 0, _actedFrame = 0;
   bool _waitingForRest = false, _goOnTapped = false, _still = false;
   double _goOnTapAt = 0;
-  double _stallMs = 20000, _lastProgress = 0, _nextActionAt = 0, _lastIdleTap = 0;
+  double _stallWallMs = 20000, _stallMs = 20000, _lastProgress = 0, _nextActionAt = 0, _lastIdleTap = 0;
   uint64_t _frames = 0;
   int _stalls = 0, _shotCount = 0;
   long _answered = 0;
   bool _done = false;
-  int _nameStep = 0, _plusTaps = 0, _round = 0;
+  int _nameStep = 0, _plusTaps = 0, _round = 0, _goOnTapsHere = 0;
   bool _cardTaken = false;
   double _cardTakenAt = 0, _plusTapAt = 0;
   std::string _countAtTap;
   bool _quickNext = false;
   std::set<int> _triedCards;
-  std::set<std::string> _faults;
+  std::set<std::string> _faults, _features;
   std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;
+  RewardCheck _rewards;
 };
 
 std::unique_ptr<Follower>& follower() {

@@ -2,15 +2,19 @@
 // and does what the screen asks. When a guide is up (the input lock, a speech bubble, the scrolling
 // introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays;
 // otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
-// line, a battle's choosing period, a result, the next stage). It steps once the screen is still (nothing
-// shown moved for a few frames), not on a fixed beat; with nothing asked, a tap to go on, and on a result
-// that tap cannot leave (the shop's package result) the result's close.
+// line, a speaker's line that goes on by a press on itself, a battle's choosing period, a result, the
+// next stage, and the close of a feature screen entered from the chapter map once nothing there asks for
+// more). It steps once the screen is still (nothing shown moved for a few frames), not on a fixed beat;
+// with nothing asked, a tap to go on, and on a result that tap cannot leave (the shop's package result)
+// the result's close.
 //
 // It counts a stall, with a "follow: stall: ..." line naming what it saw, on: no progress (no module
-// entered or left, no shown text changed, no request answered) for follow.stallMs (20 s); a lock or hand
-// whose target is gone, hidden, or not where it points; two speech bubbles over each other; a raw
-// placeholder text shown ("title5", "undefined", "NaN"); a failed answer to a request (a warning that
-// names its reply). No progress ends the run; the others are counted and the run goes on.
+// entered or left, no shown text changed, no request answered) for follow.stallMs of the wall clock (20 s,
+// at any run.clockRate); a lock or hand whose target is gone, hidden, or not where it points; two speech
+// bubbles over each other; a raw placeholder text shown ("title5", "undefined", "NaN"); a failed answer to
+// a request (a warning that names its reply); a reward a result shows that the player's record does not
+// take in ("reward shown not in record: ...", FollowerRewards.h). No progress ends the run; the others are
+// counted and the run goes on.
 //
 // Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or
 // "level:N": reaching it ends the run with 0), follow.shots (a folder: a screenshot of each module as it

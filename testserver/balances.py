@@ -8,6 +8,8 @@ has one energy everywhere.
 
 from values import whole
 
+FULL_ENERGY = 50  # the top of the energy's regeneration (a purchase may go above it)
+
 
 def energy(record, default=30):
     shop = record.get("shop")

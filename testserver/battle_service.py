@@ -79,6 +79,7 @@ import sys
 import threading
 import time
 
+import balances
 import battle_rules as rules
 
 ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
@@ -719,10 +720,16 @@ class BattleService:
             record["exp"] = rules.whole(record.get("exp")) + reward.get("exp", 0) + reward.get("extExp", 0)
             # Experience past a level's total raises the level (the level table).
             level = rules.level_for(_level(record), record["exp"])
+            refilled = None
             if level != _level(record):
                 record["level"] = level
                 if isinstance(record.get("home"), dict) and "level" in record["home"]:
                     record["home"]["level"] = level
+                # A level reached fills the energy up to its regeneration's top (energy bought above it
+                # stays): a player going on through the stages is never stopped for hours by the
+                # ten-minute regeneration alone.
+                refilled = max(balances.energy(record, 0), balances.FULL_ENERGY)
+                balances.set_energy(record, refilled)
             if reward.get("cardid"):
                 cards = record["cards"] if isinstance(record.get("cards"), list) else []
                 record["cards"] = cards
@@ -739,7 +746,10 @@ class BattleService:
             battles = record.setdefault("battles", [])
             battles.append(entry)
             del battles[:-BATTLE_RECORDS]
-            return {"uid": key, "coin": record["coin"], "exp": record["exp"], "level": _level(record)}
+            account = {"uid": key, "coin": record["coin"], "exp": record["exp"], "level": _level(record)}
+            if refilled is not None:
+                account["energy"] = refilled
+            return account
 
         if self.players is None:
             return []

@@ -36,10 +36,11 @@ import json
 import sys
 import threading
 
+from balances import FULL_ENERGY
 from values import role_names
 
 DEFAULT_STORE_KEY = "kestrove-test-store-key"
-MAX_ENERGY = 50
+MAX_ENERGY = FULL_ENERGY
 RECOVER_MS = 600000
 ENERGY_PRICE, ENERGY_AMOUNT = 50, 20
 VIP_DAYS_MS = 30 * 86400000

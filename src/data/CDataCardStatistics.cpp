@@ -5,6 +5,7 @@
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
 #include "rt/Json.h"
+#include "rt/Loop.h"
 #include "rt/System.h"
 
 namespace {
@@ -62,8 +63,9 @@ void CDataCardStatistics::setData(const rt::Value& data, const rt::Value&) {
 
 void CDataCardStatistics::armUpload() {
   std::weak_ptr<rt::Object> me = weak_from_this();
+  // A day of the wall clock, whatever the loop's clock rate.
   _timer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _uploadCardStatsticInfo(); }),
-                                    ONE_DAY_TIME_MILLISEC);
+                                    rt::Loop::main().fromWall(ONE_DAY_TIME_MILLISEC));
 }
 
 void CDataCardStatistics::_uploadCardStatsticInfo() {

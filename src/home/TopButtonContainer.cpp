@@ -19,6 +19,7 @@
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/CToolLog.h"
+#include "rt/Loop.h"
 #include "ui/ShopServices.h"
 
 namespace {
@@ -112,11 +113,12 @@ void TopButtonContainer::_checkNewPlayer(const rt::Value& reply) {
     }
     if (_npLeftTime > 0) {
       auto weak = weakSelf();
+      // The time left is the server's: a tick a second of the wall clock, whatever the loop's clock rate.
       _leftTimer = rt::TimerHandle::interval(
           [weak] {
             if (auto self = weak.lock()) self->changeLeftTime();
           },
-          TICK_MS);
+          rt::Loop::main().fromWall(TICK_MS));
     }
   }
   _reqCmp();

@@ -96,7 +96,9 @@ void CModuleConnectServer::_reconnect() {
   if (wait <= 0) return _connect();
   CEngine::enterModule(kOverlay);
   std::weak_ptr<rt::Object> me = weak_from_this();
-  _reconnectTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _connect(); }), wait);
+  // The delays and the stayed-up mark are the wall clock's, as the connection's time-outs are.
+  _reconnectTimer = rt::TimerHandle::timeout(rt::Loop::Callback::guarded(me, [this] { _connect(); }),
+                                             rt::Loop::main().fromWall(wait));
 }
 
 void CModuleConnectServer::_connect() {
@@ -185,7 +187,7 @@ void CModuleConnectServer::_watchSessionUp() {
                                                                     _disconnectCount = 0;
                                                                     _reconnects = 0;
                                                                   }),
-                                      kStayedUpMs);
+                                      rt::Loop::main().fromWall(kStayedUpMs));
 }
 
 void CModuleConnectServer::_sessionLost() {

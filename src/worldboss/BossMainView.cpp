@@ -115,7 +115,8 @@ void BossMainView::initUI() {
       f->setMouseEnabled(false);
     }
   _cdTimer = std::make_shared<TaskTimer>();
-  _bossLeftTimer = std::make_shared<rt::Timer>(1000);
+  // The boss's time left is the server's: a tick a second of the wall clock at any clock rate.
+  _bossLeftTimer = std::make_shared<rt::Timer>(rt::Loop::main().fromWall(1000));
   for (int i = 0; i < 3; ++i) {
     _heads[i] = std::make_shared<HeadImageLoader>(93, 93, -1);
     if (auto holder = ui.getChild<fl::MovieClip>("headMC" + std::to_string(i + 1))) holder->addChild(_heads[i]);

@@ -67,7 +67,7 @@ struct GuideBox {
   uint32_t colour;
   int x, y, w, h;
 };
-constexpr GuideBox kGuideFrame1{0xF2BD54, 33, 310, 192, 50}, kGuideFrame2{0xBDF254, 700, 410, 160, 44},
+constexpr GuideBox kGuideFrame1{0xF2BD54, 41, 372, 176, 44}, kGuideFrame2{0xBDF254, 700, 410, 160, 44},
     kGuideFrame3{0x54F254, 330, 275, 300, 90}, kGuideFrame5{0x54BDF2, 341, 250, 300, 44};
 
 // The guided fights of two computed rounds, each dialogue line dismissed by a tap on its panel. Level 1:

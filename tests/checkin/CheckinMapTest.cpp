@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CheckinFixture.h"
+#include "rt/Loop.h"
 #include "checkin/CheckinDates.h"
 #include "assets/VFlashImageLoader.h"
 #include "common/RewardBoxItem.h"
@@ -338,6 +339,21 @@ TEST_F(CheckinMapTest, OnePairOfTimersForTheRunAndNoneForANextTimeThatIsNoPositi
     EXPECT_TRUE(loggedWith("no next-check-in timers"));
     EXPECT_FALSE(CheckinMapView::nextCheckinTimersArmed());
   }
+}
+
+// The next check-in is the server's time, on the wall clock: at a clock rate of 4 the pair of timers
+// falls due after four times its span of the loop's clock.
+TEST_F(CheckinMapTest, AtAClockRateTheNextCheckInTimersKeepToTheWallClock) {
+  rt::Loop::main().setClockRate(4);
+  open(state(201, 3, april(1), 3600000))->removeFromParent(true);
+  session->sent.clear();
+  advance(4 * (3600000 + 30000) - 1 - 10);  // draws of 0.5: half a minute after it opens; open() let 10 ms pass
+  EXPECT_FALSE(entered(CModuleCheckin::NAME));
+  EXPECT_TRUE(requestsTo(*session, "main.storyHandler.getDailyAward").empty());
+  EXPECT_TRUE(CheckinMapView::nextCheckinTimersArmed());
+  advance(1);
+  EXPECT_TRUE(entered(CModuleCheckin::NAME));
+  EXPECT_EQ(requestsTo(*session, "main.storyHandler.getDailyAward").size(), 1u);
 }
 
 }  // namespace

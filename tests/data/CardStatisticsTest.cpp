@@ -5,6 +5,7 @@
 #include "DataFixture.h"
 #include "data/CDataCardStatistics.h"
 #include "data/DataManagers.h"
+#include "rt/Loop.h"
 
 namespace {
 
@@ -54,6 +55,16 @@ TEST_F(CardStatisticsTest, TheFirstEntrySavesANewRecordAndUploadsExactlyADayLate
   EXPECT_EQ(rt::JSON::stringify(stored("u1")), rt::JSON::stringify(rt::Value::object({{"lastUploadTime", now()}})));
   EXPECT_NE(module()->timerId(), 0u);
   advance(kDay - 1);
+  EXPECT_EQ(sentTo(kRoute).size(), 0u);
+  advance(1);
+  EXPECT_EQ(payload(0), R"({"cardorderids":[],"usedtimes":[]})");
+}
+
+// The day is the wall clock's: at a clock rate of 4 the upload comes after four days of the loop's clock.
+TEST_F(CardStatisticsTest, AtAClockRateTheUploadWaitsADayOfTheWallClock) {
+  rt::Loop::main().setClockRate(4);
+  CEngine::enterDataModule("CDataCardStatistics");
+  advance(4 * kDay - 1);
   EXPECT_EQ(sentTo(kRoute).size(), 0u);
   advance(1);
   EXPECT_EQ(payload(0), R"({"cardorderids":[],"usedtimes":[]})");

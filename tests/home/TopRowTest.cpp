@@ -16,6 +16,7 @@
 #include "kernel/CEventConsts.h"
 #include "kernel/CToolDataStore.h"
 #include "kernel/GameSlot.h"
+#include "rt/Loop.h"
 #include "ui/ShopServices.h"
 
 namespace {
@@ -170,6 +171,21 @@ TEST_F(TopRowTest, TheCountdownTicksAndStopsAtZero) {
   auto n = fullRow("-3000");
   EXPECT_EQ(n->npLeftTime(), 0);
   EXPECT_FALSE(n->countingDown());
+}
+
+// The time left is the server's, on the wall clock: at a clock rate of 4 a second of it takes four
+// seconds of the loop's time.
+TEST_F(TopRowTest, AtAClockRateTheCountdownKeepsToTheWallClock) {
+  rt::Loop::main().setClockRate(4);
+  auto r = fullRow("2500");
+  ASSERT_TRUE(r->countingDown());
+  frames(3990);
+  EXPECT_EQ(r->npLeftTime(), 2500) << "a second of the loop's clock is a quarter of the wall clock's";
+  frames(20);
+  EXPECT_EQ(r->npLeftTime(), 1500);
+  frames(8000);
+  EXPECT_EQ(r->npLeftTime(), 0);
+  EXPECT_FALSE(r->countingDown());
 }
 
 TEST_F(TopRowTest, AFirstPressHidesTheLightForThatPlayerForGood) {

@@ -381,6 +381,27 @@ class RewardsTest(unittest.TestCase):
                 self.assertEqual(self.store.records["9"]["level"], want)
                 self.assertEqual(self.store.changes, 1)
 
+    def test_a_level_reached_fills_the_energy_up_and_pushes_it(self):
+        # A level-1 player with 50 experience reaches level 2 with stage 1-8's 50; with 40 it stays at level
+        # 1. Energy kept in the shop's entry (a new player) or the story's (seeded players); energy bought
+        # above the top (62) stays.
+        for exp, where, energy, want_level, want_energy in ((50, "shop", 2, 2, 50), (50, "story", 0, 2, 50),
+                                                            (50, "shop", 62, 2, 62), (40, "shop", 2, 1, 2)):
+            with self.subTest(exp=exp, where=where, energy=energy):
+                record = starter("9")
+                record.update(level=1, exp=exp)
+                record[where] = {"energy": energy}
+                service = self.service({"9": record})
+                service.arm("9", 2, stage=(1, 8, 1))
+                pushes = finish(service, "9")
+                account = next(p["body"]["accountInfo"] for p in pushes if p["route"] == "onRemoteUserAccountChanged")
+                self.assertEqual(account["level"], want_level)
+                self.assertEqual(record[where]["energy"], want_energy)
+                if want_level > 1:
+                    self.assertEqual(account["energy"], want_energy)
+                else:
+                    self.assertNotIn("energy", account, "no level reached: the energy is not the battle's to push")
+
     def test_a_new_player_winning_chapter_1_in_order_reaches_level_10_near_its_end(self):
         # The prologue leaves a new player at level 1 with 50 experience. Each win of chapter 1's stages 1
         # to 18 (easy) is pushed with the experience and the level after it: (experience, level) after

@@ -8,6 +8,7 @@
 #include "common/HeadImageLoader.h"
 #include "data/Card.h"
 #include "rewards/CardFaces.h"
+#include "rt/Loop.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
@@ -232,6 +233,23 @@ TEST_F(BossScreenTest, ButtonsAndTheAwardCard) {
   // Close leaves the boss.
   tapOn(child("closeBtn"));
   EXPECT_FALSE(boss()->isEnter());
+}
+
+// The boss's time left is the server's, on the wall clock: at a clock rate of 4 it loses a second each
+// four seconds of the loop's clock.
+TEST_F(BossScreenTest, AtAClockRateTheBossCountdownKeepsToTheWallClock) {
+  rt::Loop::main().setClockRate(4);
+  shownWith("100", "[]", kNoCd, "2", "1", "0", "null");
+  auto left = [&] { return visible("bossTimeMC") ? text("bsecondTxt") : "gone"; };
+  advance(3999);
+  EXPECT_EQ(left(), "02");
+  advance(1);
+  EXPECT_EQ(left(), "01");
+  advance(4000);
+  EXPECT_EQ(left(), "00");
+  advance(4000);
+  EXPECT_EQ(left(), "gone");
+  EXPECT_FALSE(view()->bossTimerRunning());
 }
 
 TEST_F(BossScreenTest, DisposalStopsBothTimersAndTheBusListeners) {

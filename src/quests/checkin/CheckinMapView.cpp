@@ -426,13 +426,16 @@ void CheckinMapView::SetNextCheckinTime() {
 void CheckinMapView::_setNextCheckinTime(uint32_t delay) {
   _clearTimeout();
   auto& pair = timers();
-  pair.first = rt::TimerHandle::timeout([] { CEngine::enterModule("CModuleCheckin"); }, delay + rt::random() * 60 * 1000);
+  // The next check-in is the server's time, on the wall clock whatever the loop's clock rate.
+  auto& loop = rt::Loop::main();
+  pair.first = rt::TimerHandle::timeout([] { CEngine::enterModule("CModuleCheckin"); },
+                                        loop.fromWall(delay + rt::random() * 60 * 1000));
   pair.second = rt::TimerHandle::timeout(
       [] {
         if (auto init = featureService<IGameDataRefresh>("CModuleGameInit")) init->reInitGameData();
         else CToolLog::o()->warn("CheckinMapView: no CModuleGameInit; the day's data is not fetched again");
       },
-      delay + rt::random() * 60 * 1000);
+      loop.fromWall(delay + rt::random() * 60 * 1000));
 }
 
 bool CheckinMapView::nextCheckinTimersArmed() {
