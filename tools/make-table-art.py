@@ -10,7 +10,7 @@ and the chat phrase panel.
 Run from the repository root: python3 tools/make-table-art.py
 """
 import json
-from art_records import child
+from art_records import child, pressed_colour
 
 
 def pic(w, h, colour, label, alpha=1, pivot=False):
@@ -286,15 +286,15 @@ table["mc"]["mc_timerpanel"] = {"children": [
 table["linkage"]["battle.timerpanel"] = "mc_timerpanel"
 
 # The chat phrase panel: a background over the whole table (a tap on it closes the panel) and the six
-# phrase buttons in a column above the own panel's chat button.
+# phrase buttons in a column above the own panel's chat button, each darker while pressed.
 ti["img_chatPanel_bg"] = pic(960, 640, "#000000", "", alpha=0.3)
 table["spr"]["spr_chatPanel_bg"] = [child("img_chatPanel_bg", "img", 0, 0, "")]
 PHRASES = [("你好！", "#4070c0"), ("打得不错！", "#40a060"), ("快点吧！", "#c08030"),
            ("谢谢！", "#a050b0"), ("哎呀！", "#c04040"), ("再见！", "#40a0a0")]
 chat_kids = [child("spr_chatPanel_bg", "spr", 0, 0, "bg")]
 for n, (phrase, colour) in enumerate(PHRASES, 1):
-    chat_kids.append(child(button("chatChoose%d" % n, 200, 40, colour, phrase), "btn", 280, 296 + 46 * (n - 1),
-                           "chatChooseButton%d" % n))
+    phrase_button = button("chatChoose%d" % n, 200, 40, colour, phrase, pressed_colour(colour))
+    chat_kids.append(child(phrase_button, "btn", 280, 296 + 46 * (n - 1), "chatChooseButton%d" % n))
 table["mc"]["mc_chatChoosePanel"] = {"children": chat_kids, "frameCount": 1, "loop": False}
 table["linkage"]["battle.chat.choosePanel"] = "mc_chatChoosePanel"
 merge("content/swf/battle_normal.json", table, False)
