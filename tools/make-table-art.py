@@ -10,7 +10,7 @@ and the chat phrase panel.
 Run from the repository root: python3 tools/make-table-art.py
 """
 import json
-from art_records import child, pressed_colour
+from art_records import child, pressed_colour, race_label
 
 
 def pic(w, h, colour, label, alpha=1, pivot=False):
@@ -52,7 +52,7 @@ small = {"img": {}, "spr": {}}
 i = small["img"]
 i["img_smallCardBg"] = pic(192, 209, "#2a2a34", "", pivot=True)
 for g, colour in ((1, "#3070c0"), (2, "#30a050")):
-    i["img_group_s%d" % g] = pic(86, 30, colour, "G%d" % g, pivot=True)
+    i["img_group_s%d" % g] = pic(86, 30, colour, race_label(g), pivot=True)
 i["img_group_sguide"] = pic(86, 30, "#a0a0a0", "G?", pivot=True)
 for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
     i["img_elemental_s%d" % e] = pic(30, 30, colour, "E%d" % e, pivot=True)
@@ -97,7 +97,7 @@ for name, image in (("mc_cardwin", "img_cardwin"), ("mc_cardlose", "img_cardlose
 merge("content/art/battle_normal.json", normal, True)
 
 with open("content/media/group_s3.json", "w") as out:
-    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": "G3"}, out, indent=1)
+    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": race_label(3)}, out, indent=1)
     out.write("\n")
 
 # The zoomed card's skill box ("battle.bigcard.skillTip") and the elemental tips of the display list.
