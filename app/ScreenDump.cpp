@@ -224,9 +224,13 @@ void addLooks(Walk& w, const std::string& path, const std::string& other, const 
 
 // A display-list button that takes taps and has a picture of its own for a press: its look at rest (its
 // up state) and pressed (its down state), each drawn alone in its place ("pressed"). A button of one
-// picture for every state is drawn alike pressed by its art's design and is left out.
+// picture for every state is drawn alike pressed by its art's design and is left out; so is one the
+// program draws through a filter (its own or a container's: dimmed or greyed, as the tutorial battles'
+// locked + and - buttons), whose look says it is not for use now.
 void addPressed(Walk& w, const std::string& path, const std::shared_ptr<fl::SimpleButton>& b, const fl::DisplayObject* stage) {
   if (!b->enabled() || !b->upState() || !b->downState() || b->upState() == b->downState()) return;
+  for (const fl::DisplayObject* o = b.get(); o; o = o->parent())
+    if (!o->filters().empty()) return;
   FoundLooks l;
   l.rect = clipped(b->getBounds(stage), w.clip);
   if (l.rect.width < 8 || l.rect.height < 8) return;

@@ -21,8 +21,8 @@
 // its containers', place in the drawing order); "looks" every control of two looks in
 // the display list: two sibling buttons at one place, the second named as the first with a 2 after it,
 // one of them shown and one taking taps ("switch": a state's button and its twin shown in the other
-// state; "pressed": a display-list button that takes taps with a picture of its own for a press, its
-// look at rest and pressed), with its
+// state; "pressed": a display-list button that takes taps with a picture of its own for a press, drawn
+// through no filter, its look at rest and pressed), with its
 // rectangle and, at its "crop", its two looks side by side, each drawn alone on black (the one on show,
 // then the other; a button's up state, then its down state).
 #pragma once
