@@ -5,14 +5,17 @@
 # player reaches level 10 (or FOLLOW_UNTIL: a module, state or shown object's name, or "level:N"), within
 # 30 minutes (a --run-for of the caller's replaces it): the road is long, most of it the battles' own
 # scenes (a prologue battle takes about a minute, its rounds' fights and movies), chapter 1's world map
-# comes about 9 minutes in. Screenshots of each module entered go to build/newplayer/shots/, the run's log to
-# build/newplayer/out. Prints last: "level L reached, G of T guides completed, S stalls".
+# comes about 9 minutes in. Screenshots of each module entered go to build/newplayer/shots/, each with the
+# record of its frame, the run's log to build/newplayer/out. Every screenshot then goes through the tests'
+# screen check (kestrove-screencheck): its reports are printed, and any report fails the script. Prints
+# last: "N screenshots checked, R reports" and "level L reached, G of T guides completed, S stalls".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_TESTS=OFF >/dev/null
 cmake --build build/release -j "${KESTROVE_JOBS:-$(nproc)}"
+cmake --build build/release -j "${KESTROVE_JOBS:-$(nproc)}" --target kestrove-screencheck
 home="$top/build/newplayer"
 rm -rf "$home" && mkdir -p "$home/storage" "$home/shots"
 state="$home/world.db"
@@ -35,8 +38,11 @@ code=0
   --set server.errorLogHost=127.0.0.1 --set server.errorLogPort="$port" \
   --set server.webServiceBase="http://127.0.0.1:$port/" --set server.resourceBase="http://127.0.0.1:$port/res/" \
   --set deviceId="newplayer-$$" --set clock.start=10:00 --set follow.shots="$home/shots" \
+  --set run.screenDump=true \
   --set follow.until="${FOLLOW_UNTIL:-level:10}" --run-for 1800000 --follow "$@" >"$home/out" 2>"$home/err" || code=$?
 grep -a "follow: stall: " "$home/out" || true
+checked=0
+"$top/build/release/kestrove-screencheck" "$home/shots" || checked=$?
 summary=$(grep -a -o "follow: level .*" "$home/out" | tail -1 | sed 's/^follow: //')
 echo "${summary:-level 0 reached, 0 of ? guides completed, 1 stalls (the client ended with $code and no summary)}"
-[[ $code -eq 0 ]]
+[[ $code -eq 0 && $checked -eq 0 ]]

@@ -166,12 +166,14 @@ def numbered(symbol, key, drawn, w=300, h=90, points=None):
     pig["linkage"][symbol] = "mc_" + key
 
 
-# The story stages' pointing frames lie over what they point at on the sample table, just above it: the
-# own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), the soldier slider at 341, 300 and
-# the start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle. The
-# pointing at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count
-# above it, which shows how many are still to send.
-POINT_CARD1, POINT_CARD2, POINT_BOTH = (33, 310, 192, 50), (267, 310, 192, 50), (33, 310, 426, 50)
+# The story stages' and the prologue's pointing frames lie over what they point at on the sample table:
+# the own cards in a row of four from x 33 at y 367 (192 wide, 234 apart), whose frames lie on the top of
+# the card they point at (the gap above the row holds the round's timer panel, from x 355 to 605: a frame
+# there over the second or third card hid the round's label), the soldier slider at 341, 300 and the
+# start-fight button at 708, 358 in the soldier panel; the click guides stay in the middle. The pointing
+# at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count above it,
+# which shows how many are still to send.
+POINT_CARD1, POINT_CARD2, POINT_BOTH = (41, 372, 176, 44), (275, 372, 176, 44), (41, 372, 410, 44)
 POINT_START, POINT_HALF = (700, 410, 160, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
 numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
@@ -205,11 +207,15 @@ DS, DM = drama["shape"], drama["mc"]
 DS["shape_drama_topbar"] = [["rect", 0, 0, 960, 63, 0x000000, 1]]
 DS["shape_drama_bottombar"] = [["rect", 0, 0, 960, 80, 0x000000, 1]]
 DS["shape_drama_title"] = [["roundRect", -150, -30, 300, 60, 16, 16, 0x602020, 1]]
-# The title clips keep their text fields as direct children.
-for title_child in ("speakNameTxt", "title"):
-    DM["mc_drama_title_" + title_child] = clip([[
-        frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
-        frame_text(title_child, -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+# The title clips keep their text fields as direct children. The titled line's (type 5) clip stands on a
+# plate its title fills at once; the title card's (type 1) and the speaker lines' (types 2 and 3) have
+# their words alone: the title card's name fades in over its first second, and the speaker lines seldom
+# carry a title, so that a plate there stood empty over the screen under the drama.
+DM["mc_drama_title_title"] = clip([[
+    frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
+    frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+DM["mc_drama_title_speakNameTxt"] = clip([[frame_text("speakNameTxt", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
+DM["mc_drama_title_plain"] = clip([[frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
 
 # The speaker's picture (up to 330 wide, standing on y 504) is on the left in types 2 and 9 and on the
 # right in types 3 and 10: the speech and the name keep clear of it.
@@ -217,8 +223,8 @@ SPEECH_X = {2: 340, 9: 340}
 SPEECH_RIGHT = {3: 620, 10: 620}
 views = {
     1: (0x203050, ["titleMC:speakNameTxt", "contentTxt", "topBar", "bottomBar"]),
-    2: (0x305030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
-    3: (0x503030, ["titleMC:title", "speakerNameTxt", "contentTxt", "topBar"]),
+    2: (0x305030, ["titleMC:plain", "speakerNameTxt", "contentTxt", "topBar"]),
+    3: (0x503030, ["titleMC:plain", "speakerNameTxt", "contentTxt", "topBar"]),
     4: (0x404040, ["contentTxt"]),
     5: (0x504020, ["titleMC:title", "contentTxt", "topBar"]),
     6: (0x205050, ["contentTxt", "speakerNameTxt"]),

@@ -174,7 +174,7 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
     uint32_t colour;
     int x0, y0, x1, y1;
   };
-  std::vector<Step> steps = {{"card1", kStageGuideCard, 33, 310, 225, 360},
+  std::vector<Step> steps = {{"card1", kStageGuideCard, 41, 372, 217, 416},
                              {"slider1", kStageGuideSlider, 341, 338, 641, 382},
                              {"short1", kStageGuideSlider, 341, 338, 641, 382},
                              {"tip1", kStageGuideSoldierTip, 330, 275, 630, 365},
@@ -184,7 +184,7 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
     if (round > 1) {
       // The card pointing at the round's card: the first card's picture, one card place further each round.
       const int moved = 234 * (round - 1);
-      steps.push_back({"card" + r, kStageGuideCard, 33 + moved, 310, 225 + moved, 360});
+      steps.push_back({"card" + r, kStageGuideCard, 41 + moved, 372, 217 + moved, 416});
       steps.push_back({"start" + r, kStageGuideStart, 700, 410, 860, 454});
     }
     steps.push_back({"strength" + r, kStageGuideStrength, 330, 275, 630, 365});
@@ -219,13 +219,25 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
     ASSERT_GT(card.w, 0) << "nothing to tap at the card of round " << r;
     EXPECT_LE(card.x, 33 + moved) << r;
     EXPECT_GE(card.x + card.w, 224 + moved) << r;
-    EXPECT_GE(card.y, 360) << "the card below the pointing, round " << r;
+    EXPECT_TRUE(card.y <= 372 && card.y + card.h >= 416) << "the pointing on the card, round " << r;
     // Nothing of the card pointing over the places of the cards played before.
     auto picture = fl::BitmapData::loadPng(shot("card" + r));
     ASSERT_TRUE(picture) << r;
     for (int played = 0; played < round - 1; ++played)
-      EXPECT_EQ(count(*picture, kStageGuideCard, 33 + 234 * played, 310, 225 + 234 * played, 360), 0)
+      EXPECT_EQ(count(*picture, kStageGuideCard, 41 + 234 * played, 372, 217 + 234 * played, 416), 0)
           << "round " << r << " points at played card " << played;
+    // The pointing leaves the round's label clear (the timer panel in the gap above the row, over the
+    // second and third cards' places).
+    bool label = false;
+    for (const ScreenText& t : record->texts)
+      if (t.path.size() >= 13 && t.path.compare(t.path.size() - 13, 13, "timerTipLabel") == 0 && !t.text.empty()) {
+        label = true;
+        EXPECT_EQ(count(*picture, kStageGuideCard, int(t.textRect.x), int(t.textRect.y), int(t.textRect.x + t.textRect.w),
+                        int(t.textRect.y + t.textRect.h)),
+                  0)
+            << "round " << r << ": the card pointing over the round's label \"" << t.text << "\"";
+      }
+    EXPECT_TRUE(label) << "no round label in round " << r;
   }
   // In each fight the two cards' strength tips open on their own cards: a tip's box (its "战力" and its
   // number) meets no object that takes taps outside its card: not the other card, not the buttons and
@@ -281,6 +293,15 @@ TEST_F(FirstStageRunTest, ABrandNewPlayerWinsStageOneOneByTheGuidesTaps) {
   for (int y = 12; y < 63; ++y)
     for (int x = 365; x < 595; ++x) win += yellow(result->getPixel(x, y));
   EXPECT_GT(win, 8000) << "YOU WIN";
+  // The battle's background behind the result is a field of its colour: no name written in its top left
+  // corner, where nothing of the result's own art lies (the same colour as the field just below).
+  {
+    const uint32_t field = result->getPixel(60, 26);
+    int written = 0;
+    for (int y = 2; y < 22; ++y)
+      for (int x = 3; x < 160; ++x) written += result->getPixel(x, y) != field;
+    EXPECT_EQ(written, 0) << "a name on the background, field " << std::hex << field;
+  }
   // Back on the chapter map: stage 1-1 shows a star it did not show before.
   auto before = fl::BitmapData::loadPng(shot("chapter")), after = fl::BitmapData::loadPng(shot("map"));
   ASSERT_TRUE(before && after);
