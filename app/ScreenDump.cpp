@@ -45,6 +45,7 @@ struct FoundLooks {
   fl::Rectangle rect;                        // stage pixels, whole and inside the stage
   std::shared_ptr<fl::DisplayObject> shown;  // the look on show
   std::shared_ptr<fl::DisplayObject> other;  // the other state's twin
+  std::shared_ptr<fl::SimpleButton> pressed;  // a button's look at rest and pressed instead (no twin)
 };
 
 // A button found on the walk.
@@ -221,6 +222,28 @@ void addLooks(Walk& w, const std::string& path, const std::string& other, const 
   w.looks.push_back(std::move(l));
 }
 
+// A display-list button that takes taps and has a picture of its own for a press: its look at rest (its
+// up state) and pressed (its down state), each drawn alone in its place ("pressed"). A button of one
+// picture for every state is drawn alike pressed by its art's design and is left out; so is one the
+// program draws through a filter (its own or a container's: dimmed or greyed, as the tutorial battles'
+// locked + and - buttons), whose look says it is not for use now.
+void addPressed(Walk& w, const std::string& path, const std::shared_ptr<fl::SimpleButton>& b, const fl::DisplayObject* stage) {
+  if (!b->enabled() || !b->upState() || !b->downState() || b->upState() == b->downState()) return;
+  for (const fl::DisplayObject* o = b.get(); o; o = o->parent())
+    if (!o->filters().empty()) return;
+  FoundLooks l;
+  l.rect = clipped(b->getBounds(stage), w.clip);
+  if (l.rect.width < 8 || l.rect.height < 8) return;
+  l.record = rt::Value::object({{"tree", "flash"},
+                                {"path", path},
+                                {"other", ""},
+                                {"kind", "pressed"},
+                                {"rect", rect(l.rect)},
+                                {"order", w.order++}});
+  l.pressed = b;
+  w.looks.push_back(std::move(l));
+}
+
 bool isButton(const std::shared_ptr<fl::DisplayObject>& o) {
   return std::dynamic_pointer_cast<fl::SimpleButton>(o) != nullptr || buttonNamed(o->name());
 }
@@ -286,6 +309,9 @@ void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::D
             placedText(box, bw, bh, field->textWidth(), field->textHeight(), field->hAlign(), field->vAlign(), 0),
             field->text(), field->textWidth(), field->textHeight(), bw, bh, false, field->autoSize() != "none",
             channel(16) | channel(8) | channel(0));
+    // A bitmap font draws its characters' own pictures (tinted by the colour): their ink is no one colour.
+    if (!w.texts.empty() && w.texts.back().node == field && gpu::TextField::getBitmapFont(field->fontName()))
+      w.texts.back().record.set("bitmapFont", true);
   }
   if (auto image = std::dynamic_pointer_cast<gpu::Image>(o)) {  // a see-through texture counts as such
     addBox(w, "gpu", path, *o, toStage(o->getBounds(stage)), true,
@@ -347,6 +373,7 @@ void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::D
                      (button || o->hasEventListener(fl::MouseEvent::CLICK) ||
                       o->hasEventListener(fl::MouseEvent::MOUSE_DOWN) || o->hasEventListener(fl::MouseEvent::MOUSE_UP));
   if (takes) addTap(w, "flash", path, o->getBounds(stage), button || buttonNamed(o->name()), o, nullptr);
+  if (takes && button) addPressed(w, path, std::static_pointer_cast<fl::SimpleButton>(o), stage);
   if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o)) {
     if (mouse && c->mouseChildren()) addTwins(w, *c, stage, path);
     const bool children = mouse && c->mouseChildren();
@@ -457,6 +484,15 @@ std::shared_ptr<fl::BitmapData> lookOf(const fl::DisplayObject& o, const fl::Rec
 // The two looks side by side into the atlas at x, y: the shown one, then the other state's (its twin shown
 // instead); everything as it was afterwards.
 void renderLooks(const FoundLooks& l, fl::BitmapData& atlas, double x, double y) {
+  if (l.pressed) {
+    const fl::SimpleButton::State was = l.pressed->state();
+    l.pressed->showState(fl::SimpleButton::State::Up);
+    atlas.copyPixels(*lookOf(*l.pressed, l.rect), {0, 0, l.rect.width, l.rect.height}, {x, y});
+    l.pressed->showState(fl::SimpleButton::State::Down);
+    atlas.copyPixels(*lookOf(*l.pressed, l.rect), {0, 0, l.rect.width, l.rect.height}, {x + l.rect.width, y});
+    l.pressed->showState(was);
+    return;
+  }
   atlas.copyPixels(*lookOf(*l.shown, l.rect), {0, 0, l.rect.width, l.rect.height}, {x, y});
   l.other->setVisible(true);
   atlas.copyPixels(*lookOf(*l.other, l.rect), {0, 0, l.rect.width, l.rect.height}, {x + l.rect.width, y});

@@ -3,7 +3,8 @@
 //
 // The JSON lists, in stage pixels and drawing order (the GPU tree first, the display list above it):
 // every visible text field with text ("texts": its tree, path of names from the stage, box, laid-out
-// text's rectangle and size, whether it scrolls or sizes itself, its colour) and every object that takes
+// text's rectangle and size, whether it scrolls or sizes itself, its colour, "bitmapFont" for a GPU text
+// drawn in a bitmap font's character pictures) and every object that takes
 // taps ("taps": path, bounds, whether it is a button), each with its place in the drawing order of both
 // lists ("order"), and every series of like children that a container lays out ("rows": its path, the
 // part of the stage that shows them, their rectangles in the children's order) and every plain quad
@@ -20,8 +21,10 @@
 // its containers', place in the drawing order); "looks" every control of two looks in
 // the display list: two sibling buttons at one place, the second named as the first with a 2 after it,
 // one of them shown and one taking taps ("switch": a state's button and its twin shown in the other
-// state), with its rectangle and, at its "crop", its two looks side by side, each drawn alone on black
-// (the one on show, then the other).
+// state; "pressed": a display-list button that takes taps with a picture of its own for a press, drawn
+// through no filter, its look at rest and pressed), with its
+// rectangle and, at its "crop", its two looks side by side, each drawn alone on black (the one on show,
+// then the other; a button's up state, then its down state).
 #pragma once
 
 #include <string>

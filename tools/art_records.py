@@ -1,5 +1,6 @@
 """Records of the sample art-library descriptions that the make-*-art.py tools share: a picture
-description, a child placement, a button over a picture, a rounded-rectangle shape.
+description, a child placement, a button over a picture, a rounded-rectangle shape, a race plate's label,
+a pressed button's colour.
 """
 
 
@@ -26,3 +27,14 @@ def button(lib, name, w, h, colour, label):
 def rect(w, h, colour, alpha=1, r=0):
     """A shape of one rounded rectangle (corner radius r)."""
     return [["roundRect", 0, 0, w, h, r, r, colour, alpha]]
+
+
+def race_label(race):
+    """A race plate's label: the race's mark in each half of the plate. A card of two races shows the left
+    half of its first race's plate beside the right half of its second's, and each half must name its race."""
+    return "G%d        G%d" % (race, race)
+
+
+def pressed_colour(colour):
+    """A button's colour while it is pressed: six tenths of its own ("#rrggbb")."""
+    return "#" + "".join("%02x" % (int(colour[i:i + 2], 16) * 6 // 10) for i in (1, 3, 5))

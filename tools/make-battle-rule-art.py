@@ -2,12 +2,13 @@
 """Writes the battle rules' sample content: the tip library content/swf/battle_ruleTip.json (the clip
 "battle.ruleTip" with 51 numbered frames, each a picture labelled with its frame number in its own shade),
 the panel library content/swf/battle_rule.json (the clip "battle.rulepanel": background, "closeButton",
-"imagePos" and "tabButton1" .. "tabButton6", each tab with its own highlight in the up, over and down
-states and a hit area of its own) and the six page pictures content/media/battle_rule_1.json .. _6.json.
+"imagePos" and "tabButton1" .. "tabButton6", each tab with its own highlight in the up and over
+states, darker while pressed, and a hit area of its own) and the six page pictures content/media/battle_rule_1.json .. _6.json.
 
 Run from the repository root: python3 tools/make-battle-rule-art.py
 """
 import json
+from art_records import pressed_colour
 
 FRAMES = 51
 # What the tips say: the tutorial stages show their normal tip while the player chooses a card, then a
@@ -57,13 +58,15 @@ children = [["img_rule_bg", "img", 100, 60, 1, 1, 0, 0, 1, "bg", None, None],
             ["spr_rule_imagePos", "spr", 260, 100, 1, 1, 0, 0, 1, "imagePos", None, None]]
 for n in range(1, 7):
     on, over, hit = "img_rule_tab_on_%d" % n, "img_rule_tab_over_%d" % n, "img_rule_tab_hit"
+    down = "img_rule_tab_down_%d" % n
     panel["img"][on] = {"width": 140, "height": 56, "color": PAGE_COLOURS[n - 1], "label": "RULE %d" % n}
+    panel["img"][down] = {"width": 140, "height": 56, "color": pressed_colour(PAGE_COLOURS[n - 1]), "label": "RULE %d" % n}
     panel["img"][over] = {"width": 140, "height": 56, "color": "#e0e0e0", "label": "RULE %d" % n}
     panel["img"][hit] = {"width": 140, "height": 56, "color": "#000000", "label": ""}
     panel["btn"]["btn_rule_tab_%d" % n] = {
         "up": [[on, "img", 0, 0, 1, 1, 0, 0, 1, "", None, None]],
         "over": [[over, "img", 0, 0, 1, 1, 0, 0, 1, "", None, None]],
-        "down": [[on, "img", 0, 0, 1, 1, 0, 0, 1, "", None, None]],
+        "down": [[down, "img", 0, 0, 1, 1, 0, 0, 1, "", None, None]],
         "hit": [[hit, "img", 0, 0, 1, 1, 0, 0, 1, "", None, None]]}
     children.append(["btn_rule_tab_%d" % n, "btn", 110, 60 + 70 * n, 1, 1, 0, 0, 1, "tabButton%d" % n, None, None])
 panel["mc"]["mc_rule_panel"] = {"children": children, "frameCount": 1, "loop": False}

@@ -7,6 +7,7 @@ four kinds). Race 4 has no library image: the face falls back to the picture fil
 Run from the repository root: python3 tools/make-bigcard-art.py
 """
 import json
+from art_records import race_label
 
 W, H = 415, 600
 
@@ -34,7 +35,7 @@ mc = lib.setdefault("mc", {})
 for r, colour in (("1", "#806040"), ("3", "#3080e0"), ("4", "#a040e0"), ("5", "#e0a020"), ("x", "#a08020")):
     img["img_bigCardBorder_" + r] = pic(W, H, colour, "border " + r)
 for g, colour in ((1, "#4080c0"), (2, "#30a050"), (3, "#c06030")):
-    img["img_group_%d" % g] = pic(98, 98, colour, "G%d" % g)
+    img["img_group_%d" % g] = pic(98, 98, colour, race_label(g))
 for r, colour in ((1, "#c0c0c0"), (2, "#60c060"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):
     img["img_rarity_%d" % r] = pic(40, 20, colour, "R%d" % r, pivot=(20, 10))
 for e, colour in ((1, "#c04040"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):

@@ -174,7 +174,7 @@ def numbered(symbol, key, drawn, w=300, h=90, points=None):
 # at all the soldiers lies under the slider (as the tutorial battles' does), clear of the count above it,
 # which shows how many are still to send.
 POINT_CARD1, POINT_CARD2, POINT_BOTH = (41, 372, 176, 44), (275, 372, 176, 44), (41, 372, 410, 44)
-POINT_START, POINT_SLIDER, POINT_HALF = (700, 410, 160, 44), (341, 250, 300, 44), (341, 250, 150, 44)
+POINT_START, POINT_HALF = (700, 410, 160, 44), (341, 250, 150, 44)
 numbered("vux.game.view.guide.Guide1MC", "guide1", [1, 2, 3])
 numbered("vux.game.view.guide.battleGuide_soldier", "bg_soldier", [1, 2])
 # The tutorial battles' tables hold one or two own cards in the middle of that row (one from x 384, two
@@ -189,7 +189,7 @@ numbered("vux.game.view.guide.battleGuide1", "bg1", list(range(1, 9)),
 numbered("vux.game.view.guide.battleGuide2", "bg2", list(range(1, 8)),
          points={1: TUTOR_CARD2, 2: POINT_START, 4: TUTOR_CARD1, 6: POINT_START})
 numbered("vux.game.view.guide.battleGuide_before", "bg_before", [1, 2, 3, 4, 5, 21, 22, 41, 42, 43, 51, 52],
-         points={1: POINT_CARD1, 51: POINT_CARD1, 52: POINT_CARD2, 2: POINT_START, 5: POINT_SLIDER})
+         points={1: POINT_CARD1, 51: POINT_CARD1, 52: POINT_CARD2, 2: POINT_START, 5: TUTOR_SLIDER})
 numbered("vux.game.view.guide.battleGuide_new", "bg_new",
          [1, 2, 3, 4, 5, 6, 7, 11, 13, 14, 15, 21, 22, 23, 31, 33, 34, 35, 36, 37, 38],
          points={1: POINT_CARD1, 14: POINT_CARD1, 21: POINT_CARD1, 35: POINT_CARD1, 22: POINT_CARD2,

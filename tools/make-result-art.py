@@ -212,11 +212,12 @@ guide["img"]["img_guide5_20"] = pic(560, 240, "#3050a0", "")
 
 
 # The shop's tutorial: frame 7 on the package page (a tap on it gives the 10000 coins), frame 8 inside
-# the coin package's cell, a hand right above its buy button (x 60 to 260 from y 345 of the cell, which is
-# 321 wide: nothing of it lies over the next cell, drawn after it), frame 15 the tip after that purchase.
+# the coin package's cell, a hand on the foot of its picture pointing down to its buy button (x 60 to
+# 260 from y 345 of the cell, which is 321 wide: nothing of it lies over the next cell, drawn after it),
+# clear of the package's name between them (from y 320), frame 15 the tip after that purchase.
 # Frames 7 and 15 lie in the band between the packages (down to y 500) and the bottom bar (from y 570):
 # over no package's button.
-SHOP_GUIDE5 = {7: ("img_guide5_shop7", 300, 505), 8: ("img_guide5_shop8", 100, 285), 15: ("img_guide5_shop15", 300, 505)}
+SHOP_GUIDE5 = {7: ("img_guide5_shop7", 300, 505), 8: ("img_guide5_shop8", 100, 220), 15: ("img_guide5_shop15", 300, 505)}
 guide["img"]["img_guide5_shop7"] = pic(360, 60, "#ffd040", "欢迎来到商店！点击领取10000金币", label_colour=GUIDE5_INK)
 guide["img"]["img_guide5_shop8"] = pic(120, 56, "#f06020", "点击购买 ↓", label_colour=GUIDE5_INK)
 guide["img"]["img_guide5_shop15"] = pic(360, 60, "#80e0ff", "金币卡包里有新卡牌，点击继续", label_colour=GUIDE5_INK)

@@ -10,7 +10,7 @@ and the chat phrase panel.
 Run from the repository root: python3 tools/make-table-art.py
 """
 import json
-from art_records import child
+from art_records import child, pressed_colour, race_label
 
 
 def pic(w, h, colour, label, alpha=1, pivot=False):
@@ -52,7 +52,7 @@ small = {"img": {}, "spr": {}}
 i = small["img"]
 i["img_smallCardBg"] = pic(192, 209, "#2a2a34", "", pivot=True)
 for g, colour in ((1, "#3070c0"), (2, "#30a050")):
-    i["img_group_s%d" % g] = pic(86, 30, colour, "G%d" % g, pivot=True)
+    i["img_group_s%d" % g] = pic(86, 30, colour, race_label(g), pivot=True)
 i["img_group_sguide"] = pic(86, 30, "#a0a0a0", "G?", pivot=True)
 for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
     i["img_elemental_s%d" % e] = pic(30, 30, colour, "E%d" % e, pivot=True)
@@ -97,7 +97,7 @@ for name, image in (("mc_cardwin", "img_cardwin"), ("mc_cardlose", "img_cardlose
 merge("content/art/battle_normal.json", normal, True)
 
 with open("content/media/group_s3.json", "w") as out:
-    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": "G3"}, out, indent=1)
+    json.dump({"width": 94, "height": 30, "color": "#c06020", "alpha": 1, "label": race_label(3)}, out, indent=1)
     out.write("\n")
 
 # The zoomed card's skill box ("battle.bigcard.skillTip") and the elemental tips of the display list.
@@ -286,15 +286,15 @@ table["mc"]["mc_timerpanel"] = {"children": [
 table["linkage"]["battle.timerpanel"] = "mc_timerpanel"
 
 # The chat phrase panel: a background over the whole table (a tap on it closes the panel) and the six
-# phrase buttons in a column above the own panel's chat button.
+# phrase buttons in a column above the own panel's chat button, each darker while pressed.
 ti["img_chatPanel_bg"] = pic(960, 640, "#000000", "", alpha=0.3)
 table["spr"]["spr_chatPanel_bg"] = [child("img_chatPanel_bg", "img", 0, 0, "")]
 PHRASES = [("你好！", "#4070c0"), ("打得不错！", "#40a060"), ("快点吧！", "#c08030"),
            ("谢谢！", "#a050b0"), ("哎呀！", "#c04040"), ("再见！", "#40a0a0")]
 chat_kids = [child("spr_chatPanel_bg", "spr", 0, 0, "bg")]
 for n, (phrase, colour) in enumerate(PHRASES, 1):
-    chat_kids.append(child(button("chatChoose%d" % n, 200, 40, colour, phrase), "btn", 280, 296 + 46 * (n - 1),
-                           "chatChooseButton%d" % n))
+    phrase_button = button("chatChoose%d" % n, 200, 40, colour, phrase, pressed_colour(colour))
+    chat_kids.append(child(phrase_button, "btn", 280, 296 + 46 * (n - 1), "chatChooseButton%d" % n))
 table["mc"]["mc_chatChoosePanel"] = {"children": chat_kids, "frameCount": 1, "loop": False}
 table["linkage"]["battle.chat.choosePanel"] = "mc_chatChoosePanel"
 merge("content/swf/battle_normal.json", table, False)

@@ -72,6 +72,18 @@ TEST_F(ArenaDraftRunTest, ADraftIsFinishedBuiltIntoADeckAndViewed) {
   EXPECT_EQ(revealed->getPixel(200, 150), revealed->getPixel(200, 250));
   // The deck view's redraw button (no match played yet).
   EXPECT_EQ(view->getPixel(860, 600), 0xA03070u) << std::hex << view->getPixel(860, 600);
+  // A card of two races shows the left half of its first race's plate beside the right half of its
+  // second's: each half bears its race's mark (the second half was a bare plate).
+  const auto frame = loadScreenFrame(shot("deck"));
+  const auto deckShot = fl::BitmapData::loadPng(shot("deck"));
+  ASSERT_TRUE(frame && deckShot);
+  int halves = 0;
+  for (const ScreenBox& b : frame->boxes)
+    if (b.path.find("/smallCardRacePos/#1/") != std::string::npos) {
+      ++halves;
+      EXPECT_TRUE(screencheck::boxPixels(*deckShot, b.rect).marked) << b.path;
+    }
+  EXPECT_GE(halves, 2);
 }
 
 TEST_F(ArenaDraftRunTest, AFinishedRunsRewardIsOpenedCardByCardAndItsPackageTurnedOver) {

@@ -61,14 +61,14 @@ constexpr uint32_t kPreludeBand = 0xF0A020, kPreludeGround = 0x102030, kPreludeP
                    kPreludeFlag = 0xFFD700, kPreludePanel = 0x3A2A50, kPreludeFight = 0x40B040,
                    kGuideHand = 0xE03030;
 // The prelude guide clip's frames 1, 2, 3 and 5: each box's own colour and its place (x, y, width,
-// height), just above what a pointing frame points at (the first card, the start button, the soldier
-// slider); the click guide in the middle.
+// height): on the top of the first card, just above the start button, the soldier slider's just under
+// it (clear of the count above the slider); the click guide in the middle.
 struct GuideBox {
   uint32_t colour;
   int x, y, w, h;
 };
 constexpr GuideBox kGuideFrame1{0xF2BD54, 41, 372, 176, 44}, kGuideFrame2{0xBDF254, 700, 410, 160, 44},
-    kGuideFrame3{0x54F254, 330, 275, 300, 90}, kGuideFrame5{0x54BDF2, 341, 250, 300, 44};
+    kGuideFrame3{0x54F254, 330, 275, 300, 90}, kGuideFrame5{0x54BDF2, 341, 338, 300, 44};
 
 // The guided fights of two computed rounds, each dialogue line dismissed by a tap on its panel. Level 1:
 // its round-1 line, the first card, the leadership line, the tap on the click guide, the start line, the

@@ -72,6 +72,10 @@ TEST(ScreenCheckTest, TextsAreReportedCutCoveredOrUnreadable) {
   wideSizes.autoSize = true;
   auto tall = text(0x000000, 0xFFFFFF);
   tall.textHeight = 21;
+  auto inFont = [](ScreenText t) {
+    t.bitmapFont = true;
+    return t;
+  };
   auto says = [](const char* shown) {
     auto t = text(0x000000, 0xFFFFFF);
     t.text = shown;
@@ -97,6 +101,8 @@ TEST(ScreenCheckTest, TextsAreReportedCutCoveredOrUnreadable) {
       {"taller than its field", tall, {"cut"}},
       {"wider, but it scrolls", wideScrolls, {}},
       {"wider, but it sizes itself", wideSizes, {}},
+      {"white on white in a bitmap font's coloured characters", inFont(text(0xFFFFFF, 0xFFFFFF)), {}},
+      {"in a bitmap font, more than a quarter hidden", inFont(text(0xFFFFFF, 0xFFFFFF, 11)), {"covered"}},
       {"a placeholder its values did not fill", says("生命+5，持续{value2}回合"), {"raw"}},
       {"one at the start", says("{value1} coins"), {"raw"}},
       {"every placeholder filled", says("生命+5，持续2回合"), {}},
@@ -183,6 +189,9 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
       {"a modal blocker over the whole stage", {buy, tap("stage/blocker", {0, 0, 960, 640})}, {}},
       {"under a dialog's dim and its blocker",
        {shadedButton(0.3), tap("gpu/home/x", {100, 100, 40, 10}), tap("stage/box/blocker", {0, 0, 960, 640})},
+       {}},
+      {"under a guide's lock: a stage-wide layer that takes the presses and draws nothing",
+       {mapped(25, 0), tap("stage/VUXRootNode/#1", {0, 0, 960, 640})},
        {}},
       {"under the display list's transparent root that takes taps",
        {shadedButton(0), tap("gpu/home/x", {100, 100, 40, 10}), tap("stage", {0, 0, 960, 636})},
@@ -403,7 +412,8 @@ TEST(ScreenCheckTest, ASeriesWhoseFirstObjectIsCutWhereItOpensIsReported) {
 // A switch's option drawn as two buttons at one place (its chosen look and the other) whose looks
 // cannot be told apart by their lightness is reported "states alike"; looks apart (the chosen one
 // bright, the other grey) are not, nor a switch under a dialog (a transparent layer that takes taps
-// over the stage is none).
+// over the stage is none). A button pressed as it lies at rest is reported "pressed alike"; a press
+// that darkens it a little or lowers it is seen, and one whose pictures are hidden is not judged.
 TEST(ScreenCheckTest, AControlsTwoLooksThatCannotBeToldApartAreReported) {
   // A 80 x 40 look: its colour, with a word's strokes of ink (none: 0) in its middle.
   auto look = [](uint32_t colour, uint32_t ink = 0) {
@@ -417,6 +427,9 @@ TEST(ScreenCheckTest, AControlsTwoLooksThatCannotBeToldApartAreReported) {
     return ScreenLooks{"flash", "stage/setting/musicOnBtn", "stage/setting/musicOnBtn2", kind, {440, 220, 80, 40},
                        order, std::move(shown), std::move(other)};
   };
+  // The look moved two pixels down, the rows above it black (a press that lowers the button).
+  auto lowered = look(0x000000);
+  lowered->copyPixels(*look(0x50a050, 0xFFFFFF), {0, 0, 80, 38}, {0, 2});
   // The first two rows of the look lit, the rest as the other look: a highlight on its edge alone.
   auto edged = look(0x4a5060, 0xa0a8b0);
   edged->fillRect({0, 0, 80, 1}, 0xFFFFFFFFu);
@@ -451,6 +464,21 @@ TEST(ScreenCheckTest, AControlsTwoLooksThatCannotBeToldApartAreReported) {
        control("switch", look(0x305030), look(0x305030)),
        {blocker()},
        {"settings: states alike stage/setting/musicOnBtn [440, 220, 80 x 40] \"stage/setting/musicOnBtn2\""}},
+      {"a button pressed as it lies at rest (one picture for both)",
+       control("pressed", look(0x50a050, 0xFFFFFF), look(0x50a050, 0xFFFFFF)),
+       {},
+       {"settings: pressed alike stage/setting/musicOnBtn [440, 220, 80 x 40]"}},
+      {"pressed a shade lighter than a press shows",
+       control("pressed", look(0x50a050, 0xFFFFFF), look(0x55a855, 0xFFFFFF)),
+       {},
+       {"settings: pressed alike stage/setting/musicOnBtn [440, 220, 80 x 40]"}},
+      {"pressed darker by 1.7:1 (the tutorial battle's + and - buttons)",
+       control("pressed", look(0x50a050, 0xFFFFFF), look(0x3a763a, 0xFFFFFF)), {}, {}},
+      {"pressed darker by 1.27:1", control("pressed", look(0x50a050, 0xFFFFFF), look(0x468c46, 0xFFFFFF)), {}, {}},
+      {"pressed two pixels lower", control("pressed", look(0x50a050, 0xFFFFFF), lowered), {}, {}},
+      {"a button whose pictures are hidden (nothing at rest, nothing pressed)",
+       control("pressed", look(0x000000), look(0x000000)), {}, {}},
+      {"pressed alike under a dialog", control("pressed", look(0x50a050), look(0x50a050)), {blocker()}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

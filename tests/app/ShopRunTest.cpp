@@ -168,7 +168,7 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
   // The sample pictures' colours: the welcome, the hand, the tip after the purchase, the closing tip.
   EXPECT_EQ(welcome->getPixel(600, 550) & 0xFFFFFF, 0xFFD040u) << std::hex << welcome->getPixel(600, 550);
   EXPECT_NE(out.find("run: text value: × 10000\n"), std::string::npos) << out;
-  EXPECT_EQ(hand->getPixel(215, 410) & 0xFFFFFF, 0xF06020u) << std::hex << hand->getPixel(215, 410);
+  EXPECT_EQ(hand->getPixel(215, 345) & 0xFFFFFF, 0xF06020u) << std::hex << hand->getPixel(215, 345);
   EXPECT_NE(welcome->getPixel(215, 410) & 0xFFFFFF, 0xF06020u);
   // The welcome and the later tip lie over no package's button (the ten-pack's stays in sight).
   EXPECT_EQ(welcome->getPixel(611, 355) & 0xFFFFFF, bought->getPixel(611, 355) & 0xFFFFFF);

@@ -9,7 +9,8 @@
 //   where it is more than half opaque (read from two probes of different colours drawn in the field's
 //   place: over a pixel an object of opacity a leaves 1 - a of their difference);
 // - "unreadable": the contrast between the text's colour and the pixels behind it (the frame drawn
-//   without the field) is below 3:1 for the greater part of the text's rectangle;
+//   without the field) is below 3:1 for the greater part of the text's rectangle (not judged for a text
+//   in a bitmap font, whose characters are pictures of their own colours, as a battle's big life count);
 // - "raw": the text still holds a placeholder ("{value2}": a name in braces) that its values did not fill;
 // and for every visible button (at least a quarter of it shows through what is drawn above it, read from
 // its probes as for texts): "covered" when more than a quarter of the presses on its shape where it shows
@@ -21,12 +22,12 @@
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
-// checked; nor is one under a dialog (it is still reported cut or raw): a stage-wide tap-taker drawn
-// above it (the record's drawing order tells) that can cover it, a dialog's dim or box. A tree's root
-// (a path of one name: the display list's "stage", the GPU tree's "gpu") and a container that holds the
-// object draw nothing over it of their own: such a stage-wide tap-taker (the special events screen's
-// display-list stage over its whole event card) is no dialog, and what lies under it is the screen the
-// player is on and is checked. The same holds for a button under a stage-wide tap-taker.
+// checked; nor is one under a stage-wide tap-taker drawn above it (the record's drawing order tells; it
+// is still reported cut or raw): a dialog's blocker, a guide's lock. A tree's root (a path of one name:
+// the display list's "stage", the GPU tree's "gpu") and a container that holds the object are none:
+// what lies under them is the screen the player is on and is checked. The same holds for a button under
+// a stage-wide tap-taker: out of reach by design. (A layer that takes taps and draws nothing, as the
+// display list's modal layer holding a guide's lock, still hides the texts under it from this check.)
 // On the screenshot itself: "blank" for an opaque fill of the page colour (white) larger than a panel
 // (kBlankArea): a screen or a panel whose picture did not come, or a backdrop that hides the screen's own
 // art (the largest such rectangle is reported). Not while a white veil lies over the stage (the record's
@@ -39,7 +40,10 @@
 // the other with a 2 after it, one shown for each state, as a switch's chosen and other button):
 // "states alike" when its two looks, each drawn alone, cannot be told apart by their lightness: fewer
 // than a twentieth of the pixels differ by a contrast of 2:1 (the player must see at a glance which
-// option is chosen).
+// option is chosen). For every display-list button with a pressed look (the record's "pressed" looks: its
+// look at rest and pressed): "pressed alike" when the press changes nothing the player sees, fewer than a
+// hundredth of its pixels differ by kPressContrast (a press may darken or move the button but a little;
+// a button that shows nothing at rest, its pictures hidden over art of its screen's own, is not judged).
 // Not judged under a dialog (for these and the boxes below: a stage-wide tap-taker drawn above that
 // draws a picture, shape or quad of its own, a dialog's dim or box; a transparent layer that takes taps
 // hides nothing).
@@ -81,6 +85,7 @@ struct ScreenText {
   double textWidth = 0, textHeight = 0, width = 0, height = 0;
   bool scrolls = false, autoSize = false;
   uint32_t colour = 0;
+  bool bitmapFont = false;  // drawn in a bitmap font's character pictures: their ink is not colour
   // Crops of textRect's size: the frame without the field; the frame with each probe in its place.
   std::shared_ptr<fl::BitmapData> behind, probeA, probeB;
   int order = -1;  // its place in the drawing order among texts and tap-takers; -1: not known
@@ -122,7 +127,7 @@ struct ScreenBox {
 
 // A control's two looks, each drawn alone in its rectangle: the one on show and its other state's.
 struct ScreenLooks {
-  std::string tree, path, other, kind;  // kind: "switch" (other: the twin's path)
+  std::string tree, path, other, kind;  // kind: "switch" (other: the twin's path) or "pressed" (at rest, pressed)
   ScreenRect rect;
   int order = -1;
   std::shared_ptr<fl::BitmapData> shown, otherLook;
@@ -164,6 +169,9 @@ constexpr double kLabelSide = 36;
 // its best pixel, one of the box's own colour family (white on pale yellow, grey or green) below 2:1.
 constexpr double kLabelContrast = 2.0;
 constexpr int kBoxInset = 3;
+// How far a button's pressed look must differ from its look at rest somewhere (a hundredth of its pixels):
+// a press that darkens or moves it shows, one drawn as the look at rest does not.
+constexpr double kPressContrast = 1.25;
 
 namespace screencheck {
 
@@ -201,12 +209,28 @@ inline std::pair<int, int> hiddenPixels(const std::shared_ptr<fl::BitmapData>& a
   return {hidden, all};
 }
 
-// Whether a tap-taker spans the stage and can cover an object of that tree and path drawn below it as a
-// dialog's blocker does: neither a tree's root nor a container of the object.
-inline bool dialogOver(const ScreenTap& m, const std::string& tree, const std::string& path, double stageArea) {
-  if (m.rect.w * m.rect.h < 0.9 * stageArea) return false;
+// Whether a tap-taker drawn above an object of that tree and path is a layer that holds back the presses
+// on it: it spans the stage and is neither a tree's root nor a container of the object (a dialog's
+// blocker, a guide's lock that lets the guided button alone through).
+inline bool layerOver(const ScreenFrame& f, const ScreenTap& m, const std::string& tree, const std::string& path) {
+  if (m.rect.w * m.rect.h < 0.9 * f.width * f.height) return false;
   if (m.path.find('/') == std::string::npos) return false;  // a tree's root
   return !(m.tree == tree && path.rfind(m.path + "/", 0) == 0);
+}
+
+// Whether a tap-taker drawn above an object of that tree and path is a dialog's blocker over it: such a
+// layer that draws a picture, shape or quad (a dim, a box): itself, or something inside it drawn after it.
+inline bool dialogOver(const ScreenFrame& f, const ScreenTap& m, const std::string& tree, const std::string& path) {
+  return layerOver(f, m, tree, path) && std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& b) {
+    return b.tree == m.tree && (b.path == m.path || (b.path.rfind(m.path + "/", 0) == 0 && (m.order < 0 || b.order > m.order)));
+  });
+}
+
+// Whether an object of that tree, path and place in the drawing order lies under a dialog.
+inline bool underDialog(const ScreenFrame& f, const std::string& tree, const std::string& path, int order) {
+  return order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
+           return m.order > order && dialogOver(f, m, tree, path);
+         });
 }
 
 // A w x h crop of the record's picture at x, y; null when empty.
@@ -266,16 +290,26 @@ inline bool firstCut(const ScreenRows& r, double stageWidth, double stageHeight)
   return forward ? lo < viewLo - 0.5 : hi > viewHi + 0.5;
 }
 
-// Whether two looks of one control can be told apart: at least a twentieth of their pixels differ by a
-// contrast of bound.
-inline bool lookApart(const fl::BitmapData& a, const fl::BitmapData& b, double bound) {
+// Whether two looks of one control can be told apart: at least a share (1/parts) of their pixels differ by
+// a contrast of bound.
+inline bool lookApart(const fl::BitmapData& a, const fl::BitmapData& b, double bound, int parts) {
   int apart = 0, all = 0;
   for (int y = 0; y < std::min(a.height(), b.height()); ++y)
     for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
       ++all;
       apart += contrast(a.getPixel(x, y) & 0xFFFFFF, b.getPixel(x, y) & 0xFFFFFF) >= bound;
     }
-  return all == 0 || apart * 20 >= all;
+  return all == 0 || apart * parts >= all;
+}
+
+// Whether a look shows anything: not one colour throughout (a button whose pictures are hidden, as the
+// rule panel's tabs other than the chosen one, over art of the panel's own).
+inline bool showsSomething(const fl::BitmapData& a) {
+  const uint32_t first = a.getPixel(0, 0) & 0xFFFFFF;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.getPixel(x, y) & 0xFFFFFF) != first) return true;
+  return false;
 }
 
 inline bool centreIn(const ScreenRect& inner, const ScreenRect& outer) {
@@ -355,12 +389,13 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
       report("cut", t.path, t.rect, t.text);
     if (std::regex_search(t.text, placeholder)) report("raw", t.path, t.rect, t.text);
     if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
-          return m.order > t.order && dialogOver(m, t.tree, t.path, f.width * f.height);
+          return m.order > t.order && layerOver(f, m, t.tree, t.path);
         }))
-      continue;  // under a dialog
+      continue;  // under a dialog or a guide's lock
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
     if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
+    if (t.bitmapFont) continue;  // its characters' pictures carry their own colours
     int low = 0, all = 0;
     for (int y = 0; t.behind && y < t.behind->height(); ++y)
       for (int x = 0; x < t.behind->width(); ++x) {
@@ -377,7 +412,7 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
               y1 = int(std::min(f.height, std::ceil(b.rect.y + b.rect.h)));
     if (!b.button || x1 <= x0 || y1 <= y0) continue;
     bool modal = false;  // under a dialog's blocker (either tree): out of reach by design
-    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || dialogOver(f.taps[j], b.tree, b.path, stageArea);
+    for (size_t j = i + 1; j < f.taps.size(); ++j) modal = modal || layerOver(f, f.taps[j], b.tree, b.path);
     if (modal) continue;
     if (const auto [hidden, all] = hiddenPixels(b.probeA, b.probeB); (all - hidden) * 4 < all) continue;  // not seen
     if (!b.pressMap.empty()) {
@@ -419,23 +454,20 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     const ScreenRect blank = largestBlank(*f.shot);
     if (blank.w * blank.h > kBlankArea) report("blank", "", blank, "");
   }
-  auto underDialog = [&](const std::string& tree, const std::string& path, int order) {
-    return order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
-             return m.order > order && dialogOver(m, tree, path, stageArea) &&
-                    std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& b) {
-                      return b.tree == m.tree && b.order > m.order && b.path.rfind(m.path + "/", 0) == 0;
-                    });
-           });
-  };
   for (const ScreenLooks& l : f.looks) {
-    if (!l.shown || !l.otherLook || underDialog(l.tree, l.path, l.order)) continue;
-    if (!lookApart(*l.shown, *l.otherLook, 2.0)) report("states alike", l.path, l.rect, l.other);
+    if (!l.shown || !l.otherLook || underDialog(f, l.tree, l.path, l.order)) continue;
+    if (l.kind == "pressed") {
+      if (showsSomething(*l.shown) && !lookApart(*l.shown, *l.otherLook, kPressContrast, 100))
+        report("pressed alike", l.path, l.rect, "");
+    } else if (!lookApart(*l.shown, *l.otherLook, 2.0, 20)) {
+      report("states alike", l.path, l.rect, l.other);
+    }
   }
   if (f.shot)
     for (const ScreenBox& b : f.boxes) {
       const double area = b.rect.w * b.rect.h;
       if (!b.picture || b.rect.w < kLabelSide || b.rect.h < kLabelSide || area > stageArea / 2 || b.scale < 0.99 ||
-          b.opacity < 0.99 || underDialog(b.tree, b.path, b.order))
+          b.opacity < 0.99 || underDialog(f, b.tree, b.path, b.order))
         continue;
       auto later = [&](int order) { return order > b.order; };
       const bool spanned = std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& o) {
@@ -486,6 +518,7 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
     s.scrolls = t.get("scrolls").truthy();
     s.autoSize = t.get("autoSize").truthy();
     s.colour = t.get("color").toUint() & 0xFFFFFF;
+    s.bitmapFont = t.has("bitmapFont") && t.get("bitmapFont").truthy();
     s.order = t.has("order") ? t.get("order").toInt() : -1;
     const double cx = t.get("crop").at(0).toNumber(), cy = t.get("crop").at(1).toNumber();
     const int w = int(s.textRect.w), h = int(s.textRect.h);
