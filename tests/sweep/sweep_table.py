@@ -805,6 +805,7 @@ FUZZ = {
     "fuzz_reply_arena_card_group": ["main.arenaHandler.getUserArenaDeck", "main.arenaHandler.redraw"],
     "fuzz_reply_arena_deck": [
         "main.arenaHandler.queryCardList",
+        "main.arenaHandler.queryCardListElite",
         "main.arenaHandler.queryUserStateEx",
         "main.arenaHandler.redraw",
         "main.arenaHandler.setUserArenaDeck",
