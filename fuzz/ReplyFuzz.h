@@ -11,13 +11,14 @@
 // in turn after it (each action a row of taps: a name taps the centre of the topmost shown object of that
 // name, "X,Y" that point of the stage; an action ends at the first tap with nothing to tap but for one
 // written "?NAME", which is passed over; the replies they ask for answered from the input as they come),
-// the module left, what still waits answered, the boxes left on the screen removed. Between the entry
-// and the actions the feature's calls (what the game asks of the module from elsewhere) are made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
-// bundle, e.g. build/test/bundle; its GPU art is iOS's) when set, so that the screens the replies fill
-// are built; tables come from content/json under KESTROVE_SOURCE_DIR (default "."). Errors stay in the
-// log (off but for errors); a crash or a sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to
-// a file, each route first asked is added to it as a line (the routes a target answers, for the sweep
-// table's "fuzz" entries: tests/sweep/sweep_table.py).
+// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
+// the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
+// made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
+// art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
+// under KESTROVE_SOURCE_DIR (default "."). Errors stay in the log (off but for errors); a crash or a
+// sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to a file, each route first asked is
+// added to it as a line (the routes a target answers, for the sweep table's "fuzz" entries:
+// tests/sweep/sweep_table.py).
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,7 @@
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
+#include "ui/VUXDialogQueue.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXNode.h"
 
@@ -246,6 +248,30 @@ class World {
   std::shared_ptr<Session> session_;
 };
 
+// The boxes an input left on the screen, gone before the next input. A queued dialog is closed as a
+// player closes it, by a tap on it (some, the new-task dialog among them, close on nothing else): taken
+// off the above layer behind the queue's back, the queue would still hold it as the one on show, and
+// every dialog queued after it (the task screens' new-task dialog, once an input) would wait there for
+// good, its art and data kept, the run growing from input to input. What is left after (boxes outside
+// the queue) is taken off the layer.
+inline void clearBoxes(const std::function<void(double)>& advance) {
+  auto* queue = VUXDialogQueue::o();
+  std::shared_ptr<VUXDialogBase> last;
+  int tries = 0;
+  // A close whose callback queues the next dialog: the bound keeps a dialog that queues itself finite.
+  for (int i = 0; i < 256 && queue->queueBusy(); ++i) {
+    auto shown = queue->currentDialog();
+    if (shown != last) tries = 0;
+    last = shown;
+    // A dialog off the stage, or one that a few taps over some seconds (its entry over) do not close.
+    if (!shown || !shown->stage() || ++tries > 8) break;
+    tap("480,320", advance);
+    advance(600);  // a sliding exit takes 0.5 s
+  }
+  auto above = VFlashRootNode::o()->aboveLayer();
+  while (above->numChildren() > 0) above->removeChildAt(0);
+}
+
 // Nothing draws the GPU stage here, and a display-list scene stops the GPU engine: the stage's weak
 // lists (the objects changed since the last drawing, the frame listeners) would keep the storage of
 // the GPU objects an input made and dropped, and grow from input to input. A drawing takes the changed
@@ -330,8 +356,7 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   world.advance(1000);
   answerAll();
   world.advance(1000);
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  clearBoxes(advance);
   releaseGpuLists();
   return 0;
 }

@@ -273,8 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* m : {"CModuleNetworkLoading", "CModuleConnectServer", "CModuleLogin", "CModuleLoadingAndUpdate"})
     CEngine::exitModule(m);
   world.advance(1000);
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  replyfuzz::clearBoxes([&](double ms) { world.advance(ms); });
   forgetPurchases(world);
   return 0;
 }

@@ -76,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 32 && world.session().answerOldest(reply); ++i) {
     }
   }
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  replyfuzz::clearBoxes([&](double ms) { world.advance(ms); });
   for (auto& [name, table] : samples) {
     if (table.isNullish())
       assets->removeObject(name);
