@@ -11,12 +11,14 @@
 // in turn after it (each action a row of taps: a name taps the centre of the topmost shown object of that
 // name, "X,Y" that point of the stage; an action ends at the first tap with nothing to tap but for one
 // written "?NAME", which is passed over; the replies they ask for answered from the input as they come),
-// the module left, what still waits answered, the boxes left on the screen removed. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed
-// bundle, e.g. build/test/bundle; its GPU art is iOS's) when set, so that the screens the replies fill
-// are built; tables come from content/json under KESTROVE_SOURCE_DIR (default "."). Errors stay in the
-// log (off but for errors); a crash or a sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to
-// a file, each route first asked is added to it as a line (the routes a target answers, for the sweep
-// table's "fuzz" entries: tests/sweep/sweep_table.py).
+// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
+// the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
+// made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
+// art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
+// under KESTROVE_SOURCE_DIR (default "."). Errors stay in the log (off but for errors); a crash or a
+// sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to a file, each route first asked is
+// added to it as a line (the routes a target answers, for the sweep table's "fuzz" entries:
+// tests/sweep/sweep_table.py).
 #pragma once
 
 #include <cstddef>
@@ -53,6 +55,7 @@
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
+#include "ui/VUXDialogQueue.h"
 #include "ui/VUXDirector.h"
 #include "ui/VUXNode.h"
 
@@ -126,14 +129,30 @@ struct Feature {
   std::function<void()> setUp = {};  // once, after the engine and tables (records the module reads)
   std::vector<std::vector<std::string>> actions = {};  // the taps of each action the screen offers
   std::vector<std::pair<std::string, std::string>> settings = {};  // set before the engine starts
+  // What the game asks of the module from elsewhere (start-up, the guides, other screens' events): each
+  // called per input with the input once the entry's replies are in, before the actions, its requests
+  // answered from the input as they come.
+  std::vector<std::function<void(const rt::Value& input)>> calls = {};
 };
 
 // A press and, a frame later, a release at the centre of the topmost shown object of that name (or at
-// the stage point "X,Y"); false when nothing of that name is shown. The fuzz engine's GPU viewport is its
-// stage: both trees' stage points are the native stage's.
+// the stage point "X,Y"); false when nothing of that name is shown. "X,Y>U,V" is a drag: a press at
+// X,Y, moves a frame apart to U,V and the release there (the home's globe is turned so). The fuzz
+// engine's GPU viewport is its stage: both trees' stage points are the native stage's.
 inline bool tap(const std::string& target, const std::function<void(double)>& advance) {
-  double x = 0, y = 0;
+  double x = 0, y = 0, u = 0, v = 0;
   char extra = 0;
+  if (std::sscanf(target.c_str(), "%lf,%lf>%lf,%lf%c", &x, &y, &u, &v, &extra) == 4) {
+    fl::Stage::main()->mouseDown(x, y);
+    advance(20);
+    for (int k = 1; k <= 8; ++k) {
+      fl::Stage::main()->mouseMove(x + (u - x) * k / 8, y + (v - y) * k / 8);
+      advance(20);
+    }
+    fl::Stage::main()->mouseUp(u, v);
+    advance(20);
+    return true;
+  }
   if (std::sscanf(target.c_str(), "%lf,%lf%c", &x, &y, &extra) != 2) {
     auto bounds = shownBounds(target);
     if (!bounds) return false;
@@ -229,6 +248,30 @@ class World {
   std::shared_ptr<Session> session_;
 };
 
+// The boxes an input left on the screen, gone before the next input. A queued dialog is closed as a
+// player closes it, by a tap on it (some, the new-task dialog among them, close on nothing else): taken
+// off the above layer behind the queue's back, the queue would still hold it as the one on show, and
+// every dialog queued after it (the task screens' new-task dialog, once an input) would wait there for
+// good, its art and data kept, the run growing from input to input. What is left after (boxes outside
+// the queue) is taken off the layer.
+inline void clearBoxes(const std::function<void(double)>& advance) {
+  auto* queue = VUXDialogQueue::o();
+  std::shared_ptr<VUXDialogBase> last;
+  int tries = 0;
+  // A close whose callback queues the next dialog: the bound keeps a dialog that queues itself finite.
+  for (int i = 0; i < 256 && queue->queueBusy(); ++i) {
+    auto shown = queue->currentDialog();
+    if (shown != last) tries = 0;
+    last = shown;
+    // A dialog off the stage, or one that a few taps over some seconds (its entry over) do not close.
+    if (!shown || !shown->stage() || ++tries > 8) break;
+    tap("480,320", advance);
+    advance(600);  // a sliding exit takes 0.5 s
+  }
+  auto above = VFlashRootNode::o()->aboveLayer();
+  while (above->numChildren() > 0) above->removeChildAt(0);
+}
+
 // Nothing draws the GPU stage here, and a display-list scene stops the GPU engine: the stage's weak
 // lists (the objects changed since the last drawing, the frame listeners) would keep the storage of
 // the GPU objects an input made and dropped, and grow from input to input. A drawing takes the changed
@@ -243,6 +286,16 @@ inline void releaseGpuLists() {
   rt::Loop::main().advance(50);
   starling->stop(false);
   starling->stage()->takeDamage(gpu::Matrix{});
+}
+
+// With KESTROVE_FUZZ_TAPS set, each step of an action is written to standard error with whether it found
+// something to tap (which steps a target's seeds reach).
+inline bool tapsNoted() {
+  static const bool noted = [] {
+    const char* v = std::getenv("KESTROVE_FUZZ_TAPS");
+    return v && *v;
+  }();
+  return noted;
 }
 
 // Runs one input through the feature (see the top of this file).
@@ -278,12 +331,21 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   }
   world.advance(2000);
   answerAll();
+  for (const auto& call : f.calls) {
+    SessionClient::guard([&] { call(input); });
+    for (int turn = 0; turn < 6; ++turn) {
+      world.advance(200);
+      answerAll();
+    }
+  }
   auto advance = [&](double ms) { world.advance(ms); };
   for (size_t k = 0; k < f.actions.size(); ++k) {
     for (const auto& step : f.actions[(size + k) % f.actions.size()]) {
       // "?NAME" is tapped when shown and passed over when not (a close that ends an action either way).
       const bool optional = !step.empty() && step[0] == '?';
-      if (!tap(optional ? step.substr(1) : step, advance) && !optional) break;
+      const bool tapped = tap(optional ? step.substr(1) : step, advance);
+      if (tapsNoted()) std::fprintf(stderr, "tap %s: %s\n", step.c_str(), tapped ? "tapped" : "nothing shown");
+      if (!tapped && !optional) break;
       for (int turn = 0; turn < 6; ++turn) {
         world.advance(200);
         answerAll();
@@ -294,8 +356,7 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
   world.advance(1000);
   answerAll();
   world.advance(1000);
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  clearBoxes(advance);
   releaseGpuLists();
   return 0;
 }

@@ -11,6 +11,8 @@
 #include "ReplyFuzz.h"
 #include "artlib/StarlingSwfManager.h"
 #include "data/ButtonService.h"
+#include "home/MainSceneUserInfo.h"
+#include "kernel/CEventBus.h"
 
 namespace replyfuzz {
 
@@ -20,6 +22,13 @@ inline void loadStarlingLibraries(const std::vector<std::string>& names) {
   StarlingSwfManager::o()->loadMultiStarlingSwf(names, [&done] { done = true; }, nullptr, 30,
                                                 StarlingSwfManager::FORMAT_DEFAULT);
   for (int i = 0; i < 400 && !done; ++i) rt::Loop::main().advance(10);
+}
+
+// The profile's head change as the home header hears it: each of the input's elements (or the input)
+// as the event's data, its "pic" the picture chosen.
+inline void headUpdates(const rt::Value& input) {
+  const rt::Value all = input.isArray() ? input : rt::Value::array({input});
+  for (const auto& data : all.items()) CEventBus::sharedBus()->dispatchEventWith(MainSceneUserInfo::HEAD_UPDATE, false, data);
 }
 
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
@@ -33,17 +42,21 @@ inline const std::vector<ScreenRow>& screenRows() {
   static const std::vector<ScreenRow> rows = {
       // clang-format off
       {"home", Feature{.module = "CModuleMainSceneStarling", .pushes = {"onRemoteNonSystemMessage", "remoteCommonMsg", "onRemoteUserAccountChanged"},
-                       .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); }}},
+                       .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); },
+                       .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn"}},
+                       .calls = {headUpdates}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "okBtn", "confirmBtn"}, {"editSigBtn", "okBtn"}}}},
       {"menu", Feature{.module = "CModuleMenu", .actions = {{"systemBtn"}}}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
+      {"tower_reset", Feature{"CModuleTowerReset"}},
       {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}}},
       {"hall_free", Feature{.module = "CModuleHallFree", .actions = {{"startButton", "cancelButton"}}}},
       {"hall_ladder", Feature{.module = "CModuleHallLadder", .actions = {{"box1", "msg", "msg"}, {"rewardButton", "seasonButton", "msg", "msg", "closeButton"}, {"startButton", "cancelButton"}}}},
       {"ladder_rank", Feature{.module = "CModuleHallLadderRank", .actions = {{"topRankButton", "myRankButton"}}}},
       {"arena_draw", Feature{.module = "CModuleArenaDraw", .actions = {{"selectBtn1"}}}},
       {"arena_draw_elite", Feature{.module = "CModuleArenaDraw", .params = R"({"elite": true})", .actions = {{"selectBtn1"}}}},
-      {"arena_deck", Feature{.module = "CModuleArenaCardEdit", .actions = {{"redrawBtn", "confirmBtn"}, {"66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "confirmBtn"}}}},
+      {"arena_deck", Feature{.module = "CModuleArenaCardEdit", .params = R"({"cardlist": [10011, 10031, 10041, 10051, 10061, 10071, 10081, 10091, 10012, 10032]})", .actions = {{"redrawBtn", "confirmBtn"}, {"66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "confirmBtn"}}}},
+      {"arena_card_group", Feature{.module = "CModuleArenaCardGroup", .actions = {{"redrawBtn", "confirmBtn"}}}},
       {"arena_reward", Feature{.module = "CModuleArenaReward", .params = R"({"info": {"type": 0, "win": 3}})", .actions = {{"openBtn"}}}},
       {"mail", Feature{.module = "CModuleMail", .actions = {{"500,256", "awardBtn"}, {"selectAllBtn", "385,596", "confirmBtn"}, {"writeMailBtn", "searchFriendBtn", "665,141", "sendBtn"}, {"shensuBtn", "sendBtn"}}}},
       {"event_cards", Feature{"CModuleEventCardSelect"}},

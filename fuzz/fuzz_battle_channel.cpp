@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   channel->dispose();
   world.advance(1000);
   answer(world, input);
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  replyfuzz::clearBoxes([&](double ms) { world.advance(ms); });
   return 0;
 }

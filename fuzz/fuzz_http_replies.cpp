@@ -15,7 +15,8 @@
 // KESTROVE_FUZZ_ROUTES set each HTTP path asked is written to it as "http:PATH" (the session's routes
 // as they are):
 //   KESTROVE_SOURCE_DIR=$PWD KESTROVE_BUNDLE_DIR=build/test/bundle build/fuzz/fuzz/fuzz_http_replies \
-//     -rss_limit_mb=2048 -timeout=30 -max_total_time=300 CORPUS
+//     -entropic=0 -rss_limit_mb=2048 -timeout=30 -max_total_time=300 CORPUS
+// (-entropic=0: libFuzzer's bookkeeping of this target's some 27,000 features an input took 48 % of a run).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -272,8 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* m : {"CModuleNetworkLoading", "CModuleConnectServer", "CModuleLogin", "CModuleLoadingAndUpdate"})
     CEngine::exitModule(m);
   world.advance(1000);
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  replyfuzz::clearBoxes([&](double ms) { world.advance(ms); });
   forgetPurchases(world);
   return 0;
 }

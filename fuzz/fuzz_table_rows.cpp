@@ -11,7 +11,8 @@
 // session request. Seed it with content/json's tables, one object {"NAME": rows} a file; set
 // KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply targets:
 //   KESTROVE_SOURCE_DIR=$PWD KESTROVE_BUNDLE_DIR=build/test/bundle build/fuzz/fuzz/fuzz_table_rows \
-//     -max_len=1048576 -rss_limit_mb=3072 -timeout=60 -max_total_time=300 CORPUS
+//     -entropic=0 -max_len=1048576 -rss_limit_mb=3072 -timeout=60 -max_total_time=300 CORPUS
+// (-entropic=0: libFuzzer's bookkeeping of this target's some 50,000 features an input took 43 % of a run).
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -75,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 32 && world.session().answerOldest(reply); ++i) {
     }
   }
-  auto above = VFlashRootNode::o()->aboveLayer();
-  while (above->numChildren() > 0) above->removeChildAt(0);
+  replyfuzz::clearBoxes([&](double ms) { world.advance(ms); });
   for (auto& [name, table] : samples) {
     if (table.isNullish())
       assets->removeObject(name);

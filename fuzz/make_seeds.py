@@ -8,7 +8,8 @@ replies of fuzz_http_replies in their order (http_replies), the card library's c
 (card_library, for fuzz_reply_card_library), and the local server's replies to the screens of the reply
 targets whose screens stand only on them (tower, world_boss, dig, tasks, checkin, activity_tasks,
 achievements, fragments, arena, special_events, friends: seeds of fuzz_reply_<folder>; arena_draft for the
-arena's draft, deck and reward screens):
+arena's draft, deck and reward screens), and replies that put screens where the seeded world does not (a
+boss cooling down, the home's boss and head picture, an open arena lobby, a draft offer, an arena deck):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
@@ -253,6 +254,48 @@ REQUEST_BODIES = {
 }
 
 
+def screen_states():
+    """Replies that put a screen where the local server's seeded world does not: the world boss cooling
+    down (its reset button shown; the reset's price and the reset), the home's globe turned to the boss
+    (alive or not, its drama played or not) and the header's head picture (none, a name that is no
+    content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
+    chooser and the purchases), a draft offer to pick from, and the arena deck's run to edit or redraw.
+    Each is given at both parities of its length, which picks a target's first action."""
+    import json
+    cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],
+               [0, "2026-04-11T11:00:00.000Z", "2026-04-11T10:00:00.000Z"], 10800, 20]
+    boss_rest = {"cost": 20, "rank": {"rank": [{"uid": 2845, "nickname": "f", "score": 5000}], "bossHP": 8000},
+                 "score": 120}
+    arena = {"info": {"state": 0, "pt": 1, "px": 5, "win": 0, "lose": 0, "type": 0,
+                      "drawlist": "[10031, 10032, 10011, 10012, 10013]"},
+             "p1": 500, "p2": 20, "myScore": {"score": 80, "monthwin": 3, "hiscore": []}, "status": 200}
+    offer = {"cardlist": [10031, 10041, 10071], "progress": 2, "drawList": [10051, 10052]}
+    run = {"score": 80, "monthWin": 7, "win": 0, "lose": 0, "type": 0, "reset": 100, "status": 200}
+    deck = dict(run, cardlist="[10011, 10031, 10041, 10051, 10061, 10071, 10081, 10091]")
+    sets = {
+        "world_boss": {"cooling": [cooling, boss_rest]},
+        "home": {
+            "boss-alive": {"isBossAlive": True, "result": {"played": False}, "errcode": 0},
+            "boss-played": {"isBossAlive": True, "result": {"played": True}},
+            "boss-gone": {"isBossAlive": False, "msg": "the boss rests"},
+            "head-none": [{"accountInfo": {"headpic": "", "gender": 1}, "pic": ""}, {"accountInfo": {"gender": 0}}],
+            "head-bad": [{"accountInfo": {"headpic": "../../etc/passwd", "gender": "x"}, "pic": "../x.png"},
+                         {"pic": 7}],
+            "head-good": [{"accountInfo": {"headpic": "card_head_1001.png", "gender": 0},
+                           "pic": "card_head_1002.png"}],
+        },
+        "arena": {"state0": arena, "state1": dict(arena, info=dict(arena["info"], state=1))},
+        "arena_draw": {"offer": [offer, {"status": 200, "cardlist": [10051, 10052, 10053], "progress": 3}],
+                       "offer-merged": dict(offer, status=200),
+                       "last-pick": [dict(offer, progress=11), {"status": 200}]},
+        "arena_deck": {"run": [run, {"status": 200}]},
+        "arena_card_group": {"deck": [deck, {"status": 200}], "deck-elite": [dict(deck, type=1), {"errcode": 2002}]},
+    }
+    return {target: {"%s%s.json" % (name, suffix): json.dumps(reply) + pad
+                     for name, reply in files.items() for suffix, pad in (("", ""), ("-b", " "))}
+            for target, files in sets.items()}
+
+
 def server_replies():
     """The local server's replies to the routes of the screens of SERVER_SCREENS, asked by a process of the
     server (a world of its own, in a temporary folder) the way the client asks them: a device login, the
@@ -327,6 +370,8 @@ def main(out):
         "card_library": card_library(),
     }
     sets.update(server_replies())
+    for target, files in screen_states().items():
+        sets.setdefault(target, {}).update(files)
     for target, files in sets.items():
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
