@@ -210,7 +210,9 @@ DS["shape_drama_title"] = [["roundRect", -150, -30, 300, 60, 16, 16, 0x602020, 1
 # The title clips keep their text fields as direct children. The titled line's (type 5) clip stands on a
 # plate its title fills at once; the title card's (type 1) and the speaker lines' (types 2 and 3) have
 # their words alone: the title card's name fades in over its first second, and the speaker lines seldom
-# carry a title, so that a plate there stood empty over the screen under the drama.
+# carry a title, so that a plate there stood empty over the screen under the drama. The title card's name
+# stands on the card's own panel instead (TITLE_Y), which is there whether a name is or not: over the
+# screen under the drama its light words could not be read.
 DM["mc_drama_title_title"] = clip([[
     frame_rec("shape_drama_title", "shape", 0, 0, "bg"),
     frame_text("title", -140, -20, 280, 40, 26, 0xFFE0A0, " ")]])
@@ -221,6 +223,8 @@ DM["mc_drama_title_plain"] = clip([[frame_text("title", -140, -20, 280, 40, 26, 
 # right in types 3 and 10: the speech and the name keep clear of it.
 SPEECH_X = {2: 340, 9: 340}
 SPEECH_RIGHT = {3: 620, 10: 620}
+# Where the title clip stands (its centre): the title card's on its panel's top edge, above its words.
+TITLE_Y = {1: 470}
 views = {
     1: (0x203050, ["titleMC:speakNameTxt", "contentTxt", "topBar", "bottomBar"]),
     2: (0x305030, ["titleMC:plain", "speakerNameTxt", "contentTxt", "topBar"]),
@@ -237,7 +241,7 @@ for n, (bg, kids) in views.items():
     recs = [frame_rec("shape_drama_panel_%d" % n, "shape", 0, 440, "panel")]
     for k in kids:
         if k.startswith("titleMC:"):
-            recs.append(frame_rec("mc_drama_title_" + k.split(":")[1], "mc", 480, 400, "titleMC"))
+            recs.append(frame_rec("mc_drama_title_" + k.split(":")[1], "mc", 480, TITLE_Y.get(n, 400), "titleMC"))
         elif k == "topBar":
             recs.append(frame_rec("shape_drama_topbar", "shape", 0, 0, "topBar"))
         elif k == "bottomBar":
