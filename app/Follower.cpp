@@ -13,6 +13,7 @@
 #include "Driver.h"
 #include "FollowerRewards.h"
 #include "ScreenDump.h"
+#include "data/ButtonService.h"
 #include "data/GuideService.h"
 #include "fl/DisplayObject.h"
 #include "fl/MovieClip.h"
@@ -26,7 +27,14 @@
 #include "guide/GuideManager.h"
 #include "guide/LockButtonView.h"
 #include "guide/TextIntroduceView.h"
+#include "home/BgButton.h"
+#include "home/BgItem.h"
+#include "home/CModuleMainSceneStarling.h"
+#include "home/MainSceneBg.h"
+#include "home/MainSceneStarling.h"
 #include "kernel/CEngine.h"
+#include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
 #include "kernel/CModuleManager.h"
 #include "kernel/CToolLog.h"
 #include "kernel/GameSlot.h"
@@ -250,6 +258,9 @@ class Follower {
       _answered += line.find("route: ") != std::string::npos;
     });
     _lastProgress = rt::Loop::main().getTimer();
+    // A new level's unlocks (home's buttons and their guides) are known once its box is closed.
+    _levelUp = gpu::EventListener([this](gpu::Event&) { _unlockedLevel = level(); });
+    CEventBus::sharedBus()->addEventListener(CEventConsts::KEvent_LevelUp, _levelUp);
   }
 
   void frame() {
@@ -321,8 +332,13 @@ class Follower {
     return info.isObject() ? info["level"].toInt() : 0;
   }
 
+  bool levelReached() const {
+    return _until.rfind("level:", 0) == 0 && level() >= std::atoi(_until.c_str() + 6) && level() > 0;
+  }
+
   bool reached() {
-    if (_until.rfind("level:", 0) == 0) return level() >= std::atoi(_until.c_str() + 6) && level() > 0;
+    if (_until.rfind("level:", 0) == 0)
+      return levelReached() && _unlockedLevel >= level() && !homeGuidePending() && !_homeVisit;
     return present(_until);
   }
 
@@ -381,7 +397,7 @@ class Follower {
       }
       // A module entered over the chapter map that is none of the battle's, the story's or a wait
       // overlay is a feature screen (the dig, a lobby, the tower), left by its close when nothing guides.
-      if (("," + _modules).find(",CModuleWorldMapChapter,") != std::string::npos)
+      if (("," + _modules).find(",CModuleWorldMapChapter,") != std::string::npos || _homePressed)
         for (size_t from = 0, comma; (comma = modules.find(',', from)) != std::string::npos; from = comma + 1) {
           const std::string name = modules.substr(from, comma - from);
           if (("," + _modules).find("," + name + ",") != std::string::npos) continue;
@@ -748,6 +764,7 @@ class Follower {
       _cardTaken = false;
     }
     if (leaveGuidedScreen()) return true;
+    if (homeStep()) return true;
     return storyStep();
   }
 
@@ -769,6 +786,128 @@ class Follower {
     const fl::Rectangle r = stageBounds(*close);
     tapAt(r.x + r.width / 2, r.y + r.height / 2, "the deck overview a guide opened, its close " + close->name());
     return true;
+  }
+
+
+  // A guide of home's globe buttons that waits: the level or the step that opens its button reached,
+  // the guide not done (the fight button's once free battles are open, the fragment button's once the
+  // A fragments are).
+  static bool homeGuidePending() {
+    auto guides = GameSlot::current().find<GuideService>();
+    auto* flags = ButtonService::inst();
+    if (!guides || !flags) return false;
+    return (flags->freeFightUnlocked() && !guides->isGuide("guide_home_fight_btn", 1)) ||
+           (flags->cardFragmentA() && !guides->isGuide("guide_home_frag_btn", 1));
+  }
+
+  // Home's globe, when home is up.
+  static std::shared_ptr<BgEarth> homeGlobe() {
+    auto modules = CEngine::sharedEngine()->moduleManager();
+    auto home = modules ? std::dynamic_pointer_cast<CModuleMainSceneStarling>(
+                              modules->getModule(CModuleMainSceneStarling::NAME))
+                        : nullptr;
+    if (!home || !home->isEnter() || !home->starlingView() || !home->starlingView()->bgContainer()) return nullptr;
+    return home->starlingView()->bgContainer()->bgEarth();
+  }
+
+  // A press at the middle of a globe button, once the globe rests (a press while it turns misses it).
+  bool pressGlobeButton(const std::shared_ptr<BgButton>& button, const std::string& why) {
+    auto skin = button ? button->getSkin() : nullptr;
+    if (!skin || !skin->visible() || !skin->stage()) return false;
+    const fl::Rectangle r = skin->getBounds(skin->stage());
+    if (r.isEmpty()) return false;
+    // Nothing of the display list over it takes the press (the GPU tree's turn).
+    const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+    const auto hit = fl::Stage::main()->hitTarget(x, y);
+    if (hit && hit.get() != fl::Stage::main().get()) return false;
+    _homePressed = true;
+    tapAt(x, y, why);
+    return true;
+  }
+
+  // The way to a home guide from the story: the chapter map left by its close, the world map by its
+  // own, and at home, once everything rests, the button the waiting guide marks pressed (the fight
+  // button into the battle hall; the fragment button, then the chooser's fragments into the fragment
+  // screen); the feature entered is left by its close, and with no guide waiting the globe's story
+  // entry leads back to the newest chapter's map.
+  bool homeStep() {
+    if (!_still) return false;
+    if (!_homeVisit && !_backToStory && !homeGuidePending()) return false;
+    if (present("CModuleBattle") || present("CModuleNetworkLoading") || present("CModuleBlankLoading") ||
+        present("CModuleDifficultChoose"))
+      return false;
+    auto mapClose = [&](auto isView) -> std::shared_ptr<fl::DisplayObject> {
+      for (const auto& button : shownNamed("closeBtn")) {
+        bool inView = false;
+        for (const fl::DisplayObject* at = button.get(); at && !inView; at = at->parent()) inView = isView(at);
+        if (inView && pressGoesTo(*button)) return button;
+      }
+      return nullptr;
+    };
+    if (auto close = featureClose(); close && _homeVisit) {
+      const fl::Rectangle r = stageBounds(*close);
+      tapAt(r.x + r.width / 2, r.y + r.height / 2, "the feature a home guide led into, its close " + close->name());
+      return true;
+    }
+    if (present("CModuleWorldMapChapter")) {
+      if (!homeGuidePending()) {
+        _homeVisit = _backToStory = _homePressed = false;
+        return false;
+      }
+      auto close = mapClose([](const fl::DisplayObject* o) { return dynamic_cast<const WorldMapChapterFrontView*>(o); });
+      if (!close) return false;
+      _homeVisit = true;
+      const fl::Rectangle r = stageBounds(*close);
+      tapAt(r.x + r.width / 2, r.y + r.height / 2, "a home guide waits: the chapter map's close");
+      return true;
+    }
+    if (present("CModuleWorldMap")) {
+      if (homeGuidePending()) {
+        auto close = mapClose([](const fl::DisplayObject* o) { return dynamic_cast<const WorldMapView*>(o); });
+        if (!close) return false;
+        const fl::Rectangle r = stageBounds(*close);
+        tapAt(r.x + r.width / 2, r.y + r.height / 2, "a home guide waits: the world map's close");
+        return true;
+      }
+      // Back to the story: the newest chapter's marker whose press reaches it.
+      for (int chapter = 12; chapter >= 1; --chapter)
+        for (const auto& marker : shownNamed("stageMC" + std::to_string(chapter)))
+          if (pressGoesTo(*marker)) {
+            const fl::Rectangle r = stageBounds(*marker);
+            tapAt(r.x + r.width / 2, r.y + r.height / 2, "back to the story: chapter " + std::to_string(chapter));
+            return true;
+          }
+      return false;
+    }
+    auto globe = homeGlobe();
+    if (!globe) return false;
+    auto guides = GameSlot::current().find<GuideService>();
+    auto* flags = ButtonService::inst();
+    if (flags->freeFightUnlocked() && !guides->isGuide("guide_home_fight_btn", 1))
+      return pressGlobeButton(globe->fightBtn(), "home's guide: the fight button");
+    if (flags->cardFragmentA() && !guides->isGuide("guide_home_frag_btn", 1))
+      return pressGlobeButton(globe->fragmentBtn(), "home's guide: the fragment button");
+    // The chooser the fragment button opens: its fragments once, then its close.
+    if (shownBounds("decomposeBtn")) {
+      if (!_chooserTapped) {
+        _chooserTapped = true;
+        if (tapNamed("fragmentBtn", "the fragment chooser's")) return true;
+      }
+      for (const auto& button : shownNamed("closeBtn"))
+        if (button->parent() && button->parent()->getChildByName("decomposeBtn") && pressGoesTo(*button)) {
+          const fl::Rectangle r = stageBounds(*button);
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the fragment chooser's close");
+          return true;
+        }
+      return false;
+    }
+    if (!_homeVisit) return false;
+    _homeVisit = false;
+    if (!levelReached()) {
+      _backToStory = true;
+      return pressGlobeButton(globe->activityBtn(), "back to the story: the globe's story entry");
+    }
+    return false;
   }
 
   // The story's own step where nothing guides, once the screen rests: in the difficulty chooser the
@@ -828,11 +967,15 @@ class Follower {
   double _cardTakenAt = 0, _plusTapAt = 0;
   std::string _countAtTap;
   bool _quickNext = false;
+  // A visit home for a guide of the globe's buttons: under way, a button pressed, on the way back.
+  bool _homeVisit = false, _homePressed = false, _backToStory = false, _chooserTapped = false;
   std::set<int> _triedCards;
   std::set<std::string> _faults, _features;
   std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;
   RewardCheck _rewards;
+  gpu::EventListener _levelUp;
+  int _unlockedLevel = 0;
 };
 
 std::unique_ptr<Follower>& follower() {
