@@ -130,12 +130,12 @@ TEST_F(ChapterOneGuidesRunTest, TheTowersTipAndHandLeadIntoTheTower) {
 
 TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoTheFragments) {
   ASSERT_NO_FATAL_FAILURE(play({"fragment", "road-level-10", "2737",
-                                // The fragment button once the globe has turned to it (a press while it
-                                // turns does not reach the button).
-                                " --screenshot on:tip:" + shot("pointer") +
-                                    " --at +1500:tap:spr_ms_sp --at on:fragmentBtn:tap:fragmentBtn",
+                                // The follower presses the fragment button home's guide points at once
+                                // the globe has turned to it (a press while it turns does not reach it);
+                                // the chooser's fragments button then leads into the fragments.
+                                " --screenshot on:tip:" + shot("pointer") + " --at on:fragmentBtn:tap:fragmentBtn",
                                 "CModuleFragment", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
-                                {"进入模块 CModuleFragment"}}));
+                                {"follow: home's guide: the fragment button", "进入模块 CModuleFragment"}}));
 }
 
 }  // namespace
