@@ -81,6 +81,7 @@ import time
 
 import balances
 import battle_rules as rules
+from values import next_card_order
 
 ROUTES = ("battle.battleHandler.getDuel", "battle.battleHandler.readyDuel", "battle.battleHandler.readyRound",
           "battle.battleHandler.chooseCardFight", "battle.battleHandler.escapeDuel",
@@ -733,7 +734,7 @@ class BattleService:
             if reward.get("cardid"):
                 cards = record["cards"] if isinstance(record.get("cards"), list) else []
                 record["cards"] = cards
-                order = max([rules.whole(c.get("cardorderid")) for c in cards if isinstance(c, dict)] + [0]) + 1
+                order = next_card_order(record)
                 row = rules.tables().row(reward["cardid"]) or {}
                 cards.append({"uid": rules.whole(record.get("uid"), rules.whole(key)), "cardorderid": order,
                               "cardid": reward["cardid"], "exp": 0, "level": rules.whole(row.get("level"), 1)})

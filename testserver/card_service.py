@@ -55,7 +55,7 @@ import os
 import threading
 import urllib.parse
 
-from values import whole
+from values import keep_card_order_top, whole
 
 ROUTES = ("main.cardHandler.getAllCards", "main.deckHandler.getAllDecks", "main.deckHandler.setDeck",
           "main.deckHandler.setDefaultDeck", "main.cardHandler.sellUserCards", "main.cardHandler.enhanceCardCapacity")
@@ -294,6 +294,7 @@ class CardService:
                 return fail("a card that cannot be sold")
             coin += SELL_PRICE.get(whole(card.get("rarity")) or 0, 0)
             orders.append(order)
+        keep_card_order_top(player)
         player["cards"] = [c for c in cards if not (isinstance(c, dict) and whole(c.get("cardorderid")) in orders)]
         player["coin"] = (whole(player.get("coin")) if whole(player.get("coin")) is not None else 5000) + coin
         return {"status": "ok", "__push": [{"route": ACCOUNT_PUSH, "body": {"accountInfo": {"coin": player["coin"]}}}]}

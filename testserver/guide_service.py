@@ -47,8 +47,10 @@ HERO_SCENARIOS = ("", "two-heroes", "hero-refused")
 # {balance: amount, "cards": [card id, ...]}}: the shop's welcome picture, tapped, shows "coin × 10000"
 # (the shop tutorial's first step); the end of the first tutorial battle after the prologue shows the big
 # card (player_store.BIG_CARD, at the first of player_store.BIG_CARD_STEPS: the world map's tutorial
-# reports that battle's end as "battle0-1" after the prologue, as step 2 of "guide2" without it). Steps
-# set through /__guides credit nothing: they seed a player, they are not played.
+# reports that battle's end as "battle0-1" after the prologue, as step 2 of "guide2" without it), and the
+# upgrade tutorial's card (player_store.GUIDE_CARDS: shown as obtained by the deck overview once the card
+# upgrade has opened, and as the upgrade tutorial's reward at its end). Steps set through /__guides credit
+# nothing: they seed a player, they are not played.
 GUIDE_REWARDS = {("guide_first_in_shop", 1): {"coin": 10000}}
 # What a record without the balance holds, as the shop and the card services read it.
 BALANCE_DEFAULTS = {"coin": 5000}
@@ -101,6 +103,8 @@ class GuideService:
                 player[key] = whole(player.get(key), BALANCE_DEFAULTS[key]) + amount
             if (name, step) in player_store.BIG_CARD_STEPS and not player_store.big_card_earned(guides, but=name):
                 player_store.grant_card(uid, player, player_store.BIG_CARD)
+            if (name, step) in player_store.GUIDE_CARDS:
+                player_store.grant_card(uid, player, player_store.GUIDE_CARDS[(name, step)])
         self._saved()
         return {}
 

@@ -85,6 +85,7 @@ from achievement_service import seed_achievement_players
 import battle_service
 from battle_service import seed_battle_players
 import battle_rules
+from values import next_card_order, whole
 import card_service
 from checkin_service import NEXTTIME
 from hero_service import fresh_hero
@@ -228,9 +229,15 @@ FRESH = {"level": 1, "exp": 0, "coin": 1000, "diamond": 50, "ticket": 0, "energy
 # The starter collection: the hero card and four level-1 cards (order id, card id), the four in deck 1.
 STARTER_HERO = (1, 1011)
 STARTER_CARDS = ((2, 10011), (3, 10021), (4, 10061), (5, 10071))
-# The cards the first tutorials work with, in no deck: the deck tutorial moves 50111 into deck 1, the
-# upgrade tutorial feeds 2001 to the card it upgrades.
-TUTORIAL_CARDS = ((6, 50111), (7, 2001))
+# The card the deck tutorial moves into deck 1, in no deck at first.
+TUTORIAL_CARDS = ((6, 50111),)
+# The card the upgrade tutorial feeds to the card it upgrades. The deck overview shows it as obtained once
+# the chapter has opened the card upgrade ("gudie_card_up_unlock" step 1), and the upgrade tutorial's end
+# gives another as its reward ("gcard_upgrade" step 3): each is credited as its step is reached
+# (guide_service.py). A new player whose scenario seeds its guides past the first step holds one from
+# the start.
+UPGRADE_CARD = 2001
+GUIDE_CARDS = {("gudie_card_up_unlock", 1): UPGRADE_CARD, ("gcard_upgrade", 3): UPGRADE_CARD}
 # The big card the first tutorial battle's end box shows, which the hero editor's tutorial then works
 # with. It is credited as that battle ends: step 1 of "battle0-1" where the world map's tutorial follows
 # the prologue, step 2 of "guide2" where it plays the battles itself (guide_service.py), whichever comes
@@ -272,13 +279,11 @@ def _starter_card(uid, order, cardid):
 
 
 def grant_card(uid, record, cardid):
-    """Adds a level-1 card of the card table's row to the player's cards, under the next order id;
+    """Adds a level-1 card of the card table's row to the player's cards, under a new order id;
     answers it."""
     cards = record["cards"] if isinstance(record.get("cards"), list) else []
     record["cards"] = cards
-    order = max([c.get("cardorderid") for c in cards
-                 if isinstance(c, dict) and isinstance(c.get("cardorderid"), int)] + [0]) + 1
-    card = _starter_card(uid, order, cardid)
+    card = _starter_card(uid, next_card_order(record), cardid)
     cards.append(card)
     return card
 
@@ -302,10 +307,11 @@ def _card_rows():
 def fresh_state(uid, overrides=None):
     """The world's state of a player whose role was just made: level 1, coins, diamonds and full energy,
     the starter cards and deck, the guides at their first step, an empty mailbox, the check-in of the
-    day, the shop's and VIP's entries, no achievements yet, the default hero, and the cards the deck and
-    upgrade tutorials work with (50111, 2001) in no deck; a scenario's new-player
+    day, the shop's and VIP's entries, no achievements yet, the default hero, and the card the deck
+    tutorial works with (50111) in no deck; a scenario's new-player
     settings (overrides) go over the balances, and its "guides" over the guides' first steps (guides past
-    the first tutorial battle bring its big card, BIG_CARD)."""
+    the first tutorial battle bring its big card, BIG_CARD, and guides past the card upgrade's opening the
+    upgrade tutorial's card, UPGRADE_CARD)."""
     values = dict(FRESH, **(overrides or {}))
     hero = _starter_card(uid, *STARTER_HERO)
     hero.pop("deckRowId", None)
@@ -326,6 +332,8 @@ def fresh_state(uid, overrides=None):
         state["guides"] = dict(values["guides"])
         if big_card_earned(state["guides"]):
             grant_card(uid, state, BIG_CARD)
+        if whole(state["guides"].get("gudie_card_up_unlock"), 0) >= 1:
+            grant_card(uid, state, UPGRADE_CARD)
     return state
 
 

@@ -27,6 +27,8 @@ import os
 import random
 import threading
 
+from values import next_card_order
+
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
 ROUTES = ("main.shopHandler.getCardPackages", "main.shopHandler.openCardPackage")
 PACKAGES = [
@@ -186,5 +188,5 @@ class ShopPackagesService:
         cards = record.setdefault("cards", [])
         if not isinstance(cards, list):
             return
-        order = max([c.get("cardorderid", 0) for c in cards if isinstance(c, dict)] + [0]) + 1
+        order = next_card_order(record)
         cards.append({"uid": int(record.get("uid", 0)), "cardorderid": order, "cardid": cardid, "exp": 0})

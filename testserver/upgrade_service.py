@@ -37,7 +37,7 @@ import json
 import os
 import threading
 
-from values import whole
+from values import keep_card_order_top, whole
 
 UPGRADE = "main.cardHandler.tryUpgradeCard"
 ALL_CARDS = "main.cardHandler.getAllCards"
@@ -235,6 +235,7 @@ class UpgradeService:
             return fail(8, "not enough coins")
         new_id, new_level, new_exp = tables.climb(target_card, level, lead_int(target.get("exp")) + exp_add)
         new_row = tables.row(new_id) or {}
+        keep_card_order_top(player)
         player["cards"] = [c for c in cards if not (isinstance(c, dict) and whole(c.get("cardorderid")) in orders)]
         player["coin"] = coin - cost
         target.update({"cardid": new_id, "level": new_level, "exp": new_exp})

@@ -23,6 +23,8 @@ import json
 import os
 import threading
 
+from values import next_card_order
+
 DAY_MS = 86400000
 HOUR_MS = 3600000
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "json")
@@ -151,5 +153,5 @@ class VipService:
         cards = record.get("cards")
         if not isinstance(cards, list):
             return
-        order = max([c.get("cardorderid", 0) for c in cards if isinstance(c, dict)] + [0]) + 1
+        order = next_card_order(record)
         cards.append({"uid": int(record.get("uid", 0)), "cardorderid": order, "cardid": cardid, "exp": 0})

@@ -29,7 +29,7 @@ import os
 import threading
 import time
 
-from values import whole
+from values import keep_card_order_top, next_card_order, whole
 
 FRAGMENT_INFO = "main.cardHandler.getUserFragmentInfo"
 DECOMPOSE = "main.cardHandler.decompose"
@@ -182,6 +182,7 @@ class WorkshopService:
         row = tables.decompose.get(rarity)
         if row is None:
             return fail("no decompose row for rarity %d" % rarity)
+        keep_card_order_top(player)
         player["cards"] = [c for c in cards if c is not card]
         player["fragment"] = _count(player.get("fragment")) + _count(row.get("fragment"))
         return {"status": 200}
@@ -249,7 +250,7 @@ class WorkshopService:
             cardid = pool[drawn % len(pool)]
         base = tables.cards.get(cardid) or {}
         cards = player.setdefault("cards", [])
-        order = max([whole(c.get("cardorderid"), texts=True) or 0 for c in cards if isinstance(c, dict)] + [0]) + 1
+        order = next_card_order(player)
         cards.append({"uid": whole(player.get("uid"), texts=True) or 0, "cardorderid": order, "cardid": cardid,
                       "exp": 0,
                       "level": whole(base.get("level"), texts=True) or 1, "rarity": rarity,
@@ -296,6 +297,7 @@ class WorkshopService:
         coin = _count(player.get("coin"))
         if coin < price:
             return fail(7, "not enough coins")
+        keep_card_order_top(player)
         player["cards"] = [c for c in cards if c is not cost]
         player["coin"] = coin - price
         target["cardid"] = whole(awakened.get("cardid"), texts=True)

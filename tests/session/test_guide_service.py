@@ -69,6 +69,30 @@ class GuideServiceTest(unittest.TestCase):
         control(gs.GuideService(players), "POST", "/__guides", seeded)
         self.assertEqual(players.get_player("6")["coin"], 100)
 
+    def test_the_upgrade_tutorials_card_is_credited_where_a_box_shows_it(self):
+        cases = [  # (the guide's step before, guide reported, the cards held {order id: card id}, the highest
+                   # order id given before, the cards after)
+            # The card upgrade opened: the deck overview shows 2001 as obtained.
+            (None, "gudie_card_up_unlock", {1: 1011}, None, {1: 1011, 2: 2001}),
+            (1, "gudie_card_up_unlock", {1: 1011}, None, {1: 1011}),
+            # The upgrade tutorial's end: its reward box shows 2001 again. The tutorial fed the first one
+            # (order id 2) to the card it upgraded; the new one does not take that order id.
+            (2, "gcard_upgrade", {1: 1011}, 2, {1: 1011, 3: 2001}),
+            (None, "gcard_upgrade", {1: 1011, 2: 2001}, None, {1: 1011, 2: 2001}),
+            (3, "gcard_upgrade", {1: 1011}, None, {1: 1011}),
+        ]
+        for step, guide, held, top, after in cases:
+            with self.subTest(guide=guide, step=step):
+                players = gs.MemoryPlayers()
+                record = players.get_player("5")
+                record["cards"] = [{"uid": 5, "cardorderid": o, "cardid": c} for o, c in held.items()]
+                if top is not None:
+                    record["cardOrderTop"] = top
+                if step is not None:
+                    record["guides"] = {guide: step}
+                self.assertEqual(gs.GuideService(players).handle("5", OVER, {"guide": guide}), {})
+                self.assertEqual({c["cardorderid"]: c["cardid"] for c in record["cards"]}, after)
+
     def test_control_sets_and_reads_through_the_player_store(self):
         players = gs.MemoryPlayers()
         players.get_player("7")["guides"] = {"guide1": 3}

@@ -121,7 +121,8 @@ class PlayerStoreTest(unittest.TestCase):
         self.assertEqual((fresh["level"], fresh["coin"], fresh["diamond"], fresh["shop"]["energy"]), (1, 1000, 50, 50))
         self.assertEqual(fresh["guides"], {})
         self.assertEqual(fresh["mails"], [])
-        self.assertEqual([c["cardid"] for c in fresh["cards"]], [1011, 10011, 10021, 10061, 10071, 50111, 2001])
+        # The upgrade tutorial's card comes with the step that opens the card upgrade (guide_service.py).
+        self.assertEqual([c["cardid"] for c in fresh["cards"]], [1011, 10011, 10021, 10061, 10071, 50111])
         # The starter cards carry the card table's values (10021: rarity 2, element 3).
         c10021 = next(c for c in fresh["cards"] if c["cardid"] == 10021)
         self.assertEqual((c10021["rarity"], c10021["elementalid"], c10021["level"]), (2, 3, 1))

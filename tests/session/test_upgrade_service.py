@@ -165,13 +165,19 @@ class UpgradeServiceTest(unittest.TestCase):
 
 
 class NewPlayerTutorialCardsTest(unittest.TestCase):
-    """A brand-new role holds what the deck and upgrade tutorials work with, and their saves are taken."""
+    """A brand-new role holds what the deck tutorial works with, gets the upgrade tutorial's card when the
+    chapter opens the card upgrade, and their saves are taken; the upgrade tutorial's end gives its card
+    again, under an order id of its own."""
 
     def test_the_deck_tutorial_moves_50111_in_and_the_upgrade_tutorial_feeds_2001(self):
         import card_service as cs
+        import guide_service as gs
         store = ps.PlayerStore(None)
         uid = store.token_reply("/auth/getTokenByMobile", {"macaddr": "brand-new"})["uid"]
         store.role_reply(uid, "main.roleInitHandler.complete", {"nickname": "新手", "gender": 0})
+        guides = gs.GuideService(store)
+        self.assertNotIn(2001, [c["cardid"] for c in store.player(uid)["cards"]])
+        guides.handle(uid, "main.guideHandler.overGuide", {"guide": "gudie_card_up_unlock"})
         record = store.player(uid)
         by_card = {c["cardid"]: c["cardorderid"] for c in record["cards"]}
         in_decks = {o for d in record["decks"] for o in d["deckcontent"]}
@@ -190,6 +196,11 @@ class NewPlayerTutorialCardsTest(unittest.TestCase):
         after = store.player(uid)
         self.assertNotIn(2001, [c["cardid"] for c in after["cards"]])
         self.assertLess(after["coin"], record["coin"])
+        for _ in range(3):
+            guides.handle(uid, "main.guideHandler.overGuide", {"guide": "gcard_upgrade"})
+        rewarded = [c["cardorderid"] for c in store.player(uid)["cards"] if c["cardid"] == 2001]
+        self.assertEqual(len(rewarded), 1)
+        self.assertGreater(rewarded[0], by_card[2001], "the reward takes no order id a card left with")
 
 
 if __name__ == "__main__":
