@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectServerFixture.h"
 #include "common/MessageBox.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
@@ -28,23 +29,14 @@ void runIoAWhile() {
   }
 }
 
-class ConnectServerClockRateTest : public ServerEndToEndTest {
+class ConnectServerClockRateTest : public ConnectServerFixture {
  protected:
-  ConnectServerClockRateTest() : ServerEndToEndTest("connect") {}
   void SetUp() override {
-    ServerEndToEndTest::SetUp();
+    ConnectServerFixture::SetUp();
     if (HasFatalFailure()) return;
-    rt::Settings::o().set("platform", "Android");
-    startEngine(true);
-    if (HasFatalFailure()) return;
-    startWithoutLoginScreen();
-    CEngine::enterDataModule("CDataDeviceInfo");
     rt::Loop::main().setClockRate(4);
     busListener = gpu::EventListener([this](gpu::Event&) { ++connected; });
     CEventBus::sharedBus()->addEventListener(CEventConsts::KConnectedToServer, busListener);
-  }
-  CModuleConnectServer& module() {
-    return static_cast<CModuleConnectServer&>(*CEngine::sharedEngine()->moduleManager()->getModule("CModuleConnectServer"));
   }
   size_t gates() { return server.received("/gate/queryEntry").size(); }
   gpu::EventListener busListener;

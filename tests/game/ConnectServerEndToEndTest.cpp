@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectServerFixture.h"
 #include "assets/CClass.h"
 #include "assets/CLoaderInfo.h"
 #include "assets/CLoaderSwf.h"
@@ -38,24 +39,15 @@
 
 namespace {
 
-class ConnectServerTest : public ServerEndToEndTest {
+class ConnectServerTest : public ConnectServerFixture {
  protected:
-  ConnectServerTest() : ServerEndToEndTest("connect") {}
   void SetUp() override {
-    ServerEndToEndTest::SetUp();
+    ConnectServerFixture::SetUp();
     if (HasFatalFailure()) return;
-    rt::Settings::o().set("platform", "Android");
-    startEngine(true);
-    if (HasFatalFailure()) return;
-    startWithoutLoginScreen();
-    CEngine::enterDataModule("CDataDeviceInfo");
     for (const char* name : {CEventConsts::KReconnectedToServer, CEventConsts::KConnectedToServer}) {
       busListeners.emplace_back([this, name](gpu::Event&) { events.push_back(name); });
       CEventBus::sharedBus()->addEventListener(name, busListeners.back());
     }
-  }
-  CModuleConnectServer& module() {
-    return static_cast<CModuleConnectServer&>(*CEngine::sharedEngine()->moduleManager()->getModule("CModuleConnectServer"));
   }
   std::string boxText() {
     auto box = module().connectErrorDialog();
