@@ -424,6 +424,7 @@ class Follower {
     for (const auto& finding : _rewards.look(shownRewards(fl::Stage::main()), CEngine::getData("CDataUserInfo"),
                                              loop.toWall(loop.getTimer())))
       stall(finding);
+    _rewards.askWorld(CEngine::getData("CDataUserInfo"), loop.toWall(loop.getTimer()));
     for (const auto& line : _rewards.takeCredited()) CToolLog::o()->info("follow: " + line);
     auto g = GameSlot::current().find<GuideManager>();
     if (!g) return;

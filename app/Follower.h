@@ -12,8 +12,9 @@
 // entered or left, no shown text changed, no request answered) for follow.stallMs of the wall clock (20 s,
 // at any run.clockRate); a lock or hand whose target is gone, hidden, or not where it points; two speech
 // bubbles over each other; a raw placeholder text shown ("title5", "undefined", "NaN"); a failed answer to
-// a request (a warning that names its reply); a reward a result shows that the player's record does not
-// take in ("reward shown not in record: ...", FollowerRewards.h). No progress ends the run; the others are
+// a request (a warning that names its reply); a reward a result, a draw or a box shows that the player's
+// record does not take in ("reward shown not in record: ...") or, for a card or fragments, the world's
+// holdings do not hold ("reward not held: ...", FollowerRewards.h). No progress ends the run; the others are
 // counted and the run goes on.
 //
 // Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or

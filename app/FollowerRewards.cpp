@@ -10,7 +10,14 @@
 #include "fl/TextField.h"
 #include "kernel/CEngine.h"
 #include "kernel/CModuleManager.h"
+#include "kernel/CRemoteCall.h"
+#include "kernel/CToolLog.h"
+#include "rt/Json.h"
+#include "tower/CModuleGetCard.h"
+#include "tower/GetCardMainView.h"
 #include "ui/common/RewardBoxItem.h"
+#include "ui/rewards/RewardBoxBigCard.h"
+#include "ui/rewards/RewardBoxCard.h"
 
 namespace app {
 
@@ -35,20 +42,21 @@ std::string kindOf(const fl::TextField& field, bool& slot) {
   if (name == "playerGoldNum" || name == "extCoinText") return "coin";
   if (name == "playerExpNum" || name == "extExpText") return "exp";
   if (name == "rewardText") {
-    // A reward slot of the result: its frame is the kind (1 diamonds, 3 tickets; cards, fragments and
-    // scores are not in the user record).
+    // A reward slot of the result: its frame is the kind (1 diamonds, 3 tickets, 4 fragments; a card's
+    // slot shows its name only, its box the card, and scores are no holding).
     auto clip = dynamic_cast<const fl::MovieClip*>(field.parent());
     if (!clip || (clip->name() != "reward1" && clip->name() != "reward2")) return "";
     slot = true;
     if (clip->currentFrame() == 1) return "diamond";
     if (clip->currentFrame() == 3) return "ldticket";
+    if (clip->currentFrame() == 4) return "fragment";
   }
   return "";
 }
 
 // The record's kind of a reward box's item name, empty for one the record does not hold.
 std::string boxKind(const std::string& name) {
-  if (name == "coin" || name == "diamond" || name == "exp") return name;
+  if (name == "coin" || name == "diamond" || name == "exp" || name == "fragment") return name;
   if (name == "ticket") return "ldticket";
   return "";
 }
@@ -58,6 +66,10 @@ std::string boxKind(const std::string& name) {
 bool inShop() {
   auto shop = CEngine::sharedEngine()->moduleManager()->getModule("CModuleShop");
   return shop && shop->isEnter();
+}
+
+ShownReward shownCard(long long cardId, std::weak_ptr<fl::DisplayObject> source) {
+  return {"card", 1, "card " + std::to_string(cardId), std::move(source), ShownReward::From::Box, cardId};
 }
 
 bool sameSource(const ShownReward& a, const ShownReward& b) {
@@ -89,11 +101,47 @@ std::vector<ShownReward> shownRewards(const std::shared_ptr<fl::DisplayObject>& 
         found.push_back({kind, shownAmount(shown), "\u00D7 " + shown, box, ShownReward::From::Box});
       }
     }
+    if (auto box = std::dynamic_pointer_cast<RewardBoxBigCard>(o); box && !inShop() && box->cardId() > 0)
+      found.push_back(shownCard(box->cardId(), box));
+    if (auto box = std::dynamic_pointer_cast<RewardBoxCard>(o); box && !inShop() && box->cardId() > 0)
+      found.push_back(shownCard(box->cardId(), box));
     if (auto box = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
       for (const auto& kid : box->children()) walk(kid);
   };
   walk(root);
+  // The award draw: the cards of the backs the player turned (the others, turned at the leave, show
+  // what could have been drawn).
+  if (auto draw = CModuleGetCard::registered(); draw && draw->isEnter() && draw->mainView())
+    for (const auto& back : draw->mainView()->backs())
+      if (back.opened && back.card && back.clip && back.card->get("cardid").toInt() > 0)
+        found.push_back(shownCard(back.card->get("cardid").toInt(), back.clip));
   return found;
+}
+
+void askHoldings(std::function<void(std::optional<Holdings>)> answer) {
+  auto failed = [](const std::string& route, const rt::Value& reply) {
+    if (reply.isObject() && !reply.get("errcode").truthy()) return false;
+    CToolLog::o()->warn("FollowerRewards: the world's holdings are not known: " + route + " answered " +
+                        rt::JSON::stringify(reply));
+    return true;
+  };
+  static constexpr const char* kCards = "main.cardHandler.getAllCards";
+  static constexpr const char* kFragments = "main.cardHandler.getUserFragmentInfo";
+  CRemoteCall::o()->request(kCards, rt::Value::object(), CRemoteCall::Action([answer, failed](const rt::Value& cards) {
+    if (failed(kCards, cards)) return answer(std::nullopt);
+    Holdings held;
+    for (const rt::Value& card : cards.get("allcards").items()) {
+      if (!card.isObject()) continue;
+      const long long order = card.get("cardorderid").toInt(), id = card.get("cardid").toInt();
+      if (id > 0) held.cards[order] = id;
+    }
+    CRemoteCall::o()->request(kFragments, rt::Value::object(),
+                              CRemoteCall::Action([answer, failed, held](const rt::Value& fragments) mutable {
+                                if (failed(kFragments, fragments)) return answer(std::nullopt);
+                                held.fragments = std::max<long long>(0, fragments.get("fragmentInfo").toInt());
+                                answer(held);
+                              }));
+  }));
 }
 
 void RewardCheck::follow(const rt::Value& record) {
@@ -114,13 +162,38 @@ std::vector<std::string> RewardCheck::settle(double nowMs, bool final) {
   std::vector<std::string> findings;
   const bool waited = !_waiting.empty();
   for (auto it = _waiting.begin(); it != _waiting.end();) {
-    long long& gained = _gained[it->reward.kind];
-    if (gained >= it->reward.amount) {
-      gained -= it->reward.amount;
-      _credited.push_back("reward credited: " + it->reward.text + " " + it->reward.kind);
+    const ShownReward& r = it->reward;
+    const bool world = worldKind(r.kind);
+    long long& gained = r.kind == "card" ? _newCards[r.cardId] : _gained[r.kind];
+    if (gained >= r.amount) {
+      gained -= r.amount;
+      _credited.push_back("reward credited: " + r.text + (r.kind == "card" ? "" : " " + r.kind));
+      it = _waiting.erase(it);
+    } else if (world && _answers < it->ask) {
+      // The world has not answered for it yet; at the run's end that is said, not found.
+      if (final) {
+        _credited.push_back("reward not checked: " + r.text + (r.kind == "card" ? "" : " " + r.kind) +
+                            " (the world had not answered when the run ended)");
+        it = _waiting.erase(it);
+      } else {
+        ++it;
+      }
+    } else if (world) {
+      if (r.kind == "card") {
+        long long holds = 0;
+        if (_holdings)
+          for (const auto& [order, id] : _holdings->cards) holds += id == r.cardId;
+        findings.push_back("reward not held: " + r.text + " (the world holds " + std::to_string(holds) +
+                           " of card " + std::to_string(r.cardId) + ", none new since the last reward)");
+      } else {
+        findings.push_back("reward not held: " + r.text + " fragment (the world holds " +
+                           std::to_string(_holdings ? _holdings->fragments : 0) + ", " + std::to_string(gained) +
+                           " gained since the last reward)");
+      }
+      gained = 0;
       it = _waiting.erase(it);
     } else if (final || nowMs >= it->until) {
-      findings.push_back("reward shown not in record: " + it->reward.text + " " + it->reward.kind + " (the record gained " +
+      findings.push_back("reward shown not in record: " + r.text + " " + r.kind + " (the record gained " +
                          std::to_string(gained) + " since the last result)");
       gained = 0;
       it = _waiting.erase(it);
@@ -128,9 +201,47 @@ std::vector<std::string> RewardCheck::settle(double nowMs, bool final) {
       ++it;
     }
   }
-  // Once the rewards up are all settled, what else was gained does not count for the next ones.
+  // Once the rewards up are all settled, what else was gained does not count for the next ones (but a
+  // card of the world's, which has an id of its own).
   if (waited && _waiting.empty() && _shown.empty()) _gained.clear();
   return findings;
+}
+
+bool RewardCheck::wantsHoldings() {
+  if (!_askWanted) return false;
+  _askWanted = false;
+  ++_asks;
+  return true;
+}
+
+void RewardCheck::held(const std::optional<Holdings>& holdings) {
+  ++_answers;
+  _askFailed = !holdings;
+  if (!holdings) {
+    // Asked again: what this answer was to decide waits for the next one.
+    for (auto& w : _waiting)
+      if (worldKind(w.reward.kind) && w.ask <= _answers) w.ask = _answers + 1;
+    _askWanted = _asks == _answers;
+    return;
+  }
+  if (_holdings) {
+    for (const auto& [order, id] : holdings->cards) {
+      auto before = _holdings->cards.find(order);
+      if (before == _holdings->cards.end() || before->second != id) ++_newCards[id];
+    }
+    if (holdings->fragments > _holdings->fragments) _gained["fragment"] += holdings->fragments - _holdings->fragments;
+  }
+  _holdings = holdings;
+}
+
+void RewardCheck::askWorld(const rt::Value& record, double nowMs) {
+  if (!record.isObject() || !record.get("level").truthy() || !CRemoteCall::o()->isConnected()) return;
+  if ((_askFailed && nowMs < _askAgainAt) || !wantsHoldings()) return;
+  _askAgainAt = nowMs + 1000;
+  std::weak_ptr<std::vector<std::optional<Holdings>>> inbox = _inbox;
+  askHoldings([inbox](std::optional<Holdings> h) {
+    if (auto in = inbox.lock()) in->push_back(std::move(h));
+  });
 }
 
 bool RewardCheck::repeats(const ShownReward& r) {
@@ -152,6 +263,7 @@ bool RewardCheck::repeats(const ShownReward& r) {
 std::vector<std::string> RewardCheck::look(const std::vector<ShownReward>& shown, const rt::Value& record,
                                            double nowMs) {
   follow(record);
+  for (auto& answer : std::exchange(*_inbox, {})) held(answer);
   std::erase_if(_left, [](const ShownReward& l) { return l.source.expired(); });
   std::vector<ShownReward> up;
   for (const auto& r : shown) {
@@ -174,7 +286,10 @@ std::vector<std::string> RewardCheck::look(const std::vector<ShownReward>& shown
   for (const auto& s : _shown) {
     const bool still = std::any_of(up.begin(), up.end(), [&](const ShownReward& r) { return sameSource(s, r); });
     if (still) continue;
-    _waiting.push_back({s, nowMs + kGraceMs});
+    // A card or fragment is decided by the world's answer to an ask made from now.
+    const bool world = worldKind(s.kind);
+    if (world) _askWanted = true;
+    _waiting.push_back({s, nowMs + kGraceMs, world ? _asks + 1 : 0});
     _left.push_back(s);
   }
   _shown = std::move(up);
@@ -183,7 +298,8 @@ std::vector<std::string> RewardCheck::look(const std::vector<ShownReward>& shown
 
 std::vector<std::string> RewardCheck::finish(const rt::Value& record) {
   follow(record);
-  for (const auto& r : _shown) _waiting.push_back({r, 0});
+  for (auto& answer : std::exchange(*_inbox, {})) held(answer);
+  for (const auto& r : _shown) _waiting.push_back({r, 0, worldKind(r.kind) ? _asks + 1 : 0});
   _shown.clear();
   return settle(0, true);
 }

@@ -1,14 +1,17 @@
 // The guide-following player's reward check on the real result screen and the real reward boxes: a
 // reward the result or a box shows that the player's record (as the server pushes it) never takes in is
 // a finding once it is left; one the record holds, before it is left or within the grace after, is none.
+// Cards and fragments are asked of the world's holdings (the server's card list and fragment count)
+// once they are left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
 #include "FollowerRewards.h"
+#include "ResultFixture.h"
 #include "extensions/Umengame.h"
 #include "extensions/UmengameManager.h"
 #include "flow/CModuleBattleAccount.h"
@@ -16,6 +19,11 @@
 #include "model/Duel.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/common/RewardBoxItem.h"
+#include "rewards/BigCardTextures.h"
+#include "tower/CModuleGetCard.h"
+#include "tower/GetCardMainView.h"
+#include "ui/rewards/RewardBox.h"
+#include "ui/rewards/RewardBoxBigCard.h"
 #include "ui/VUXDialogQueue.h"
 #include "views/BattleAccountView.h"
 
@@ -23,26 +31,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class FollowerRewardsTest : public FlowTest {
+class FollowerRewardsTest : public ResultScreenTest {
  protected:
-  void SetUp() override {
-    FlowTest::SetUp();
-    if (HasFatalFailure()) return;
-    loadContentTable("playerLevelup");
-    UmengameManager::InitializeUmengame("key", ReportPolicy::REALTIME, "");
-    home = std::make_shared<VFlashStarlingScene>();
-    VUXDirector::o()->pushScene(home, nullptr, false);
-    frames(2);
-    CEngine::enterDataModule(CDataModuleDuel::NAME);
-  }
-  void TearDown() override {
-    if (entered("CModuleBattleAccount")) CEngine::exitModule("CModuleBattleAccount");
-    CEngine::exitDataModule(CDataModuleDuel::NAME);
-    if (auto current = VUXDialogQueue::o()->currentDialog()) current->removeFromParent(true);
-    GameSlot::current().replace<VUXDialogQueue>(nullptr);
-    home.reset();
-    FlowTest::TearDown();
-  }
   // The account record; tickets < 0: a record without the member (an account that never had any).
   static void record(long long coin, long long exp, long long diamond, long long tickets = -1) {
     rt::Value r = rt::Value::object({{"level", 3}, {"exp", exp}, {"coin", coin}, {"diamond", diamond}});
@@ -64,52 +54,83 @@ class FollowerRewardsTest : public FlowTest {
     for (int i = 0; i < 50 && boxUp(); ++i) frame();
     ASSERT_FALSE(boxUp());
   }
+  // The boxes' rewards shown now ("diamond × 5", "card 10021").
+  static Strings boxes() {
+    Strings shown;
+    for (const auto& r : app::shownRewards(fl::Stage::main()))
+      if (r.from == app::ShownReward::From::Box) shown.push_back(r.kind == "card" ? r.text : r.kind + " " + r.text);
+    return shown;
+  }
+  // Closes each queued box in turn, looked at while it is up; answers the findings.
+  Strings closeBoxes(double at) {
+    Strings findings;
+    auto* queue = VUXDialogQueue::o();
+    std::shared_ptr<VUXDialogBase> closed;
+    for (int i = 0; i < 300 && (queue->currentDialog() || queue->waiting() > 0 || boxUp()); ++i) {
+      for (const auto& f : look(at)) findings.push_back(f);
+      // The box's own close, which opens the next queued one.
+      if (auto current = queue->currentDialog(); current && current != closed && current->parent()) {
+        closed = current;
+        current->close();
+      }
+      frame();
+    }
+    EXPECT_FALSE(queue->currentDialog() || queue->waiting() > 0 || boxUp());
+    return findings;
+  }
+  // The world's answer to the check's ask: its card list ({order id: card id}) and fragment count, or a
+  // refusal of the card list.
+  void answerWorld(double at, const std::map<long long, long long>& cards, long long fragments, bool refuse = false) {
+    const size_t asked = sentCount(kCards), fragmentsAsked = sentCount(kFragments);
+    check.askWorld(CEngine::getData("CDataUserInfo"), at);
+    ASSERT_EQ(sentCount(kCards), asked + 1) << "the check asks the world";
+    if (refuse) {
+      ASSERT_TRUE(answer(kCards, rt::Value::object({{"errcode", 1}, {"errmsg", "not entered"}})));
+      frames(2);
+      return;
+    }
+    rt::Value list = rt::Value::array();
+    for (const auto& [order, id] : cards) list.push(rt::Value::object({{"cardorderid", order}, {"cardid", id}}));
+    ASSERT_TRUE(answer(kCards, rt::Value::object({{"cardcap", 200}, {"allcards", list}})));
+    for (int i = 0; i < 50 && sentCount(kFragments) == fragmentsAsked; ++i) frame();
+    ASSERT_TRUE(answer(kFragments, rt::Value::object({{"fragmentInfo", fragments}})));
+    frames(2);
+  }
+  static constexpr const char* kCards = "main.cardHandler.getAllCards";
+  static constexpr const char* kFragments = "main.cardHandler.getUserFragmentInfo";
   Strings look(double at) {
     return check.look(app::shownRewards(fl::Stage::main()), CEngine::getData("CDataUserInfo"), at);
   }
   // The stage's result of a won stage battle with that reward, entered and waited for.
   void showResult(const char* reward) {
-    rt::Value d = duelRecord(60, 0);
-    d.remove("battleType");
-    d["player2"].set("uid", 3001);
-    auto duel = std::make_shared<Duel>();
-    duel->refreshWithData(d);
-    VUXDirector::o()->pushScene(std::make_shared<VFlashStarlingScene>(), nullptr, false);
-    CEngine::enterModule("CModuleBattleAccount",
-                         rt::Value::object({{"duel", rt::Value(duel)},
-                                            {"win", true},
-                                            {"battleParam", rt::Value::object({{"battleType", 3}})},
-                                            {"reward", rt::JSON::parse(reward)}}));
-    auto account = moduleAs<CModuleBattleAccount>("CModuleBattleAccount");
-    for (int i = 0; i < 200 && !(account->view() && account->view()->contentMovie()->parent()); ++i) frame();
-    ASSERT_TRUE(account->view() && account->view()->contentMovie()->parent());
+    auto view = open(result(true, rt::Value::object({{"battleType", 3}}), rt::JSON::parse(reward)));
+    ASSERT_TRUE(view && view->contentMovie()->parent());
   }
   void leaveResult() {
     CEngine::exitModule("CModuleBattleAccount");
     for (int i = 0; i < 50 && !app::shownRewards(fl::Stage::main()).empty(); ++i) frame();
   }
-  std::shared_ptr<VFlashStarlingScene> home;
   app::RewardCheck check;
 };
 
 // What the result shows is read from its own fields: coins and experience with their bonuses, the
-// diamonds of a reward slot; a ticket's and a fragment's slots are not in the user record.
+// diamonds and the fragments of its reward slots; its card from the card's own box.
 TEST_F(FollowerRewardsTest, TheResultsShownRewardsAreReadFromTheScreen) {
   record(1000, 500, 50);
-  showResult(R"({"coin": 120, "exp": 30, "extCoin": 7, "diamond": 5, "fragment": 2})");
+  showResult(R"({"coin": 120, "exp": 30, "extCoin": 7, "diamond": 5, "fragment": 2, "cardid": 10021})");
   if (HasFatalFailure()) return;
   Strings shown;
   for (const auto& r : app::shownRewards(fl::Stage::main()))
     if (r.from != app::ShownReward::From::Box) shown.push_back(r.kind + " " + r.text);
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (Strings{"coin +120", "coin +7", "diamond x5", "exp +30"}));
-  // The box the result queues of its slots: its diamonds, not its fragments.
+  EXPECT_EQ(shown, (Strings{"coin +120", "coin +7", "diamond x5", "exp +30", "fragment x2"}));
+  // The box the result queues of its slots, then the card's.
   waitForBox();
   if (HasFatalFailure()) return;
-  shown.clear();
-  for (const auto& r : app::shownRewards(fl::Stage::main()))
-    if (r.from == app::ShownReward::From::Box) shown.push_back(r.kind + " " + r.text);
-  EXPECT_EQ(shown, Strings{"diamond \u00D7 5"});
+  EXPECT_EQ(boxes(), (Strings{"diamond \u00D7 5", "fragment \u00D7 2"}));
+  VUXDialogQueue::o()->currentDialog()->close();
+  for (int i = 0; i < 200 && boxes() != Strings{"card 10021"}; ++i) frame();
+  EXPECT_EQ(boxes(), Strings{"card 10021"});
   closeBox();
   leaveResult();
   EXPECT_TRUE(app::shownRewards(fl::Stage::main()).empty());
@@ -200,8 +221,8 @@ TEST_F(FollowerRewardsTest, ARewardShownIsFoundInTheRecordOrReported) {
 }
 
 // A reward box's amounts (a task's or an achievement's claim, a chest, a check-in, a package) are read
-// from the items the box was given and must reach the record as a result's do; what the record does not
-// hold (cards, fragments) is not asked of it.
+// from the items the box was given and must reach the record as a result's do; what no holding keeps (a
+// title) is not asked of it.
 TEST_F(FollowerRewardsTest, ARewardBoxsAmountsAreFoundInTheRecordOrReported) {
   struct Case {
     const char* what;
@@ -221,8 +242,7 @@ TEST_F(FollowerRewardsTest, ARewardBoxsAmountsAreFoundInTheRecordOrReported) {
        {"reward shown not in record: \u00D7 2 ldticket (the record gained 0 since the last result)"}, {}},
       {"a package's tickets, the account's first", R"({"name": "ticket", "value": 2})", "null", {1000, 500, 50, 2}, {},
        {"reward credited: \u00D7 2 ldticket"}},
-      {"fragments and a title are not the record's", R"({"name": "fragment", "value": 4})",
-       R"({"name": "title", "value": 7})", {1000, 500, 50, 0}, {}, {}},
+      {"a title is not the record's", R"({"name": "title", "value": 7})", "null", {1000, 500, 50, 0}, {}, {}},
       {"an amount that is no number shows nothing gained", R"({"name": "coin", "value": "lots"})", "null",
        {1000, 500, 50, 0}, {}, {}},
   };
@@ -290,6 +310,150 @@ TEST_F(FollowerRewardsTest, EachResultNeedsItsOwnCreditAndTheRunsEndChecksWhatIs
   look(300);
   EXPECT_EQ(check.finish(CEngine::getData("CDataUserInfo")),
             Strings{"reward shown not in record: +100 coin (the record gained 0 since the last result)"});
+}
+
+// A card or fragments a result or a claim shows as gained must be in the world's holdings once they are
+// left: a card under an order id the world did not list before, fragments as a rise of the count. The
+// check asks the world (its card list and fragment count) at the start and again after they are left.
+TEST_F(FollowerRewardsTest, CardsAndFragmentsShownAreFoundInTheWorldsHoldingsOrReported) {
+  using Cards = std::map<long long, long long>;
+  struct Case {
+    const char* what;
+    bool claim;  // shown by a claim's boxes (a mail's, a chest's), else by a stage's result
+    const char* reward;  // the result's reward, or the claim's items
+    Cards before, after;
+    long long fragmentsBefore, fragmentsAfter;
+    Strings findings, credited;
+    bool refusedOnce = false;  // the world's first answer after the reward is a refusal
+  } cases[] = {
+      {"a result's card the world holds", false, R"({"cardid": 10021})", {{1, 1011}}, {{1, 1011}, {2, 10021}}, 0, 0,
+       {}, {"reward credited: card 10021"}},
+      {"a result's card the world does not hold", false, R"({"cardid": 10021})", {{1, 1011}}, {{1, 1011}}, 0, 0,
+       {"reward not held: card 10021 (the world holds 0 of card 10021, none new since the last reward)"}, {}},
+      {"a card of an id the world held before is no new one", false, R"({"cardid": 10021})", {{1, 10021}},
+       {{1, 10021}}, 0, 0,
+       {"reward not held: card 10021 (the world holds 1 of card 10021, none new since the last reward)"}, {}},
+      {"a new card under the order id of one gone", false, R"({"cardid": 10021})", {{1, 1011}, {2, 10031}},
+       {{1, 1011}, {2, 10021}}, 0, 0, {}, {"reward credited: card 10021"}},
+      {"a claim's card shown twice, held once", true,
+       R"([{"name": "cardid", "value": 10021}, {"name": "cardid", "value": 10021}])", {{1, 1011}},
+       {{1, 1011}, {2, 10021}}, 0, 0,
+       {"reward not held: card 10021 (the world holds 1 of card 10021, none new since the last reward)"},
+       {"reward credited: card 10021"}},
+      {"a claim's card shown twice, held twice", true,
+       R"([{"name": "cardid", "value": 10021}, {"name": "cardid", "value": 10021}])", {{1, 1011}},
+       {{1, 1011}, {2, 10021}, {3, 10021}}, 0, 0, {}, {"reward credited: card 10021", "reward credited: card 10021"}},
+      {"a result's fragments, its slot and its box counted once", false, R"({"fragment": 2})", {}, {}, 5, 7, {},
+       {"reward credited: x2 fragment"}},
+      {"a result's fragments the world lacks", false, R"({"fragment": 2})", {}, {}, 5, 5,
+       {"reward not held: x2 fragment (the world holds 5, 0 gained since the last reward)"}, {}},
+      {"a claim's fragments, fewer in the world", true, R"([{"name": "fragment", "value": 4}])", {}, {}, 5, 7,
+       {"reward not held: \u00D7 4 fragment (the world holds 7, 2 gained since the last reward)"}, {}},
+      {"a claim's card and fragments both held", true,
+       R"([{"name": "fragment", "value": 3}, {"name": "cardid", "value": 10011}])", {{1, 1011}},
+       {{1, 1011}, {2, 10011}}, 0, 3, {}, {"reward credited: \u00D7 3 fragment", "reward credited: card 10011"}},
+      {"the world refuses once, then answers", false, R"({"cardid": 10021})", {{1, 1011}}, {{1, 1011}, {2, 10021}}, 0,
+       0, {}, {"reward credited: card 10021"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    check = app::RewardCheck();
+    record(1000, 500, 50);
+    EXPECT_EQ(look(0), Strings{});
+    answerWorld(0, c.before, c.fragmentsBefore);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(look(10), Strings{});
+    if (c.claim) {
+      RewardBox::popWithData(rt::Value("COMMON_AWARD"), rt::JSON::parse(c.reward));
+    } else {
+      showResult(c.reward);
+      if (HasFatalFailure()) return;
+      waitForBox();
+      if (HasFatalFailure()) return;
+    }
+    for (int i = 0; i < 200 && !boxUp(); ++i) frame();
+    EXPECT_EQ(look(100), Strings{});
+    EXPECT_EQ(closeBoxes(200), Strings{});
+    if (!c.claim) leaveResult();
+    EXPECT_EQ(look(300), Strings{}) << "nothing is said before the world answers";
+    if (c.refusedOnce) {
+      answerWorld(300, c.after, c.fragmentsAfter, true);
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(look(400), Strings{}) << "a refusal decides nothing";
+      answerWorld(400 + 1000, c.after, c.fragmentsAfter);
+    } else {
+      answerWorld(300, c.after, c.fragmentsAfter);
+    }
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(look(2000), c.findings);
+    EXPECT_EQ(check.takeCredited(), c.credited);
+    EXPECT_EQ(look(3000), Strings{}) << "each finding is said once";
+    EXPECT_FALSE(check.wantsHoldings()) << "nothing more is asked of the world";
+    GameSlot::current().replace<VUXDialogQueue>(nullptr);
+  }
+}
+
+// A card left just before the run ends, the world's answer not yet in: it is said as unchecked, no
+// finding; the check asks nothing before the player is in the game.
+TEST_F(FollowerRewardsTest, ACardTheWorldHasNotAnsweredForAtTheEndIsNoFinding) {
+  CEngine::setData("CDataUserInfo", rt::Value::object());
+  EXPECT_EQ(look(0), Strings{});
+  check.askWorld(CEngine::getData("CDataUserInfo"), 0);
+  EXPECT_EQ(sentCount(kCards), 0u) << "no ask before the player's record is known";
+  record(1000, 500, 50);
+  answerWorld(10, {{1, 1011}}, 0);
+  if (HasFatalFailure()) return;
+  RewardBoxBigCard::popWithData(10021);
+  for (int i = 0; i < 200 && !boxUp(); ++i) frame();
+  ASSERT_TRUE(boxUp());
+  EXPECT_EQ(look(100), Strings{});
+  EXPECT_EQ(closeBoxes(200), Strings{});
+  EXPECT_EQ(look(300), Strings{});
+  EXPECT_EQ(check.finish(CEngine::getData("CDataUserInfo")), Strings{});
+  EXPECT_EQ(check.takeCredited(),
+            Strings{"reward not checked: card 10021 (the world had not answered when the run ended)"});
+}
+
+// The tower's award draw: the card of the back the player turned is a card gained, asked of the world
+// once the draw is left; the backs turned at the leave show what could have been drawn and are not.
+TEST_F(FollowerRewardsTest, ACardDrawnIsFoundInTheWorldsHoldingsOrReported) {
+  struct Case {
+    const char* what;
+    std::map<long long, long long> after;
+    Strings findings, credited;
+  } cases[] = {
+      {"the world holds the drawn card", {{1, 1011}, {2, 10041}}, {}, {"reward credited: card 10041"}},
+      {"the world lacks it", {{1, 1011}},
+       {"reward not held: card 10041 (the world holds 0 of card 10041, none new since the last reward)"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    check = app::RewardCheck();
+    BigCardTextures::install(nullptr);
+    record(1000, 500, 50);
+    EXPECT_EQ(look(0), Strings{});
+    answerWorld(0, {{1, 1011}}, 0);
+    if (HasFatalFailure()) return;
+    CEngine::enterModule("CModuleGetCard", rt::Value::object({{"bgImageName", "battleground_3_0.atf"}}));
+    auto draw = CModuleGetCard::registered();
+    for (int i = 0; i < 200 && !(draw && draw->mainView() && draw->mainView()->backs().size() == 3); ++i) frame();
+    ASSERT_TRUE(draw && draw->mainView() && draw->mainView()->backs().size() == 3);
+    EXPECT_EQ(boxes(), Strings{}) << "no card before a back is turned";
+    fl::MouseEvent tap(fl::MouseEvent::CLICK);
+    draw->mainView()->backs()[1].clip->dispatchEvent(tap);
+    ASSERT_TRUE(answer(CModuleGetCard::DRAW_ROUTE,
+                       rt::JSON::parse(R"({"errcode": 0, "diamond": "20", "cards": [10041, 1012, 1013]})")));
+    for (int i = 0; i < 50 && boxes().empty(); ++i) frame();
+    EXPECT_EQ(boxes(), Strings{"card 10041"});
+    EXPECT_EQ(look(100), Strings{});
+    CEngine::exitModule("CModuleGetCard");
+    frames(2);
+    EXPECT_EQ(look(200), Strings{}) << "nothing is said before the world answers";
+    answerWorld(200, c.after, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(look(300), c.findings);
+    EXPECT_EQ(check.takeCredited(), c.credited);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
+#include "ResultFixture.h"
 #include "assets/CClass.h"
 #include "assets/VUXImageLoader.h"
 #include "data/ButtonService.h"
@@ -42,60 +42,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class ResultTest : public FlowTest {
+class ResultTest : public ResultScreenTest {
  protected:
   void SetUp() override {
-    FlowTest::SetUp();
+    ResultScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    loadContentTable("playerLevelup");
-    UmengameManager::InitializeUmengame("key", ReportPolicy::REALTIME, "");
-    home = std::make_shared<VFlashStarlingScene>();
-    VUXDirector::o()->pushScene(home, nullptr, false);
-    frames(2);
     for (const char* name : {CModuleBattleAccount::BACK_TO_MAP, CModuleBattleAccount::BACK_TO_TOWER,
                              "KEvent_Battle_End_Back", "win_chabnggle", "lose_chabnggle"}) {
       eventListeners.emplace_back([this, name](gpu::Event&) { events.push_back(name); });
       CEventBus::sharedBus()->addEventListener(name, eventListeners.back());
     }
-    CEngine::enterDataModule(CDataModuleDuel::NAME);
     CEngine::setData("CDataUserInfo", rt::Value::object({{"level", 3}, {"exp", 500}, {"coin", 1000}}));
     events.clear();
-  }
-  void TearDown() override {
-    if (entered("CModuleBattleAccount")) CEngine::exitModule("CModuleBattleAccount");
-    CEngine::exitDataModule(CDataModuleDuel::NAME);
-    home.reset();
-    FlowTest::TearDown();
-  }
-  // The duel of the result: mine player1, the opponent a real player (uid 3001) unless told otherwise.
-  static rt::Value duelOf(const rt::Value& patch = rt::Value::object()) {
-    rt::Value record = duelRecord(60, 0);
-    record.remove("battleType");  // a duel's battleType would reach BattleParams
-    record["player2"].set("uid", 3001);
-    record["player1"].set("soldierStart", 10);
-    record["player1"].set("lifeStart", 100);
-    for (const auto& key : patch.keys()) {
-      for (const auto& k : patch[key].keys()) record[key].set(k, patch[key][k]);
-    }
-    auto d = std::make_shared<Duel>();
-    d->refreshWithData(record);
-    return rt::Value(d);
-  }
-  rt::Value result(bool win, const rt::Value& battleParam, const rt::Value& reward = rt::Value::object(),
-                   const rt::Value& duel = duelOf()) {
-    rt::Value p = rt::Value::object({{"duel", duel}, {"win", win}, {"battleParam", battleParam}});
-    if (!reward.isUndefined()) p.set("reward", reward);
-    return p;
-  }
-  static std::shared_ptr<CModuleBattleAccount> account() {
-    return moduleAs<CModuleBattleAccount>("CModuleBattleAccount");
-  }
-  // Enters the result module, by default over a scene of its own (which the result scene replaces).
-  std::shared_ptr<BattleAccountView> open(const rt::Value& params, bool ownScene = true) {
-    if (ownScene) VUXDirector::o()->pushScene(std::make_shared<VFlashStarlingScene>(), nullptr, false);
-    CEngine::enterModule("CModuleBattleAccount", params);
-    for (int i = 0; i < 200 && !(account()->view() && account()->view()->contentMovie()->parent()); ++i) frame();
-    return account()->view();
   }
   static void click(const std::shared_ptr<fl::DisplayObject>& target) {
     fl::MouseEvent e(fl::MouseEvent::CLICK);
@@ -151,8 +109,6 @@ class ResultTest : public FlowTest {
       if (e.find("storyMode") != std::string::npos || e == "KEvent_Battle_End_Back") out.push_back(e);
     return out;
   }
-
-  std::shared_ptr<VFlashStarlingScene> home;
 };
 
 rt::Value retryCounter(int& calls, Strings* order = nullptr) {
