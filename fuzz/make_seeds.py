@@ -259,7 +259,8 @@ def screen_states():
     down (its reset button shown; the reset's price and the reset), the home's globe turned to the boss
     (alive or not, its drama played or not) and the header's head picture (none, a name that is no
     content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
-    chooser and the purchases), a draft offer to pick from, and the arena deck's run to edit or redraw.
+    chooser and the purchases), a draft offer to pick from, the arena deck's run to edit or redraw, and
+    the special events' screen (a first fight, a help fight, a cool-down to reset, a drama to play).
     Each is given at both parities of its length, which picks a target's first action."""
     import json
     cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],
@@ -272,7 +273,34 @@ def screen_states():
     offer = {"cardlist": [10031, 10041, 10071], "progress": 2, "drawList": [10051, 10052]}
     run = {"score": 80, "monthWin": 7, "win": 0, "lose": 0, "type": 0, "reset": 100, "status": 200}
     deck = dict(run, cardlist="[10011, 10031, 10041, 10051, 10061, 10071, 10081, 10091]")
+    # The special events' screen: an event list of the player's own event (uid 1001, the fuzz engine's
+    # player) and a friend's, the fight information of a first fight (none fought yet: the fight), of a
+    # help fight (fighters listed: the card chooser, then the help fight), a cool-down running (its
+    # reset), and an event whose drama was not played (the drama, then its "played" report).
+    def events(drama_played=1, cooling_until="2026-04-11T09:00:00.000Z"):
+        record = {"event_order_id": 101, "event_id": 9001, "uid": 1001, "boss_level": 3, "boss_hp": 100,
+                  "boss_left_hp": 100, "event_expired": "2026-04-12T10:00:00.000Z", "buffTxt": "+10%",
+                  "drama_played": drama_played}
+        friend = dict(record, event_order_id=102, event_id=9002, uid=2842, boss_left_hp=8)
+        return {"errcode": 0, "eventList": [record, friend], "cdcost": 20, "serverTime": "2026-04-11T10:00:00.000Z",
+                "nextCoolDownTime": cooling_until, "uncompleteNum": 2,
+                "usersInfo": {"1001": {"uid": 1001, "nickname": "Ayla", "headpic": "card_head_9001_1.png"},
+                              "2842": {"uid": 2842, "nickname": "f", "headpic": "card_head_9001_1.png"}}}
+    first = {"errcode": 0, "users": [], "leftHp": 100, "memInfo": {}}
+    helped = {"errcode": 0, "users": [2842], "leftHp": 60,
+              "memInfo": {"2842": {"nickname": "f", "cardid": 10011, "damage": 40}}}
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testserver"))
+    from card_service import sample_cards
+    cards = {"allcards": sample_cards("1001")}
     sets = {
+        "special_events": {
+            "fight": [events(), first, {"errcode": 0}],
+            # The pushes' list requests come between: the last reply answers them and the chooser's card
+            # list alike (no errcode: a card list with one is refused).
+            "help-fight": [events(), helped, dict({k: v for k, v in events().items() if k != "errcode"}, **cards)],
+            "cooling": [events(cooling_until="2026-04-11T11:00:00.000Z"), first, {"errcode": 0}],
+            "drama": [events(drama_played=0), first, {"errcode": 0}],
+        },
         "world_boss": {"cooling": [cooling, boss_rest]},
         "home": {
             "boss-alive": {"isBossAlive": True, "result": {"played": False}, "errcode": 0},
