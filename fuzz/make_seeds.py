@@ -136,10 +136,34 @@ def atlases():
     subs = "".join('<SubTexture name="s%d" x="%d" y="0" width="8" height="8" frameX="-1" frameY="-2" '
                    'frameWidth="10" frameHeight="12"%s/>' % (i, i * 8, ' rotated="true"' if i % 2 else "")
                    for i in range(6))
+    pivots = ('<SubTexture name="p" x="0" y="0" width="4" height="4" pivotX="2" pivotY="-3"/>'
+              '<SubTexture name="q" x="4" y="0" width="4" height="4" pivotY="1e309"/>'
+              '<SubTexture name="p" x="nan" y="-0" width="-4" height="0x10"/>')
     return {
         "atlas.xml": '<?xml version="1.0"?><TextureAtlas imagePath="a.png">%s</TextureAtlas>' % subs,
         "plain.xml": '<TextureAtlas imagePath="b.png"><SubTexture name="x" x="0" y="0" width="1" height="1"/>'
                      "</TextureAtlas>",
+        # Pivots (one alone), a name given twice, numbers out of range; other roots and no parse at all.
+        "pivots.xml": '<TextureAtlas imagePath="c.png">%s<other/></TextureAtlas>' % pivots,
+        "other-root.xml": '<Atlas imagePath="d.png"><SubTexture name="x"/></Atlas>',
+        "unclosed.xml": '<TextureAtlas imagePath="e.png"><SubTexture name="x"',
+        # One region past the reader's bound (gpu::TextureAtlas::kMaxRegions, 16384).
+        "past-bound.xml": "<TextureAtlas>%s</TextureAtlas>" % ("<SubTexture/>" * 16385),
+    }
+
+
+def xml_bounds():
+    """Documents at the asset groups' XML bounds (AssetGroupManager: depth 64, 100,000 nodes, no document
+    type): one inside each, one past each."""
+    def nested(depth):
+        return "<a>" * depth + "</a>" * depth
+    return {
+        "depth-inside.pex": nested(63),
+        "depth-past.pex": nested(65),
+        "nodes-inside.pex": "<r>%s</r>" % ("<a/>" * 99990),
+        "nodes-past.pex": "<r>%s</r>" % ("<a/>" * 100001),
+        "doctype.pex": '<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>',
+        "pi-and-text.pex": '<?xml version="1.0"?><?pi x?><a>t<![CDATA[c]]><!--c--><b c="&lt;&#x41;"/></a>',
     }
 
 
@@ -392,7 +416,7 @@ def main(out):
         "zip": zips(),
         "mp3": mp3s(),
         "texture_atlas": atlases(),
-        "particle_xml": {**particles(), **atlases()},
+        "particle_xml": {**particles(), **atlases(), **xml_bounds()},
         "pex_emitter": particles(),
         "http_replies": http_replies(),
         "card_library": card_library(),
