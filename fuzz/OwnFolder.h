@@ -1,6 +1,6 @@
 // A folder of this process's own under the temporary folder ("<prefix><pid>"), made on first use and
 // removed when the process ends by exit (libFuzzer's end of a run: -runs, -max_total_time); a run that
-// ends on a finding (_Exit) keeps it for a look. Only the folders this process made are removed: the
+// ends on a finding, an interrupt or a kill (libFuzzer leaves by _Exit then) keeps it for a look. Only the folders this process made are removed: the
 // folders of other processes, other fuzz runs' and the tests' /tmp/kestrove_* among them, are left alone.
 #pragma once
 
