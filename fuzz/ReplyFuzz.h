@@ -37,6 +37,7 @@
 
 #include <unistd.h>
 
+#include "OwnFolder.h"
 #include "artlib/Swf.h"
 #include "assets/CClass.h"
 #include "fl/Stage.h"
@@ -183,8 +184,7 @@ class World {
     rt::setRandomSource([] { return 0.5; });
     const char* bundle = std::getenv("KESTROVE_BUNDLE_DIR");
     if (bundle && *bundle) rt::Settings::o().set("bundle", bundle);
-    auto storage = std::filesystem::temp_directory_path() / ("kestrove_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(storage);
+    auto storage = fuzzfolder::ownFolder("kestrove_fuzz_");  // removed at the run's exit
     rt::Settings::o().set("storage", storage.string());
     rt::Settings::o().set("platform", "iOS");  // the packed bundle's GPU art is iOS's
     for (const auto& [key, value] : f.settings) rt::Settings::o().set(key, value);

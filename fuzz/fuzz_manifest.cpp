@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "OwnFolder.h"
 #include "kernel/CPublicConfig.h"
 #include "kernel/CUpdateManager.h"
 #include "kernel/FPathUtils.h"
@@ -17,8 +18,7 @@
 #include "rt/System.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string root =
-      (std::filesystem::temp_directory_path() / ("kestrove_fuzz_manifest_" + std::to_string(::getpid()))).string();
+  static const std::string root = fuzzfolder::ownFolder("kestrove_fuzz_manifest_").string();
   rt::Runtime runtime(std::make_shared<rt::ManualClock>());
   rt::Settings::o().set("bundle", root + "/bundle");
   rt::Settings::o().set("storage", root + "/storage");

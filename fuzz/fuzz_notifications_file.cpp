@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "OwnFolder.h"
 #include "ext/LocalNotificationExtension.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kestrove_fuzz_notices_" + std::to_string(::getpid()));
+  static const std::filesystem::path dir = fuzzfolder::ownFolder("kestrove_fuzz_notices_");
   static bool quiet = (rt::setTraceSink([](const std::string&, const std::string&) {}), true);
   (void)quiet;
   std::filesystem::create_directories(dir);

@@ -27,6 +27,8 @@ namespace {
 
 // The loading screen's bound on the values an archive's members build (tables.maxValues' default).
 constexpr size_t kMaxValues = 4000000;
+// The table the texts are read from (CToolLanguage::init).
+constexpr const char* kTextTable = "lang_cn";
 
 const replyfuzz::Feature& feature() {
   static const replyfuzz::Feature f{
@@ -56,9 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   rt::Value reply = input.get("replies");
   if (reply.isUndefined()) reply = rt::Value::object();
-  // The texts are read once per game slot: read them again from the table as the input left it.
-  CToolLanguage::resetInstance();
-  CToolLanguage::o()->init();
+  // The texts are read once per game slot: read them again from the table as the input left it (only
+  // when the input gave a text table: reading the whole table again took a fifth of every input's time).
+  const bool texts = samples.count(kTextTable) > 0;
+  if (texts) {
+    CToolLanguage::resetInstance();
+    CToolLanguage::o()->init();
+  }
   auto advance = [&](double ms) { world.advance(ms); };
   static const char* const screens[] = {"CModuleMainSceneStarling", "CModuleWorldMap", "CModuleCardLib",
                                         "CModuleShop"};
@@ -83,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       assets->addObject(name, table);
   }
-  CToolLanguage::resetInstance();
-  CToolLanguage::o()->init();
+  if (texts) {
+    CToolLanguage::resetInstance();
+    CToolLanguage::o()->init();
+  }
   world.advance(1000);
   return 0;
 }

@@ -136,10 +136,34 @@ def atlases():
     subs = "".join('<SubTexture name="s%d" x="%d" y="0" width="8" height="8" frameX="-1" frameY="-2" '
                    'frameWidth="10" frameHeight="12"%s/>' % (i, i * 8, ' rotated="true"' if i % 2 else "")
                    for i in range(6))
+    pivots = ('<SubTexture name="p" x="0" y="0" width="4" height="4" pivotX="2" pivotY="-3"/>'
+              '<SubTexture name="q" x="4" y="0" width="4" height="4" pivotY="1e309"/>'
+              '<SubTexture name="p" x="nan" y="-0" width="-4" height="0x10"/>')
     return {
         "atlas.xml": '<?xml version="1.0"?><TextureAtlas imagePath="a.png">%s</TextureAtlas>' % subs,
         "plain.xml": '<TextureAtlas imagePath="b.png"><SubTexture name="x" x="0" y="0" width="1" height="1"/>'
                      "</TextureAtlas>",
+        # Pivots (one alone), a name given twice, numbers out of range; other roots and no parse at all.
+        "pivots.xml": '<TextureAtlas imagePath="c.png">%s<other/></TextureAtlas>' % pivots,
+        "other-root.xml": '<Atlas imagePath="d.png"><SubTexture name="x"/></Atlas>',
+        "unclosed.xml": '<TextureAtlas imagePath="e.png"><SubTexture name="x"',
+        # One region past the reader's bound (gpu::TextureAtlas::kMaxRegions, 16384).
+        "past-bound.xml": "<TextureAtlas>%s</TextureAtlas>" % ("<SubTexture/>" * 16385),
+    }
+
+
+def xml_bounds():
+    """Documents at the asset groups' XML bounds (AssetGroupManager: depth 64, 100,000 nodes, no document
+    type): one inside each, one past each."""
+    def nested(depth):
+        return "<a>" * depth + "</a>" * depth
+    return {
+        "depth-inside.pex": nested(63),
+        "depth-past.pex": nested(65),
+        "nodes-inside.pex": "<r>%s</r>" % ("<a/>" * 99990),
+        "nodes-past.pex": "<r>%s</r>" % ("<a/>" * 100001),
+        "doctype.pex": '<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>',
+        "pi-and-text.pex": '<?xml version="1.0"?><?pi x?><a>t<![CDATA[c]]><!--c--><b c="&lt;&#x41;"/></a>',
     }
 
 
@@ -259,7 +283,8 @@ def screen_states():
     down (its reset button shown; the reset's price and the reset), the home's globe turned to the boss
     (alive or not, its drama played or not) and the header's head picture (none, a name that is no
     content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
-    chooser and the purchases), a draft offer to pick from, and the arena deck's run to edit or redraw.
+    chooser and the purchases), a draft offer to pick from, the arena deck's run to edit or redraw, and
+    the special events' screen (a first fight, a help fight, a cool-down to reset, a drama to play).
     Each is given at both parities of its length, which picks a target's first action."""
     import json
     cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],
@@ -272,7 +297,34 @@ def screen_states():
     offer = {"cardlist": [10031, 10041, 10071], "progress": 2, "drawList": [10051, 10052]}
     run = {"score": 80, "monthWin": 7, "win": 0, "lose": 0, "type": 0, "reset": 100, "status": 200}
     deck = dict(run, cardlist="[10011, 10031, 10041, 10051, 10061, 10071, 10081, 10091]")
+    # The special events' screen: an event list of the player's own event (uid 1001, the fuzz engine's
+    # player) and a friend's, the fight information of a first fight (none fought yet: the fight), of a
+    # help fight (fighters listed: the card chooser, then the help fight), a cool-down running (its
+    # reset), and an event whose drama was not played (the drama, then its "played" report).
+    def events(drama_played=1, cooling_until="2026-04-11T09:00:00.000Z"):
+        record = {"event_order_id": 101, "event_id": 9001, "uid": 1001, "boss_level": 3, "boss_hp": 100,
+                  "boss_left_hp": 100, "event_expired": "2026-04-12T10:00:00.000Z", "buffTxt": "+10%",
+                  "drama_played": drama_played}
+        friend = dict(record, event_order_id=102, event_id=9002, uid=2842, boss_left_hp=8)
+        return {"errcode": 0, "eventList": [record, friend], "cdcost": 20, "serverTime": "2026-04-11T10:00:00.000Z",
+                "nextCoolDownTime": cooling_until, "uncompleteNum": 2,
+                "usersInfo": {"1001": {"uid": 1001, "nickname": "Ayla", "headpic": "card_head_9001_1.png"},
+                              "2842": {"uid": 2842, "nickname": "f", "headpic": "card_head_9001_1.png"}}}
+    first = {"errcode": 0, "users": [], "leftHp": 100, "memInfo": {}}
+    helped = {"errcode": 0, "users": [2842], "leftHp": 60,
+              "memInfo": {"2842": {"nickname": "f", "cardid": 10011, "damage": 40}}}
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testserver"))
+    from card_service import sample_cards
+    cards = {"allcards": sample_cards("1001")}
     sets = {
+        "special_events": {
+            "fight": [events(), first, {"errcode": 0}],
+            # The pushes' list requests come between: the last reply answers them and the chooser's card
+            # list alike (no errcode: a card list with one is refused).
+            "help-fight": [events(), helped, dict({k: v for k, v in events().items() if k != "errcode"}, **cards)],
+            "cooling": [events(cooling_until="2026-04-11T11:00:00.000Z"), first, {"errcode": 0}],
+            "drama": [events(drama_played=0), first, {"errcode": 0}],
+        },
         "world_boss": {"cooling": [cooling, boss_rest]},
         "home": {
             "boss-alive": {"isBossAlive": True, "result": {"played": False}, "errcode": 0},
@@ -364,7 +416,7 @@ def main(out):
         "zip": zips(),
         "mp3": mp3s(),
         "texture_atlas": atlases(),
-        "particle_xml": {**particles(), **atlases()},
+        "particle_xml": {**particles(), **atlases(), **xml_bounds()},
         "pex_emitter": particles(),
         "http_replies": http_replies(),
         "card_library": card_library(),

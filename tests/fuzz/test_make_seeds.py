@@ -51,6 +51,25 @@ class CommandLineTest(unittest.TestCase):
                         self.assertFalse(any(word in text for word in UNANSWERED), text)
                         self.assertFalse(isinstance(reply, dict) and reply.get("code") == 404, text)
 
+    def test_the_event_screen_seeds_carry_a_fight_information_it_stands_on(self):
+        # The event screen leaves on a refused fight information (the local server's seeded event's), so
+        # the seeds that reach its buttons answer the list, then the fight information with its fighters
+        # and the boss's hit points; a help fight's with fighters listed, a first fight's with none.
+        with tempfile.TemporaryDirectory() as cwd:
+            self.assertEqual(run(["seeds"], cwd).returncode, 0)
+            folder = os.path.join(cwd, "seeds", "special_events")
+            fighters = {}
+            for name in ("fight", "help-fight", "cooling", "drama"):
+                with self.subTest(seed=name), open(os.path.join(folder, name + ".json"), encoding="utf-8") as f:
+                    listing, info = json.load(f)[:2]
+                    self.assertEqual(listing.get("errcode"), 0)
+                    self.assertTrue(listing["eventList"])
+                    self.assertEqual(info.get("errcode"), 0)
+                    self.assertIsInstance(info["leftHp"], (int, float))
+                    fighters[name] = len(info["users"])
+            self.assertEqual(fighters["fight"], 0)
+            self.assertGreater(fighters["help-fight"], 0)
+
 
 if __name__ == "__main__":
     unittest.main()
