@@ -61,7 +61,7 @@ const std::vector<std::string>& roadGuides() {
       "guide_home_shop_btn", "gudie_shop", "guide_first_in_shop", "guide_first_buy_coin_package", "guide_tower",
       "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock", "guide_card", "guide_dig",
       "digspeak", "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
-      "guide_eight_unlocked"};
+      "guide_eight_unlocked", "guide_ladder_fight"};
   return names;
 }
 
