@@ -12,6 +12,7 @@
 
 #include "Driver.h"
 #include "FollowerRewards.h"
+#include "FollowerSteps.h"
 #include "ScreenDump.h"
 #include "data/ButtonService.h"
 #include "data/GuideService.h"
@@ -60,7 +61,7 @@ const std::vector<std::string>& roadGuides() {
       "guide_home_shop_btn", "gudie_shop", "guide_first_in_shop", "guide_first_buy_coin_package", "guide_tower",
       "guide_home_card_btn", "gcard_deck_edit", "gcard_upgrade", "gudie_card_up_unlock", "guide_card", "guide_dig",
       "digspeak", "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
-      "guide_eight_unlocked"};
+      "guide_eight_unlocked", "guide_ladder_fight"};
   return names;
 }
 
@@ -157,32 +158,10 @@ bool pressReaches(double x, double y, const fl::DisplayObject* shown) {
   return !drawnOver(hit.get(), shown);
 }
 
-// Whether a press at the middle of `shown` goes to it, by the runtime's touch targeting: the object
-// taking the press there is `shown` or lies inside it (a node that stopped taking presses, or one a
-// box covers, is not reached).
-bool pressGoesTo(const fl::DisplayObject& shown) {
-  const fl::Rectangle r = stageBounds(shown);
-  if (r.isEmpty()) return false;
-  // A finger presses only on the screen: a middle off it (a map scrolled away) is not reached.
-  const double x = r.x + r.width / 2, y = r.y + r.height / 2;
-  if (x < 0 || y < 0 || x >= LockButtonView::STAGE_W || y >= LockButtonView::STAGE_H) return false;
-  const auto hit = fl::Stage::main()->hitTarget(x, y);
-  for (const fl::DisplayObject* o = hit.get(); o; o = o->parent())
-    if (o == &shown) return true;
-  return false;
-}
+bool pressGoesTo(const fl::DisplayObject& shown) { return app::pressGoesTo(*fl::Stage::main(), shown); }
 
-// Every shown display-list object of that name, in drawing order.
 std::vector<std::shared_ptr<fl::DisplayObject>> shownNamed(const std::string& name) {
-  std::vector<std::shared_ptr<fl::DisplayObject>> found;
-  std::function<void(const std::shared_ptr<fl::DisplayObject>&)> walk = [&](const std::shared_ptr<fl::DisplayObject>& o) {
-    if (!o || !o->visible()) return;
-    if (o->name() == name) found.push_back(o);
-    if (auto box = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
-      for (const auto& kid : box->children()) walk(kid);
-  };
-  walk(fl::Stage::main());
-  return found;
+  return app::shownNamed(*fl::Stage::main(), name);
 }
 
 fl::Rectangle grown(const fl::Rectangle& r, double by) {
@@ -271,6 +250,14 @@ class Follower {
     _stillFrames = motion == _motion ? _stillFrames + 1 : 0;
     _motion = motion;
     if (tapInProgress()) return;
+    // A gesture under way (a drag of the map): one finger event a frame, as a finger moves.
+    if (!_gesture.empty()) {
+      perform(_gesture.front(), nullptr);
+      _gesture.erase(_gesture.begin());
+      _actedFrame = _frames;
+      _waitingForRest = true;
+      return;
+    }
     const bool still = _stillFrames >= kStillFrames && _frames - _actedFrame >= kStillFrames;
     _still = still;
     // Every fourth frame, or at once when the screen has come to rest after a step.
@@ -327,6 +314,11 @@ class Follower {
   }
 
  private:
+  static double experience() {
+    rt::Value info = CEngine::getData("CDataUserInfo");
+    return info.isObject() ? info["exp"].toNumber() : 0;
+  }
+
   static int level() {
     rt::Value info = CEngine::getData("CDataUserInfo");
     return info.isObject() ? info["level"].toInt() : 0;
@@ -380,6 +372,8 @@ class Follower {
       _lastProgress = now;
       _pictureTaps.clear();
     }
+    if (!_stageTapped.empty() && ("," + modules).find(",CModuleBattle,") != std::string::npos)
+      _foughtSinceTap = true;
     if (modules != _modules) {
       CToolLog::o()->info("follow: modules " + modules);
       if (!_shots.empty()) {
@@ -833,6 +827,18 @@ class Follower {
   // entry leads back to the newest chapter's map.
   bool homeStep() {
     if (!_still) return false;
+    // The chooser the fragment button opens (a box of where to go, over home): its fragments once, then
+    // its close, whether or not the road came home for it (a player who starts at home). It comes before
+    // a feature's close: its own close is one of those, and a press on it would leave the fragment screen
+    // never entered.
+    if (auto button = chooserStep(*fl::Stage::main(), "fragmentBtn", _chooserTapped)) {
+      const bool fragments = !_chooserTapped;
+      _chooserTapped = true;
+      const fl::Rectangle r = stageBounds(*button);
+      tapAt(r.x + r.width / 2, r.y + r.height / 2,
+            fragments ? "the fragment chooser's fragments fragmentBtn" : "the fragment chooser's close");
+      return true;
+    }
     if (!_homeVisit && !_backToStory && !homeGuidePending()) return false;
     if (present("CModuleBattle") || present("CModuleNetworkLoading") || present("CModuleBlankLoading") ||
         present("CModuleDifficultChoose"))
@@ -888,20 +894,6 @@ class Follower {
       return pressGlobeButton(globe->fightBtn(), "home's guide: the fight button");
     if (flags->cardFragmentA() && !guides->isGuide("guide_home_frag_btn", 1))
       return pressGlobeButton(globe->fragmentBtn(), "home's guide: the fragment button");
-    // The chooser the fragment button opens: its fragments once, then its close.
-    if (shownBounds("decomposeBtn")) {
-      if (!_chooserTapped) {
-        _chooserTapped = true;
-        if (tapNamed("fragmentBtn", "the fragment chooser's")) return true;
-      }
-      for (const auto& button : shownNamed("closeBtn"))
-        if (button->parent() && button->parent()->getChildByName("decomposeBtn") && pressGoesTo(*button)) {
-          const fl::Rectangle r = stageBounds(*button);
-          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the fragment chooser's close");
-          return true;
-        }
-      return false;
-    }
     if (!_homeVisit) return false;
     _homeVisit = false;
     if (!levelReached()) {
@@ -931,23 +923,62 @@ class Follower {
       return false;
     }
     if (!present("CModuleWorldMapChapter")) return false;
-    std::shared_ptr<fl::DisplayObject> newest;
-    int best = -1;
-    std::string label;
-    for (const auto& num : shownNamed("levelNum")) {
-      auto field = std::dynamic_pointer_cast<fl::TextField>(num);
-      int chapter = 0, stage = 0;
-      if (!field || std::sscanf(field->text().c_str(), "%d-%d", &chapter, &stage) != 2) continue;
-      fl::DisplayObject* node = num->parent();
-      if (!node || !pressGoesTo(*node) || chapter * 1000 + stage <= best) continue;
-      best = chapter * 1000 + stage;
-      label = field->text();
-      newest = node->self();
+    // A battle over the map and its result keep the map from any press.
+    if (present("CModuleBattle") || present("CModuleBattleAccount")) return false;
+    // A stage fought since the last press on the map: lost (or drawn) when it brought no experience.
+    // A lost newest stage is tried again once the player has risen a level, by the newest stage before
+    // it won again for its experience (its cards may be a level above the player's; each win brings
+    // half a level, each level more life).
+    if (_foughtSinceTap) {
+      _foughtSinceTap = false;
+      if (experience() == _expAtTap && _stageTapped != _lostStage) {
+        _lostStage = _stageTapped;
+        _levelAtLoss = level();
+        CToolLog::o()->info("follow: stage " + _lostStage +
+                            " lost: the newest stage before it is played until a level is gained");
+      }
     }
-    if (!newest) return false;
-    const fl::Rectangle r = stageBounds(*newest);
-    tapAt(r.x + r.width / 2, r.y + r.height / 2, "the newest stage " + label);
+    if (!_lostStage.empty() && level() > _levelAtLoss) _lostStage.clear();
+    // The newest open stage wherever the map's scroll has put it (a guide that showed the tower scrolls
+    // the map back): off the screen, a finger's drag of the map brings it to the middle first.
+    StageChoice newest = newestStage(*fl::Stage::main());
+    if (!newest.node) return false;
+    if (newest.label == _lostStage)
+      if (StageChoice won = newestStage(*fl::Stage::main(), _lostStage); won.node) newest = won;
+    if (newest.reachable) {
+      _mapDrags = 0;
+      _stageTapped = newest.label;
+      _expAtTap = experience();
+      const fl::Rectangle& r = newest.bounds;
+      tapAt(r.x + r.width / 2, r.y + r.height / 2,
+            _lostStage.empty() || newest.label == _lostStage
+                ? "the newest stage " + newest.label
+                : "the newest stage before the lost " + _lostStage + ": " + newest.label);
+      return true;
+    }
+    if (!newest.offScreen || _mapDrags >= 3) return false;
+    ++_mapDrags;
+    dragMap(LockButtonView::STAGE_W / 2 - (newest.bounds.x + newest.bounds.width / 2), newest.label);
     return true;
+  }
+
+  // A finger's drag across the map by dx, at the height of the screen's middle: a press, moves of at
+  // most 100 a frame, a release where the finger stopped (the map follows it and comes to rest).
+  void dragMap(double dx, const std::string& why) {
+    const double width = LockButtonView::STAGE_W, y = LockButtonView::STAGE_H / 2;
+    dx = std::clamp(dx, -(width - 200), width - 200);
+    const double from = dx < 0 ? width - 100 : 100, to = from + dx;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "press:%.0f,%.0f", from, y);
+    CToolLog::o()->info("follow: the newest stage " + why + " lies off the screen: a drag of the map " + buf);
+    _gesture.push_back(buf);
+    const int moves = std::max(1, int(std::ceil(std::fabs(dx) / 100)));
+    for (int i = 1; i <= moves; ++i) {
+      std::snprintf(buf, sizeof buf, "move:%.0f,%.0f", from + dx * i / moves, y);
+      _gesture.push_back(buf);
+    }
+    std::snprintf(buf, sizeof buf, "release:%.0f,%.0f", to, y);
+    _gesture.push_back(buf);
   }
 
   std::function<void(int)> _end;
@@ -971,6 +1002,15 @@ class Follower {
   // A visit home for a guide of the globe's buttons: under way, a button pressed, on the way back.
   bool _homeVisit = false, _homePressed = false, _backToStory = false, _chooserTapped = false;
   std::set<int> _triedCards;
+  // The finger events of a gesture still to come, and the drags of the map made for one stage.
+  std::vector<std::string> _gesture;
+  int _mapDrags = 0;
+  // The stage last pressed on the map, the experience then, whether it was fought since, and a newest
+  // stage lost with the level then (tried again at a higher level).
+  std::string _stageTapped, _lostStage;
+  double _expAtTap = 0;
+  int _levelAtLoss = 0;
+  bool _foughtSinceTap = false;
   std::set<std::string> _faults, _features;
   std::map<std::string, int> _pictureTaps;
   std::vector<std::string> _refused;

@@ -3,8 +3,10 @@
 // introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays;
 // otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
 // line, a speaker's line that goes on by a press on itself, a battle's choosing period, a result, the
-// next stage, and the close of a feature screen entered from the chapter map once nothing there asks for
-// more). It steps once the screen is still (nothing shown moved for a few frames), not on a fixed beat;
+// next stage (the chapter map's newest open stage, dragged into the screen when the map's scroll left it
+// off, and after a loss there the stage before it until a level is gained), a chooser's choice then its
+// close, and the close of a feature screen entered from the chapter map once nothing there asks for
+// more; the choices read from the tree are in FollowerSteps.h). It steps once the screen is still (nothing shown moved for a few frames), not on a fixed beat;
 // with nothing asked, a tap to go on, and on a result that tap cannot leave (the shop's package result)
 // the result's close.
 //

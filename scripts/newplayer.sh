@@ -5,7 +5,7 @@
 # player reaches level 10 (or FOLLOW_UNTIL: a module, state or shown object's name, or "level:N"), within
 # 30 minutes (a --run-for of the caller's replaces it). The client's loop runs 8 times faster than the
 # wall clock (run.clockRate; a --set of the caller's replaces it): the same frames and steps, the road to
-# level 10 in about 5 minutes, most of it the battles' own scenes; the follower's stall limit stays 20 s
+# level 10 in about 7 minutes, most of it the battles' own scenes; the follower's stall limit stays 20 s
 # of the wall clock at any rate. Screenshots of each module entered go to build/newplayer/shots/, each with
 # the record of its frame, the run's log to build/newplayer/out. Every screenshot then goes through the
 # tests' screen check (kestrove-screencheck): its reports are printed, and any report fails the script.

@@ -159,10 +159,11 @@ def seed_tutorial_players():
 
 # The guides a player meets from stage 1-7 to level 10, in the order they come, and where each begins:
 # battle1-7-1 and guide_eight_unlocked at stage 1-7, guide_free_fight and guide_home_fight_btn once 1-7
-# is won (the free hall, then home's fight button), guide_tower once 1-9 is won, guide_home_frag_btn on
-# reaching level 10.
+# is won (the free hall, then home's fight button), guide_tower once 1-9 is won, guide_ladder_fight on
+# reaching level 8 (home, under the chapter map, puts up its ladder pointer as the level's box closes),
+# guide_home_frag_btn on reaching level 10.
 CHAPTER_ONE_GUIDES = ("battle1-7-1", "guide_eight_unlocked", "guide_free_fight", "guide_home_fight_btn",
-                      "guide_tower", "guide_home_frag_btn")
+                      "guide_tower", "guide_ladder_fight", "guide_home_frag_btn")
 
 
 def _road_player(uid, device, passed, level, exp, open_guides):
@@ -195,7 +196,7 @@ def seed_chapter_one_players():
     the eight-card and 1-7 battle guides done and the free-battle guide at its first step, the chapter
     map's clip into the free hall: home's fight button not yet pressed), "road-1-10" (1-9 won, level 6,
     the free hall's guides done too) and "road-level-10" (1-15 won, just at level 10, every guide before
-    done and the ladder's home pointer too; home's fragment button and its pointer not yet met)."""
+    done, the ladder's home pointer of level 8 too; home's fragment button and its pointer not yet met)."""
     before_tower = {"battle1-7-1": 9, "guide_eight_unlocked": 9, "guide_free_fight": 9, "guide_home_fight_btn": 9}
     return {
         "2734": _road_player("2734", "road-1-7", 6, 4, 1250, {}),

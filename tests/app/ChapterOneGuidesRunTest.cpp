@@ -9,7 +9,8 @@
 //     hall's clip on the chapter map into the free hall;
 //   - home's fight button, marked by its label once free battles are open, into the battle hall;
 //   - the tower's tip on the chapter map once 1-9 is won, then the hand at the tower button into the tower;
-//   - at level 10 home's fragment pointer and the fragment button into the fragment screen.
+//   - at level 10 home's fragment pointer, the fragment button and the chooser's fragments into the
+//     fragment screen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -131,11 +132,20 @@ TEST_F(ChapterOneGuidesRunTest, TheTowersTipAndHandLeadIntoTheTower) {
 TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoTheFragments) {
   ASSERT_NO_FATAL_FAILURE(play({"fragment", "road-level-10", "2737",
                                 // The follower presses the fragment button home's guide points at once
-                                // the globe has turned to it (a press while it turns does not reach it);
-                                // the chooser's fragments button then leads into the fragments.
-                                " --screenshot on:tip:" + shot("pointer") + " --at on:fragmentBtn:tap:fragmentBtn",
+                                // the globe has turned to it (a press while it turns does not reach it),
+                                // then in the chooser that opens its fragments button (not its close)
+                                // into the fragments.
+                                " --screenshot on:tip:" + shot("pointer") + " --screenshot on:decomposeBtn:" +
+                                    shot("chooser"),
                                 "CModuleFragment", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
-                                {"follow: home's guide: the fragment button", "进入模块 CModuleFragment"}}));
+                                {"follow: home's guide: the fragment button",
+                                 "follow: the fragment chooser's fragments fragmentBtn", "进入模块 CModuleFragment"}}));
+  // Nothing closed the chooser before the fragments were entered.
+  const size_t entered = out.find("进入模块 CModuleFragment");
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_EQ(out.substr(0, entered).find("follow: the fragment chooser's close"), std::string::npos);
+  EXPECT_EQ(out.substr(0, entered).find("the feature a home guide led into, its close"), std::string::npos)
+      << out.substr(entered > 4000 ? entered - 4000 : 0, 4000);
 }
 
 }  // namespace

@@ -11,22 +11,12 @@
 
 #include "fl/Display.h"
 #include "rt/Error.h"
+#include "support/DisplayTree.h"
 #include "support/ManualLoop.h"
 
 using namespace fl;
 
 namespace {
-
-std::shared_ptr<Sprite> lobbyBox(const std::string& name, double x, double y, double w, double h) {
-  auto s = std::make_shared<Sprite>();
-  s->setName(name);
-  s->graphics().beginFill(0x336699, 1);
-  s->graphics().drawRect(0, 0, w, h);
-  s->graphics().endFill();
-  s->setX(x);
-  s->setY(y);
-  return s;
-}
 
 class LobbyRuntimeTest : public ManualLoopTest {
  protected:
@@ -52,7 +42,7 @@ TEST_F(LobbyRuntimeTest, EveryAdditionToTheStageIsAnnouncedAndALateListenerWaits
 }
 
 TEST_F(LobbyRuntimeTest, AClickCarriesItsPointInTheTargetsCoordinates) {
-  auto panel = lobbyBox("panel", 100, 50, 400, 300);
+  auto panel = filledBox("panel", 100, 50, 400, 300);
   stage->addChild(panel);
   double x = -1, y = -1;
   panel->addEventListener(MouseEvent::CLICK, rt::EventListener([&](rt::Event& e) {
@@ -65,9 +55,9 @@ TEST_F(LobbyRuntimeTest, AClickCarriesItsPointInTheTargetsCoordinates) {
 }
 
 TEST_F(LobbyRuntimeTest, AContainerWithoutMouseChildrenTakesThePressesOfItsSubtree) {
-  auto item = lobbyBox("item", 0, 0, 200, 100);
+  auto item = filledBox("item", 0, 0, 200, 100);
   auto inner = std::make_shared<Sprite>();
-  inner->addChild(lobbyBox("head", 10, 10, 50, 50));
+  inner->addChild(filledBox("head", 10, 10, 50, 50));
   item->addChild(inner);
   stage->addChild(item);
   EXPECT_EQ(stage->hitTarget(20, 20)->name(), "head");

@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "fl/Display.h"
+#include "support/DisplayTree.h"
 #include "support/ManualLoop.h"
 
 using namespace fl;
 
 namespace {
-
-std::shared_ptr<Sprite> box(const std::string& name, double x, double y, double w, double h,
-                            double alpha = 1) {
-  auto s = std::make_shared<Sprite>();
-  s->setName(name);
-  s->graphics().beginFill(0x336699, alpha);
-  s->graphics().drawRect(0, 0, w, h);
-  s->graphics().endFill();
-  s->setX(x);
-  s->setY(y);
-  return s;
-}
 
 // An interactive object the stage knows nothing about: a round pad that records what it hears.
 class Pad : public InteractiveObject {
@@ -51,7 +40,7 @@ TEST_F(MouseTest, TargetingTable) {
   // Bottom: a plain panel. Above it, side by side: a transparent bitmap, a container that keeps its
   // children from the mouse, a hidden box, a masked child, an alpha-0 fill, and a pass-through
   // overlay over the panel.
-  auto panel = box("panel", 0, 0, 960, 640);
+  auto panel = filledBox("panel", 0, 0, 960, 640);
   stage->addChild(panel);
 
   auto bmpHolder = std::make_shared<Sprite>();
@@ -61,16 +50,16 @@ TEST_F(MouseTest, TargetingTable) {
   bmpHolder->addChild(clear);
   stage->addChild(bmpHolder);
 
-  auto closed = box("closed", 100, 0, 50, 50);
-  closed->addChild(box("inner", 0, 0, 20, 20));
+  auto closed = filledBox("closed", 100, 0, 50, 50);
+  closed->addChild(filledBox("inner", 0, 0, 20, 20));
   closed->setMouseChildren(false);
   stage->addChild(closed);
 
-  auto hidden = box("hidden", 200, 0, 50, 50);
+  auto hidden = filledBox("hidden", 200, 0, 50, 50);
   hidden->setVisible(false);
   stage->addChild(hidden);
 
-  auto masked = box("masked", 300, 0, 100, 100);
+  auto masked = filledBox("masked", 300, 0, 100, 100);
   auto mask = std::make_shared<Shape>();
   mask->graphics().beginFill(0);
   mask->graphics().drawRect(300, 0, 20, 20);
@@ -78,9 +67,9 @@ TEST_F(MouseTest, TargetingTable) {
   masked->setMask(mask);
   stage->addChild(masked);
 
-  stage->addChild(box("ghost", 500, 0, 50, 50, 0.0));
+  stage->addChild(filledBox("ghost", 500, 0, 50, 50, 0.0));
 
-  auto overlay = box("overlay", 600, 0, 50, 50);
+  auto overlay = filledBox("overlay", 600, 0, 50, 50);
   overlay->setMouseEnabled(false);
   stage->addChild(overlay);
 
@@ -106,24 +95,24 @@ TEST_F(MouseTest, TargetingTable) {
   outer->addChild(inner);
   stage->addChild(outer);
 
-  auto deaf = box("deaf", 100, 100, 50, 50);  // ignores the mouse, its child does not
+  auto deaf = filledBox("deaf", 100, 100, 50, 50);  // ignores the mouse, its child does not
   deaf->setMouseEnabled(false);
-  deaf->addChild(box("child", 0, 0, 20, 20));
+  deaf->addChild(filledBox("child", 0, 0, 20, 20));
   stage->addChild(deaf);
 
   auto pair = std::make_shared<Sprite>();
   pair->setName("pair");
-  pair->addChild(box("below", 200, 100, 50, 50));
-  auto cover = box("cover", 200, 100, 50, 50);
+  pair->addChild(filledBox("below", 200, 100, 50, 50));
+  auto cover = filledBox("cover", 200, 100, 50, 50);
   cover->setMouseEnabled(false);
   pair->addChild(cover);
-  auto coverAlone = box("coverAlone", 300, 100, 50, 50);
+  auto coverAlone = filledBox("coverAlone", 300, 100, 50, 50);
   coverAlone->setMouseEnabled(false);
   pair->addChild(coverAlone);
   stage->addChild(pair);
 
-  auto sealed = box("sealed", 400, 100, 50, 50);  // neither it nor its children take the mouse
-  sealed->addChild(box("sealedChild", 0, 0, 50, 50));
+  auto sealed = filledBox("sealed", 400, 100, 50, 50);  // neither it nor its children take the mouse
+  sealed->addChild(filledBox("sealedChild", 0, 0, 50, 50));
   sealed->setMouseEnabled(false);
   sealed->setMouseChildren(false);
   stage->addChild(sealed);
@@ -132,8 +121,8 @@ TEST_F(MouseTest, TargetingTable) {
   // waiting overlay's blocker over a scene button in another container.
   auto dialog = std::make_shared<Sprite>();
   dialog->setName("dialog");
-  auto art = box("art", 0, 200, 300, 100);
-  art->addChild(box("dialogBtn", 10, 10, 50, 50));
+  auto art = filledBox("art", 0, 200, 300, 100);
+  art->addChild(filledBox("dialogBtn", 10, 10, 50, 50));
   dialog->addChild(art);
   auto clickArea = std::make_shared<Bitmap>(std::make_shared<BitmapData>(380, 100, true, 0x00000000));
   clickArea->setY(200);
@@ -142,7 +131,7 @@ TEST_F(MouseTest, TargetingTable) {
 
   auto scene = std::make_shared<Sprite>();
   scene->setName("scene");
-  scene->addChild(box("sceneBtn", 400, 310, 50, 50));
+  scene->addChild(filledBox("sceneBtn", 400, 310, 50, 50));
   stage->addChild(scene);
   auto loadLayer = std::make_shared<Sprite>();
   loadLayer->setName("loadLayer");
@@ -189,14 +178,14 @@ TEST_F(MouseTest, TargetingTable) {
 TEST_F(MouseTest, AnOverlayThatTakesNoPressesInsideATakingContainerLetsTheButtonBelowHaveThem) {
   auto scene = std::make_shared<Sprite>();
   scene->setName("scene");
-  scene->addChild(box("sceneBtn", 100, 100, 200, 80));
+  scene->addChild(filledBox("sceneBtn", 100, 100, 200, 80));
   stage->addChild(scene);
   auto lock = std::make_shared<Sprite>();  // takes the mouse, no drawing of its own
   lock->setName("lock");
-  auto fill = box("fill", 0, 0, 960, 100);
+  auto fill = filledBox("fill", 0, 0, 960, 100);
   lock->addChild(fill);
-  auto hand = box("hand", 100, 130, 64, 64);
-  hand->addChild(box("finger", 0, 0, 10, 10));
+  auto hand = filledBox("hand", 100, 130, 64, 64);
+  hand->addChild(filledBox("finger", 0, 0, 10, 10));
   hand->setMouseEnabled(false);
   hand->setMouseChildren(false);
   lock->addChild(hand);
@@ -215,7 +204,7 @@ TEST_F(MouseTest, AnOverlayThatTakesNoPressesInsideATakingContainerLetsTheButton
 }
 
 TEST_F(MouseTest, APressOnADialogTextThatIgnoresTheMouseStaysInsideTheModalLayer) {
-  auto scene = box("scene", 0, 0, 960, 640);
+  auto scene = filledBox("scene", 0, 0, 960, 640);
   stage->addChild(scene);
   auto modal = std::make_shared<Sprite>();
   modal->setName("modal");
@@ -244,7 +233,7 @@ TEST_F(MouseTest, APressOnADialogTextThatIgnoresTheMouseStaysInsideTheModalLayer
 }
 
 TEST_F(MouseTest, PressReleaseAndClick) {
-  auto a = box("a", 0, 0, 100, 100), b = box("b", 200, 0, 100, 100);
+  auto a = filledBox("a", 0, 0, 100, 100), b = filledBox("b", 200, 0, 100, 100);
   stage->addChild(a);
   stage->addChild(b);
   std::vector<std::string> log;
@@ -274,7 +263,7 @@ TEST_F(MouseTest, PressReleaseAndClick) {
 
 TEST_F(MouseTest, StoppingAPressKeepsItFromTheStageButNotTheClick) {
   auto layer = std::make_shared<Sprite>();
-  auto dialog = box("dialog", 0, 0, 100, 100);
+  auto dialog = filledBox("dialog", 0, 0, 100, 100);
   layer->addChild(dialog);
   stage->addChild(layer);
   layer->addEventListener(MouseEvent::MOUSE_DOWN, [](rt::Event& e) { e.stopImmediatePropagation(); });
@@ -287,7 +276,7 @@ TEST_F(MouseTest, StoppingAPressKeepsItFromTheStageButNotTheClick) {
 }
 
 TEST_F(MouseTest, SimpleButtonStatesFollowTheMouse) {
-  auto up = box("up", 0, 0, 40, 20), down = box("down", 0, 0, 40, 20), hit = box("hit", 0, 0, 40, 20);
+  auto up = filledBox("up", 0, 0, 40, 20), down = filledBox("down", 0, 0, 40, 20), hit = filledBox("hit", 0, 0, 40, 20);
   auto button = std::make_shared<SimpleButton>(up, nullptr, down, hit);
   button->setName("button");
   button->setX(100);
@@ -310,7 +299,7 @@ TEST_F(MouseTest, InputFieldsTakeTheFocusOnAPress) {
   input->setWidth(100);
   input->setHeight(20);
   stage->addChild(input);
-  stage->addChild(box("elsewhere", 200, 0, 50, 50));
+  stage->addChild(filledBox("elsewhere", 200, 0, 50, 50));
   std::vector<std::string> log;
   input->addEventListener("focusIn", [&](rt::Event&) { log.push_back("in"); });
   input->addEventListener("focusOut", [&](rt::Event&) { log.push_back("out"); });
@@ -369,9 +358,9 @@ TEST_F(MouseTest, InteractiveObjectsHearOfTheMouseThroughTheirHooks) {
 
 TEST_F(MouseTest, CoordinatesUnderAScrollRectangleAreTheContents) {
   // A 200 x 100 view at (10, 5) scrolled to y 300; its child at y 350 shows at stage y 55.
-  auto view = box("view", 10, 5, 200, 1000);
+  auto view = filledBox("view", 10, 5, 200, 1000);
   view->setScrollRect(Rectangle{0, 300, 200, 100});
-  auto child = box("child", 0, 350, 50, 20);
+  auto child = filledBox("child", 0, 350, 50, 20);
   view->addChild(child);
   stage->addChild(view);
   struct Case {
@@ -405,8 +394,8 @@ TEST_F(MouseTest, CoordinatesUnderAScrollRectangleAreTheContents) {
 }
 
 TEST_F(MouseTest, PressesOnASpritesHitAreaGoToTheSpriteAndTheAreaTakesNone) {
-  auto button = box("button", 0, 0, 50, 50);
-  auto area = box("area", 100, 0, 80, 80);  // drawn apart from the button, above it
+  auto button = filledBox("button", 0, 0, 50, 50);
+  auto area = filledBox("area", 100, 0, 80, 80);  // drawn apart from the button, above it
   area->setMouseEnabled(false);
   stage->addChild(button);
   stage->addChild(area);
@@ -456,7 +445,7 @@ TEST_F(MouseTest, AChildScaledToNothingTakesNoPress) {
       fill->setScaleY(scaleY);
       bar->addChild(fill);
       r->addChild(bar);
-      r->addChild(box(name + "button", 680, 42, 120, 50));
+      r->addChild(filledBox(name + "button", 680, 42, 120, 50));
       stage->addChild(r);
       return r;
     };
