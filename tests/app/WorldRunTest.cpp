@@ -32,10 +32,6 @@ struct WorldScreen {
   const char* after;   // steps after its screenshot, before the run closes
 };
 
-// A step that runs ACTION once home's buttons take presses (its opening requests answered, its menu flown
-// in: what home logs then).
-std::string onHomeReady(const std::string& action) { return "--at 'on:log@ready for presses:" + action + "'"; }
-
 class WorldRunTest : public ClientRunTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("world", scenario())); }
