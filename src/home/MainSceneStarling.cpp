@@ -146,7 +146,7 @@ void MainSceneStarling::initialize() {
 }
 
 bool MainSceneStarling::takesPresses() const {
-  if (!_checkedIn || isScrolling() || (_menuContainer && !_menuContainer->atRest())) return false;
+  if (!_checkedIn || !visible() || isScrolling() || (_menuContainer && !_menuContainer->atRest())) return false;
   const auto modules = CEngine::sharedEngine()->moduleManager();
   for (const char* overlay : {"CModuleNetworkLoading", "CModuleBlankLoading"})
     if (auto loading = std::dynamic_pointer_cast<CModuleLoadingBase>(modules->getModule(overlay));

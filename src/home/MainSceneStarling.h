@@ -79,8 +79,9 @@ class MainSceneStarling : public ctl::ScrollContainer {
   void hideNewPlayerGift() {}
   void checkEvents();
   void afterCheckIn();
-  // Whether a press reaches home's buttons now: the check-in is behind it, no waiting overlay is up,
-  // the globe is not turning and the menu's buttons are at rest.
+  // Whether a press reaches home's buttons now: the check-in is behind it, the view is shown (not while
+  // the first visit goes on to the story map), no waiting overlay is up, the globe is not turning and the
+  // menu's buttons are at rest.
   bool takesPresses() const;
   // Stops hearing pushes and bus events (this view's and its globe's); dispose does it too.
   void stopListening();

@@ -72,8 +72,8 @@ TEST_F(HomeViewTest, FightRequestsByTheirExactData) {
   EXPECT_EQ(entries("CModuleBattle"), 1u);
 }
 
-// Home says once that it takes presses: not while its menu flies in, nor while a waiting overlay covers
-// the stage; an overlay after that is no second readiness.
+// Home says once that it takes presses: not while its menu flies in, nor hidden, nor while a waiting
+// overlay covers the stage; an overlay after that is no second readiness.
 TEST_F(HomeViewTest, ItSaysItTakesPressesOnceItsMenuHasFlownInWithNoOverlayUp) {
   const auto said = [&] {
     size_t n = 0;
@@ -83,6 +83,15 @@ TEST_F(HomeViewTest, ItSaysItTakesPressesOnceItsMenuHasFlownInWithNoOverlayUp) {
   CEngine::enterModule("CModuleNetworkLoading");
   auto v = view();
   EXPECT_FALSE(v->takesPresses());
+  // Hidden (the first visit on its way to the story map) it takes none either.
+  frames(BtnItem::FLY_SECONDS * 1000 + 100);
+  CEngine::exitModule("CModuleNetworkLoading");
+  v->setVisible(false);
+  frame();
+  EXPECT_FALSE(v->takesPresses());
+  EXPECT_EQ(said(), 0u);
+  v->setVisible(true);
+  CEngine::enterModule("CModuleNetworkLoading");
   frames(BtnItem::FLY_SECONDS * 1000 + 100);
   EXPECT_FALSE(v->takesPresses());
   EXPECT_EQ(said(), 0u);
