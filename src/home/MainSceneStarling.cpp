@@ -30,6 +30,7 @@
 #include "services/HomeNeighbours.h"
 #include "services/SpecialEvents.h"
 #include "services/WorldMapEntry.h"
+#include "ui/common/LoadingModules.h"
 #include "ui/VFlashLayer.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
@@ -76,6 +77,7 @@ MainSceneStarling::~MainSceneStarling() {
   // The pointer is the guides' shared clip and outlives the home.
   if (_guidePointer) _guidePointer->removeEventListener(fl::MouseEvent::CLICK, _onPointerClick);
   stopListening();
+  stopWatchingReady();
   if (_timeOutId) rt::clearTimeout(_timeOutId);
 }
 
@@ -140,6 +142,33 @@ void MainSceneStarling::initialize() {
         }
       },
       CHECKIN_FALLBACK_MS);
+  watchReady();
+}
+
+bool MainSceneStarling::takesPresses() const {
+  if (!_checkedIn || !visible() || isScrolling() || (_menuContainer && !_menuContainer->atRest())) return false;
+  const auto modules = CEngine::sharedEngine()->moduleManager();
+  for (const char* overlay : {"CModuleNetworkLoading", "CModuleBlankLoading"})
+    if (auto loading = std::dynamic_pointer_cast<CModuleLoadingBase>(modules->getModule(overlay));
+        loading && loading->hasEntered())
+      return false;
+  return true;
+}
+
+void MainSceneStarling::watchReady() {
+  if (_readyWatch) return;
+  std::weak_ptr<MainSceneStarling> weak = std::static_pointer_cast<MainSceneStarling>(shared_from_this());
+  _readyWatch = rt::Loop::main().addFrameHandler([weak] {
+    auto self = weak.lock();
+    if (!self || !self->takesPresses()) return;
+    self->stopWatchingReady();
+    CToolLog::o()->info("home: ready for presses");
+  });
+}
+
+void MainSceneStarling::stopWatchingReady() {
+  if (_readyWatch) rt::Loop::main().removeFrameHandler(_readyWatch);
+  _readyWatch = 0;
 }
 
 void MainSceneStarling::_initView() {
@@ -211,6 +240,7 @@ void MainSceneStarling::dispose() {
   if (!_disposed) {
     _disposed = true;
     stopListening();
+    stopWatchingReady();
     if (_timeOutId) rt::clearTimeout(_timeOutId);
     _timeOutId = 0;
     if (!_library.empty()) StarlingSwfManager::o()->disposeStarlingSwf(_library);
@@ -332,6 +362,7 @@ void MainSceneStarling::enterCheckIn() {
 }
 
 void MainSceneStarling::afterCheckIn() {
+  _checkedIn = true;
   if (_timeOutId) rt::clearTimeout(_timeOutId);
   _timeOutId = 0;
   checkEvents();

@@ -13,6 +13,9 @@
 // 10000 ms later, each push its own). Bus: "roletrain unlock" turns the globe to 0.65 rad;
 // "KReconnectedToServer" re-enters the chat listener and runs the special-event checks.
 //
+// Readiness: once a visit takes presses (the check-in behind it, no waiting overlay over the stage,
+// the globe still and the menu's buttons at rest) the log says "home: ready for presses", once a view.
+//
 // Check-in: see initialize and onAddToStage. dispose stops listening, cancels the 5000 ms check-in
 // fallback (a pending award draw still runs: it holds only the push's message), releases one
 // reference of its look's library and disposes the children.
@@ -76,6 +79,10 @@ class MainSceneStarling : public ctl::ScrollContainer {
   void hideNewPlayerGift() {}
   void checkEvents();
   void afterCheckIn();
+  // Whether a press reaches home's buttons now: the check-in is behind it, the view is shown (not while
+  // the first visit goes on to the story map), no waiting overlay is up, the globe is not turning and the
+  // menu's buttons are at rest.
+  bool takesPresses() const;
   // Stops hearing pushes and bus events (this view's and its globe's); dispose does it too.
   void stopListening();
   void dispose() override;
@@ -113,6 +120,8 @@ class MainSceneStarling : public ctl::ScrollContainer {
   void enterCheckIn();
   static void specialEventChecks();
   void _startPointerTutorial(const char* guide, int frame);
+  void watchReady();
+  void stopWatchingReady();
   void onGuidePointerClick(rt::Event& e);
 
   std::shared_ptr<MainSceneUserInfo> _userInfo;
@@ -127,6 +136,8 @@ class MainSceneStarling : public ctl::ScrollContainer {
   std::shared_ptr<VFlashLayerScene> _flashScene;
   bool _needToShowCheckIn = false;
   uint32_t _timeOutId = 0;
+  bool _checkedIn = false;
+  uint64_t _readyWatch = 0;  // the frame handler that logs the readiness
   std::string _library;  // the look's library this view holds one reference of
   bool _listening = false, _disposed = false;
   CRemoteCall::Action _onFright, _onFriend, _onAward;

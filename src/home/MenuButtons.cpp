@@ -46,12 +46,14 @@ void BtnItem::init(double bX, double bY) {
 }
 
 void BtnItem::fly(double dx, double dy) {
-  tw::TweenLite::to(self(), FLY_SECONDS, tw::Vars{{"x", _posX + dx}, {"y", _posY + dy}, {"alpha", 1}}.setOverwrite(true));
+  _move = tw::TweenLite::to(self(), FLY_SECONDS, tw::Vars{{"x", _posX + dx}, {"y", _posY + dy}, {"alpha", 1}}.setOverwrite(true));
 }
 
 void BtnItem::back() {
-  tw::TweenLite::to(self(), FLY_SECONDS, tw::Vars{{"x", _posX}, {"y", _posY}, {"alpha", 0}}.setOverwrite(true));
+  _move = tw::TweenLite::to(self(), FLY_SECONDS, tw::Vars{{"x", _posX}, {"y", _posY}, {"alpha", 0}}.setOverwrite(true));
 }
+
+bool BtnItem::moving() const { return _move && _move->active(); }
 
 double BtnItem::getWidth() const {
   auto m = main();
@@ -133,6 +135,12 @@ void BtnGroup::flyV() {
     a = i == 0 ? FIRST_GAP_V + _arr[0]->getHeight() + BASE_GAP : a + _arr[i - 1]->getHeight() + BASE_GAP;
     _arr[i]->fly(0, -a);
   }
+}
+
+bool BtnGroup::moving() const {
+  for (const auto& b : _arr)
+    if (b->moving()) return true;
+  return false;
 }
 
 void BtnGroup::back() {

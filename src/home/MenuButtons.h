@@ -28,6 +28,9 @@
 #include "home/BgButton.h"
 
 class SwfSprite;
+namespace tw {
+class TweenLite;
+}
 
 class BtnItem : public BgButton {
  public:
@@ -39,6 +42,8 @@ class BtnItem : public BgButton {
   void init(double bX, double bY);
   void fly(double dx, double dy);
   void back();
+  // Whether a fly or a return is under way.
+  bool moving() const;
   double getWidth() const;
   double getHeight() const;
   void showAninLight();
@@ -54,6 +59,7 @@ class BtnItem : public BgButton {
   double _posX = std::numeric_limits<double>::quiet_NaN();
   double _posY = std::numeric_limits<double>::quiet_NaN();
   std::shared_ptr<gpu::DisplayObject> _light;
+  std::shared_ptr<tw::TweenLite> _move;  // the last fly or return
 };
 
 class BtnGroup {
@@ -73,6 +79,8 @@ class BtnGroup {
   void flyV();
   void back();
   bool contains(const BtnItem* btn) const;
+  // Whether a member is flying or returning.
+  bool moving() const;
   const std::vector<std::shared_ptr<BtnItem>>& buttons() const { return _arr; }
 
  private:

@@ -131,6 +131,10 @@ void MenuContainer::setButtonVisible() {
   }
 }
 
+bool MenuContainer::atRest() const {
+  return !(_menuGroupH && _menuGroupH->moving()) && !(_menuGroupV && _menuGroupV->moving());
+}
+
 void MenuContainer::onSwticherClick(gpu::Event&) {
   if (auto* sound = CSoundManager::getInstance()) sound->playClickSound();
   if (!_menuGroupH) return;

@@ -55,6 +55,8 @@ class MenuContainer : public ctl::FeathersControl {
   double nightDelay() const { return _nightDelay; }
 
   void setButtonVisible();
+  // Whether no button of the menu is flying in or out.
+  bool atRest() const;
   void checkAwardMail();
   void toMailCheck();
   void showCompleteTask(bool v);

@@ -56,7 +56,7 @@ class ComputedBattleRunTest : public ClientRunTest {
     for (int i = 0; i < 3; ++i) plus += " --at +150:tap:plusButton";
     for (int i = 0; i < kComputedFrames; ++i) frames += " --screenshot +50:" + shot("r" + std::to_string(i));
     return runClient(
-        "--set deviceId=battle-rookie --set clock.start=10:00 --run-for 170000" + toBattle(stage) +
+        "--set deviceId=battle-rookie --set clock.start=10:00" + battleLength(150000, 170000) + toBattle(stage) +
         " --at +4000:tap:settingButton --at on:animateOffBtn:tap:animateOffBtn --at +300:tap:closeBtn --at +300:tap:65,30 --at +300:tap:65,30"
         " --at +300:tap:129,467" + plus + " --at +300:tap:startFightButton" + frames +
         // Entrusting on for the rounds after the first, once its frames are taken: its button tapped while
@@ -67,8 +67,8 @@ class ComputedBattleRunTest : public ClientRunTest {
         // made only where its button shows. The end is checked on the record.
         " --at 'on:text@timerTipLabel|cancelEntrustButton|backToHallBtn:tap?:entrustButton'"
         " --at 'on:confirmBtn|cancelEntrustButton|backToHallBtn:tap?:confirmBtn'" +
-        " --screenshot +20000:" + shot("w1") +
-        " --screenshot +20000:" + shot("w2") + " --screenshot on:backToHallBtn:" + shot("result0") +
+        // The entrusted rounds to the end: the result's wait may take the battle's whole length.
+        " --screenshot on:backToHallBtn:" + shot("result0") +
         " --screenshot on:loaded@headPic:" + shot("result") +
         // The chapter's map once the result has left it (and the hero's walk has ended), the world map once
         // the chapter's map has left it, the home once the world map has left it.
@@ -81,8 +81,8 @@ class ComputedBattleRunTest : public ClientRunTest {
   std::string toBattle(int stage) const {
     const std::string node = "stageonelevel" + std::to_string(stage);
     return " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" +
-           shot("home00") + " --screenshot +1500:" + shot("home0") +
-           " --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1 --screenshot on:" + node + ":" +
+           shot("home00") + " --screenshot 'on:log@ready for presses:" + shot("home0") +
+           "' --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1 --screenshot on:" + node + ":" +
            shot("chapter") + " --at +1500:tap:" + node + " --screenshot on:dramaBtn:" + shot("chooser") +
            " --at +100:tap:250,422 --at on:CModuleBattle:tap:480,320";
   }

@@ -29,7 +29,7 @@ TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
   fs::create_directories(dir / "storage");
   ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --screenshot on:MainSceneStarling:" + shot("home") + " --screenshot +2000:" + shot("before") +
+                      " --screenshot on:MainSceneStarling:" + shot("home") + " --screenshot 'on:log@ready for presses:" + shot("before") + "'" +
                       " --at +100:tap:addEnergyBtn --at +1000:tap:buyBtn --screenshot +2000:" + shot("after") +
                       " --at +100:tap:480,320 --at +800:tap:addEnergyBtn --at +1000:tap:confirmBtn" +
                       " --at +1000:tap:confirmBtn --at on:CModuleShop:close"),
@@ -53,7 +53,7 @@ TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
 TEST_F(EnergyRunTest, TheFirstPurchaseBoxTellsItsOfferAndTheExitOverItLeaksNothing) {
   ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:addEnergyBtn" +
+                      " --screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:addEnergyBtn") +
                       " --screenshot +1000:" + shot("box") + " --at +200:close"),
             0)
       << err << out;

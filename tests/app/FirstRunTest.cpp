@@ -176,7 +176,7 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
   waits += " --at on:sendWXBtn:tap:closeBtn --screenshot on:CModuleBattleGuideReady:" + shot("second0") +
            " --screenshot +2500:" + shot("second00");
   const int code = run(
-      "--run-for 300000 --at on:MainSceneStarling:move:0,0 --at +1500:tap:400,150"
+      "--run-for 300000 " + onHomeReady("tap:400,150") +
       " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at +4000:tap:480,480 --screenshot +300:" +
       shot("frame2") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame3") +
       " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"

@@ -32,8 +32,8 @@ TEST_F(HandshakeRunTest, AValueTheDeclaredBodyCannotCarryIsRefusedNamingTheRoute
   // The shop is opened once home is up; the run goes on past the request's 15 s time-out before it
   // closes the application.
   ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
-                      " --at +1500:tap:spr_ms_shop --screenshot on:rechargBtn:" + shot("shop") +
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:spr_ms_shop") +
+                      " --screenshot on:rechargBtn:" + shot("shop") +
                       " --at +16000:close"),
             0)
       << err << out;

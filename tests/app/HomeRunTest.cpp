@@ -106,7 +106,7 @@ TEST_F(HomeRunTest, ADragTurnsTheGlobeAndLeavesTheHeader) {
 // A scripted tap on the globe's fight button (its sample art's square, on screen at the start)
 // enters the hall.
 TEST_F(HomeRunTest, ATapOnTheFightButtonEntersTheHall) {
-  ASSERT_EQ(run("10:00", "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --at on:CModuleHall:close"), 0) << err << out;
+  ASSERT_EQ(run("10:00", onHomeReady("tap:287,397") + " --at on:CModuleHall:close"), 0) << err << out;
   EXPECT_NE(out.find("进入模块 CModuleHall"), std::string::npos) << out;
 }
 

@@ -67,7 +67,7 @@ class MailRunTest : public ClientRunTest {
 };
 
 TEST_F(MailRunTest, ListReaderClaimWritingAndFeedback) {
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --at +3000:tap:798,582 --screenshot +2500:" + shot("list") + " --at +100:tap:500,256 --screenshot +1000:" +
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:798,582") + " --screenshot +2500:" + shot("list") + " --at +100:tap:500,256 --screenshot +1000:" +
                 shot("reader") + " --at +100:tap:awardBtn --screenshot +1500:" + shot("reward") +
                 " --at +100:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600 --at +1000:tap:480,600"
                 " --at +1000:tap:480,600 --screenshot +1500:" + shot("claimed") +
@@ -142,7 +142,7 @@ TEST_F(MailRunTest, ListReaderClaimWritingAndFeedback) {
 }
 
 TEST_F(MailRunTest, DeletingEveryMailAndWritingFromAPlayersCard) {
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --at +3000:tap:798,582 --screenshot +2500:" + shot("list") + " --at +1000:tap:selectAllBtn --at +500:tap:385,596 --at +1000:tap:confirmBtn"
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:798,582") + " --screenshot +2500:" + shot("list") + " --at +1000:tap:selectAllBtn --at +500:tap:385,596 --at +1000:tap:confirmBtn"
                 " --screenshot +1500:" + shot("deleted") + " --at +100:tap:918,42"
                 " --at '+1500:enter:CModuleUserInfo:{\"uid\":\"2602\"}' --screenshot on:mailBtn:" + shot("card") +
                 " --at +1000:tap:mailBtn --screenshot +1500:" + shot("writer") + " --at +100:tap:918,42"

@@ -51,8 +51,7 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
                 " --set login.weiboAuthorizeUrl=" + server->url("/oauth2/authorize") + " --set login.qqClientId=101"
                 " --set login.qqRedirectUri=" + server->url("/qq/back") + " --set login.weiboAppKey=202"
                 " --set login.weiboRedirectUri=" + server->url("/weibo/back") +
-                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                " --at on:MainSceneStarling:move:0,0 --at +2000:tap:60,60"
+                " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
                 " --screenshot on:PlayerInfoView:" + shot("profile-early") + " --screenshot +3000:" + shot("profile") +
                 " --at +100:tap:editHeadBtn --screenshot +2000:" + shot("chooser") + " --at +100:tap:712,134"
                 " --screenshot +2000:" + shot("chosen") +
@@ -101,8 +100,7 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
 // not ask for it again.
 TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
   ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 40000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:MainSceneStarling:move:0,0 --at +2000:tap:60,60"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
                       " --at on:PlayerInfoView:move:0,0 --at +3000:tap:editHeadBtn"
                       " --screenshot +2000:" + shot("open") + " --at +100:tap:310,197 --screenshot +1500:" +
                       shot("beside") + " --at +100:close"),

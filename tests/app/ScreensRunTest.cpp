@@ -30,7 +30,7 @@ TEST_F(ScreensRunTest, TheShopsPackageCellsShowTheirPricesOnTheButtons) {
 }
 
 TEST_F(ScreensRunTest, TheFirstEnergyPurchaseBoxSaysItsPriceAndAmount) {
-  run("energy-47", "--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:addEnergyBtn --screenshot +1000:" +
+  run("energy-47", "--screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:addEnergyBtn") + " --screenshot +1000:" +
                        shot("box") + " --at +100:tap:cancelBtn");
   EXPECT_EQ(screenProblems(shot("box")), "");
   auto frame = loadScreenFrame(shot("box"));
@@ -47,7 +47,7 @@ TEST_F(ScreensRunTest, TheUpgradeScreensExperienceTextReads) {
 }
 
 TEST_F(ScreensRunTest, TheActivityTasksCloseButtonIsFree) {
-  run("tour", "--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:658,580 --screenshot +1500:" + shot("activity"));
+  run("tour", "--screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:658,580") + " --screenshot +1500:" + shot("activity"));
   // The close button and the progress count are free of the treasure button and the boxes. (The boxes'
   // state labels still lie under the task list.)
   const std::string problems = screenProblems(shot("activity"));
@@ -57,7 +57,7 @@ TEST_F(ScreensRunTest, TheActivityTasksCloseButtonIsFree) {
 }
 
 TEST_F(ScreensRunTest, TheBattleTableLeavesThePlayersOwnPanelInView) {
-  run("pvp-veteran", "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --at on:freeButton:tap:freeButton"
+  run("pvp-veteran", onHomeReady("tap:287,397") + " --at on:freeButton:tap:freeButton"
                      " --at on:text@progressText:tap:startButton --screenshot on:CModuleBattle:" + shot("found") +
                      " --screenshot +3000:" + shot("battle"));
   auto frame = loadScreenFrame(shot("battle"));

@@ -148,8 +148,8 @@ TEST_F(ShopRunTest, APurchaseKeptOnlyByTheStoreGoesToItsPayerOnAFreshInstall) {
 // package bought and its card shown; back on the packages the tip after the purchase, then the closing
 // step: its tip right under the close button points at the tap area over it, which leaves the shop.
 TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
-  ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
-                  " --at +1500:tap:spr_ms_shop --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
+  ASSERT_EQ(runAs("shop-tutorial", onHomeReady("tap:spr_ms_shop") +
+                  " --screenshot on:tip:" + shot("welcome") + " --at +500:tap:tip"
                   " --screenshot on:VUXDialogBase:" + shot("coins") + " --at +100:texts --at +400:tap:480,320"
                   " --screenshot on:text@goldTxt=30000:" + shot("credited") +
                   " --screenshot on:tip:" + shot("hand") + " --at +500:tap:buyBtn"
@@ -190,8 +190,8 @@ TEST_F(ShopRunTest, TheTutorialIsPlayedByTapsFromHomesShopButtonToItsEnd) {
 // A new shopper who taps the shop's X while the tip after the purchase is up, before the close step: the
 // tap closes the shop at once.
 TEST_F(ShopRunTest, TheXTappedDuringTheTutorialsLastTipClosesTheShop) {
-  ASSERT_EQ(runAs("shop-tutorial", "--at on:MainSceneStarling:move:0,0"
-                  " --at +1500:tap:spr_ms_shop --at on:tip:tap:tip"
+  ASSERT_EQ(runAs("shop-tutorial", onHomeReady("tap:spr_ms_shop") +
+                  " --at on:tip:tap:tip"
                   " --at on:VUXDialogBase:move:0,0 --at +400:tap:480,320"
                   " --at on:text@goldTxt=30000:move:0,0 --at on:tip:tap:buyBtn"
                   " --at on:VUXDialogBase:move:0,0 --at +500:tap:480,320 --at on:CModuleCardShow:move:0,0"

@@ -112,7 +112,7 @@ TEST_F(SideModesRunTest, ATowerFloorWonOpensTheDrawThenTheTowerShowsItAndResets)
 
 TEST_F(SideModesRunTest, TheDigFromTheHomeChestCollectsSendsSpeedsUpAndCollects) {
   // The chest shows once the home has the dig record; the speech panels go at a tap on them.
-  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " --at +2000:tap:700,435"
+  ASSERT_EQ(run("--screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:700,435") +
                 " --screenshot on:CModuleDig:" + shot("dig0") + " --screenshot +1500:" + shot("intro") +
                 " --at +100:tap:300,60 --at +300:tap:300,60 --at +300:tap:300,60 --at +300:tap:300,60"
                 " --screenshot +800:" + shot("accept") + " --at +100:tap:acceptButton --at +1000:tap:480,320"

@@ -40,24 +40,23 @@ constexpr const char* kFastAndEntrusted =
 class TwoPlayersRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("twoplayers", "home.json"); }
-  // The client's start: its device, the clock, the login, then args.
+  // The client's start: its device, the clock, the login, then args. A step may wait as long as a duel
+  // lasts (for the other player's challenge, a duel's end).
   static std::string login(const std::string& device, const std::string& args) {
-    return "--set deviceId=" + device + " --set clock.start=10:00 --run-for 200000" +
+    return "--set deviceId=" + device + " --set clock.start=10:00" + battleLength(150000, 200000) +
            " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args;
   }
   std::string shotOf(const Client& c, const std::string& name) const {
     return (dir / c.name / (name + ".png")).string();
   }
-  // The duel from its start to the result screen: the settings made, entrusted, played to its end (shots
-  // screenshots 15 s apart, a step waiting 30 s at most), the result once both panels' head pictures are
-  // shown. East's taps come 4 s into the duel,
+  // The duel from its start to the result screen: the settings made, entrusted, played to its end, the
+  // result once both panels' head pictures are shown. East's taps come 4 s into the duel,
   // west's 10 s: a tap is never lost to the other's choice showing (the card shown over the table while
   // it takes taps), as neither chooses before its taps are done.
-  std::string toTheEnd(const Client& c, int shots = 4) const {
+  std::string toTheEnd(const Client& c) const {
     const std::string at = c.name == "east" ? "+4000" : "+10000";
     std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot " + at + ":" +
                         shotOf(c, "battle") + " --at +100:texts" + kFastAndEntrusted;
-    for (int i = 1; i <= shots; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
     return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot on:loaded@headPic:" +
            shotOf(c, "result") + " --at +100:close";
   }
@@ -70,27 +69,24 @@ class TwoPlayersRunTest : public ClientRunTest {
     return all;
   }
   // The reloaded duel of a client started again, to the result screen: entrusted once the round's timer
-  // tells whose turn it is (the table set up; the settings left as they are), played to its end
-  // (screenshots 15 s apart), the result once both panels' head pictures are shown.
+  // tells whose turn it is (the table set up; the settings left as they are), played to its end, the
+  // result once both panels' head pictures are shown.
   std::string reloadedToTheEnd(const Client& c) const {
     std::string steps = " --screenshot on:CModuleBattle:" + shotOf(c, "battle0") + " --screenshot on:text@timerTipLabel:" +
                         shotOf(c, "battle") + " --at +100:texts --at +500:tap:entrustButton --at on:confirmBtn:tap:confirmBtn";
-    for (int i = 1; i <= 12; ++i) steps += " --screenshot +15000:" + shotOf(c, "mid" + std::to_string(i));
     return steps + " --screenshot on:backToHallBtn:" + shotOf(c, "result0") + " --screenshot on:loaded@headPic:" +
            shotOf(c, "result") + " --at +100:close";
   }
   // East's run from its home: its friends list, west's card (the first), the fight button, the duel to
-  // its end (shots as toTheEnd's), then extra.
-  std::string challengeWest(const Client& east, int shots = 4, const std::string& extra = "") const {
-    return login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") +
-                                  " --at +1500:tap:spr_ms_friend --screenshot on:FriendListPanel:" + shotOf(east, "list") +
-                                  " --at +1000:tap:85,143 --at +1500:tap:fightBtn" + toTheEnd(east, shots) + extra);
+  // its end, then extra.
+  std::string challengeWest(const Client& east, const std::string& extra = "") const {
+    return login("duel-east", "--screenshot on:MainSceneStarling:" + shotOf(east, "home") + " " + onHomeReady("tap:spr_ms_friend") +
+                                  " --screenshot on:FriendListPanel:" + shotOf(east, "list") +
+                                  " --at +1000:tap:85,143 --at +1500:tap:fightBtn" + toTheEnd(east) + extra);
   }
   // West's run: home, where it waits for east's challenge, accepts it, the duel to its end.
   std::string acceptChallenge(const Client& west) const {
-    return login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") +
-                                  // The wait for east may outlast a step's 30 s bound under load.
-                                  " --screenshot +15000:" + shotOf(west, "waiting") + " --screenshot on:okBtn:" +
+    return login("duel-west", "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " --screenshot on:okBtn:" +
                                   shotOf(west, "challenge") + " --at +500:tap:okBtn" + toTheEnd(west));
   }
   // How many choices (chooseCardFight) the server has received.
@@ -183,7 +179,7 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
         login("duel-east",
               // Home; the friends screen; west found by its name (shot once its head picture is shown in the
               // answer's row) and asked.
-              "--screenshot on:MainSceneStarling:" + shotOf(east, "home") + " --at +1500:tap:spr_ms_friend" +
+              "--screenshot on:MainSceneStarling:" + shotOf(east, "home") + " " + onHomeReady("tap:spr_ms_friend") +
                   " --screenshot on:FriendListPanel:" + shotOf(east, "list0") + " --at +800:tap:715,40" +
                   " --at +800:tap:searchTxt --at +100:type:西川 --at +100:tap:searchBtn"
                   " --screenshot 'on:log@head/2932.png shown:" + shotOf(east, "search") + "' --at +100:tap:685,201 --at +1000:tap:480,320 --at +800:tap:918,42" +
@@ -215,7 +211,7 @@ TEST_F(TwoPlayersRunTest, ARequestAChatLineAndAFriendlyDuelPlayedOnBoth) {
           login("duel-west",
                 // Home; the friends screen's requests: east's (shot once its head picture is shown), agreed to;
                 // the list with east in it.
-                "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " --at +1500:tap:spr_ms_friend" +
+                "--screenshot on:MainSceneStarling:" + shotOf(west, "home") + " " + onHomeReady("tap:spr_ms_friend") +
                     " --screenshot on:FriendListPanel:" + shotOf(west, "list0") + " --at +800:tap:requestFriendBtn" +
                     " --screenshot 'on:log@head/2931.png shown:" + shotOf(west, "requests") + "' --at +100:tap:584,140 --at +800:tap:918,42" +
                     " --screenshot 'on:log@head/2931.png shown:" + shotOf(west, "list") + "' --at +100:tap:918,42" +
@@ -324,7 +320,7 @@ TEST_F(TwoPlayersRunTest, AClientKilledMidDuelIsStartedAgainAndBothSeeTheEnd) {
   const bool home = await(running, [&] { return fs::exists(shotOf(west, "home")); });
   std::thread eastThread([&] {
     // West's turns run out while it is away: the duel takes longer.
-    runClientAs(east, challengeWest(east, 12, " --run-for 400000"));
+    runClientAs(east, challengeWest(east, battleLength(400000, 400000)));
     --running;
   });
   const bool midDuel = home && await(running, [&] { return choices() >= 2; });
@@ -363,13 +359,12 @@ TEST_F(TwoPlayersRunTest, AClientKilledMidDuelIsStartedAgainAndBothSeeTheEnd) {
 TEST_F(TwoPlayersRunTest, TwoPlayersWaitingForAFreeBattleMeetInOneDuel) {
   server->control("/__hall", rt::JSON::parse(R"({"uid": "2931", "outcome": "never"})"));
   Client east{"east"}, west{"west"};
-  // From the home to the free lobby's start and the waiting dialog (east's wait outlasting a step's
-  // 30 s bound under load: a screenshot in it), then the duel to its result.
+  // From the home to the free lobby's start and the waiting dialog (east's wait for west may take as long
+  // as a duel's wait), then the duel to its result.
   const auto play = [&](const Client& c) {
-    const std::string waited = &c == &east ? " --screenshot +15000:" + shotOf(c, "waited") : std::string();
-    return "--at on:MainSceneStarling:move:0,0 --at +1000:tap:287,397 --screenshot on:freeButton:" + shotOf(c, "hall") +
+    return onHomeReady("tap:287,397") + " --screenshot on:freeButton:" + shotOf(c, "hall") +
            " --at +500:tap:freeButton --screenshot on:text@progressText:" + shotOf(c, "free") +
-           " --at +300:tap:startButton --screenshot on:cancelButton:" + shotOf(c, "wait") + waited +
+           " --at +300:tap:startButton --screenshot on:cancelButton:" + shotOf(c, "wait") +
            toTheEnd(c);
   };
   std::atomic<int> running{1};

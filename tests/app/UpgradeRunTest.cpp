@@ -120,8 +120,7 @@ TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
 // reach the darkened sort and filter buttons beneath it.
 TEST_F(UpgradeRunTest, TheUpgradeTutorialReachedFromTheDeckOverviewTakesThePressOnItsTip) {
   ASSERT_EQ(runClient("--set deviceId=upgrade-first --set clock.start=10:00 --run-for 120000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
-                      " --at on:MainSceneStarling:move:0,0 --at +1500:tap:660,580"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:660,580") +
                       " --screenshot on:VUXDialogBase:" + shot("overview") + " --at +300:tap:300,250"
                       " --at +800:tap:200,140 --screenshot on:upgradeBtn:" + shot("detail") +
                       " --at +300:tap:upgradeBtn --screenshot on:upgradeButton:" + shot("step3") +

@@ -14,6 +14,7 @@
 // marked done, with the day's check-in that home opens for such a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ namespace {
 
 struct WorldScreen {
   const char* name;
-  const char* open;    // the steps from home that open it
+  const char* open;    // the action on home that opens it (once home takes presses), and any steps after it
   const char* module;  // the module entered
   const char* after;   // steps after its screenshot, before the run closes
 };
@@ -83,8 +84,8 @@ class WorldRunTest : public ClientRunTest {
   }
   // The second run continues the player to home: no role to make; answers home's screenshot.
   std::shared_ptr<fl::BitmapData> home(const std::string& name) {
-    const int code = run("--screenshot on:MainSceneStarling:" + shot(name + "0") + " --screenshot +3000:" + shot(name) +
-                         " --at +500:close");
+    const int code = run("--screenshot on:MainSceneStarling:" + shot(name + "0") + " --screenshot 'on:log@ready for presses:" +
+                         shot(name) + "' --at +500:close");
     EXPECT_EQ(code, 0) << err << out;
     EXPECT_TRUE(nothingUnanswered("the run to home"));
     // A player who has chosen no head picture has the default portrait: no refused picture.
@@ -107,8 +108,11 @@ class WorldRunTest : public ClientRunTest {
 void WorldRunTest::openEach(const fl::BitmapData& home, const std::vector<WorldScreen>& screens) {
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);
-    ASSERT_EQ(run(std::string("--at on:MainSceneStarling:move:0,0 ") + s.open + " --screenshot +2500:" + shot(s.name) +
-                  s.after + " --at +500:close"),
+    // The first action waits for home to take presses; the steps after it wait on their own states.
+    const std::string open = s.open;
+    const size_t cut = std::min(open.find(' '), open.size());
+    ASSERT_EQ(run(onHomeReady(open.substr(0, cut)) + open.substr(cut) + " --screenshot +2500:" + shot(s.name) + s.after +
+                  " --at +500:close"),
               0)
         << err << out;
     if (*s.module) {
@@ -152,17 +156,17 @@ TEST_F(WorldRunTest, ANewDeviceMakesItsRoleAndAtLevelOneReachesHomeAndEveryScree
   ASSERT_NO_FATAL_FAILURE(openEach(
       *picture,
       {
-          {"profile", "--at +2500:tap:60,60", "CModulePlayerInfo", ""},
-          {"achievements", "--at +2500:tap:895,492 --at +2500:tap:achievementBtn", "CModuleAchViewerStarling", ""},
-          {"vip", "--at +2500:tap:vipMC", "CModuleVip", ""},
-          {"recharge", "--at +2500:tap:addDiamondBtn", "CModuleShop", ""},
+          {"profile", "tap:headPos", "CModulePlayerInfo", ""},
+          {"achievements", "tap:895,492 --at on:achievementBtn:tap:achievementBtn", "CModuleAchViewerStarling", ""},
+          {"vip", "tap:vipMC", "CModuleVip", ""},
+          {"recharge", "tap:addDiamondBtn", "CModuleShop", ""},
           // The energy box, then the purchase it offers (50 diamonds for 20 energy); its result box closed.
-          {"energy", "--at +2500:tap:addEnergyBtn", "", " --at +100:tap:buyBtn --at +2000:tap:480,320"},
-          {"mail", "--at +2500:tap:766,580", "CModuleMail", ""},
-          {"friends", "--at +2500:tap:456,380", "CModulFriend", ""},
-          {"chat", "--at +2500:tap:30,600", "CModuleChat", ""},
+          {"energy", "tap:addEnergyBtn", "", " --at on:buyBtn:tap:buyBtn --at on:text@msg=体力购买成功:tap:480,320"},
+          {"mail", "tap:766,580", "CModuleMail", ""},
+          {"friends", "tap:456,380", "CModulFriend", ""},
+          {"chat", "tap:30,600", "CModuleChat", ""},
           // The story button leads a player inside the prologue back into it.
-          {"story", "--at +2500:tap:400,150", "CModuleWorldPrelude", ""},
+          {"story", "tap:400,150", "CModuleWorldPrelude", ""},
       }));
   EXPECT_EQ(rolesMade(), 1);
   // The energy bought is in the world's store, and its account push reached the client.
@@ -204,8 +208,8 @@ TEST_F(WorldLivedInRunTest, ALevelFivePlayerChecksInAndOpensTheShopAndTheTasks) 
   ASSERT_TRUE(picture);
   EXPECT_GT(headerGlyphs(*picture), 20);
   ASSERT_NO_FATAL_FAILURE(openEach(*picture, {
-                                                 {"shop", "--at +2500:tap:85,290", "CModuleShop", ""},
-                                                 {"tasks", "--at +2500:tap:658,580", "CModuleActiveTask", ""},
+                                                 {"shop", "tap:85,290", "CModuleShop", ""},
+                                                 {"tasks", "tap:658,580", "CModuleActiveTask", ""},
                                              }));
   EXPECT_EQ(rolesMade(), 1);
   // One check-in, on the first run's day.

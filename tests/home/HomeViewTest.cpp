@@ -16,6 +16,7 @@
 #include "home/MainSceneBg.h"
 #include "home/MainSceneStarling.h"
 #include "home/MainSceneUserInfo.h"
+#include "home/MenuButtons.h"
 #include "home/MenuContainer.h"
 #include "home/RemoteMSGView.h"
 #include "home/TopButtonContainer.h"
@@ -69,6 +70,41 @@ TEST_F(HomeViewTest, FightRequestsByTheirExactData) {
     EXPECT_EQ(neighbours().calls, c.calls);
   }
   EXPECT_EQ(entries("CModuleBattle"), 1u);
+}
+
+// Home says once that it takes presses: not while its menu flies in, nor hidden, nor while a waiting
+// overlay covers the stage; an overlay after that is no second readiness.
+TEST_F(HomeViewTest, ItSaysItTakesPressesOnceItsMenuHasFlownInWithNoOverlayUp) {
+  const auto said = [&] {
+    size_t n = 0;
+    for (const auto& m : messages()) n += m == "home: ready for presses";
+    return n;
+  };
+  CEngine::enterModule("CModuleNetworkLoading");
+  auto v = view();
+  EXPECT_FALSE(v->takesPresses());
+  // Hidden (the first visit on its way to the story map) it takes none either.
+  frames(BtnItem::FLY_SECONDS * 1000 + 100);
+  CEngine::exitModule("CModuleNetworkLoading");
+  v->setVisible(false);
+  frame();
+  EXPECT_FALSE(v->takesPresses());
+  EXPECT_EQ(said(), 0u);
+  v->setVisible(true);
+  CEngine::enterModule("CModuleNetworkLoading");
+  frames(BtnItem::FLY_SECONDS * 1000 + 100);
+  EXPECT_FALSE(v->takesPresses());
+  EXPECT_EQ(said(), 0u);
+  CEngine::exitModule("CModuleNetworkLoading");
+  frame();
+  EXPECT_TRUE(v->takesPresses());
+  EXPECT_EQ(said(), 1u);
+  // The switch's event again: the buttons fly, then rest; nothing is said again.
+  v->menuContainer()->switcher()->dispatchEventWith(MenuBtn::MENU_CLICK);
+  EXPECT_FALSE(v->takesPresses());
+  frames(BtnItem::FLY_SECONDS * 1000 + 100);
+  EXPECT_TRUE(v->takesPresses());
+  EXPECT_EQ(said(), 1u);
 }
 
 TEST_F(HomeViewTest, TwoStoryAwardsDrawTwiceTenSecondsLater) {

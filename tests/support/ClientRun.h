@@ -38,6 +38,13 @@
 #include "support/TestServer.h"
 #include "support/WaitScale.h"
 
+// A step that runs ACTION once home's buttons take presses: home logs "home: ready for presses" when its
+// opening requests are answered (no waiting overlay over the stage), its globe is still and its menu has
+// flown in.
+inline std::string onHomeReady(const std::string& action) {
+  return "--at 'on:log@ready for presses:" + action + "'";
+}
+
 class ClientRunTest : public ::testing::Test {
  protected:
   // The server on testserver/scenarios/<scenario>; the folder named after name. The world's database is
