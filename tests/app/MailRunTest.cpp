@@ -185,8 +185,9 @@ TEST_F(MailRunTest, AMailRefusedWithoutATextIsToldAsAFailureNotAsTheNetwork) {
   EXPECT_EQ(out.find("run: text msg: 连接服务器失败"), std::string::npos) << out;
   // The box stands over the writer: its text in the middle of the screen.
   EXPECT_GT(count(*refused, 0xFFFFFF, 330, 260, 630, 380), 20);
-  // Nothing reached the friend's mailbox.
-  for (const auto& m : mailbox("2602")["mails"].items()) EXPECT_NE(m["content"].toString(), "明天见");
+  // Nothing reached the friend's mailbox (the box held while its mails are read: items() refers into it).
+  const rt::Value box = mailbox("2602");
+  for (const auto& m : box["mails"].items()) EXPECT_NE(m["content"].toString(), "明天见");
 }
 
 }  // namespace
