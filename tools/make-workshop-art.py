@@ -10,8 +10,9 @@ area (40, 95, 937 x 455) stays clear. The rules panel "ruleContent" with its "ok
 
 "card.fragment.item" (352 x 170): the backdrops "background" and "selectBg", the rarity badges "rarityA"
 and "rarityS", the name plates "nameBgA" and "nameBgS" (each look its own colour), the texts "itemName"
-and "fragment", the picture holder "avatarPos" (left), the VIP mark "viplogo" and the lock "locked", which
-lies over the middle of the tap zone (x 130 on).
+and "fragment", the picture holder "avatarPos" (left), the VIP mark "viplogo" above it and the lock "locked", which
+lies over the middle of the tap zone (x 130 on), between the name plate and the count; neither mark
+covers a text, the plates or the head picture.
 
 Run from the repository root: python3 tools/make-workshop-art.py
 """
@@ -86,8 +87,8 @@ mc(lib, "fragment_item", [
     text("itemName", 146, 20, 190, 30, 20, WHITE, ""),
     text("fragment", 150, 110, 120, 30, 22, 0x60D0F0, ""),
     child(picture_mc(lib, "fragment_item_avatar", 110, 110, "#202838", "", 1), "mc", 15, 25, "avatarPos"),
-    child(picture_mc(lib, "fragment_item_vip", 60, 30, "#f0d020", "VIP"), "mc", 20, 5, "viplogo"),
-    child(picture_mc(lib, "fragment_item_locked", 90, 90, "#505050", "锁"), "mc", 200, 40, "locked")])
+    child(picture_mc(lib, "fragment_item_vip", 60, 22, "#f0d020", "VIP"), "mc", 20, 2, "viplogo"),
+    child(picture_mc(lib, "fragment_item_locked", 48, 48, "#505050", "锁"), "mc", 228, 58, "locked")])
 
 with open("content/swf/fragment.json", "w") as out:
     json.dump(lib, out, ensure_ascii=False, indent=1)

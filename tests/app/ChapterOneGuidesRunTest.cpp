@@ -10,7 +10,7 @@
 //   - home's fight button, marked by its label once free battles are open, into the battle hall;
 //   - the tower's tip on the chapter map once 1-9 is won, then the hand at the tower button into the tower;
 //   - at level 10 home's fragment pointer, the fragment button and the chooser's fragments into the
-//     fragment screen.
+//     fragment screen, whose cells' lock and VIP marks leave the names, counts and head pictures clear.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "fl/Bitmap.h"
 #include "rt/Json.h"
 #include "support/ClientRun.h"
+#include "support/ScreenCheck.h"
 
 namespace {
 
@@ -135,9 +136,11 @@ TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoThe
                                 // the globe has turned to it (a press while it turns does not reach it),
                                 // then in the chooser that opens its fragments button (not its close)
                                 // into the fragments.
-                                " --screenshot on:tip:" + shot("pointer") + " --screenshot on:decomposeBtn:" +
-                                    shot("chooser"),
-                                "CModuleFragment", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
+                                // The fragment screen is shot once its cells show their head pictures.
+                                " --screenshot on:tip:" + shot("pointer") +
+                                    " --screenshot on:decomposeBtn:" + shot("chooser") +
+                                    " --screenshot on:loaded@avatarPos:" + shot("fragments"),
+                                "loaded@avatarPos", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
                                 {"follow: home's guide: the fragment button",
                                  "follow: the fragment chooser's fragments fragmentBtn", "进入模块 CModuleFragment"}}));
   // Nothing closed the chooser before the fragments were entered.
@@ -146,6 +149,44 @@ TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoThe
   EXPECT_EQ(out.substr(0, entered).find("follow: the fragment chooser's close"), std::string::npos);
   EXPECT_EQ(out.substr(0, entered).find("the feature a home guide led into, its close"), std::string::npos)
       << out.substr(entered > 4000 ? entered - 4000 : 0, 4000);
+
+  // Each cell's lock and VIP mark, where shown, lie clear of the cell's texts (its name, its count) and
+  // of its pictures other than the backdrop under the whole cell (the name plate, the rarity badge, the
+  // head picture with its number): a mark drawn over them hides what they say.
+  const auto frame = loadScreenFrame(shot("fragments"));
+  ASSERT_TRUE(frame);
+  const auto meets = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const auto holds = [](const ScreenRect& outer, const ScreenRect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+  };
+  std::map<std::string, int> marks;
+  for (const ScreenBox& mark : frame->boxes) {
+    size_t at = std::string::npos;
+    std::string kind;
+    for (const char* name : {"/locked/", "/viplogo/"})
+      if (const size_t found = mark.path.find(name); found != std::string::npos) at = found, kind = name;
+    if (at == std::string::npos) continue;
+    ++marks[kind];
+    // The cell: the path up to the mark's cell (the mark lies in the cell or in its art's clip).
+    std::string cell = mark.path.substr(0, at);
+    if (kind == "/viplogo/") cell = cell.substr(0, cell.rfind('/'));
+    for (const ScreenText& t : frame->texts) {
+      if (t.path.rfind(cell + "/", 0) == 0) {
+        EXPECT_FALSE(meets(mark.rect, t.textRect)) << mark.path << " over \"" << t.text << "\" " << t.path;
+      }
+    }
+    for (const ScreenBox& b : frame->boxes) {
+      if (b.path.rfind(cell + "/", 0) == 0 && b.path != mark.path && !holds(b.rect, mark.rect)) {
+        EXPECT_FALSE(meets(mark.rect, b.rect)) << mark.path << " over " << b.path;
+      }
+    }
+  }
+  // The sample player's fragments hold a locked five-star cell and a VIP card.
+  EXPECT_GE(marks["/locked/"], 1);
+  EXPECT_GE(marks["/viplogo/"], 1);
 }
 
 }  // namespace
