@@ -58,9 +58,10 @@ i["img_result_tipmc2"] = pic(300, 24, "#705060", "STAGE REWARD")
 SLOT_COLOURS = ["#30c0f0", "#c040f0", "#f0a030", "#40d060", "#f04060"]  # diamond, card, ticket, fragment, ladder
 for f, colour in enumerate(SLOT_COLOURS):
     i["img_result_slot%d" % (f + 1)] = pic(130, 60, colour, "")
-BUTTONS = {"addFriendBtn": "#3090e0", "challengeAgainBtn": "#e07030", "backToHallBtn": "#30b060"}
-for name, colour in BUTTONS.items():
-    i["img_" + name] = pic(130, 50, colour, name[:-3])
+BUTTONS = {"addFriendBtn": ("#3090e0", "加为好友"), "challengeAgainBtn": ("#e07030", "再次挑战"),
+           "backToHallBtn": ("#30b060", "返回")}
+for name, (colour, words) in BUTTONS.items():
+    i["img_" + name] = pic(130, 50, colour, words)
     lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
 
 lib["spr"]["spr_result_headpos"] = []
