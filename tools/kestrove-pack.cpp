@@ -11,7 +11,7 @@
 //   encoded with LAME.
 // - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label,
 //   labelColor (when not given white, or dark on a box where dark words read better), "art" ("scene",
-//   "figure", "glow", "emblem" or "frame": made-up art without text in place of the labelled box, drawArt), and "format":
+//   "figure", "emblem" or "frame": made-up art without text in place of the labelled box, drawArt), and "format":
 //   "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque,
 //   quality 85), drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
@@ -119,8 +119,8 @@ bool darkReadsBetter(unsigned colour) {
 
 // Made-up art without any text, for the pictures that stand for painted art (a scene behind a screen, a
 // comic page, a card's face): "scene" (a sky over hills and a ground, wide pictures), "figure" (a
-// figure against a glowing backdrop in a frame, card faces and portraits), "glow" (flames, flashes),
-// "emblem" (badges) and "frame" (a card's frame). Its shapes and shades come
+// figure against a backdrop in a frame, card faces and portraits), "emblem" (badges) and "frame"
+// (a card's frame). Its shapes and shades come
 // from the picture's colour and, by a hash, its source name, so that two pictures differ; the colour
 // itself stays in each (a scene's sky at the top, a figure's backdrop, an emblem's disc, a frame's band),
 // so that a picture is still told by its colour on the screen.
@@ -147,29 +147,9 @@ void drawArt(cairo_t* cr, int w, int h, unsigned colour, double alpha, const std
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) / double(1u << 24);
   };
-  if (art == "glow" || art == "emblem") {
-    // A glow (a flame or a skill's flash: a soft light fading to nothing at the edges), or an emblem (a
-    // round medal with a star in a ring, on a clear ground).
+  if (art == "emblem") {
+    // A round medal with a star in a ring, on a clear ground.
     const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0;
-    if (art == "glow") {
-      cairo_save(cr);
-      cairo_scale(cr, 1, double(h) / w);
-      cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy * w / h, 0, cx, cy * w / h, w / 2.0);
-      stopShade(glow, 0, shadeOf(colour, 0.8), alpha);
-      stopShade(glow, 0.35, shadeOf(colour, 0.2), alpha * 0.85);
-      stopShade(glow, 1, shadeOf(colour, -0.2), 0);
-      cairo_set_source(cr, glow);
-      cairo_paint(cr);
-      cairo_pattern_destroy(glow);
-      cairo_restore(cr);
-      setShade(cr, shadeOf(colour, 0.85), alpha * 0.35);
-      for (int i = 0, n = 5 + int(next() * 5); i < n; ++i) {
-        double x = w * (0.2 + next() * 0.6), y = h * (0.2 + next() * 0.6), s = r * (0.05 + next() * 0.12);
-        cairo_arc(cr, x, y, s, 0, 2 * M_PI);
-        cairo_fill(cr);
-      }
-      return;
-    }
     setShade(cr, shadeOf(colour, 0), alpha);
     cairo_arc(cr, cx, cy, r * 0.95, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -245,8 +225,8 @@ void drawArt(cairo_t* cr, int w, int h, unsigned colour, double alpha, const std
   cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
   stopShade(sky, 0, shadeOf(colour, 0), alpha);
   stopShade(sky, 0.85, shadeOf(colour, 0), alpha);
-  stopShade(sky, 0.92, shadeOf(colour, 0.35), alpha);
-  stopShade(sky, 1, shadeOf(colour, 0.2), alpha);
+  stopShade(sky, 0.92, shadeOf(colour, 0.12), alpha);
+  stopShade(sky, 1, shadeOf(colour, 0.05), alpha);
   cairo_set_source(cr, sky);
   cairo_paint(cr);
   cairo_pattern_destroy(sky);
