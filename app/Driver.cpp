@@ -264,6 +264,17 @@ bool present(const std::string& name) {
   // "loaded@NAME": a visible display-list object NAME is on the stage, and each one holds a picture loader
   // that has shown its picture (the head pictures of a screen, which may come after the screen itself).
   if (name.rfind("loaded@", 0) == 0) return picturesShownIn(name.substr(7));
+  // "shown@NAME": a visible display-list object NAME drawn at full opacity, with its containers (a text
+  // that fades in: its alpha and every container's up to the stage 1).
+  if (name.rfind("shown@", 0) == 0) {
+    const auto& stage = fl::Stage::main();
+    auto shown = topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(std::static_pointer_cast<fl::DisplayObject>(stage),
+                                                                            name.substr(6));
+    if (!shown || !visibleOnStage(shown.get())) return false;
+    double alpha = 1;
+    for (const fl::DisplayObject* o = shown.get(); o; o = o->parent()) alpha *= o->alpha();
+    return alpha >= 0.999;
+  }
   // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in);
   // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit).
   if (name.rfind("text@", 0) == 0) {

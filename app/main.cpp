@@ -47,6 +47,7 @@ int usage() {
       "           or +MS (the first frame that long after the step before)\n"
       "           or on:text@NAME (the first frame at which the text field NAME shows some text)\n"
       "           or on:text@NAME=TEXT (the first frame at which it shows TEXT)\n"
+      "           or on:shown@NAME (the first frame at which NAME is drawn at full opacity)\n"
       "           or on:log@TEXT (the first frame after a log line holding TEXT since the step before)\n"
       "           or on:A|B (the first frame at which either of two such waits is met)\n"
       "       ACTION: back, deactivate, activate, close, tap:NAME, tap:X,Y, press:X,Y, move:X,Y, release:X,Y,\n"

@@ -10,7 +10,8 @@
 //   ...]}, hertz 0 being a rest) becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.mp3, mono, 22050 Hz,
 //   encoded with LAME.
 // - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label,
-//   labelColor (when not given white, or dark on a box where dark words read better), and "format":
+//   labelColor (when not given white, or dark on a box where dark words read better), "art" ("scene",
+//   "figure", "emblem" or "frame": made-up art without text in place of the labelled box, drawArt), and "format":
 //   "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque,
 //   quality 85), drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
@@ -116,20 +117,169 @@ bool darkReadsBetter(unsigned colour) {
   return box / (luminance(kDarkLabel) + 0.05) > 1.05 / box;
 }
 
+// Made-up art without any text, for the pictures that stand for painted art (a scene behind a screen, a
+// comic page, a card's face): "scene" (a sky over hills and a ground, wide pictures), "figure" (a
+// figure against a backdrop in a frame, card faces and portraits), "emblem" (badges) and "frame"
+// (a card's frame). Its shapes and shades come
+// from the picture's colour and, by a hash, its source name, so that two pictures differ; the colour
+// itself stays in each (a scene's sky at the top, a figure's backdrop, an emblem's disc, a frame's band),
+// so that a picture is still told by its colour on the screen.
+struct Shade {
+  double r, g, b;
+};
+Shade shadeOf(unsigned colour, double k) {
+  auto c = [k](unsigned v) {
+    double x = v / 255.0;
+    return k >= 0 ? x + (1 - x) * k : x * (1 + k);
+  };
+  return {c((colour >> 16) & 255), c((colour >> 8) & 255), c(colour & 255)};
+}
+void setShade(cairo_t* cr, const Shade& s, double alpha) { cairo_set_source_rgba(cr, s.r, s.g, s.b, alpha); }
+void stopShade(cairo_pattern_t* p, double at, const Shade& s, double alpha) {
+  cairo_pattern_add_color_stop_rgba(p, at, s.r, s.g, s.b, alpha);
+}
+
+void drawArt(cairo_t* cr, int w, int h, unsigned colour, double alpha, const std::string& art,
+             const std::string& where) {
+  uint32_t seed = 2166136261u;
+  for (unsigned char c : where) seed = (seed ^ c) * 16777619u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1u << 24);
+  };
+  if (art == "emblem") {
+    // A round medal with a star in a ring, on a clear ground.
+    const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0;
+    setShade(cr, shadeOf(colour, 0), alpha);
+    cairo_arc(cr, cx, cy, r * 0.95, 0, 2 * M_PI);
+    cairo_fill(cr);
+    setShade(cr, shadeOf(colour, 0.75), alpha);
+    cairo_set_line_width(cr, std::max(1.0, r * 0.08));
+    cairo_arc(cr, cx, cy, r * 0.78, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    const int points = 5 + int(next() * 3);
+    cairo_new_path(cr);
+    for (int i = 0; i < points * 2; ++i) {
+      double a = -M_PI / 2 + i * M_PI / points, rr = (i % 2 ? 0.25 : 0.58) * r;
+      cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+    }
+    cairo_close_path(cr);
+    setShade(cr, shadeOf(colour, 0.85), alpha);
+    cairo_fill(cr);
+    return;
+  }
+  if (art == "frame") {
+    // A card's frame: a bevelled band round a darker panel.
+    cairo_pattern_t* panel = cairo_pattern_create_linear(0, 0, 0, h);
+    stopShade(panel, 0, shadeOf(colour, -0.55), alpha);
+    stopShade(panel, 1, shadeOf(colour, -0.8), alpha);
+    cairo_set_source(cr, panel);
+    cairo_paint(cr);
+    cairo_pattern_destroy(panel);
+    const double band = std::max(3.0, std::min(w, h) * 0.06);
+    setShade(cr, shadeOf(colour, 0), alpha);
+    cairo_set_line_width(cr, band);
+    cairo_rectangle(cr, band / 2, band / 2, w - band, h - band);
+    cairo_stroke(cr);
+    setShade(cr, shadeOf(colour, 0.5), alpha);
+    cairo_set_line_width(cr, 1.5);
+    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+    cairo_stroke(cr);
+    setShade(cr, shadeOf(colour, 0.8), alpha * 0.8);
+    cairo_set_line_width(cr, 1.5);
+    cairo_rectangle(cr, band + 2, band + 2, w - 2 * band - 4, h - 2 * band - 4);
+    cairo_stroke(cr);
+    return;
+  }
+  if (art == "figure") {
+    // The backdrop in the picture's own colour.
+    setShade(cr, shadeOf(colour, 0), alpha);
+    cairo_paint(cr);
+    // The figure: the outline of shoulders and a head, darker than the backdrop.
+    const double cx = w * (0.45 + next() * 0.1), head = std::min(w, h) * (0.15 + next() * 0.05);
+    const double neck = h * 0.36 + head;
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - w * 0.42, h * 1.02);
+    cairo_curve_to(cr, cx - w * 0.40, neck + head * 0.6, cx - head * 1.4, neck, cx, neck);
+    cairo_curve_to(cr, cx + head * 1.4, neck, cx + w * 0.40, neck + head * 0.6, cx + w * 0.42, h * 1.02);
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, h * 0.36, head, 0, 2 * M_PI);
+    setShade(cr, shadeOf(colour, -0.6), alpha);
+    cairo_set_line_width(cr, std::max(2.0, w / 60.0));
+    cairo_stroke(cr);
+    // A frame.
+    cairo_pattern_t* edge = cairo_pattern_create_linear(0, 0, w, h);
+    stopShade(edge, 0, shadeOf(colour, 0.65), alpha);
+    stopShade(edge, 1, shadeOf(colour, -0.5), alpha);
+    cairo_set_source(cr, edge);
+    const double lw = std::max(2.0, std::min(w, h) / 28.0);
+    cairo_set_line_width(cr, lw);
+    cairo_rectangle(cr, lw / 2, lw / 2, w - lw, h - lw);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(edge);
+    return;
+  }
+  // A scene: the sky in the picture's own colour, lighter towards the horizon, a sun or moon high up,
+  // three rows of low hills and the ground in front (the lower eighth).
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+  stopShade(sky, 0, shadeOf(colour, 0), alpha);
+  stopShade(sky, 0.85, shadeOf(colour, 0), alpha);
+  stopShade(sky, 0.92, shadeOf(colour, 0.12), alpha);
+  stopShade(sky, 1, shadeOf(colour, 0.05), alpha);
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+  const double sr = std::min(w, h) * 0.06, sx = w * (0.15 + next() * 0.45), sy = h * (0.12 + next() * 0.12);
+  cairo_pattern_t* sun = cairo_pattern_create_radial(sx, sy, sr * 0.3, sx, sy, sr * 2);
+  cairo_pattern_add_color_stop_rgba(sun, 0, 1, 0.97, 0.85, alpha);
+  cairo_pattern_add_color_stop_rgba(sun, 0.45, 1, 0.93, 0.75, alpha * 0.8);
+  cairo_pattern_add_color_stop_rgba(sun, 1, 1, 0.9, 0.7, 0);
+  cairo_set_source(cr, sun);
+  cairo_arc(cr, sx, sy, sr * 2, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sun);
+  for (int row = 0; row < 3; ++row) {
+    const double base = h * (0.9 + row * 0.03), amp = h * (0.025 - row * 0.006);
+    const double f1 = 1 + next() * 2.5, f2 = 3 + next() * 4, p1 = next() * 6.3, p2 = next() * 6.3;
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, h);
+    for (int x = 0; x <= w; x += 4) {
+      double t = double(x) / w;
+      cairo_line_to(cr, x, base - amp * (0.6 * std::sin(t * f1 * M_PI + p1) + 0.4 * std::sin(t * f2 * M_PI + p2)));
+    }
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    setShade(cr, shadeOf(colour, -0.2 - row * 0.22), alpha);
+    cairo_fill(cr);
+  }
+  cairo_pattern_t* ground = cairo_pattern_create_linear(0, h * 0.96, 0, h);
+  stopShade(ground, 0, shadeOf(colour, -0.7), alpha * 0.6);
+  stopShade(ground, 1, shadeOf(colour, -0.85), alpha);
+  cairo_set_source(cr, ground);
+  cairo_rectangle(cr, 0, h * 0.96, w, h * 0.04);
+  cairo_fill(cr);
+}
+
 // A placeholder picture: a filled rectangle with a border and its label (white, or dark where dark words
 // read better on the box's colour, unless labelColour is given); PNG, or JPEG when asked.
 std::string placeholderPng(int w, int h, unsigned colour, double alpha, const std::string& label,
-                           const std::string& where, bool jpeg = false, long labelColour = -1) {
+                           const std::string& where, bool jpeg = false, long labelColour = -1,
+                           const std::string& art = {}) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
-                        (colour & 255) / 255.0, alpha);
-  cairo_paint(cr);
-  cairo_set_source_rgba(cr, 1, 1, 1, alpha > 0 ? 0.8 : 0);
-  cairo_set_line_width(cr, 2);
-  cairo_rectangle(cr, 1, 1, w - 2, h - 2);
-  cairo_stroke(cr);
-  if (!label.empty() && alpha > 0) {
+  if (!art.empty()) {
+    drawArt(cr, w, h, colour, alpha, art, where);
+  } else {
+    cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
+                          (colour & 255) / 255.0, alpha);
+    cairo_paint(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, alpha > 0 ? 0.8 : 0);
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+    cairo_stroke(cr);
+  }
+  if (!label.empty() && alpha > 0 && art.empty()) {
     if (labelColour < 0 && darkReadsBetter(colour)) labelColour = kDarkLabel;
     if (labelColour >= 0)
       cairo_set_source_rgba(cr, ((labelColour >> 16) & 255) / 255.0, ((labelColour >> 8) & 255) / 255.0,
@@ -158,7 +308,8 @@ std::string placeholderPng(int w, int h, unsigned colour, double alpha, const st
   return png;
 }
 
-// The placeholder picture of a description (width, height, color, alpha, label).
+// The placeholder picture of a description (width, height, color, alpha, label), or its made-up art
+// ("art": one of drawArt's styles, drawn without its label).
 std::string describedPng(const Value& desc, const std::string& defaultLabel, const std::string& where,
                          bool jpeg = false) {
   return placeholderPng(std::max(1, desc["width"].toInt()), std::max(1, desc["height"].toInt()),
@@ -167,7 +318,8 @@ std::string describedPng(const Value& desc, const std::string& defaultLabel, con
                         : desc.has("alpha") ? desc["alpha"].toNumber()
                                             : 1.0,
                         desc["label"].isString() ? desc["label"].asString() : defaultLabel, where, jpeg,
-                        desc.has("labelColor") ? long(parseColour(desc["labelColor"], 0xFFFFFF)) : -1);
+                        desc.has("labelColor") ? long(parseColour(desc["labelColor"], 0xFFFFFF)) : -1,
+                        desc["art"].isString() ? desc["art"].asString() : std::string());
 }
 
 // Reads a source file holding one JSON object; reports what is wrong with it.

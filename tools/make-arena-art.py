@@ -95,8 +95,8 @@ def slot_frame(d, f):
 
 def build_main(lib):
     img = lib["img"]
-    img["img_fire_s"] = pic(250, 380, "#ff40c0", "S", alpha=0.7)
-    img["img_fire_a"] = pic(250, 380, "#ffa020", "A", alpha=0.7)
+    img["img_fire_s"] = pic(250, 380, "#ff40c0", "", alpha=0.7)
+    img["img_fire_a"] = pic(250, 380, "#ffa020", "", alpha=0.7)
     lib["mc"]["mc_fireS"] = clip([[frame_at("img_fire_s", "img", -7, -10, "", alpha=1 - f / 10)] for f in range(10)],
                                  {"img_fire_s": "img"})
     lib["mc"]["mc_fireA"] = clip([[frame_at("img_fire_a", "img", -7, -10, "", alpha=1 - f / 10)] for f in range(10)],

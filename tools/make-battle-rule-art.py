@@ -77,5 +77,5 @@ with open("content/swf/battle_rule.json", "w") as out:
 for n in range(1, 7):
     with open("content/media/battle_rule_%d.json" % n, "w") as out:
         json.dump({"width": 580, "height": 400, "color": PAGE_COLOURS[n - 1], "alpha": 1,
-                   "label": "RULE PAGE %d" % n}, out, ensure_ascii=False)
+                   "label": "", "art": "scene"}, out, ensure_ascii=False)
         out.write("\n")

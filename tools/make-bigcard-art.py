@@ -33,7 +33,7 @@ img, spr = lib.setdefault("img", {}), lib.setdefault("spr", {})
 mc = lib.setdefault("mc", {})
 
 for r, colour in (("1", "#806040"), ("3", "#3080e0"), ("4", "#a040e0"), ("5", "#e0a020"), ("x", "#a08020")):
-    img["img_bigCardBorder_" + r] = pic(W, H, colour, "border " + r)
+    img["img_bigCardBorder_" + r] = dict(pic(W, H, colour, ""), art="frame")
 for g, colour in ((1, "#4080c0"), (2, "#30a050"), (3, "#c06030")):
     img["img_group_%d" % g] = pic(98, 98, colour, race_label(g))
 for r, colour in ((1, "#c0c0c0"), (2, "#60c060"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):

@@ -133,12 +133,12 @@ gpu_art()
 def pictures():
     import os
     files = {
-        "specialEvtbg": {"width": 960, "height": 640, "color": "#182440", "label": "special events"},
-        "event/9001": {"width": 300, "height": 420, "color": "#c04020", "label": "9001"},
-        "event/9002": {"width": 300, "height": 420, "color": "#402080", "label": "9002"},
-        "card_head_9001_1": {"width": 97, "height": 97, "color": "#e06030", "label": "9001"},
-        "card_head_9002_1": {"width": 97, "height": 97, "color": "#6040c0", "label": "9002"},
-        "card_head_8000_1": {"width": 97, "height": 97, "color": "#707070", "label": "8000"},
+        "specialEvtbg": {"width": 960, "height": 640, "color": "#182440", "label": "", "art": "scene"},
+        "event/9001": {"width": 300, "height": 420, "color": "#c04020", "label": "", "art": "figure"},
+        "event/9002": {"width": 300, "height": 420, "color": "#402080", "label": "", "art": "figure"},
+        "card_head_9001_1": {"width": 97, "height": 97, "color": "#e06030", "label": "", "art": "figure"},
+        "card_head_9002_1": {"width": 97, "height": 97, "color": "#6040c0", "label": "", "art": "figure"},
+        "card_head_8000_1": {"width": 97, "height": 97, "color": "#707070", "label": "", "art": "figure"},
     }
     for name, desc in files.items():
         path = os.path.join("content/media", name + ".json")

@@ -249,4 +249,4 @@ write("content/swf/fight_request.json", lib)
 HEADS = {"2601": "#c03070", "2602": "#e07010", "2603": "#7040d0", "2604": "#20a0a0", "2605": "#90b020",
          "2606": "#d04040", "2607": "#4060e0", "2608": "#a07040"}
 for uid, colour in HEADS.items():
-    write("content/media/head/%s.json" % uid, pic(118, 118, colour, uid))
+    write("content/media/head/%s.json" % uid, dict(pic(118, 118, colour, ""), art="figure"))

@@ -296,8 +296,8 @@ for folder, name, picture, indent in [
         ("media/drama", "boss", pic(320, 420, "#802040", ""), 2),
         ("media/drama", "101_3", pic(300, 400, "#3070c0", ""), 2),
         ("media/drama", "7", pic(260, 360, "#40a060", ""), 2),
-        ("media/drama", "bg", pic(960, 640, "#203040", "DRAMA BG"), None),
-        ("atf/drama", "bg", pic(960, 640, "#402030", "DRAMA GPU BG"), None)]:
+        ("media/drama", "bg", dict(pic(960, 640, "#203040", ""), art="scene"), None),
+        ("atf/drama", "bg", dict(pic(960, 640, "#402030", ""), art="scene"), None)]:
     os.makedirs("content/" + folder, exist_ok=True)
     with open("content/%s/%s.json" % (folder, name), "w") as out:
         json.dump(picture, out, indent=indent)
@@ -332,7 +332,7 @@ for page in range(1, 9):
     frames = []
     for b in range(bands):
         name = "img_p%d_%d" % (page, b)
-        lib["img"][name] = dict(pic(960, 640, colour(page * 3 + b, 27), "PAGE %d.%d" % (page, b + 1)), pivotX=0, pivotY=0)
+        lib["img"][name] = dict(pic(960, 640, colour(page * 3 + b, 27), ""), art="scene", pivotX=0, pivotY=0)
     for f in range(total):
         band = min(bands - 1, f * bands // total)
         recs = [frame_rec("img_p%d_%d" % (page, band), "img", 0, 0, "pic")]

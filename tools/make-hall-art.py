@@ -26,8 +26,8 @@ S["shape_free_panel"]=[["roundRect",0,0,700,480,30,30,0x283848,0.97]]
 # A dialog over a lobby dims the whole stage: what lies under it is out of sight and out of reach.
 S["shape_stage_dim"]=[["rect",0,0,960,640,0x000000,0.75]]
 S["shape_free_dim"]=[["rect",0,0,960,640,0x000000,0.75]]
-for n,w,h,c,l in [("close",60,60,"#A03030","X"),("free",240,320,"#3A9A50","FREE"),("ladder",240,320,"#C08020","LADDER"),
-                  ("arena",240,320,"#8040C0","ARENA"),("cancel",140,48,"#C05030","取消"),("start",180,60,"#30A060","开始"),
+for n,w,h,c,l in [("close",60,60,"#A03030","X"),("free",240,320,"#3A9A50","自由场"),("ladder",240,320,"#C08020","天梯"),
+                  ("arena",240,320,"#8040C0","竞技场"),("cancel",140,48,"#C05030","取消"),("start",180,60,"#30A060","开始"),
                   ("deck",180,60,"#3070C0","卡组")]:
     I["img_hall_"+n]=img(w,h,c,l); B["btn_hall_"+n]=[ch("img_hall_"+n,"img",0,0)]
 M["mc_ladder_pic"]={"children":[ch("btn_hall_ladder","btn",0,0,"ladderButton")]}
@@ -248,6 +248,6 @@ M["mc_arena_season"] = {"children": [
 json.dump(d,open("content/swf/hall.json","w"),ensure_ascii=False,indent=1)
 
 # The score-reward intro picture of the test server's tips (the group pictures are the card faces').
-json.dump({"width": 600, "height": 360, "color": "#28405a", "alpha": 1, "label": "score rewards"},
+json.dump({"width": 600, "height": 360, "color": "#28405a", "alpha": 1, "label": "", "art": "scene"},
           open("content/media/score_reward_intro.json", "w"), indent=1)
 

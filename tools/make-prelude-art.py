@@ -103,4 +103,4 @@ write("content/art/prelude_movie.json", art)
 for name, colour in (("8010", "#c04040"), ("8011", "#40a040"), ("8012", "#4060c0"), ("8013", "#c0a040"),
                      ("8014", "#a040c0"), ("3000", "#40c0c0")):
     with open("content/media/card_head_%s_1.json" % name, "w") as out:
-        json.dump({"width": 118, "height": 118, "color": colour, "label": name, "format": "png"}, out)
+        json.dump({"width": 118, "height": 118, "color": colour, "label": "", "art": "figure", "format": "png"}, out)

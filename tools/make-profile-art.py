@@ -103,8 +103,8 @@ for key, sym, colour, w in (("nick", "mc_nick_edit", 0x3A2A50, 300), ("sig", "mc
 write("content/swf/sig_edit.json", s)
 
 # ---- head pictures the chooser offers besides the card table's.
-for name, colour, label in (("card_head_1031", "#c0a0e0", "1031"),):
-    write("content/media/%s.json" % name, {"width": 118, "height": 118, "color": colour, "label": label,
+for name, colour in (("card_head_1031", "#c0a0e0"),):
+    write("content/media/%s.json" % name, {"width": 118, "height": 118, "color": colour, "label": "", "art": "figure",
                                            "format": "png"})
 
 # ---- menu.swf: the in-game menu "menu.main" (every button and the achievement badge "achNewIcon"), the

@@ -42,8 +42,8 @@ lib = {"linkage": {"battle.result": "mc_battle_result", "battle.setting": "mc_ba
 i = lib["img"]
 i["img_result_yellow"] = pic(440, 230, "#e0c040", "")
 i["img_result_black"] = pic(440, 230, "#181818", "")
-i["img_result_youWin"] = pic(240, 60, "#f0d020", "YOU WIN")
-i["img_result_youLose"] = pic(240, 60, "#707070", "YOU LOSE")
+i["img_result_youWin"] = pic(240, 60, "#f0d020", "胜利")
+i["img_result_youLose"] = pic(240, 60, "#707070", "失败")
 i["img_result_panel"] = pic(400, 200, "#304058", "")
 i["img_result_male"] = pic(24, 24, "#4060e0", "M")
 i["img_result_female"] = pic(24, 24, "#e060a0", "F")
@@ -53,14 +53,15 @@ i["img_result_expbar"] = pic(300, 16, "#40a0f0", "")
 i["img_result_coinbar"] = pic(300, 16, "#f0b020", "")
 i["img_result_barmask"] = pic(300, 16, "#ffffff", "")
 i["img_result_barbg"] = pic(300, 16, "#102030", "")
-i["img_result_tipmc1"] = pic(300, 24, "#506070", "REWARD")
-i["img_result_tipmc2"] = pic(300, 24, "#705060", "STAGE REWARD")
+i["img_result_tipmc1"] = pic(300, 24, "#506070", "战斗奖励")
+i["img_result_tipmc2"] = pic(300, 24, "#705060", "关卡奖励")
 SLOT_COLOURS = ["#30c0f0", "#c040f0", "#f0a030", "#40d060", "#f04060"]  # diamond, card, ticket, fragment, ladder
 for f, colour in enumerate(SLOT_COLOURS):
     i["img_result_slot%d" % (f + 1)] = pic(130, 60, colour, "")
-BUTTONS = {"addFriendBtn": "#3090e0", "challengeAgainBtn": "#e07030", "backToHallBtn": "#30b060"}
-for name, colour in BUTTONS.items():
-    i["img_" + name] = pic(130, 50, colour, name[:-3])
+BUTTONS = {"addFriendBtn": ("#3090e0", "加为好友"), "challengeAgainBtn": ("#e07030", "再次挑战"),
+           "backToHallBtn": ("#30b060", "返回")}
+for name, (colour, words) in BUTTONS.items():
+    i["img_" + name] = pic(130, 50, colour, words)
     lib["btn"]["btn_" + name] = [child("img_" + name, "img", 0, 0, "")]
 
 lib["spr"]["spr_result_headpos"] = []

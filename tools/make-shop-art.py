@@ -201,7 +201,7 @@ for n, (color, label) in enumerate([(0xC08030, "金币包"), (0x3090E0, "钻石�
 for n, color in enumerate([0x2070C0, 0x20A0C0, 0x20C0A0, 0x40C060], start=1):
     PICTURES["rechargePackage%d" % n] = (200, 200, color, "钻石%d" % n)
 for n, color in enumerate([0xB06A30, 0xA8B8C8, 0xE8B020], start=1):
-    PICTURES["vipPackage%d" % n] = (220, 220, color, "VIP %d" % n)
+    PICTURES["vipPackage%d" % n] = (220, 220, color, "VIP%d礼包" % n)
 for name, (w, h, color, label) in PICTURES.items():
     with open("content/media/%s.json" % name, "w") as out:
         json.dump({"width": w, "height": h, "color": "#%06X" % color, "label": label}, out, ensure_ascii=False)

@@ -177,13 +177,13 @@ for code, colour in ((1, "#e08020"), (2, "#20a0e0"), (73, "#c040c0")):
     objects = {}
     for f in range(6):
         name = "img_skill_%d_%d" % (code, f)
-        skills["img"][name] = pic(60 + 10 * f, 60 + 10 * f, colour, "%d" % code, alpha=1 - 0.1 * f)
+        skills["img"][name] = pic(60 + 10 * f, 60 + 10 * f, colour, "", alpha=1 - 0.1 * f)
         objects[name] = ["img", 1]
         frames.append([[name, "img", -5 * f, -5 * f, 1, 1, 0, 0, 1, "", 0, None]])
     skills["mc"]["mc_skill_%d" % code] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
     skills["linkage"]["battle.skill_%d" % code] = "mc_skill_%d" % code
     cont = "img_skill_cont_%d" % code
-    skills["img"][cont] = pic(40, 40, colour, "~%d" % code, alpha=0.6)
+    skills["img"][cont] = pic(40, 40, colour, "", alpha=0.6)
     skills["mc"]["mc_skill_cont_%d" % code] = {
         "frames": [[[cont, "img", 0, 2 * f, 1, 1, 0, 0, 1, "", 0, None]] for f in range(4)],
         "labels": [], "objCount": {cont: ["img", 1]}, "loop": True}
@@ -317,7 +317,7 @@ def skill_clip(name, colour, count, w, h, x, y, grow):
     frames, objects = [], {}
     for f in range(count):
         img = "img_%s_%d" % (name, f)
-        round_skills["img"][img] = pic(w + grow * f, h + grow * f, colour, name.split("_", 1)[1])
+        round_skills["img"][img] = pic(w + grow * f, h + grow * f, colour, "")
         objects[img] = ["img", 1]
         frames.append([[img, "img", x - grow * f / 2, y - grow * f / 2, 1, 1, 0, 0, 1, "", 0, None]])
     round_skills["mc"]["mc_" + name] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
@@ -419,7 +419,7 @@ for name, colour, count in HIT_CLIPS:
     frames, objects = [], {}
     for f in range(count):
         img = "img_hitcard_%s_%d" % (name, f)
-        hit_skills["img"][img] = pic(100 + 6 * f, 100 + 6 * f, colour, name, alpha=0.85)
+        hit_skills["img"][img] = pic(100 + 6 * f, 100 + 6 * f, colour, "", alpha=0.85)
         objects[img] = ["img", 1]
         frames.append([[img, "img", -3 * f, -3 * f, 1, 1, 0, 0, 1, "", 0, None]])
     hit_skills["mc"]["mc_hitcard_" + name] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
@@ -432,7 +432,7 @@ for name, colour in (("lei", "#ffff40"), ("feng", "#80ffb0"), ("an", "#400080"))
     frames, objects = [], {}
     for f in range(6):
         img = "img_hitcard_fly_%s_%d" % (name, f)
-        hit_gpu["img"][img] = pic(60, 60, colour, name, alpha=0.6 + 0.06 * f)
+        hit_gpu["img"][img] = pic(60, 60, colour, "", alpha=0.6 + 0.06 * f)
         objects[img] = ["img", 1]
         frames.append([frame_rec(img, "img", -30, -30, "")])
     hit_gpu["mc"]["mc_hitcard_" + name] = clip(frames, objects, loop=True)

@@ -119,5 +119,5 @@ with open("content/swf/task.json", "w") as out:
 os.makedirs("content/media/task", exist_ok=True)
 for i, colour in enumerate(["#c04040", "#40a040", "#4060c0", "#c0a030", "#a040c0"]):
     with open("content/media/task/taskhead%d.json" % (i + 1), "w") as out:
-        json.dump(pic(285, 158, colour, "task %d" % (i + 1)), out, ensure_ascii=False, indent=1)
+        json.dump(dict(pic(285, 158, colour, ""), art="scene"), out, ensure_ascii=False, indent=1)
         out.write("\n")

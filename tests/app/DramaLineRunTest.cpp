@@ -4,7 +4,8 @@
 // leaves nothing on the screen (an empty name plate hid the chapter map, or the battle's soldier panel,
 // under every such line of the road). "story-ch2" at chapter 2's first stage, its intro not yet seen,
 // goes into chapter 2's map, which opens with the chapter's title card: its name fades in over the
-// card's first second, and nothing stands in its place as the card opens (an empty plate did).
+// card's first second, and once it shows, nothing of the plate stands in the title's place (an empty
+// plate did).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,18 +75,23 @@ TEST_F(DramaLineRunTest, AChaptersTitleCardOpensWithoutAnEmptyPlate) {
   ASSERT_EQ(runClient("--set deviceId=story-ch2 --set clock.start=10:00 --run-for 60000"
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC2:tap:stageMC2"
-                      " --screenshot on:DramaDialogView1:" + shot("card") + " --at +100:close"),
+                      " --screenshot on:shown@speakNameTxt:" + shot("card") + " --at +100:close"),
             0)
       << err << out;
   auto card = fl::BitmapData::loadPng(shot("card"));
   auto frame = loadScreenFrame(shot("card"));
   ASSERT_TRUE(card && frame);
-  // The card is up as it opens (its panel drawn; its name and words not yet faded in).
-  bool panel = false;
+  // The card is up, its name faded in (its panel drawn, the name among the frame's texts), and nothing
+  // of the speaker lines' name plate stands in the title's place.
+  bool panel = false, named = false;
   for (const ScreenBox& b : frame->boxes)
     panel = panel || (b.path.find("DramaDialogView1") != std::string::npos && b.path.find("/panel") != std::string::npos);
+  for (const ScreenText& t : frame->texts)
+    named = named || (t.path.find("DramaDialogView1") != std::string::npos &&
+                      t.path.find("speakNameTxt") != std::string::npos && !t.text.empty());
   EXPECT_TRUE(panel) << "no title card";
-  expectNoPlate(*frame, *card, "the title card as it opens");
+  EXPECT_TRUE(named) << "the title card's name is not shown";
+  expectNoPlate(*frame, *card, "the title card");
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       {"shop", "CModuleShop", 0x1E2A3C, 170, 240, 0xC08030},
       {"shop-recharge", "", 0x1E2A3C, 640, 105, 0x803020},
       {"shop-vip", "", 0x1E2A3C, 780, 230, 0xE8B020},
-      // The board's first activity's picture; the first announcement's unread mark; the task tab chosen;
+      // The board's first activity's picture (its sky); the first announcement's unread mark; the task tab chosen;
       // the check-in map's first day checked; the deck's fourth card.
-      {"board-activities", "CModuleBoard", 0x1E2A3A, 480, 250, 0xA04080},
+      {"board-activities", "CModuleBoard", 0x1E2A3A, 60, 130, 0xA04080},
       {"board-announcements", "", 0x1E2A3A, 650, 135, 0xFF4040},
       {"board-tasks", "", 0x1E2A3A, 480, 65, 0xE08080},
       {"checkin", "CModuleCheckin", 0x2E4A2E, 85, 175, 0xE8E0C8},
