@@ -52,25 +52,13 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debu
   -DKESTROVE_SANITIZE=ON -DKESTROVE_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" \
   "-DKESTROVE_PACK_TOOL=$top/$opt/kestrove-pack" -DKESTROVE_PROCESS_ROADS_ONLY=ON >/dev/null
 t1=$(date +%s)
-# The instrumented build is made beside the optimised build's tests, at the lowest priority: it takes
-# the time the tests leave and none they need. Its log is printed when it ends. On a machine of four
-# cores or fewer it starts as soon as the pack tool it uses is built, beside the optimised build too,
-# whose last steps (a long batch or a link on its own) leave a core idle; on more cores it waits for
-# the optimised build, so that two builds' compiles at once do not ask for more memory than is there.
-sanbuild=
-san_build() {
-  nice -n 19 cmake --build "$san" -j "$jobs" >"$san.build.log" 2>&1 &
-  sanbuild=$!
-  trap 'kill "$sanbuild" 2>/dev/null || true' EXIT
-}
-if ((jobs <= 4)); then
-  cmake --build "$opt" -j "$jobs" --target kestrove-pack
-  san_build
-fi
 cmake --build "$opt" -j "$jobs"
 t2=$(date +%s)
 python3 scripts/check-unwind.py "$opt"
-[[ -n "$sanbuild" ]] || san_build
+# The instrumented build is made beside the optimised build's tests, at the lowest priority: it takes
+# the time the tests leave and none they need. Its log is printed when it ends.
+nice -n 19 cmake --build "$san" -j "$jobs" >"$san.build.log" 2>&1 &
+sanbuild=$!
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
@@ -103,7 +91,6 @@ ctest --test-dir "$opt" --output-on-failure -LE process -j "$jobs" || status=$?
 t3=$(date +%s)
 built=0
 wait "$sanbuild" || built=$?
-trap - EXIT
 echo "--- $san.build.log ---"
 cat "$san.build.log"
 if ((built != 0)); then
