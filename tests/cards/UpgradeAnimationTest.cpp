@@ -264,13 +264,12 @@ TEST_F(UpgradeAnimationTest, TheLastBarsLengthAndEnd) {
 TEST_F(UpgradeAnimationTest, TheCardFlashesBrightTwiceAndEndsPlain) {
   play(cardAt(9001, 30), cardAt(9002, 0), 30, 0, 150, 9002, {level(100, 9002)}, 70);
   until([&] { return view->animationSpriteP2() != nullptr; });
-  // The face's centre as drawn, before any flash.
-  auto centreColour = [&] {
-    auto face = view->cardView();
-    const auto bounds = face->getBounds(starling->stage().get());
-    auto shot = CToolStarlingImage::takeScreenshot(1);
-    return shot->getPixel(int(bounds.x + bounds.width / 2), int(bounds.y + bounds.height / 3));
-  };
+  // One point of the face's panel as drawn before any flash: below the card's picture, which the level
+  // reached changes, and read at that same point of the stage while the face flashes (the panel's art
+  // is shaded, so a point measured again from the flashing face's bounds would be another colour).
+  const auto bounds = view->cardView()->getBounds(starling->stage().get());
+  const int px = int(bounds.x + bounds.width / 2), py = int(bounds.y + bounds.height * 0.7);
+  auto centreColour = [&] { return CToolStarlingImage::takeScreenshot(1)->getPixel(px, py); };
   const uint32_t plain = centreColour();
   until([&] { return view->cardviewBrightness() > 0; });
   std::vector<double> seen;
