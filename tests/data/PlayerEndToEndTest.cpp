@@ -127,12 +127,17 @@ TEST_F(PlayerEndToEndTest, GameInitialisationFollowsTheGuidesTheServerKeepsForTh
   CEngine::enterModule("CModuleConnectServer");
   ASSERT_TRUE(until([&] { return CRemoteCall::o()->isConnected(); }));
   server.session("script", rt::JSON::parse(R"([
+      {"route": "main.breakFruitHandler.isEatable", "reply": {"valid": false, "hasCommented": false}},
+      {"route": "main.roleInitHandler.getInitState", "reply": {"status": 200, "inited": true}},
       {"route": "main.storyHandler.getDailyAward", "reply": {}},
       {"route": "main.dailyHandler.getTasks", "reply": {"newTasks": [{"taskid": 2}]}},
       {"route": "main.activeTaskHandler.initTasks", "reply": {"errcode": 0}}])"));
   auto state = [] { return CEngine::sharedEngine()->stateManager()->currentStateName(); };
-  CEngine::changeState("CStateGameInit");
+  // The first login's road: the answered entry leads through the role check into the game initialisation.
+  // (Starting the initialisation by hand before the entry is answered would be no road of the client: the
+  // entry answered in a later state counts as a reconnection, and the account is rightly fetched again.)
   ASSERT_TRUE(until([&] { return state() == "CStateFirstGuide"; })) << state();
+  EXPECT_EQ(requests("main.roleInitHandler.getInitState").size(), 1u);
   for (const char* route : {"main.userAccountHandler.getMyAccountAndEx", "main.guideHandler.getGuideInfo",
                             "main.storyHandler.getDailyAward", "main.dailyHandler.getTasks",
                             "main.activeTaskHandler.initTasks", "main.shopHandler.getMainMenuTip",
