@@ -139,7 +139,9 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
 TEST_F(EventsRunTest, TheCreatorOfTheEventCardShowsBesideTheBossPictureAndOpensTheProfile) {
   ASSERT_EQ(runClient("--set deviceId=event-owner --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --at on:DramaDialogView2:tap:480,600"
-                      " --screenshot on:joinBtn:" + shot("screen0") + " --screenshot +1500:" + shot("screen") +
+                      " --screenshot on:joinBtn:" + shot("screen0") +
+                      // The creator's name and head come with the answer about the creator, after the card.
+                      " --screenshot on:text@creatorNameTxt:" + shot("screen") +
                       " --at +100:tap:359,156 --screenshot on:CModuleUserInfo:" + shot("profile") + " --at +500:close"),
             0)
       << err << out;
