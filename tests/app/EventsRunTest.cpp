@@ -174,7 +174,11 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --screenshot on:MainSceneStarling:" + shot("home") +
       " --at +3000:press:120,300 --at +100:move:140,300 --at +100:move:400,300 --at +100:move:650,300"
       " --at +100:move:900,300 --at +100:release:900,300 --at +1500:tap:spr_event --screenshot on:fightBtn:" +
-      shot("boss0") + " --screenshot +1500:" + shot("boss1") + " --screenshot +1000:" + shot("boss2") +
+      shot("boss0") +
+      // The ranked players' heads come through picture loaders after the screen: the first shot waits
+      // for all three.
+      " --at on:loaded@headMC1:texts --at on:loaded@headMC2:texts --screenshot on:loaded@headMC3:" + shot("boss1") +
+      " --screenshot +1000:" + shot("boss2") +
       " --at +100:tap:fightBtn --screenshot on:entrustButton:" + shot("bossBattle") +
       " --at 'on:log@the cards of the round are in:tap:skipButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
       shot("bossResult") + " --at +1000:tap:backToHallBtn --screenshot +1500:" + shot("cd1") +
