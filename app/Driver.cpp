@@ -275,16 +275,26 @@ bool present(const std::string& name) {
     for (const fl::DisplayObject* o = shown.get(); o; o = o->parent()) alpha *= o->alpha();
     return alpha >= 0.999;
   }
-  // "text@NAME": a visible display-list text field NAME that shows some text (a reply filled it in);
-  // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit).
+  // "text@NAME": a visible text field NAME that shows some text (a reply filled it in);
+  // "text@NAME=TEXT": one that shows TEXT (a balance after a pushed credit). The display list's field
+  // first, then the GPU tree's (the screens drawn there fill theirs the same way).
   if (name.rfind("text@", 0) == 0) {
     const size_t equals = name.find('=', 5);
     const std::string field = name.substr(5, equals == std::string::npos ? std::string::npos : equals - 5);
+    auto shows = [&](const std::string& text) {
+      return equals == std::string::npos ? !text.empty() : text == name.substr(equals + 1);
+    };
     const auto& stage = fl::Stage::main();
     auto shown = std::dynamic_pointer_cast<fl::TextField>(topmostNamed<fl::DisplayObject, fl::DisplayObjectContainer>(
         std::static_pointer_cast<fl::DisplayObject>(stage), field));
-    if (!shown || !visibleOnStage(shown.get())) return false;
-    return equals == std::string::npos ? !shown->text().empty() : shown->text() == name.substr(equals + 1);
+    if (shown && visibleOnStage(shown.get())) return shows(shown->text());
+    if (const auto& starling = CEngine::sharedEngine()->starling()) {
+      auto gpuStage = std::static_pointer_cast<gpu::DisplayObject>(starling->stage());
+      auto node = std::dynamic_pointer_cast<gpu::TextField>(
+          topmostNamed<gpu::DisplayObject, gpu::DisplayObjectContainer>(gpuStage, field));
+      if (node && visibleOnStage(node.get(), gpuStage.get())) return shows(node->text());
+    }
+    return false;
   }
   CEngine* engine = CEngine::sharedEngine();
   if (auto modules = engine->moduleManager())

@@ -48,6 +48,8 @@ void VFlashStarlingScene::onFrame(rt::Event&) {
   if (!shouldBeRemove) return;
   shouldBeRemove = false;
   starlingScene->removeFromParent(_disposePending);
+  // The frame drawn from now on shows the new scene alone (the runs' shots wait for this line).
+  CToolLog::o()->debug("VUXDirector: the scene before is gone");
 }
 
 // ---------------------------------------------------------------- VUXDirector

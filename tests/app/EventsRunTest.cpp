@@ -139,7 +139,9 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
 TEST_F(EventsRunTest, TheCreatorOfTheEventCardShowsBesideTheBossPictureAndOpensTheProfile) {
   ASSERT_EQ(runClient("--set deviceId=event-owner --at on:loginInByMobileButton:tap:loginInByMobileButton"
                       " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --at on:DramaDialogView2:tap:480,600"
-                      " --screenshot on:joinBtn:" + shot("screen0") + " --screenshot +1500:" + shot("screen") +
+                      " --screenshot on:joinBtn:" + shot("screen0") +
+                      // The creator's name and head come with the answer about the creator, after the card.
+                      " --screenshot on:text@creatorNameTxt:" + shot("screen") +
                       " --at +100:tap:359,156 --screenshot on:CModuleUserInfo:" + shot("profile") + " --at +500:close"),
             0)
       << err << out;
@@ -172,7 +174,11 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --screenshot on:MainSceneStarling:" + shot("home") +
       " --at +3000:press:120,300 --at +100:move:140,300 --at +100:move:400,300 --at +100:move:650,300"
       " --at +100:move:900,300 --at +100:release:900,300 --at +1500:tap:spr_event --screenshot on:fightBtn:" +
-      shot("boss0") + " --screenshot +1500:" + shot("boss1") + " --screenshot +1000:" + shot("boss2") +
+      shot("boss0") +
+      // The ranked players' heads come through picture loaders after the screen: the first shot waits
+      // for all three.
+      " --at on:loaded@headMC1:texts --at on:loaded@headMC2:texts --screenshot on:loaded@headMC3:" + shot("boss1") +
+      " --screenshot +1000:" + shot("boss2") +
       " --at +100:tap:fightBtn --screenshot on:entrustButton:" + shot("bossBattle") +
       " --at 'on:log@the cards of the round are in:tap:skipButton' --at on:confirmBtn:tap:confirmBtn --screenshot on:backToHallBtn:" +
       shot("bossResult") + " --at +1000:tap:backToHallBtn --screenshot +1500:" + shot("cd1") +
@@ -186,7 +192,9 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
   const std::string road =
       " --at +100:tap:btn_ms_specialEvent --screenshot on:joinBtn:" + shot("events") +
       " --at +1500:tap:joinBtn --at on:DramaDialogView2:tap:480,600 --screenshot on:startBtn:" +
-      shot("opening") + " --screenshot +1500:" + shot("chooser") +
+      shot("opening") +
+      // The event screen's GPU half leaves a frame after the chooser is up.
+      " --screenshot 'on:log@the scene before is gone:" + shot("chooser") + "'" +
       // The race filter (the third race), then the power sort, high to low (the list scrolled).
       " --at +100:tap:filterButton --at +800:tap:filterRaceBtn --at +1500:tap:480,380 --screenshot +1000:" +
       shot("race") +

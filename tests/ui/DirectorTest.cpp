@@ -91,6 +91,12 @@ TEST_F(DirectorTest, ReplaceDisposesTheSceneItReplaces) {
 }
 
 TEST_F(DirectorTest, ACombinedSceneLosesItsGpuHalfOneFrameAfterItsDisplayListHalf) {
+  // The log says when the GPU half has gone (a run's shot of the next screen waits for that line).
+  int gone = 0;
+  CToolLog::setSink([&gone](const std::string& line) {
+    gone += line.find("VUXDirector: the scene before is gone") != std::string::npos;
+  });
+  CToolLog::o()->loglevel(0);
   auto* d = director();
   auto gpuView = std::make_shared<gpu::Quad>(10, 10);
   root->addChild(gpuView);
@@ -110,10 +116,15 @@ TEST_F(DirectorTest, ACombinedSceneLosesItsGpuHalfOneFrameAfterItsDisplayListHal
   EXPECT_EQ(flashHalf->parent(), nullptr);
   EXPECT_TRUE(onGpuRoot(gpuHalf));
   EXPECT_FALSE(weak.expired());  // the pending removal keeps it
+  EXPECT_EQ(gone, 0);
   frame();
   EXPECT_EQ(gpuHalf->parent(), nullptr);
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(VFlashRootNode::o()->hasEventListener(rt::Event::ENTER_FRAME));
+  EXPECT_EQ(gone, 1);
+  frame();
+  EXPECT_EQ(gone, 1);
+  CToolLog::setSink(nullptr);
 }
 
 TEST_F(DirectorTest, ACombinedScenePoppedAndPushedAgainWithinAFrameKeepsBothHalves) {
