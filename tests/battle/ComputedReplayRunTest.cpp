@@ -1,6 +1,6 @@
 // A duel the test server computed, recorded from a client run (testserver/scenarios/battles/
 // computed-stage.json), played by the replay program (replay_main) as two processes of their own: both
-// write the same trace, display-tree snapshots and screens byte for byte, and the battle reaches its result
+// write the same trace, display-tree snapshots and screen digests byte for byte, and the battle reaches its result
 // with the recorded rounds' operations played.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -28,7 +28,8 @@ class ComputedReplayRunTest : public ::testing::Test {
     dir = pattern;
   }
   void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
+    // KESTROVE_KEEP_RUN set keeps the folder, the screens written as PNGs (replay_main --shots).
+    if (!dir.empty() && !std::getenv("KESTROVE_KEEP_RUN")) fs::remove_all(dir);
   }
   int replay(const std::string& name, const std::string& args) {
     std::string command = std::string("'") + KESTROVE_REPLAY_BIN + "' " + args + " >'" + (dir / name).string() +
@@ -55,7 +56,7 @@ TEST_F(ComputedReplayRunTest, ARecordedComputedDuelReplaysTheSameInTwoProcesses)
   for (const char* op : {"\"type\": 37", "\"type\": 28", "\"calStrength\"", "\"power\""})
     EXPECT_NE(recorded.find(op), std::string::npos) << op;
   for (const char* run : {"first", "second"})
-    ASSERT_EQ(replay(run, "--log '" + log + "' --out '" + (dir / run).string() + "' --every 250"), 0)
+    ASSERT_EQ(replay(run, "--log '" + log + "' --out '" + (dir / run).string() + "' --every 250 --shots sum"), 0)
         << read(dir / (std::string(run) + ".out"));
   for (const char* run : {"first", "second"})
     ASSERT_TRUE(fs::is_directory(dir / run)) << run << " wrote nothing:\n" << read(dir / (std::string(run) + ".out"));

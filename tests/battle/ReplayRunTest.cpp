@@ -1,6 +1,6 @@
 // The replay program (replay_main) run as processes: a battle recorded from the test server, then its
-// recording played twice, each process writing its trace, a snapshot of both display trees and a screen
-// every 250 ms of client time: the two runs' files are byte for byte the same.
+// recording played twice, each process writing its trace, a snapshot of both display trees and a digest
+// of the screen's pixels every 250 ms of client time: the two runs' files are byte for byte the same.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +27,10 @@ class ReplayRunTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // KESTROVE_KEEP_RUN set keeps the folder, the screens written as PNGs (replay_main --shots).
+  void TearDown() override {
+    if (!std::getenv("KESTROVE_KEEP_RUN")) fs::remove_all(dir);
+  }
   // Runs replay_main with args; answers its exit code (its output goes to dir/<name>.out).
   int replay(const std::string& name, const std::string& args) {
     std::string command = std::string("'") + KESTROVE_REPLAY_BIN + "' " + args + " >'" + (dir / name).string() +
@@ -54,7 +57,7 @@ class ReplayRunTest : public ::testing::Test {
               0)
         << read(dir / "record.out");
     for (const char* run : {"first", "second"})
-      ASSERT_EQ(replay(run, "--log '" + recording.string() + "' --out '" + (dir / run).string() + "' --every 250" +
+      ASSERT_EQ(replay(run, "--log '" + recording.string() + "' --out '" + (dir / run).string() + "' --every 250 --shots sum" +
                                 extra),
                 0)
           << read(dir / (std::string(run) + ".out"));
@@ -115,7 +118,7 @@ TEST_P(TutorialReplayRunTest, TheTutorialBattlesReplayTheSameWithTheirStopsAndNo
   SCOPED_TRACE(c.level);
   for (const char* run : {"first", "second"})
     ASSERT_EQ(replay(run, "--tutorial " + std::to_string(c.level) + " --out '" + (dir / run).string() +
-                              "' --every 500"),
+                              "' --every 500 --shots sum"),
               0)
         << read(dir / (std::string(run) + ".out"));
   auto first = files(dir / "first"), second = files(dir / "second");
@@ -170,7 +173,7 @@ TEST_F(ReplayRunTest, ARecordedBattlePlayedInTwoProcessesWritesTheSameFiles) {
       << read(dir / "record.out");
   ASSERT_TRUE(fs::exists(recording));
   for (const char* run : {"first", "second"})
-    ASSERT_EQ(replay(run, "--log '" + recording.string() + "' --out '" + (dir / run).string() + "' --every 250"), 0)
+    ASSERT_EQ(replay(run, "--log '" + recording.string() + "' --out '" + (dir / run).string() + "' --every 250 --shots sum"), 0)
         << read(dir / (std::string(run) + ".out"));
   auto first = files(dir / "first"), second = files(dir / "second");
   EXPECT_EQ(first, second);

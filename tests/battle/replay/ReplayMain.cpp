@@ -11,6 +11,9 @@
 //                    snap-NNNN.txt      at each stop: its client time, the counts and both display trees
 //                    shot-NNNN.png      at each stop: the composed screen
 //   --every MS     client time between stops (250 by default; 0 writes no snapshots or screens)
+//   --shots sum    each stop's screen is written as shot-NNNN.sum, a digest of its pixels, in place of
+//                  the PNG (for callers that only compare two runs' screens); KESTROVE_KEEP_RUN set
+//                  writes the PNGs still, to look at
 //   --record FILE  the server also records the run as a battle log to FILE
 //   --tutorial LEVEL  plays the tutorial battle of that level (1 or 2) in place of a battle log, its
 //                  player's part taken at the stops (BattleReplay::runTutorial)
@@ -19,11 +22,7 @@
 // taken too (the run is one test, "Replay.Battle").
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <bit>
-#include <csetjmp>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "BattleReplay.h"
+#include "ScreenFile.h"
 #include "kernel/CEngine.h"
 
 namespace {
@@ -41,71 +41,13 @@ struct Options {
   std::string log, out, record;
   double every = 250;
   bool animation = false;  // the battle movie setting on
+  bool sums = false;       // screens written as digests of their pixels
   int tutorial = 0;        // the tutorial battle's level, 0 for a battle log
 } options;
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary);
   f << text;
-}
-
-// The rows of a screen into png, unfiltered, at zlib's fastest level. Cairo's pixels are premultiplied
-// 0xAARRGGBB words, B, G, R, A in memory: libpng takes an opaque row as it is (png_set_bgr); a row with
-// any other alpha is made straight first, as cairo_surface_write_to_png does. False on a libpng error.
-bool encodeShot(png_structp png, png_infop info, FILE* file, cairo_surface_t* surface, std::vector<png_byte>& row) {
-  static_assert(std::endian::native == std::endian::little, "cairo's words are read as B, G, R, A bytes");
-  if (setjmp(png_jmpbuf(png))) return false;
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  row.assign(size_t(w) * 4, 0);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < h; ++y) {
-    png_byte* line = data + size_t(y) * size_t(stride);
-    const auto* pixels = reinterpret_cast<const uint32_t*>(line);
-    uint32_t all = 0xffffffffu;
-    for (int x = 0; x < w; ++x) all &= pixels[x];
-    if (all >> 24 == 255) {
-      png_write_row(png, line);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixels[x];
-      const unsigned a = p >> 24;
-      png_byte* out = &row[size_t(x) * 4];
-      for (int c = 0; c < 3; ++c) {
-        const unsigned v = (p >> (8 * c)) & 255;
-        out[c] = png_byte(a == 0 ? 0 : (v * 255 + a / 2) / a);
-      }
-      out[3] = png_byte(a);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  return true;
-}
-
-// Writes a screen as a PNG of the pixels cairo_surface_write_to_png writes, in about a third of its
-// time: a run writes one every quarter second of client time, hundreds of them, and cairo's writer
-// (every row filter tried, zlib's default level) took two thirds of the run. The file is about twice
-// the size. False when it cannot be written.
-bool writeShot(cairo_surface_t* surface, const std::string& path) {
-  cairo_surface_flush(surface);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row;
-  const bool encoded = png && info && encodeShot(png, info, file, surface, row);
-  png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(file) == 0;
-  return encoded && closed;
 }
 
 TEST(Replay, Battle) {
@@ -137,7 +79,11 @@ TEST(Replay, Battle) {
     cairo_t* cr = cairo_create(s);
     replay.engine().render(cr);
     cairo_destroy(cr);
-    bool written = writeShot(s, (out / ("shot-" + std::string(name) + ".png")).string());
+    bool written = true;
+    if (options.sums && !std::getenv("KESTROVE_KEEP_RUN"))
+      writeText(out / ("shot-" + std::string(name) + ".sum"), pixelDigest(s));
+    else
+      written = writeShot(s, (out / ("shot-" + std::string(name) + ".png")).string());
     cairo_surface_destroy(s);
     EXPECT_TRUE(written) << "the screen at " << ms << " ms was not written";
   };
@@ -170,7 +116,10 @@ int main(int argc, char** argv) {
       options.record = argv[++i];
     else if (a == "--tutorial" && more)
       options.tutorial = std::atoi(argv[++i]);
-    else if (a == "--animation")
+    else if (a == "--shots" && more && std::string(argv[i + 1]) == "sum") {
+      options.sums = true;
+      ++i;
+    } else if (a == "--animation")
       options.animation = true;
     else if (a == "--every" && more)
       options.every = std::atof(argv[++i]);
