@@ -26,7 +26,9 @@ def button(name, w, h, color, label):
 L["vuxt.game.ui.boss"] = "mc_boss_main"
 S["shape_boss_bg"] = [["roundRect", 0, 0, 900, 580, 30, 30, 0x301818, 0.97]]
 S["shape_boss_holder"] = [["rect", 0, 0, 93, 93, 0x101018, 1]]
-S["shape_boss_card"] = [["rect", 0, 0, 120, 170, 0x202030, 1]]
+# The award card's holder keeps its size but draws nothing: the card shows its own face, and a boss
+# without an award card leaves no empty box.
+S["shape_boss_card"] = [["rect", 0, 0, 120, 170, 0x202030, 0]]
 S["shape_boss_time"] = [["rect", 0, 0, 200, 40, 0x602020, 1]]
 M["mc_boss_holder"] = {"children": [ch("shape_boss_holder", "shape", 0, 0)]}
 M["mc_boss_card"] = {"children": [ch("shape_boss_card", "shape", 0, 0)]}

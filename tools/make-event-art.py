@@ -84,7 +84,8 @@ def gpu_art():
     img["img_evt_type"] = pic(40, 40, "#30c0c0", "T")
     img["img_evt_nocard"] = pic(560, 140, "#404a60", "尚无卡牌")
     for i, colour in enumerate(("#a04040", "#40a040", "#4040a0", "#a0a040"), start=1):
-        img["img_evt_slot%d" % i] = pic(132, 140, colour, "")
+        # A slot no helper fills yet says so: an empty seat, not a blank box.
+        img["img_evt_slot%d" % i] = pic(132, 140, colour, "空位")
         lib["spr"]["spr_evt_slot%d" % i] = [child("img_evt_slot%d" % i, "img", 0, 0, "")]
     img["img_evt_creator_bg"] = pic(97, 97, "#304060", "")
     lib["spr"]["spr_evt_creator"] = [child("img_evt_creator_bg", "img", 0, 0, "")]

@@ -39,19 +39,22 @@ for r, colour in ((5, "#e0a020"), (4, "#a040e0"), (1, "#8a8a8a")):
 i["img_moviestar"] = pic(24, 24, "#ffd000", "")
 i["img_movieemptystar"] = pic(21, 21, "#605840", "")
 movie["spr"]["spr_movieHolder"] = []
+# A card's head picture is 118 pixels: its holder draws it at half size, in the panel's first 64 pixels,
+# so that it lies under none of the texts. The counts stand below the element's picture (40 x 38), the
+# bars and stars below them.
 movie["spr"]["spr_movieCardPanel"] = [
     child("img_moviePanelBg", "img", 0, 0, "bg"),
-    child("spr_movieHolder", "spr", 6, 6, "headPos"),
+    child("spr_movieHolder", "spr", 6, 6, "headPos", scale=0.5),
     child("spr_movieHolder", "spr", 70, 6, "elementalPos"),
-    text("nameText", 100, 4, 140, 20, 14, 0xFFFFFF, ""),
-    text("leadershipText", 70, 30, 50, 20, 14, 0xFFFFFF, "0"),
-    text("powerText", 130, 30, 50, 20, 14, 0xFFFFFF, "0"),
+    text("nameText", 114, 4, 130, 20, 14, 0xFFFFFF, ""),
+    text("leadershipText", 70, 46, 50, 20, 14, 0xFFFFFF, "0"),
+    text("powerText", 130, 46, 50, 20, 14, 0xFFFFFF, "0"),
     # The strength is drawn in the 65-point font the movie gives it: its field is as large.
     text("strengthText", 180, 30, 150, 84, 28, 0xFFFFFF, "0"),
     child("spr_movieHolder", "spr", 6, 70, "rarityPos"),
-    child("img_movieExpBar", "img", 70, 60, "expBar"),
-    child("img_movieAwakenBar", "img", 70, 60, "awakenBar"),
-    child("spr_movieHolder", "spr", 70, 76, "starPos"),
+    child("img_movieExpBar", "img", 70, 70, "expBar"),
+    child("img_movieAwakenBar", "img", 70, 70, "awakenBar"),
+    child("spr_movieHolder", "spr", 70, 82, "starPos"),
 ]
 movie["spr"]["spr_moviePanel"] = [
     child("spr_movieCardPanel", "spr", 10, 520, "myCardPanel"),

@@ -376,7 +376,9 @@ card_anim["spr"]["spr_strengthExpression"] = [
     text("leadershipText", 0, 0, 60, 30, 22, 0xFFFFFF, "0", "left"),
     text("expressionText", 60, 0, 160, 30, 22, 0xFFE060, "", "left"),
 ]
-for variant, bg, expr in ((1, (575.0, 443.4), (455.95, 300.0)), (2, (411.8, 207.45), (292.9, 60.0))):
+# The opponent's expression (2) stands just below the top player panel (which ends 68 pixels down the
+# stage), not under it: its card may lie anywhere along the panel's width.
+for variant, bg, expr in ((1, (575.0, 443.4), (455.95, 300.0)), (2, (411.8, 207.45), (292.9, 78.0))):
     card_anim["mc"]["mc_strengthExp_%d" % variant] = clip(
         [[frame_rec("spr_strengthBg", "spr", bg[0], bg[1], "strengthBg", alpha=0.3 + 0.1 * f),
           frame_rec("spr_strengthExpression", "spr", expr[0], expr[1], "strengthExpressionMC")] for f in range(8)],
