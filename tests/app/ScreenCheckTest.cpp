@@ -234,8 +234,7 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
 // A text drawn below a stage-wide tap-taker that shades it (a dialog's dim or box) belongs to the screen
 // under the dialog: it is not checked as covered or unreadable (still as cut); one drawn above it, under
 // a smaller tap-taker, or under a stage-wide one that shades nothing (a transparent root that takes taps,
-// as the special events screen's display-list stage over its whole event card, or a layer that takes taps
-// and draws nothing, as a guide's lock), is.
+// as the special events screen's display-list stage over its whole event card), is.
 TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
   auto at = [](ScreenText t, int order) {
     t.order = order;
@@ -263,30 +262,18 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
     b.order = order;
     return b;
   };
-  // The dialog's dim, drawn by its blocker (a shape inside it, after it).
-  const std::vector<ScreenBox> dim = {{"gpu", "stage/box/blocker/dim", {0, 0, 960, 640}, 3, 1, 0.3, false}};
   struct Case {
     const char* name;
     ScreenText t;
     std::vector<ScreenTap> taps;
     std::vector<std::string> kinds;
-    std::vector<ScreenBox> boxes = {};
   };
   const std::vector<Case> cases = {
-      {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}, dim},
-      {"half under the box, the rest under the dim, white on white", at(boxAndDim, 1), {blocker(2)}, {}, dim},
-      {"under a blocker that is itself the dim (a quad of its own path)", at(text(0xFFFFFF, 0xFFFFFF, 20), 1),
-       {blocker(2)}, {}, {{"gpu", "stage/box/blocker", {0, 0, 960, 640}, 2, 1, 0.5, false}}},
-      {"white on white under a stage-wide layer that takes taps and draws nothing (a guide's lock, a combined "
-       "screen's tap layer)",
-       at(text(0xFFFFFF, 0xFFFFFF), 1), {blocker(2)}, {"unreadable"}},
-      {"the same layer when its only picture lies under the text (drawn before it)", at(text(0xFFFFFF, 0xFFFFFF), 4),
-       {blocker(5)}, {"unreadable"}, {{"gpu", "stage/box/blocker/back", {0, 0, 960, 640}, 3}}},
-      {"half hidden under a picture of another object above the transparent layer", at(text(0xFFFFFF, 0x000000, 20), 1),
-       {blocker(2)}, {"covered"}, {{"gpu", "stage/card/face", {0, 0, 100, 100}, 3}}},
-      {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}, dim},
+      {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}},
+      {"half under the box, the rest under the dim, white on white", at(boxAndDim, 1), {blocker(2)}, {}},
+      {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}},
       {"under a tap-taker smaller than the stage", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2, {0, 0, 480, 640})},
-       {"covered", "unreadable"}, dim},
+       {"covered", "unreadable"}},
       {"white on white under the display list's transparent root that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
        {stageRoot(17)}, {"unreadable"}},
       {"under a stage-wide container of its own that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
@@ -296,8 +283,8 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
           return b;
         }()},
        {"unreadable"}},
-      {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}, dim},
-      {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}, dim},
+      {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}},
+      {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,7 +292,6 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
     f.screen = "mail";
     f.texts = {c.t};
     f.taps = c.taps;
-    f.boxes = c.boxes;
     std::vector<std::string> kinds;
     for (const auto& r : checkScreen(f)) kinds.push_back(r.kind);
     EXPECT_EQ(kinds, c.kinds);

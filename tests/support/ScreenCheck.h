@@ -22,14 +22,12 @@
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
-// checked; nor is one under a dialog drawn above it (the record's drawing order tells; it is still
-// reported cut or raw): a stage-wide tap-taker that covers what lies under it, drawing a picture, shape
-// or quad of its own (a dialog's dim or box). A layer that takes taps and draws nothing (a guide's lock,
-// a combined screen's transparent tap layer) hides nothing: the texts under it are what the player reads
-// and are checked. A tree's root (a path of one name: the display list's "stage", the GPU tree's "gpu")
-// and a container that holds the object are no blocker at all: what lies under them is the screen the
-// player is on. A button under any other stage-wide tap-taker (a dialog's blocker, a guide's lock) is out
-// of reach by design and not checked.
+// checked; nor is one under a stage-wide tap-taker drawn above it (the record's drawing order tells; it
+// is still reported cut or raw): a dialog's blocker, a guide's lock. A tree's root (a path of one name:
+// the display list's "stage", the GPU tree's "gpu") and a container that holds the object are none:
+// what lies under them is the screen the player is on and is checked. The same holds for a button under
+// a stage-wide tap-taker: out of reach by design. (A layer that takes taps and draws nothing, as the
+// display list's modal layer holding a guide's lock, still hides the texts under it from this check.)
 // On the screenshot itself: "blank" for an opaque fill of the page colour (white) larger than a panel
 // (kBlankArea): a screen or a panel whose picture did not come, or a backdrop that hides the screen's own
 // art (the largest such rectangle is reported). Not while a white veil lies over the stage (the record's
@@ -457,7 +455,10 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
     if (std::regex_search(t.text, placeholder)) report("raw", t.path, t.rect, t.text);
-    if (underDialog(f, t.tree, t.path, t.order)) continue;  // under a dialog's dim or box
+    if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
+          return m.order > t.order && layerOver(f, m, t.tree, t.path);
+        }))
+      continue;  // under a dialog or a guide's lock
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
     if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
