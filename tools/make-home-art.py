@@ -146,8 +146,8 @@ def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False
                 "spr_ms_hd": (size / 2 - w / 2, 0)}.get(ui_name, (size / 2 - w / 2, size / 2 - h / 2))
         records.append(child("spr_ms_touchmc", "spr", x, y, "touchmc"))
     if battle:
-        # The fight skin is its own UI: its battle label hangs on the skin itself.
-        records.append(child(symbol + "_battle", "spr", (size - 70) / 2, size + 26, "spr_battle"))
+        # The fight skin is its own UI: its battle label lies on the skin's picture, on its lower edge.
+        records.append(child(symbol + "_battle", "spr", (size - 70) / 2, size - 20, "spr_battle"))
     lib["spr"][symbol] = records
 
 
