@@ -237,7 +237,7 @@ views = {
     10: (0x603060, ["speakerNameTxt", "contentTxt"]),
 }
 for n, (bg, kids) in views.items():
-    DS["shape_drama_panel_%d" % n] = [["roundRect", 0, 0, 960, 200, 20, 20, bg, 0.9]]
+    DS["shape_drama_panel_%d" % n] = [["roundRect", 0, 0, 960, 200, 20, 20, bg, 1]]
     recs = [frame_rec("shape_drama_panel_%d" % n, "shape", 0, 440, "panel")]
     for k in kids:
         if k.startswith("titleMC:"):
@@ -256,7 +256,7 @@ for n, (bg, kids) in views.items():
                 recs.append(frame_text("contentTxt", x, 490, SPEECH_RIGHT.get(n, 900) - x, 120, 24, 0xFFFFFF, " "))
     if n == 8:
         recs[0] = frame_rec("shape_drama_panel_8", "shape", 0, 170, "panel")
-        DS["shape_drama_panel_8"] = [["roundRect", 0, 0, 960, 290, 20, 20, bg, 0.9]]
+        DS["shape_drama_panel_8"] = [["roundRect", 0, 0, 960, 290, 20, 20, bg, 1]]
     DM["mc_drama_type%d" % n] = clip([recs])
     drama["linkage"]["vux.game.view.drama.DramaType%d" % n] = "mc_drama_type%d" % n
 

@@ -5,9 +5,11 @@
 // under every such line of the road). "story-ch2" at chapter 2's first stage, its intro not yet seen,
 // goes into chapter 2's map, which opens with the chapter's title card: its name fades in over the
 // card's first second, and once it shows, nothing of the plate stands in the title's place (an empty
-// plate did).
+// plate did). A line's panel hides what lies beneath it: the texts of the screen below (the prelude's
+// words under a drama's line) showed through a panel drawn at nine tenths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 
 // The drama art's name plate colour, and where a speaker line's title stands (centred at 480, 400).
 constexpr uint32_t kPlateColour = 0x602020;
+// The speaker line's panel colour (DramaType2).
+constexpr uint32_t kLinePanelColour = 0x305030;
 constexpr int kTitleX0 = 330, kTitleY0 = 370, kTitleX1 = 630, kTitleY1 = 430;
 
 class DramaLineRunTest : public ClientRunTest {
@@ -38,6 +42,43 @@ void expectNoPlate(const ScreenFrame& frame, const fl::BitmapData& shot, const s
   for (int y = kTitleY0; y < kTitleY1; ++y)
     for (int x = kTitleX0; x < kTitleX1; ++x) plate += (shot.getPixel(x, y) & 0xFFFFFF) == kPlateColour;
   EXPECT_EQ(plate, 0) << name << ": pixels of the name plate's colour in the title's place";
+}
+
+// Under the view's panel (its rounded corners left out), where a text drawn before the panel lies and
+// nothing drawn after it: the panel's own colour, the text beneath not showing through. At least one
+// such text must lie under the panel, or the check proves nothing.
+void expectPanelHidesBelow(const ScreenFrame& frame, const fl::BitmapData& shot, const std::string& view,
+                           uint32_t colour, const std::string& name) {
+  const ScreenBox* panel = nullptr;
+  for (const ScreenBox& b : frame.boxes)
+    if (b.path.find(view) != std::string::npos && b.path.find("/panel") != std::string::npos) panel = &b;
+  ASSERT_NE(panel, nullptr) << name << ": no panel of " << view;
+  auto inside = [](const ScreenRect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+  auto above = [&](int x, int y) {
+    for (const ScreenBox& b : frame.boxes)
+      if (b.order > panel->order && inside(b.rect, x, y)) return true;
+    for (const ScreenText& t : frame.texts)
+      if (t.order > panel->order && inside(t.rect, x, y)) return true;
+    return false;
+  };
+  const int x0 = int(panel->rect.x) + 20, y0 = int(panel->rect.y) + 20;
+  const int x1 = int(panel->rect.x + panel->rect.w) - 20, y1 = int(panel->rect.y + panel->rect.h) - 20;
+  int beneath = 0;
+  for (const ScreenText& t : frame.texts) {
+    if (t.order < 0 || t.order > panel->order || t.text.empty()) continue;
+    int seen = 0, through = 0;
+    for (int y = std::max(y0, int(t.rect.y)); y < std::min(y1, int(t.rect.y + t.rect.h)); ++y)
+      for (int x = std::max(x0, int(t.rect.x)); x < std::min(x1, int(t.rect.x + t.rect.w)); ++x) {
+        if (above(x, y)) continue;
+        ++seen;
+        through += (shot.getPixel(x, y) & 0xFFFFFF) != colour;
+      }
+    if (seen == 0) continue;
+    ++beneath;
+    EXPECT_EQ(through, 0) << name << ": \"" << t.text << "\" (" << t.path << ") shows through the panel at "
+                          << through << " of " << seen << " pixels";
+  }
+  EXPECT_GT(beneath, 0) << name << ": no text lies under the panel of " << view;
 }
 
 TEST_F(DramaLineRunTest, ASpeakerLineWithoutATitleShowsNoEmptyNamePlate) {
@@ -61,6 +102,8 @@ TEST_F(DramaLineRunTest, ASpeakerLineWithoutATitleShowsNoEmptyNamePlate) {
   // Nothing drawn in the title's place: no box of the title clip in the frame, none of the plate's colour
   // on the screenshot.
   expectNoPlate(*frame, *line, "the speaker line");
+  // The chapter map's texts under the line's panel are hidden by it.
+  expectPanelHidesBelow(*frame, *line, "DramaDialogView2", kLinePanelColour, "the speaker line");
 }
 
 TEST_F(DramaLineRunTest, AChaptersTitleCardOpensWithoutAnEmptyPlate) {
