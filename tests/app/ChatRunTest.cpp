@@ -126,9 +126,11 @@ TEST_F(ChatRunTest, ASystemMessageShowsItsAlertStrip) {
   auto home = fl::BitmapData::loadPng(shot("home")), alert = fl::BitmapData::loadPng(shot("alert"));
   ASSERT_TRUE(home && alert);
   // The two alerts' strips (the full width, 80 high, 60 % black each), one over the other at the top of
-  // the screen, with their white texts; the chat strip shows the last of the 25 pushed messages.
-  EXPECT_TRUE(scaled(home->getPixel(940, 60), alert->getPixel(940, 60), 0.4 * 0.4))
-      << std::hex << home->getPixel(940, 60) << " " << alert->getPixel(940, 60);
+  // the screen, with their white texts; the chat strip shows the last of the 25 pushed messages. The
+  // strips are read over the sky, which stands still: the top row's buttons beside it may still be
+  // taking their places in home's first frame.
+  EXPECT_TRUE(scaled(home->getPixel(700, 60), alert->getPixel(700, 60), 0.4 * 0.4))
+      << std::hex << home->getPixel(700, 60) << " " << alert->getPixel(700, 60);
   EXPECT_GT(count(*alert, kWhite, 240, 10, 720, 70), 20);
   EXPECT_GT(count(*alert, kWhite, 60, 590, 352, 616), 20);
   int changed = 0;
