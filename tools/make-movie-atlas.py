@@ -98,7 +98,9 @@ write("content/atlas/B_others.json", {"frames": others})
 
 # The movie's backgrounds (GPU textures), one per "battle" value of "battlebg".
 for n, colour in ((1, "#4a7a3a"), (2, "#7a6a3a"), (3, "#3a5a7a")):
-    write("content/atf/B_bg_%d.json" % n, dict(pic(960, 640, colour, ""), art="scene"))
+    # Plain: the movie's labels and numbers fade in and out over it, and a painted sky's light horizon
+    # would take their contrast in the frames between.
+    write("content/atf/B_bg_%d.json" % n, pic(960, 640, colour, ""))
 
 for name, notes in (("sb_bomb", [[90, 120, 0.4], [60, 120, 0.3]]),
                     ("sb_tower", [[110, 150, 0.4], [80, 250, 0.3]]),
