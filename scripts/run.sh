@@ -56,7 +56,9 @@ if [[ $tour -eq 1 ]]; then
   rm -rf "$storage" "$shots" && mkdir -p "$storage" "$shots"
   # The steps name their screenshots relative to the shots folder.
   cd "$shots"
-  args=(--headless --run-for 240000 --set deviceId=tour --set clock.start=10:00 --steps "$top/scripts/tour.steps")
+  # A step may wait a battle's length (the entrusted story battle's result).
+  args=(--headless --run-for 240000 --set run.maxWaitMs=90000 --set deviceId=tour --set clock.start=10:00
+        --steps "$top/scripts/tour.steps")
   echo "headless: the tour of the device \"tour\"; screenshots in $shots/"
 fi
 "$top/build/release/kestrove" --bundle "$top/build/release/bundle" --storage "$storage" \

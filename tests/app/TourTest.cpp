@@ -57,7 +57,8 @@ struct Stop {
 };
 
 TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 300000" + bindSettings() +
+  // A step waits for the entrusted story battle's result, a battle's length.
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00" + battleLength(90000, 300000) + bindSettings() +
                       " --steps " + stepsFile()), 0)
       << err << out;
   EXPECT_EQ(out.find("nothing named"), std::string::npos) << out;
