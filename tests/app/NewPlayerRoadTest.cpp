@@ -4,7 +4,8 @@
 // tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
 // The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
 // default level 4, reached at stage 1-5's win. The test command plays it at a faster clock
-// (KESTROVE_CLOCK_RATE, tests/CMakeLists.txt) on the optimised build.
+// (KESTROVE_CLOCK_RATE, tests/CMakeLists.txt) on the optimised build. At the default end the same player,
+// started again, opens the tasks from home.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +56,18 @@ TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   rt::Value me = player();
   ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
   EXPECT_EQ(me["role"]["nickname"].toString(), "墨白") << rt::JSON::stringify(me);
+  if (end != "level:4") return;
+  // Level 4 opens the tasks: the player the road made, started again, opens them by home's task button,
+  // from home at rest.
+  EXPECT_EQ(me["level"].toInt(), 4);
+  ASSERT_EQ(runClient("--set deviceId=road-newcomer --set clock.start=10:00 --run-for 60000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
+                      onHomeReady("tap:658,580") + " --screenshot on:text@taskNameTxt:" + shot("tasks") +
+                      " --at +500:close"),
+            0)
+      << err << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+  EXPECT_NE(out.find("进入模块 CModuleActiveTask"), std::string::npos);
+  EXPECT_EQ(out.find("no such route"), std::string::npos);
 }
 
 }  // namespace

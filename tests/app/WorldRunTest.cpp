@@ -8,10 +8,11 @@
 // screenshot differs from home, and neither the client nor the server met an unanswered route ("no such
 // route", 404) or an unknown player.
 //
-// The shop (the globe's) and the tasks open for a player past the shop's tutorial and at level 4, which
-// the road from level 1 does not reach today (the guide-following player stalls in chapter 1); they are
-// checked on a lived-in player the scenario makes at level 5 with the opening's and home's tutorials
-// marked done, with the day's check-in that home opens for such a player.
+// The shop (the globe's) and the tasks open for a player past the shop's tutorial and at level 4: the
+// player the road brings to level 4 opens the tasks (NewPlayerRoadTest), and further on the road the
+// shop's tutorial leads it into the shop (scripts/newplayer.sh, to level 10).
+// A returning player is checked here too: one the scenario makes at level 5 with the opening's and home's
+// tutorials marked done, whom home greets with the day's check-in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,10 +177,10 @@ TEST_F(WorldRunTest, ANewDeviceMakesItsRoleAndAtLevelOneReachesHomeAndEveryScree
   EXPECT_EQ(after["level"].toInt(), 1);
 }
 
-// A lived-in player: the scenario makes the device's player at level 5 with the opening's and home's
-// tutorials marked done (seeded, not played: the road from level 1 does not reach the shop's tutorial's
-// end and level 4 yet). It makes its role (the name the server offers), checks in on the day's check-in
-// that home opens for it, and opens the shop (the globe's) and the tasks.
+// A returning player, not the road's: the scenario makes the device's player at level 5 with the
+// opening's and home's tutorials marked done, as a player who has played for days. It makes its role (the
+// name the server offers), checks in on the day's check-in that home opens for it, and opens the shop (the
+// globe's) and the tasks.
 class WorldLivedInRunTest : public WorldRunTest {
  protected:
   std::string scenario() const override { return "world-home.json"; }
