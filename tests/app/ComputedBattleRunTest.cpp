@@ -195,6 +195,26 @@ TEST_F(ComputedBattleRunTest, AStarterDeckWinsStageEightAndTheRewardReachesTheHe
       EXPECT_LT(faceIn(*shots[size_t(i)]), 200) << "frame " << i;
     }
   }
+  // The opponent card's strength sum (its leadership and the soldiers counted up above their rows), on the
+  // frames that show it: clear of the opponent's player panel above the card (the panel's ground, the
+  // top row's widest picture), not drawn under its bottom edge.
+  int sums = 0;
+  for (int i = 0; i < kComputedFrames; ++i) {
+    const auto record = loadScreenFrame(shot("r" + std::to_string(i)));
+    ASSERT_TRUE(record) << "no display record of frame " << i;
+    ScreenRect panel;
+    for (const ScreenBox& b : record->boxes)
+      if (b.rect.y < 20 && b.rect.y + b.rect.h < record->height / 4 && b.rect.w > panel.w && b.rect.w < record->width / 2)
+        panel = b.rect;
+    for (const ScreenText& t : record->texts)
+      if (t.path.find("/strengthExpressionMC/") != std::string::npos && t.rect.y < record->height / 4 && !t.text.empty()) {
+        ++sums;
+        if (t.rect.x < panel.x + panel.w && t.rect.x + t.rect.w > panel.x) {
+          EXPECT_GE(t.textRect.y, panel.y + panel.h) << "frame " << i << " " << t.text << " under the panel";
+        }
+      }
+  }
+  EXPECT_GT(sums, 0) << "no strength sum on the opponent's side";
   // The win, with the stage's reward (chapter 1's income, and half of the 300 experience level 2 takes).
   auto [result] = loadShots("result");
   EXPECT_GT(count(*result, yellow, 365, 12, 595, 63), 8000) << "YOU WIN";

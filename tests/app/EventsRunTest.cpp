@@ -191,9 +191,9 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
   // way back).
   const std::string road =
       " --at +100:tap:btn_ms_specialEvent --screenshot on:joinBtn:" + shot("events") +
-      " --at +1500:tap:joinBtn --at on:DramaDialogView2:tap:480,600 --screenshot on:startBtn:" +
-      shot("opening") +
-      // The event screen's GPU half leaves a frame after the chooser is up.
+      // The chooser once it is at rest: the event screen's GPU half leaves a frame after the chooser is up
+      // (a frame of both screens, the list's countdown under the chooser's top band).
+      " --at +1500:tap:joinBtn --at on:DramaDialogView2:tap:480,600"
       " --screenshot 'on:log@the scene before is gone:" + shot("chooser") + "'" +
       // The race filter (the third race), then the power sort, high to low (the list scrolled).
       " --at +100:tap:filterButton --at +800:tap:filterRaceBtn --at +1500:tap:480,380 --screenshot +1000:" +

@@ -34,6 +34,8 @@
 namespace {
 
 constexpr const char* kSkillLibrary = "battle_skill.swf";
+// How much lower than the own cards' the opponent's strength expression is drawn (see _showStrengthTip).
+constexpr double kOpponentExpressionDrop = 28;
 
 double speed() { return BattleParams::battleSpeed(); }
 
@@ -381,7 +383,9 @@ void BattleCardView::_showStrengthTip(std::function<void()> callback) {
   if (_strengthExp) {
     _strengthExp->setLoop(false);
     _strengthExp->setX(mirrored ? -504.3 : -262.65);
-    _strengthExp->setY(mirrored ? -99.45 : -335.4);
+    // The opponent's cards stand right under its player panel: its expression is drawn lower, so that the
+    // leadership and the sum above the soldiers' rows stay clear of the panel.
+    _strengthExp->setY((mirrored ? -99.45 : -335.4) + (_isMyCard ? 0 : kOpponentExpressionDrop));
     int rarity = card ? parsedInt(card->get("rarity")) : 0;
     const char* bgName = rarity == 4 ? "img_strength_purpleBg" : rarity == 5 ? "img_strength_redBg" : "img_strength_blueBg";
     if (auto bg = tableart::image(LIBRARY, bgName)) {
