@@ -60,10 +60,8 @@ class ChapterOneGuidesRunTest : public ClientRunTest {
     ASSERT_TRUE(before.isObject()) << c.uid;
     for (const auto& [guide, step] : c.guides)
       EXPECT_LT(before["guides"][guide].toInt(), step) << guide << " seeded past its step";
-    std::filesystem::remove_all(dir / "storage");
-    std::filesystem::create_directories(dir / "storage");
-    const int code = runClient("--set deviceId=" + std::string(c.device) + " --set clock.start=10:00 --set follow.until=" +
-                               c.until + " --run-for 600000 --follow" + c.steps);
+    const int code =
+        runFreshDevice(c.device, "--set follow.until=" + std::string(c.until) + " --follow" + c.steps, 600000);
     EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
     ASSERT_EQ(code, 0) << err << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
     EXPECT_NE(out.find(std::string("follow: reached ") + c.until), std::string::npos);
