@@ -231,6 +231,7 @@ class Follower {
       std::fputc('\n', stdout);
       std::fflush(stdout);
       if (line.rfind("follow: ", 0) != std::string::npos) return;
+      _homeReady = _homeReady || line.find("home: ready for presses") != std::string::npos;
       if ((line.find("[WARN]") != std::string::npos || line.find("[ERROR]") != std::string::npos) &&
           line.find("(reply of ") != std::string::npos)
         _refused.push_back(line);
@@ -287,6 +288,15 @@ class Follower {
       return;
     }
     _waitingForRest = false;
+    // Behind a bare lock a tap to go on reaches nothing: the follower waits for the guide's next step.
+    if (bareLock()) {
+      const std::string why = "waiting: the guide's lock leaves only " +
+                              describe(GameSlot::current().find<GuideManager>()->lockButtonView()->targetRect()) +
+                              " open and nothing points there (" + _where + ")";
+      if (why != _waitNoted) CToolLog::o()->info("follow: " + (_waitNoted = why));
+      return;
+    }
+    _waitNoted.clear();
     // Nothing asked: a scene that waits for a tap anywhere (a title card, a comic's page, a closing
     // line), or a page that waits to be left. Once the screen is still and has shown nothing new for a
     // moment; on a screen that never rests, after 3 s of nothing. After a step that changed nothing the
@@ -302,6 +312,7 @@ class Follower {
   void finish(int code, const std::string& why) {
     if (_done) return;
     _done = true;
+    if (!_heldShot.empty()) shoot(_heldShot);
     for (const auto& finding : _rewards.finish(CEngine::getData("CDataUserInfo"))) stall(finding);
     CToolLog::o()->info("follow: " + why);
     int done = 0;
@@ -351,6 +362,8 @@ class Follower {
 
   // The modules entered, the shown texts, the requests answered: any change is progress.
   void noteProgress(double now) {
+    if (!_heldShot.empty() && (_homeReady || !homeSettling() || now - _heldShotAt > rt::Loop::main().fromWall(5000)))
+      shoot(_heldShot);
     std::string sig;
     CEngine* engine = CEngine::sharedEngine();
     std::string modules;
@@ -384,9 +397,16 @@ class Follower {
           if (("," + _modules).find("," + name + ",") == std::string::npos) entered += (entered.empty() ? "" : "+") + name;
         }
         if (!entered.empty()) {
-          const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + entered + ".png";
-          if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true")
-            writeScreenDump(file);
+          if (!_heldShot.empty()) shoot(_heldShot);
+          // Over home while its buttons do not take presses yet (its menu flying in), the shot waits for
+          // home's "ready for presses" (5 s at most).
+          if (homeSettling()) {
+            _heldShot = entered;
+            _heldShotAt = now;
+            _homeReady = false;
+          } else {
+            shoot(entered);
+          }
         }
       }
       // A module entered over the chapter map that is none of the battle's, the story's or a wait
@@ -484,8 +504,12 @@ class Follower {
       const auto& lock = *g->lockButtonView();
       if (!lock.bg()->graphics().empty()) {
         const fl::Rectangle r = lock.targetRect();
-        tapAt(r.x + r.width / 2, r.y + r.height / 2, "the lock's opening");
-        return true;
+        // The opening is tapped while the guide shows the way to it. A bare opening (the guided battles
+        // keep one open between their steps) points at nothing: it is not tapped.
+        if (showsTheWay(*g)) {
+          tapAt(r.x + r.width / 2, r.y + r.height / 2, "the lock's opening");
+          return true;
+        }
       }
       const auto& bubble = *g->guideAlert();
       if (shownOnStage(&bubble)) {
@@ -541,6 +565,46 @@ class Follower {
       }
     }
     return road();
+  }
+
+  // A screenshot named after the modules or states entered (and the record of its frame).
+  void shoot(std::string entered) {
+    _heldShot.clear();
+    const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + entered + ".png";
+    if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true") writeScreenDump(file);
+  }
+
+  // Home's view, while home is entered.
+  static std::shared_ptr<MainSceneStarling> homeView() {
+    auto modules = CEngine::sharedEngine()->moduleManager();
+    auto home = modules ? std::dynamic_pointer_cast<CModuleMainSceneStarling>(
+                              modules->getModule(CModuleMainSceneStarling::NAME))
+                        : nullptr;
+    return home && home->isEnter() ? home->starlingView() : nullptr;
+  }
+  // Home shown while its buttons do not take presses yet (the menu flying in, the globe turning, a
+  // waiting overlay over it).
+  static bool homeSettling() {
+    auto view = homeView();
+    return view && view->visible() && view->stage() && !view->takesPresses();
+  }
+
+  // Whether the guide shows the way: the lock's own hand or tip, a press awaited in its opening, a hand,
+  // the speech bubble or a guide picture (a tip beside what it names) on the stage.
+  static bool showsTheWay(const GuideManager& g) {
+    const auto& lock = *g.lockButtonView();
+    if (shownOnStage(lock.gesture().get()) || shownOnStage(lock.guideAlert().get()) || lock.armed() ||
+        shownOnStage(g.gestureView().get()) || shownOnStage(g.gestureView2().get()) ||
+        shownOnStage(g.guideAlert().get()))
+      return true;
+    for (const auto& [name, picture] : g.madeGuideAssets())
+      if (shownOnStage(picture.get())) return true;
+    return false;
+  }
+  // A guide lock up while nothing of the guide shows the way (its opening points at nothing).
+  static bool bareLock() {
+    auto g = GameSlot::current().find<GuideManager>();
+    return g && !g->lockButtonView()->bg()->graphics().empty() && !showsTheWay(*g);
   }
 
   // The step taken when nothing asks for one: a tap to go on; when the last such tap changed nothing
@@ -797,18 +861,16 @@ class Follower {
 
   // Home's globe, when home is up.
   static std::shared_ptr<BgEarth> homeGlobe() {
-    auto modules = CEngine::sharedEngine()->moduleManager();
-    auto home = modules ? std::dynamic_pointer_cast<CModuleMainSceneStarling>(
-                              modules->getModule(CModuleMainSceneStarling::NAME))
-                        : nullptr;
-    if (!home || !home->isEnter() || !home->starlingView() || !home->starlingView()->bgContainer()) return nullptr;
-    return home->starlingView()->bgContainer()->bgEarth();
+    auto view = homeView();
+    return view && view->bgContainer() ? view->bgContainer()->bgEarth() : nullptr;
   }
 
   // A press at the middle of a globe button, once the globe rests (a press while it turns misses it).
   bool pressGlobeButton(const std::shared_ptr<BgButton>& button, const std::string& why) {
     auto skin = button ? button->getSkin() : nullptr;
     if (!skin || !skin->visible() || !skin->stage()) return false;
+    // Home's buttons take presses once its menu has flown in and its globe rests.
+    if (homeSettling()) return false;
     const fl::Rectangle r = skin->getBounds(skin->stage());
     if (r.isEmpty()) return false;
     // Nothing of the display list over it takes the press (the GPU tree's turn).
@@ -982,7 +1044,9 @@ class Follower {
   }
 
   std::function<void(int)> _end;
-  std::string _name, _until, _shots, _signature, _modules, _where = "start";
+  std::string _name, _until, _shots, _signature, _modules, _where = "start", _waitNoted, _heldShot;
+  double _heldShotAt = 0;
+  bool _homeReady = false;
   static constexpr double kIdleTapMs = 3000, kSettleMs = 300;
   static constexpr uint64_t kStillFrames = 4;
   size_t _motion = 0;

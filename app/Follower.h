@@ -1,7 +1,8 @@
 // The guide-following player: a stand-in for a new player that reads the display tree every few frames
 // and does what the screen asks. When a guide is up (the input lock, a speech bubble, the scrolling
-// introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays;
-// otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
+// introduction, a pointing hand) it taps where the guide points, read from the guide's own overlays
+// (a lock's opening only while something of the guide shows the way to it: behind a bare lock it waits
+// and logs "follow: waiting: ..."); otherwise it takes the road's ordinary steps (the device login, a role with a chosen name, a dialogue
 // line, a speaker's line that goes on by a press on itself, a battle's choosing period, a result, the
 // next stage (the chapter map's newest open stage, dragged into the screen when the map's scroll left it
 // off, and after a loss there the stage before it until a level is gained), a chooser's choice then its
@@ -21,7 +22,7 @@
 //
 // Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or
 // "level:N": reaching it ends the run with 0), follow.shots (a folder: a screenshot of each module as it
-// is entered and one of each stall, "N-stall.png"), follow.stallMs. The last line it logs: "follow:
+// is entered, over home once home takes presses, and one of each stall, "N-stall.png"), follow.stallMs. The last line it logs: "follow:
 // level L reached, G of T guides completed, S stalls".
 #pragma once
 

@@ -14,18 +14,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class CardsRunTest : public ClientRunTest {
  protected:
-  int run(const std::string& args) {
-    fs::remove_all(dir / "storage");
-    fs::create_directories(dir / "storage");
-    return runClient(
-        "--set deviceId=home-full --set clock.start=10:00 --run-for 60000"
-        " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
-        args);
-  }
+  int run(const std::string& args) { return runFreshDevice("home-full", kTapLogin + (" " + args)); }
   size_t count(const std::string& part) const {
     size_t n = 0;
     for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1)) ++n;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,10 +61,8 @@ class ChapterOneGuidesRunTest : public ClientRunTest {
     ASSERT_TRUE(before.isObject()) << c.uid;
     for (const auto& [guide, step] : c.guides)
       EXPECT_LT(before["guides"][guide].toInt(), step) << guide << " seeded past its step";
-    std::filesystem::remove_all(dir / "storage");
-    std::filesystem::create_directories(dir / "storage");
-    const int code = runClient("--set deviceId=" + std::string(c.device) + " --set clock.start=10:00 --set follow.until=" +
-                               c.until + " --run-for 600000 --follow" + c.steps);
+    const int code =
+        runFreshDevice(c.device, "--set follow.until=" + std::string(c.until) + " --follow" + c.steps, 600000);
     EXPECT_EQ(out.find("follow: stall: "), std::string::npos) << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
     ASSERT_EQ(code, 0) << err << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
     EXPECT_NE(out.find(std::string("follow: reached ") + c.until), std::string::npos);
@@ -137,12 +136,32 @@ TEST_F(ChapterOneGuidesRunTest, AtLevelTenTheFragmentPointerAndButtonLeadIntoThe
                                 // then in the chooser that opens its fragments button (not its close)
                                 // into the fragments.
                                 // The fragment screen is shot once its cells show their head pictures.
-                                " --screenshot on:tip:" + shot("pointer") +
+                                " --set follow.shots='" + (dir / "follow").string() + "'" +
+                                    " --screenshot on:tip:" + shot("pointer") +
                                     " --screenshot on:decomposeBtn:" + shot("chooser") +
                                     " --screenshot on:loaded@avatarPos:" + shot("fragments"),
                                 "loaded@avatarPos", {{"guide_fragment", 1}, {"guide_home_frag_btn", 1}},
                                 {"follow: home's guide: the fragment button",
                                  "follow: the fragment chooser's fragments fragmentBtn", "进入模块 CModuleFragment"}}));
+  // The follower's shot of home's entry waits for home's "ready for presses": the menu's four buttons
+  // (the sample art's colours) stand in their places, none caught flying in.
+  std::string entry;
+  for (const auto& file : std::filesystem::directory_iterator(dir / "follow")) {
+    const std::string name = file.path().filename().string();
+    if (name.find("+CModuleMainSceneStarling+") != std::string::npos && name.find(".screen.") == std::string::npos &&
+        name.size() > 4 && name.substr(name.size() - 4) == ".png")
+      entry = file.path().string();
+  }
+  ASSERT_FALSE(entry.empty()) << "no shot of home's entry";
+  auto home = fl::BitmapData::loadPng(entry);
+  ASSERT_TRUE(home);
+  const struct {
+    uint32_t colour;
+    int x, y;
+  } menu[] = {{0xff8080, 512, 542}, {0x80ff80, 620, 542}, {0x80a0ff, 728, 542}, {0xc0c0c0, 856, 454}};
+  for (const auto& button : menu)
+    EXPECT_GT(count(*home, button.colour, button.x + 5, button.y + 5, button.x + 73, button.y + 73), 3500)
+        << std::hex << button.colour << " in " << entry;
   // Nothing closed the chooser before the fragments were entered.
   const size_t entered = out.find("进入模块 CModuleFragment");
   ASSERT_NE(entered, std::string::npos);

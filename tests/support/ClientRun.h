@@ -71,8 +71,20 @@ class ClientRunTest : public ::testing::Test {
   // As runClient, as the seeded device: its mobile login (the button tapped as it shows) on the clock
   // of 10:00, the run given at most ms, then args.
   int runAs(const std::string& device, const std::string& args, int ms = 60000) {
-    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for " + std::to_string(ms) +
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient(asDevice(device, ms) + kTapLogin + " " + args);
+  }
+  // As runClient, as device on a fresh storage (the device's first start: nothing stored from an earlier
+  // run), on the clock of 10:00, the run given at most ms, then args (which log in: kTapLogin, or the
+  // guide-following player's own steps).
+  int runFreshDevice(const std::string& device, const std::string& args, long ms = 60000) {
+    std::filesystem::remove_all(dir / "storage");
+    std::filesystem::create_directories(dir / "storage");
+    return runClient(asDevice(device, ms) + " " + args);
+  }
+  // The mobile login's button tapped as it shows.
+  static constexpr const char* kTapLogin = " --at on:loginInByMobileButton:tap:loginInByMobileButton";
+  static std::string asDevice(const std::string& device, long ms) {
+    return "--set deviceId=" + device + " --set clock.start=10:00 --run-for " + std::to_string(ms);
   }
 
   // As runClient, with a browser beside the client: every http address the client opens (its log line
