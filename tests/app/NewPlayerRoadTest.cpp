@@ -54,12 +54,15 @@ TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   EXPECT_NE(out.find(", 0 stalls"), std::string::npos);
   // From the first guided battle's fight to its strength tip the guide's lock keeps one bare opening
   // (no hand, no tip, no press awaited there): the follower waits and says why, and taps nothing there
-  // (a tap went nowhere, and one during the round's movie skipped it).
-  const size_t fight = out.find("EVENT_BATTLE_GUIDE_1_6"), strength = out.find("EVENT_BATTLE_GUIDE_1_7", fight);
-  ASSERT_NE(strength, std::string::npos) << "the first guided battle's fight and strength tip";
-  const std::string round = out.substr(fight, strength - fight);
-  EXPECT_EQ(round.find("follow: the lock's opening"), std::string::npos) << round.substr(0, 4000);
-  EXPECT_NE(round.find("follow: waiting: the guide's lock leaves only"), std::string::npos) << round.substr(0, 4000);
+  // (a tap went nowhere, and one during the round's movie skipped it). A road that ends at a level has
+  // played that battle (the instrumented build's ends at the first prologue battle, before it).
+  if (end.rfind("level:", 0) == 0) {
+    const size_t fight = out.find("EVENT_BATTLE_GUIDE_1_6"), strength = out.find("EVENT_BATTLE_GUIDE_1_7", fight);
+    ASSERT_NE(strength, std::string::npos) << "the first guided battle's fight and strength tip";
+    const std::string round = out.substr(fight, strength - fight);
+    EXPECT_EQ(round.find("follow: the lock's opening"), std::string::npos) << round.substr(0, 4000);
+    EXPECT_NE(round.find("follow: waiting: the guide's lock leaves only"), std::string::npos) << round.substr(0, 4000);
+  }
   // The role carries the name the follower chose, on the server.
   rt::Value me = player();
   ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
