@@ -94,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CToolLanguage::o()->init();
   }
   world.advance(1000);
+  // As the reply targets end an input: the GPU stage's weak lists let go of what the screen dropped.
+  replyfuzz::releaseGpuLists();
   return 0;
 }

@@ -25,26 +25,26 @@ void SwfUpdateManager::listen(bool on) {
 }
 
 size_t SwfUpdateManager::animationCount() const {
-  return size_t(
-      std::count_if(_animations.begin(), _animations.end(), [](const auto& a) { return a != nullptr; }));
+  return size_t(std::count_if(_animations.begin(), _animations.end(), [](const auto& a) { return !a.expired(); }));
 }
 
 bool SwfUpdateManager::hasSwfAnimation(const ISwfAnimation* animation) const {
-  return std::any_of(_animations.begin(), _animations.end(),
-                     [&](const auto& a) { return a.get() == animation; });
+  return animation && std::any_of(_animations.begin(), _animations.end(),
+                                  [&](const auto& a) { return a.lock().get() == animation; });
 }
 
 void SwfUpdateManager::addSwfAnimation(const std::shared_ptr<ISwfAnimation>& animation) {
   if (disposed_) throw rt::Error("The ticker of art library " + library_ + " is disposed");
   if (!animation || hasSwfAnimation(animation.get())) return;
+  if (!passing_) compact();
   _animations.push_back(animation);
   if (animationCount() == 1) listen(true);
 }
 
 void SwfUpdateManager::removeSwfAnimation(const ISwfAnimation* animation) {
-  if (disposed_) return;
+  if (disposed_ || !animation) return;
   auto it = std::find_if(_animations.begin(), _animations.end(),
-                         [&](const auto& a) { return a.get() == animation; });
+                         [&](const auto& a) { return a.lock().get() == animation; });
   if (it == _animations.end()) return;
   if (passing_) {
     it->reset();  // the pass goes on by index; compacted after it
@@ -55,7 +55,8 @@ void SwfUpdateManager::removeSwfAnimation(const ISwfAnimation* animation) {
 }
 
 void SwfUpdateManager::compact() {
-  _animations.erase(std::remove(_animations.begin(), _animations.end(), nullptr), _animations.end());
+  _animations.erase(std::remove_if(_animations.begin(), _animations.end(), [](const auto& a) { return a.expired(); }),
+                    _animations.end());
 }
 
 void SwfUpdateManager::enterFrame(gpu::Event&) {
@@ -65,7 +66,7 @@ void SwfUpdateManager::enterFrame(gpu::Event&) {
   for (int pass = 0; pass < n && !disposed_; ++pass) {
     ++passing_;
     for (size_t i = 0; i < _animations.size() && !disposed_; ++i) {
-      std::shared_ptr<ISwfAnimation> a = _animations[i];
+      std::shared_ptr<ISwfAnimation> a = _animations[i].lock();
       if (!a || !a->animationStage()) continue;
       try {
         a->update();
@@ -79,6 +80,8 @@ void SwfUpdateManager::enterFrame(gpu::Event&) {
     --passing_;
     if (!passing_) compact();
   }
+  // The last animations went with their owners: nothing is left to tick.
+  if (!disposed_ && !passing_ && animationCount() == 0) listen(false);
 }
 
 void SwfUpdateManager::setFps(int v) {

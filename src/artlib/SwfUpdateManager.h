@@ -3,8 +3,10 @@
 // animation on a stage one update per library frame, in order of registration.
 //
 // The list may change during a pass: an animation removed is not visited afterwards and skips nobody,
-// one added is visited in the same pass after the others. The ticker holds its animations (each one
-// is alive until its update returns). An update that throws is reported once to the uncaught-error
+// one added is visited in the same pass after the others. The ticker does not keep its animations
+// alive: one that its owners drop without stopping it (a screen let go with its clips still playing)
+// goes with them and is left out from then on; each one visited is held until its update returns, and
+// the ticker stops listening once none is left. An update that throws is reported once to the uncaught-error
 // hook with the library and symbol names, and that animation is unregistered; the pass goes on.
 // After dispose, registering raises an error and unregistering does nothing.
 #pragma once
@@ -40,7 +42,7 @@ class SwfUpdateManager : public std::enable_shared_from_this<SwfUpdateManager> {
 
   std::shared_ptr<gpu::DisplayObjectContainer> _starlingRoot;
   std::unique_ptr<FPSUtil> _fpsUtil;
-  std::vector<std::shared_ptr<ISwfAnimation>> _animations;  // null: removed during a pass
+  std::vector<std::weak_ptr<ISwfAnimation>> _animations;  // empty: removed during a pass, or gone
   std::string library_;
   int passing_ = 0;
   bool listening_ = false, disposed_ = false;

@@ -119,6 +119,36 @@ TEST_F(TickerTest, AnAnimationOffStageStaysRegisteredWithoutUpdates) {
   EXPECT_EQ(log.size(), 1u);
 }
 
+// A screen let go with its clips still playing (the home's menu clips when the home is left): the
+// library's ticker must not keep them, and with none left it stops listening for frames.
+TEST_F(TickerTest, APlayingClipItsOwnersDropGoesWithThemAndTheTickerStopsListening) {
+  auto swf = library(50);
+  auto& t = *swf->swfUpdateManager();
+  auto kept = counter(swf, 3, true);
+  auto dropped = counter(swf, 3, true);
+  root->addChild(kept);
+  root->addChild(dropped);
+  kept->play();
+  dropped->play();
+  frame();
+  ASSERT_EQ(t.animationCount(), 2u);
+  std::weak_ptr<SwfMovieClip> gone = dropped;
+  root->removeChild(dropped);
+  dropped.reset();
+  EXPECT_TRUE(gone.expired()) << "the ticker still holds a clip no one else does";
+  const int before = shown(*kept);
+  frame();
+  EXPECT_EQ(t.animationCount(), 1u);
+  EXPECT_TRUE(t.hasSwfAnimation(kept.get()));
+  EXPECT_EQ(shown(*kept), (before + 1) % 3) << "the clip still held goes on playing";
+  std::weak_ptr<SwfMovieClip> last = kept;
+  root->removeChild(kept);
+  kept.reset();
+  EXPECT_TRUE(last.expired());
+  frame();
+  EXPECT_FALSE(root->hasEventListener(gpu::Event::ENTER_FRAME));
+}
+
 TEST_F(TickerTest, AThrowingAnimationIsReportedOnceAndDroppedWhileTheOthersGoOn) {
   auto swf = library(50, "{}", "battle");
   std::vector<std::string> log;
