@@ -617,6 +617,7 @@ TEST(ScreenCheckTest, AnOpaqueBoxThatHoldsNothingIsReportedEmpty) {
       {"a see-through panel", panel, nothing, {}, 0.5},
       {"a holder that draws nothing (of the colour around it)", panel, invisible, {}},
       {"a backdrop larger than half the stage", {0, 0, 960, 500}, nothing, {}},
+      {"a progress bar at nought (thinner than a label)", {258, 34, 404, 28}, nothing, {}},
       {"a card's picture cut by the stage's top edge (its label off the stage)", {771, 0, 121, 82}, nothing, {}},
       {"a panel under a dialog", panel, nothing, {}, 1, false, true},
   };

@@ -564,7 +564,8 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
       const bool plate = std::any_of(f.emptyTexts.begin(), f.emptyTexts.end(), [&](const ScreenMark& t) {
         return !t.input && on(t.rect) && t.rect.w * t.rect.h <= area;
       });
-      if (area < kEmptyBoxArea && !plate) continue;
+      // A box thinner than a label is a bar (a progress bar at nought) or a line, no panel.
+      if ((area < kEmptyBoxArea || b.rect.w < kLabelSide || b.rect.h < kLabelSide) && !plate) continue;
       // One cut by the stage's edge shows part of its picture (a card flying in): its label may lie off it.
       if (b.rect.x <= 0 || b.rect.y <= 0 || b.rect.x + b.rect.w >= f.width || b.rect.y + b.rect.h >= f.height) continue;
       const bool holds =
