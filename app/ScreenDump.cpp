@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "assets/VFlashImageLoader.h"
+#include "assets/VUXImageLoader.h"
 #include "ctl/Button.h"
 #include "ctl/List.h"
 #include "fl/Bitmap.h"
@@ -64,6 +66,8 @@ struct Walk {
   rt::Value boxes = rt::Value::array();
   rt::Value rows = rt::Value::array();
   rt::Value veils = rt::Value::array();
+  rt::Value emptyTexts = rt::Value::array();  // visible text fields that show no text
+  rt::Value loaders = rt::Value::array();     // picture loaders, loaded or still loading
   int order = 0;        // the next text's or tap-taker's place in the drawing order
   fl::Rectangle stage;  // 0, 0, stage width, height
   fl::Rectangle clip;   // the stage, or what the containers around the walk's object clip it to
@@ -297,6 +301,18 @@ void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::D
     const fl::Point a = list->localToGlobal({0, 0}), b = list->localToGlobal({list->actualWidth(), list->actualHeight()});
     w.clip = intersect(w.clip, toStage({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)}));
   }
+  if (auto loader = std::dynamic_pointer_cast<VUXImageLoader>(o)) {
+    fl::Rectangle r = clipped(toStage(o->getBounds(stage)), w.clip);
+    if (r.isEmpty()) {
+      const fl::Point at = o->localToGlobal({0, 0});
+      r = toStage({at.x, at.y, 0, 0});
+    }
+    w.loaders.push(rt::Value::object({{"tree", "gpu"}, {"path", path}, {"rect", rect(r)}, {"loaded", !loader->loading()}}));
+  }
+  if (auto field = std::dynamic_pointer_cast<gpu::TextField>(o); field && field->text().empty()) {
+    const fl::Rectangle r = clipped(toStage(field->getBounds(stage)), w.clip);
+    if (!r.isEmpty()) w.emptyTexts.push(rt::Value::object({{"tree", "gpu"}, {"path", path}, {"rect", rect(r)}}));
+  }
   if (auto field = std::dynamic_pointer_cast<gpu::TextField>(o); field && !field->text().empty()) {
     const fl::Rectangle box = toStage(field->getBounds(stage));
     const double bw = field->width() / std::max(1e-9, std::abs(field->scaleX())),
@@ -348,6 +364,22 @@ void walkFlash(Walk& w, const std::shared_ptr<fl::DisplayObject>& o, const fl::D
   const fl::Rectangle outer = w.clip;
   if (o->mask()) w.clip = intersect(w.clip, o->mask()->getBounds(stage));
   if (o->scrollRect()) w.clip = intersect(w.clip, o->getBounds(stage));
+  if (auto field = std::dynamic_pointer_cast<fl::TextField>(o); field && field->text().empty()) {
+    const fl::Rectangle r = clipped(field->getBounds(stage), w.clip);
+    if (!r.isEmpty())
+      w.emptyTexts.push(rt::Value::object(
+          {{"tree", "flash"}, {"path", path}, {"rect", rect(r)}, {"input", field->type() == "input"}}));
+  }
+  if (auto loader = std::dynamic_pointer_cast<VFlashImageLoader>(o)) {
+    // One that holds nothing yet has no bounds: its place is its origin.
+    fl::Rectangle r = clipped(o->getBounds(stage), w.clip);
+    if (r.isEmpty()) {
+      const fl::Point at = o->localToGlobal({0, 0});
+      r = {at.x, at.y, 0, 0};
+    }
+    w.loaders.push(rt::Value::object(
+        {{"tree", "flash"}, {"path", path}, {"rect", rect(r)}, {"loaded", loader->isLoaded()}}));
+  }
   if (auto field = std::dynamic_pointer_cast<fl::TextField>(o); field && !field->text().empty()) {
     const fl::Rectangle box = field->getBounds(stage);
     const double bw = field->width() / std::max(1e-9, std::abs(field->scaleX())),
@@ -599,7 +631,9 @@ bool writeScreenDump(const std::string& png) {
                                             {"rows", w.rows},
                                             {"boxes", w.boxes},
                                             {"looks", looks},
-                                            {"veils", w.veils}});
+                                            {"veils", w.veils},
+                                            {"emptyTexts", w.emptyTexts},
+                                            {"loaders", w.loaders}});
   std::ofstream out(base + ".screen.json");
   out << rt::JSON::stringify(dump);
   const bool ok = bool(out) && atlas.writePng(base + ".screen.png");

@@ -24,7 +24,9 @@
 // state; "pressed": a display-list button that takes taps with a picture of its own for a press, drawn
 // through no filter, its look at rest and pressed), with its
 // rectangle and, at its "crop", its two looks side by side, each drawn alone on black (the one on show,
-// then the other; a button's up state, then its down state).
+// then the other; a button's up state, then its down state). "emptyTexts" lists every visible text field
+// that shows no text ("input": one the player types into) and "loaders" every picture loader ("loaded" once its picture is
+// in; tree, path, rectangle on the stage): what an empty-looking box shows, is about to hold or lacks.
 #pragma once
 
 #include <string>

@@ -29,14 +29,17 @@ def rect(name, w, h, color, alpha=1):
     return name
 
 
-rect("shape_dig_body", 230, 420, 0x6A5030)
+# The digger himself: a figure in the picture's colour (the screen's look of a digger at rest).
+I["img_dig_body"] = dict(img(230, 420, "#6A5030", ""), art="figure")
 rect("shape_dig_ground", 240, 640, 0x2A2620)
 M["mc_dig_free"] = {"children": [ch(rect("shape_dig_free", 220, 200, 0x2E7D4A), "shape", 0, 0),
                                   txt("tipText", 10, 20, 200, 60, 16, 0xFFFFFF, "left"),
                                   txt("expText", 10, 100, 100, 28, 18, 0xFFE080, "left"),
                                   txt("coinText", 110, 100, 100, 28, 18, 0xFFD040, "left"),
                                   ch(button("dig", 120, 44, "#30A060", "挖掘"), "btn", 50, 145, "digButton")]}
-M["mc_dig_digging"] = {"children": [ch(rect("shape_dig_digging", 220, 200, 0x2E4E9D), "shape", 0, 0)]}
+# The panel of a digger away digging says so.
+M["mc_dig_digging"] = {"children": [ch(rect("shape_dig_digging", 220, 200, 0x2E4E9D), "shape", 0, 0),
+                                     txt("diggingText", 10, 80, 200, 40, 24, 0xFFFFFF, "center", "挖掘中……")]}
 M["mc_dig_done"] = {"children": [ch(rect("shape_dig_done", 220, 200, 0x9D2E6E), "shape", 0, 0),
                                   ch(button("accept", 120, 44, "#C08030", "领取"), "btn", 50, 145, "acceptButton")]}
 for i in range(1, 5):
@@ -44,7 +47,7 @@ for i in range(1, 5):
     # Each digger's column of ground reaches from the stage's top to its foot: the four side by side are
     # the screen's backdrop (nothing else is drawn under them).
     M["mc_dig_character%d" % i] = {"children": [
-        ch("shape_dig_ground", "shape", 0, 0), ch("shape_dig_body", "shape", 5, 120), ch("mc_dig_free", "mc", 10, 300, "freePanel"),
+        ch("shape_dig_ground", "shape", 0, 0), ch("img_dig_body", "img", 5, 120), ch("mc_dig_free", "mc", 10, 300, "freePanel"),
         ch("mc_dig_digging", "mc", 10, 300, "diggingPanel"), ch("mc_dig_done", "mc", 10, 300, "donePanel")]}
 L["dig.above"] = "mc_dig_above"
 M["mc_dig_graphic"] = {"children": [ch(rect("shape_dig_barbg", 300, 20, 0x202020), "shape", 0, 0, "barbg"),

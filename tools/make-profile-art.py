@@ -92,11 +92,14 @@ write("content/swf/player_info.json", p)
 s = new_lib()
 s["linkage"]["nickname.edit"] = "mc_nick_edit"
 s["linkage"]["signature.edit"] = "mc_sig_edit"
+# Each dims the whole stage first (the editor lies at the stage's origin): the profile's texts under its
+# panel are out of sight, not half seen through it.
+s["shape"]["shape_edit_dim"] = [["rect", 0, 0, 960, 640, 0x000000, 0.75]]
 for key, sym, colour, w in (("nick", "mc_nick_edit", 0x3A2A50, 300), ("sig", "mc_sig_edit", 0x2A3A50, 560)):
     s["shape"]["shape_%s_bg" % key] = [["rect", 0, 0, w + 60, 200, colour, 0.98]]
     s["shape"]["shape_%s_field" % key] = [["rect", 0, 0, w, 40, 0x101010, 1]]
     s["mc"][sym] = {"children": [
-        ch("shape_%s_bg" % key, "shape", 0, 0),
+        ch("shape_edit_dim", "shape", 0, 0), ch("shape_%s_bg" % key, "shape", 0, 0),
         ch("shape_%s_field" % key, "shape", 30, 40), txt("inputText", 30, 40, w, 40, 22),
         ch(button(s, key, "ok", 100, 44, "#30A060", "确定"), "btn", 30, 120, "okBtn"),
         ch(button(s, key, "cancel", 100, 44, "#A05030", "取消"), "btn", w - 70, 120, "cancelBtn")]}

@@ -299,9 +299,10 @@ table["mc"]["mc_chatChoosePanel"] = {"children": chat_kids, "frameCount": 1, "lo
 table["linkage"]["battle.chat.choosePanel"] = "mc_chatChoosePanel"
 merge("content/swf/battle_normal.json", table, False)
 
-# Round playback. Display list ("battle_skill.swf"): a clip for every trigger code of the table, a colour
-# each (4 to 10 frames, growing), the critical hit's two table-wide variants "battle.skill_40_1" / "_2"
-# (a wide band across the middle of the table) and the continuous-effect icons of codes 18, 19, 20 and 24.
+# Round playback. Display list ("battle_skill.swf"): a clip for every trigger code of the table, a badge
+# of a colour each (4 to 10 frames, growing), the critical hit's two table-wide variants "battle.skill_40_1"
+# / "_2" (a wide scene across the middle of the table, its sky the variant's colour) and the
+# continuous-effect icons of codes 18, 19, 20 and 24.
 SKILL_CODES = (3, 4, 6, 7, 9, 11, 12, 16, 17, 18, 19, 20, 23, 24, 25, 28, 33, 34, 37, 39)
 round_skills = {"linkage": {}, "img": {}, "mc": {}}
 
@@ -313,21 +314,24 @@ def hue(n):
     return "#%02x%02x%02x" % (int(r * 255), int(g * 255), int(b * 255))
 
 
-def skill_clip(name, colour, count, w, h, x, y, grow):
+def skill_clip(name, colour, count, w, h, x, y, grow, art):
+    """A clip of count frames of made-up art (art: the pack tool's style) growing by grow each frame."""
     frames, objects = [], {}
     for f in range(count):
         img = "img_%s_%d" % (name, f)
-        round_skills["img"][img] = pic(w + grow * f, h + grow * f, colour, "")
+        round_skills["img"][img] = dict(pic(w + grow * f, h + grow * f, colour, ""), art=art)
         objects[img] = ["img", 1]
         frames.append([[img, "img", x - grow * f / 2, y - grow * f / 2, 1, 1, 0, 0, 1, "", 0, None]])
     round_skills["mc"]["mc_" + name] = {"frames": frames, "labels": [], "objCount": objects, "loop": False}
 
 
 for n, code in enumerate(SKILL_CODES):
-    skill_clip("skill_%d" % code, hue(code), 4 + n % 7, 80, 80, 0, 0, 8)
+    # A skill's burst: a badge of its colour over the card.
+    skill_clip("skill_%d" % code, hue(code), 4 + n % 7, 80, 80, 0, 0, 8, "emblem")
     round_skills["linkage"]["battle.skill_%d" % code] = "mc_skill_%d" % code
 for variant, colour in ((1, "#ff2020"), (2, "#20ff20")):
-    skill_clip("skill_40_%d" % variant, colour, 8, 600, 160, 180, 160, 4)
+    # The critical hit's band across the table: a wide scene whose sky is its colour.
+    skill_clip("skill_40_%d" % variant, colour, 8, 600, 160, 180, 160, 4, "scene")
     round_skills["linkage"]["battle.skill_40_%d" % variant] = "mc_skill_40_%d" % variant
 for code in (18, 19, 20, 24):
     cont = "img_skill_cont_%d" % code

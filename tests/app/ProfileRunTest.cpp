@@ -118,4 +118,33 @@ TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
   expectFace(*beside, kHeadButton);
 }
 
+// The nickname editor dims the profile under it (its texts out of sight) and takes the taps there; a
+// change the server never answers is told once the request times out, and the editor stays for another
+// try. Its cancel button then closes it, the profile under it is seen and tapped again, and its close
+// button leads home, whose header opens the profile again.
+TEST_F(ProfileRunTest, AnUnansweredNicknameChangeLeavesTheEditorClosableAndTheWayHome) {
+  server->control("/__world?uid=2851", rt::Value::object({{"diamond", 2000}}));
+  server->session("script", rt::Value::object({{"route", "main.userAccountHandler.updateUserNickname"}, {"noReply", true}}));
+  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 90000"
+                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
+                      " --at on:PlayerInfoView:move:0,0 --at +3000:tap:changeName --at on:inputText:tap:inputText"
+                      " --at +200:type:新名 --at +300:tap:okBtn --at on:confirmBtn:tap:confirmBtn"
+                      " --screenshot 'on:log@updateUserNickname was refused:" + shot("told") + "'"
+                      " --at +1000:tap:msg --screenshot +1000:" + shot("editor") + " --at +100:tap:close_button"
+                      " --at +500:tap:cancelBtn --screenshot +1000:" + shot("closed") + " --at +100:tap:close_button"
+                      " --at 'on:log@退出模块 CModulePlayerInfo:move:0,0' --at +1500:tap:headPos"
+                      " --at 'on:log@进入模块 CModulePlayerInfo:close'"),
+            0)
+      << err << out;
+  auto editor = fl::BitmapData::loadPng(shot("editor")), closed = fl::BitmapData::loadPng(shot("closed"));
+  ASSERT_TRUE(editor && closed) << out;
+  // The title button beside the editor's panel: dimmed while the editor is open (the tap on the close
+  // button under the dim left the profile standing), itself once the editor is closed.
+  const uint32_t dimmed = editor->getPixel(kProfile.x, kProfile.y);
+  EXPECT_LT((dimmed >> 16) & 0xFF, ((kProfile.colour >> 16) & 0xFF) / 2) << std::hex << dimmed;
+  expectFace(*closed, kProfile);
+  // Home again, and its header opens the profile once more.
+  EXPECT_EQ(count("进入模块 CModulePlayerInfo"), 2u) << out;
+}
+
 }  // namespace

@@ -572,9 +572,100 @@ TEST(ScreenCheckTest, APicturesPaleLabelIsReportedUnreadable) {
       blocker.order = order++;
       f.taps.push_back(blocker);
       f.boxes.push_back({"gpu", "stage/box/blocker/panel", {650, 100, 250, 150}, order++});
+      ScreenText message = text(0x000000, 0xFFFFFF);  // the dialog's message on its panel
+      message.path = "stage/box/blocker/panel/message";
+      message.textRect = {700, 170, 40, 10};
+      message.order = order++;
+      f.texts.push_back(message);
     }
     std::vector<std::string> reports;
     for (const auto& r : checkScreen(f)) reports.push_back(r.describe());
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
+// Opaque boxes on a screenshot that hold nothing a player can read or press: a panel-sized one of one
+// colour (framed or not) is reported "empty box" (the world map's unlabelled plate), a plate under an
+// empty text field "empty plate" (a name plate whose name never came); one that holds a text, a button,
+// a smaller picture or a picture still loading, one with words drawn into it, a see-through one, one
+// smaller than a panel without an empty field, a backdrop larger than half the stage and one under a
+// dialog are not.
+TEST(ScreenCheckTest, AnOpaqueBoxThatHoldsNothingIsReportedEmpty) {
+  const ScreenRect panel{380, 560, 200, 70}, plate{40, 420, 150, 30};
+  enum Holds { nothing, aText, aButton, aButtonFace, aPicture, loading, ink, smallLabel, emptyText, anInput, invisible };
+  struct Case {
+    const char* name;
+    ScreenRect r;
+    Holds holds;
+    std::vector<std::string> reports;
+    double opacity = 1;
+    bool framed = false, dialog = false;
+  };
+  const std::vector<Case> cases = {
+      {"a panel of one colour", panel, nothing, {"worldmap: empty box stage/map/box [380, 560, 200 x 70]"}},
+      {"the same in a light frame", panel, nothing, {"worldmap: empty box stage/map/box [380, 560, 200 x 70]"}, 1, true},
+      {"a plate under an empty text field", plate, emptyText, {"worldmap: empty plate stage/map/box [40, 420, 150 x 30]"}},
+      {"a plate as small without an empty field", plate, nothing, {}},
+      {"a panel holding a text", panel, aText, {}},
+      {"a panel holding a button", panel, aButton, {}},
+      {"a button's own face (the tap-taker around it)", panel, aButtonFace, {}},
+      {"a panel holding a smaller picture", panel, aPicture, {}},
+      {"a panel whose picture is still loading, or the picture a loader shows", panel, loading, {}},
+      {"a panel with words drawn into it", panel, ink, {}},
+      {"a panel with a small label in its corner", panel, smallLabel, {}},
+      {"a chat line's plate under its empty input field", plate, anInput, {}},
+      {"a see-through panel", panel, nothing, {}, 0.5},
+      {"a holder that draws nothing (of the colour around it)", panel, invisible, {}},
+      {"a backdrop larger than half the stage", {0, 0, 960, 500}, nothing, {}},
+      {"a progress bar at nought (thinner than a label)", {258, 34, 404, 28}, nothing, {}},
+      {"a card's picture cut by the stage's top edge (its label off the stage)", {771, 0, 121, 82}, nothing, {}},
+      {"a panel under a dialog", panel, nothing, {}, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f;
+    f.screen = "worldmap";
+    f.shot = std::make_shared<fl::BitmapData>(960, 640, false, 0xFF203040u);
+    const ScreenRect& r = c.r;
+    if (c.holds != invisible) f.shot->fillRect({r.x, r.y, r.w, r.h}, c.framed ? 0xFFE0E0E0u : 0xFF101820u);
+    if (c.framed) f.shot->fillRect({r.x + 2, r.y + 2, r.w - 4, r.h - 4}, 0xFF101820u);
+    if (c.holds == ink)
+      for (int k = 0; k < 4; ++k) f.shot->fillRect({r.x + 20 + 10 * k, r.y + 20, 4, 20}, 0xFFFFFFFFu);
+    if (c.holds == smallLabel) f.shot->fillRect({r.x + 16, r.y + 16, 3, 5}, 0xFFFFFFFFu);
+    int order = 0;
+    if (c.holds == aButtonFace) {
+      ScreenTap face = tap("stage/map", r, true);
+      face.order = order++;
+      f.taps.push_back(face);
+    }
+    f.boxes.push_back({"gpu", "stage/map/box", r, order++, 1, c.opacity, true});
+    const ScreenRect inner{r.x + r.w / 2 - 20, r.y + r.h / 2 - 5, 40, 10};
+    if (c.holds == aText) {
+      ScreenText t = text(0xFFFFFF, 0x101820);
+      t.path = "stage/map/box/label";
+      t.textRect = inner;
+      t.order = order++;
+      t.behind = nullptr;
+      t.probeA = t.probeB = nullptr;
+      f.texts.push_back(t);
+    }
+    if (c.holds == aButton) {
+      ScreenTap b = tap("stage/map/go", inner, true);
+      b.order = order++;
+      f.taps.push_back(b);
+    }
+    if (c.holds == aPicture) f.boxes.push_back({"gpu", "stage/map/icon", inner, order++});
+    if (c.holds == loading) f.loaders.push_back({"flash", "stage/map/head", inner});
+    if (c.holds == emptyText) f.emptyTexts.push_back({"gpu", "stage/map/box/name", inner});
+    if (c.holds == anInput) f.emptyTexts.push_back({"flash", "stage/map/box/line", inner, true});
+    if (c.dialog) {
+      ScreenTap blocker = tap("stage/box/blocker", {0, 0, 960, 640});
+      blocker.order = order++;
+      f.taps.push_back(blocker);
+      f.boxes.push_back({"gpu", "stage/box/blocker/dim", {0, 0, 960, 640}, order++, 1, 0.5, false});
+    }
+    std::vector<std::string> reports;
+    for (const auto& rep : checkScreen(f)) reports.push_back(rep.describe());
     EXPECT_EQ(reports, c.reports);
   }
 }

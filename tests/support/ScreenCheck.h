@@ -55,6 +55,14 @@
 // it) but it is marked (a label drawn into the picture: pixels that differ from its most common one),
 // and not one of the marks reaches a contrast of kLabelContrast with the box's colour: words of
 // (nearly) the box's own colour, white on a white or pale box.
+// For every picture, shape or quad of the record's "boxes" drawn opaque, upright and no larger than half
+// the stage, not under a dialog nor cut by the stage's edge (the part seen of a card flying in): "empty box" when it is at least a small panel (kEmptyBoxArea) and
+// "empty plate" when an empty text field (the record's "emptyTexts") lies on it (a name plate whose name
+// never came), when the screenshot shows it of one colour inside its frame (kBoxInset: framed or not)
+// and it holds nothing a player can read or press: no text, tap-taker or smaller picture drawn above it
+// with its centre in it (nor a tap-taker around it: a button's own face; nor an empty field the player
+// types into), and no picture loader there (the record's "loaders": the picture it shows is the
+// content's, one still loading fills the box once it comes).
 // Each report names the screen, the object's path in its tree (none for the screenshot) and its
 // rectangle (stage pixels).
 #pragma once
@@ -133,6 +141,13 @@ struct ScreenLooks {
   std::shared_ptr<fl::BitmapData> shown, otherLook;
 };
 
+// An object the record marks by its place alone: an empty text field, a picture loader.
+struct ScreenMark {
+  std::string tree, path;
+  ScreenRect rect;
+  bool input = false;  // an empty field the player types into: a control
+};
+
 struct ScreenFrame {
   std::string screen;
   double width = 960, height = 640;
@@ -142,6 +157,8 @@ struct ScreenFrame {
   std::vector<ScreenBox> boxes;          // drawing order
   std::vector<ScreenLooks> looks;
   std::vector<ScreenRect> veils;         // white quads over the stage: a transition's fade
+  std::vector<ScreenMark> emptyTexts;    // visible text fields that show no text
+  std::vector<ScreenMark> loaders;       // picture loaders, loaded or still loading
   std::shared_ptr<fl::BitmapData> shot;  // the screenshot; none: not checked for blank fills
 };
 
@@ -169,6 +186,10 @@ constexpr double kLabelSide = 36;
 // its best pixel, one of the box's own colour family (white on pale yellow, grey or green) below 2:1.
 constexpr double kLabelContrast = 2.0;
 constexpr int kBoxInset = 3;
+// The least area of an empty box (a small panel, 120 x 80); its frame (kBoxInset) is not read for its one
+// colour.
+constexpr double kEmptyBoxArea = 120 * 80;
+constexpr size_t kEmptyMarks = 12;
 // How far a button's pressed look must differ from its look at rest somewhere (a hundredth of its pixels):
 // a press that darkens or moves it shows, one drawn as the look at rest does not.
 constexpr double kPressContrast = 1.25;
@@ -371,6 +392,52 @@ inline BoxPixels boxPixels(const fl::BitmapData& shot, const ScreenRect& r) {
   return out;
 }
 
+// Whether the screenshot shows the rectangle as a box of one colour: all but a few pixels (kEmptyMarks)
+// inside its frame within a small distance of the most common one (a smoothed edge's neighbours count
+// as it; the strokes of a label, even a small one in a corner, do not), and the box seen apart from what
+// lies around it (by its frame or its colour).
+inline bool oneColour(const fl::BitmapData& shot, const ScreenRect& r) {
+  const int ix = kBoxInset, iy = kBoxInset;
+  const int x0 = std::max(0, int(r.x) + ix), y0 = std::max(0, int(r.y) + iy);
+  const int x1 = std::min(shot.width(), int(r.x + r.w) - ix), y1 = std::min(shot.height(), int(r.y + r.h) - iy);
+  if (x1 <= x0 || y1 <= y0) return false;
+  std::vector<uint32_t> seen;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) seen.push_back(shot.getPixel(x, y) & 0xFFFFFF);
+  std::vector<uint32_t> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  uint32_t common = sorted[0];
+  size_t run = 0, bestRun = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    run = i > 0 && sorted[i] == sorted[i - 1] ? run + 1 : 1;
+    if (run > bestRun) bestRun = run, common = sorted[i];
+  }
+  auto apart = [&](uint32_t p) {
+    int d = 0;
+    for (int s : {16, 8, 0}) d += std::abs(int((p >> s) & 0xFF) - int(((common >> s) & 0xFF)));
+    return d >= 24;
+  };
+  size_t other = 0;
+  for (uint32_t p : seen) other += apart(p);
+  if (other >= kEmptyMarks) return false;
+  // Seen as a box at all: its frame (the band inside its edge) or what lies around it differs from its
+  // colour; one that draws nothing (a holder's transparent shape) is of the colour around it.
+  size_t edge = 0, around = 0, aroundApart = 0;
+  for (int y = int(r.y) - 1; y <= int(r.y + r.h); ++y)
+    for (int x = int(r.x) - 1; x <= int(r.x + r.w); ++x) {
+      if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height() || (x >= x0 && x < x1 && y >= y0 && y < y1)) continue;
+      const bool outside = x < int(r.x) || y < int(r.y) || x >= int(r.x + r.w) || y >= int(r.y + r.h);
+      const bool differs = apart(shot.getPixel(x, y) & 0xFFFFFF);
+      if (outside) {
+        ++around;
+        aroundApart += differs;
+      } else {
+        edge += differs;
+      }
+    }
+  return edge >= kEmptyMarks || around == 0 || aroundApart * 2 > around;
+}
+
 inline ScreenRect rectOf(const rt::Value& v) {
   return {v.at(0).toNumber(), v.at(1).toNumber(), v.at(2).toNumber(), v.at(3).toNumber()};
 }
@@ -487,6 +554,33 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
       const BoxPixels px = boxPixels(*f.shot, b.rect);
       if (px.marked && px.best < kLabelContrast) report("unreadable", b.path, b.rect, "");
     }
+  if (f.shot)
+    for (const ScreenBox& b : f.boxes) {
+      const double area = b.rect.w * b.rect.h;
+      if (b.opacity < 0.99 || area > stageArea / 2 || b.rect.w < kLabelSide / 2 || b.rect.h < kLabelSide / 2 ||
+          underDialog(f, b.tree, b.path, b.order))
+        continue;
+      auto on = [&](const ScreenRect& r) { return centreIn(r, b.rect); };
+      const bool plate = std::any_of(f.emptyTexts.begin(), f.emptyTexts.end(), [&](const ScreenMark& t) {
+        return !t.input && on(t.rect) && t.rect.w * t.rect.h <= area;
+      });
+      // A box thinner than a label is a bar (a progress bar at nought) or a line, no panel.
+      if ((area < kEmptyBoxArea || b.rect.w < kLabelSide || b.rect.h < kLabelSide) && !plate) continue;
+      // One cut by the stage's edge shows part of its picture (a card flying in): its label may lie off it.
+      if (b.rect.x <= 0 || b.rect.y <= 0 || b.rect.x + b.rect.w >= f.width || b.rect.y + b.rect.h >= f.height) continue;
+      const bool holds =
+          std::any_of(f.texts.begin(), f.texts.end(), [&](const ScreenText& t) { return t.order > b.order && on(t.textRect); }) ||
+          std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& t) {
+            const bool around = t.tree == b.tree && b.path.rfind(t.path + "/", 0) == 0;
+            return (t.order > b.order || around) && t.rect.w * t.rect.h <= 2 * area && on(t.rect);
+          }) ||
+          std::any_of(f.boxes.begin(), f.boxes.end(), [&](const ScreenBox& o) {
+            return o.order > b.order && o.rect.w * o.rect.h <= area && on(o.rect);
+          }) ||
+          std::any_of(f.loaders.begin(), f.loaders.end(), [&](const ScreenMark& l) { return on(l.rect); }) ||
+          std::any_of(f.emptyTexts.begin(), f.emptyTexts.end(), [&](const ScreenMark& t) { return t.input && on(t.rect); });
+      if (!holds && oneColour(*f.shot, b.rect)) report(plate ? "empty plate" : "empty box", b.path, b.rect, "");
+    }
   return out;
 }
 
@@ -562,6 +656,11 @@ inline std::optional<ScreenFrame> loadScreenFrame(const std::string& png) {
   }
   for (const rt::Value& r : v.get("veils").items())
     if (pageColour(r.get("color").toUint() & 0xFFFFFF)) f.veils.push_back(rectOf(r.get("rect")));
+  for (const char* list : {"emptyTexts", "loaders"})
+    for (const rt::Value& m : v.get(list).items())
+      (list[0] == 'e' ? f.emptyTexts : f.loaders)
+          .push_back({m.get("tree").toString(), m.get("path").toString(), rectOf(m.get("rect")),
+                      m.has("input") && m.get("input").truthy()});
   f.shot = fl::BitmapData::loadPng(png);
   return f;
 }

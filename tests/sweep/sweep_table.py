@@ -75,8 +75,10 @@ SCREENS = {
     ]},
     # The title list and the head chooser's pictures are asked when their buttons are pressed; a choice
     # is its own action, its list answered as usual. A tap with the chooser out only puts it away: the
-    # close button is tapped twice.
-    "profile": {"module": "CModulePlayerInfo", "close": ["tap:close_button", "tap:close_button"], "rows": [
+    # close button is tapped twice. The nickname editor stays open over its dim after a failed change:
+    # the player closes it with its cancel button first.
+    "profile": {"module": "CModulePlayerInfo", "close": ["tap?:cancelBtn", "tap:close_button", "tap:close_button"],
+                "rows": [
         ("enter", "main.userAccountHandler.getUserInfo"),
         ("titleBtn", "main.userAccountHandler.getUserTitles"),
         ("titleChoice", "main.userAccountHandler.updateUserTitle"),
