@@ -46,7 +46,9 @@ struct GuideCase {
 class ChapterOneGuidesRunTest : public ClientRunTest {
  protected:
   void SetUp() override {
-    startServer("chapter1guides", "home.json");
+    // The duels' seeds fixed: the stages the cases play are won in every run (a lost one is played again
+    // after the stage before it, which the cases that count the stages played do not expect).
+    startServer("chapter1guides", "home.json", {"--battle-seed", "1"});
     // The content update a device asks for at its start, as on the new player's road.
     server->resources(
         rt::Value::object({{"folder", std::string(std::getenv("KESTROVE_BUNDLE_DIR")) + "/../remote"},

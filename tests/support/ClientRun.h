@@ -48,14 +48,16 @@ inline std::string onHomeReady(const std::string& action) {
 class ClientRunTest : public ::testing::Test {
  protected:
   // The server on testserver/scenarios/<scenario>; the folder named after name. The world's database is
-  // world.db there, and players.json its JSON view after every change.
-  void startServer(const std::string& name, const std::string& scenario) {
+  // world.db there, and players.json its JSON view after every change. More of the server's options may
+  // follow (e.g. "--battle-seed", "1": the same duels in every run).
+  void startServer(const std::string& name, const std::string& scenario, const std::vector<std::string>& more = {}) {
     dir = std::filesystem::temp_directory_path() / ("kestrove_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "storage");
-    server = std::make_unique<TestServer>(std::vector<std::string>{
-        "--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/" + scenario, "--state",
-        (dir / "world.db").string(), "--export", (dir / "players.json").string()});
+    std::vector<std::string> args{"--no-https", "--scenario", TestServer::sourceDir() + "/testserver/scenarios/" + scenario,
+                                  "--state", (dir / "world.db").string(), "--export", (dir / "players.json").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    server = std::make_unique<TestServer>(args);
     ASSERT_TRUE(server->running());
   }
   void TearDown() override {
