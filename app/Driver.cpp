@@ -6,6 +6,7 @@
 
 #include "assets/VFlashImageLoader.h"
 #include "ctl/TextInput.h"
+#include "fl/Bitmap.h"
 #include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "gpu/Starling.h"
@@ -330,7 +331,9 @@ bool compose(cairo_t* cr) {
 
 bool writeScreenshot(const std::string& file) {
   CEngine* engine = CEngine::sharedEngine();
-  bool ok = engine->starling() ? engine->starling()->writePng(file) : fl::Stage::main()->writePng(file);
+  // The fast writer: a run writes a screenshot (and its screen record) at each step it checks.
+  auto shot = engine->starling() ? engine->starling()->snapshot() : fl::Stage::main()->snapshot();
+  bool ok = shot && shot->writePngFast(file);
   if (ok) {
     CToolLog::o()->info("run: screenshot " + file);
   } else {

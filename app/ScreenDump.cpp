@@ -636,7 +636,7 @@ bool writeScreenDump(const std::string& png) {
                                             {"loaders", w.loaders}});
   std::ofstream out(base + ".screen.json");
   out << rt::JSON::stringify(dump);
-  const bool ok = bool(out) && atlas.writePng(base + ".screen.png");
+  const bool ok = bool(out) && atlas.writePngFast(base + ".screen.png");
   if (ok) {
     CToolLog::o()->info("run: screen record " + base + ".screen.json");
   } else {

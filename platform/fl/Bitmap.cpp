@@ -6,11 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "fl/Picture.h"
 #include "fl/Render.h"
@@ -407,6 +409,81 @@ bool BitmapData::writePng(const std::string& path) const {
   if (!surface_) return false;
   return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
+
+namespace {
+
+// The rows of an image surface into png, unfiltered, at zlib's fastest level, as cairo_surface_write_to_png
+// writes them: an opaque surface (RGB24, whose words' top byte is unused) as RGB, its rows as they are
+// with the unused byte left out (png_set_filler); any other as RGBA. Cairo's pixels are premultiplied
+// 0xAARRGGBB words, B, G, R, A in memory: libpng takes an opaque row as it is (png_set_bgr); a row with
+// any other alpha is made straight first. False on a libpng error.
+bool encodeFastPng(png_structp png, png_infop info, FILE* file, cairo_surface_t* surface, std::vector<png_byte>& row) {
+  static_assert(std::endian::native == std::endian::little, "cairo's words are read as B, G, R, A bytes");
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  row.assign(size_t(w) * 4, 0);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < h; ++y) {
+    png_byte* line = data + size_t(y) * size_t(stride);
+    if (opaque) {
+      png_write_row(png, line);
+      continue;
+    }
+    const auto* pixels = reinterpret_cast<const uint32_t*>(line);
+    uint32_t all = 0xffffffffu;
+    for (int x = 0; x < w; ++x) all &= pixels[x];
+    if (all >> 24 == 255) {
+      png_write_row(png, line);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[x];
+      const unsigned a = p >> 24;
+      png_byte* out = &row[size_t(x) * 4];
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = (p >> (8 * c)) & 255;
+        out[c] = png_byte(a == 0 ? 0 : (v * 255 + a / 2) / a);
+      }
+      out[3] = png_byte(a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+// Cairo's writer tries every row filter at zlib's default level: two thirds of a battle replay's time
+// when it wrote a screen every quarter second, a fifth of a client run's that writes a screenshot and
+// its screen record at each step.
+bool writePngFast(cairo_surface_t* surface, const std::string& path) {
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+    return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_flush(surface);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row;
+  const bool encoded = png && info && encodeFastPng(png, info, file, surface, row);
+  png_destroy_write_struct(&png, &info);
+  const bool closed = std::fclose(file) == 0;
+  return encoded && closed;
+}
+
+bool BitmapData::writePngFast(const std::string& path) const { return surface_ && fl::writePngFast(surface_, path); }
 
 // ---------------------------------------------------------------- Bitmap
 

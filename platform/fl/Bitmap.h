@@ -18,6 +18,10 @@ namespace fl {
 uint64_t pixelsGeneration();
 void pixelsChanged();
 
+// Writes an image surface's pixels to path as a PNG of the pixels cairo_surface_write_to_png writes,
+// rows unfiltered at zlib's fastest level (see BitmapData::writePngFast). False when it cannot.
+bool writePngFast(cairo_surface_t* surface, const std::string& path);
+
 // Pixels in a cairo image surface (premultiplied ARGB; opaque data has no alpha channel). Colours in
 // and out are straight (not premultiplied) 0xAARRGGBB.
 // Pixels may be shared (share()): the first change through this class's own operations then copies
@@ -60,6 +64,9 @@ class BitmapData : public rt::Object {
   // Frees the pixels; the object is 0 x 0 afterwards and drawing with it draws nothing.
   void dispose();
   bool writePng(const std::string& path) const;
+  // Writes the same pixels as writePng, rows unfiltered at zlib's fastest level: in about a third of
+  // writePng's time, the file about half as big again (the run driver's screenshots, many a run).
+  bool writePngFast(const std::string& path) const;
 
   cairo_surface_t* surface() const { return surface_; }
 

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,47 @@ TEST_F(PngTest, DecodesPixelsWithAndWithoutTransparency) {
   EXPECT_FALSE(opaque->transparent());
   EXPECT_EQ(opaque->getPixel32(1, 1), 0xFF123456u);
   EXPECT_TRUE(logs.empty());
+}
+
+// The fast writer's file holds the pixels cairo's own writer's file holds, read back by cairo's reader:
+// opaque rows, rows of translucent and clear pixels (made straight on the way), and opaque data, whose
+// words' unused top byte must not be read as its alpha.
+TEST_F(PngTest, TheFastWriterWritesThePixelsCairosWriterWrites) {
+  BitmapData see(4, 3, true, 0x00000000);
+  for (int x = 0; x < 4; ++x) see.setPixel32(x, 0, 0xFF102030u + 0x00111111u * uint32_t(x));
+  see.setPixel32(0, 1, 0x80FF0000);
+  see.setPixel32(1, 1, 0x40336699);
+  see.setPixel32(3, 1, 0x01FFFFFF);
+  see.setPixel32(2, 2, 0xFF00FF00);
+  BitmapData solid(3, 2, false, 0xFF123456);
+  solid.setPixel32(1, 1, 0xFFABCDEF);
+  std::string dir = ::testing::TempDir();
+  for (const BitmapData* b : {&see, &solid}) {
+    SCOPED_TRACE(b->transparent() ? "transparent" : "opaque");
+    const std::string slow = dir + "png_test_cairo.png", fast = dir + "png_test_fast.png";
+    ASSERT_TRUE(b->writePng(slow));
+    ASSERT_TRUE(b->writePngFast(fast));
+    cairo_surface_t* want = cairo_image_surface_create_from_png(slow.c_str());
+    cairo_surface_t* got = cairo_image_surface_create_from_png(fast.c_str());
+    ASSERT_EQ(cairo_surface_status(got), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_format(got), cairo_image_surface_get_format(want));
+    ASSERT_EQ(cairo_image_surface_get_width(got), b->width());
+    ASSERT_EQ(cairo_image_surface_get_height(got), b->height());
+    const bool opaque = cairo_image_surface_get_format(want) == CAIRO_FORMAT_RGB24;
+    for (int y = 0; y < b->height(); ++y)
+      for (int x = 0; x < b->width(); ++x) {
+        auto at = [&](cairo_surface_t* s) {
+          uint32_t p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                         y * cairo_image_surface_get_stride(s))[x];
+          return opaque ? p | 0xFF000000u : p;
+        };
+        EXPECT_EQ(at(got), at(want)) << "pixel " << x << ", " << y;
+      }
+    cairo_surface_destroy(want);
+    cairo_surface_destroy(got);
+    std::remove(slow.c_str());
+    std::remove(fast.c_str());
+  }
 }
 
 TEST_F(PngTest, OversizedOrBrokenFilesAreRefusedWithALogLineNamingTheLimit) {

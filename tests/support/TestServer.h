@@ -2,7 +2,9 @@
 //
 // The server listens on loopback on ports it picks itself and stops when this object goes (its standard
 // input closes; it also stops if this process dies). The control calls (script, received, reset) are
-// blocking HTTP calls made from the test thread, outside the runtime's loop.
+// blocking HTTP calls made from the test thread, outside the runtime's loop, over one kept-alive
+// connection: a lockstep run makes one a loop item (the server's clock), and a new connection each
+// time cost the server a thread and both sides a third of the run's CPU time.
 #pragma once
 
 #include <curl/curl.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -184,6 +187,11 @@ class TestServer {
   }
 
   void stop() {
+    {
+      std::lock_guard<std::mutex> kept(handleLock_);
+      if (handle_) curl_easy_cleanup(handle_);
+      handle_ = nullptr;
+    }
     if (stdin_ >= 0) close(stdin_);
     stdin_ = -1;
     if (pid_ <= 0) return;
@@ -206,7 +214,17 @@ class TestServer {
   }
 
   long call(const char* method, const std::string& path, const std::string& body, std::string& out) {
-    CURL* c = curl_easy_init();
+    // One handle kept for the calls of one thread at a time, so that they go over one kept-alive
+    // connection; a call made while another thread's is under way takes a handle of its own.
+    std::unique_lock<std::mutex> kept(handleLock_, std::try_to_lock);
+    CURL* c = nullptr;
+    if (kept.owns_lock()) {
+      if (!handle_) handle_ = curl_easy_init();
+      else curl_easy_reset(handle_);
+      c = handle_;
+    } else {
+      c = curl_easy_init();
+    }
     if (!c) return 0;
     std::string u = url(path);
     curl_easy_setopt(c, CURLOPT_URL, u.c_str());
@@ -221,11 +239,13 @@ class TestServer {
     long status = 0;
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(c);
+    if (c != handle_) curl_easy_cleanup(c);
     EXPECT_EQ(rc, CURLE_OK) << "test server control call " << path << ": " << curl_easy_strerror(rc);
     return status;
   }
 
+  CURL* handle_ = nullptr;
+  std::mutex handleLock_;
   pid_t pid_ = -1;
   int stdin_ = -1;
   int httpPort_ = 0;

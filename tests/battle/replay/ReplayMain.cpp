@@ -33,6 +33,7 @@
 
 #include "BattleReplay.h"
 #include "ScreenFile.h"
+#include "fl/Bitmap.h"
 #include "kernel/CEngine.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(Replay, Battle) {
     if (options.sums && !std::getenv("KESTROVE_KEEP_RUN"))
       writeText(out / ("shot-" + std::string(name) + ".sum"), pixelDigest(s));
     else
-      written = writeShot(s, (out / ("shot-" + std::string(name) + ".png")).string());
+      written = fl::writePngFast(s, (out / ("shot-" + std::string(name) + ".png")).string());
     cairo_surface_destroy(s);
     EXPECT_TRUE(written) << "the screen at " << ms << " ms was not written";
   };

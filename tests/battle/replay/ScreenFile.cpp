@@ -1,78 +1,12 @@
-// The screens replay_main writes: a PNG file or a digest of the pixels. Compiled optimised whatever the
-// tests' level (tests/CMakeLists.txt): these loops go over every pixel of hundreds of screens a run.
+// The digest of the screens replay_main writes (the PNG files: fl::writePngFast). Compiled optimised
+// whatever the tests' level (tests/CMakeLists.txt): its loop goes over every pixel of hundreds of
+// screens a run.
 #include "ScreenFile.h"
 
-#include <png.h>
-
 #include <bit>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-namespace {
-
-// The rows of a screen into png, unfiltered, at zlib's fastest level. Cairo's pixels are premultiplied
-// 0xAARRGGBB words, B, G, R, A in memory: libpng takes an opaque row as it is (png_set_bgr); a row with
-// any other alpha is made straight first, as cairo_surface_write_to_png does. False on a libpng error.
-bool encodeShot(png_structp png, png_infop info, FILE* file, cairo_surface_t* surface, std::vector<png_byte>& row) {
-  static_assert(std::endian::native == std::endian::little, "cairo's words are read as B, G, R, A bytes");
-  if (setjmp(png_jmpbuf(png))) return false;
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  row.assign(size_t(w) * 4, 0);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < h; ++y) {
-    png_byte* line = data + size_t(y) * size_t(stride);
-    const auto* pixels = reinterpret_cast<const uint32_t*>(line);
-    uint32_t all = 0xffffffffu;
-    for (int x = 0; x < w; ++x) all &= pixels[x];
-    if (all >> 24 == 255) {
-      png_write_row(png, line);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixels[x];
-      const unsigned a = p >> 24;
-      png_byte* out = &row[size_t(x) * 4];
-      for (int c = 0; c < 3; ++c) {
-        const unsigned v = (p >> (8 * c)) & 255;
-        out[c] = png_byte(a == 0 ? 0 : (v * 255 + a / 2) / a);
-      }
-      out[3] = png_byte(a);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  return true;
-}
-
-}  // namespace
-
-// Writes a screen as a PNG of the pixels cairo_surface_write_to_png writes, in about a third of its
-// time: a run writes one every quarter second of client time, hundreds of them, and cairo's writer
-// (every row filter tried, zlib's default level) took two thirds of the run. The file is about twice
-// the size. False when it cannot be written.
-bool writeShot(cairo_surface_t* surface, const std::string& path) {
-  cairo_surface_flush(surface);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row;
-  const bool encoded = png && info && encodeShot(png, info, file, surface, row);
-  png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(file) == 0;
-  return encoded && closed;
-}
 
 // A 128-bit digest of the pixels as hex text: the rows' 64-bit words go round four lanes, each lane's
 // step a bijection of its state for a given word (so that one changed word always changes its lane),
