@@ -43,9 +43,13 @@ class TutorialBattleRunTest : public ClientRunTest {
       for (int px = x + 4; px < x + w - 4; ++px, ++all) n += near(b.getPixel(px, py), rgb);
     return all ? double(n) / all : 0;
   }
-  // Waits (at most two minutes) until ok() holds or the client has ended; answers ok().
+  // A run's limit: two minutes, times the wait scale.
+  static std::string runFor() { return std::to_string(static_cast<long>(120000 * waitScale())); }
+  // Waits (at most two minutes, times the wait scale) until ok() holds or the client has ended; answers ok().
   static bool await(const std::atomic<bool>& ended, const std::function<bool()>& ok) {
-    for (int i = 0; i < 1200 && !ok() && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto end = std::chrono::steady_clock::now() + scaledLimit(120000);
+         !ok() && !ended && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return ok();
   }
 };
@@ -65,7 +69,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
   int code = -2;
   std::atomic<bool> ended{false};
   std::thread client([&] {
-    code = runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for 120000"
+    code = runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for " + runFor() +
                       " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattleGuide:{\"level\":1}'"
                       " --screenshot +4000:" + shot("frame1") + " --at +100:tap:480,480"
@@ -172,7 +176,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
 // or the soldier panel it shows. At the end gate the players' names and titles show beside their heads.
 TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAndClearOfEachOther) {
   const int code = runClient(
-      "--set deviceId=tutorial-new --set clock.start=10:00 --run-for 120000"
+      "--set deviceId=tutorial-new --set clock.start=10:00 --run-for " + runFor() +
       " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
       " --at '+1500:enter:CModuleBattleGuide:{\"level\":2}'"
       " --screenshot on:tip:" + shot("round1") + " --at +100:tap:597,394"

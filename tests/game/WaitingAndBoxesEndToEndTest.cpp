@@ -25,6 +25,7 @@
 #include "support/LoadedLibraries.h"
 #include "support/RemoteCallFixture.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 #include "ui/VFlashRootNode.h"
 
 namespace {
@@ -129,7 +130,7 @@ class HttpEndToEndTest : public EndToEndTest {
  protected:
   // Turns the loop without moving the manual clock until the answer came.
   bool waitForAnswer(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + scaledLimit(10000);
     while (!done() && std::chrono::steady_clock::now() < deadline) rt::Loop::main().runDue();
     return done();
   }

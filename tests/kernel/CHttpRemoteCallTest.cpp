@@ -9,6 +9,7 @@
 #include "rt/Json.h"
 #include "support/ManualLoop.h"
 #include "support/RealLoop.h"
+#include "support/WaitScale.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(CHttpRemoteCallTimeoutTest, ATimeOutClosesTheTransferAndAnswers203) {
   Answers a;
   CHttpRemoteCall::request(server.url("/iap/buyIAP"), rt::Value::object({{"receipt", "r"}}), a.callback());
   // Let the request reach the server without moving the manual clock.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + scaledLimit(10000);
   while (server.received("/iap/buyIAP").empty() && std::chrono::steady_clock::now() < deadline)
     rt::Loop::main().runDue();
   ASSERT_EQ(server.received("/iap/buyIAP").size(), 1u);

@@ -19,6 +19,7 @@
 #include "rt/System.h"
 #include "support/ManualLoop.h"
 #include "support/RealLoop.h"
+#include "support/WaitScale.h"
 
 namespace {
 
@@ -190,7 +191,8 @@ TEST_F(ManualLoopTest, NavigateToURLOpensOnlyWebAddressesWithTheSystemOpener) {
                           "https://a.example/p?q=x;y $(id)"})
     rt::navigateToURL(rt::URLRequest(url));
   std::string lines;
-  for (int i = 0; i < 500 && lines.empty(); ++i) {
+  for (const auto end = std::chrono::steady_clock::now() + scaledLimit(5000);
+       lines.empty() && std::chrono::steady_clock::now() < end;) {
     std::ifstream in(out);
     std::getline(in, lines, '\0');
     if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,6 +14,7 @@
 
 #include "rt/ByteArray.h"
 #include "support/ManualLoop.h"
+#include "support/WaitScale.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ class SocketTest : public ManualLoopTest {
                                }));
     }
   }
-  // Runs socket I/O (without moving the manual clock) until done() or five real seconds.
+  // Runs socket I/O (without moving the manual clock) until done() or five real seconds (times the wait scale).
   bool pumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + scaledLimit(5000);
     while (!done() && std::chrono::steady_clock::now() < end) {
       rt::Loop::main().pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -16,6 +16,7 @@
 #include "rt/System.h"
 #include "support/LogCapture.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ class SessionClientTest : public LogCaptureTest {
     });
     client->on(route, listeners.back());
   }
-  // Runs socket I/O without moving the manual clock until done() or ten real seconds.
+  // Runs socket I/O without moving the manual clock until done() or ten real seconds (times the wait scale).
   bool pumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + scaledLimit(10000);
     while (!done() && std::chrono::steady_clock::now() < end) {
       rt::Loop::main().pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -40,6 +40,7 @@
 #include "session/SessionClient.h"
 #include "support/ServerEndToEnd.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 
 class Lockstep {
  public:
@@ -62,9 +63,9 @@ class Lockstep {
   double epoch() const { return epoch_; }
 
   // Settles I/O at the current client time (see above). False (with a test failure) when it does not
-  // settle within ten real seconds.
+  // settle within ten real seconds (times the wait scale).
   bool settle() {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + scaledLimit(10000);
     double serverNow = epoch_ + now();
     bool clockSet = serverNow == lastClock_;
     Counts c;

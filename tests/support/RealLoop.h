@@ -19,6 +19,7 @@
 #include "rt/Runtime.h"
 #include "rt/System.h"
 #include "support/TestServer.h"
+#include "support/WaitScale.h"
 
 // A loopback port on which nothing listens.
 inline int closedPort() {
@@ -41,9 +42,9 @@ class RealLoopTest : public ::testing::Test {
     ASSERT_TRUE(server.running());
   }
   void TearDown() override { runtime.reset(); }
-  // Runs the loop until done() or the bound passes; answers done().
+  // Runs the loop until done() or the bound (times the wait scale) passes; answers done().
   bool wait(const std::function<bool()>& done, double maxMs = 10000) {
-    return rt::Loop::main().runUntil(done, maxMs);
+    return rt::Loop::main().runUntil(done, maxMs * waitScale());
   }
 
   TestServer server;

@@ -27,6 +27,7 @@
 
 #include "rt/Json.h"
 #include "rt/Value.h"
+#include "support/WaitScale.h"
 
 class TestServer {
  public:
@@ -166,7 +167,7 @@ class TestServer {
     }
     // The server's first line: {"http": port, "https": port}.
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + scaledLimit(20000);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (::poll(&p, 1, 200) <= 0) continue;
