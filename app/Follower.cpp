@@ -703,8 +703,18 @@ class Follower {
         ++_nameStep;
         for (int i = 0; i < 16; ++i) typeText("\b");  // one key press each, as a keyboard types them
         typeText(_name);
+        _typedAt = rt::Loop::main().getTimer();
         CToolLog::o()->info("follow: typed the name " + _name);
         return true;
+      }
+      // The gender step shown again asked for another offered name: when its reply comes after the
+      // typing, it writes over the typed name. Once the keys have had a second to arrive (a window's
+      // input comes through the display server), a field without the name gets it typed again.
+      if (!present("text@nameTxt=" + _name)) {
+        if (rt::Loop::main().getTimer() - _typedAt < 1000) return false;
+        CToolLog::o()->info("follow: the name field no longer shows the typed name: typing it again");
+        _nameStep = 2;
+        return false;
       }
       return tapNamed("startBtn", "the role");
     }
@@ -1059,6 +1069,7 @@ class Follower {
   long _answered = 0;
   bool _done = false;
   int _nameStep = 0, _plusTaps = 0, _round = 0, _goOnTapsHere = 0;
+  double _typedAt = 0;  // when the name was last typed
   bool _cardTaken = false;
   double _cardTakenAt = 0, _plusTapAt = 0;
   std::string _countAtTap;
