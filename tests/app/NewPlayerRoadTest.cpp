@@ -71,9 +71,8 @@ TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   // Level 4 opens the tasks: the player the road made, started again, opens them by home's task button,
   // from home at rest.
   EXPECT_EQ(me["level"].toInt(), 4);
-  ASSERT_EQ(runClient("--set deviceId=road-newcomer --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
-                      onHomeReady("tap:658,580") + " --screenshot on:text@taskNameTxt:" + shot("tasks") +
+  ASSERT_EQ(runClient("--set deviceId=road-newcomer --set clock.start=10:00 --run-for 60000" + std::string(kTapLogin) +
+                      " " + onHomeReady("tap:658,580") + " --screenshot on:text@taskNameTxt:" + shot("tasks") +
                       " --at +500:close"),
             0)
       << err << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);

@@ -41,8 +41,8 @@ class WorldRunTest : public ClientRunTest {
 
   // One run of the device on the run's storage: login, home, then args.
   int run(const std::string& args) {
-    return runClient("--set deviceId=" + device() + " --set clock.start=10:00 --run-for 45000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient("--set deviceId=" + device() + " --set clock.start=10:00 --run-for 45000" + kTapLogin + " " +
+                     args);
   }
   // What no run may show: an unanswered route or an unknown player, in the client's log or the server's
   // record of what it answered.

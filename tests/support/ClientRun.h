@@ -83,8 +83,11 @@ class ClientRunTest : public ::testing::Test {
     std::filesystem::create_directories(dir / "storage");
     return runClient(asDevice(device, ms) + " " + args);
   }
-  // The mobile login's button tapped as it shows.
-  static constexpr const char* kTapLogin = " --at on:loginInByMobileButton:tap:loginInByMobileButton";
+  // The mobile login's button tapped as it shows. A device with a stored token logs in by itself as the
+  // login screen opens, and on a busy machine no frame may show the button before it is gone: the step
+  // then goes on at the token's log line.
+  static constexpr const char* kTapLogin =
+      " --at 'on:loginInByMobileButton|log@reusing the stored token:tap?:loginInByMobileButton'";
   static std::string asDevice(const std::string& device, long ms) {
     return "--set deviceId=" + device + " --set clock.start=10:00 --run-for " + std::to_string(ms);
   }
