@@ -231,7 +231,6 @@ class Follower {
       std::fputc('\n', stdout);
       std::fflush(stdout);
       if (line.rfind("follow: ", 0) != std::string::npos) return;
-      _homeReady = _homeReady || line.find("home: ready for presses") != std::string::npos;
       if ((line.find("[WARN]") != std::string::npos || line.find("[ERROR]") != std::string::npos) &&
           line.find("(reply of ") != std::string::npos)
         _refused.push_back(line);
@@ -362,7 +361,7 @@ class Follower {
 
   // The modules entered, the shown texts, the requests answered: any change is progress.
   void noteProgress(double now) {
-    if (!_heldShot.empty() && (_homeReady || !homeSettling() || now - _heldShotAt > rt::Loop::main().fromWall(5000)))
+    if (!_heldShot.empty() && (!homeSettling() || now - _heldShotAt > rt::Loop::main().fromWall(5000)))
       shoot(_heldShot);
     std::string sig;
     CEngine* engine = CEngine::sharedEngine();
@@ -399,11 +398,10 @@ class Follower {
         if (!entered.empty()) {
           if (!_heldShot.empty()) shoot(_heldShot);
           // Over home while its buttons do not take presses yet (its menu flying in), the shot waits for
-          // home's "ready for presses" (5 s at most).
+          // home to take presses (5 s at most).
           if (homeSettling()) {
             _heldShot = entered;
             _heldShotAt = now;
-            _homeReady = false;
           } else {
             shoot(entered);
           }
@@ -703,19 +701,11 @@ class Follower {
         ++_nameStep;
         for (int i = 0; i < 16; ++i) typeText("\b");  // one key press each, as a keyboard types them
         typeText(_name);
-        _typedAt = rt::Loop::main().getTimer();
         CToolLog::o()->info("follow: typed the name " + _name);
         return true;
       }
-      // The gender step shown again asked for another offered name: when its reply comes after the
-      // typing, it writes over the typed name. Once the keys have had a second to arrive (a window's
-      // input comes through the display server), a field without the name gets it typed again.
-      if (!present("text@nameTxt=" + _name)) {
-        if (rt::Loop::main().getTimer() - _typedAt < 1000) return false;
-        CToolLog::o()->info("follow: the name field no longer shows the typed name: typing it again");
-        _nameStep = 2;
-        return false;
-      }
+      // The keys may still be on their way (a window's input comes through the display server).
+      if (!present("text@nameTxt=" + _name)) return false;
       return tapNamed("startBtn", "the role");
     }
     if (shownBounds("girlBtn") && shownBounds("okBtn") && _nameStep < 2) {
@@ -1056,7 +1046,6 @@ class Follower {
   std::function<void(int)> _end;
   std::string _name, _until, _shots, _signature, _modules, _where = "start", _waitNoted, _heldShot;
   double _heldShotAt = 0;
-  bool _homeReady = false;
   static constexpr double kIdleTapMs = 3000, kSettleMs = 300;
   static constexpr uint64_t kStillFrames = 4;
   size_t _motion = 0;
@@ -1069,7 +1058,6 @@ class Follower {
   long _answered = 0;
   bool _done = false;
   int _nameStep = 0, _plusTaps = 0, _round = 0, _goOnTapsHere = 0;
-  double _typedAt = 0;  // when the name was last typed
   bool _cardTaken = false;
   double _cardTakenAt = 0, _plusTapAt = 0;
   std::string _countAtTap;

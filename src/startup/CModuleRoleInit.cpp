@@ -297,16 +297,28 @@ void CModuleRoleInit::onComplete() {
 
 void CModuleRoleInit::getRandomName(const std::shared_ptr<fl::TextField>& target, int gender) {
   std::weak_ptr<fl::TextField> field = target;
-  CRemoteCall::o()->request("main.userAccountHandler.getRandomName", rt::Value::object({{"gender", gender}}),
-                            CRemoteCall::Action::guarded(weak_from_this(), [field](const rt::Value& reply) {
-                              rt::Value name = reply.isObject() ? reply.get("name") : rt::Value();
-                              std::string text = str(name);
-                              if (text.empty()) {
-                                CToolLog::o()->warn("CModuleRoleInit: the random name reply has no name");
-                                return;
-                              }
-                              if (auto tf = field.lock()) tf->setText(text);
-                            }));
+  // What the field shows as the name is asked for: a reply that finds it changed since by anything but an
+  // offered name (the player typed one while the reply was on its way) leaves the player's name.
+  std::string asked = target ? target->text() : std::string();
+  CRemoteCall::o()->request(
+      "main.userAccountHandler.getRandomName", rt::Value::object({{"gender", gender}}),
+      CRemoteCall::Action::guarded(weak_from_this(), [this, field, asked](const rt::Value& reply) {
+        rt::Value name = reply.isObject() ? reply.get("name") : rt::Value();
+        std::string text = str(name);
+        if (text.empty()) {
+          CToolLog::o()->warn("CModuleRoleInit: the random name reply has no name");
+          return;
+        }
+        auto tf = field.lock();
+        if (!tf) return;
+        if (tf->text() != asked && tf->text() != _offeredName) {
+          CToolLog::o()->info("CModuleRoleInit: an offered name came after the player typed one; "
+                              "the typed name stays");
+          return;
+        }
+        tf->setText(text);
+        _offeredName = text;
+      }));
 }
 
 void CModuleRoleInit::completeInit(const std::string& nickname, int gender, const std::string& signature,

@@ -118,5 +118,6 @@ class CModuleRoleInit : public CModuleBase {
   void _query();
 
   std::shared_ptr<RoleInitMainView> _mainView;
+  std::string _offeredName;  // the name the last offered-name reply put in the field
   std::shared_ptr<VFlashLayerScene> _mainScence;
 };

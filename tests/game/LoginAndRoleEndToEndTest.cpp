@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -571,6 +572,43 @@ TEST_F(RoleCreationTest, ARandomNameReplyWithoutANameLeavesTheField) {
     settle();
     EXPECT_EQ(main->_step2View->_nameTxt->text(), "我的名字") << rt::JSON::stringify(reply);
   }
+}
+
+// The offered name is on its way while the player types one of their own (a late reply, as on a slow
+// connection): the typed name stays. Asked for again with the typed name showing, the offer replaces it.
+TEST_F(RoleCreationTest, AnOfferedNameThatComesAfterThePlayerTypedLeavesTheTypedName) {
+  auto main = openRole();
+  auto field = main->_step2View->_nameTxt;
+  struct Case {
+    std::string typed;  // typed after the request went out; empty: nothing typed
+    std::string shown;
+  } cases[] = {{"墨白", "墨白"}, {"", "小雪"}, {"青岚", "青岚"}};
+  auto kept = [&] {
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("the typed name stays") != std::string::npos; });
+  };
+  for (const auto& c : cases) {
+    auto keptBefore = kept();
+    server.session("script", rt::Value::object({{"route", "main.userAccountHandler.getRandomName"},
+                                                {"reply", rt::Value::object({{"name", "小雪"}})},
+                                                {"delay", 600},
+                                                {"times", 1}}));
+    size_t before = requests("main.userAccountHandler.getRandomName").size();
+    tap(main->_step2View->_randomBtn);
+    ASSERT_TRUE(
+        until([&] { return requests("main.userAccountHandler.getRandomName").size() == before + 1; }));
+    if (!c.typed.empty()) {
+      field->setText(c.typed);
+      ASSERT_TRUE(until([&] { return kept() == keptBefore + 1; })) << c.typed;
+    } else {
+      ASSERT_TRUE(until([&] { return field->text() == "小雪"; })) << field->text();
+    }
+    settle();
+    EXPECT_EQ(field->text(), c.shown) << c.typed;
+  }
+  tap(main->_step2View->_completeBtn);
+  ASSERT_TRUE(until(gameInitReached)) << state();
+  EXPECT_EQ(lastComplete()["nickname"].toString(), "青岚");
 }
 
 TEST_F(RoleCreationTest, AStateQueryThatFailsLeavesTheOverlayAndAsksAgainOnConfirm) {
