@@ -582,7 +582,7 @@ TEST_F(RoleCreationTest, AnOfferedNameThatComesAfterThePlayerTypedLeavesTheTyped
   struct Case {
     std::string typed;  // typed after the request went out; empty: nothing typed
     std::string shown;
-  } cases[] = {{"墨白", "墨白"}, {"", "小雪"}, {"青岚", "青岚"}};
+  } cases[] = {{"阿澈", "阿澈"}, {"", "小雪"}, {"青岚", "青岚"}};  // names the server never offers
   auto kept = [&] {
     return std::count_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.find("the typed name stays") != std::string::npos; });
@@ -595,11 +595,13 @@ TEST_F(RoleCreationTest, AnOfferedNameThatComesAfterThePlayerTypedLeavesTheTyped
                                                 {"times", 1}}));
     size_t before = requests("main.userAccountHandler.getRandomName").size();
     tap(main->_step2View->_randomBtn);
+    // Typed before the loop runs again: the reply cannot have been read yet, however slow the machine.
+    if (!c.typed.empty()) field->setText(c.typed);
     ASSERT_TRUE(
         until([&] { return requests("main.userAccountHandler.getRandomName").size() == before + 1; }));
     if (!c.typed.empty()) {
-      field->setText(c.typed);
-      ASSERT_TRUE(until([&] { return kept() == keptBefore + 1; })) << c.typed;
+      ASSERT_TRUE(until([&] { return kept() == keptBefore + 1; }))
+          << c.typed << ": " << kept() - keptBefore << " kept, the field shows " << field->text();
     } else {
       ASSERT_TRUE(until([&] { return field->text() == "小雪"; })) << field->text();
     }
