@@ -31,8 +31,7 @@ class FirstRunTest : public ClientRunTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("firstrun", "first-run.json")); }
   int run(const std::string& args) {
-    return runClient("--set deviceId=first-run-device --set clock.start=10:00"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient("--set deviceId=first-run-device --set clock.start=10:00" + kTapLogin + " " + args);
   }
   // The share of a 24 x 16 grid of points of one colour.
   static double share(const fl::BitmapData& b, uint32_t rgb) {
