@@ -31,8 +31,7 @@ class AwakenRunTest : public ClientRunTest {
 };
 
 TEST_F(AwakenRunTest, TheLibrarysAwakenButtonLeadsToAnAwakeningAndItsAnimation) {
-  ASSERT_EQ(runClient("--set deviceId=awaken --set clock.start=10:00 --run-for 40000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=awaken --set clock.start=10:00 --run-for 40000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleCardLib --screenshot +1500:" + shot("library") +
                       " --at +100:tap:880,425 --screenshot +1500:" + shot("screen") +
                       " --at +100:tap:620,150 --screenshot +600:" + shot("chosen") +

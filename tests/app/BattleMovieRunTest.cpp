@@ -40,8 +40,7 @@ TEST_F(BattleMovieRunTest, AnAttackPlaysAsTheMovieWithCastlesArmiesAndBarsThenTh
   log["steps"][0].set("n", 2);
   server->sessionControl("script", log);
   // The sample settings have the movie on; entrusted, round 1 ends on the opponent's critical hit.
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000" + kTapLogin +
                       " --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"
                       " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"
@@ -92,8 +91,7 @@ TEST_F(BattleMovieRunTest, AMovieSkippedDuringTheCritShowsTheCritClipOnTheTable)
   std::string after;
   for (int i = 0; i < shots; ++i) after += " --screenshot +66:" + shot("after" + std::to_string(i));
   ASSERT_EQ(
-      runClient("--set deviceId=home-full --set clock.start=10:00 --run-for 90000"
-                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+      runClient("--set deviceId=home-full --set clock.start=10:00 --run-for 90000" + kTapLogin +
                 " --at on:MainSceneStarling:move:0,0"
                 " --at '+1500:enter:CModuleBattle:{\"battleType\":2,\"bgid\":3}'"
                 " --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"

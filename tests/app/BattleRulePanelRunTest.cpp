@@ -17,8 +17,8 @@ class BattleRulePanelRunTest : public ClientRunTest {
 };
 
 TEST_F(BattleRulePanelRunTest, TheRulePanelsTabsAndTheChatPhrasesShowAPress) {
-  ASSERT_EQ(runClient("--set deviceId=pvp-veteran --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:287,397") +
+  ASSERT_EQ(runClient("--set deviceId=pvp-veteran --set clock.start=10:00 --run-for 90000" + kTapLogin +
+                      " " + onHomeReady("tap:287,397") +
                       " --at on:freeButton:tap:freeButton --at on:text@progressText:tap:startButton"
                       " --at 'on:log@the cards of the round are in:tap:ruleButton' --screenshot on:tabButton1:" + shot("rules") +
                       " --at +100:tap:closeButton --at on:chatButton:tap:chatButton --screenshot on:chatChooseButton1:" +

@@ -30,8 +30,7 @@ class BoardRunTest : public ClientRunTest {
 
 TEST_F(BoardRunTest, ActivitiesAnnouncementsAndTheCheckInMap) {
   ASSERT_EQ(
-      runClient("--set deviceId=board-reader --set clock.start=10:00 --run-for 90000"
-                " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+      runClient("--set deviceId=board-reader --set clock.start=10:00 --run-for 90000" + kTapLogin +
                 " --at on:spr_ms_notice1:tap:spr_ms_notice1 --at on:BoardView:move:0,0 --screenshot +2000:" +
                 shot("activities") + " --at +100:tap:announceBtn --screenshot +1500:" + shot("news") +
                 " --at +100:tap:350,165 --screenshot +1000:" + shot("panel") +

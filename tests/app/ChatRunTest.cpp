@@ -25,8 +25,7 @@ class ChatRunTest : public ClientRunTest {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
     return runClient(
-        "--set deviceId=home-full --set clock.start=10:00 --run-for 60000"
-        " --at on:loginInByMobileButton:tap:loginInByMobileButton " +
+        "--set deviceId=home-full --set clock.start=10:00 --run-for 60000" + kTapLogin + " " +
         args);
   }
   // Pixels of exactly that colour in the rectangle [x0, x1) x [y0, y1).

@@ -87,8 +87,7 @@ TEST_F(CheckinRunTest, TheHomeOpensTheMapTheCheckInRunsItsChainAndAnAchievementI
   std::atomic<bool> ended{false};
   std::thread client([&] {
     code = runClient(
-        "--set deviceId=checkin-open --set clock.start=10:00 --run-for 90000"
-        " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+        "--set deviceId=checkin-open --set clock.start=10:00 --run-for 90000" + kTapLogin +
         // The map, the check-in, its reward box; the box and then the map closed by taps.
         " --screenshot on:CheckinView:" + shot("map") + " --screenshot +1400:" + shot("loaded") +
         " --at +100:tap:checkinBtn --screenshot on:didCheckinLabel:" + shot("checked") + " --screenshot +700:" +

@@ -80,7 +80,7 @@ class ComputedBattleRunTest : public ClientRunTest {
   // The steps from the login to the battle of chapter 1's stage (its table shown 4 s after).
   std::string toBattle(int stage) const {
     const std::string node = "stageonelevel" + std::to_string(stage);
-    return " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" +
+    return kTapLogin + " --screenshot on:MainSceneStarling:" +
            shot("home00") + " --screenshot 'on:log@ready for presses:" + shot("home0") +
            "' --at +100:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1 --screenshot on:" + node + ":" +
            shot("chapter") + " --at +1500:tap:" + node + " --screenshot on:dramaBtn:" + shot("chooser") +

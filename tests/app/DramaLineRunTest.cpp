@@ -83,8 +83,7 @@ void expectPanelHidesBelow(const ScreenFrame& frame, const fl::BitmapData& shot,
 
 TEST_F(DramaLineRunTest, ASpeakerLineWithoutATitleShowsNoEmptyNamePlate) {
   fs::create_directories(dir / "storage");
-  ASSERT_EQ(runClient("--set deviceId=story-mid --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=story-mid --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC1:tap:stageMC1"
                       " --at on:stageonelevel9:tap:stageonelevel9 --screenshot on:DramaDialogView2:" + shot("line") +
                       " --at +100:close"),
@@ -115,8 +114,7 @@ TEST_F(DramaLineRunTest, AChaptersTitleCardOpensWithoutAnEmptyPlate) {
   progress.push(rt::Value::object({{"mapStageId", 2}, {"stageLevelId", 1}, {"passHardType", 0}, {"isFirstLoad", 1}}));
   server->control("/__story", rt::Value::object({{"uid", "2434"}, {"progress", progress}}));
   server->control("/__guides", rt::Value::object({{"uid", "2434"}, {"guides", rt::Value::object({{"chapt_intro_2", 0}})}}));
-  ASSERT_EQ(runClient("--set deviceId=story-ch2 --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=story-ch2 --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC2:tap:stageMC2"
                       " --screenshot on:shown@speakNameTxt:" + shot("card") + " --at +100:close"),
             0)

@@ -27,8 +27,7 @@ class EnergyRunTest : public ClientRunTest {
 TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
   fs::remove_all(dir / "storage");
   fs::create_directories(dir / "storage");
-  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --screenshot on:MainSceneStarling:" + shot("home") + " --screenshot 'on:log@ready for presses:" + shot("before") + "'" +
                       " --at +100:tap:addEnergyBtn --at +1000:tap:buyBtn --screenshot +2000:" + shot("after") +
                       " --at +100:tap:480,320 --at +800:tap:addEnergyBtn --at +1000:tap:confirmBtn" +
@@ -51,8 +50,7 @@ TEST_F(EnergyRunTest, TheFirstPurchaseFillsTheBarAndTheSecondFindsNoDiamonds) {
 // tells its price and amount in white on its panel (sample art: the text field at 280, 220, 400 x 120),
 // and the exit leaves nothing behind for the leak check.
 TEST_F(EnergyRunTest, TheFirstPurchaseBoxTellsItsOfferAndTheExitOverItLeaksNothing) {
-  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=energy-47 --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --screenshot on:MainSceneStarling:" + shot("home") + " " + onHomeReady("tap:addEnergyBtn") +
                       " --screenshot +1000:" + shot("box") + " --at +200:close"),
             0)

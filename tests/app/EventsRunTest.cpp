@@ -58,8 +58,8 @@ const std::string H = "main.specialEventHandler.";
 constexpr uint32_t kDimmedBg = 0x0C1220, kName = 0xFFE080, kRed = 0xFF0000, kOver = 0x8A1010, kReset = 0xC08030;
 
 TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
-  ASSERT_EQ(runClient("--set deviceId=event-owner --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --screenshot on:MainSceneStarling:" +
+  ASSERT_EQ(runClient("--set deviceId=event-owner --run-for 90000" + kTapLogin +
+                      " --screenshot on:MainSceneStarling:" +
                       shot("home") + " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --at on:DramaDialogView2:tap:480,600"
                       " --screenshot on:joinBtn:" + shot("screen0") + " --screenshot +1500:" + shot("screen") +
                       " --at +100:press:700,300 --at +33:move:600,300 --at +33:move:450,300 --at +33:move:300,300"
@@ -137,7 +137,7 @@ TEST_F(EventsRunTest, TheEventScreenAFirstFightAndItsUpdatePush) {
 // boss 9001): the head picture (97 x 97 at 311, 108) and the name below it show, and a tap on the head
 // opens the creator's profile.
 TEST_F(EventsRunTest, TheCreatorOfTheEventCardShowsBesideTheBossPictureAndOpensTheProfile) {
-  ASSERT_EQ(runClient("--set deviceId=event-owner --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=event-owner" + kTapLogin +
                       " --at on:btn_ms_specialEvent:tap:btn_ms_specialEvent --at on:DramaDialogView2:tap:480,600"
                       " --screenshot on:joinBtn:" + shot("screen0") +
                       // The creator's name and head come with the answer about the creator, after the card.
@@ -214,7 +214,7 @@ TEST_F(EventsRunTest, AHelpFightThroughTheCardChooserItsCompletionAndTheNewEvent
       " --at +100:close";
   ASSERT_EQ(
       runClient(
-          "--set deviceId=co-op" + battleLength(150000, 450000) + " --at on:loginInByMobileButton:tap:loginInByMobileButton" +
+          "--set deviceId=co-op" + battleLength(150000, 450000) + kTapLogin +
           boss + road),
       0)
       << err << out;

@@ -31,8 +31,7 @@ class FirstRunTest : public ClientRunTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(startServer("firstrun", "first-run.json")); }
   int run(const std::string& args) {
-    return runClient("--set deviceId=first-run-device --set clock.start=10:00"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient("--set deviceId=first-run-device --set clock.start=10:00" + kTapLogin + " " + args);
   }
   // The share of a 24 x 16 grid of points of one colour.
   static double share(const fl::BitmapData& b, uint32_t rgb) {
@@ -164,13 +163,14 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
 
   // The second run, as a person who restarted the game at the first tutorial battle: home, the story
   // button, and the world map's tutorial takes the player into it. Tutorial battle 1: the card, the clip,
-  // the slider's knob dragged to 12, the clip, the start button, the opponent card's OK; then a tap on the
-  // guide clip's place every second takes its stops, before and after the fight's movie, and its end tip;
-  // the later ones close the big-card box.
-  std::string waits;
-  for (int i = 0; i < 10; ++i) waits += " --at +1000:tap:480,320";
-  waits += " --screenshot on:CModuleBattleMovie:" + shot("movie1");
-  for (int i = 0; i < 35; ++i) waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
+  // the slider's knob dragged to 12, the clip, the start button, the opponent card's OK; then each of the
+  // guide clip's later stops (its picture shown) is tapped at the clip's place: the strength stop before
+  // the fight's movie, the attack stop after it, and the end tip on the result. The big-card box follows
+  // on the world map: one screenshot once it has come to rest, and a tap once it takes its closing tap.
+  std::string waits = " --at on:pic:tap:480,320 --screenshot on:CModuleBattleMovie:" + shot("movie1") +
+                      " --at on:pic:tap:480,320 --at on:pic:tap:480,320"
+                      " --screenshot 'on:log@the dialog is in place:" + shot("box") + "'"
+                      " --at 'on:log@the dialog takes its closing tap:tap:480,320'";
   // The big card won (拜伦, rarity 4) is shared once its box is closed; closing the share goes on to
   // tutorial battle 2, whose table is ready a moment after its ready module starts.
   waits += " --at on:sendWXBtn:tap:closeBtn --screenshot on:CModuleBattleGuideReady:" + shot("second0") +
@@ -220,14 +220,11 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
     ASSERT_TRUE(picture) << name;
     EXPECT_EQ(picture->getPixel(x, y), kGuideFrames[frame - 1]) << name << " " << std::hex << picture->getPixel(x, y);
   }
-  // Between the battles the big-card box showed the first battle's card.
-  int boxes = 0;
-  for (int i = 0; i < 35; ++i) {
-    auto picture = fl::BitmapData::loadPng(shot("wait" + std::to_string(i)));
-    ASSERT_TRUE(picture) << i;
-    boxes += picture->getPixel(300, 50) == kBoxFrame && picture->getPixel(480, 340) == kBoxCard;
-  }
-  EXPECT_GT(boxes, 0);
+  // Between the battles the big-card box showed the first battle's card: its frame, the card in its middle.
+  auto box = fl::BitmapData::loadPng(shot("box"));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->getPixel(300, 50), kBoxFrame) << std::hex << box->getPixel(300, 50);
+  EXPECT_EQ(box->getPixel(480, 340), kBoxCard) << std::hex << box->getPixel(480, 340);
   // The world map after the task step: in sight, chapter 1's marker in its colour, the guide hand.
   auto world = fl::BitmapData::loadPng(shot("world"));
   ASSERT_TRUE(world);

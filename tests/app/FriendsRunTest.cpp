@@ -33,8 +33,8 @@ class FriendsRunTest : public ClientRunTest {
   int run(const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=friends-main --set clock.start=10:00 --run-for 90000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient("--set deviceId=friends-main --set clock.start=10:00 --run-for 90000" + kTapLogin +
+                     " " + args);
   }
   std::string routes() const {
     std::string all;

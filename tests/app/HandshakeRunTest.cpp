@@ -31,8 +31,8 @@ TEST_F(HandshakeRunTest, AValueTheDeclaredBodyCannotCarryIsRefusedNamingTheRoute
                                        "__tags": {"1": "clientId"}}}, "server": {}}})"));
   // The shop is opened once home is up; the run goes on past the request's 15 s time-out before it
   // closes the application.
-  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:spr_ms_shop") +
+  ASSERT_EQ(runClient("--set deviceId=tour --set clock.start=10:00 --run-for 90000" + kTapLogin + " " +
+                      onHomeReady("tap:spr_ms_shop") +
                       " --screenshot on:rechargBtn:" + shot("shop") +
                       " --at +16000:close"),
             0)

@@ -29,7 +29,7 @@ class HomeRunTest : public ClientRunTest {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
     return runClient("--set deviceId=" + device + " --set clock.start=" + clock +
-                     " --run-for 60000 --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+                     " --run-for 60000" + kTapLogin + " " + args);
   }
   size_t count(const std::string& part) const {
     size_t n = 0;

@@ -27,8 +27,8 @@ class MailRunTest : public ClientRunTest {
   int run(const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=friends-main --set clock.start=10:00 --run-for 90000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+    return runClient("--set deviceId=friends-main --set clock.start=10:00 --run-for 90000" + kTapLogin +
+                     " " + args);
   }
   static int count(const fl::BitmapData& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
     int n = 0;

@@ -34,7 +34,7 @@ class PreludeRunTest : public ClientRunTest {
     fs::create_directories(dir / "storage");
     // The guided fights are computed: a step may wait out a round's playback (its movie) and the level's end.
     return runClient("--set deviceId=" + device + " --set clock.start=10:00" + battleLength(60000, 240000) +
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args);
+                     kTapLogin + " " + args);
   }
   int received(const std::string& route) const {
     int n = 0;

@@ -51,7 +51,7 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
                 " --set login.weiboAuthorizeUrl=" + server->url("/oauth2/authorize") + " --set login.qqClientId=101"
                 " --set login.qqRedirectUri=" + server->url("/qq/back") + " --set login.weiboAppKey=202"
                 " --set login.weiboRedirectUri=" + server->url("/weibo/back") +
-                " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
+                kTapLogin + " " + onHomeReady("tap:headPos") +
                 " --screenshot on:PlayerInfoView:" + shot("profile-early") + " --screenshot +3000:" + shot("profile") +
                 " --at +100:tap:editHeadBtn --screenshot +2000:" + shot("chooser") + " --at +100:tap:712,134"
                 " --screenshot +2000:" + shot("chosen") +
@@ -99,8 +99,8 @@ TEST_F(ProfileRunTest, ProfileChooserSignatureMenuBindingTutorialsAndQuit) {
 // takes no tap: a tap on the button's part beside the chooser hides the chooser (it slides out) and does
 // not ask for it again.
 TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
-  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 40000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
+  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 40000" + kTapLogin +
+                      " " + onHomeReady("tap:headPos") +
                       " --at on:PlayerInfoView:move:0,0 --at +3000:tap:editHeadBtn"
                       " --screenshot +2000:" + shot("open") + " --at +100:tap:310,197 --screenshot +1500:" +
                       shot("beside") + " --at +100:close"),
@@ -125,8 +125,8 @@ TEST_F(ProfileRunTest, WhileTheChooserIsShownWhatItHalfCoversTakesNoTaps) {
 TEST_F(ProfileRunTest, AnUnansweredNicknameChangeLeavesTheEditorClosableAndTheWayHome) {
   server->control("/__world?uid=2851", rt::Value::object({{"diamond", 2000}}));
   server->session("script", rt::Value::object({{"route", "main.userAccountHandler.updateUserNickname"}, {"noReply", true}}));
-  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:headPos") +
+  ASSERT_EQ(runClient("--set deviceId=profile-owner --set clock.start=10:00 --run-for 90000" + kTapLogin +
+                      " " + onHomeReady("tap:headPos") +
                       " --at on:PlayerInfoView:move:0,0 --at +3000:tap:changeName --at on:inputText:tap:inputText"
                       " --at +200:type:新名 --at +300:tap:okBtn --at on:confirmBtn:tap:confirmBtn"
                       " --screenshot 'on:log@updateUserNickname was refused:" + shot("told") + "'"

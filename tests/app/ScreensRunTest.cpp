@@ -17,8 +17,8 @@ class ScreensRunTest : public ClientRunTest {
   void SetUp() override { startServer("screens", "home.json"); }
   // The run as player uid with the record on; ASSERTs it ends well.
   void run(const std::string& device, const std::string& steps) {
-    ASSERT_EQ(runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000 --set run.screenDump=true"
-                        " --at on:loginInByMobileButton:tap:loginInByMobileButton " + steps + " --at +100:close"),
+    ASSERT_EQ(runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000 --set run.screenDump=true" +
+                        kTapLogin + " " + steps + " --at +100:close"),
               0)
         << err << out;
   }

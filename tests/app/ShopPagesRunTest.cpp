@@ -99,7 +99,7 @@ TEST_P(ShopPagesRunTest, APageReachedByItsButtons) {
                       " --set server.webServiceBase=" + server->url("/") + " --set webView.follow=true" +
                       " --set login.weiboAuthorizeUrl=" + server->url("/oauth2/authorize") +
                       " --set login.weiboRedirectUri=" + server->url("/weibo/back") +
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton" + c.steps(shotOf);
+                      kTapLogin + c.steps(shotOf);
   ASSERT_EQ(c.browse ? runClientBrowsing(args) : runClient(args), 0) << err << out;
   if (c.browse) {
     ASSERT_EQ(browsed.size(), 1u) << rt::JSON::stringify(browsed);

@@ -22,7 +22,7 @@ class SideModesRunTest : public ClientRunTest {
  protected:
   void SetUp() override { startServer("sidemodes", "home.json"); }
   int run(const std::string& steps) {
-    return runClient("--set deviceId=side-modes --run-for 90000 --at on:loginInByMobileButton:tap:loginInByMobileButton " +
+    return runClient("--set deviceId=side-modes --run-for 90000" + kTapLogin + " " +
                      steps + " --at +100:close");
   }
   // The bodies of the session packages of a route, oldest first.

@@ -31,8 +31,7 @@ class StoryRunTest : public ClientRunTest {
   int run(const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=story-mid --set clock.start=10:00 --run-for 60000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+    return runClient("--set deviceId=story-mid --set clock.start=10:00 --run-for 60000" + kTapLogin +
                      " --at on:MainSceneStarling:enter:CModuleWorldMap --screenshot on:stageMC1:" + shot("world0") +
                      " --screenshot +1500:" + shot("world") + " --at +100:tap:stageMC1 --screenshot on:stageonelevel9:" +
                      shot("chapter0") + " --screenshot +1500:" + shot("chapter") + " " + args);
@@ -147,7 +146,7 @@ TEST_F(StoryRunTest, FightAgainThenASecondWinShowsTheStageTheFirstOpened) {
 // playback or its result, whichever shows by then: the run waits on the draw, not on either).
 TEST_F(StoryRunTest, AChaptersLastStageWonOpensTheAwardCardDraw) {
   ASSERT_EQ(runClient("--set deviceId=story-ch3 --set clock.start=10:00" + battleLength() +
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+                      kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleWorldMap --at on:stageMC3:tap:stageMC3"
                       " --at on:stageonelevel17:move:0,0 --at +1500:tap:stageonelevel17"
                       " --at on:dramaBtn:tap:250,422 --at 'on:log@the cards of the round are in:tap:entrustButton' --at on:confirmBtn:tap:confirmBtn"

@@ -62,8 +62,7 @@ TEST_F(TasksRunTest, NewTaskDialogTaskScreenResetActivityPanelClaimsAndACompleti
   std::atomic<bool> ended{false};
   std::thread client([&] {
     code = runClient(
-        "--set deviceId=tasks-new --set clock.start=10:00 --run-for 60000"
-        " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+        "--set deviceId=tasks-new --set clock.start=10:00 --run-for 60000" + kTapLogin +
         // The check-in chain's new-task dialog: before the slide and after it; a tap closes it.
         " --screenshot on:taskItem0:" + shot("dialog0") + " --screenshot +1500:" + shot("dialog") +
         " --screenshot +1200:" + shot("dialog2") + " --at +100:tap:480,320 --screenshot +800:" + shot("home") +

@@ -70,7 +70,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
   std::atomic<bool> ended{false};
   std::thread client([&] {
     code = runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for " + runFor() +
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
+                      kTapLogin + " --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattleGuide:{\"level\":1}'"
                       " --screenshot +4000:" + shot("frame1") + " --at +100:tap:480,480"
                       " --screenshot +300:" + shot("frame2") + " --at +100:tap:480,320"
@@ -177,7 +177,7 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
 TEST_F(TutorialBattleRunTest, TheSecondTutorialBattlesTipsLieOnWhatTheyPointAtAndClearOfEachOther) {
   const int code = runClient(
       "--set deviceId=tutorial-new --set clock.start=10:00 --run-for " + runFor() +
-      " --at on:loginInByMobileButton:tap:loginInByMobileButton --at on:MainSceneStarling:move:0,0"
+      kTapLogin + " --at on:MainSceneStarling:move:0,0"
       " --at '+1500:enter:CModuleBattleGuide:{\"level\":2}'"
       " --screenshot on:tip:" + shot("round1") + " --at +100:tap:597,394"
       " --screenshot on:startFightButton:" + shot("chosen1") + " --at +100:tap:startFightButton"

@@ -44,7 +44,7 @@ class TwoPlayersRunTest : public ClientRunTest {
   // lasts (for the other player's challenge, a duel's end).
   static std::string login(const std::string& device, const std::string& args) {
     return "--set deviceId=" + device + " --set clock.start=10:00" + battleLength(150000, 200000) +
-           " --at on:loginInByMobileButton:tap:loginInByMobileButton " + args;
+           kTapLogin + " " + args;
   }
   std::string shotOf(const Client& c, const std::string& name) const {
     return (dir / c.name / (name + ".png")).string();

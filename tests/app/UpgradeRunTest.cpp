@@ -40,8 +40,7 @@ class UpgradeRunTest : public ClientRunTest {
 };
 
 TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) {
-  ASSERT_EQ(runClient("--set deviceId=workshop --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=workshop --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleCardLib --screenshot +1500:" + shot("library") +
                       " --at +100:tap:740,150 --at on:upgradeButton:tap:lazyBtn --at +500:tap:620,420"
                       " --screenshot +400:" + shot("picked") + " --at +100:tap:upgradeButton"
@@ -83,8 +82,7 @@ TEST_F(UpgradeRunTest, TheLibrarysUpgradeButtonLeadsToAnUpgradeAndItsAnimation) 
 TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
   // The library's first row is the tutorial's card 2001, which shows no upgrade button: the second
   // row's (frost wolf) opens the screen.
-  ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=workshop-tutorial --set clock.start=10:00 --run-for 60000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleCardLib --at +1500:tap:740,289"
                       " --screenshot on:upgradeButton:" + shot("step3") + " --at +100:tap:616,322"
                       " --screenshot +600:" + shot("step4") + " --at +100:tap:620,150"
@@ -119,8 +117,8 @@ TEST_F(UpgradeRunTest, TheTutorialLeadsThroughAnUpgradeByItsTargets) {
 // step is a press on that same picture, which must move the tutorial on (frame 4, the first row) and never
 // reach the darkened sort and filter buttons beneath it.
 TEST_F(UpgradeRunTest, TheUpgradeTutorialReachedFromTheDeckOverviewTakesThePressOnItsTip) {
-  ASSERT_EQ(runClient("--set deviceId=upgrade-first --set clock.start=10:00 --run-for 120000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton " + onHomeReady("tap:660,580") +
+  ASSERT_EQ(runClient("--set deviceId=upgrade-first --set clock.start=10:00 --run-for 120000" + kTapLogin +
+                      " " + onHomeReady("tap:660,580") +
                       " --screenshot on:VUXDialogBase:" + shot("overview") + " --at +300:tap:300,250"
                       " --at +800:tap:200,140 --screenshot on:upgradeBtn:" + shot("detail") +
                       " --at +300:tap:upgradeBtn --screenshot on:upgradeButton:" + shot("step3") +

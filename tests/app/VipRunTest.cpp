@@ -22,8 +22,7 @@ class VipRunTest : public ClientRunTest {
   int run(const std::string& device, const std::string& args) {
     fs::remove_all(dir / "storage");
     fs::create_directories(dir / "storage");
-    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000"
-                     " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+    return runClient("--set deviceId=" + device + " --set clock.start=10:00 --run-for 60000" + kTapLogin +
                      " --at on:MainSceneStarling:enter:CModuleVip --screenshot on:VipMainView:" + shot("opened") +
                      " " + args);
   }

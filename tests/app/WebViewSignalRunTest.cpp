@@ -101,7 +101,7 @@ class WebViewSignalRunTest : public ClientRunTest {
                     "--set", "clock.start=10:00", "--run-for", "40000", "--set", "webView.follow=true", "--set",
                     "login.qqAuthorizeUrl=" + server->url("/cgi-bin/oauth2/authorize"), "--set", "login.qqClientId=101",
                     "--set", "login.qqRedirectUri=" + server->url("/qq/back"), "--at",
-                    "on:loginInByMobileButton:tap:loginInByMobileButton", "--at", "on:MainSceneStarling:enter:CModuleMenu",
+                    kLoginStep, "--at", "on:MainSceneStarling:enter:CModuleMenu",
                     "--at", "+2500:tap:systemBtn", "--at", "+2500:tap:bindQQBtn", "--at", "+20000:close"},
                    // The leak check cannot stop the web engine's threads at the exit: it is off for this run.
                    dir / "out", dir / "err", {{"DISPLAY", display}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0"}});

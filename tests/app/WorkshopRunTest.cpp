@@ -26,8 +26,7 @@ class WorkshopRunTest : public ClientRunTest {
 };
 
 TEST_F(WorkshopRunTest, ACardDecomposedAndTheRandomEntryComposed) {
-  ASSERT_EQ(runClient("--set deviceId=fragments --set clock.start=10:00 --run-for 90000"
-                      " --at on:loginInByMobileButton:tap:loginInByMobileButton"
+  ASSERT_EQ(runClient("--set deviceId=fragments --set clock.start=10:00 --run-for 90000" + kTapLogin +
                       " --at on:MainSceneStarling:enter:CModuleDecomposeStarling"
                       " --screenshot on:CardDecomposeViewStarling:" + shot("listed") +
                       " --at +1000:tap:600,150 --screenshot +500:" + shot("chosen") +

@@ -85,9 +85,11 @@ class ClientRunTest : public ::testing::Test {
   }
   // The mobile login's button tapped as it shows. A device with a stored token logs in by itself as the
   // login screen opens, and on a busy machine no frame may show the button before it is gone: the step
-  // then goes on at the token's log line.
-  static constexpr const char* kTapLogin =
-      " --at 'on:loginInByMobileButton|log@reusing the stored token:tap?:loginInByMobileButton'";
+  // then goes on at the token's log line. kLoginStep is the step's value (one argument of its own, for a
+  // run started without a shell); kTapLogin the whole step, quoted for the shell.
+  static inline const std::string kLoginStep =
+      "on:loginInByMobileButton|log@reusing the stored token:tap?:loginInByMobileButton";
+  static inline const std::string kTapLogin = " --at '" + kLoginStep + "'";
   static std::string asDevice(const std::string& device, long ms) {
     return "--set deviceId=" + device + " --set clock.start=10:00 --run-for " + std::to_string(ms);
   }
