@@ -1,7 +1,8 @@
-// A folder of this process's own under the temporary folder ("<prefix><pid>"), made on first use and
-// removed when the process ends by exit (libFuzzer's end of a run: -runs, -max_total_time); a run that
-// ends on a finding, an interrupt or a kill (libFuzzer leaves by _Exit then) keeps it for a look. Only the folders this process made are removed: the
-// folders of other processes, other fuzz runs' and the tests' /tmp/kestrove_* among them, are left alone.
+// A folder of this process's own ("<prefix><pid>") under /dev/shm (the temporary folder where there is
+// none), made on first use and removed when the process ends by exit (libFuzzer's end of a run: -runs,
+// -max_total_time); a run that ends on a finding, an interrupt or a kill (libFuzzer leaves by _Exit then)
+// keeps it for a look. Only the folders this process made are removed: the folders of other processes,
+// other fuzz runs' and the tests' /tmp/kestrove_* among them, are left alone.
 #pragma once
 
 #include <unistd.h>
@@ -18,7 +19,13 @@ inline std::filesystem::path ownFolder(const std::string& prefix) {
   // Heap-held so that it outlives the static objects destroyed before the exit handlers run.
   static auto* made = new std::vector<std::filesystem::path>();
   static std::mutex mutex;
-  auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+  // In memory when the system offers a memory file system: the client's stores write their files
+  // through to the disk (fsync) after every change, and a run's inputs make thousands of changes.
+  std::error_code shm;
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", shm) && ::access("/dev/shm", W_OK) == 0
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+  auto dir = base / (prefix + std::to_string(::getpid()));
   std::lock_guard<std::mutex> lock(mutex);
   static const bool registered = [] {
     std::atexit([] {

@@ -1,36 +1,40 @@
-// The client's readers of HTTP replies under libFuzzer, answered by a loopback HTTP server inside the
-// program (the way the tests' server answers them, over a real socket and the runtime's URL loading):
-// the version check of the loading screen (and the update check it goes on to), the login's token
-// route (the mobile login tapped), the gate and, when the gate names a host, the session's entry, the
-// store's receipt post ("/iap/buyIAP", a stand-in store purchase), and the microblog proxy's reply to a
-// status post: one of the four an input, picked by its length. One headless engine for the whole run,
-// as ReplyFuzz.h makes it.
+// The client's readers of HTTP replies under libFuzzer, answered by a stand-in server inside the
+// program: the runtime's URL loading connects to the stand-in's local socket (rt/Http.h's stand-in) in
+// place of a host, and reads the replies as it reads a host's (status line, headers, body); the
+// stand-in answers from the frame loop's poller, with no thread and no real time in the loop. The four ways: the version check of the
+// loading screen (and the update check it goes on to), the login's token route (the mobile login
+// tapped), the gate and, when the gate names a host, the session's entry, the store's receipt post
+// ("/iap/buyIAP", a stand-in store purchase), and the microblog proxy's reply to a status post: one of
+// the four an input, picked by its length. One headless engine for the whole run, as ReplyFuzz.h makes it.
 //
 // An input is the body of every HTTP reply; when it is a JSON array, its elements stand in the order the
 // four ask them (version check, update manifest, token, gate, the session's entry, receipt post, proxy):
 // each HTTP request gets the JSON text of the next element from its way's first one (the last element
 // answers every later request), and the session's requests the elements from the entry's on. The
 // reply's status is 200 unless the body starts with three digits and a newline ("503\n..."), which
-// are the status. Set KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply targets; with
-// KESTROVE_FUZZ_ROUTES set each HTTP path asked is written to it as "http:PATH" (the session's routes
-// as they are):
+// are the status. Only the host the settings name (kHost:kPort) is answered: a request for any other,
+// and an https one, is closed unanswered (the transfer fails, as where nothing listens). Set KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply
+// targets; with KESTROVE_FUZZ_ROUTES set each HTTP path asked is written to it as "http:PATH" (the
+// session's routes as they are):
 //   KESTROVE_SOURCE_DIR=$PWD KESTROVE_BUNDLE_DIR=build/test/bundle build/fuzz/fuzz/fuzz_http_replies \
 //     -entropic=0 -rss_limit_mb=2048 -timeout=30 -max_total_time=300 CORPUS
 // (-entropic=0: libFuzzer's bookkeeping of this target's some 27,000 features an input took 48 % of a run).
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <list>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ReplyFuzz.h"
@@ -41,96 +45,127 @@
 #include "kernel/CModuleManager.h"
 #include "shop/CModuleIAP.h"
 #include "rt/Http.h"
+#include "rt/Loop.h"
 #include "session/CDataAuth.h"
 #include "startup/WebLogin.h"
 
 namespace {
 
-// Answers each HTTP request on its own connection with the next of the input's bodies.
-class LoopbackServer {
+// The host every HTTP address of the settings names.
+constexpr const char* kHost = "127.0.0.1";
+constexpr const char* kPort = "8090";
+
+// Answers each HTTP request on its own connection with the next of the input's bodies, once the
+// request is in (its head, and as much body as its Content-Length says), then closes its side.
+class StandInServer {
  public:
-  LoopbackServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 16);
-    socklen_t n = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    std::thread([this] { serve(); }).detach();  // the whole run's, as the engine is
+  // Listens under a name of this process's own and serves on every turn of the runtime's loop (once,
+  // when the world's runtime stands: the whole run's).
+  void install() {
+    const std::string name = "kestrove-fuzz-http-" + std::to_string(::getpid());
+    listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, name.data(), name.size());  // sun_path[0] == 0: the abstract namespace
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), length) != 0 || ::listen(listen_, 64) != 0) {
+      std::perror("fuzz_http_replies: the stand-in server's socket");
+      std::abort();
+    }
+    rt::setHttpStandIn(name);
+    rt::Loop::main().addPoller([this] { serve(); });
   }
-  int port() const { return port_; }
   // The next request gets bodies[first] (the last one when there are fewer), the one after it the next.
   void answerWith(std::vector<std::string> bodies, size_t first) {
-    std::lock_guard<std::mutex> lock(mutex_);
     bodies_ = std::move(bodies);
     next_ = first;
   }
-  int asked() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return int(next_);
-  }
 
  private:
-  void serve() {
-    for (;;) {
-      int c = ::accept(listen_, nullptr, nullptr);
-      if (c < 0) continue;
-      std::string request = readRequest(c);
-      std::string body;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!bodies_.empty()) body = bodies_[std::min(next_, bodies_.size() - 1)];
-        ++next_;
-      }
-      notePath(request);
-      int status = 200;
-      if (body.size() >= 4 && std::isdigit(uint8_t(body[0])) && std::isdigit(uint8_t(body[1])) &&
-          std::isdigit(uint8_t(body[2])) && body[3] == '\n') {
-        status = std::stoi(body.substr(0, 3));
-        body = body.substr(4);
-      }
-      std::string head = "HTTP/1.1 " + std::to_string(status) + " Fuzz\r\nContent-Type: application/json\r\n" +
-                         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-      sendAll(c, head + body);
-      ::shutdown(c, SHUT_WR);
-      char drain[256];
-      while (::recv(c, drain, sizeof drain, 0) > 0) {
-      }
-      ::close(c);
-    }
-  }
-  // The request's head and as much body as its Content-Length says.
-  static std::string readRequest(int c) {
-    std::string in;
-    char buf[4096];
-    size_t headEnd = std::string::npos;
-    size_t want = 0;
-    for (;;) {
-      if (headEnd != std::string::npos && in.size() >= headEnd + 4 + want) break;
-      ssize_t got = ::recv(c, buf, sizeof buf, 0);
-      if (got <= 0) break;
-      in.append(buf, size_t(got));
-      if (headEnd == std::string::npos && (headEnd = in.find("\r\n\r\n")) != std::string::npos) {
-        std::string lower;
-        for (size_t i = 0; i < headEnd; ++i) lower += char(std::tolower(uint8_t(in[i])));
-        auto at = lower.find("content-length:");
-        if (at != std::string::npos) want = std::strtoul(lower.c_str() + at + 15, nullptr, 10);
-      }
-    }
-    return in;
-  }
-  static void sendAll(int c, const std::string& data) {
+  struct Peer {
+    int fd = -1;
+    std::string in;  // the request, up to kMaxRequest bytes
+    std::string out;
     size_t sent = 0;
-    while (sent < data.size()) {
-      ssize_t n = ::send(c, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      sent += size_t(n);
+    bool answered = false;
+    bool shut = false;
+  };
+  static constexpr size_t kMaxRequest = size_t{1} << 20;
+
+  void serve() {
+    // Connections come only from transfers: with none running and none open, there is nothing to look at.
+    if (peers_.empty() && rt::URLLoader::activeTransfers() == 0) return;
+    for (int fd; (fd = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+      peers_.push_back(Peer{.fd = fd});
+    for (auto it = peers_.begin(); it != peers_.end();) {
+      if (step(*it)) {
+        ++it;
+      } else {
+        ::close(it->fd);
+        it = peers_.erase(it);
+      }
     }
+  }
+  // Reads what the client sent, answers a request that is in, writes what the socket takes; false
+  // once the client has closed its end, or when the request is not one to answer.
+  bool step(Peer& p) {
+    char buf[4096];
+    ssize_t got;
+    while ((got = ::recv(p.fd, buf, sizeof buf, 0)) > 0)
+      if (p.in.size() < kMaxRequest) p.in.append(buf, std::min(size_t(got), kMaxRequest - p.in.size()));
+    const bool closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    if (!p.answered && (closed || requestIn(p.in))) {
+      if (!forThisHost(p.in)) return false;
+      p.answered = true;
+      p.out = reply(p.in);
+    }
+    while (p.sent < p.out.size()) {
+      ssize_t n = ::send(p.fd, p.out.data() + p.sent, p.out.size() - p.sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      p.sent += size_t(n);
+    }
+    if (p.answered && p.sent == p.out.size() && !p.shut) {
+      ::shutdown(p.fd, SHUT_WR);
+      p.shut = true;
+    }
+    return !closed;
+  }
+  static std::string lowerHead(const std::string& in) {
+    std::string lower;
+    for (size_t i = 0; i < in.size() && i < kMaxRequest && in.compare(i, 4, "\r\n\r\n") != 0; ++i)
+      lower += char(std::tolower(uint8_t(in[i])));
+    return lower;
+  }
+  // Whether the request's head and as much body as its Content-Length says are in; bytes that do not
+  // start as an HTTP request (a TLS hello) are taken as they stand.
+  static bool requestIn(const std::string& in) {
+    if (!in.empty() && !std::isupper(uint8_t(in[0]))) return true;
+    size_t headEnd = in.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return in.size() >= kMaxRequest;
+    std::string lower = lowerHead(in);
+    auto at = lower.find("\r\ncontent-length:");
+    size_t want = at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+    return in.size() >= std::min(headEnd + 4 + want, kMaxRequest);
+  }
+  // Whether the request is a plain HTTP one for the host the settings name.
+  static bool forThisHost(const std::string& in) {
+    if (in.empty() || !std::isupper(uint8_t(in[0]))) return false;
+    const std::string host = std::string("\r\nhost: ") + kHost + ":" + kPort + "\r\n";
+    return (lowerHead(in) + "\r\n").find(host) != std::string::npos;
+  }
+  std::string reply(const std::string& request) {
+    std::string body;
+    if (!bodies_.empty()) body = bodies_[std::min(next_, bodies_.size() - 1)];
+    ++next_;
+    notePath(request);
+    int status = 200;
+    if (body.size() >= 4 && std::isdigit(uint8_t(body[0])) && std::isdigit(uint8_t(body[1])) &&
+        std::isdigit(uint8_t(body[2])) && body[3] == '\n') {
+      status = std::stoi(body.substr(0, 3));
+      body = body.substr(4);
+    }
+    return "HTTP/1.1 " + std::to_string(status) + " Fuzz\r\nContent-Type: application/json\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   }
   void notePath(const std::string& request) {
     static const char* file = std::getenv("KESTROVE_FUZZ_ROUTES");
@@ -139,31 +174,27 @@ class LoopbackServer {
     auto end = start == std::string::npos ? start : request.find_first_of(" ?", start + 1);
     if (end == std::string::npos) return;
     std::string path = request.substr(start + 1, end - start - 1);
-    std::lock_guard<std::mutex> lock(mutex_);
     if (noted_.insert(path).second) std::ofstream(file, std::ios::app) << "http:" << path << "\n";
   }
 
   int listen_ = -1;
-  int port_ = 0;
-  std::mutex mutex_;
+  std::list<Peer> peers_;
   std::vector<std::string> bodies_;
   size_t next_ = 0;
   std::set<std::string> noted_;
 };
 
-LoopbackServer& server() {
-  static LoopbackServer* s = new LoopbackServer();  // never destroyed: its thread serves the whole run
+StandInServer& server() {
+  static StandInServer* s = new StandInServer();  // never destroyed: the loop polls it for the whole run
   return *s;
 }
 
 const replyfuzz::Feature& feature() {
   static const replyfuzz::Feature f = [] {
-    std::string port = std::to_string(server().port());
     replyfuzz::Feature f{.residents = {"CModuleIAP"}};
-    for (const char* key : {"server.authHost", "server.gateHost", "server.updateHost"})
-      f.settings.emplace_back(key, "127.0.0.1");
-    for (const char* key : {"server.authPort", "server.gatePort", "server.updatePort"}) f.settings.emplace_back(key, port);
-    f.settings.emplace_back("server.resourceBase", "http://127.0.0.1:" + port + "/res/");
+    for (const char* key : {"server.authHost", "server.gateHost", "server.updateHost"}) f.settings.emplace_back(key, kHost);
+    for (const char* key : {"server.authPort", "server.gatePort", "server.updatePort"}) f.settings.emplace_back(key, kPort);
+    f.settings.emplace_back("server.resourceBase", std::string("http://") + kHost + ":" + kPort + "/res/");
     return f;
   }();
   return f;
@@ -194,6 +225,8 @@ void forgetPurchases(replyfuzz::World& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   replyfuzz::World& world = replyfuzz::World::of(feature());
+  static const bool installed = (server().install(), true);
+  (void)installed;
   std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> bodies;
   std::vector<rt::Value> replies;
@@ -221,8 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto settle = [&](int turns) {
     for (int turn = 0; turn < turns; ++turn) {
       for (int spin = 0; spin < 2000 && rt::URLLoader::activeTransfers() > 0; ++spin) {
+        rt::Loop::main().pump();  // the transfers and the stand-in's answers, the loop's time standing
         world.advance(5);
-        ::usleep(20);
       }
       world.advance(50);
       world.session().handshakeNew();
@@ -258,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case kMicroblog: {
       // A status posted through the microblog proxy.
       auto blog = std::make_shared<MicroBlog>();
-      blog->proxyURI = "http://127.0.0.1:" + std::to_string(server().port()) + "/" + shareWeiboView::PROXY_PATH;
+      blog->proxyURI = std::string("http://") + kHost + ":" + kPort + "/" + shareWeiboView::PROXY_PATH;
       blog->access_token("fuzz-token");
       blog->consumerKey("fuzz");
       blog->updateStatus("fuzz", std::string(64, 'j'));

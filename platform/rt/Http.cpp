@@ -188,6 +188,7 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
   }
 
   uint64_t start(URLLoader* loader, const URLRequest& request);
+  void setStandIn(const std::string& socketName) { standIn_ = socketName; }
   void abort(uint64_t id);
   void abortAll();
   size_t active() const { return transfers_.size(); }
@@ -288,6 +289,7 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
   uint64_t nextId_ = 1;
   uint64_t poller_ = 0;
   uint64_t waitSource_ = 0;
+  std::string standIn_;  // the stand-in's socket name; "" for the network
 };
 
 uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
@@ -328,6 +330,10 @@ uint64_t HttpEngine::start(URLLoader* loader, const URLRequest& request) {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxReply));
     std::string ca = Settings::o().get("http.caFile");
     if (!ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+    if (!standIn_.empty()) {
+      curl_easy_setopt(e, CURLOPT_ABSTRACT_UNIX_SOCKET, standIn_.c_str());
+      curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
     if (request.method == URLRequestMethod::POST) {
       t->postData = request.body();
       curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -527,6 +533,8 @@ size_t URLLoader::activeTransfers() { return HttpEngine::o().active(); }
 void URLLoader::closeAll() {
   if (auto* engine = HttpEngine::ifAny()) engine->abortAll();
 }
+
+void setHttpStandIn(const std::string& socketName) { HttpEngine::o().setStandIn(socketName); }
 
 // ---- navigateToURL ---------------------------------------------------------------------------------------
 

@@ -123,6 +123,15 @@ class URLLoader : public EventDispatcher {
   int status_ = 0;
 };
 
+// A stand-in for the network, for a program that answers its own requests (the fuzz targets): with a
+// name set, the current runtime's http and https transfers resolve no name and open no TCP connection;
+// each connection (a redirect's too) goes to the local stream socket of that name in the abstract
+// namespace (unix(7); the program's own listener), whatever the address's host and port. The request is
+// written and the reply read as a host's (status line, headers, chunked and compressed bodies, limits,
+// redirects); no listener under the name is a refused connection. "" puts the network back for later
+// transfers.
+void setHttpStandIn(const std::string& socketName);
+
 // Leaving the game for another address. Every address asked for is recorded (with the variables of a
 // GET) for the current runtime. Only http and https addresses are opened: with the setting "url.open"
 // at "system" they go to the system's opener (xdg-open, the address as its one argument, no shell; an

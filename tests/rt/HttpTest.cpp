@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -450,6 +455,132 @@ TEST_F(URLLoaderManualTest, LocalFilesAnswerOnALaterTurn) {
   advance(10);
   EXPECT_FALSE(closed.ended());
   std::filesystem::remove_all(dir);
+}
+
+// Runs the loop's pollers, without moving its time, until done() holds (within a generous limit of real
+// time: a transfer over the network needs some).
+bool pumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + scaledLimit(10000);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    rt::Loop::main().pump();
+  }
+  return true;
+}
+
+// The answering side of a stand-in network: a listener under a name of the test's own, each connection
+// it takes kept here to read the request from and write the reply to.
+class StandInPeers {
+ public:
+  StandInPeers() : name("kestrove-http-test-" + std::to_string(::getpid())) {
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), length), 0);
+    EXPECT_EQ(::listen(listener, 8), 0);
+  }
+  ~StandInPeers() {
+    for (int end : ends) ::close(end);
+    ::close(listener);
+  }
+  // Runs the loop's pollers (the loop's time standing) until the k-th connection has brought a request
+  // that holds `until`; answers what it brought.
+  std::string request(size_t k, const std::string& until) {
+    pumpUntil([&] {
+      for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+        ends.push_back(fd);
+        in.emplace_back();
+      }
+      if (k >= ends.size()) return false;
+      char buf[4096];
+      ssize_t got;
+      while ((got = ::recv(ends[k], buf, sizeof buf, 0)) > 0) in[k].append(buf, size_t(got));
+      return in[k].find(until) != std::string::npos;
+    });
+    return k < in.size() ? in[k] : "";
+  }
+  void answer(size_t k, const std::string& reply) {
+    ASSERT_LT(k, ends.size());
+    ASSERT_EQ(::send(ends[k], reply.data(), reply.size(), MSG_NOSIGNAL), ssize_t(reply.size()));
+    ::shutdown(ends[k], SHUT_WR);
+  }
+
+  std::string name;
+  int listener = -1;
+  std::vector<int> ends;
+  std::vector<std::string> in;
+};
+
+// A stand-in network's replies are read as any network reply: status line, headers, a chunked body,
+// a cut-short or malformed reply; the request reaches it as it would reach the host.
+TEST_F(URLLoaderManualTest, AStandInNetworkAnswersThroughTheReplyReader) {
+  struct Case {
+    const char* method;
+    const char* reply;
+    const char* event;
+    int status;
+    const char* data;
+    const char* requestStart;
+    const char* requestEnd;
+  } cases[] = {
+      {"GET", "HTTP/1.1 201 Created\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+       "complete", 201, "hello world", "GET /a?k=v HTTP/1.1\r\nHost: kestrove.example:8080\r\n", "\r\n\r\n"},
+      {"POST", "HTTP/1.1 503 Down\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndown", "complete", 503, "down",
+       "POST /a HTTP/1.1\r\nHost: kestrove.example:8080\r\n", "\r\n\r\nk=v"},
+      {"GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "ioError", 200, "", "GET /a?k=v ", "\r\n\r\n"},
+      {"GET", "no status line here\r\n\r\n", "ioError", 0, "", "GET /a?k=v ", "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    StandInPeers peers;
+    rt::setHttpStandIn(peers.name);
+    Outcome out;
+    auto loader = watch(out);
+    loader->load(request("http://kestrove.example:8080/a", c.method, {{"k", "v"}}));
+    std::string sent = peers.request(0, c.requestEnd);
+    EXPECT_EQ(sent.substr(0, std::string(c.requestStart).size()), c.requestStart) << c.reply;
+    EXPECT_TRUE(sent.ends_with(c.requestEnd)) << sent;
+    peers.answer(0, c.reply);
+    ASSERT_TRUE(pumpUntil([&] { return out.ended(); })) << c.reply;
+    EXPECT_EQ(out.events, std::vector<std::string>{c.event}) << c.reply;
+    EXPECT_EQ(loader->status(), c.status) << c.reply;
+    EXPECT_EQ(loader->data(), c.data) << c.reply;
+    EXPECT_EQ(peers.ends.size(), 1u) << c.reply;
+  }
+}
+
+// A redirect to another host comes to the stand-in too; no listener under the name is a refused
+// connection; with the stand-in taken away, transfers go to the network again.
+TEST_F(URLLoaderManualTest, AStandInNetworkTakesEveryConnection) {
+  StandInPeers peers;
+  rt::setHttpStandIn(peers.name);
+  Outcome moved;
+  auto loader = watch(moved);
+  loader->load(rt::URLRequest("http://kestrove.example/old"));
+  EXPECT_NE(peers.request(0, "\r\n\r\n").find("GET /old HTTP/1.1\r\nHost: kestrove.example\r\n"), std::string::npos);
+  peers.answer(0, "HTTP/1.1 302 Found\r\nLocation: http://elsewhere.example:81/new\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_NE(peers.request(1, "\r\n\r\n").find("GET /new HTTP/1.1\r\nHost: elsewhere.example:81\r\n"),
+            std::string::npos);
+  peers.answer(1, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmoved");
+  ASSERT_TRUE(pumpUntil([&] { return moved.ended(); }));
+  EXPECT_EQ(moved.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(loader->data(), "moved");
+
+  rt::setHttpStandIn(peers.name + "-none");
+  Outcome refused;
+  auto second = watch(refused);
+  second->load(rt::URLRequest("http://kestrove.example/refused"));
+  ASSERT_TRUE(pumpUntil([&] { return refused.ended(); }));
+  EXPECT_EQ(refused.events, std::vector<std::string>{"ioError"});
+
+  rt::setHttpStandIn("");
+  Outcome network;
+  auto third = watch(network);
+  third->load(rt::URLRequest("http://127.0.0.1:" + std::to_string(closedPort()) + "/off"));
+  ASSERT_TRUE(pumpUntil([&] { return network.ended(); }));
+  EXPECT_EQ(network.events, std::vector<std::string>{"ioError"});
+  EXPECT_EQ(peers.ends.size(), 2u);
 }
 
 TEST_F(URLLoaderTest, AStalledTransferFailsAfterItsStallTimeOut) {
