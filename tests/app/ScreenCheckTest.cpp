@@ -234,7 +234,8 @@ TEST(ScreenCheckTest, ButtonsAreReportedCoveredByTapTakersAboveThem) {
 // A text drawn below a stage-wide tap-taker that shades it (a dialog's dim or box) belongs to the screen
 // under the dialog: it is not checked as covered or unreadable (still as cut); one drawn above it, under
 // a smaller tap-taker, or under a stage-wide one that shades nothing (a transparent root that takes taps,
-// as the special events screen's display-list stage over its whole event card), is.
+// as the special events screen's display-list stage over its whole event card, or a layer that takes taps
+// and draws nothing, as a guide's lock), is.
 TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
   auto at = [](ScreenText t, int order) {
     t.order = order;
@@ -262,18 +263,32 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
     b.order = order;
     return b;
   };
+  // The dialog's dim, drawn by its blocker (a shape inside it, after it).
+  const std::vector<ScreenBox> dim = {{"gpu", "stage/box/blocker/dim", {0, 0, 960, 640}, 3, 1, 0.3, false}};
   struct Case {
     const char* name;
     ScreenText t;
     std::vector<ScreenTap> taps;
     std::vector<std::string> kinds;
+    std::vector<ScreenBox> boxes = {};
   };
   const std::vector<Case> cases = {
-      {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}},
-      {"half under the box, the rest under the dim, white on white", at(boxAndDim, 1), {blocker(2)}, {}},
-      {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}},
+      {"half hidden, white on white, under the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}, dim},
+      {"half under the box, the rest under the dim, white on white", at(boxAndDim, 1), {blocker(2)}, {}, dim},
+      {"under a blocker that is itself the dim (a quad of its own path)", at(text(0xFFFFFF, 0xFFFFFF, 20), 1),
+       {blocker(2)}, {}, {{"gpu", "stage/box/blocker", {0, 0, 960, 640}, 2, 1, 0.5, false}}},
+      {"under a blocker that draws a box and no dim (the dialog's panel inside it, drawn after it)",
+       at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2)}, {}, {{"gpu", "stage/box/blocker/panel", {300, 200, 360, 240}, 3}}},
+      {"white on white under a stage-wide layer that takes taps and draws nothing (a guide's lock, a combined "
+       "screen's tap layer)",
+       at(text(0xFFFFFF, 0xFFFFFF), 1), {blocker(2)}, {"unreadable"}},
+      {"the same layer when its only picture lies under the text (drawn before it)", at(text(0xFFFFFF, 0xFFFFFF), 4),
+       {blocker(5)}, {"unreadable"}, {{"gpu", "stage/box/blocker/back", {0, 0, 960, 640}, 3}}},
+      {"half hidden under a picture of another object above the transparent layer", at(text(0xFFFFFF, 0x000000, 20), 1),
+       {blocker(2)}, {"covered"}, {{"gpu", "stage/card/face", {0, 0, 100, 100}, 3}}},
+      {"the same above the blocker", at(text(0xFFFFFF, 0xFFFFFF, 20), 3), {blocker(2)}, {"covered", "unreadable"}, dim},
       {"under a tap-taker smaller than the stage", at(text(0xFFFFFF, 0xFFFFFF, 20), 1), {blocker(2, {0, 0, 480, 640})},
-       {"covered", "unreadable"}},
+       {"covered", "unreadable"}, dim},
       {"white on white under the display list's transparent root that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
        {stageRoot(17)}, {"unreadable"}},
       {"under a stage-wide container of its own that takes taps", at(text(0xFFFFFF, 0xFFFFFF), 0),
@@ -283,8 +298,8 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
           return b;
         }()},
        {"unreadable"}},
-      {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}},
-      {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}},
+      {"drawing order unknown", text(0xFFFFFF, 0xFFFFFF, 20), {blocker(2)}, {"covered", "unreadable"}, dim},
+      {"cut under the blocker", at(cutText, 1), {blocker(2)}, {"cut"}, dim},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,10 +307,72 @@ TEST(ScreenCheckTest, TextsUnderADialogsBlockerAreNotChecked) {
     f.screen = "mail";
     f.texts = {c.t};
     f.taps = c.taps;
+    f.boxes = c.boxes;
     std::vector<std::string> kinds;
     for (const auto& r : checkScreen(f)) kinds.push_back(r.kind);
     EXPECT_EQ(kinds, c.kinds);
   }
+}
+
+// Frames taken one after another: a text covered in a frame or two of a movement, between frames close
+// in time where it is not covered (at its place, elsewhere or gone), is not reported; covered for longer,
+// in the series' first or last frame, beside a frame far in time or of unknown time, reported otherwise
+// than covered, or a button, it is.
+TEST(ScreenCheckTest, ATextCoveredWhileAMovementPassesIsNotReported) {
+  const std::string card = "gpu/root/card/strengthTip";
+  // A frame: its time, its reports ("c": the text covered, "u": unreadable, "b": a button covered) and
+  // whether it shows the text at all.
+  struct Shot {
+    double ms;
+    const char* reports;
+    bool shown = true;
+  };
+  auto seen = [&](const Shot& s, size_t i) {
+    ScreenSeen f;
+    f.ms = s.ms;
+    if (s.shown) f.texts.push_back(card);
+    const std::string screen = "r" + std::to_string(i);
+    for (const char* c = s.reports; *c; ++c) {
+      if (*c == 'c') f.reports.push_back({screen, "covered", card, "战力", {116, 431, 25, 16}});
+      if (*c == 'u') f.reports.push_back({screen, "unreadable", card, "战力", {116, 431, 25, 16}});
+      if (*c == 'b') f.reports.push_back({screen, "covered", "gpu/root/card", "", {69, 370, 120, 200}});
+    }
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Shot> shots;
+    std::vector<std::string> reported;  // the screens of the reports left
+  };
+  const std::vector<Case> cases = {
+      {"covered in one frame between two that read it, 50 ms apart", {{0, ""}, {50, "c"}, {100, ""}}, {}},
+      {"covered in two frames running, 50 ms apart", {{0, ""}, {50, "c"}, {100, "c"}, {150, ""}}, {}},
+      {"covered in one frame between two 150 ms from it", {{0, ""}, {150, "c"}, {300, ""}}, {}},
+      {"gone in the frame after (flown off the stage)", {{0, ""}, {50, "c"}, {100, "", false}}, {}},
+      {"covered in six frames running, 50 ms apart",
+       {{0, ""}, {50, "c"}, {100, "c"}, {150, "c"}, {200, "c"}, {250, "c"}, {300, "c"}, {350, ""}},
+       {"r1", "r2", "r3", "r4", "r5", "r6"}},
+      {"covered in the first frame", {{0, "c"}, {50, ""}}, {"r0"}},
+      {"covered in the last frame", {{0, ""}, {50, "c"}}, {"r1"}},
+      {"the frame after taken a second later", {{0, ""}, {50, "c"}, {1050, ""}}, {"r1"}},
+      {"the frame before taken long before", {{0, ""}, {800, "c"}, {850, ""}}, {"r1"}},
+      {"times not known", {{-1, ""}, {-1, "c"}, {-1, ""}}, {"r1"}},
+      {"unreadable in one frame", {{0, ""}, {50, "u"}, {100, ""}}, {"r1"}},
+      {"a button covered in one frame", {{0, ""}, {50, "b"}, {100, ""}}, {"r1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ScreenSeen> frames;
+    for (size_t i = 0; i < c.shots.size(); ++i) frames.push_back(seen(c.shots[i], i));
+    std::vector<std::string> reported;
+    for (const ScreenReport& r : seriesReports(frames)) reported.push_back(r.screen);
+    EXPECT_EQ(reported, c.reported);
+  }
+  // A slower machine's caller passes a longer limit: the second-later frame then still bounds a movement.
+  std::vector<ScreenSeen> slow;
+  for (const Shot& s : std::vector<Shot>{{0, ""}, {500, "c"}, {1000, ""}}) slow.push_back(seen(s, slow.size()));
+  EXPECT_EQ(seriesReports(slow).size(), 1u);
+  EXPECT_TRUE(seriesReports(slow, 1000).empty());
 }
 
 TEST(ScreenCheckTest, AReportNamesTheScreenThePathAndTheRectangle) {

@@ -216,9 +216,12 @@ class ClientRunTest : public ::testing::Test {
     for (auto it = std::sregex_iterator(out.begin(), out.end(), noCard); it != std::sregex_iterator(); ++it)
       ADD_FAILURE() << "not in the sample content:" << it->str().substr(1);
   }
-  // The screen check of every screenshot the last run wrote (its log's "run: screenshot FILE" lines).
+  // The screen check of every screenshot the last run wrote (its log's "run: screenshot FILE" lines), in
+  // their order and with the times their lines give, so that a frame of a movement is judged beside the
+  // frames taken just before and after it (seriesReports; their distance may grow with the wait scale).
   static void checkScreenshots(const std::string& out) {
     const std::string mark = "run: screenshot ";
+    std::vector<ScreenSeen> frames;
     for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
       const size_t from = at + mark.size(), to = out.find('\n', from);
       const std::string png = out.substr(from, to == std::string::npos ? std::string::npos : to - from);
@@ -229,8 +232,18 @@ class ClientRunTest : public ::testing::Test {
         ADD_FAILURE() << "no screen record for " << png;
         continue;
       }
-      for (const ScreenReport& r : checkScreen(*frame)) ADD_FAILURE() << "screen check: " << r.describe();
+      const size_t line = out.rfind('\n', at), head = line == std::string::npos ? 0 : line + 1;
+      frames.push_back(seenOf(*frame, lineMs(out.substr(head, at - head))));
     }
+    for (const ScreenReport& r : seriesReports(frames, kPassingCoverMs * waitScale())) ADD_FAILURE() << "screen check: " << r.describe();
+  }
+  // The time of the program's clock a log line begins with ("2026-12-26 10:0:1.44 [INFO] ...": its
+  // numbers unpadded, 1 s and 44 ms), in ms from the start of its month; -1 when it begins otherwise.
+  static double lineMs(const std::string& head) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    if (std::sscanf(head.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second, &ms) != 7)
+      return -1;
+    return (((day * 24.0 + hour) * 60 + minute) * 60 + second) * 1000 + ms;
   }
   static std::string read(const std::filesystem::path& p) {
     std::ifstream in(p);

@@ -22,12 +22,14 @@
 // whole stage (a modal dialog's blocker) covers nothing: what lies under a dialog is meant to be out of
 // reach.
 // A text of which no more than a twentieth shows is not seen (it lies under another screen) and is not
-// checked; nor is one under a stage-wide tap-taker drawn above it (the record's drawing order tells; it
-// is still reported cut or raw): a dialog's blocker, a guide's lock. A tree's root (a path of one name:
-// the display list's "stage", the GPU tree's "gpu") and a container that holds the object are none:
-// what lies under them is the screen the player is on and is checked. The same holds for a button under
-// a stage-wide tap-taker: out of reach by design. (A layer that takes taps and draws nothing, as the
-// display list's modal layer holding a guide's lock, still hides the texts under it from this check.)
+// checked; nor is one under a dialog drawn above it (the record's drawing order tells; it is still
+// reported cut or raw): a stage-wide tap-taker that covers what lies under it, drawing a picture, shape
+// or quad of its own (a dialog's dim or box). A layer that takes taps and draws nothing (a guide's lock,
+// a combined screen's transparent tap layer) hides nothing: the texts under it are what the player reads
+// and are checked. A tree's root (a path of one name: the display list's "stage", the GPU tree's "gpu")
+// and a container that holds the object are no blocker at all: what lies under them is the screen the
+// player is on. A button under any other stage-wide tap-taker (a dialog's blocker, a guide's lock) is out
+// of reach by design and not checked.
 // On the screenshot itself: "blank" for an opaque fill of the page colour (white) larger than a panel
 // (kBlankArea): a screen or a panel whose picture did not come, or a backdrop that hides the screen's own
 // art (the largest such rectangle is reported). Not while a white veil lies over the stage (the record's
@@ -63,6 +65,8 @@
 // with its centre in it (nor a tap-taker around it: a button's own face; nor an empty field the player
 // types into), and no picture loader there (the record's "loaders": the picture it shows is the
 // content's, one still loading fills the box once it comes).
+// Of frames taken one after another (seriesReports): a text covered only while a movement passes over it
+// (in a frame or two between frames, close in time, where it is not covered) is not reported.
 // Each report names the screen, the object's path in its tree (none for the screenshot) and its
 // rectangle (stage pixels).
 #pragma once
@@ -455,10 +459,7 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
     if (!t.scrolls && !t.autoSize && (t.textWidth > t.width + 0.5 || t.textHeight > t.height + 0.5))
       report("cut", t.path, t.rect, t.text);
     if (std::regex_search(t.text, placeholder)) report("raw", t.path, t.rect, t.text);
-    if (t.order >= 0 && std::any_of(f.taps.begin(), f.taps.end(), [&](const ScreenTap& m) {
-          return m.order > t.order && layerOver(f, m, t.tree, t.path);
-        }))
-      continue;  // under a dialog or a guide's lock
+    if (underDialog(f, t.tree, t.path, t.order)) continue;  // under a dialog's dim or box
     const auto [hidden, probed] = hiddenPixels(t.probeA, t.probeB);
     if (probed > 0 && hidden * 20 >= probed * 19) continue;  // not seen: under another screen
     if (hidden * 4 > probed) report("covered", t.path, t.textRect, t.text);
@@ -580,6 +581,57 @@ inline std::vector<ScreenReport> checkScreen(const ScreenFrame& f) {
           std::any_of(f.loaders.begin(), f.loaders.end(), [&](const ScreenMark& l) { return on(l.rect); }) ||
           std::any_of(f.emptyTexts.begin(), f.emptyTexts.end(), [&](const ScreenMark& t) { return t.input && on(t.rect); });
       if (!holds && oneColour(*f.shot, b.rect)) report(plate ? "empty plate" : "empty box", b.path, b.rect, "");
+    }
+  return out;
+}
+
+// What the check of one frame keeps for judging it beside the frames taken just before and after it:
+// the time it was taken (the program's clock, ms; negative: not known), its reports and its texts.
+struct ScreenSeen {
+  double ms = -1;
+  std::vector<ScreenReport> reports;
+  std::vector<std::string> texts;  // their paths
+};
+
+inline ScreenSeen seenOf(const ScreenFrame& f, double ms) {
+  ScreenSeen s{ms, checkScreen(f), {}};
+  for (const ScreenText& t : f.texts) s.texts.push_back(t.path);
+  return s;
+}
+
+// The longest a text may lie covered in frames taken one after another and still be passed over by a
+// movement: from the last frame before that shows it not covered to the first after (a playback's frames
+// are 50 ms apart, about 110 ms on a loaded machine; a caller on a slower one passes a longer limit).
+constexpr double kPassingCoverMs = 300;
+
+// The reports of frames taken one after another, in their order. A text reported covered in a frame is
+// passed over by a movement when the frames it is covered in running, together with the frames just
+// before and after them where it is not covered (shown elsewhere or gone: a card flying off under a
+// panel), span no more than `within`: a gain label rising across a card, a card flying at a panel that
+// shakes, not a text the player cannot read. A text covered in the first or last frame, or beside a
+// frame of unknown time, is reported as one frame alone would be; so is every other report.
+inline std::vector<ScreenReport> seriesReports(const std::vector<ScreenSeen>& frames, double within = kPassingCoverMs) {
+  auto covered = [](const ScreenSeen& n, const std::string& path) {
+    return std::any_of(n.reports.begin(), n.reports.end(),
+                       [&](const ScreenReport& o) { return o.kind == "covered" && o.path == path; });
+  };
+  std::vector<ScreenReport> out;
+  for (size_t i = 0; i < frames.size(); ++i)
+    for (const ScreenReport& r : frames[i].reports) {
+      const auto& texts = frames[i].texts;
+      bool passing = false;
+      if (r.kind == "covered" && std::find(texts.begin(), texts.end(), r.path) != texts.end()) {
+        size_t first = i, last = i;
+        while (first > 0 && covered(frames[first - 1], r.path)) --first;
+        while (last + 1 < frames.size() && covered(frames[last + 1], r.path)) ++last;
+        if (first > 0 && last + 1 < frames.size()) {
+          const double from = frames[first - 1].ms, to = frames[last + 1].ms;
+          bool known = true;
+          for (size_t j = first - 1; j <= last + 1; ++j) known = known && frames[j].ms >= 0;
+          passing = known && to >= from && to - from <= within;
+        }
+      }
+      if (!passing) out.push_back(r);
     }
   return out;
 }
