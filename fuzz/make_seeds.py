@@ -353,6 +353,11 @@ def screen_states():
             "head-good": [{"accountInfo": {"headpic": "card_head_1001.png", "gender": 0},
                            "pic": "card_head_1002.png"}],
         },
+        # The role creation of an account without a role (its name offered, then sent), and one with a
+        # role, which goes on to the game's initialisation.
+        "role_init": {"new-role": [{"status": 200, "inited": False}, {"status": 200, "name": "星河"}, {"status": 200}],
+                      "has-role": {"status": 200, "inited": True}},
+        "game_init": {"answered": {"status": 200, "errcode": 0, "guide": {"guide0": 1}, "tips": {}}},
         "arena": {"state0": arena, "state1": dict(arena, info=dict(arena["info"], state=1))},
         "arena_draw": {"offer": [offer, {"status": 200, "cardlist": [10051, 10052, 10053], "progress": 3}],
                        "offer-merged": dict(offer, status=200),
