@@ -9,8 +9,9 @@
 // feature's push routes (each element of an array on its own), the module left, what still waits
 // answered, then the feature's actions tapped, the first one picked by the input's length and the others
 // in turn after it (each action a row of taps: a name taps the centre of the topmost shown object of that
-// name, "X,Y" that point of the stage; an action ends at the first tap with nothing to tap but for one
-// written "?NAME", which is passed over; the replies they ask for answered from the input as they come),
+// name, "X,Y" that point of the stage, "type:TEXT" types TEXT into the focused field as a player types
+// it; an action ends at the first tap with nothing to tap but for one written "?NAME", which is passed
+// over; the replies they ask for answered from the input as they come),
 // the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
 // the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
 // made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
@@ -40,6 +41,7 @@
 #include "OwnFolder.h"
 #include "artlib/Swf.h"
 #include "assets/CClass.h"
+#include "ctl/TextInput.h"
 #include "fl/Stage.h"
 #include "game/Registrations.h"
 #include "gpu/Starling.h"
@@ -138,9 +140,17 @@ struct Feature {
 
 // A press and, a frame later, a release at the centre of the topmost shown object of that name (or at
 // the stage point "X,Y"); false when nothing of that name is shown. "X,Y>U,V" is a drag: a press at
-// X,Y, moves a frame apart to U,V and the release there (the home's globe is turned so). The fuzz
-// engine's GPU viewport is its stage: both trees' stage points are the native stage's.
+// X,Y, moves a frame apart to U,V and the release there (the home's globe is turned so); "type:TEXT"
+// is typing, not a tap (always true). The fuzz engine's GPU viewport is its stage: both trees' stage
+// points are the native stage's.
 inline bool tap(const std::string& target, const std::function<void(double)>& advance) {
+  if (target.rfind("type:", 0) == 0) {
+    // Typed as the client's scripted runs type: into the focused field of either tree.
+    fl::Stage::main()->typeText(target.substr(5));
+    ctl::TextInput::typeIntoFocus(target.substr(5));
+    advance(20);
+    return true;
+  }
   double x = 0, y = 0, u = 0, v = 0;
   char extra = 0;
   if (std::sscanf(target.c_str(), "%lf,%lf>%lf,%lf%c", &x, &y, &u, &v, &extra) == 4) {

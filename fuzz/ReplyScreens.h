@@ -10,9 +10,13 @@
 
 #include "ReplyFuzz.h"
 #include "artlib/StarlingSwfManager.h"
+#include "common/BreakFruitManager.h"
+#include "common/CommentBox.h"
 #include "data/ButtonService.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
+#include "kernel/CEventConsts.h"
+#include "ui/ShopServices.h"
 
 namespace replyfuzz {
 
@@ -31,6 +35,9 @@ inline void headUpdates(const rt::Value& input) {
   for (const auto& data : all.items()) CEventBus::sharedBus()->dispatchEventWith(MainSceneUserInfo::HEAD_UPDATE, false, data);
 }
 
+// The session come back after a drop, as the screens that ask again on it hear it.
+inline void reconnected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KReconnectedToServer); }
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -45,11 +52,11 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); },
                        .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn"}},
                        .calls = {headUpdates}}},
-      {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "okBtn", "confirmBtn"}, {"editSigBtn", "okBtn"}}}},
-      {"menu", Feature{.module = "CModuleMenu", .actions = {{"systemBtn"}}}},
+      {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn"}}}},
+      {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},
-      {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}}},
+      {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}, .calls = {reconnected}}},
       {"hall_free", Feature{.module = "CModuleHallFree", .actions = {{"startButton", "cancelButton"}}}},
       {"hall_ladder", Feature{.module = "CModuleHallLadder", .actions = {{"box1", "msg", "msg"}, {"rewardButton", "seasonButton", "msg", "msg", "closeButton"}, {"startButton", "cancelButton"}}}},
       {"ladder_rank", Feature{.module = "CModuleHallLadderRank", .actions = {{"topRankButton", "myRankButton"}}}},
@@ -58,7 +65,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"arena_deck", Feature{.module = "CModuleArenaCardEdit", .params = R"({"cardlist": [10011, 10031, 10041, 10051, 10061, 10071, 10081, 10091, 10012, 10032]})", .actions = {{"redrawBtn", "confirmBtn"}, {"66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "66,130", "confirmBtn"}}}},
       {"arena_card_group", Feature{.module = "CModuleArenaCardGroup", .actions = {{"redrawBtn", "confirmBtn"}}}},
       {"arena_reward", Feature{.module = "CModuleArenaReward", .params = R"({"info": {"type": 0, "win": 3}})", .actions = {{"openBtn"}}}},
-      {"mail", Feature{.module = "CModuleMail", .actions = {{"500,256", "awardBtn"}, {"selectAllBtn", "385,596", "confirmBtn"}, {"writeMailBtn", "searchFriendBtn", "665,141", "sendBtn"}, {"shensuBtn", "sendBtn"}}}},
+      {"mail", Feature{.module = "CModuleMail", .actions = {{"500,256", "awardBtn"}, {"selectAllBtn", "385,596", "confirmBtn"}, {"writeMailBtn", "searchFriendBtn", "665,141", "mailContentTxt", "type:明天见", "sendBtn"}, {"shensuBtn", "mailContentTxt", "type:卡住了", "sendBtn"}}}},
       {"event_cards", Feature{"CModuleEventCardSelect"}},
       {"decks", Feature{.module = "CModuleCardGroup", .actions = {{"card_switch_btn", "480,290", "set_default_btn"}}}},
       {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn"}}}},
@@ -66,6 +73,12 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
+      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
+      {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
+      {"game_init", Feature{"CModuleGameInit"}},
+      {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},
+      {"vip", Feature{.module = "CModuleVip", .actions = {{"815,290", "?confirmBtn"}, {"815,358", "?confirmBtn"}, {"815,426", "?confirmBtn"}, {"815,494", "?confirmBtn"}, {"815,562", "?confirmBtn"}, {"815,590>815,250", "815,562", "?confirmBtn"}}}},
+      {"energy", Feature{.actions = {{"buyBtn", "?confirmBtn"}}, .calls = {[](const rt::Value&) { CEnergyManager::popBuyEnergy(); }}}},
       // clang-format on
   };
   return rows;

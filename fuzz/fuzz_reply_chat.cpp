@@ -13,10 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
-      replyfuzz::Feature{"CModuleChat",
-                         "{}",
-                         {"onRomoteChatMessage", "onRemoteSystemMessage", "onRemoteNonSystemMessage"},
-                         {"CModuleSysMsgListener"}};
+      replyfuzz::Feature{.module = "CModuleChat",
+                         .pushes = {"onRomoteChatMessage", "onRemoteSystemMessage", "onRemoteNonSystemMessage"},
+                         .residents = {"CModuleSysMsgListener"},
+                         // A line typed and sent, as the failure sweep sends it.
+                         .actions = {{"inputField", "type:你好", "sendBtn"}}};
   replyfuzz::World& world = replyfuzz::World::of(feature);
   CEngine::enterModule("CModuleChatListener");
   int result = replyfuzz::run(feature, data, size);

@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .module = "CModulFriend",
       .pushes = {"requestFriend", "requestFright"},
       // The list's tabs and rows as the failure sweep taps them (tests/sweep/sweep_table.py), each closing
-      // what it opened.
+      // what it opened; the search typed; a pushed challenge's dialog accepted or refused.
       .actions = {{"requestFriendBtn", "584,140"}, {"requestFriendBtn", "700,140"}, {"715,40", "685,201", "?closeBtn"},
-                  {"85,143", "deleteBtn", "confirmBtn"}, {"85,143", "fightBtn", "cancelBtn"}, {"580,269"}}};
+                  {"85,143", "deleteBtn", "confirmBtn"}, {"85,143", "fightBtn", "cancelBtn"}, {"580,269"},
+                  {"715,40", "searchTxt", "type:星河", "searchBtn", "?closeBtn"}, {"okBtn"}, {"cancelBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

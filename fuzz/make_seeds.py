@@ -7,7 +7,8 @@ folder per target (png, picture, atf, zip, mp3, texture_atlas, particle_xml, pex
 replies of fuzz_http_replies in their order (http_replies), the card library's card lists
 (card_library, for fuzz_reply_card_library), and the local server's replies to the screens of the reply
 targets whose screens stand only on them (tower, world_boss, dig, tasks, checkin, activity_tasks,
-achievements, fragments, arena, special_events, friends: seeds of fuzz_reply_<folder>; arena_draft for the
+achievements, fragments, arena, special_events, friends, and the rows of ReplyScreens.h whose actions need
+the server's lists: mail, profile, hero, decks, ...: seeds of fuzz_reply_<folder>; arena_draft for the
 arena's draft, deck and reward screens), and replies that put screens where the seeded world does not (a
 boss cooling down, the home's boss and head picture, an open arena lobby, a draft offer, an arena deck):
 
@@ -252,6 +253,22 @@ SERVER_SCREENS = {
     "arena_draft": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
     "special_events": ("tour", ["events"]),
     "friends": ("tour", ["friends"]),
+    # The screens of ReplyScreens.h whose actions reach their requests only over the server's own lists
+    # (a letter to open, a hero with experience, a second deck, the ladder's score boxes).
+    "mail": ("tour", ["mail"]),
+    "profile": ("tour", ["profile"]),
+    "hero": ("hero-fresh", ["hero"]),
+    "decks": ("tour", ["decks"]),
+    "deck_edit": ("tour", ["deck-edit"]),
+    "decompose": ("tour", ["decompose"]),
+    "vip": ("tour", ["vip"]),
+    "energy": ("tour", ["energy"]),
+    "hall_free": ("tour", ["hall-free"]),
+    "hall_ladder": ("tour", ["hall-ladder"]),
+    "world_map": ("tour", ["worldmap", "worldmap-first", "worldmap-prelude"]),
+    "tower_award": ("tour", ["tower-award"]),
+    "share": ("tour", ["share"]),
+    "menu": ("tour", ["menu"]),
 }
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
@@ -336,6 +353,11 @@ def screen_states():
             "head-good": [{"accountInfo": {"headpic": "card_head_1001.png", "gender": 0},
                            "pic": "card_head_1002.png"}],
         },
+        # The role creation of an account without a role (its name offered, then sent), and one with a
+        # role, which goes on to the game's initialisation.
+        "role_init": {"new-role": [{"status": 200, "inited": False}, {"status": 200, "name": "星河"}, {"status": 200}],
+                      "has-role": {"status": 200, "inited": True}},
+        "game_init": {"answered": {"status": 200, "errcode": 0, "guide": {"guide0": 1}, "tips": {}}},
         "arena": {"state0": arena, "state1": dict(arena, info=dict(arena["info"], state=1))},
         "arena_draw": {"offer": [offer, {"status": 200, "cardlist": [10051, 10052, 10053], "progress": 3}],
                        "offer-merged": dict(offer, status=200),
