@@ -11,7 +11,7 @@
 //   encoded with LAME.
 // - CONTENT_DIR/media/[FOLDER/]NAME.json (a picture description: width, height, color, alpha, label,
 //   labelColor (when not given white, or dark on a box where dark words read better), "art" ("scene",
-//   "figure", "emblem" or "frame": made-up art without text in place of the labelled box, drawArt), and "format":
+//   "figure", "emblem", "frame" or "pointer": made-up art without text in place of the labelled box, drawArt), and "format":
 //   "png" (the default) or "jpg") becomes BUNDLE_DIR/asset/media/[FOLDER/]NAME.png (or .jpg, opaque,
 //   quality 85), drawn as a labelled rectangle like the library images.
 // - CONTENT_DIR/atf/[FOLDER/]NAME.json (a picture description as for media/) becomes
@@ -119,8 +119,8 @@ bool darkReadsBetter(unsigned colour) {
 
 // Made-up art without any text, for the pictures that stand for painted art (a scene behind a screen, a
 // comic page, a card's face): "scene" (a sky over hills and a ground, wide pictures), "figure" (a
-// figure against a backdrop in a frame, card faces and portraits), "emblem" (badges) and "frame"
-// (a card's frame). Its shapes and shades come
+// figure against a backdrop in a frame, card faces and portraits), "emblem" (badges), "frame"
+// (a card's frame) and "pointer" (the guides' pointing hand). Its shapes and shades come
 // from the picture's colour and, by a hash, its source name, so that two pictures differ; the colour
 // itself stays in each (a scene's sky at the top, a figure's backdrop, an emblem's disc, a frame's band),
 // so that a picture is still told by its colour on the screen.
@@ -166,6 +166,49 @@ void drawArt(cairo_t* cr, int w, int h, unsigned colour, double alpha, const std
     cairo_close_path(cr);
     setShade(cr, shadeOf(colour, 0.85), alpha);
     cairo_fill(cr);
+    return;
+  }
+  if (art == "pointer") {
+    // A pointing hand, its fingertip at the top-left corner and the hand below and to the right of it:
+    // the index finger stretched out of a fist with the thumb on its side and a cuff at the wrist, in the
+    // picture's colour with a dark outline. Drawn upright in a 40 x 60 box, then turned to point up-left.
+    const double k = std::min(w, h) / 64.0;
+    cairo_save(cr);
+    cairo_scale(cr, k, k);
+    cairo_translate(cr, 4, 4);
+    cairo_rotate(cr, -M_PI / 4);
+    auto roundBox = [cr](double x, double y, double bw, double bh, double r) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x + bw - r, y + r, r, -M_PI / 2, 0);
+      cairo_arc(cr, x + bw - r, y + bh - r, r, 0, M_PI / 2);
+      cairo_arc(cr, x + r, y + bh - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+    };
+    const Shade ink = shadeOf(colour, -0.7), cuff = shadeOf(colour, 0.7);
+    auto part = [&](const Shade& fill) {
+      setShade(cr, fill, alpha);
+      cairo_fill_preserve(cr);
+      setShade(cr, ink, alpha);
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    };
+    roundBox(-6, 40, 24, 10, 3);  // the cuff
+    part(cuff);
+    roundBox(-5, 0, 11, 30, 5.5);  // the index finger
+    part(shadeOf(colour, 0));
+    roundBox(-9, 18, 27, 24, 7);  // the fist
+    part(shadeOf(colour, 0));
+    roundBox(-14, 22, 11, 16, 5.5);  // the thumb
+    part(shadeOf(colour, 0));
+    setShade(cr, ink, alpha);
+    cairo_set_line_width(cr, 1.5);
+    for (double y : {25.0, 31.0, 37.0}) {  // the folded fingers
+      cairo_move_to(cr, 7, y);
+      cairo_line_to(cr, 17, y);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
     return;
   }
   if (art == "frame") {

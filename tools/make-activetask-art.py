@@ -8,7 +8,7 @@ content/swf/activeTask.json:
   (a track and "maskMC", orange, 574 long at full), "barHead" (white marker), "pTxt" with "activeTxt",
   "bConMC" (the boxes' holder) and "tipMC" (a dark plate with "tipTxt")).
 - "vux.game.ui.dailyTask2.item" (740 x 111): "taskNameTxt", "progressTxt", "awardTxt", "goBtn"
-  (green), "getBtn" (orange), "completeMC" (a grey "已完成" plate), "lockMC" (a dark veil with
+  (green, "前往"), "getBtn" (orange, "领取"), "completeMC" (a grey "已完成" plate), "lockMC" (a dark veil with
   "levelTxt") and "taskIconMC" (16 frames, one colour each).
 - "vux.game.ui.dailyTask2.boxMain": "stateMC" (3 frames: opened grey, active gold, closed dark blue, each
   with the text "msg") and "boxContainer".
@@ -50,11 +50,22 @@ shape, mc = lib["shape"], lib["mc"]
 for i in range(1, 5):
     lib["linkage"]["vux.game.ui.dailyTask2.box%d" % i] = "mc_box%d" % i
 
+
+
+def worded(name, w, h, colour, word):
+    """A button of a plain rounded plate with its word in the middle (as the done mark's): the picture
+    itself carries no lettering."""
+    shape["shape_btn_" + name] = rect(w, h, int(colour[1:], 16), 1, 8)
+    lib["btn"]["btn_" + name] = [child("shape_btn_" + name, "shape", 0, 0, ""),
+                                 text(name + "Label", 0, (h - 30) / 2, w, 30, 20, W, word, "center")]
+    return "btn_" + name
+
+
 close = button(lib, "close", 64, 64, "#a04040", "X")
-get = button(lib, "get", 140, 56, "#e0b020", "领取宝箱")
-tasks = button(lib, "task", 140, 56, "#3070d0", "悬赏任务")
-go = button(lib, "go", 110, 50, "#30a050", "前往")
-claim = button(lib, "claim", 110, 50, "#e08020", "领取")
+get = worded("get", 140, 56, "#e0b020", "领取宝箱")
+tasks = worded("task", 140, 56, "#3070d0", "悬赏任务")
+go = worded("go", 110, 50, "#30a050", "前往")
+claim = worded("claim", 110, 50, "#e08020", "领取")
 
 # ---- the row
 icons = [0xC04040, 0xC07040, 0xC0A040, 0xA0C040, 0x60C040, 0x40C070, 0x40C0A0, 0x40A0C0,

@@ -37,16 +37,16 @@ for r, colour in (("1", "#806040"), ("3", "#3080e0"), ("4", "#a040e0"), ("5", "#
 for g, colour in ((1, "#4080c0"), (2, "#30a050"), (3, "#c06030")):
     img["img_group_%d" % g] = pic(98, 98, colour, race_label(g))
 for r, colour in ((1, "#c0c0c0"), (2, "#60c060"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):
-    img["img_rarity_%d" % r] = pic(40, 20, colour, "R%d" % r, pivot=(20, 10))
+    img["img_rarity_%d" % r] = pic(40, 20, colour, "", pivot=(20, 10))
 for e, colour in ((1, "#c04040"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
-    img["img_elemental_%d" % e] = pic(40, 40, colour, "E%d" % e)
+    img["img_elemental_%d" % e] = pic(40, 40, colour, "")
 img["img_bigCardBg"] = pic(W, H, "#202028", "")
 img["img_lightStarBig"] = pic(28, 28, "#ffd000", "")
 img["img_greyStarBig"] = pic(22, 22, "#808080", "")
-img["img_fightIcon"] = pic(36, 36, "#d06020", "L")
-img["img_powerIcon"] = pic(36, 36, "#2060d0", "P")
+img["img_fightIcon"] = pic(36, 36, "#d06020", "")
+img["img_powerIcon"] = pic(36, 36, "#2060d0", "")
 for kind, colour in (("coin", "#f0c000"), ("diamond", "#40e0f0"), ("ticket", "#e04080"), ("fragment", "#a060f0")):
-    img["img_award_" + kind] = pic(60, 60, colour, kind[0].upper())
+    img["img_award_" + kind] = pic(60, 60, colour, "")
 
 spr["spr_pos"] = []
 mc["mc_award"] = {"frames": [[[("img_award_" + k), "img", 0, 0, 1, 1, 0, 0, 1, "icon", 0, None]]

@@ -145,7 +145,7 @@ hb["shape"]["shape_cell"] = rect(130, 172, 0x38443C, 1, 10)
 hb["shape"]["shape_filterbg"] = rect(390, 64, 0x506050, 1, 10)
 rarities = ["#c0c0c0", "#60c060", "#3080e0", "#a040e0", "#e0a020"]
 for r, colour in enumerate(rarities, 1):
-    hb["img"]["img_rarity%d" % r] = pic(40, 20, colour, "R%d" % r)
+    hb["img"]["img_rarity%d" % r] = pic(40, 20, colour, "")
 hb["mc"]["mc_rarity"] = frames(["img_rarity%d" % r for r in range(1, 6)])
 hb["mc"]["mc_empty"] = {"children": []}
 hb["mc"]["mc_fill"] = {"children": [child("shape_barfill", "shape", 0, 0, "")]}

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the tutorial overlays' sample art.
 
-content/swf/guide.json: the pointing hand "vux.game.view.guide.gesture" (three frames, red, green and
-blue, the fingertip at the origin; frame 2 holds a child "g"), the speech bubble
+content/swf/guide.json: the pointing hand "vux.game.view.guide.gesture" (three frames, a hand pointing
+up-left in red, green and blue, the fingertip at the origin; frame 2 holds a child "g"), the speech bubble
 "vux.game.view.guide.alertWindow" (a background "bgMC" and a wrapping text "contentTxt" inside it), the
 skip button "vux.game.view.guide.SkipBtn" and the four highlights "vux.game.view.guide.TipEffect",
 "TipEffectButton", "TipEffectButton2", "TipEffectButton3" (each an outer clip whose child "effectMC" is a
@@ -77,11 +77,12 @@ def merge(path, add):
 guide = {"linkage": {}, "img": {}, "shape": {}, "spr": {}, "btn": {}, "mc": {}}
 L, I, S, P, M = guide["linkage"], guide["img"], guide["shape"], guide["spr"], guide["mc"]
 
-# The hand: the fingertip at the origin, the picture to its right and below.
-hands = [("#e03030", "R"), ("#30c040", "L"), ("#3060e0", "U")]
+# The hand: the fingertip at the origin, the picture to its right and below; each frame a pointing hand
+# of its own colour, without lettering.
+hands = ["#e03030", "#30c040", "#3060e0"]
 frames = []
-for n, (c, label) in enumerate(hands, 1):
-    I["img_gesture_%d" % n] = pic(64, 64, c, label)
+for n, c in enumerate(hands, 1):
+    I["img_gesture_%d" % n] = dict(pic(64, 64, c, ""), art="pointer")
     frames.append([frame_rec("img_gesture_%d" % n, "img", 0, 0, "hand")])
 S["shape_gesture_g"] = [["circle", 8, 8, 8, 16777215, 1]]
 P["spr_gesture_g"] = [child("shape_gesture_g", "shape", 0, 0, "dot")]

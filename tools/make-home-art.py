@@ -15,7 +15,8 @@ the menu switch "spr_ms_menubtn" and buttons "spr_ms_menu_yj/rw/kz/cd" (each wit
 2-frame clip, common and award picture; and "newflag", "light" or "reddot"), the special-event button
 and the world-boss button skin "spr_ms_eventb". Every badge child has a colour of its own. Skins with a hit-area row carry an empty "touchmc" over their picture; every skin
 carries its badges ("reddot", "gestrue", "labelmc" with "label"; the fight button "spr_battle" with
-"label"). No clip plays by itself (clips stand at a frame until told).
+"label"). The button pictures carry no words and the badges no letters; the guide gesture is a pointing
+hand. No clip plays by itself (clips stand at a frame until told).
 
 Run from the repository root: python3 tools/make-home-art.py
 """
@@ -109,7 +110,7 @@ def library():
 def add_badges(lib, prefix):
     """The badge pictures shared by the skins of a library."""
     lib["img"][prefix + "_reddot"] = img(24, 24, "#ff2020", "!")
-    lib["img"][prefix + "_gestrue"] = img(40, 40, "#ffffff", "G", 0.8)
+    lib["img"][prefix + "_gestrue"] = dict(img(40, 40, "#ffffff", "", 0.8), art="pointer")
     lib["img"][prefix + "_label"] = img(70, 22, "#202020", "NEW")
     lib["mc"][prefix + "_labelmc"] = clip_one([child(prefix + "_label", "img", 0, 0, "label")])
 
@@ -119,10 +120,11 @@ DOT = ("spr_ms_friendb", "spr_ms_xsb", "spr_ms_shopb")
 GESTURE = ("spr_ms_hdb", "spr_ms_herob", "spr_ms_spb", "spr_ms_battleb")
 
 
-def add_skin(lib, prefix, symbol, ui_name, colour, label, size=120, battle=False):
-    """A button skin: a self-named picture sprite with its badges, and "touchmc" when it has a hit row."""
+def add_skin(lib, prefix, symbol, ui_name, colour, size=120, battle=False):
+    """A button skin: a self-named picture sprite with its badges, and "touchmc" when it has a hit row. Its
+    picture carries no words: the button is told by its colour and its place."""
     ui_sym = symbol + "_ui"
-    lib["img"][symbol + "_face"] = img(size, size, colour, label)
+    lib["img"][symbol + "_face"] = img(size, size, colour)
     ui = [child(symbol + "_face", "img", 0, 0, "face"),
           child(prefix + "_labelmc", "mc", (size - 70) / 2, -26, "labelmc")]
     if symbol in DOT:
@@ -173,16 +175,15 @@ def look(night):
     lib["spr"][p + "_mount_ui"] = disc(p + "_mount", 744, 862, 1150, "mount", 15)
     lib["spr"]["spr_ms_bgMounce"] = [child(p + "_mount_ui", "spr", 0, 0, "ui")]
     lib["s9"][p + "_earth"] = flat_slice(earth)
-    lib["img"]["img_ms_marker"] = img(60, 60, "#ff00ff", "X")
+    lib["img"]["img_ms_marker"] = img(60, 60, "#ff00ff")
     add_badges(lib, p)
-    buttons = [("spr_ms_storyb", "", "#c08040", "STORY"), ("spr_ms_hdb", "spr_ms_hd", "#e0a020", "HD"),
-               ("spr_ms_enstrongb", "", "#808080", "STR"), ("spr_ms_unionb", "", "#606060", "UNI"),
-               ("spr_ms_friendb", "spr_ms_friend", "#40a0e0", "FRIEND"),
-               ("spr_ms_herob", "spr_ms_hero", "#c04040", "HERO"),
-               ("spr_ms_shopb", "spr_ms_shop", "#e0c040", "SHOP"), ("spr_ms_xsb", "spr_ms_xs", "#a040c0", "TASK"),
-               ("spr_ms_spb", "spr_ms_sp", "#40c0a0", "FRAG"), ("spr_ms_battleb", "", "#e04080", "FIGHT")]
-    for symbol, ui_name, colour, label in buttons:
-        add_skin(lib, p, symbol, ui_name, colour, label, battle=symbol == "spr_ms_battleb")
+    buttons = [("spr_ms_storyb", "", "#c08040"), ("spr_ms_hdb", "spr_ms_hd", "#e0a020"),
+               ("spr_ms_enstrongb", "", "#808080"), ("spr_ms_unionb", "", "#606060"),
+               ("spr_ms_friendb", "spr_ms_friend", "#40a0e0"), ("spr_ms_herob", "spr_ms_hero", "#c04040"),
+               ("spr_ms_shopb", "spr_ms_shop", "#e0c040"), ("spr_ms_xsb", "spr_ms_xs", "#a040c0"),
+               ("spr_ms_spb", "spr_ms_sp", "#40c0a0"), ("spr_ms_battleb", "", "#e04080")]
+    for symbol, ui_name, colour in buttons:
+        add_skin(lib, p, symbol, ui_name, colour, battle=symbol == "spr_ms_battleb")
     lib["spr"][p + "_earth_ui"] = disc(p + "_earth", 744, 862, 970, "earth", 0) + [
                                    child("img_ms_marker", "img", 714, 400, "marker")]
     lib["spr"]["spr_ms_bgEarth"] = [child(p + "_earth_ui", "spr", 0, 0, "ui")]
@@ -202,23 +203,23 @@ def common():
     lib["spr"][p + "_ticker_content"] = [text("remoteMessageLabel", 10, 0, 580, 26, 18, 0xFFFFFF, "")]
     lib["spr"]["spr_ms_remoteMSG"] = [child(p + "_ticker", "img", 0, 0, "bg"),
                                       child(p + "_ticker_content", "spr", 0, 4, "content")]
-    lib["img"][p + "_chat"] = img(420, 76, "#203040", "CHAT", 0.8)
+    lib["img"][p + "_chat"] = img(420, 76, "#203040", "", 0.8)
     add_chat_entry(lib, p)
     colours = ["#e08040", "#40c040", "#4080e0", "#c040c0", "#e0e040"]
     names = ["notice", "gift", "checkin", "vip", "cz"]
     for colour, name in zip(colours, names):
-        lib["img"][p + "_top_" + name] = img(78, 83, colour, name.upper())
+        lib["img"][p + "_top_" + name] = img(78, 83, colour)
     lib["spr"]["spr_ms_topButtons"] = [child(p + "_top_" + name, "img", x, 17, name)
                                        for name, x in zip(names, [870, 777, 684, 591, 498])]
-    lib["img"][p + "_menu"] = img(78, 83, "#d0d0d0", "MENU")
+    lib["img"][p + "_menu"] = img(78, 83, "#d0d0d0")
     lib["img"][p + "_menulight"] = img(90, 90, "#ffffa0", "", 0.4)
     lib["spr"][p + "_menu_ui"] = [child(p + "_menu", "img", 0, 0, "face")]
     lib["mc"][p + "_menulight"] = clip_one([child(p + "_menulight", "img", -6, -4, "glow")])
     lib["spr"]["spr_ms_menubtn"] = [child(p + "_menulight", "mc", 0, 0, "menulight"),
                                     child(p + "_menu_ui", "spr", 0, 0, "spr_ms_menu")]
-    lib["img"][p + "_special"] = img(90, 90, "#ff8000", "EVENT")
+    lib["img"][p + "_special"] = img(90, 90, "#ff8000")
     lib["btn"]["btn_ms_specialEvent"] = [child(p + "_special", "img", 0, 0, "")]
-    add_skin(lib, p, "spr_ms_eventb", "spr_event", "#b02020", "BOSS")
+    add_skin(lib, p, "spr_ms_eventb", "spr_event", "#b02020")
     add_header(lib, p)
     add_top_row(lib, p)
     add_menu(lib, p)
@@ -246,7 +247,7 @@ def add_chat_entry(lib, p):
 def add_header(lib, p):
     """The player header: head holder, texts, add buttons, energy bar, VIP badge (16 frames) and frame (2)."""
     lib["img"][p + "_hd_bg"] = img(420, 120, "#30305a", "")
-    lib["img"][p + "_hd_headbg"] = img(40, 40, "#202040", "?")
+    lib["img"][p + "_hd_headbg"] = img(40, 40, "#202040")
     lib["spr"][p + "_hd_headPos"] = [child(p + "_hd_headbg", "img", 48, 48, "placeholder")]
     lib["img"][p + "_hd_bar"] = img(198, 14, "#40e040", "")
     lib["spr"][p + "_hd_energyBar"] = [child(p + "_hd_bar", "img", 0, 0, "bar")]
@@ -280,20 +281,20 @@ def add_header(lib, p):
     ]
 
 
-TOP = [("spr_ms_cz2", "spr_ms_cz22", "#e0e040", "CZ"), ("spr_ms_vip", "spr_ms_vip1", "#c040c0", "VIP"),
-       ("spr_ms_notice", "spr_ms_notice1", "#e08040", "NOTICE"), ("spr_ms_cz", "spr_ms_cz1", "#40c0e0", "FIRST"),
-       ("spr_ms_gift", "spr_ms_gift1", "#40c040", "GIFT")]
+TOP = [("spr_ms_cz2", "spr_ms_cz22", "#e0e040"), ("spr_ms_vip", "spr_ms_vip1", "#c040c0"),
+       ("spr_ms_notice", "spr_ms_notice1", "#e08040"), ("spr_ms_cz", "spr_ms_cz1", "#40c0e0"),
+       ("spr_ms_gift", "spr_ms_gift1", "#40c040")]
 
 
 def add_top_row(lib, p):
     """The top row's skins (78 x 83 self-named pictures) with their badges, and the dig chest."""
-    lib["img"][p + "_top_light"] = img(18, 18, "#ffff60", "*")
+    lib["img"][p + "_top_light"] = img(18, 18, "#ffff60")
     lib["mc"][p + "_top_light"] = clip_one([child(p + "_top_light", "img", 0, 0, "glow")])
-    lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040", "N")
-    lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000", "FL")
+    lib["img"][p + "_top_newflag"] = img(30, 16, "#ff4040")
+    lib["img"][p + "_top_czfl"] = img(36, 16, "#ff8000")
     lib["img"][p + "_top_timeplate"] = img(78, 20, "#0a1a0a")
-    for symbol, ui, colour, label in TOP:
-        lib["img"][ui + "_face"] = img(78, 83, colour, label)
+    for symbol, ui, colour in TOP:
+        lib["img"][ui + "_face"] = img(78, 83, colour)
         lib["spr"][ui + "_ui"] = [child(ui + "_face", "img", 0, 0, "face")]
         records = [child(ui + "_ui", "spr", 0, 0, ui), child(p + "_top_light", "mc", -6, -6, "light")]
         if symbol == "spr_ms_notice":
@@ -305,12 +306,12 @@ def add_top_row(lib, p):
             records.append(child(p + "_top_timeplate", "img", 0, 62, "timePlate"))
             records.append(text("leftTimeTxt", 0, 62, 78, 20, 12, 0xFF0000, ""))
         lib["spr"][symbol] = records
-    lib["img"][p + "_dig"] = img(90, 70, "#c08020", "DIG")
+    lib["img"][p + "_dig"] = img(90, 70, "#c08020")
     lib["mc"]["mc_ms_dig"] = clip_one([child(p + "_dig", "img", 0, 0, "chest")])
 
 
-MENU = [("spr_ms_menu_yj", "#80a0ff", "MAIL"), ("spr_ms_menu_rw", "#80ff80", "TASK"),
-        ("spr_ms_menu_kz", "#ff8080", "CARD"), ("spr_ms_menu_cd", "#c0c0c0", "SYS")]
+MENU = [("spr_ms_menu_yj", "#80a0ff"), ("spr_ms_menu_rw", "#80ff80"), ("spr_ms_menu_kz", "#ff8080"),
+        ("spr_ms_menu_cd", "#c0c0c0")]
 
 
 def add_menu(lib, p):
@@ -318,11 +319,11 @@ def add_menu(lib, p):
     lib["img"][p + "_mn_newflag"] = img(24, 24, "#ff2020", "!")
     lib["img"][p + "_mn_light"] = img(86, 86, "#ffffa0", "", 0.4)
     lib["mc"][p + "_mn_light"] = clip_one([child(p + "_mn_light", "img", 0, 0, "glow")])
-    for symbol, colour, label in MENU:
-        lib["img"][symbol + "_face"] = img(78, 78, colour, label)
+    for symbol, colour in MENU:
+        lib["img"][symbol + "_face"] = img(78, 78, colour)
         records = []
         if symbol == "spr_ms_menu_yj":
-            lib["img"][symbol + "_award"] = img(78, 78, "#ffd040", "AWARD")
+            lib["img"][symbol + "_award"] = img(78, 78, "#ffd040")
             lib["mc"][symbol + "_main"] = clip_frames([[child(symbol + "_face", "img", 0, 0, "pic")],
                                                        [child(symbol + "_award", "img", 0, 0, "pic")]])
             records.append(child(symbol + "_main", "mc", 0, 0, "main"))

@@ -5,7 +5,7 @@ into media/NAME.xml with NAME.png, its backgrounds and its sounds.
 - "B_s_SET_1" / "B_s_SET_2" for every soldier set of the sample "soldieranim" (bubing, gongbing, qibing,
   feibing): 4 frames each of the endings _stand, _run, _comein and _arc (left side blue, right red).
 - "B_h_SET_1" / "B_h_SET_2" for every hero set (hero1 .. hero4): 4 frames each of _stand, _jujian, _lift
-  and _dead, the dead frames grey; and the rows' dead endings used as hero endings ("bubing", "qibing",
+  and _dead, the dead frames grey, each a trimmed region with the clear margin of its frame; and the rows' dead endings used as hero endings ("bubing", "qibing",
   "feibing") with 2 frames.
 - "B_s_dead": the death animations "SET_1" / "SET_2" of the sets with one (bubing, qibing, feibing).
 - "B_others": the blasts "fashi2_dimianbaoz" and "fashi1_baoz", the castle's "chengbao_1_full0000",
@@ -33,9 +33,17 @@ def pic(w, h, colour, label):
     return {"width": w, "height": h, "color": colour, "alpha": 1, "label": label}
 
 
-def frames(out, prefix, count, w, h, colours, label):
+def frames(out, prefix, count, w, h, colours, label, frame=None):
     for i in range(count):
         out["%s%04d" % (prefix, i)] = pic(w, h, colours[i % len(colours)], label if i == 0 else "")
+        if frame:
+            out["%s%04d" % (prefix, i)]["frame"] = frame
+
+
+# A hero's frames are trimmed pictures: the figure (32 x 48) inside a clear 52 x 60 frame, 10 points of
+# margin on either side and 6 above and below. The left hero stands at x -7.1 of its tower, so its
+# margin keeps the figure whole inside the stage.
+HERO_FRAME = [-10, -6, 52, 60]
 
 
 def write(path, data):
@@ -55,10 +63,10 @@ for side, colours in SIDES.items():
         name = hero + side
         out = {}
         for ending in ("_stand", "_jujian", "_lift"):
-            frames(out, name + ending, 4, 32, 48, colours, ending[1:2].upper())
-        frames(out, name + "_dead", 4, 32, 48, ["#606060", "#505050"], "D")
+            frames(out, name + ending, 4, 32, 48, colours, ending[1:2].upper(), HERO_FRAME)
+        frames(out, name + "_dead", 4, 32, 48, ["#606060", "#505050"], "D", HERO_FRAME)
         for dead in ("bubing", "qibing", "feibing"):
-            frames(out, name + dead, 2, 32, 48, ["#606060"], "D")
+            frames(out, name + dead, 2, 32, 48, ["#606060"], "D", HERO_FRAME)
         write("content/atlas/B_h_%s.json" % name, {"frames": out})
 
 dead = {}
@@ -70,7 +78,7 @@ write("content/atlas/B_s_dead.json", {"frames": dead})
 others = {}
 frames(others, "fashi2_dimianbaoz", 5, 48, 32, ["#f0a020", "#f08020", "#e06020", "#c04020", "#802010"], "B")
 frames(others, "fashi1_baoz", 5, 32, 32, ["#f0e040", "#f0c040", "#e0a040", "#c08040", "#806040"], "A")
-others["chengbao_1_full0000"] = pic(120, 200, "#8a7a60", "CASTLE")
+others["chengbao_1_full0000"] = pic(120, 200, "#8a7a60", "")  # no lettering: the right castle shows it mirrored
 others["chengbao_1_gai0000"] = pic(110, 60, "#6a5a40", "")
 frames(others, "chengbao_1_pole", 8, 120, 200, ["#8a7a60", "#7a6a50", "#6a5a40", "#5a4a30"], "")
 others["chengbao_2_flag0000"] = dict(pic(20, 30, "#c02020", ""), pivotX=2, pivotY=28)

@@ -55,8 +55,8 @@ for g, colour in ((1, "#3070c0"), (2, "#30a050")):
     i["img_group_s%d" % g] = pic(86, 30, colour, race_label(g), pivot=True)
 i["img_group_sguide"] = pic(86, 30, "#a0a0a0", "G?", pivot=True)
 for e, colour in ((1, "#d04030"), (2, "#3080d0"), (3, "#40b040"), (4, "#c0a020")):
-    i["img_elemental_s%d" % e] = pic(30, 30, colour, "E%d" % e, pivot=True)
-i["img_elemental_sguide"] = pic(30, 30, "#a0a0a0", "E?", pivot=True)
+    i["img_elemental_s%d" % e] = pic(30, 30, colour, "", pivot=True)
+i["img_elemental_sguide"] = pic(30, 30, "#a0a0a0", "", pivot=True)
 for r, colour in ((1, "#8a8a8a"), (3, "#3080e0"), (4, "#a040e0"), (5, "#e0a020")):
     i["img_smallCardBorder_%d" % r] = pic(192, 10, colour, "", pivot=True)
 i["img_cardstar"] = pic(18, 18, "#ffd000", "", pivot=True)

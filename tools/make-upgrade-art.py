@@ -66,9 +66,9 @@ def build():
     lib = {"img": {}, "s9": {}, "shapeImg": {}, "spr": {}, "mc": {}}
     img = lib["img"]
     for i, colour in enumerate(["#e04030", "#30a0e0", "#40c050"], 1):
-        img["img_elemental_sx%d" % i] = pic(28, 28, colour, str(i), pivot=(14, 14))
+        img["img_elemental_sx%d" % i] = pic(28, 28, colour, "", pivot=(14, 14))
     for i, colour in enumerate(["#a0a0a0", "#50b0ff", "#b050ff", "#ffa020", "#ff3070"], 1):
-        img["img_rarity_small_%d" % i] = pic(40, 20, colour, "R%d" % i)
+        img["img_rarity_small_%d" % i] = pic(40, 20, colour, "")
 
     # The row.
     lib["s9"]["s9_item_bg"] = dict(pic(30, 30, "#28304a", ""), grid=[10, 10, 10, 10])
@@ -83,7 +83,7 @@ def build():
     img["img_item_star_grey"] = pic(22, 22, "#707070", "")
     img["img_item_awaken"] = pic(40, 40, "#ff60ff", "AW")
     img["img_item_vip"] = pic(40, 24, "#e0c000", "VIP")
-    img["img_item_label_normal"] = pic(150, 20, "#405060", "LP")
+    img["img_item_label_normal"] = pic(150, 20, "#405060", "")
     img["img_item_label_awaken"] = pic(150, 20, "#806040", "LP*")
     lib["mc"]["mc_item_valuelabel"] = {
         "frames": [[frame_rec("img_item_label_normal", "img", 0, 0, "label")],

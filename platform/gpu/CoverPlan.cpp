@@ -37,13 +37,15 @@ std::optional<Cover> coverOf(const DisplayObject& child, size_t index, const Mat
     return std::nullopt;
   const auto& texture = image->texture();
   if (!texture || !image->plainTexCoords()) return std::nullopt;
-  const Rectangle size = image->localBounds();
+  // Where the texture's pixels lie in the image (a trimmed region's, within its frame).
+  const Rectangle area = image->textureArea();
   const double tw = texture->width(), th = texture->height();
   // Less than a texel inside every edge leaves nothing to cover.
-  if (size.width <= 0 || size.height <= 0 || tw <= 2 || th <= 2) return std::nullopt;
+  if (area.width <= 0 || area.height <= 0 || tw <= 2 || th <= 2) return std::nullopt;
   const Matrix cm = m * child.transformationMatrix();
   if (!fl::drawableTransform(cm) || !texture->regionOpaque()) return std::nullopt;
-  const Matrix toTexels = Matrix::scaling(tw / size.width, th / size.height) * cm.inverted();
+  const Matrix toTexels =
+      Matrix::scaling(tw / area.width, th / area.height) * Matrix::translation(-area.x, -area.y) * cm.inverted();
   return Cover{index, toTexels, tw, th, tw * th / std::fabs(toTexels.determinant())};
 }
 

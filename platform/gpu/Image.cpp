@@ -51,18 +51,47 @@ bool Image::plainTexCoords() const {
   return true;
 }
 
+namespace {
+// The frame of a trimmed region, when it has one with an area.
+const fl::Rectangle* frameOf(const Texture& t) {
+  const auto& f = t.frame();
+  return f && f->width > 0 && f->height > 0 ? &*f : nullptr;
+}
+}  // namespace
+
 void Image::readjustSize() {
-  if (texture_) setSize(texture_->width(), texture_->height());
+  if (!texture_) return;
+  if (const auto* f = frameOf(*texture_))
+    setSize(f->width, f->height);
+  else
+    setSize(texture_->width(), texture_->height());
+}
+
+Rectangle Image::textureArea() const {
+  Rectangle size = localBounds();
+  const auto* f = texture_ ? frameOf(*texture_) : nullptr;
+  if (!f) return size;
+  double sx = size.width / f->width, sy = size.height / f->height;
+  return {-f->x * sx, -f->y * sy, texture_->width() * sx, texture_->height() * sy};
+}
+
+std::optional<Rectangle> Image::drawnBounds(const Matrix& m) const {
+  return m.transformRect(localBounds().united(textureArea()));
+}
+
+Rectangle Image::damageBoundsIn(const Matrix& m) const {
+  return boundsIn(m).united(m.transformRect(textureArea()));
 }
 
 void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
   if (!texture_) return;
   fl::Renderer::setMatrix(cr, m);
-  Rectangle size = localBounds();
+  Rectangle size = textureArea();
   if (size.width <= 0 || size.height <= 0) return;
   if (plainTexCoords()) {
     double tw = texture_->width(), th = texture_->height();
     if (tw <= 0 || th <= 0) return;
+    if (size.x != 0 || size.y != 0) cairo_translate(cr, size.x, size.y);
     if (tw != size.width || th != size.height) cairo_scale(cr, size.width / tw, size.height / th);
     if (color() == 0xFFFFFF) {
       texture_->draw(cr, alpha, smoothing_);
@@ -78,7 +107,7 @@ void Image::render(cairo_t* cr, const Matrix& m, double alpha) const {
     cairo_surface_destroy(s);
     return;
   }
-  Point corner[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
+  Point corner[4] = {{size.x, size.y}, {size.right(), size.y}, {size.x, size.bottom()}, {size.right(), size.bottom()}};
   texture_->drawTriangle(cr, {corner[0], corner[1], corner[2]}, {texCoords_[0], texCoords_[1], texCoords_[2]},
                          alpha, smoothing_, color());
   texture_->drawTriangle(cr, {corner[1], corner[3], corner[2]}, {texCoords_[1], texCoords_[3], texCoords_[2]},

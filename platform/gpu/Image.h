@@ -36,7 +36,9 @@ class Quad : public DisplayObject {
 };
 
 // An image takes the size of its first texture; a texture set later keeps the size (the new texture is
-// stretched over it) until readjustSize(). A disposed texture leaves the size and draws nothing.
+// stretched over it) until readjustSize(). A trimmed atlas region (a texture with a frame) counts as its
+// frame's size: its pixels are drawn offset by -frame.x, -frame.y inside the frame, the frame stretched
+// over the image as a whole texture would be. A disposed texture leaves the size and draws nothing.
 // Texture coordinates, one point a corner (vertex 0 top-left, 1 top-right, 2 bottom-left, 3
 // bottom-right), are relative to the image's texture (its region, for a texture cut from an atlas): 0 to
 // 1 across it by default. Other coordinates draw as two triangles (0, 1, 2) and (1, 3, 2), each through
@@ -62,6 +64,11 @@ class Image : public Quad {
   Point getTexCoords(int vertexID) const;
 
   void render(cairo_t* cr, const Matrix& m, double alpha) const override;
+  std::optional<Rectangle> drawnBounds(const Matrix& m) const override;
+  Rectangle damageBoundsIn(const Matrix& m) const override;
+  // The local rectangle the texture's pixels fill: the whole image, or for a trimmed region its
+  // trimmed part within the frame.
+  Rectangle textureArea() const;
   // Whether the texture coordinates are the default ones (the whole texture once across).
   bool plainTexCoords() const;
 

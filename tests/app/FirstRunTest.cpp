@@ -77,7 +77,7 @@ constexpr uint32_t kFirstPlate1 = 0xE05050, kChapter1 = 0xE05040;
 constexpr uint32_t kGuideFrames[] = {0xF2BD54, 0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5454F2, 0xBD54F2, 0xF254BD};
 // The big-card box: its frame, and the card of the first battle (80003) in its middle.
 constexpr uint32_t kBoxFrame = 0x3A2B22, kBoxCard = 0xB03A2E;
-// The world map's guide hand (the gesture pointing left at chapter 1's column).
+// The world map's guide hand (the gesture pointing up-left at chapter 1's marker).
 constexpr uint32_t kGuideHand = 0x30C040;
 std::string repeat(int n, const std::string& step) {
   std::string s;
@@ -230,7 +230,7 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
   ASSERT_TRUE(world);
   EXPECT_LT(share(*world, 0xFFFFFF), 0.5) << "not a white stage";
   EXPECT_EQ(world->getPixel(200, 525), kChapter1) << std::hex << world->getPixel(200, 525);
-  EXPECT_EQ(world->getPixel(250, 560), kGuideHand) << std::hex << world->getPixel(250, 560);
+  EXPECT_EQ(world->getPixel(250, 519), kGuideHand) << "the hand's finger " << std::hex << world->getPixel(250, 519);
   EXPECT_EQ(received("main.dailyHandler.publishQISHITask"), 1);
   // The server keeps both battles' ends and the task step's "guide2".
   me = player();

@@ -159,7 +159,7 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   EXPECT_GT(whiteIn(*intro, 60, 490, 900, 610), 20) << "the line's text";
   EXPECT_EQ(out.find("DramaMainUI: no line"), std::string::npos) << out;
   EXPECT_EQ(map->getPixel(180, 487), kPreludePlate1) << std::hex << map->getPixel(180, 487);
-  EXPECT_EQ(map->getPixel(120, 487), kGuideHand) << "the pointing hand on level 1";
+  EXPECT_EQ(map->getPixel(112, 450), kGuideHand) << "the pointing hand on level 1";
   EXPECT_TRUE(grey(map->getPixel(300, 357))) << std::hex << map->getPixel(300, 357);
   EXPECT_TRUE(grey(map->getPixel(910, 210))) << std::hex << map->getPixel(910, 210);
   // The fight panel with level 1's texts (from the table) and its button.
@@ -173,7 +173,7 @@ TEST_F(PreludeRunTest, AFreshPlayerGoesFromTheHomeIntoThePrologueAndThroughLevel
   EXPECT_EQ(received("battle.battleHandler.chooseCardFight"), 4);
   EXPECT_EQ(back->getPixel(190, 400), kPreludeFlag) << std::hex << back->getPixel(190, 400);
   EXPECT_EQ(back->getPixel(330, 357), kPreludePlate2) << std::hex << back->getPixel(330, 357);
-  EXPECT_EQ(back->getPixel(270, 357), kGuideHand) << "the pointing hand moved on to level 2";
+  EXPECT_EQ(back->getPixel(262, 320), kGuideHand) << "the pointing hand moved on to level 2";
   EXPECT_TRUE(grey(back->getPixel(450, 487))) << std::hex << back->getPixel(450, 487);
 }
 

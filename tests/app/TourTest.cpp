@@ -103,7 +103,7 @@ TEST_F(TourTest, TheTourVisitsEachStopAndEndsOnTheLoginScreen) {
       // The prologue's first stage; chapter 3's tenth stage (the newest, in the middle of the stage); the
       // chooser's easy panel; a round of the story battle, and its result under the box of the chest card
       // its first easy win deals; the tenth stage's first star won, its second not.
-      {"prologue", "CModuleWorldPrelude", 0x203040, 120, 480, 0xE03030},
+      {"prologue", "CModuleWorldPrelude", 0x203040, 112, 450, 0xE03030},
       {"chapter", "CModuleWorldMapChapter", 0x2F3B6D, 490, 470, 0x5060B0},
       {"chooser", "CModuleDifficultChoose", 0x171D36, 250, 300, 0x3A8A3A},
       {"story-round", "", 0, 905, 622, 0x2F8F4F},

@@ -79,6 +79,18 @@ TEST_F(CoverPlanTest, AChildIsLeftOutOnlyUnderAWhollyOpaqueLaterPicture) {
       {"a filtered cover", [](auto&, auto&, Image& cover) { cover.setFilter(std::make_shared<BlurFilter>()); },
        false},
       {"an invisible cover", [](auto&, auto&, Image& cover) { cover.setVisible(false); }, false},
+      {"a trimmed cover whose clear margin lies over the child",
+       [](auto&, auto&, Image& cover) {
+         cover.setTexture(Texture::fromTexture(opaqueTexture(), {0, 0, 64, 64}, Rectangle{-30, 0, 94, 64}));
+         cover.readjustSize();
+       },
+       false},
+      {"a trimmed cover whose pixels lie over the child",
+       [](auto&, auto&, Image& cover) {
+         cover.setTexture(Texture::fromTexture(opaqueTexture(), {0, 0, 64, 64}, Rectangle{-10, -10, 84, 84}));
+         cover.readjustSize();
+       },
+       true},
       {"a cover with turned texture coordinates",
        [](auto&, auto&, Image& cover) { cover.setTexCoords(1, {0.5, 0}); }, false},
       {"a picture below the child", [](DisplayObjectContainer& parent, DisplayObject& below, auto&) {

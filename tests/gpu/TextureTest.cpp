@@ -146,6 +146,53 @@ TEST_F(TextureTest, TextureCoordinatesAreRelativeToAnAtlasRegion) {
   EXPECT_EQ(at(bd, 12, 8), 0u);  // outside the 8-wide image
 }
 
+TEST_F(TextureTest, ATrimmedRegionIsDrawnOffsetInsideItsFrame) {
+  auto root = Texture::fromBitmapData(quarters(), false);
+  // The two right quarters (green over white, 8 x 16) trimmed from a 16 x 20 picture: 4 clear columns
+  // on the left, 2 clear rows on top.
+  auto trimmed = Texture::fromTexture(root, {8, 0, 8, 16}, fl::Rectangle{-4, -2, 16, 20});
+  struct Spot {
+    int x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Image&);
+    double width, height;
+    std::vector<Spot> spots;  // on the surface; the image stands at (3, 5)
+  } cases[] = {
+      {"as it is", [](Image&) {}, 16, 20,
+       {{7, 7, G}, {14, 14, G}, {7, 15, W}, {14, 22, W}, {6, 10, 0}, {15, 10, 0}, {10, 6, 0}, {10, 23, 0}}},
+      {"its frame stretched twice as wide", [](Image& i) { i.setScaleX(2); }, 32, 20,
+       {{11, 7, G}, {26, 22, W}, {10, 10, 0}, {27, 10, 0}}},
+      {"tinted", [](Image& i) { i.setColor(0xFF0000); }, 16, 20, {{7, 7, 0}, {7, 15, R}, {6, 15, 0}}},
+      {"upside down", [](Image& i) {
+         i.setTexCoords(0, {0, 1});
+         i.setTexCoords(1, {1, 1});
+         i.setTexCoords(2, {0, 0});
+         i.setTexCoords(3, {1, 0});
+       },
+       16, 20, {{8, 8, W}, {13, 21, G}, {6, 10, 0}, {10, 6, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image(trimmed);
+    image.setSmoothing(false);
+    image.setX(3);
+    image.setY(5);
+    c.change(image);
+    EXPECT_EQ(image.width(), c.width);
+    EXPECT_EQ(image.height(), c.height);
+    auto bd = drawn(image, 40);
+    for (const auto& s : c.spots) EXPECT_EQ(at(bd, s.x, s.y), s.colour) << "at " << s.x << ", " << s.y;
+  }
+  // A frame without an area is no frame: the region is drawn as it is.
+  Image flat(Texture::fromTexture(root, {8, 0, 8, 16}, fl::Rectangle{-4, -2, 0, 20}));
+  flat.setSmoothing(false);
+  EXPECT_EQ(flat.width(), 8);
+  EXPECT_EQ(at(drawn(flat), 1, 1), G);
+}
+
 TEST_F(TextureTest, ARepeatingTextureTilesPastItsEdges) {
   auto tiles = Texture::fromBitmapData(quarters(), false, false, 1, "bgra", true);
   auto once = Texture::fromBitmapData(quarters(), false, false, 1, "bgra", false);
