@@ -162,8 +162,9 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
   EXPECT_LT(prologueLeft, out.find("进入模块 CModuleBattleGuide\n")) << out;
 
   // The second run, as a person who restarted the game at the first tutorial battle: home, the story
-  // button, and the world map's tutorial takes the player into it. Tutorial battle 1: the card, the clip,
-  // the slider's knob dragged to 12, the clip, the start button, the opponent card's OK; then each of the
+  // button, and the world map's tutorial takes the player into it. Tutorial battle 1: the card once the
+  // round's cards are dealt, the clip, the slider's knob dragged to 12, the clip, the start button, the
+  // opponent card's OK once its box shows; then each of the
   // guide clip's later stops (its picture shown) is tapped at the clip's place: the strength stop before
   // the fight's movie, the attack stop after it, and the end tip on the result. The big-card box follows
   // on the world map: one screenshot once it has come to rest, and a tap once it takes its closing tap.
@@ -177,11 +178,11 @@ TEST_F(FirstRunTest, ANewDeviceNamesItsRolePlaysThePrologueAndBothTutorialBattle
            " --screenshot +2500:" + shot("second00");
   const int code = run(
       "--run-for 300000 " + onHomeReady("tap:400,150") +
-      " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at +4000:tap:480,480 --screenshot +300:" +
+      " --screenshot on:CModuleBattleGuide:" + shot("battle1") + " --at 'on:log@the cards of the round are in:tap:480,480' --screenshot +300:" +
       shot("frame2") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame3") +
       " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
       " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320 --screenshot +300:" + shot("frame5") +
-      " --at +100:tap:783,382 --at +1000:tap:480,490" + waits +
+      " --at +100:tap:783,382 --at on:confirmButton:tap:confirmButton" + waits +
       // Tutorial battle 2: round 1 (the opponent first) card 1 and the fight; round 2 card 0 and the
       // fight; the end tip.
       " --at +500:tap:480,490 --screenshot +1500:" + shot("second1") + " --at +100:tap:597,470 --screenshot +1000:" +

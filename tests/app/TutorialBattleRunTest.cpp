@@ -2,8 +2,9 @@
 // local test server over real sockets, checked on its screenshots, its analytics file and what the
 // server received. From the home the tutorial is entered by name; the player's part is played by taps:
 // the card, the clip, the slider's knob dragged to 12, the clip, the start button, the opponent card's
-// OK; then a tap on the clip's place every second takes the strength and attack stops and the end tip
-// (elsewhere the lock holds the screen, and the tutorial's movie has no skip). The attack plays as the
+// OK; then each of the clip's later stops, the strength and attack stops and the end tip, is shot once its
+// picture shows and tapped at the clip's place (elsewhere the lock holds the screen, and the tutorial's
+// movie has no skip). The attack plays as the
 // movie. Nothing of the battle goes to the server. Once the tutorial is left, the server completes the
 // player's task 21: the starter hero choice opens, is turned once and confirmed, and the server keeps the
 // hero on the player's hero record, which the hero editor then opens on.
@@ -60,25 +61,24 @@ constexpr uint32_t kGuideFrames[] = {0xBDF254, 0x54F254, 0x54F2BD, 0x54BDF2, 0x5
 // start-fight stop under its button.
 constexpr std::pair<int, int> kGuidePoints[] = {{480, 340}, {600, 370}, {480, 340}, {800, 440},
                                                 {480, 340}, {480, 340}, {480, 340}};
-constexpr int kWaits = 32;
 
 TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOneThenOpensTheHeroChoice) {
-  std::string waits;
-  for (int i = 0; i < kWaits; ++i)
-    waits += " --screenshot +1000:" + shot("wait" + std::to_string(i)) + " --at +50:tap:480,320";
+  // The opponent card's OK once its box shows; then the stops after it, each shot once its picture shows.
+  std::string waits = " --at on:confirmButton:tap:confirmButton";
+  for (int frame = 6; frame <= 8; ++frame)
+    waits += " --screenshot on:pic:" + shot("stop" + std::to_string(frame)) + " --at +50:tap:480,320";
   int code = -2;
   std::atomic<bool> ended{false};
   std::thread client([&] {
     code = runClient("--set deviceId=tutorial-new --set clock.start=10:00 --run-for " + runFor() +
                       kTapLogin + " --at on:MainSceneStarling:move:0,0"
                       " --at '+1500:enter:CModuleBattleGuide:{\"level\":1}'"
-                      " --screenshot +4000:" + shot("frame1") + " --at +100:tap:480,480"
+                      " --screenshot 'on:log@the cards of the round are in:" + shot("frame1") + "' --at +100:tap:480,480"
                       " --screenshot +300:" + shot("frame2") + " --at +100:tap:480,320"
                       " --screenshot +300:" + shot("frame3") +
                       " --at +100:press:335,318 --at +100:move:500,318 --at +100:move:800,318 --at +100:release:800,318"
                       " --screenshot +300:" + shot("frame4") + " --at +100:tap:480,320"
-                      " --screenshot +300:" + shot("frame5") + " --at +100:tap:783,382"
-                      " --at +1000:tap:480,490" + waits +
+                      " --screenshot +300:" + shot("frame5") + " --at +100:tap:783,382" + waits +
                       " --screenshot on:rightBtn:" + shot("heroes") + " --at +300:tap:rightBtn --screenshot +500:" +
                       shot("turned") + " --at +200:tap:confirmBtn"
                       // Once the choice is kept, the hero editor: it opens on what the hero route answers.
@@ -98,17 +98,13 @@ TEST_F(TutorialBattleRunTest, TheFirstTutorialBattleSendsNothingAndTaskTwentyOne
     const auto [x, y] = kGuidePoints[frame - 2];
     EXPECT_TRUE(near(picture->getPixel(x, y), kGuideFrames[frame - 2])) << frame << " " << std::hex << picture->getPixel(x, y);
   }
-  // The stops after the fight (strength, attack, the end tip) show in their order where a wait saw them.
-  std::vector<int> seen;
-  for (int i = 0; i < kWaits; ++i) {
-    auto picture = fl::BitmapData::loadPng(shot("wait" + std::to_string(i)));
-    ASSERT_TRUE(picture) << i;
-    for (int frame = 6; frame <= 8; ++frame)
-      if (near(picture->getPixel(480, 340), kGuideFrames[frame - 2]) && (seen.empty() || seen.back() != frame))
-        seen.push_back(frame);
+  // The stops after the fight (strength, attack, the end tip) show in their order, each in its frame's
+  // colour in the middle of the table.
+  for (int frame = 6; frame <= 8; ++frame) {
+    auto picture = fl::BitmapData::loadPng(shot("stop" + std::to_string(frame)));
+    ASSERT_TRUE(picture) << frame;
+    EXPECT_TRUE(near(picture->getPixel(480, 340), kGuideFrames[frame - 2])) << frame << " " << std::hex << picture->getPixel(480, 340);
   }
-  EXPECT_FALSE(seen.empty());
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
   // The tutorial's modules in and out, a real movie in between.
   const size_t in = out.find("进入模块 CModuleBattleGuide\n"), movie = out.find("进入模块 CModuleBattleMovie"),
                left = out.find("退出模块 CModuleBattleGuide\n");
