@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,6 +79,16 @@ struct HomeFeature {
   bool (*open)(const ButtonService& flags);
 };
 
+// Whether each guide has reached its step. A button whose press steps its own guides on (the cards', the
+// shop's) waits until those are through: pressed earlier it would skip the steps the guides still show.
+bool guidesThrough(std::initializer_list<std::pair<const char*, int>> steps) {
+  auto* guides = GuideService::inst();
+  if (!guides) return false;
+  for (const auto& [name, step] : steps)
+    if (!guides->isGuide(name, step)) return false;
+  return true;
+}
+
 const std::vector<HomeFeature>& homeFeatures() {
   using Home = const MainSceneStarling&;
   using Flags = const ButtonService&;
@@ -90,13 +101,15 @@ const std::vector<HomeFeature>& homeFeatures() {
        [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->taskBtn(); },
        [](Flags f) { return f.taskUnlock(); }},
       {"cards", "CModuleCardGroup", [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->cardBtn(); },
-       [](Flags f) { return f.cardUnlocked(); }},
+       [](Flags f) { return f.cardUnlocked() && guidesThrough({{"guide_eight_unlocked", 2}}); }},
       {"friends", CModules::FRIEND, [](Home h) { return h.bgContainer()->bgEarth()->friendBtn(); },
        [](Flags f) { return f.mailUnlocked(); }},
       {"hero", "CModuleHeroCardEdit", [](Home h) { return h.bgContainer()->bgEarth()->heroBtn(); },
        [](Flags f) { return f.roleTrainUnlocked(); }},
       {"shop", CModules::SHOP, [](Home h) { return h.bgContainer()->bgEarth()->shopBtn(); },
-       [](Flags f) { return f.shopUnlocked(); }},
+       [](Flags f) {
+         return f.shopUnlocked() && guidesThrough({{"gudie_shop", 2}, {"guide_first_buy_coin_package", 1}});
+       }},
       {"tasks", CModules::TASK, [](Home h) { return h.bgContainer()->bgEarth()->taskBtn(); },
        [](Flags f) { return f.taskUnlock(); }},
       {"battle hall", "CModuleHall", [](Home h) { return h.bgContainer()->bgEarth()->fightBtn(); },
@@ -453,9 +466,9 @@ class Follower {
           }
         }
       }
-      // A home feature's module entered from home (its button pressed, by the road or a guide).
-      const bool fromHome = _homePressed || ("," + _modules).find(std::string(",") + CModuleMainSceneStarling::NAME + ",") !=
-                                                std::string::npos;
+      // A home feature's module entered from home (its button pressed, by the road or a guide), not one a
+      // guide opens over the maps (home stays entered under them).
+      const bool fromHome = _homePressed && ("," + _modules).find(",CModuleWorldMap") == std::string::npos;
       for (const auto& feature : homeFeatures()) {
         const std::string module = std::string(feature.module) + ",";
         if (!fromHome || ("," + modules).find("," + module) == std::string::npos ||
