@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +34,8 @@
 #include "home/CModuleMainSceneStarling.h"
 #include "home/MainSceneBg.h"
 #include "home/MainSceneStarling.h"
+#include "home/MenuButtons.h"
+#include "home/MenuContainer.h"
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -63,6 +66,58 @@ const std::vector<std::string>& roadGuides() {
       "digspeak", "guide_free_fight", "guide_card_up_first_in", "guide_card_edit_unlock", "guide_first_card",
       "guide_eight_unlocked", "guide_ladder_fight"};
   return names;
+}
+
+// Home's feature buttons the road enters once each, as they open: the menu's, then the globe's, each with
+// the module its press enters. The globe's story entry is the road's own way back to the story; the
+// world boss's button opens at level 30, past the road.
+struct HomeFeature {
+  const char* name;
+  const char* module;
+  std::shared_ptr<BgButton> (*button)(const MainSceneStarling& home);
+  // Whether the game's flags have opened it (a feature the game shows but keeps locked is not pressed).
+  bool (*open)(const ButtonService& flags);
+};
+
+// Whether each guide has reached its step. A button whose press steps its own guides on (the cards', the
+// shop's) waits until those are through: pressed earlier it would skip the steps the guides still show.
+bool guidesThrough(std::initializer_list<std::pair<const char*, int>> steps) {
+  auto* guides = GuideService::inst();
+  if (!guides) return false;
+  for (const auto& [name, step] : steps)
+    if (!guides->isGuide(name, step)) return false;
+  return true;
+}
+
+const std::vector<HomeFeature>& homeFeatures() {
+  using Home = const MainSceneStarling&;
+  using Flags = const ButtonService&;
+  static const std::vector<HomeFeature> features = {
+      {"mail", CModules::MAIL, [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->mailBtn(); },
+       [](Flags) { return true; }},
+      {"system", "CModuleMenu", [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->sysBtn(); },
+       [](Flags) { return true; }},
+      {"active tasks", CModules::ACTIVE_TASK,
+       [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->taskBtn(); },
+       [](Flags f) { return f.taskUnlock(); }},
+      {"cards", "CModuleCardGroup", [](Home h) -> std::shared_ptr<BgButton> { return h.menuContainer()->cardBtn(); },
+       [](Flags f) { return f.cardUnlocked() && guidesThrough({{"guide_eight_unlocked", 2}}); }},
+      {"friends", CModules::FRIEND, [](Home h) { return h.bgContainer()->bgEarth()->friendBtn(); },
+       [](Flags f) { return f.mailUnlocked(); }},
+      {"hero", "CModuleHeroCardEdit", [](Home h) { return h.bgContainer()->bgEarth()->heroBtn(); },
+       [](Flags f) { return f.roleTrainUnlocked(); }},
+      {"shop", CModules::SHOP, [](Home h) { return h.bgContainer()->bgEarth()->shopBtn(); },
+       [](Flags f) {
+         return f.shopUnlocked() && guidesThrough({{"gudie_shop", 2}, {"guide_first_buy_coin_package", 1}});
+       }},
+      {"tasks", CModules::TASK, [](Home h) { return h.bgContainer()->bgEarth()->taskBtn(); },
+       [](Flags f) { return f.taskUnlock(); }},
+      {"battle hall", "CModuleHall", [](Home h) { return h.bgContainer()->bgEarth()->fightBtn(); },
+       [](Flags f) { return f.fightBtnUnlocked() && f.freeFightUnlocked(); }},
+      {"fragments", "CModuleFragment", [](Home h) { return h.bgContainer()->bgEarth()->fragmentBtn(); },
+       [](Flags f) { return f.cardFragmentA(); }},
+  };
+  return features;
 }
 
 // A raw placeholder ("title5", "name5", "desc5": a table row that is missing) or a value that never
@@ -317,6 +372,9 @@ class Follower {
     int done = 0;
     if (auto guides = GameSlot::current().find<GuideService>())
       for (const auto& g : roadGuides()) done += guides->isGuide(g, 1);
+    std::string entered;
+    for (const auto& name : _homeEnteredOrder) entered += (entered.empty() ? "" : ", ") + name;
+    CToolLog::o()->info("follow: home features entered: " + (entered.empty() ? std::string("none") : entered));
     CToolLog::o()->info("follow: level " + std::to_string(level()) + " reached, " + std::to_string(done) + " of " +
                         std::to_string(roadGuides().size()) + " guides completed, " + std::to_string(_stalls) +
                         " stalls");
@@ -340,7 +398,8 @@ class Follower {
 
   bool reached() {
     if (_until.rfind("level:", 0) == 0)
-      return levelReached() && _unlockedLevel >= level() && !homeGuidePending() && !_homeVisit;
+      return levelReached() && _unlockedLevel >= level() && !homeGuidePending() && !homeFeatureTripDue() &&
+             !_homeVisit;
     return present(_until);
   }
 
@@ -405,6 +464,20 @@ class Follower {
           } else {
             shoot(entered);
           }
+        }
+      }
+      // A home feature's module entered from home (its button pressed, by the road or a guide), not one a
+      // guide opens over the maps (home stays entered under them).
+      const bool fromHome = _homePressed && ("," + _modules).find(",CModuleWorldMap") == std::string::npos;
+      for (const auto& feature : homeFeatures()) {
+        const std::string module = std::string(feature.module) + ",";
+        if (!fromHome || ("," + modules).find("," + module) == std::string::npos ||
+            ("," + _modules).find("," + module) != std::string::npos)
+          continue;
+        if (_featurePressed == feature.name) _featurePressed.clear();
+        if (_homeEntered.insert(feature.name).second) {
+          _homeEnteredOrder.push_back(feature.name);
+          CToolLog::o()->info(std::string("follow: entered the home feature ") + feature.name + " (" + feature.module + ")");
         }
       }
       // A module entered over the chapter map that is none of the battle's, the story's or a wait
@@ -500,6 +573,8 @@ class Follower {
   bool act() {
     if (auto g = GameSlot::current().find<GuideManager>()) {
       const auto& lock = *g->lockButtonView();
+      if (!lock.bg()->graphics().empty() || showsTheWay(*g) || shownOnStage(g->textIntroduceView().get()))
+        _guideSeenAt = rt::Loop::main().getTimer();
       if (!lock.bg()->graphics().empty()) {
         const fl::Rectangle r = lock.targetRect();
         // The opening is tapped while the guide shows the way to it. A bare opening (the guided battles
@@ -901,7 +976,10 @@ class Follower {
             fragments ? "the fragment chooser's fragments fragmentBtn" : "the fragment chooser's close");
       return true;
     }
-    if (!_homeVisit && !_backToStory && !homeGuidePending()) return false;
+    auto view = homeView();
+    const bool homeUp = view && view->visible() && view->takesPresses() && !present("CModuleWorldMap") &&
+                        !present("CModuleWorldMapChapter");
+    if (!_homeVisit && !_backToStory && !homeGuidePending() && !homeFeatureTripDue() && !homeUp) return false;
     if (present("CModuleBattle") || present("CModuleNetworkLoading") || present("CModuleBlankLoading") ||
         present("CModuleDifficultChoose"))
       return false;
@@ -919,7 +997,7 @@ class Follower {
       return true;
     }
     if (present("CModuleWorldMapChapter")) {
-      if (!homeGuidePending()) {
+      if (!homeGuidePending() && !homeFeatureTripDue()) {
         _homeVisit = _backToStory = _homePressed = false;
         return false;
       }
@@ -927,15 +1005,19 @@ class Follower {
       if (!close) return false;
       _homeVisit = true;
       const fl::Rectangle r = stageBounds(*close);
-      tapAt(r.x + r.width / 2, r.y + r.height / 2, "a home guide waits: the chapter map's close");
+      tapAt(r.x + r.width / 2, r.y + r.height / 2,
+            homeGuidePending() ? "a home guide waits: the chapter map's close"
+                               : "a home feature has opened: the chapter map's close");
       return true;
     }
     if (present("CModuleWorldMap")) {
-      if (homeGuidePending()) {
+      if (homeGuidePending() || homeFeatureTripDue()) {
         auto close = mapClose([](const fl::DisplayObject* o) { return dynamic_cast<const WorldMapView*>(o); });
         if (!close) return false;
         const fl::Rectangle r = stageBounds(*close);
-        tapAt(r.x + r.width / 2, r.y + r.height / 2, "a home guide waits: the world map's close");
+        tapAt(r.x + r.width / 2, r.y + r.height / 2,
+              homeGuidePending() ? "a home guide waits: the world map's close"
+                                 : "a home feature has opened: the world map's close");
         return true;
       }
       // Back to the story: the newest chapter's marker whose press reaches it.
@@ -956,6 +1038,13 @@ class Follower {
       return pressGlobeButton(globe->fightBtn(), "home's guide: the fight button");
     if (flags->cardFragmentA() && !guides->isGuide("guide_home_frag_btn", 1))
       return pressGlobeButton(globe->fragmentBtn(), "home's guide: the fragment button");
+    if (view) switch (homeFeatureStep(*view)) {
+        case HomeTurn::pressed:
+        case HomeTurn::waiting:
+          return true;
+        case HomeTurn::none:
+          break;
+      }
     if (!_homeVisit) return false;
     _homeVisit = false;
     if (!levelReached()) {
@@ -963,6 +1052,76 @@ class Follower {
       return pressGlobeButton(globe->activityBtn(), "back to the story: the globe's story entry");
     }
     return false;
+  }
+
+  // A home feature the game's flags have opened that this road has neither entered nor given up.
+  bool homeFeatureOpen() const {
+    auto* flags = ButtonService::inst();
+    if (!flags) return false;
+    for (const auto& feature : homeFeatures())
+      if (feature.open(*flags) && !_homeEntered.count(feature.name) && !_homeGivenUp.count(feature.name)) return true;
+    return false;
+  }
+  // A visit home for its features is due: one is open and not entered, and home has not been at rest with
+  // nothing left to press since the player's level last rose (a feature home does not show then waits for
+  // the next level, not a visit every time the map rests).
+  bool homeFeatureTripDue() const { return level() > _quietHomeLevel && homeFeatureOpen(); }
+
+  // Whether a home button shows where a press at its middle takes it: it and everything it hangs on
+  // visible and opaque (a menu button folded away is transparent), its middle on the screen, and the GPU
+  // tree's touch targeting there lands on it.
+  static bool homeButtonShown(const std::shared_ptr<BgButton>& button) {
+    auto skin = button ? button->getSkin() : nullptr;
+    auto* stage = skin ? skin->stage() : nullptr;
+    if (!stage || !button->visible()) return false;
+    for (const gpu::DisplayObject* o = skin.get(); o; o = o->parent())
+      if (!o->visible() || o->alpha() < 0.99) return false;
+    const fl::Rectangle r = skin->getBounds(stage);
+    if (r.isEmpty()) return false;
+    const double x = r.x + r.width / 2, y = r.y + r.height / 2;
+    if (x < 0 || y < 0 || x >= LockButtonView::STAGE_W || y >= LockButtonView::STAGE_H) return false;
+    for (const gpu::DisplayObject* o = stage->hitTest({x, y}, true); o; o = o->parent())
+      if (o == button.get() || o == skin.get()) return true;
+    return false;
+  }
+
+  // At home at rest with nothing guiding for a moment: the first feature button shown whose feature the
+  // game has opened and this road has not entered is pressed (its module is then left by its close, and
+  // the visit goes back to the story). A press that entered nothing is tried once more, then given up.
+  // Waiting while home or a guide may still move; none when nothing is left to press here.
+  enum class HomeTurn { none, pressed, waiting };
+  HomeTurn homeFeatureStep(MainSceneStarling& view) {
+    if (!view.visible() || !view.menuContainer() || !view.bgContainer() || !view.bgContainer()->bgEarth())
+      return HomeTurn::none;
+    for (const auto& feature : homeFeatures())
+      if (present(feature.module)) return HomeTurn::none;
+    if (!homeFeatureOpen()) return HomeTurn::none;
+    auto& loop = rt::Loop::main();
+    const double now = loop.getTimer();
+    if (homeSettling() || !view.takesPresses() || now - _guideSeenAt < loop.fromWall(kGuideQuietWallMs) ||
+        bareLock())
+      return HomeTurn::waiting;
+    if (!_featurePressed.empty()) {
+      if (now - _featurePressedAt < loop.fromWall(kFeatureOpenWallMs)) return HomeTurn::waiting;
+      if (++_featureTries[_featurePressed] >= 2) {
+        _homeGivenUp.insert(_featurePressed);
+        CToolLog::o()->warn("follow: the home feature " + _featurePressed + " opened nothing after two presses");
+      }
+      _featurePressed.clear();
+    }
+    auto* flags = ButtonService::inst();
+    for (const auto& feature : homeFeatures()) {
+      if (_homeEntered.count(feature.name) || _homeGivenUp.count(feature.name) || !feature.open(*flags)) continue;
+      auto button = feature.button(view);
+      if (!homeButtonShown(button)) continue;
+      if (!pressGlobeButton(button, std::string("home's feature ") + feature.name)) continue;
+      _featurePressed = feature.name;
+      _featurePressedAt = now;
+      _homeVisit = true;
+      return HomeTurn::pressed;
+    }
+    _quietHomeLevel = level();
+    return HomeTurn::none;
   }
 
   // The story's own step where nothing guides, once the screen rests: in the difficulty chooser the
@@ -1080,6 +1239,16 @@ class Follower {
   RewardCheck _rewards;
   gpu::EventListener _levelUp;
   int _unlockedLevel = 0;
+  // Home's features: entered (and in that order), given up (a press that opened nothing, twice), the one
+  // pressed last whose module has not come yet, and the level home was last left with nothing to press
+  // (the road's first level counts as such: its own guides lead home).
+  static constexpr double kGuideQuietWallMs = 1000, kFeatureOpenWallMs = 3000;
+  std::set<std::string> _homeEntered, _homeGivenUp;
+  std::vector<std::string> _homeEnteredOrder;
+  std::map<std::string, int> _featureTries;
+  std::string _featurePressed;
+  double _featurePressedAt = 0, _guideSeenAt = 0;
+  int _quietHomeLevel = 1;
 };
 
 std::unique_ptr<Follower>& follower() {

@@ -7,7 +7,10 @@
 // next stage (the chapter map's newest open stage, dragged into the screen when the map's scroll left it
 // off, and after a loss there the stage before it until a level is gained), a chooser's choice then its
 // close, and the close of a feature screen entered from the chapter map once nothing there asks for
-// more; the choices read from the tree are in FollowerSteps.h). It steps once the screen is still (nothing shown moved for a few frames), not on a fixed beat;
+// more; the choices read from the tree are in FollowerSteps.h). At home at rest with nothing guiding it
+// presses once each menu or globe button shown whose feature the game has opened, logs "follow: entered
+// the home feature NAME" when its module comes, leaves it by its close (nothing bought) and goes back to
+// the story; a level rise that opened such a feature takes it home from the maps by their closes. It steps once the screen is still (nothing shown moved for a few frames), not on a fixed beat;
 // with nothing asked, a tap to go on, and on a result that tap cannot leave (the shop's package result)
 // the result's close.
 //
@@ -22,8 +25,9 @@
 //
 // Settings: follow.name (the role's name), follow.until (a module, state or shown object's name, or
 // "level:N": reaching it ends the run with 0), follow.shots (a folder: a screenshot of each module as it
-// is entered, over home once home takes presses, and one of each stall, "N-stall.png"), follow.stallMs. The last line it logs: "follow:
-// level L reached, G of T guides completed, S stalls".
+// is entered, over home once home takes presses, and one of each stall, "N-stall.png"), follow.stallMs.
+// The last lines it logs: "follow: home features entered: A, B, ..." and "follow: level L reached, G of
+// T guides completed, S stalls".
 #pragma once
 
 #include <functional>

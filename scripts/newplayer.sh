@@ -9,7 +9,7 @@
 # of the wall clock at any rate. Screenshots of each module entered go to build/newplayer/shots/, each with
 # the record of its frame, the run's log to build/newplayer/out. Every screenshot then goes through the
 # tests' screen check (kestrove-screencheck): its reports are printed, and any report fails the script.
-# Prints last: "N screenshots checked, R reports" and "level L reached, G of T guides completed, S stalls".
+# Prints last: "N screenshots checked, R reports", the home features entered and "level L reached, G of T guides completed, S stalls".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -44,6 +44,7 @@ code=0
 grep -a "follow: stall: " "$home/out" || true
 checked=0
 "$top/build/release/kestrove-screencheck" "$home/shots" || checked=$?
+grep -a -o "follow: home features entered: .*" "$home/out" | tail -1 | sed 's/^follow: //' || true
 summary=$(grep -a -o "follow: level .*" "$home/out" | tail -1 | sed 's/^follow: //')
 echo "${summary:-level 0 reached, 0 of ? guides completed, 1 stalls (the client ended with $code and no summary)}"
 [[ $code -eq 0 && $checked -eq 0 ]]

@@ -4,8 +4,9 @@
 // tips over each other, a raw placeholder text, a failed request) and on any screenshot's screen check.
 // The road's end is KESTROVE_ROAD_UNTIL (a module, state or shown object's name, or "level:N"); by
 // default level 4, reached at stage 1-5's win. The test command plays it at a faster clock
-// (KESTROVE_CLOCK_RATE, tests/CMakeLists.txt) on the optimised build. At the default end the same player,
-// started again, opens the tasks from home.
+// (KESTROVE_CLOCK_RATE, tests/CMakeLists.txt) on the optimised build. At the default end the home
+// features open by then were each entered once from home and left, and the same player, started again,
+// opens the tasks from home.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,6 +69,25 @@ TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
   ASSERT_TRUE(me.isObject()) << read(dir / "players.json");
   EXPECT_EQ(me["role"]["nickname"].toString(), "墨白") << rt::JSON::stringify(me);
   if (end != "level:4") return;
+  // Each home feature open by level 4 was entered once from home, its module entered and then left, and
+  // the summary names it.
+  const size_t summaryAt = out.find("follow: home features entered: ");
+  ASSERT_NE(summaryAt, std::string::npos);
+  const std::string summary = out.substr(summaryAt, out.find('\n', summaryAt) - summaryAt);
+  const struct {
+    const char *name, *module;
+  } opened[] = {{"mail", "CModuleMail"}, {"system", "CModuleMenu"}, {"friends", "CModulFriend"}};
+  for (const auto& feature : opened) {
+    SCOPED_TRACE(feature.name);
+    const std::string line = std::string("follow: entered the home feature ") + feature.name + " (" + feature.module + ")";
+    const size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "entered twice";
+    const size_t entered = out.rfind(std::string("进入模块 ") + feature.module + "\n", at);
+    EXPECT_NE(entered, std::string::npos) << "its module entered";
+    EXPECT_NE(out.find(std::string("退出模块 ") + feature.module + "\n", at), std::string::npos) << "and left";
+    EXPECT_NE(summary.find(feature.name), std::string::npos) << summary;
+  }
   // Level 4 opens the tasks: the player the road made, started again, opens them by home's task button,
   // from home at rest.
   EXPECT_EQ(me["level"].toInt(), 4);
