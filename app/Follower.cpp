@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "fl/Stage.h"
 #include "fl/TextField.h"
 #include "gpu/DisplayObject.h"
+#include "gpu/Image.h"
 #include "gpu/Starling.h"
 #include "guide/GestureView.h"
 #include "guide/GuideAlert.h"
@@ -420,7 +422,7 @@ class Follower {
 
   // The modules entered, the shown texts, the requests answered: any change is progress.
   void noteProgress(double now) {
-    if (!_heldShot.empty() && (!homeSettling() || now - _heldShotAt > rt::Loop::main().fromWall(5000)))
+    if (!_heldShot.empty() && ((!homeSettling() && !veiled()) || now - _heldShotAt > rt::Loop::main().fromWall(5000)))
       shoot(_heldShot);
     std::string sig;
     CEngine* engine = CEngine::sharedEngine();
@@ -457,8 +459,8 @@ class Follower {
         if (!entered.empty()) {
           if (!_heldShot.empty()) shoot(_heldShot);
           // Over home while its buttons do not take presses yet (its menu flying in), the shot waits for
-          // home to take presses (5 s at most).
-          if (homeSettling()) {
+          // home to take presses; under a white fade in, for the fade to pass (5 s at most).
+          if (homeSettling() || veiled()) {
             _heldShot = entered;
             _heldShotAt = now;
           } else {
@@ -645,6 +647,31 @@ class Follower {
     _heldShot.clear();
     const std::string file = _shots + "/" + std::to_string(++_shotCount) + "-" + entered + ".png";
     if (writeScreenshot(file) && rt::Settings::o().get("run.screenDump", "false") == "true") writeScreenDump(file);
+  }
+
+  // A white fade over (nearly) the whole GPU stage, not yet faded out: a movie's or the table's
+  // transition in, which a shot taken now would show as a white page or a washed-out scene.
+  static bool veiled() {
+    const auto& starling = CEngine::sharedEngine()->starling();
+    if (!starling || !starling->stage()) return false;
+    const gpu::DisplayObject* stage = starling->stage().get();
+    const double width = starling->stage()->stageWidth(), height = starling->stage()->stageHeight();
+    std::function<bool(const gpu::DisplayObject&, double)> walk = [&](const gpu::DisplayObject& o, double alpha) {
+      alpha *= o.alpha();
+      if (!o.visible() || alpha <= 0) return false;
+      if (auto quad = dynamic_cast<const gpu::Quad*>(&o);
+          quad && !dynamic_cast<const gpu::Image*>(&o) && quad->color() == 0xFFFFFF) {
+        const gpu::Rectangle r = o.getBounds(stage);
+        const double w = std::min(r.x + r.width, width) - std::max(r.x, 0.0);
+        const double h = std::min(r.y + r.height, height) - std::max(r.y, 0.0);
+        if (w > 0 && h > 0 && w * h >= 0.9 * width * height) return true;
+      }
+      if (auto box = dynamic_cast<const gpu::DisplayObjectContainer*>(&o))
+        for (const auto& kid : box->children())
+          if (kid && walk(*kid, alpha)) return true;
+      return false;
+    };
+    return walk(*stage, 1);
   }
 
   // Home's view, while home is entered.

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "fl/Bitmap.h"
 #include "rt/Json.h"
 #include "support/ClientRun.h"
 
@@ -63,6 +65,22 @@ TEST_F(NewPlayerRoadTest, ANewDeviceFollowsTheGuidesWithoutAStall) {
     const std::string round = out.substr(fight, strength - fight);
     EXPECT_EQ(round.find("follow: the lock's opening"), std::string::npos) << round.substr(0, 4000);
     EXPECT_NE(round.find("follow: waiting: the guide's lock leaves only"), std::string::npos) << round.substr(0, 4000);
+  }
+  // A battle movie's entry shot shows the movie, not its white fade-in: the shot waits for the fade.
+  int movieShots = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "shots")) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 23 || name.compare(name.size() - 23, 23, "-CModuleBattleMovie.png") != 0) continue;
+    auto png = fl::BitmapData::loadPng(entry.path().string());
+    ASSERT_TRUE(png) << name;
+    ++movieShots;
+    int white = 0, all = 0;
+    for (int y = 0; y < png->height(); y += 16)
+      for (int x = 0; x < png->width(); x += 16, ++all) white += png->getPixel(x, y) == 0xFFFFFF;
+    EXPECT_LT(white * 2, all) << name << ": " << white << " of " << all << " sampled pixels white";
+  }
+  if (end.rfind("level:", 0) == 0) {
+    EXPECT_GT(movieShots, 0);
   }
   // The role carries the name the follower chose, on the server.
   rt::Value me = player();
