@@ -8,14 +8,24 @@
 // See ReplyFuzz.h for the input and the set-up, fuzz/CMakeLists.txt for a command line.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "ReplyFuzz.h"
+#include "data/ButtonService.h"
+#include "ui/VUXDirector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature =
       replyfuzz::Feature{.module = "CModuleChat",
                          .pushes = {"onRomoteChatMessage", "onRemoteSystemMessage", "onRemoteNonSystemMessage"},
                          .residents = {"CModuleSysMsgListener"},
+                         // The chat window opens over the home's scene, both halves (display list and GPU),
+                         // and sends only once the card upgrade is unlocked, as it is past the tutorials.
+                         .setUp =
+                             [] {
+                               VUXDirector::o()->pushScene(std::make_shared<VFlashStarlingScene>(), nullptr, true);
+                               ButtonService::inst()->cardUpUnlocked(true);
+                             },
                          // A line typed and sent, as the failure sweep sends it.
                          .actions = {{"inputField", "type:你好", "sendBtn"}}};
   replyfuzz::World& world = replyfuzz::World::of(feature);

@@ -834,7 +834,7 @@ FUZZ = {
         "main.cardHandler.tryUpgradeCard",
         "main.deckHandler.getAllDecks",
     ],
-    "fuzz_reply_chat": ["main.chatHandler.queryOldMsg"],
+    "fuzz_reply_chat": ["main.chatHandler.queryOldMsg", "main.chatHandler.sendMsg"],
     "fuzz_reply_checkin": [
         "main.checkinHandler.checkin",
         "main.checkinHandler.getUserCheckinState",
@@ -1050,7 +1050,6 @@ FUZZ_OPEN = {
     "main.bossHandler.setDramaPlayed": _TAPPED_FUZZ,
     "main.breakFruitHandler.isEatable": _ROAD_FUZZ,
     "main.cardHandler.updateCardStatsticInfo": _OTHER_FUZZ,
-    "main.chatHandler.sendMsg": _TAPPED_FUZZ,
     "main.deckHandler.setDeck": _TAPPED_FUZZ,
     "main.deckHandler.setDefaultDeck": _TAPPED_FUZZ,
     "main.deviceHandler.mapGetui": _ROAD_FUZZ,
