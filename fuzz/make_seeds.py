@@ -270,6 +270,16 @@ SERVER_SCREENS = {
     "share": ("tour", ["share"]),
     "menu": ("tour", ["menu"]),
 }
+# The routes a target's actions reach beyond its screens' rows (asked on another screen of the sweep's),
+# asked after them: the mail writer's friend picker.
+MORE_ROUTES = {
+    "mail": ["main.friendHandler.getFriends2"],
+}
+# The targets whose first action is picked by the input's length (fuzz/ReplyFuzz.h) and whose actions
+# leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
+# list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
+# of up to eight actions comes first in one of them.
+ROTATED = ("mail",)
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -292,6 +302,8 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.mailHandler.writeMail": {"recieveerId": "2602", "content": "明天见"},
+    "main.mailHandler.feedback": {"content": "卡住了"},
 }
 
 
@@ -412,6 +424,8 @@ def server_replies():
                         for route in sweep_table.screen_routes(screen):
                             ask = dict(REQUEST_BODIES.get(route, {}), uid=uid)
                             replies.append((route, session.request(route, ask)))
+                    for route in MORE_ROUTES.get(target, []):
+                        replies.append((route, session.request(route, dict(REQUEST_BODIES.get(route, {}), uid=uid))))
                 finally:
                     session.close()
                 files = {"in-turn.json": [reply for _, reply in replies]}
@@ -422,6 +436,9 @@ def server_replies():
                         merged.update({k: v for k, v in reply.items() if k not in merged})
                 files["merged.json"] = merged
                 out[target] = {name: json.dumps(reply, ensure_ascii=False) for name, reply in files.items()}
+                if target in ROTATED:
+                    for pad in range(1, 8):
+                        out[target]["merged-%d.json" % pad] = out[target]["merged.json"] + " " * pad
         finally:
             server.stdin.close()
             server.wait(timeout=20)
