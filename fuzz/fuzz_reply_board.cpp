@@ -1,4 +1,5 @@
-// The notice board's readers: its notices, invitations and gift codes answered from the input.
+// The notice board's readers: its notices, activities, invitations and gift codes answered from the input.
+// Entered with no default tab, it opens on the check-in tab; each other tab is tapped.
 // See ReplyFuzz.h for the input and the set-up, fuzz/CMakeLists.txt for a command line.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const replyfuzz::Feature feature = replyfuzz::Feature{
-      .module = "CModuleBoard", .actions = {{"announceBtn", "350,165"}, {"checkinBtn"}, {"missionBtn"}}};
+      .module = "CModuleBoard", .actions = {{"announceBtn", "350,165"}, {"checkinBtn"}, {"missionBtn"}, {"activityBtn"}}};
   return replyfuzz::run(feature, data, size);
 }

@@ -269,6 +269,8 @@ SERVER_SCREENS = {
     "tower_award": ("tour", ["tower-award"]),
     "share": ("tour", ["share"]),
     "menu": ("tour", ["menu"]),
+    # The notice board of a reader with notices not yet read (a tap on one tells the server).
+    "board": ("board-reader", ["board"]),
 }
 # The routes a target's actions reach beyond its screens' rows (asked on another screen of the sweep's),
 # asked after them: the mail writer's friend picker.
@@ -279,7 +281,7 @@ MORE_ROUTES = {
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail",)
+ROTATED = ("mail", "board")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -302,6 +304,7 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.mediaHandler.updateUserSysAnnounceInfo": {"id": 3},
     "main.mailHandler.writeMail": {"recieveerId": "2602", "content": "明天见"},
     "main.mailHandler.feedback": {"content": "卡住了"},
 }

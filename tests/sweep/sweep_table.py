@@ -823,7 +823,9 @@ FUZZ = {
         "main.battleHandler.getMissionBattleTimes",
         "main.checkinHandler.getUserCheckinState",
         "main.guideHandler.overGuide",
+        "main.mediaHandler.getActivityMediaInfo",
         "main.mediaHandler.getSystemAnnounceInfo",
+        "main.mediaHandler.updateUserSysAnnounceInfo",
         "main.xdataHandler.getUserInviteTimes",
     ],
     "fuzz_reply_card_library": [
@@ -1073,8 +1075,6 @@ FUZZ_OPEN = {
     "main.heroCardHandler.upgradeHeroCardSkillTree": _TAPPED_FUZZ,
     "main.ladderHandler.acceptUserScoreReward": _TAPPED_FUZZ,
     "main.ladderHandler.getSeasonRewards": _TAPPED_FUZZ,
-    "main.mediaHandler.getActivityMediaInfo": _TAPPED_FUZZ,
-    "main.mediaHandler.updateUserSysAnnounceInfo": _TAPPED_FUZZ,
     "main.shareHandler.queryWeiboWXReward": _TAPPED_FUZZ,
     "main.shareHandler.updateWeiboToken": _TAPPED_FUZZ,
     "main.storyHandler.challenge": _TAPPED_FUZZ,
