@@ -281,7 +281,7 @@ MORE_ROUTES = {
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail", "board")
+ROTATED = ("mail", "board", "vip")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -317,6 +317,7 @@ def screen_states():
     content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
     chooser and the purchases), a draft offer to pick from, the arena deck's run to edit or redraw, and
     the special events' screen (a first fight, a help fight, a cool-down to reset, a drama to play).
+    Also the VIP screen with every card claim offered.
     Each is given at both parities of its length, which picks a target's first action."""
     import json
     cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],
@@ -368,6 +369,11 @@ def screen_states():
             "head-good": [{"accountInfo": {"headpic": "card_head_1001.png", "gender": 0},
                            "pic": "card_head_1002.png"}],
         },
+        # VIP with every card class's gift at some level and nothing claimed today: each claim row's button.
+        "vip": {"every-claim": {"status": 200, "lefttime": 5 * 86400000,
+                                "vipcardlist": {"card_b_vip1": [10061], "card_a_vip2": [10031], "card_s_vip3": [10101]},
+                                "diamond": False, "energy": False, "hamburg": False,
+                                "bcardId": 0, "acardId": 0, "scardId": 0, "cardlist": [10061]}},
         # The role creation of an account without a role (its name offered, then sent), and one with a
         # role, which goes on to the game's initialisation.
         "role_init": {"new-role": [{"status": 200, "inited": False}, {"status": 200, "name": "星河"}, {"status": 200}],

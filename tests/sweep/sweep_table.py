@@ -998,7 +998,10 @@ FUZZ = {
     "fuzz_reply_tower_reset": ["main.towerHandler.checkReset2"],
     "fuzz_reply_vip": [
         "main.shopHandler.getCardPackages",
+        "main.vipHandler.getVipCardA",
+        "main.vipHandler.getVipCardB",
         "main.vipHandler.getVipCardHamburg",
+        "main.vipHandler.getVipCardS",
         "main.vipHandler.getVipDiamond",
         "main.vipHandler.getVipEnergy",
         "main.vipHandler.queryUserVipInfo",
@@ -1086,9 +1089,6 @@ FUZZ_OPEN = {
     "main.userAccountHandler.updateUserHeadPic": _TAPPED_FUZZ,
     "main.userAccountHandler.updateUserNickname": _TAPPED_FUZZ,
     "main.userAccountHandler.updateUserTitle": _TAPPED_FUZZ,
-    "main.vipHandler.getVipCardA": _TAPPED_FUZZ,
-    "main.vipHandler.getVipCardB": _TAPPED_FUZZ,
-    "main.vipHandler.getVipCardS": _TAPPED_FUZZ,
 }
 
 # The HTTP paths whose replies the client reads, and the fuzz target that answers each with fuzzed bodies
