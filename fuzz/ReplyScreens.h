@@ -38,6 +38,12 @@ inline void headUpdates(const rt::Value& input) {
 // The session come back after a drop, as the screens that ask again on it hear it.
 inline void reconnected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KReconnectedToServer); }
 
+// The deck records as start-up reads them: the deck data module entered again asks for the decks.
+inline void deckRecords(const rt::Value&) {
+  CEngine::exitDataModule("CDataDeck");
+  CEngine::enterDataModule("CDataDeck");
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -67,8 +73,8 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"arena_reward", Feature{.module = "CModuleArenaReward", .params = R"({"info": {"type": 0, "win": 3}})", .actions = {{"openBtn"}}}},
       {"mail", Feature{.module = "CModuleMail", .actions = {{"500,256", "awardBtn"}, {"selectAllBtn", "385,596", "confirmBtn"}, {"writeMailBtn", "searchFriendBtn", "665,141", "mailContentTxt", "type:明天见", "sendBtn"}, {"shensuBtn", "mailContentTxt", "type:卡住了", "sendBtn"}}}},
       {"event_cards", Feature{"CModuleEventCardSelect"}},
-      {"decks", Feature{.module = "CModuleCardGroup", .actions = {{"card_switch_btn", "480,290", "set_default_btn"}}}},
-      {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn"}}}},
+      {"decks", Feature{.module = "CModuleCardGroup", .actions = {{"card_switch_btn", "480,290", "set_default_btn"}}, .calls = {deckRecords}}},
+      {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn", "?confirmBtn"}}}},
       {"card_library", Feature{.module = "CModuleCardLib", .setUp = [] { ButtonService::inst()->cardUpUnlocked(true); loadStarlingLibraries({"card_upgrade_item", "smallcard"}); }, .actions = {{"sell_btn", "450,150", "confirm", "confirmBtn"}, {"enhance", "confirmBtn"}, {"740,152", "allButton", "upgradeButton", "confirmBtn", "?confirmBtn", "?closeButton"}, {"880,425", "620,150", "awakenButton", "480,320", "?msg", "?confirmBtn", "?closeButton"}}}},
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},

@@ -273,15 +273,16 @@ SERVER_SCREENS = {
     "board": ("board-reader", ["board"]),
 }
 # The routes a target's actions reach beyond its screens' rows (asked on another screen of the sweep's),
-# asked after them: the mail writer's friend picker.
+# asked after them: the mail writer's friend picker, the decks start-up reads for the deck overview.
 MORE_ROUTES = {
     "mail": ["main.friendHandler.getFriends2"],
+    "decks": ["main.deckHandler.getAllDecks"],
 }
 # The targets whose first action is picked by the input's length (fuzz/ReplyFuzz.h) and whose actions
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail", "board", "vip")
+ROTATED = ("mail", "board", "vip", "decks", "deck_edit")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -304,6 +305,8 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.deckHandler.setDefaultDeck": {"defaultDeckid": 2},
+    "main.deckHandler.setDeck": {"deckid": 1, "deckcontent": [100, 101, 102, 103, 104, 105, 106, 107]},
     "main.mediaHandler.updateUserSysAnnounceInfo": {"id": 3},
     "main.mailHandler.writeMail": {"recieveerId": "2602", "content": "明天见"},
     "main.mailHandler.feedback": {"content": "卡住了"},

@@ -844,8 +844,16 @@ FUZZ = {
         "main.mediaHandler.hasUserNewActivity",
     ],
     "fuzz_reply_comment": ["main.shareHandler.queryCommentReward"],
-    "fuzz_reply_deck_edit": ["main.cardHandler.getAllCards", "main.deckHandler.getAllDecks"],
-    "fuzz_reply_decks": ["main.cardHandler.getAllCards"],
+    "fuzz_reply_deck_edit": [
+        "main.cardHandler.getAllCards",
+        "main.deckHandler.getAllDecks",
+        "main.deckHandler.setDeck",
+    ],
+    "fuzz_reply_decks": [
+        "main.cardHandler.getAllCards",
+        "main.deckHandler.getAllDecks",
+        "main.deckHandler.setDefaultDeck",
+    ],
     "fuzz_reply_decompose": [
         "main.cardHandler.decompose",
         "main.cardHandler.getAllCards",
@@ -1056,8 +1064,6 @@ FUZZ_OPEN = {
     "main.bossHandler.setDramaPlayed": _TAPPED_FUZZ,
     "main.breakFruitHandler.isEatable": _ROAD_FUZZ,
     "main.cardHandler.updateCardStatsticInfo": _OTHER_FUZZ,
-    "main.deckHandler.setDeck": _TAPPED_FUZZ,
-    "main.deckHandler.setDefaultDeck": _TAPPED_FUZZ,
     "main.deviceHandler.mapGetui": _ROAD_FUZZ,
     "main.deviceHandler.updateDeviceInfo": _ROAD_FUZZ,
     "main.energyHandler.checkFirstBuy": _ENTRY_FUZZ,
