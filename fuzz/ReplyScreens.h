@@ -58,7 +58,7 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); },
                        .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn"}},
                        .calls = {headUpdates}}},
-      {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn"}}}},
+      {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380", "?msg"}, {"editHeadBtn", "712,134", "?msg"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn", "?msg", "?cancelBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn", "?msg"}}}},
       {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},

@@ -278,11 +278,15 @@ MORE_ROUTES = {
     "mail": ["main.friendHandler.getFriends2"],
     "decks": ["main.deckHandler.getAllDecks"],
 }
+# The fuzz engine's own player (the uid of "CDataUserInfo" in fuzz/ReplyFuzz.h): the profile shows the
+# account its reply holds under that uid, so the profile's seeds hold the seeded player's under it.
+ENGINE_UID = "1001"
+OWN_ACCOUNT = ("profile",)
 # The targets whose first action is picked by the input's length (fuzz/ReplyFuzz.h) and whose actions
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail", "board", "vip", "decks", "deck_edit")
+ROTATED = ("mail", "board", "vip", "decks", "deck_edit", "profile")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -305,6 +309,10 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.userAccountHandler.updateUserTitle": {"titleid": 0},
+    "main.userAccountHandler.updateUserHeadPic": {"headpic": "card_head_1002.png"},
+    "main.userAccountHandler.updateUserNickname": {"nickname": "新名"},
+    "main.userAccountHandler.updateAccountEx": {"signature": "好好学习"},
     "main.deckHandler.setDefaultDeck": {"defaultDeckid": 2},
     "main.deckHandler.setDeck": {"deckid": 1, "deckcontent": [100, 101, 102, 103, 104, 105, 106, 107]},
     "main.mediaHandler.updateUserSysAnnounceInfo": {"id": 3},
@@ -394,6 +402,15 @@ def screen_states():
             for target, files in sets.items()}
 
 
+def engine_own(reply, uid):
+    """The reply with the seeded player's account (accountInfo under uid) under the engine's uid."""
+    accounts = reply.get("accountInfo") if isinstance(reply, dict) else None
+    if not isinstance(accounts, dict) or str(uid) not in accounts:
+        return reply
+    accounts = {(ENGINE_UID if key == str(uid) else key): value for key, value in accounts.items()}
+    return dict(reply, accountInfo=accounts)
+
+
 def server_replies():
     """The local server's replies to the routes of the screens of SERVER_SCREENS, asked by a process of the
     server (a world of its own, in a temporary folder) the way the client asks them: a device login, the
@@ -438,6 +455,8 @@ def server_replies():
                             replies.append((route, session.request(route, ask)))
                     for route in MORE_ROUTES.get(target, []):
                         replies.append((route, session.request(route, dict(REQUEST_BODIES.get(route, {}), uid=uid))))
+                    if target in OWN_ACCOUNT:
+                        replies = [(route, engine_own(reply, uid)) for route, reply in replies]
                 finally:
                     session.close()
                 files = {"in-turn.json": [reply for _, reply in replies]}

@@ -951,7 +951,16 @@ FUZZ = {
     ],
     "fuzz_reply_menu": ["main.bindHandler.getBindInfo", "main.dhmHandler.getSBM", "main.dhmHandler.useDHM"],
     "fuzz_reply_player_card": ["main.friendHandler.checkIsFriend", "main.userAccountHandler.getUserInfo"],
-    "fuzz_reply_profile": ["main.userAccountHandler.getUserInfo"],
+    "fuzz_reply_profile": [
+        "main.friendHandler.requestRankAndScore",
+        "main.handbookHandler.getUserHandbook",
+        "main.userAccountHandler.getUserInfo",
+        "main.userAccountHandler.getUserTitles",
+        "main.userAccountHandler.updateAccountEx",
+        "main.userAccountHandler.updateUserHeadPic",
+        "main.userAccountHandler.updateUserNickname",
+        "main.userAccountHandler.updateUserTitle",
+    ],
     "fuzz_reply_role_init": [
         "main.activeTaskHandler.initTasks",
         "main.dailyHandler.getTasks",
@@ -1072,7 +1081,6 @@ FUZZ_OPEN = {
     "main.friendHandler.deleteFriend": _TAPPED_FUZZ,
     "main.friendHandler.refuseaRequestFight": _TAPPED_FUZZ,
     "main.friendHandler.requestFight": _TAPPED_FUZZ,
-    "main.friendHandler.requestRankAndScore": _TAPPED_FUZZ,
     "main.guideHandler.chooseHero": _OTHER_FUZZ,
     "main.guideHandler.getHeroList": _OTHER_FUZZ,
     "main.heroCardHandler.resetHeroCardVIP": _TAPPED_FUZZ,
@@ -1090,11 +1098,6 @@ FUZZ_OPEN = {
     "main.storyHandler.challengeGuide": _TAPPED_FUZZ,
     "main.storyHandler.firstLoadOver": _TAPPED_FUZZ,
     "main.towerHandler.hasAward": _OTHER_FUZZ,
-    "main.userAccountHandler.getUserTitles": _TAPPED_FUZZ,
-    "main.userAccountHandler.updateAccountEx": _TAPPED_FUZZ,
-    "main.userAccountHandler.updateUserHeadPic": _TAPPED_FUZZ,
-    "main.userAccountHandler.updateUserNickname": _TAPPED_FUZZ,
-    "main.userAccountHandler.updateUserTitle": _TAPPED_FUZZ,
 }
 
 # The HTTP paths whose replies the client reads, and the fuzz target that answers each with fuzzed bodies
