@@ -44,6 +44,13 @@ inline void deckRecords(const rt::Value&) {
   CEngine::enterDataModule("CDataDeck");
 }
 
+// Experience on the account to spend on the hero (the editor reads it off the account record, which the
+// engine's player holds without), as the seeded hero players have.
+inline void heroExperience() {
+  rt::Value account = CEngine::getData("CDataUserInfo");
+  if (account.isObject()) account.set("exp", 100000);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -77,7 +84,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"deck_edit", Feature{.module = "CModuleCardEdit", .actions = {{"save_btn", "?confirmBtn"}}}},
       {"card_library", Feature{.module = "CModuleCardLib", .setUp = [] { ButtonService::inst()->cardUpUnlocked(true); loadStarlingLibraries({"card_upgrade_item", "smallcard"}); }, .actions = {{"sell_btn", "450,150", "confirm", "confirmBtn"}, {"enhance", "confirmBtn"}, {"740,152", "allButton", "upgradeButton", "confirmBtn", "?confirmBtn", "?closeButton"}, {"880,425", "620,150", "awakenButton", "480,320", "?msg", "?confirmBtn", "?closeButton"}}}},
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
-      {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
+      {"hero", Feature{.module = "CModuleHeroCardEdit", .setUp = heroExperience, .actions = {{"resetBtn", "confirmBtn", "?msg"}, {"upgradeLevelBtn", "confirmBtn", "?msg"}, {"upgradeLeaderBtn", "confirmBtn", "?msg"}, {"upgradePowerBtn", "confirmBtn", "?msg"}, {"upgradeBtn", "72,172", "?confirm_btn", "?msg", "?close_btn"}, {"editImageBtn", "right_btn", "confirm_btn", "?msg", "?close_btn"}, {"groupNameBtn", "?confirmBtn", "480,320", "?msg"}, {"skillNameBtn", "480,320", "?msg"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
       {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},

@@ -286,7 +286,7 @@ OWN_ACCOUNT = ("profile",)
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail", "board", "vip", "decks", "deck_edit", "profile")
+ROTATED = ("mail", "board", "vip", "decks", "deck_edit", "profile", "hero")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -309,6 +309,10 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.heroCardHandler.updateHeroCardGroupId": {"groupid": 0},
+    "main.heroCardHandler.updateHeroCardSkillData": {"skillId": 0},
+    "main.heroCardHandler.upgradeHeroCardSkillTree": {"skillId": 11},
+    "main.heroCardHandler.updateHeroCardPhoto": {"photo": 2},
     "main.userAccountHandler.updateUserTitle": {"titleid": 0},
     "main.userAccountHandler.updateUserHeadPic": {"headpic": "card_head_1002.png"},
     "main.userAccountHandler.updateUserNickname": {"nickname": "新名"},
@@ -328,7 +332,7 @@ def screen_states():
     content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
     chooser and the purchases), a draft offer to pick from, the arena deck's run to edit or redraw, and
     the special events' screen (a first fight, a help fight, a cool-down to reset, a drama to play).
-    Also the VIP screen with every card claim offered.
+    Also the VIP screen with every card claim offered and a hero with skills and its race open.
     Each is given at both parities of its length, which picks a target's first action."""
     import json
     cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],
@@ -380,6 +384,14 @@ def screen_states():
             "head-good": [{"accountInfo": {"headpic": "card_head_1001.png", "gender": 0},
                            "pic": "card_head_1002.png"}],
         },
+        # A hero with its first skills and the race node (the tree's last) open, every change answered
+        # "ok": the skill and race choosers, as the seeded hero has none open.
+        "hero": {"skills-open": {"heroCard": {"uid": 1001, "level": 3, "cardmaxlevel": 5, "leadership": 1,
+                                              "maxleadership": 9, "power": 1, "maxpower": 9, "photo": 1, "rarity": 3,
+                                              "groupid": 0, "elementalid": 6, "skilltype": 0,
+                                              "skillTree": [1, 1] + [0] * 13 + [1]},
+                                 "costExp": {"attrcostexp": 0, "skillcostexp": 0}, "achData": {"a3": {"aid": 3}},
+                                 "status": "ok"}},
         # VIP with every card class's gift at some level and nothing claimed today: each claim row's button.
         "vip": {"every-claim": {"status": 200, "lefttime": 5 * 86400000,
                                 "vipcardlist": {"card_b_vip1": [10061], "card_a_vip2": [10031], "card_s_vip3": [10101]},
