@@ -16,6 +16,8 @@
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "services/FeatureServices.h"
+#include "services/HomeNeighbours.h"
 #include "ui/ShopServices.h"
 
 namespace replyfuzz {
@@ -51,6 +53,11 @@ inline void heroExperience() {
   if (account.isObject()) account.set("exp", 100000);
 }
 
+// The home's check of the first energy purchase, which the home module offers the other features.
+inline void firstEnergyCheck(const rt::Value&) {
+  if (auto home = featureService<IHomeScreen>("CModuleMainSceneStarling")) home->checkBuyEnergy();
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -63,8 +70,8 @@ inline const std::vector<ScreenRow>& screenRows() {
       // clang-format off
       {"home", Feature{.module = "CModuleMainSceneStarling", .pushes = {"onRemoteNonSystemMessage", "remoteCommonMsg", "onRemoteUserAccountChanged"},
                        .setUp = [] { loadStarlingLibraries({"mainSceneStarlingCommon", "mainSceneStarling_day"}); },
-                       .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn"}},
-                       .calls = {headUpdates}}},
+                       .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn", "?closeBtn"}},
+                       .calls = {headUpdates, firstEnergyCheck}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380", "?msg"}, {"editHeadBtn", "712,134", "?msg"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn", "?msg", "?cancelBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn", "?msg"}}}},
       {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
