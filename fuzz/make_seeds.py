@@ -332,7 +332,8 @@ def screen_states():
     content key, a valid one, of either gender), the arena lobby open to a join (state 0 and 1: its mode
     chooser and the purchases), a draft offer to pick from, the arena deck's run to edit or redraw, and
     the special events' screen (a first fight, a help fight, a cool-down to reset, a drama to play).
-    Also the VIP screen with every card claim offered, a hero with skills and its race open and the boss's drama not yet played.
+    Also the VIP screen with every card claim offered, a hero with skills and its race open and the boss's
+    drama not yet played.
     Each is given at both parities of its length, which picks a target's first action."""
     import json
     cooling = [90000, [{"uid": 2845, "nickname": "co-op-friend", "headpic": "card_head_1001.png", "score": 5000}],

@@ -70,6 +70,37 @@ class CommandLineTest(unittest.TestCase):
             self.assertEqual(fighters["fight"], 0)
             self.assertGreater(fighters["help-fight"], 0)
 
+    def test_the_merged_replies_open_the_screens_whose_actions_they_reach(self):
+        # A merged reply answers every request of its target, the entry's included: a screen that refuses
+        # any errcode on entry (the hero editor), or reads only its own player's account (the profile, the
+        # fuzz engine's uid 1001), builds nothing from a reply that lacks it, and no action is tapped.
+        def has_own_account(reply):
+            return isinstance(reply.get("accountInfo", {}).get("1001"), dict)
+
+        def unread_notice(reply):
+            return any(n.get("id") not in reply.get("read", []) for n in reply.get("all", []))
+
+        cases = [  # target, what its screen and its actions read
+            ("profile", has_own_account),
+            ("profile", lambda r: isinstance(r.get("titles"), list) and isinstance(r.get("cards"), str)),
+            ("hero", lambda r: isinstance(r.get("heroCard"), dict) and not r.get("errcode")),
+            ("hero", lambda r: r.get("status") == 200 and r.get("leftTimes", 0) > 0),
+            ("mail", lambda r: bool(r.get("allMail")) and bool(r.get("list"))),
+            ("decks", lambda r: isinstance(r.get("allcards"), list) and len(r.get("alldecks", [])) > 1),
+            ("board", unread_notice),
+        ]
+        with tempfile.TemporaryDirectory() as cwd:
+            self.assertEqual(run(["seeds"], cwd).returncode, 0)
+            for target, reads in cases:
+                folder = os.path.join(cwd, "seeds", target)
+                with self.subTest(target=target), open(os.path.join(folder, "merged.json"), encoding="utf-8") as f:
+                    merged = json.load(f)
+                    self.assertTrue(reads(merged), json.dumps(merged, ensure_ascii=False)[:400])
+                    # The same reply at other lengths, each putting another action first.
+                    lengths = {os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder)
+                               if n.startswith("merged")}
+                    self.assertEqual(len(lengths), 8)
+
 
 if __name__ == "__main__":
     unittest.main()
