@@ -252,7 +252,8 @@ SERVER_SCREENS = {
     # The arena's draft, its deck and its reward (fuzz_reply_arena_draw, _arena_deck, _arena_reward).
     "arena_draft": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
     "special_events": ("tour", ["events"]),
-    "friends": ("tour", ["friends"]),
+    # The friends, and the card of the first friend their list shows (its fight and delete buttons).
+    "friends": ("tour", ["user-info", "friends"]),
     # The screens of ReplyScreens.h whose actions reach their requests only over the server's own lists
     # (a letter to open, a hero with experience, a second deck, the ladder's score boxes).
     "mail": ("tour", ["mail"]),
@@ -292,6 +293,22 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+}
+# The targets whose server seeds (those whose names start so) are also given at each length modulo their
+# number of actions, so that each action is the first one tapped over each seed (ReplyFuzz.h picks it by
+# the input's length): an action that closes a dialog or deletes the friend whose card the next one
+# opens leaves the ones after it nothing to tap.
+ROTATED = {"friends": (9, "merged-push")}
+# A target's own bodies of a route, over REQUEST_BODIES (and over the player's uid): the friends' card
+# of the first friend of their list, the bot, whose challenge the friends' seeds carry.
+TARGET_BODIES = {
+    "friends": {"main.userAccountHandler.getUserInfo": {"uid": "2602"},
+                "main.friendHandler.checkIsFriend": {"fuid": "2602"}},
+}
+# The pushes a target's seeds carry, each made by a control call of the local server (path, body with
+# "UID" for the player's uid) and read off the session: the bot's challenge of the player.
+TARGET_PUSHES = {
+    "friends": [("/__friends", {"action": "challenge", "uid": "UID", "peer": "2602"}, "requestFright")],
 }
 
 
@@ -410,8 +427,17 @@ def server_replies():
                         for path, call in sweep.setup_calls(screen + "+actions", uid):
                             sweep.http(ports["http"], path, call)
                         for route in sweep_table.screen_routes(screen):
-                            ask = dict(REQUEST_BODIES.get(route, {}), uid=uid)
+                            ask = {"uid": uid}
+                            ask.update(REQUEST_BODIES.get(route, {}))
+                            ask.update(TARGET_BODIES.get(target, {}).get(route, {}))
                             replies.append((route, session.request(route, ask)))
+                    pushes = []
+                    for path, call, route in TARGET_PUSHES.get(target, []):
+                        for path, call in sweep.filled([(path, call)], uid):
+                            sweep.http(ports["http"], path, call)
+                        pushed = session.wait_push(route)
+                        if pushed is not None:
+                            pushes.append((route, pushed))
                 finally:
                     session.close()
                 files = {"in-turn.json": [reply for _, reply in replies]}
@@ -421,7 +447,20 @@ def server_replies():
                     if isinstance(reply, dict):
                         merged.update({k: v for k, v in reply.items() if k not in merged})
                 files["merged.json"] = merged
+                for route, body in pushes:
+                    # The push alone, and over the merged replies (a screen's entry and the push in one input).
+                    files["push-%s.json" % route] = body
+                    if isinstance(body, dict):
+                        files["merged-push-%s.json" % route] = dict(merged, **body)
                 out[target] = {name: json.dumps(reply, ensure_ascii=False) for name, reply in files.items()}
+                n, prefix = ROTATED.get(target, (0, ""))
+                for name, text in list(out[target].items()) if n else []:
+                    if not name.startswith(prefix):
+                        continue
+                    for first in range(1, n):
+                        pad = (first - len(text.encode())) % n
+                        out[target]["%s-first%d.json" % (name[:-5], first)] = text + " " * pad
+                    out[target][name] = text + " " * (-len(text.encode()) % n)
         finally:
             server.stdin.close()
             server.wait(timeout=20)
