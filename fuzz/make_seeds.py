@@ -293,6 +293,18 @@ REQUEST_BODIES = {
     "main.friendHandler.refuseaRequestFight": {"fuid": "2602"},
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
+    "main.ladderHandler.acceptUserScoreReward": {"rewardid": 1},
+}
+# The order a target's module asks its routes in where the sweep's screens list them in another, and a
+# reader refuses a reply of another route's shape (the ladder lobby's top players are a list, its record
+# an object): target -> (the entry's routes, the routes of each of the target's actions, in the order of
+# its actions). Its seeds answer the entry, then the actions from each first one in turn, one seed for
+# each first action (its length picks it, ReplyFuzz.h).
+IN_ORDER = {
+    "hall_ladder": (["main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore",
+                     "main.ladderHandler.getDenyGroup", "main.ladderHandler.getUserScoreReward"],
+                    [["main.ladderHandler.acceptUserScoreReward"], ["main.ladderHandler.getSeasonRewards"],
+                     ["hall.hallHandler.joinLadderBattle", "hall.hallHandler.leaveLadderBattle"]]),
 }
 # The targets whose server seeds (those whose names start so) are also given at each length modulo their
 # number of actions, so that each action is the first one tapped over each seed (ReplyFuzz.h picks it by
@@ -387,6 +399,20 @@ def screen_states():
             for target, files in sets.items()}
 
 
+def in_order(target, by_route):
+    """The seeds of IN_ORDER's target from its replies by route: "order-K.json" answers the entry, then
+    the actions from action K on, its length padded to K modulo the number of actions."""
+    import json
+    entry, actions = IN_ORDER[target]
+    out = {}
+    for first in range(len(actions)):
+        routes = entry + [r for k in range(len(actions)) for r in actions[(first + k) % len(actions)]]
+        text = json.dumps([by_route[r] for r in routes if r in by_route], ensure_ascii=False)
+        text += " " * ((first - len(text.encode())) % len(actions))
+        out["order-%d.json" % first] = text
+    return out
+
+
 def server_replies():
     """The local server's replies to the routes of the screens of SERVER_SCREENS, asked by a process of the
     server (a world of its own, in a temporary folder) the way the client asks them: a device login, the
@@ -453,6 +479,8 @@ def server_replies():
                     if isinstance(body, dict):
                         files["merged-push-%s.json" % route] = dict(merged, **body)
                 out[target] = {name: json.dumps(reply, ensure_ascii=False) for name, reply in files.items()}
+                if target in IN_ORDER:
+                    out[target].update(in_order(target, dict(replies)))
                 n, prefix = ROTATED.get(target, (0, ""))
                 for name, text in list(out[target].items()) if n else []:
                     if not name.startswith(prefix):
