@@ -13,6 +13,7 @@
 #include "common/BreakFruitManager.h"
 #include "common/CommentBox.h"
 #include "data/ButtonService.h"
+#include "data/GuideService.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -38,6 +39,19 @@ inline void headUpdates(const rt::Value& input) {
 // The session come back after a drop, as the screens that ask again on it hear it.
 inline void reconnected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KReconnectedToServer); }
 
+// The guide progress of the local server's seeded player (the failure sweep's), counted locally as the
+// game initialisation leaves it loaded: without it the world map stays hidden and locked, and plays the
+// prologue and the tutorial battles instead.
+inline void seededGuidesDone() {
+  for (const char* guide :
+       {"first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn",
+        "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop", "guide_ladder_fight", "guide_arena_fight", "guide_fragment", "guide_card", "guide7",
+        "guide_dig", "guide_free_fight", "gcard_deck_edit", "gcard_upgrade", "guide_home_card_btn", "guide_first_card", "guide_eight_unlocked",
+        "gudie_card_up_unlock", "guide_card_up_first_in", "guide_card_edit_unlock", "guide6", "guide_tower", "chapt_intro_1", "chapt_intro_2",
+        "chapt_intro_3", "chapt_intro_4", "guide7_a", "guide7_b", "guide7_c"})
+    for (int step = 0; step < 9; ++step) GuideService::inst()->updateGuide2(guide);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -54,7 +68,7 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .calls = {headUpdates}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn"}}}},
       {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
-      {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
+      {"world_map", Feature{.module = "CModuleWorldMap", .setUp = [] { seededGuidesDone(); for (const char* m : {"CDataStory", CModules::D_STORY_PROGRESS}) CEngine::enterDataModule(m); }, .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}, {"guideBtn", "480,600", "g1", "480,600", "480,600", "fightBtn"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},
       {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}, .calls = {reconnected}}},
       {"hall_free", Feature{.module = "CModuleHallFree", .actions = {{"startButton", "cancelButton"}}}},

@@ -266,7 +266,10 @@ SERVER_SCREENS = {
     "energy": ("tour", ["energy"]),
     "hall_free": ("tour", ["hall-free"]),
     "hall_ladder": ("tour", ["hall-ladder"]),
-    "world_map": ("tour", ["worldmap", "worldmap-first", "worldmap-prelude"]),
+    # The map, its progress again with the tenth stage of chapter 3 not yet visited (its drama, then the
+    # first-visit notice), the first visit, the prologue.
+    "world_map": ("tour", ["worldmap", "@worldmap-first", "main.storyHandler.getProgress", "worldmap-first",
+                           "worldmap-prelude"]),
     "tower_award": ("tour", ["tower-award"]),
     "share": ("tour", ["share"]),
     "menu": ("tour", ["menu"]),
@@ -308,9 +311,9 @@ IN_ORDER = {
 }
 # The targets whose server seeds (those whose names start so) are also given at each length modulo their
 # number of actions, so that each action is the first one tapped over each seed (ReplyFuzz.h picks it by
-# the input's length): an action that closes a dialog or deletes the friend whose card the next one
-# opens leaves the ones after it nothing to tap.
-ROTATED = {"friends": (9, "merged-push")}
+# the input's length): an action that enters a battle, closes a dialog or deletes the friend whose card
+# the next one opens leaves the ones after it nothing to tap.
+ROTATED = {"world_map": (3, ""), "friends": (9, "merged-push")}
 # A target's own bodies of a route, over REQUEST_BODIES (and over the player's uid): the friends' card
 # of the first friend of their list, the bot, whose challenge the friends' seeds carry.
 TARGET_BODIES = {
@@ -450,9 +453,16 @@ def server_replies():
                     uid = session.request("connector.entryHandler.enter", {"token": login["token"]})["uid"]
                     replies = []
                     for screen in screens:
-                        for path, call in sweep.setup_calls(screen + "+actions", uid):
-                            sweep.http(ports["http"], path, call)
-                        for route in sweep_table.screen_routes(screen):
+                        # "@" and a sweep screen is that screen's state set up, a name with a dot a route
+                        # asked as it stands, another name a sweep screen (its state set up, its routes
+                        # asked).
+                        if "." in screen:
+                            routes = [screen]
+                        else:
+                            for path, call in sweep.setup_calls(screen.lstrip("@") + "+actions", uid):
+                                sweep.http(ports["http"], path, call)
+                            routes = [] if screen.startswith("@") else sweep_table.screen_routes(screen)
+                        for route in routes:
                             ask = {"uid": uid}
                             ask.update(REQUEST_BODIES.get(route, {}))
                             ask.update(TARGET_BODIES.get(target, {}).get(route, {}))
