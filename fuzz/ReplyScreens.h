@@ -52,6 +52,13 @@ inline void seededGuidesDone() {
     for (int step = 0; step < 9; ++step) GuideService::inst()->updateGuide2(guide);
 }
 
+// The session's entry done, as the connection announces it to the records that report on it.
+inline void connected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KConnectedToServer); }
+
+// The first login's entry done: the game goes to the role state, which asks the server about the rating
+// offer before the role creation.
+inline void firstLogin(const rt::Value&) { CEngine::changeState(CModules::STATE_INITROLE); }
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -93,6 +100,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},
       {"vip", Feature{.module = "CModuleVip", .actions = {{"815,290", "?confirmBtn"}, {"815,358", "?confirmBtn"}, {"815,426", "?confirmBtn"}, {"815,494", "?confirmBtn"}, {"815,562", "?confirmBtn"}, {"815,590>815,250", "815,562", "?confirmBtn"}}}},
       {"energy", Feature{.actions = {{"buyBtn", "?confirmBtn"}}, .calls = {[](const rt::Value&) { CEnergyManager::popBuyEnergy(); }}}},
+      {"startup", Feature{.module = "CModuleGetui", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .setUp = [] { CEngine::enterDataModule("CDataDeviceInfo"); }, .calls = {connected, firstLogin}}},
       // clang-format on
   };
   return rows;

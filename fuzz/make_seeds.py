@@ -273,6 +273,10 @@ SERVER_SCREENS = {
     "tower_award": ("tour", ["tower-award"]),
     "share": ("tour", ["share"]),
     "menu": ("tour", ["menu"]),
+    # Routes without a screen of the sweep's are named as they stand. The start-up road's: the push
+    # client's id, the device record, the rating offer, then the role state's check.
+    "startup": ("tour", ["main.deviceHandler.mapGetui", "main.deviceHandler.updateDeviceInfo",
+                         "main.breakFruitHandler.isEatable", "main.roleInitHandler.getInitState"]),
 }
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {

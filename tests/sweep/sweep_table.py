@@ -982,6 +982,22 @@ FUZZ = {
         "main.specialEventHandler.killCoolDown",
         "main.specialEventHandler.playDrama",
     ],
+    "fuzz_reply_startup": [
+        "main.activeTaskHandler.initTasks",
+        "main.breakFruitHandler.isEatable",
+        "main.dailyHandler.getTasks",
+        "main.deckHandler.getAllDecks",
+        "main.deviceHandler.mapGetui",
+        "main.deviceHandler.updateDeviceInfo",
+        "main.guideHandler.getGuideInfo",
+        "main.guideHandler.hasBoardNewEvent",
+        "main.roleInitHandler.getInitState",
+        "main.shopHandler.getMainMenuTip",
+        "main.storyHandler.getDailyAward",
+        "main.userAccountHandler.getMyAccountAndEx",
+        "main.userAccountHandler.getRandomName",
+        "main.vipHandler.isUserVip",
+    ],
     "fuzz_reply_store": ["main.vipHandler.getVipDiamond", "main.vipHandler.queryUserVipInfo"],
     "fuzz_reply_tasks": [
         "main.dailyHandler.getTasks",
@@ -1048,7 +1064,6 @@ FUZZ = {
 # answer one takes it off (the table's test fails on a route listed here that FUZZ covers).
 _ENTRY_FUZZ = "asked on its screen's entry: no fuzz target enters that screen yet"
 _TAPPED_FUZZ = "the reply to a tapped action: no fuzz target reaches that action yet"
-_ROAD_FUZZ = "a reply of the start-up road: fuzz_session reads the session's bytes, no target answers the route"
 _BATTLE_FUZZ = "a reply inside a running battle: fuzz_battle_channel feeds the channel's commands, not this reply"
 _OTHER_FUZZ = "asked with no screen of its own to enter: no fuzz target answers it yet"
 FUZZ_OPEN = {
@@ -1063,13 +1078,10 @@ FUZZ_OPEN = {
     "main.bindHandler.bindQQ": _TAPPED_FUZZ,
     "main.bindHandler.bindWeibo": _TAPPED_FUZZ,
     "main.bossHandler.setDramaPlayed": _TAPPED_FUZZ,
-    "main.breakFruitHandler.isEatable": _ROAD_FUZZ,
     "main.cardHandler.updateCardStatsticInfo": _OTHER_FUZZ,
     "main.chatHandler.sendMsg": _TAPPED_FUZZ,
     "main.deckHandler.setDeck": _TAPPED_FUZZ,
     "main.deckHandler.setDefaultDeck": _TAPPED_FUZZ,
-    "main.deviceHandler.mapGetui": _ROAD_FUZZ,
-    "main.deviceHandler.updateDeviceInfo": _ROAD_FUZZ,
     "main.energyHandler.checkFirstBuy": _ENTRY_FUZZ,
     "main.guideHandler.chooseHero": _OTHER_FUZZ,
     "main.guideHandler.getHeroList": _OTHER_FUZZ,
