@@ -101,6 +101,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"vip", Feature{.module = "CModuleVip", .actions = {{"815,290", "?confirmBtn"}, {"815,358", "?confirmBtn"}, {"815,426", "?confirmBtn"}, {"815,494", "?confirmBtn"}, {"815,562", "?confirmBtn"}, {"815,590>815,250", "815,562", "?confirmBtn"}}}},
       {"energy", Feature{.actions = {{"buyBtn", "?confirmBtn"}}, .calls = {[](const rt::Value&) { CEnergyManager::popBuyEnergy(); }}}},
       {"startup", Feature{.module = "CModuleGetui", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .setUp = [] { CEngine::enterDataModule("CDataDeviceInfo"); }, .calls = {connected, firstLogin}}},
+      {"battle_recovery", Feature{"CModuleBattleRecovery"}},
       // clang-format on
   };
   return rows;

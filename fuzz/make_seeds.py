@@ -277,6 +277,9 @@ SERVER_SCREENS = {
     # client's id, the device record, the rating offer, then the role state's check.
     "startup": ("tour", ["main.deviceHandler.mapGetui", "main.deviceHandler.updateDeviceInfo",
                          "main.breakFruitHandler.isEatable", "main.roleInitHandler.getInitState"]),
+    # The battle recovery's checks, over a tower award made pending (a control call) to draw.
+    "battle_recovery": ("tour", [("/__award", {"uid": "UID"}), "battle.battleHandler.getDuel",
+                                 "main.towerHandler.hasAward", "main.towerHandler.getAwardGetted"]),
 }
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
@@ -457,9 +460,13 @@ def server_replies():
                     uid = session.request("connector.entryHandler.enter", {"token": login["token"]})["uid"]
                     replies = []
                     for screen in screens:
-                        # "@" and a sweep screen is that screen's state set up, a name with a dot a route
-                        # asked as it stands, another name a sweep screen (its state set up, its routes
-                        # asked).
+                        # A pair is a control call of the server, a name with a dot a route asked as it
+                        # stands, "@" and a sweep screen that screen's state set up, another name a sweep
+                        # screen (its state set up, its routes asked).
+                        if isinstance(screen, tuple):
+                            for path, call in sweep.filled([screen], uid):
+                                sweep.http(ports["http"], path, call)
+                            continue
                         if "." in screen:
                             routes = [screen]
                         else:

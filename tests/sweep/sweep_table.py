@@ -819,6 +819,7 @@ FUZZ = {
     ],
     "fuzz_reply_arena_draw_elite": ["main.arenaHandler.queryCardListElite"],
     "fuzz_reply_arena_reward": ["main.arenaHandler.queryReward"],
+    "fuzz_reply_battle_recovery": ["battle.battleHandler.getDuel", "main.towerHandler.hasAward"],
     "fuzz_reply_board": [
         "main.battleHandler.getMissionBattleTimes",
         "main.checkinHandler.getUserCheckinState",
@@ -1097,7 +1098,6 @@ FUZZ_OPEN = {
     "main.mediaHandler.updateUserSysAnnounceInfo": _TAPPED_FUZZ,
     "main.shareHandler.queryWeiboWXReward": _TAPPED_FUZZ,
     "main.shareHandler.updateWeiboToken": _TAPPED_FUZZ,
-    "main.towerHandler.hasAward": _OTHER_FUZZ,
     "main.userAccountHandler.getUserTitles": _TAPPED_FUZZ,
     "main.userAccountHandler.updateAccountEx": _TAPPED_FUZZ,
     "main.userAccountHandler.updateUserHeadPic": _TAPPED_FUZZ,
