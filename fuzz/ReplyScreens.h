@@ -13,10 +13,14 @@
 #include "common/BreakFruitManager.h"
 #include "common/CommentBox.h"
 #include "data/ButtonService.h"
+#include "data/CDataCardStatistics.h"
 #include "data/GuideService.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "kernel/CToolDataStore.h"
+#include "rt/System.h"
+#include "session/CDataAuth.h"
 #include "ui/ShopServices.h"
 
 namespace replyfuzz {
@@ -59,6 +63,17 @@ inline void connected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventW
 // offer before the role creation.
 inline void firstLogin(const rt::Value&) { CEngine::changeState(CModules::STATE_INITROLE); }
 
+// The card-use counts of the fuzz engine's player (uid 1001) last sent two days ago, left for the next
+// game initialisation to find: the record's module left (as leaving the game state leaves it) and the
+// stored record written, so that the initialisation's entry sends the counts.
+inline void cardCountsDue(const rt::Value& = nullptr) {
+  CEngine::exitDataModule("CDataCardStatistics");
+  rt::Value record = rt::Value::object({{"lastUploadTime", rt::wallTimeMs() - 2 * CDataCardStatistics::ONE_DAY_TIME_MILLISEC},
+                                        {"20011", 3},
+                                        {"20031", 1}});
+  CToolDataStore::o()->saveData(record, std::string(CDataCardStatistics::CARD_STATISTICS_SAVE_NAME_PREFIX) + "1001", false);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -96,12 +111,13 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
       {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
-      {"game_init", Feature{"CModuleGameInit"}},
+      {"game_init", Feature{.module = "CModuleGameInit", .setUp = [] { CEngine::enterDataModule("CDataAuth"); AuthManager::setUidAndToken("1001", "fuzz-token"); cardCountsDue(); }, .calls = {cardCountsDue}}},
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},
       {"vip", Feature{.module = "CModuleVip", .actions = {{"815,290", "?confirmBtn"}, {"815,358", "?confirmBtn"}, {"815,426", "?confirmBtn"}, {"815,494", "?confirmBtn"}, {"815,562", "?confirmBtn"}, {"815,590>815,250", "815,562", "?confirmBtn"}}}},
       {"energy", Feature{.actions = {{"buyBtn", "?confirmBtn"}}, .calls = {[](const rt::Value&) { CEnergyManager::popBuyEnergy(); }}}},
       {"startup", Feature{.module = "CModuleGetui", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .setUp = [] { CEngine::enterDataModule("CDataDeviceInfo"); }, .calls = {connected, firstLogin}}},
       {"battle_recovery", Feature{"CModuleBattleRecovery"}},
+      {"choose_hero", Feature{.module = "CModuleChooseHero", .libraries = {"msgbox.swf", "loading.swf", "chooseHero.swf", "cardshow.swf"}, .actions = {{"confirmBtn"}, {"leftBtn", "confirmBtn"}, {"rightBtn", "confirmBtn"}}}},
       // clang-format on
   };
   return rows;

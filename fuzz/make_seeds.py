@@ -280,6 +280,10 @@ SERVER_SCREENS = {
     # The battle recovery's checks, over a tower award made pending (a control call) to draw.
     "battle_recovery": ("tour", [("/__award", {"uid": "UID"}), "battle.battleHandler.getDuel",
                                  "main.towerHandler.hasAward", "main.towerHandler.getAwardGetted"]),
+    # The game initialisation's upload of the card-use counts; the starter hero choice.
+    "game_init": ("tour", ["main.userAccountHandler.getMyAccountAndEx", "main.guideHandler.getGuideInfo",
+                           "main.cardHandler.updateCardStatsticInfo"]),
+    "choose_hero": ("tour", ["main.guideHandler.getHeroList", "main.guideHandler.chooseHero"]),
 }
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
@@ -304,6 +308,8 @@ REQUEST_BODIES = {
     "main.hongbaoHandler.sendHongbao": {"reciver_uid": "2602"},
     "main.arenaHandler.draw": {"cardid": 10031},
     "main.ladderHandler.acceptUserScoreReward": {"rewardid": 1},
+    "main.guideHandler.chooseHero": {"cardid": 10011},
+    "main.cardHandler.updateCardStatsticInfo": {"cardorderids": ["20011", "20031"], "usedtimes": [3, 1]},
 }
 # The order a target's module asks its routes in where the sweep's screens list them in another, and a
 # reader refuses a reply of another route's shape (the ladder lobby's top players are a list, its record
