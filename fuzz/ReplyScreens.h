@@ -13,11 +13,16 @@
 #include "common/BreakFruitManager.h"
 #include "common/CommentBox.h"
 #include "data/ButtonService.h"
+#include "data/CDataCardStatistics.h"
+#include "data/GuideService.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "kernel/CToolDataStore.h"
+#include "rt/System.h"
 #include "services/FeatureServices.h"
 #include "services/HomeNeighbours.h"
+#include "session/CDataAuth.h"
 #include "ui/ShopServices.h"
 
 namespace replyfuzz {
@@ -58,6 +63,37 @@ inline void firstEnergyCheck(const rt::Value&) {
   if (auto home = featureService<IHomeScreen>("CModuleMainSceneStarling")) home->checkBuyEnergy();
 }
 
+// The guide progress of the local server's seeded player (the failure sweep's), counted locally as the
+// game initialisation leaves it loaded: without it the world map stays hidden and locked, and plays the
+// prologue and the tutorial battles instead.
+inline void seededGuidesDone() {
+  for (const char* guide :
+       {"first_in", "guide0", "guide1", "guide2", "guide3", "guide4", "guide5", "guide_prelude_7_0", "guide_home_fight_btn", "guide_home_hero_btn",
+        "guide_home_frag_btn", "guide_home_shop_btn", "gudie_shop", "guide_ladder_fight", "guide_arena_fight", "guide_fragment", "guide_card", "guide7",
+        "guide_dig", "guide_free_fight", "gcard_deck_edit", "gcard_upgrade", "guide_home_card_btn", "guide_first_card", "guide_eight_unlocked",
+        "gudie_card_up_unlock", "guide_card_up_first_in", "guide_card_edit_unlock", "guide6", "guide_tower", "chapt_intro_1", "chapt_intro_2",
+        "chapt_intro_3", "chapt_intro_4", "guide7_a", "guide7_b", "guide7_c"})
+    for (int step = 0; step < 9; ++step) GuideService::inst()->updateGuide2(guide);
+}
+
+// The session's entry done, as the connection announces it to the records that report on it.
+inline void connected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KConnectedToServer); }
+
+// The first login's entry done: the game goes to the role state, which asks the server about the rating
+// offer before the role creation.
+inline void firstLogin(const rt::Value&) { CEngine::changeState(CModules::STATE_INITROLE); }
+
+// The card-use counts of the fuzz engine's player (uid 1001) last sent two days ago, left for the next
+// game initialisation to find: the record's module left (as leaving the game state leaves it) and the
+// stored record written, so that the initialisation's entry sends the counts.
+inline void cardCountsDue(const rt::Value& = nullptr) {
+  CEngine::exitDataModule("CDataCardStatistics");
+  rt::Value record = rt::Value::object({{"lastUploadTime", rt::wallTimeMs() - 2 * CDataCardStatistics::ONE_DAY_TIME_MILLISEC},
+                                        {"20011", 3},
+                                        {"20031", 1}});
+  CToolDataStore::o()->saveData(record, std::string(CDataCardStatistics::CARD_STATISTICS_SAVE_NAME_PREFIX) + "1001", false);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -74,7 +110,7 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .calls = {headUpdates, firstEnergyCheck}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380", "?msg"}, {"editHeadBtn", "712,134", "?msg"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn", "?msg", "?cancelBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn", "?msg"}}}},
       {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
-      {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
+      {"world_map", Feature{.module = "CModuleWorldMap", .setUp = [] { seededGuidesDone(); for (const char* m : {"CDataStory", CModules::D_STORY_PROGRESS}) CEngine::enterDataModule(m); }, .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}, {"guideBtn", "480,600", "g1", "480,600", "480,600", "fightBtn"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},
       {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}, .calls = {reconnected}}},
       {"hall_free", Feature{.module = "CModuleHallFree", .actions = {{"startButton", "cancelButton"}}}},
@@ -95,10 +131,13 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
       {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
-      {"game_init", Feature{"CModuleGameInit"}},
+      {"game_init", Feature{.module = "CModuleGameInit", .setUp = [] { CEngine::enterDataModule("CDataAuth"); AuthManager::setUidAndToken("1001", "fuzz-token"); cardCountsDue(); }, .calls = {cardCountsDue}}},
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},
       {"vip", Feature{.module = "CModuleVip", .actions = {{"815,290", "?confirmBtn"}, {"815,358", "?confirmBtn"}, {"815,426", "?confirmBtn"}, {"815,494", "?confirmBtn"}, {"815,562", "?confirmBtn"}, {"815,590>815,250", "815,562", "?confirmBtn"}}}},
       {"energy", Feature{.actions = {{"buyBtn", "?confirmBtn"}}, .calls = {[](const rt::Value&) { CEnergyManager::popBuyEnergy(); }}}},
+      {"startup", Feature{.module = "CModuleGetui", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .setUp = [] { CEngine::enterDataModule("CDataDeviceInfo"); }, .calls = {connected, firstLogin}}},
+      {"battle_recovery", Feature{"CModuleBattleRecovery"}},
+      {"choose_hero", Feature{.module = "CModuleChooseHero", .libraries = {"msgbox.swf", "loading.swf", "chooseHero.swf", "cardshow.swf"}, .actions = {{"confirmBtn"}, {"leftBtn", "confirmBtn"}, {"rightBtn", "confirmBtn"}}}},
       // clang-format on
   };
   return rows;

@@ -252,7 +252,8 @@ SERVER_SCREENS = {
     # The arena's draft, its deck and its reward (fuzz_reply_arena_draw, _arena_deck, _arena_reward).
     "arena_draft": ("tour", ["arena-draw", "arena-draw-pick", "arena-deck", "arena-reward"]),
     "special_events": ("tour", ["events"]),
-    "friends": ("tour", ["friends"]),
+    # The friends, and the card of the first friend their list shows (its fight and delete buttons).
+    "friends": ("tour", ["user-info", "friends"]),
     # The screens of ReplyScreens.h whose actions reach their requests only over the server's own lists
     # (a letter to open, a hero with experience, a second deck, the ladder's score boxes).
     "mail": ("tour", ["mail"]),
@@ -265,12 +266,26 @@ SERVER_SCREENS = {
     "energy": ("tour", ["energy"]),
     "hall_free": ("tour", ["hall-free"]),
     "hall_ladder": ("tour", ["hall-ladder"]),
-    "world_map": ("tour", ["worldmap", "worldmap-first", "worldmap-prelude"]),
+    # The map, its progress again with the tenth stage of chapter 3 not yet visited (its drama, then the
+    # first-visit notice), the first visit, the prologue.
+    "world_map": ("tour", ["worldmap", "@worldmap-first", "main.storyHandler.getProgress", "worldmap-first",
+                           "worldmap-prelude"]),
     "tower_award": ("tour", ["tower-award"]),
     "share": ("tour", ["share"]),
     "menu": ("tour", ["menu"]),
     # The notice board of a reader with notices not yet read (a tap on one tells the server).
     "board": ("board-reader", ["board"]),
+    # Routes without a screen of the sweep's are named as they stand. The start-up road's: the push
+    # client's id, the device record, the rating offer, then the role state's check.
+    "startup": ("tour", ["main.deviceHandler.mapGetui", "main.deviceHandler.updateDeviceInfo",
+                         "main.breakFruitHandler.isEatable", "main.roleInitHandler.getInitState"]),
+    # The battle recovery's checks, over a tower award made pending (a control call) to draw.
+    "battle_recovery": ("tour", [("/__award", {"uid": "UID"}), "battle.battleHandler.getDuel",
+                                 "main.towerHandler.hasAward", "main.towerHandler.getAwardGetted"]),
+    # The game initialisation's upload of the card-use counts; the starter hero choice.
+    "game_init": ("tour", ["main.userAccountHandler.getMyAccountAndEx", "main.guideHandler.getGuideInfo",
+                           "main.cardHandler.updateCardStatsticInfo"]),
+    "choose_hero": ("tour", ["main.guideHandler.getHeroList", "main.guideHandler.chooseHero"]),
 }
 # The routes a target's actions reach beyond its screens' rows (asked on another screen of the sweep's),
 # asked after them: the mail writer's friend picker, the decks start-up reads for the deck overview.
@@ -286,7 +301,7 @@ OWN_ACCOUNT = ("profile",)
 # leave boxes or panels over the screen that the next action cannot pass (a letter open over the mail
 # list, a refused photo over the hero): their merged replies are given at eight lengths, so that each
 # of up to eight actions comes first in one of them.
-ROTATED = ("mail", "board", "vip", "decks", "deck_edit", "profile", "hero")
+MERGED_AT_EIGHT_LENGTHS = ("mail", "board", "vip", "decks", "deck_edit", "profile", "hero")
 # What the client's request of a route names besides the player (the tower, the digger, the friend asked).
 REQUEST_BODIES = {
     "main.towerHandler.getTowerProgress": {"towerId": 1},
@@ -322,6 +337,36 @@ REQUEST_BODIES = {
     "main.mediaHandler.updateUserSysAnnounceInfo": {"id": 3},
     "main.mailHandler.writeMail": {"recieveerId": "2602", "content": "明天见"},
     "main.mailHandler.feedback": {"content": "卡住了"},
+    "main.ladderHandler.acceptUserScoreReward": {"rewardid": 1},
+    "main.guideHandler.chooseHero": {"cardid": 10011},
+    "main.cardHandler.updateCardStatsticInfo": {"cardorderids": ["20011", "20031"], "usedtimes": [3, 1]},
+}
+# The order a target's module asks its routes in where the sweep's screens list them in another, and a
+# reader refuses a reply of another route's shape (the ladder lobby's top players are a list, its record
+# an object): target -> (the entry's routes, the routes of each of the target's actions, in the order of
+# its actions). Its seeds answer the entry, then the actions from each first one in turn, one seed for
+# each first action (its length picks it, ReplyFuzz.h).
+IN_ORDER = {
+    "hall_ladder": (["main.ladderHandler.getTopPlayers", "main.ladderHandler.getMyScore",
+                     "main.ladderHandler.getDenyGroup", "main.ladderHandler.getUserScoreReward"],
+                    [["main.ladderHandler.acceptUserScoreReward"], ["main.ladderHandler.getSeasonRewards"],
+                     ["hall.hallHandler.joinLadderBattle", "hall.hallHandler.leaveLadderBattle"]]),
+}
+# The targets whose server seeds (those whose names start so) are also given at each length modulo their
+# number of actions, so that each action is the first one tapped over each seed (ReplyFuzz.h picks it by
+# the input's length): an action that enters a battle, closes a dialog or deletes the friend whose card
+# the next one opens leaves the ones after it nothing to tap.
+ROTATED = {"world_map": (3, ""), "friends": (9, "merged-push")}
+# A target's own bodies of a route, over REQUEST_BODIES (and over the player's uid): the friends' card
+# of the first friend of their list, the bot, whose challenge the friends' seeds carry.
+TARGET_BODIES = {
+    "friends": {"main.userAccountHandler.getUserInfo": {"uid": "2602"},
+                "main.friendHandler.checkIsFriend": {"fuid": "2602"}},
+}
+# The pushes a target's seeds carry, each made by a control call of the local server (path, body with
+# "UID" for the player's uid) and read off the session: the bot's challenge of the player.
+TARGET_PUSHES = {
+    "friends": [("/__friends", {"action": "challenge", "uid": "UID", "peer": "2602"}, "requestFright")],
 }
 
 
@@ -427,6 +472,20 @@ def engine_own(reply, uid):
     return dict(reply, accountInfo=accounts)
 
 
+def in_order(target, by_route):
+    """The seeds of IN_ORDER's target from its replies by route: "order-K.json" answers the entry, then
+    the actions from action K on, its length padded to K modulo the number of actions."""
+    import json
+    entry, actions = IN_ORDER[target]
+    out = {}
+    for first in range(len(actions)):
+        routes = entry + [r for k in range(len(actions)) for r in actions[(first + k) % len(actions)]]
+        text = json.dumps([by_route[r] for r in routes if r in by_route], ensure_ascii=False)
+        text += " " * ((first - len(text.encode())) % len(actions))
+        out["order-%d.json" % first] = text
+    return out
+
+
 def server_replies():
     """The local server's replies to the routes of the screens of SERVER_SCREENS, asked by a process of the
     server (a world of its own, in a temporary folder) the way the client asks them: a device login, the
@@ -464,15 +523,35 @@ def server_replies():
                     uid = session.request("connector.entryHandler.enter", {"token": login["token"]})["uid"]
                     replies = []
                     for screen in screens:
-                        for path, call in sweep.setup_calls(screen + "+actions", uid):
-                            sweep.http(ports["http"], path, call)
-                        for route in sweep_table.screen_routes(screen):
-                            ask = dict(REQUEST_BODIES.get(route, {}), uid=uid)
+                        # A pair is a control call of the server, a name with a dot a route asked as it
+                        # stands, "@" and a sweep screen that screen's state set up, another name a sweep
+                        # screen (its state set up, its routes asked).
+                        if isinstance(screen, tuple):
+                            for path, call in sweep.filled([screen], uid):
+                                sweep.http(ports["http"], path, call)
+                            continue
+                        if "." in screen:
+                            routes = [screen]
+                        else:
+                            for path, call in sweep.setup_calls(screen.lstrip("@") + "+actions", uid):
+                                sweep.http(ports["http"], path, call)
+                            routes = [] if screen.startswith("@") else sweep_table.screen_routes(screen)
+                        for route in routes:
+                            ask = {"uid": uid}
+                            ask.update(REQUEST_BODIES.get(route, {}))
+                            ask.update(TARGET_BODIES.get(target, {}).get(route, {}))
                             replies.append((route, session.request(route, ask)))
                     for route in MORE_ROUTES.get(target, []):
                         replies.append((route, session.request(route, dict(REQUEST_BODIES.get(route, {}), uid=uid))))
                     if target in OWN_ACCOUNT:
                         replies = [(route, engine_own(reply, uid)) for route, reply in replies]
+                    pushes = []
+                    for path, call, route in TARGET_PUSHES.get(target, []):
+                        for path, call in sweep.filled([(path, call)], uid):
+                            sweep.http(ports["http"], path, call)
+                        pushed = session.wait_push(route)
+                        if pushed is not None:
+                            pushes.append((route, pushed))
                 finally:
                     session.close()
                 files = {"in-turn.json": [reply for _, reply in replies]}
@@ -482,10 +561,25 @@ def server_replies():
                     if isinstance(reply, dict):
                         merged.update({k: v for k, v in reply.items() if k not in merged})
                 files["merged.json"] = merged
+                for route, body in pushes:
+                    # The push alone, and over the merged replies (a screen's entry and the push in one input).
+                    files["push-%s.json" % route] = body
+                    if isinstance(body, dict):
+                        files["merged-push-%s.json" % route] = dict(merged, **body)
                 out[target] = {name: json.dumps(reply, ensure_ascii=False) for name, reply in files.items()}
-                if target in ROTATED:
+                if target in MERGED_AT_EIGHT_LENGTHS:
                     for pad in range(1, 8):
                         out[target]["merged-%d.json" % pad] = out[target]["merged.json"] + " " * pad
+                if target in IN_ORDER:
+                    out[target].update(in_order(target, dict(replies)))
+                n, prefix = ROTATED.get(target, (0, ""))
+                for name, text in list(out[target].items()) if n else []:
+                    if not name.startswith(prefix):
+                        continue
+                    for first in range(1, n):
+                        pad = (first - len(text.encode())) % n
+                        out[target]["%s-first%d.json" % (name[:-5], first)] = text + " " * pad
+                    out[target][name] = text + " " * (-len(text.encode()) % n)
         finally:
             server.stdin.close()
             server.wait(timeout=20)

@@ -101,6 +101,48 @@ class CommandLineTest(unittest.TestCase):
                                if n.startswith("merged")}
                     self.assertEqual(len(lengths), 8)
 
+    def test_the_seeds_carry_what_the_screens_actions_stand_on(self):
+        # (target, seed file, what its replies must hold, why): the friend card the list's first row opens
+        # (the first friend's account, a friendship) and the bot's challenge pushed to the player; the
+        # ladder lobby answered in its own order (its top players a list, else it leaves) with a reached
+        # box claimed; the world map's tenth stage of chapter 3 not yet visited (its drama and notice);
+        # a tower award left to draw; the starter heroes; the card counts' upload taken.
+        def first_friend_card(merged):
+            first = sorted(merged["list"])[0]
+            return merged["accountInfo"][first]["uid"] == first and merged["isFriend"] is True
+
+        def ladder_in_order(replies):
+            return isinstance(replies[0], list) and "score" in replies[1] and "rewardList" in replies[3]
+
+        def first_visit(reply):
+            return {"mapStageId": 3, "stageLevelId": 10, "passHardType": 0, "isFirstLoad": 0} in reply["progress"]
+
+        cases = [
+            ("friends", "merged.json", first_friend_card, "the fight and delete buttons show only on a friend's card"),
+            ("friends", "push-requestFright.json",
+             lambda push: push["data"] == 0 and push["friendInfo"]["uid"] == "2602", "the challenge dialog's challenger"),
+            ("hall_ladder", "order-0.json", ladder_in_order, "the lobby opens only on its replies in its order"),
+            ("hall_ladder", "04-ladderHandler.acceptUserScoreReward.json",
+             lambda reply: reply.get("errcode") == 0 and reply["rewardList"][0]["accepted"], "a claim that succeeds"),
+            ("world_map", "04-storyHandler.getProgress.json", first_visit, "a first visit plays the drama"),
+            ("battle_recovery", "01-towerHandler.hasAward.json", lambda reply: reply["hasAward"] is True,
+             "the award draw is entered"),
+            ("choose_hero", "00-guideHandler.getHeroList.json", lambda reply: len(reply["heroList"]) > 1,
+             "the carousel turns"),
+            ("game_init", "02-cardHandler.updateCardStatsticInfo.json",
+             lambda reply: isinstance(reply, dict) and "errcode" not in reply, "the upload's success"),
+        ]
+        with tempfile.TemporaryDirectory() as cwd:
+            self.assertEqual(run(["seeds"], cwd).returncode, 0)
+            for target, name, holds, why in cases:
+                with self.subTest(target=target, seed=name):
+                    with open(os.path.join(cwd, "seeds", target, name), encoding="utf-8") as f:
+                        self.assertTrue(holds(json.load(f)), why)
+            # Each of the ladder's three actions is the first one over a seed of its own: the length picks it.
+            for k in range(3):
+                size = os.path.getsize(os.path.join(cwd, "seeds", "hall_ladder", "order-%d.json" % k))
+                self.assertEqual(size % 3, k)
+
 
 if __name__ == "__main__":
     unittest.main()
