@@ -819,6 +819,17 @@ FUZZ = {
     ],
     "fuzz_reply_arena_draw_elite": ["main.arenaHandler.queryCardListElite"],
     "fuzz_reply_arena_reward": ["main.arenaHandler.queryReward"],
+    "fuzz_battle": [
+        "battle.battleHandler.autoBattle",
+        "battle.battleHandler.chooseCardFight",
+        "battle.battleHandler.escapeDuel",
+        "battle.battleHandler.getDuel",
+        "battle.battleHandler.readyDuel",
+        "battle.battleHandler.readyRound",
+        "battle.battleHandler.reloadDuel",
+        "battle.battleHandler.sendChat",
+        "main.battleHandler.createSingleDuel",
+    ],
     "fuzz_reply_board": [
         "main.battleHandler.getMissionBattleTimes",
         "main.checkinHandler.getUserCheckinState",
@@ -1032,19 +1043,10 @@ FUZZ = {
 _ENTRY_FUZZ = "asked on its screen's entry: no fuzz target enters that screen yet"
 _TAPPED_FUZZ = "the reply to a tapped action: no fuzz target reaches that action yet"
 _ROAD_FUZZ = "a reply of the start-up road: fuzz_session reads the session's bytes, no target answers the route"
-_BATTLE_FUZZ = "a reply inside a running battle: fuzz_battle_channel feeds the channel's commands, not this reply"
 _OTHER_FUZZ = "asked with no screen of its own to enter: no fuzz target answers it yet"
 FUZZ_OPEN = {
-    "battle.battleHandler.autoBattle": _BATTLE_FUZZ,
-    "battle.battleHandler.chooseCardFight": _BATTLE_FUZZ,
-    "battle.battleHandler.escapeDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.readyDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.readyRound": _BATTLE_FUZZ,
-    "battle.battleHandler.reloadDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.sendChat": _BATTLE_FUZZ,
     "hall.hallHandler.joinLadderBattle": _TAPPED_FUZZ,
     "hall.hallHandler.leaveLadderBattle": _TAPPED_FUZZ,
-    "main.battleHandler.createSingleDuel": _BATTLE_FUZZ,
     "main.bindHandler.bindQQ": _TAPPED_FUZZ,
     "main.bindHandler.bindWeibo": _TAPPED_FUZZ,
     "main.bossHandler.setDramaPlayed": _TAPPED_FUZZ,
