@@ -13,9 +13,11 @@
 #include "common/BreakFruitManager.h"
 #include "common/CommentBox.h"
 #include "data/ButtonService.h"
+#include "fl/StageWebView.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "startup/WebLogin.h"
 #include "ui/ShopServices.h"
 
 namespace replyfuzz {
@@ -38,6 +40,36 @@ inline void headUpdates(const rt::Value& input) {
 // The session come back after a drop, as the screens that ask again on it hear it.
 inline void reconnected(const rt::Value&) { CEventBus::sharedBus()->dispatchEventWith(CEventConsts::KReconnectedToServer); }
 
+// The web view's stand-in as the platform's authorisation page answers a player who agrees: it goes to
+// every address it is asked to load, as the recording stand-in does, and from an authorisation page (an
+// address whose query names a "redirect_uri" and a "state") on to that redirect address with a code,
+// QQ's openid and openkey, and the state it was given. The bindings and the share's token renewal then
+// get their code and send it to the server, whose reply comes from the input.
+class AuthorisingWebView : public fl::RecordingWebView {
+ public:
+  using fl::RecordingWebView::RecordingWebView;
+  void load(const std::string& url) override {
+    fl::RecordingWebView::load(url);
+    WebLoginAddress page;
+    if (!parseWebLoginAddress(url, page)) return;
+    const rt::Value back = page.query.get("redirect_uri"), state = page.query.get("state");
+    if (!back.isString() || !state.isString() || back.asString().empty()) return;
+    pageNavigates(back.asString() + "?code=fuzzcode&openid=fuzzopenid&openkey=fuzzopenkey&state=" +
+                  encodeUriComponent(state.asString()));
+  }
+};
+inline void authorisingWebViews() {
+  fl::StageWebView::setBackendFactory(
+      [](fl::StageWebView::Backend::Host& host) { return std::make_unique<AuthorisingWebView>(host); });
+}
+// The authorisation pages and the game's redirect addresses the logins open and wait for.
+inline std::vector<std::pair<std::string, std::string>> loginSettings() {
+  return {{"login.qqAuthorizeUrl", "https://graph.qq.invalid/oauth2.0/authorize"},
+          {"login.weiboAuthorizeUrl", "https://api.weibo.invalid/oauth2/authorize"},
+          {"login.qqClientId", "101"}, {"login.qqRedirectUri", "https://game.invalid/qq/back"},
+          {"login.weiboAppKey", "202"}, {"login.weiboRedirectUri", "https://game.invalid/weibo/back"}};
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -53,7 +85,7 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn"}},
                        .calls = {headUpdates}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380"}, {"editHeadBtn", "712,134"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn"}}}},
-      {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
+      {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; authorisingWebViews(); }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}, .settings = loginSettings()}},
       {"world_map", Feature{.module = "CModuleWorldMap", .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},
       {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}, .calls = {reconnected}}},
@@ -73,7 +105,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
-      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
+      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .setUp = authorisingWebViews, .actions = {{"sendWeiboBtn"}}, .settings = loginSettings()}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
       {"game_init", Feature{"CModuleGameInit"}},
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},

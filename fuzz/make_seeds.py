@@ -364,6 +364,15 @@ def screen_states():
                        "offer-merged": dict(offer, status=200),
                        "last-pick": [dict(offer, progress=11), {"status": 200}]},
         "arena_deck": {"run": [run, {"status": 200}]},
+        # The bindings, their authorisations completed by the fuzz web view: the rows unbound, then each
+        # binding answered bound to this player, or to another one.
+        "menu": {"bind-self": {"weiboStatus": 10, "qqStatus": 20, "state": 120, "nickname": "企鹅"},
+                 "bind-weibo-self": {"weiboStatus": 10, "qqStatus": 20, "state": 100, "nickname": "微博"},
+                 "bind-other": [{"weiboStatus": 10, "qqStatus": 20}, {"state": 220}, {"state": 200}]},
+        # The share's token expired: renewed through the authorisation (or refused), then the post.
+        "share": {"token-expired": [{"state": "user token expired"}, {"accessToken": "fuzz-token"},
+                                    {"status": 0, "ticket": 5}],
+                  "renewal-refused": [{"state": "user token expired"}, {"errcode": 3, "errmsg": "x"}]},
         "arena_card_group": {"deck": [deck, {"status": 200}], "deck-elite": [dict(deck, type=1), {"errcode": 2002}]},
     }
     return {target: {"%s%s.json" % (name, suffix): json.dumps(reply) + pad

@@ -949,7 +949,13 @@ FUZZ = {
         "main.mailHandler.getAllMail",
         "main.mailHandler.getAwards",
     ],
-    "fuzz_reply_menu": ["main.bindHandler.getBindInfo", "main.dhmHandler.getSBM", "main.dhmHandler.useDHM"],
+    "fuzz_reply_menu": [
+        "main.bindHandler.bindQQ",
+        "main.bindHandler.bindWeibo",
+        "main.bindHandler.getBindInfo",
+        "main.dhmHandler.getSBM",
+        "main.dhmHandler.useDHM",
+    ],
     "fuzz_reply_player_card": ["main.friendHandler.checkIsFriend", "main.userAccountHandler.getUserInfo"],
     "fuzz_reply_profile": ["main.userAccountHandler.getUserInfo"],
     "fuzz_reply_role_init": [
@@ -966,7 +972,7 @@ FUZZ = {
         "main.userAccountHandler.getRandomName",
         "main.vipHandler.isUserVip",
     ],
-    "fuzz_reply_share": ["main.shareHandler.checkWeiboExpiration"],
+    "fuzz_reply_share": ["main.shareHandler.checkWeiboExpiration", "main.shareHandler.updateWeiboToken"],
     "fuzz_reply_shop": [
         "main.shopHandler.getCardPackages",
         "main.shopHandler.getRechargePackage",
@@ -1047,8 +1053,6 @@ _OTHER_FUZZ = "asked with no screen of its own to enter: no fuzz target answers 
 FUZZ_OPEN = {
     "hall.hallHandler.joinLadderBattle": _TAPPED_FUZZ,
     "hall.hallHandler.leaveLadderBattle": _TAPPED_FUZZ,
-    "main.bindHandler.bindQQ": _TAPPED_FUZZ,
-    "main.bindHandler.bindWeibo": _TAPPED_FUZZ,
     "main.bossHandler.setDramaPlayed": _TAPPED_FUZZ,
     "main.breakFruitHandler.isEatable": _ROAD_FUZZ,
     "main.cardHandler.updateCardStatsticInfo": _OTHER_FUZZ,
@@ -1078,8 +1082,9 @@ FUZZ_OPEN = {
     "main.mailHandler.writeMail": _TAPPED_FUZZ,
     "main.mediaHandler.getActivityMediaInfo": _TAPPED_FUZZ,
     "main.mediaHandler.updateUserSysAnnounceInfo": _TAPPED_FUZZ,
-    "main.shareHandler.queryWeiboWXReward": _TAPPED_FUZZ,
-    "main.shareHandler.updateWeiboToken": _TAPPED_FUZZ,
+    "main.shareHandler.queryWeiboWXReward": "asked once the share's post through the web service's proxy is "
+                                            "answered, or its 30 s wait has run out: fuzz_reply_share answers "
+                                            "no HTTP post and leaves the dialog before the wait ends",
     "main.storyHandler.challenge": _TAPPED_FUZZ,
     "main.storyHandler.challengeGuide": _TAPPED_FUZZ,
     "main.storyHandler.firstLoadOver": _TAPPED_FUZZ,
