@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HttpStandIn.h"
 #include "ReplyFuzz.h"
 #include "artlib/StarlingSwfManager.h"
 #include "common/BreakFruitManager.h"
@@ -70,6 +71,19 @@ inline std::vector<std::pair<std::string, std::string>> loginSettings() {
           {"login.weiboAppKey", "202"}, {"login.weiboRedirectUri", "https://game.invalid/weibo/back"}};
 }
 
+// The share's post through the web service's proxy (its base the settings name the HTTP stand-in's host)
+// answered by the stand-in with the input's last element (or the input), as the proxy answers a status
+// posted; a sent post asks for the share's reward.
+inline std::vector<std::pair<std::string, std::string>> shareSettings() {
+  auto settings = loginSettings();
+  settings.emplace_back("server.webServiceBase", std::string("http://") + kHost + ":" + kPort + "/");
+  return settings;
+}
+inline void proxyAnswers(const rt::Value& input) {
+  const rt::Value last = input.isArray() && input.size() > 0 ? input.at(input.size() - 1) : input;
+  httpStandIn().answerWith({rt::JSON::stringify(last)}, 0);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -105,7 +119,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .actions = {{"resetBtn", "confirmBtn"}, {"upgradeLevelBtn", "confirmBtn"}, {"upgradeLeaderBtn", "confirmBtn"}, {"upgradePowerBtn", "confirmBtn"}, {"upgradeBtn", "72,172", "confirm_btn"}, {"editImageBtn", "right_btn", "confirm_btn"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
-      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .setUp = authorisingWebViews, .actions = {{"sendWeiboBtn"}}, .settings = loginSettings()}},
+      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .setUp = [] { authorisingWebViews(); httpStandIn().install(); }, .actions = {{"sendWeiboBtn"}}, .settings = shareSettings(), .calls = {proxyAnswers}}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
       {"game_init", Feature{"CModuleGameInit"}},
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},

@@ -369,9 +369,12 @@ def screen_states():
         "menu": {"bind-self": {"weiboStatus": 10, "qqStatus": 20, "state": 120, "nickname": "企鹅"},
                  "bind-weibo-self": {"weiboStatus": 10, "qqStatus": 20, "state": 100, "nickname": "微博"},
                  "bind-other": [{"weiboStatus": 10, "qqStatus": 20}, {"state": 220}, {"state": 200}]},
-        # The share's token expired: renewed through the authorisation (or refused), then the post.
-        "share": {"token-expired": [{"state": "user token expired"}, {"accessToken": "fuzz-token"},
-                                    {"status": 0, "ticket": 5}],
+        # The share's token valid, or expired: renewed through the authorisation (or refused); then the post
+        # (the proxy answers with the last element) and the share's reward.
+        "share": {"token-ok": [{"state": "user token ok", "accessToken": "fuzz-token"},
+                               {"id": 1, "status": 0, "ticket": 5}],
+                  "token-expired": [{"state": "user token expired"}, {"accessToken": "fuzz-token"},
+                                    {"id": 1, "status": 0, "ticket": 5}],
                   "renewal-refused": [{"state": "user token expired"}, {"errcode": 3, "errmsg": "x"}]},
         "arena_card_group": {"deck": [deck, {"status": 200}], "deck-elite": [dict(deck, type=1), {"errcode": 2002}]},
     }

@@ -972,7 +972,11 @@ FUZZ = {
         "main.userAccountHandler.getRandomName",
         "main.vipHandler.isUserVip",
     ],
-    "fuzz_reply_share": ["main.shareHandler.checkWeiboExpiration", "main.shareHandler.updateWeiboToken"],
+    "fuzz_reply_share": [
+        "main.shareHandler.checkWeiboExpiration",
+        "main.shareHandler.queryWeiboWXReward",
+        "main.shareHandler.updateWeiboToken",
+    ],
     "fuzz_reply_shop": [
         "main.shopHandler.getCardPackages",
         "main.shopHandler.getRechargePackage",
@@ -1082,9 +1086,6 @@ FUZZ_OPEN = {
     "main.mailHandler.writeMail": _TAPPED_FUZZ,
     "main.mediaHandler.getActivityMediaInfo": _TAPPED_FUZZ,
     "main.mediaHandler.updateUserSysAnnounceInfo": _TAPPED_FUZZ,
-    "main.shareHandler.queryWeiboWXReward": "asked once the share's post through the web service's proxy is "
-                                            "answered, or its 30 s wait has run out: fuzz_reply_share answers "
-                                            "no HTTP post and leaves the dialog before the wait ends",
     "main.storyHandler.challenge": _TAPPED_FUZZ,
     "main.storyHandler.challengeGuide": _TAPPED_FUZZ,
     "main.storyHandler.firstLoadOver": _TAPPED_FUZZ,
@@ -1104,6 +1105,7 @@ FUZZ_OPEN = {
 FUZZ_HTTP = {
     "fuzz_http_replies": ["/mobile/version/check", "/auth/getTokenByMobile", "/gate/queryEntry", "/iap/buyIAP",
                           "/web/weiboproxy.php"],
+    "fuzz_reply_share": ["/web/weiboproxy.php"],
 }
 # The HTTP paths the client names that no target asks, with why.
 FUZZ_HTTP_OPEN = {
