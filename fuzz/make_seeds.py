@@ -521,6 +521,7 @@ def recorded_battles():
     import json
     import subprocess
     import tempfile
+    import time
     import urllib.parse
     import urllib.request
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -567,6 +568,13 @@ def recorded_battles():
                             session.request("battle.battleHandler.reloadDuel", {})
                         session.request("battle.battleHandler.chooseCardFight",
                                         {"cardIndex": max(0, number - 1), "soldierNum": 2})
+                    # The server writes a push to its recording once it has sent it: the end is in the
+                    # file a moment after the client has read it.
+                    for _ in range(200):
+                        with open(record, encoding="utf-8") as f:
+                            if '"onDuelEnd"' in f.read():
+                                break
+                        time.sleep(0.05)
                 finally:
                     session.close()
             finally:
