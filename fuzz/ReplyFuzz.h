@@ -17,8 +17,8 @@
 // made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
 // art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
 // under KESTROVE_SOURCE_DIR (default "."). Errors stay in the log (off but for errors); a crash or a
-// sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to a file, each route first asked is
-// added to it as a line (the routes a target answers, for the sweep table's "fuzz" entries:
+// sanitizer report is the finding. With KESTROVE_FUZZ_ROUTES set to a file, each route first asked (a
+// request, or a notification) is added to it as a line (the routes a target answers, for the sweep table's "fuzz" entries:
 // tests/sweep/sweep_table.py).
 #pragma once
 
@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -71,15 +72,25 @@ class Session : public SessionClient {
     handshake_ = callback;
     fresh_ = true;
   }
-  int request(const std::string& route, const rt::Value&, Callback callback) override {
+  int request(const std::string& route, const rt::Value& msg, Callback callback) override {
     if (route.empty() || !callback) return 0;
     noteRoute(route);
     int id = ++lastId_;
     pending_[id] = std::move(callback);
+    waiting_[id] = {route, msg};
     return id;
   }
-  void removeRequest(int id) override { pending_.erase(id); }
-  void notify(const std::string&, const rt::Value&) override {}
+  void removeRequest(int id) override {
+    pending_.erase(id);
+    waiting_.erase(id);
+  }
+  // A notification is kept (the latest kKeptNotifies) for a harness that answers it with pushes.
+  void notify(const std::string& route, const rt::Value& msg) override {
+    if (route.empty()) return;
+    noteRoute(route);
+    notified_.emplace_back(route, msg);
+    if (notified_.size() > kKeptNotifies) notified_.erase(notified_.begin());
+  }
   void disconnect(bool dispatchCloseEvent) override {
     if (!dispatchCloseEvent) return;
     SessionEvent e(SessionEvent::CLOSE);
@@ -96,12 +107,22 @@ class Session : public SessionClient {
   // Answers the oldest waiting request; false when none waits.
   bool answerOldest(const rt::Value& reply) {
     if (pending_.empty()) return false;
-    auto it = pending_.begin();
+    return answer(pending_.begin()->first, reply);
+  }
+  // Answers the waiting request of that id; false when none waits.
+  bool answer(int id, const rt::Value& reply) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return false;
     Callback cb = std::move(it->second);
     pending_.erase(it);
+    waiting_.erase(id);
     guard([&] { cb(reply); });
     return true;
   }
+  // The waiting requests, oldest first: id -> (route, body).
+  const std::map<int, std::pair<std::string, rt::Value>>& waiting() const { return waiting_; }
+  // The notifications sent since the last call, oldest first.
+  std::vector<std::pair<std::string, rt::Value>> takeNotified() { return std::exchange(notified_, {}); }
   void push(const std::string& route, const rt::Value& body) {
     guard([&] {
       SessionEvent e(route, body);
@@ -116,10 +137,13 @@ class Session : public SessionClient {
     std::ofstream(file, std::ios::app) << route << "\n";
   }
 
+  static constexpr size_t kKeptNotifies = 64;
   Callback handshake_;
   bool fresh_ = false;
   std::set<std::string> asked_;
   std::map<int, Callback> pending_;
+  std::map<int, std::pair<std::string, rt::Value>> waiting_;
+  std::vector<std::pair<std::string, rt::Value>> notified_;
   int lastId_ = 0;
 };
 

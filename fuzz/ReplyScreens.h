@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HttpStandIn.h"
 #include "ReplyFuzz.h"
 #include "artlib/StarlingSwfManager.h"
 #include "common/BreakFruitManager.h"
@@ -15,6 +16,7 @@
 #include "data/ButtonService.h"
 #include "data/CDataCardStatistics.h"
 #include "data/GuideService.h"
+#include "fl/StageWebView.h"
 #include "home/MainSceneUserInfo.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
@@ -23,6 +25,7 @@
 #include "services/FeatureServices.h"
 #include "services/HomeNeighbours.h"
 #include "session/CDataAuth.h"
+#include "startup/WebLogin.h"
 #include "ui/ShopServices.h"
 
 namespace replyfuzz {
@@ -94,6 +97,49 @@ inline void cardCountsDue(const rt::Value& = nullptr) {
   CToolDataStore::o()->saveData(record, std::string(CDataCardStatistics::CARD_STATISTICS_SAVE_NAME_PREFIX) + "1001", false);
 }
 
+// The web view's stand-in as the platform's authorisation page answers a player who agrees: it goes to
+// every address it is asked to load, as the recording stand-in does, and from an authorisation page (an
+// address whose query names a "redirect_uri" and a "state") on to that redirect address with a code,
+// QQ's openid and openkey, and the state it was given. The bindings and the share's token renewal then
+// get their code and send it to the server, whose reply comes from the input.
+class AuthorisingWebView : public fl::RecordingWebView {
+ public:
+  using fl::RecordingWebView::RecordingWebView;
+  void load(const std::string& url) override {
+    fl::RecordingWebView::load(url);
+    WebLoginAddress page;
+    if (!parseWebLoginAddress(url, page)) return;
+    const rt::Value back = page.query.get("redirect_uri"), state = page.query.get("state");
+    if (!back.isString() || !state.isString() || back.asString().empty()) return;
+    pageNavigates(back.asString() + "?code=fuzzcode&openid=fuzzopenid&openkey=fuzzopenkey&state=" +
+                  encodeUriComponent(state.asString()));
+  }
+};
+inline void authorisingWebViews() {
+  fl::StageWebView::setBackendFactory(
+      [](fl::StageWebView::Backend::Host& host) { return std::make_unique<AuthorisingWebView>(host); });
+}
+// The authorisation pages and the game's redirect addresses the logins open and wait for.
+inline std::vector<std::pair<std::string, std::string>> loginSettings() {
+  return {{"login.qqAuthorizeUrl", "https://graph.qq.invalid/oauth2.0/authorize"},
+          {"login.weiboAuthorizeUrl", "https://api.weibo.invalid/oauth2/authorize"},
+          {"login.qqClientId", "101"}, {"login.qqRedirectUri", "https://game.invalid/qq/back"},
+          {"login.weiboAppKey", "202"}, {"login.weiboRedirectUri", "https://game.invalid/weibo/back"}};
+}
+
+// The share's post through the web service's proxy (its base the settings name the HTTP stand-in's host)
+// answered by the stand-in with the input's last element (or the input), as the proxy answers a status
+// posted; a sent post asks for the share's reward.
+inline std::vector<std::pair<std::string, std::string>> shareSettings() {
+  auto settings = loginSettings();
+  settings.emplace_back("server.webServiceBase", std::string("http://") + kHost + ":" + kPort + "/");
+  return settings;
+}
+inline void proxyAnswers(const rt::Value& input) {
+  const rt::Value last = input.isArray() && input.size() > 0 ? input.at(input.size() - 1) : input;
+  httpStandIn().answerWith({rt::JSON::stringify(last)}, 0);
+}
+
 // A row: the target's name and its feature, written with designated members (.module, .params, .pushes,
 // .actions: the taps of each action the screen offers, taken from the failure sweep's table).
 struct ScreenRow {
@@ -109,7 +155,7 @@ inline const std::vector<ScreenRow>& screenRows() {
                        .actions = {{"120,300>900,300", "spr_event", "?DramaDialogView2", "?closeBtn", "?closeBtn"}},
                        .calls = {headUpdates, firstEnergyCheck}}},
       {"profile", Feature{.module = "CModulePlayerInfo", .actions = {{"changeTitleBtn", "480,380", "?msg"}, {"editHeadBtn", "712,134", "?msg"}, {"changeName", "inputText", "type:新名", "okBtn", "confirmBtn", "?msg", "?cancelBtn"}, {"editSigBtn", "inputText", "type:好好学习", "okBtn", "?msg"}}}},
-      {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}}},
+      {"menu", Feature{.module = "CModuleMenu", .setUp = [] { BreakFruitManager::isValid = true; authorisingWebViews(); }, .actions = {{"systemBtn"}, {"systemBtn", "bindQQBtn", "?closeBtn"}, {"systemBtn", "bindWeiboBtn", "?closeBtn"}, {"dhmBtn", "dhmTxt", "type:KS2026", "dhmBtn", "?cancelBtn"}, {"sbmBtn", "?sbmBtn"}}, .settings = loginSettings()}},
       {"world_map", Feature{.module = "CModuleWorldMap", .setUp = [] { seededGuidesDone(); for (const char* m : {"CDataStory", CModules::D_STORY_PROGRESS}) CEngine::enterDataModule(m); }, .actions = {{"stageMC3", "stageonelevel10", "250,422"}, {"stageMC3", "stageonelevel10", "480,600", "480,600"}, {"guideBtn", "480,600", "g1", "480,600", "480,600", "fightBtn"}}}},
       {"tower_reset", Feature{"CModuleTowerReset"}},
       {"tower_award", Feature{.module = "CModuleGetCard", .actions = {{"cardback1"}, {"cardback1", "closeBtn", "completeBtn", "confirmBtn"}}, .calls = {reconnected}}},
@@ -129,7 +175,7 @@ inline const std::vector<ScreenRow>& screenRows() {
       {"decompose", Feature{.module = "CModuleDecomposeStarling", .actions = {{"600,150", "decomposeBtn", "confirmBtn"}}}},
       {"hero", Feature{.module = "CModuleHeroCardEdit", .setUp = heroExperience, .actions = {{"resetBtn", "confirmBtn", "?msg"}, {"upgradeLevelBtn", "confirmBtn", "?msg"}, {"upgradeLeaderBtn", "confirmBtn", "?msg"}, {"upgradePowerBtn", "confirmBtn", "?msg"}, {"upgradeBtn", "72,172", "?confirm_btn", "?msg", "?close_btn"}, {"editImageBtn", "right_btn", "confirm_btn", "?msg", "?close_btn"}, {"groupNameBtn", "?confirmBtn", "480,320", "?msg"}, {"skillNameBtn", "480,320", "?msg"}}}},
       {"hero_upgrade", Feature{"CModuleHeroCardUpgrade"}},
-      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .actions = {{"sendWeiboBtn"}}}},
+      {"share", Feature{.module = "CModuleShareWeibo", .params = R"({"style": 1, "defaultTxt": "分享", "source": {"type": "chapter", "cptnum": 3}})", .libraries = {"msgbox.swf", "loading.swf", "share_weibo.swf"}, .setUp = [] { authorisingWebViews(); httpStandIn().install(); }, .actions = {{"sendWeiboBtn"}}, .settings = shareSettings(), .calls = {proxyAnswers}}},
       {"role_init", Feature{.module = "CModuleRoleInit", .libraries = {"msgbox.swf", "loading.swf", "roleinit.swf"}, .actions = {{"randomNameBtn", "startBtn"}, {"closeBtn", "girlBtn", "okBtn"}, {"nameTxt", "type:星河", "startBtn"}}}},
       {"game_init", Feature{.module = "CModuleGameInit", .setUp = [] { CEngine::enterDataModule("CDataAuth"); AuthManager::setUidAndToken("1001", "fuzz-token"); cardCountsDue(); }, .calls = {cardCountsDue}}},
       {"comment", Feature{.actions = {{"okBtn"}}, .calls = {[](const rt::Value&) { CommentBox::popWithData(); }}}},

@@ -10,7 +10,8 @@ targets whose screens stand only on them (tower, world_boss, dig, tasks, checkin
 achievements, fragments, arena, special_events, friends, and the rows of ReplyScreens.h whose actions need
 the server's lists: mail, profile, hero, decks, ...: seeds of fuzz_reply_<folder>; arena_draft for the
 arena's draft, deck and reward screens), and replies that put screens where the seeded world does not (a
-boss cooling down, the home's boss and head picture, an open arena lobby, a draft offer, an arena deck):
+boss cooling down, the home's boss and head picture, an open arena lobby, a draft offer, an arena deck), and the
+battle logs of fuzz_battle (battle: the local server's scripted battles and battles played and recorded on it):
 
     fuzz/make_seeds.py OUT
     build/fuzz/fuzz/fuzz_png -dict=fuzz/dicts/picture.dict OUT/png
@@ -456,6 +457,18 @@ def screen_states():
                        "offer-merged": dict(offer, status=200),
                        "last-pick": [dict(offer, progress=11), {"status": 200}]},
         "arena_deck": {"run": [run, {"status": 200}]},
+        # The bindings, their authorisations completed by the fuzz web view: the rows unbound, then each
+        # binding answered bound to this player, or to another one.
+        "menu": {"bind-self": {"weiboStatus": 10, "qqStatus": 20, "state": 120, "nickname": "企鹅"},
+                 "bind-weibo-self": {"weiboStatus": 10, "qqStatus": 20, "state": 100, "nickname": "微博"},
+                 "bind-other": [{"weiboStatus": 10, "qqStatus": 20}, {"state": 220}, {"state": 200}]},
+        # The share's token valid, or expired: renewed through the authorisation (or refused); then the post
+        # (the proxy answers with the last element) and the share's reward.
+        "share": {"token-ok": [{"state": "user token ok", "accessToken": "fuzz-token"},
+                               {"id": 1, "status": 0, "ticket": 5}],
+                  "token-expired": [{"state": "user token expired"}, {"accessToken": "fuzz-token"},
+                                    {"id": 1, "status": 0, "ticket": 5}],
+                  "renewal-refused": [{"state": "user token expired"}, {"errcode": 3, "errmsg": "x"}]},
         "arena_card_group": {"deck": [deck, {"status": 200}], "deck-elite": [dict(deck, type=1), {"errcode": 2002}]},
     }
     return {target: {"%s%s.json" % (name, suffix): json.dumps(reply) + pad
@@ -587,7 +600,159 @@ def server_replies():
     return out
 
 
+# The single duel's request, answered as the local server answers it: the battle's first step on the road
+# that makes the duel on the server.
+SINGLE_DUEL = {"route": "main.battleHandler.createSingleDuel", "reply": {}}
+# The tower's challenge enters the battle with its type: the skip button shows in place of the escape.
+TOWER_BATTLE = {"battleType": 5}
+
+
+def battle_steps(log):
+    """The steps of a battle log file's content (at the top or under "session"), or None."""
+    if not isinstance(log, dict):
+        return None
+    steps = log.get("steps")
+    if steps is None and isinstance(log.get("session"), dict):
+        steps = log["session"].get("steps")
+    return steps if isinstance(steps, list) and steps else None
+
+
+def typed(value, battle_type):
+    """A copy of a battle log's value with every duel record's "battleType" set to battle_type."""
+    if isinstance(value, dict):
+        return {k: battle_type if k == "battleType" else typed(v, battle_type) for k, v in value.items()}
+    if isinstance(value, list):
+        return [typed(v, battle_type) for v in value]
+    return value
+
+
+def battle_roads(name, steps):
+    """A battle log played on each road into a battle: the single duel (its request answered first), the
+    tower's challenge (its duel a tower's, whose skip button shows in place of the escape), and the
+    single duel entrusted once its first round has started."""
+    def starts_round(step):
+        pushes = step.get("push") if isinstance(step, dict) else None
+        pushes = pushes if isinstance(pushes, list) else [pushes]
+        return any(isinstance(p, dict) and isinstance(p.get("body"), dict) and
+                   p["body"].get("subroute") == "onRoundStart" for p in pushes)
+    first = next((i for i, step in enumerate(steps) if starts_round(step)), None)
+    single = [dict(SINGLE_DUEL)] + steps
+    out = {name + ".json": {"steps": single}, name + "-tower.json": {"battle": TOWER_BATTLE,
+                                                             "steps": typed(steps, TOWER_BATTLE["battleType"])}}
+    if first is not None:
+        entrusted = single[:first + 2] + [{"tap": ["entrustButton", "confirmBtn"]}] + single[first + 2:]
+        out[name + "-entrust.json"] = {"steps": entrusted}
+    return out
+
+
+def battle_logs():
+    """The local server's battle logs (testserver/scenarios/battles/) on each road into a battle."""
+    import glob
+    import json
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    out = {}
+    for path in sorted(glob.glob(os.path.join(top, "testserver", "scenarios", "battles", "*.json"))):
+        with open(path, encoding="utf-8") as f:
+            steps = battle_steps(json.load(f))
+        if steps:
+            out.update(battle_roads(os.path.basename(path)[:-5], steps))
+    return out
+
+
+# The battles played on the local server and recorded by it: the player's way through each, as
+# (name, what the player does once a round with that number has started: "choose", "escape", "skip",
+# "reload").
+PLAYED_BATTLES = [
+    ("played", {}),
+    ("escaped", {1: "escape"}),
+    ("skipped", {1: "skip"}),
+    ("reloaded", {2: "reload"}),
+]
+
+
+def recorded_battles():
+    """Computed duels of the failure sweep's player, each played on a local server of its own (a world in
+    a temporary folder, seeded duels) the way the client plays one: the single duel made, the duel asked
+    for, ready, then at every round's start ready for the round and a card chosen (card r - 1 with two
+    soldiers in round r), the escape, the skip or a reload in the rounds PLAYED_BATTLES names, until the
+    duel's end. The server's recording (--record) of each is its battle log, put on each road."""
+    import json
+    import subprocess
+    import tempfile
+    import time
+    import urllib.parse
+    import urllib.request
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    for folder in ("testserver", os.path.join("tests", "session")):
+        sys.path.insert(0, os.path.join(top, folder))
+    from test_route_coverage import Session
+
+    out = {}
+    for name, moves in PLAYED_BATTLES:
+        with tempfile.TemporaryDirectory() as state:
+            record = os.path.join(state, "battle.json")
+            server = subprocess.Popen([sys.executable, os.path.join(top, "testserver", "kestrove_server.py"),
+                                       "--no-https", "--state", os.path.join(state, "world.db"), "--battle-seed",
+                                       "1", "--record", record],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                      text=True)
+            try:
+                ports = json.loads(server.stdout.readline())
+                body = urllib.parse.urlencode({"macaddr": "tour", "ifa": "", "version": "1.0.0"}).encode()
+                with urllib.request.urlopen("http://127.0.0.1:%d/auth/getTokenByMobile" % ports["http"], body,
+                                            timeout=20) as r:
+                    login = json.loads(r.read())
+                session = Session(ports["session"])
+                try:
+                    session.request("connector.entryHandler.enter", {"token": login["token"]})
+                    session.request("main.battleHandler.createSingleDuel", {})
+                    session.request("battle.battleHandler.getDuel", {})
+                    session.request("battle.battleHandler.readyDuel", {})
+                    for _ in range(64):
+                        command = session.wait_push("battle.onBattleCommand")
+                        if not isinstance(command, dict) or command.get("subroute") == "onDuelEnd":
+                            break
+                        if command.get("subroute") != "onRoundStart":
+                            continue
+                        number = (command.get("round") or {}).get("roundNum", 1)
+                        move = moves.get(number, "choose")
+                        session.request("battle.battleHandler.readyRound", {})
+                        if move == "escape":
+                            session.request("battle.battleHandler.escapeDuel", {})
+                            continue
+                        if move == "skip":
+                            session.request("battle.battleHandler.autoBattle", {})
+                        if move == "reload":
+                            session.request("battle.battleHandler.reloadDuel", {})
+                        session.request("battle.battleHandler.chooseCardFight",
+                                        {"cardIndex": max(0, number - 1), "soldierNum": 2})
+                    # The server writes a push to its recording once it has sent it: the end is in the
+                    # file a moment after the client has read it.
+                    for _ in range(200):
+                        with open(record, encoding="utf-8") as f:
+                            if '"onDuelEnd"' in f.read():
+                                break
+                        time.sleep(0.05)
+                finally:
+                    session.close()
+            finally:
+                server.stdin.close()
+                server.wait(timeout=20)
+                server.stdout.close()
+            with open(record, encoding="utf-8") as f:
+                steps = battle_steps(json.load(f))
+            # The client asks for a reload once its session has come back after a drop.
+            for i, step in enumerate(steps or []):
+                if step.get("route") == "battle.battleHandler.reloadDuel":
+                    steps.insert(i, {"close": True})
+                    break
+        if steps:
+            out.update(battle_roads(name, steps))
+    return out
+
+
 def main(out):
+    import json
     pictures = pngs()
     sets = {
         "png": pictures,
@@ -602,6 +767,8 @@ def main(out):
         "card_library": card_library(),
     }
     sets.update(server_replies())
+    sets["battle"] = {name: json.dumps(log, ensure_ascii=False)
+                      for name, log in {**battle_logs(), **recorded_battles()}.items()}
     for target, files in screen_states().items():
         sets.setdefault(target, {}).update(files)
     for target, files in sets.items():

@@ -143,6 +143,45 @@ class CommandLineTest(unittest.TestCase):
                 size = os.path.getsize(os.path.join(cwd, "seeds", "hall_ladder", "order-%d.json" % k))
                 self.assertEqual(size % 3, k)
 
+    def test_the_battle_seeds_are_whole_battles_on_each_road(self):
+        # The battles played on the local server are recorded whole: the player's own requests answered,
+        # none refused, the end pushed; a reload comes after a drop, as the client asks for one. Each log is
+        # there on the single duel's road (its request first) and on the tower's (the duel a tower's).
+        def commands(steps):
+            pushes = [p for s in steps if isinstance(s.get("push"), list) for p in s["push"]]
+            return [p["body"].get("subroute") for p in pushes if isinstance(p.get("body"), dict)]
+
+        cases = [  # recorded battle, the player's routes it answers in turn
+            ("played", ["chooseCardFight"] * 4),
+            ("escaped", ["escapeDuel"]),
+            ("skipped", ["autoBattle"] + ["chooseCardFight"] * 4),
+            ("reloaded", ["chooseCardFight", "reloadDuel", "chooseCardFight", "chooseCardFight", "chooseCardFight"]),
+        ]
+        player = ("chooseCardFight", "escapeDuel", "autoBattle", "reloadDuel")
+        with tempfile.TemporaryDirectory() as cwd:
+            self.assertEqual(run(["seeds"], cwd).returncode, 0)
+            folder = os.path.join(cwd, "seeds", "battle")
+            for name, routes in cases:
+                with self.subTest(battle=name):
+                    with open(os.path.join(folder, name + ".json"), encoding="utf-8") as f:
+                        steps = json.load(f)["steps"]
+                    self.assertEqual(steps[0]["route"], "main.battleHandler.createSingleDuel")
+                    answers = [s for s in steps if s.get("route", "").startswith("battle.")]
+                    self.assertEqual([s["route"].rsplit(".", 1)[1] for s in answers
+                                      if s["route"].rsplit(".", 1)[1] in player], routes)
+                    for step in answers:
+                        self.assertFalse((step.get("reply") or {}).get("errcode"), step["route"])
+                    self.assertEqual(commands(steps).count("onDuelEnd"), 1)
+                    closes = [i for i, s in enumerate(steps) if s.get("close")]
+                    reloads = [i for i, s in enumerate(steps) if s.get("route") == "battle.battleHandler.reloadDuel"]
+                    self.assertEqual([i + 1 for i in closes], reloads)
+                    with open(os.path.join(folder, name + "-tower.json"), encoding="utf-8") as f:
+                        tower = json.load(f)
+                    self.assertEqual(tower["battle"], {"battleType": 5})
+                    text = json.dumps(tower["steps"])
+                    self.assertIn('"battleType": 5', text)
+                    self.assertNotRegex(text, r'"battleType": (?!5\b)')
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -820,6 +820,17 @@ FUZZ = {
     "fuzz_reply_arena_draw_elite": ["main.arenaHandler.queryCardListElite"],
     "fuzz_reply_arena_reward": ["main.arenaHandler.queryReward"],
     "fuzz_reply_battle_recovery": ["battle.battleHandler.getDuel", "main.towerHandler.hasAward"],
+    "fuzz_battle": [
+        "battle.battleHandler.autoBattle",
+        "battle.battleHandler.chooseCardFight",
+        "battle.battleHandler.escapeDuel",
+        "battle.battleHandler.getDuel",
+        "battle.battleHandler.readyDuel",
+        "battle.battleHandler.readyRound",
+        "battle.battleHandler.reloadDuel",
+        "battle.battleHandler.sendChat",
+        "main.battleHandler.createSingleDuel",
+    ],
     "fuzz_reply_board": [
         "main.battleHandler.getMissionBattleTimes",
         "main.checkinHandler.getUserCheckinState",
@@ -992,7 +1003,13 @@ FUZZ = {
         "main.mailHandler.getAwards",
         "main.mailHandler.writeMail",
     ],
-    "fuzz_reply_menu": ["main.bindHandler.getBindInfo", "main.dhmHandler.getSBM", "main.dhmHandler.useDHM"],
+    "fuzz_reply_menu": [
+        "main.bindHandler.bindQQ",
+        "main.bindHandler.bindWeibo",
+        "main.bindHandler.getBindInfo",
+        "main.dhmHandler.getSBM",
+        "main.dhmHandler.useDHM",
+    ],
     "fuzz_reply_player_card": ["main.friendHandler.checkIsFriend", "main.userAccountHandler.getUserInfo"],
     "fuzz_reply_profile": [
         "main.friendHandler.requestRankAndScore",
@@ -1018,7 +1035,11 @@ FUZZ = {
         "main.userAccountHandler.getRandomName",
         "main.vipHandler.isUserVip",
     ],
-    "fuzz_reply_share": ["main.shareHandler.checkWeiboExpiration"],
+    "fuzz_reply_share": [
+        "main.shareHandler.checkWeiboExpiration",
+        "main.shareHandler.queryWeiboWXReward",
+        "main.shareHandler.updateWeiboToken",
+    ],
     "fuzz_reply_shop": [
         "main.shopHandler.getCardPackages",
         "main.shopHandler.getRechargePackage",
@@ -1118,29 +1139,15 @@ FUZZ = {
 
 # The routes the client sends that no fuzz target answers yet: route -> why. A target that comes to
 # answer one takes it off (the table's test fails on a route listed here that FUZZ covers).
-_ENTRY_FUZZ = "asked on its screen's entry: no fuzz target enters that screen yet"
-_TAPPED_FUZZ = "the reply to a tapped action: no fuzz target reaches that action yet"
-_BATTLE_FUZZ = "a reply inside a running battle: fuzz_battle_channel feeds the channel's commands, not this reply"
-FUZZ_OPEN = {
-    "battle.battleHandler.autoBattle": _BATTLE_FUZZ,
-    "battle.battleHandler.chooseCardFight": _BATTLE_FUZZ,
-    "battle.battleHandler.escapeDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.readyDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.readyRound": _BATTLE_FUZZ,
-    "battle.battleHandler.reloadDuel": _BATTLE_FUZZ,
-    "battle.battleHandler.sendChat": _BATTLE_FUZZ,
-    "main.battleHandler.createSingleDuel": _BATTLE_FUZZ,
-    "main.bindHandler.bindQQ": _TAPPED_FUZZ,
-    "main.bindHandler.bindWeibo": _TAPPED_FUZZ,
-    "main.shareHandler.queryWeiboWXReward": _TAPPED_FUZZ,
-    "main.shareHandler.updateWeiboToken": _TAPPED_FUZZ,
-}
+# Every route the client sends has a target today.
+FUZZ_OPEN = {}
 
 # The HTTP paths whose replies the client reads, and the fuzz target that answers each with fuzzed bodies
 # (as its runs asked them, "http:PATH" lines of KESTROVE_FUZZ_ROUTES): target -> paths.
 FUZZ_HTTP = {
     "fuzz_http_replies": ["/mobile/version/check", "/auth/getTokenByMobile", "/gate/queryEntry", "/iap/buyIAP",
                           "/web/weiboproxy.php"],
+    "fuzz_reply_share": ["/web/weiboproxy.php"],
 }
 # The HTTP paths the client names that no target asks, with why.
 FUZZ_HTTP_OPEN = {
