@@ -12,7 +12,9 @@
 // name, "X,Y" that point of the stage, "type:TEXT" types TEXT into the focused field as a player types
 // it; an action ends at the first tap with nothing to tap but for one written "?NAME", which is passed
 // over; the replies they ask for answered from the input as they come),
-// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
+// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Each
+// wait (after the entry, a call, a tap, the exit) ends early once the engine is idle (World::idle: every
+// request answered, no tween, delayed call or timer waiting): the frames after that change nothing. Between
 // the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
 // made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
 // art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
@@ -56,6 +58,7 @@
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
+#include "tw/TweenLite.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -210,6 +213,24 @@ class World {
 
   void advance(double ms) { rt::Loop::main().advance(ms); }
   Session& session() { return *session_; }
+  // Whether nothing is under way that time would move on: every request answered, no tween or delayed
+  // call running in either tree, no timer waiting. Frames then change nothing a reply or a tap depends
+  // on, and the rest of a wait is passed over.
+  bool idle() {
+    if (!session_->waiting().empty() || tw::TweenLite::activeCount() > 0 || rt::Loop::main().timerCount() > 0) return false;
+    const auto& starling = CEngine::sharedEngine()->starling();
+    return !starling || starling->juggler().numObjects() == 0;
+  }
+  // Up to `turns` turns of `ms`, each followed by answer(); ends early after a turn that leaves the
+  // engine idle.
+  template <class Answer>
+  void settle(int turns, double ms, const Answer& answer) {
+    for (int turn = 0; turn < turns; ++turn) {
+      advance(ms);
+      answer();
+      if (idle()) return;
+    }
+  }
 
  private:
   explicit World(const Feature& f) : runtime_(std::make_shared<rt::ManualClock>()) {
@@ -353,24 +374,21 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
     }
   };
   if (!f.module.empty()) CEngine::enterModule(f.module, rt::JSON::parse(f.params));
-  for (int turn = 0; turn < 12; ++turn) {
+  // The entry's replies, then the pushes, then what they start (a wait of up to 2.35 s that ends once
+  // the engine is idle).
+  for (int turn = 0; turn < 5; ++turn) {
     world.advance(50);
     answerAll();
-    if (turn == 4) {
-      for (const auto& route : f.pushes) {
-        for (const auto& body : replies) world.session().push(route, body);
-        answerAll();
-      }
-    }
   }
-  world.advance(2000);
-  answerAll();
+  for (const auto& route : f.pushes) {
+    for (const auto& body : replies) world.session().push(route, body);
+    answerAll();
+  }
+  world.settle(7, 50, answerAll);
+  world.settle(10, 200, answerAll);
   for (const auto& call : f.calls) {
     SessionClient::guard([&] { call(input); });
-    for (int turn = 0; turn < 6; ++turn) {
-      world.advance(200);
-      answerAll();
-    }
+    world.settle(6, 200, answerAll);
   }
   auto advance = [&](double ms) { world.advance(ms); };
   for (size_t k = 0; k < f.actions.size(); ++k) {
@@ -380,16 +398,12 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
       const bool tapped = tap(optional ? step.substr(1) : step, advance);
       if (tapsNoted()) std::fprintf(stderr, "tap %s: %s\n", step.c_str(), tapped ? "tapped" : "nothing shown");
       if (!tapped && !optional) break;
-      for (int turn = 0; turn < 6; ++turn) {
-        world.advance(200);
-        answerAll();
-      }
+      world.settle(6, 200, answerAll);
     }
   }
   if (!f.module.empty()) CEngine::exitModule(f.module);
-  world.advance(1000);
-  answerAll();
-  world.advance(1000);
+  world.settle(5, 200, answerAll);
+  world.settle(5, 200, [] {});
   clearBoxes(advance);
   releaseGpuLists();
   return 0;
