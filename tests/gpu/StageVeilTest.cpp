@@ -49,8 +49,8 @@ TEST(StageVeilTest, APlainQuadOverNearlyTheWholeStageIsAVeil) {
                                   : c.kind == Kind::Image ? static_cast<const gpu::DisplayObject&>(image)
                                                           : static_cast<const gpu::DisplayObject&>(sprite);
     const auto veil = app::stageVeil(o, c.bounds, c.stage);
-    ASSERT_EQ(veil.has_value(), c.expected.has_value());
-    if (veil) {
+    EXPECT_EQ(veil.has_value(), c.expected.has_value());
+    if (veil && c.expected) {
       EXPECT_EQ(*veil, *c.expected);
     }
   }
