@@ -16,6 +16,7 @@
 #include "FollowerRewards.h"
 #include "FollowerSteps.h"
 #include "ScreenDump.h"
+#include "StageVeil.h"
 #include "data/ButtonService.h"
 #include "data/GuideService.h"
 #include "fl/DisplayObject.h"
@@ -655,17 +656,14 @@ class Follower {
     const auto& starling = CEngine::sharedEngine()->starling();
     if (!starling || !starling->stage()) return false;
     const gpu::DisplayObject* stage = starling->stage().get();
-    const double width = starling->stage()->stageWidth(), height = starling->stage()->stageHeight();
+    const fl::Rectangle whole{0, 0, double(starling->stage()->stageWidth()),
+                              double(starling->stage()->stageHeight())};
     std::function<bool(const gpu::DisplayObject&, double)> walk = [&](const gpu::DisplayObject& o, double alpha) {
       alpha *= o.alpha();
       if (!o.visible() || alpha <= 0) return false;
       if (auto quad = dynamic_cast<const gpu::Quad*>(&o);
-          quad && !dynamic_cast<const gpu::Image*>(&o) && quad->color() == 0xFFFFFF) {
-        const gpu::Rectangle r = o.getBounds(stage);
-        const double w = std::min(r.x + r.width, width) - std::max(r.x, 0.0);
-        const double h = std::min(r.y + r.height, height) - std::max(r.y, 0.0);
-        if (w > 0 && h > 0 && w * h >= 0.9 * width * height) return true;
-      }
+          quad && quad->color() == 0xFFFFFF && stageVeil(o, o.getBounds(stage), whole))
+        return true;
       if (auto box = dynamic_cast<const gpu::DisplayObjectContainer*>(&o))
         for (const auto& kid : box->children())
           if (kid && walk(*kid, alpha)) return true;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "StageVeil.h"
 #include "assets/VFlashImageLoader.h"
 #include "assets/VUXImageLoader.h"
 #include "ctl/Button.h"
@@ -335,13 +336,10 @@ void walkGpu(Walk& w, const std::shared_ptr<gpu::DisplayObject>& o, const gpu::D
   } else if (std::dynamic_pointer_cast<gpu::Quad>(o)) {
     addBox(w, "gpu", path, *o, toStage(o->getBounds(stage)), false);
   }
-  // A plain quad over (nearly) the whole stage: a transition's fade (the table's or a movie's, in white).
-  if (auto quad = std::dynamic_pointer_cast<gpu::Quad>(o);
-      quad && !std::dynamic_pointer_cast<gpu::Image>(o)) {
-    const fl::Rectangle r = intersect(toStage(o->getBounds(stage)), w.stage);
-    if (r.width * r.height >= 0.9 * w.stage.width * w.stage.height)
-      w.veils.push(rt::Value::object({{"rect", rect(r)}, {"color", double(quad->color())}}));
-  }
+  // A transition's fade, of any colour.
+  if (auto quad = std::dynamic_pointer_cast<gpu::Quad>(o))
+    if (auto veil = stageVeil(*o, toStage(o->getBounds(stage)), w.stage))
+      w.veils.push(rt::Value::object({{"rect", rect(*veil)}, {"color", double(quad->color())}}));
   const bool button = std::dynamic_pointer_cast<ctl::Button>(o) != nullptr;
   if (touchable && (button || o->hasEventListener(gpu::TouchEvent::TOUCH) ||
                     o->hasEventListener(gpu::Event::TRIGGERED)))
