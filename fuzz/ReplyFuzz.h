@@ -12,9 +12,7 @@
 // name, "X,Y" that point of the stage, "type:TEXT" types TEXT into the focused field as a player types
 // it; an action ends at the first tap with nothing to tap but for one written "?NAME", which is passed
 // over; the replies they ask for answered from the input as they come),
-// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Each
-// wait (after the entry, a call, a tap, the exit) ends early once the engine is idle (World::idle: every
-// request answered, no tween, delayed call or timer waiting): the frames after that change nothing. Between
+// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
 // the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
 // made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
 // art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
@@ -58,7 +56,6 @@
 #include "rt/Loop.h"
 #include "rt/Runtime.h"
 #include "rt/System.h"
-#include "tw/TweenLite.h"
 #include "ui/CSystemEvent.h"
 #include "ui/VFlashRootNode.h"
 #include "ui/VFlashScene.h"
@@ -213,22 +210,14 @@ class World {
 
   void advance(double ms) { rt::Loop::main().advance(ms); }
   Session& session() { return *session_; }
-  // Whether nothing is under way that time would move on: every request answered, no tween or delayed
-  // call running in either tree, no timer waiting. Frames then change nothing a reply or a tap depends
-  // on, and the rest of a wait is passed over.
-  bool idle() {
-    if (!session_->waiting().empty() || tw::TweenLite::activeCount() > 0 || rt::Loop::main().timerCount() > 0) return false;
-    const auto& starling = CEngine::sharedEngine()->starling();
-    return !starling || starling->juggler().numObjects() == 0;
-  }
-  // Up to `turns` turns of `ms`, each followed by answer(); ends early after a turn that leaves the
-  // engine idle.
+  // `turns` turns of `ms`, each followed by answer(). A wait is not cut short when the engine looks idle
+  // (no request, tween or timer waiting): cut so, the arena draw's and arena reward's targets no longer
+  // asked their screens' state and reward routes over their seeds.
   template <class Answer>
   void settle(int turns, double ms, const Answer& answer) {
     for (int turn = 0; turn < turns; ++turn) {
       advance(ms);
       answer();
-      if (idle()) return;
     }
   }
 
@@ -374,8 +363,7 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
     }
   };
   if (!f.module.empty()) CEngine::enterModule(f.module, rt::JSON::parse(f.params));
-  // The entry's replies, then the pushes, then what they start (a wait of up to 2.35 s that ends once
-  // the engine is idle).
+  // The entry's replies, then the pushes, then what they start (a wait of 2.35 s).
   for (int turn = 0; turn < 5; ++turn) {
     world.advance(50);
     answerAll();
