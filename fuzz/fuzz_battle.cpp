@@ -27,7 +27,9 @@
 // player makes it: the cards tapped in turn until the fight button shows, soldiers added, the fight
 // button; the skip or escape button and its question's confirm; the chat button and a phrase. Once
 // the steps are played the battle runs on a while (its end gate, the result screen, whose return button
-// is tapped), then every battle module is left, what still waits answered, the boxes cleared.
+// is tapped), then every battle module is left, what still waits answered, the boxes cleared. Once the
+// battle has left every module it enters (ended, escaped, refused), no step waits any more: nothing of
+// the battle's would ask.
 // Seeds: fuzz/make_seeds.py OUT's folder battle (the local server's battle logs and battles recorded on
 // it); KESTROVE_FUZZ_TAPS=1 writes to standard error what became of each answer and notify step, and
 // each tap. Set KESTROVE_SOURCE_DIR and KESTROVE_BUNDLE_DIR as for the reply targets:
@@ -51,6 +53,7 @@
 #include "kernel/CEngine.h"
 #include "kernel/CEventBus.h"
 #include "kernel/CEventConsts.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/ShownObjects.h"
 #include "rt/System.h"
@@ -64,6 +67,11 @@ constexpr int kStepWait = 300;      // turns an answer or notify step waits for 
 constexpr int kInputTurns = 1800;   // turns an input may take in all (three minutes of the battle's clock)
 constexpr double kMaxDelay = 5000;  // a step's or a push's delay, at most
 constexpr int kSubstituteDepth = 64;
+
+// The modules a battle enters, in the order they are left.
+const char* const kBattleModules[] = {"CModuleBattleAccount", "CModuleBattleRule", "CModuleCardShow",
+                                      "CModuleGetCard",       "CModuleBattle",     "CModuleBattleSingle",
+                                      "CModuleNetworkLoading"};
 
 // The centres of the own card row's four cards (the battle table's layout on the 960-point stage).
 const char* const kOwnCards[] = {"129,467", "363,467", "597,467", "831,467"};
@@ -184,17 +192,15 @@ class BattleRun {
       }
     }
     // The end gate and the result screen, whose return button ends the battle as the player ends it.
-    for (int turn = 0; turn < 100 && turns_ < kInputTurns + 200; ++turn) {
+    for (int turn = 0; turn < 100 && turns_ < kInputTurns + 200 && !left(); ++turn) {
       turn_();
-      if (turn % 20 == 19 && press("backToHallBtn")) break;
+      if (turn % 5 == 4 && press("backToHallBtn")) break;
     }
   }
 
   // Answers the rest with {} and leaves every module the battle enters.
   void end() {
-    for (const char* m : {"CModuleBattleAccount", "CModuleBattleRule", "CModuleCardShow", "CModuleGetCard",
-                          "CModuleBattle", "CModuleBattleSingle", "CModuleNetworkLoading"})
-      CEngine::exitModule(m);
+    for (const char* m : kBattleModules) CEngine::exitModule(m);
     for (int turn = 0; turn < 20; ++turn) {
       world_.advance(kTurnMs);
       while (world_.session().answerOldest(rt::Value::object())) {
@@ -238,9 +244,18 @@ class BattleRun {
     return 0;
   }
 
+  // Every module the battle enters left (the battle ended, escaped or refused): nothing of the battle's
+  // asks any more, so a step's wait ends there.
+  static bool left() {
+    const auto modules = CEngine::sharedEngine()->moduleManager();
+    for (const char* m : kBattleModules)
+      if (auto module = modules->getModule(m); module && module->isEnter()) return false;
+    return true;
+  }
+
   void answer(const Step& step) {
     int id = 0;
-    for (int wait = 0; wait < kStepWait && turns_ < kInputTurns; ++wait) {
+    for (int wait = 0; wait < kStepWait && turns_ < kInputTurns && !(wait > 0 && left()); ++wait) {
       if ((id = waitingFor(step.route, step.n))) break;
       // A request of the player's comes from the player's taps: made again every second while it waits.
       if (wait % 10 == 0) act(step.route, step.n);
@@ -268,7 +283,7 @@ class BattleRun {
   }
 
   void notified(const Step& step) {
-    for (int wait = 0; wait < kStepWait && turns_ < kInputTurns; ++wait) {
+    for (int wait = 0; wait < kStepWait && turns_ < kInputTurns && !(wait > 0 && left()); ++wait) {
       int seen = 0;
       for (const auto& [route, body] : notifies_) {
         if (route != step.route || ++seen != step.n) continue;
