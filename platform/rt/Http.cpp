@@ -539,6 +539,8 @@ void setHttpStandIn(const std::string& socketName) { HttpEngine::o().setStandIn(
 // ---- navigateToURL ---------------------------------------------------------------------------------------
 
 namespace {
+// The latest addresses only: a long session that leaves the game again and again keeps no more.
+constexpr size_t kKeptNavigations = 64;
 struct Navigations : Runtime::Service {
   std::vector<std::string> urls;
 };
@@ -594,7 +596,9 @@ void openWithSystem(const std::string& url) {
 
 void navigateToURL(const URLRequest& request, const std::string& /*window*/) {
   std::string url = request.effectiveUrl();
-  navigations().urls.push_back(url);
+  auto& urls = navigations().urls;
+  if (urls.size() >= kKeptNavigations) urls.erase(urls.begin(), urls.end() - (kKeptNavigations - 1));
+  urls.push_back(url);
   std::string scheme = url.substr(0, url.find(':'));
   for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (url.find(':') == std::string::npos || (scheme != "http" && scheme != "https")) {

@@ -133,13 +133,13 @@ class URLLoader : public EventDispatcher {
 void setHttpStandIn(const std::string& socketName);
 
 // Leaving the game for another address. Every address asked for is recorded (with the variables of a
-// GET) for the current runtime. Only http and https addresses are opened: with the setting "url.open"
+// GET) for the current runtime, the latest 64 kept. Only http and https addresses are opened: with the setting "url.open"
 // at "system" they go to the system's opener (xdg-open, the address as its one argument, no shell; an
 // opener that cannot be started is a warning on the runtime's trace);
 // otherwise (headless runs, tests) the address is only written on standard error. Any other scheme is
 // refused with a line on standard error.
 void navigateToURL(const URLRequest& request, const std::string& window = "");
-// The addresses asked for so far, oldest first.
+// The addresses asked for so far, oldest first: the latest 64.
 const std::vector<std::string>& navigatedURLs();
 
 }  // namespace rt

@@ -66,8 +66,9 @@ void CModuleAchListener::onInit(const rt::Value& params) {
 }
 
 void CModuleAchListener::onEnter(const rt::Value& params) {
+  // Entered again (the game initialisation run again before the home left it), it still listens once.
+  if (!isEnter()) CRemoteCall::o()->addEventListener(PUSH, _onPush);
   CModuleBase::onEnter(params);
-  CRemoteCall::o()->addEventListener(PUSH, _onPush);
 }
 
 void CModuleAchListener::onExit(const rt::Value& params) {

@@ -18,8 +18,10 @@ void CModuleVipListener::onInit(const rt::Value& params) {
 }
 
 void CModuleVipListener::onEnter(const rt::Value& params) {
+  // Entered again (the game initialisation run again before the home left it): it asks again but
+  // listens once, or each push would be taken once an entry and a leave would not stop them.
+  if (!isEnter()) CRemoteCall::o()->addEventListener("onUserBuyVipSuccess", _onPush);
   CModuleBase::onEnter(params);
-  CRemoteCall::o()->addEventListener("onUserBuyVipSuccess", _onPush);
   _checkIsUserVIP();
 }
 

@@ -91,6 +91,18 @@ TEST_F(AchListenerTest, PushesRaiseTheFlagAnnounceAndCongratulateOnceTheMessageI
   EXPECT_EQ(shownBox(), nullptr);
 }
 
+TEST_F(AchListenerTest, EnteredTwiceItHearsAPushOnceAndOneLeaveEndsIt) {
+  CEngine::enterModule(CModuleAchListener::NAME);
+  CEngine::enterModule(CModuleAchListener::NAME);  // the game initialisation run again
+  push(101);
+  EXPECT_EQ(announced, 1);
+  CEngine::exitModule(CModuleAchListener::NAME);
+  AchDataManager::hasNewAch(false);
+  push(101);
+  EXPECT_EQ(announced, 1);
+  EXPECT_FALSE(AchDataManager::hasNewAch());
+}
+
 TEST_F(AchListenerTest, EachPushQueuesItsOwnBox) {
   GuideService::inst()->updateGuide2("guide_dig");
   GuideService::inst()->updateGuide2(CModuleAchListener::GUIDE);

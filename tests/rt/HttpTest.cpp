@@ -179,6 +179,13 @@ TEST_F(ManualLoopTest, NavigateToURLRecordsTheAddressAndOpensNothing) {
   EXPECT_EQ(rt::URLLoader::activeTransfers(), 0u);
 }
 
+TEST_F(ManualLoopTest, NavigateToURLKeepsTheLatestSixtyFourAddresses) {
+  for (int i = 1; i <= 70; ++i) rt::navigateToURL(rt::URLRequest("itms-apps://store.example/app?id=" + std::to_string(i)));
+  ASSERT_EQ(rt::navigatedURLs().size(), 64u);
+  EXPECT_EQ(rt::navigatedURLs().front(), "itms-apps://store.example/app?id=7");
+  EXPECT_EQ(rt::navigatedURLs().back(), "itms-apps://store.example/app?id=70");
+}
+
 TEST_F(ManualLoopTest, NavigateToURLOpensOnlyWebAddressesWithTheSystemOpener) {
   // A stand-in opener on the PATH writes each argument vector it gets as one line.
   auto dir = std::filesystem::temp_directory_path() / ("kestrove_opener_" + std::to_string(::getpid()));

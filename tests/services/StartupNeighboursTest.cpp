@@ -94,4 +94,16 @@ TEST_F(NeighboursTest, TheVipListenerKeepsTheLevelCurrent) {
   EXPECT_EQ(level(), "0");
 }
 
+TEST_F(NeighboursTest, TheVipListenerEnteredTwiceAsksAgainAndOneLeaveEndsItsPushes) {
+  CEngine::enterDataModule("CDataUserVipInfo");
+  auto level = [] { return rt::JSON::stringify(CEngine::getData("CDataUserVipInfo").get("viplevel")); };
+  CEngine::enterModule("CModuleVipListener");
+  ASSERT_TRUE(answer(kVip, R"({"status": -1, "viplevel": 0})"));
+  CEngine::enterModule("CModuleVipListener");  // the game initialisation run again
+  ASSERT_TRUE(answer(kVip, R"({"status": -1, "viplevel": 0})"));
+  CEngine::exitModule("CModuleVipListener");
+  session->push("onUserBuyVipSuccess", rt::JSON::parse(R"({"status": 200, "viplevel": 3})"));
+  EXPECT_EQ(level(), "0");
+}
+
 }  // namespace
