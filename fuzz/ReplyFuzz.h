@@ -12,7 +12,9 @@
 // name, "X,Y" that point of the stage, "type:TEXT" types TEXT into the focused field as a player types
 // it; an action ends at the first tap with nothing to tap but for one written "?NAME", which is passed
 // over; the replies they ask for answered from the input as they come),
-// the module left, what still waits answered, the boxes left on the screen closed (clearBoxes). Between
+// the module left (and, for a feature that asks, every module the input entered: leaveModulesEntered),
+// what still waits answered, the boxes left on the screen closed (clearBoxes) and the views left on the
+// normal layer taken off (removeAddedSince). Between
 // the entry and the actions the feature's calls (what the game asks of the module from elsewhere) are
 // made. Sample art is loaded from KESTROVE_BUNDLE_DIR (a packed bundle, e.g. build/test/bundle; its GPU
 // art is iOS's) when set, so that the screens the replies fill are built; tables come from content/json
@@ -47,6 +49,7 @@
 #include "game/Registrations.h"
 #include "gpu/Starling.h"
 #include "kernel/CEngine.h"
+#include "kernel/CModuleManager.h"
 #include "kernel/CRemoteCall.h"
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
@@ -160,6 +163,12 @@ struct Feature {
   // called per input with the input once the entry's replies are in, before the actions, its requests
   // answered from the input as they come.
   std::vector<std::function<void(const rt::Value& input)>> calls = {};
+  // Whether the modules an input entered are left at its end (leaveModulesEntered): for a feature whose
+  // actions open screens of other modules that would stay, each input's over the last one's (the world
+  // map's chapters, the card library's upgrade screens). Not by default: a feature whose screens play on
+  // over many inputs' frames, as the game initialisation's first guide plays its movie to its drama (480
+  // frames), would no longer reach what comes after, and leaving costs the next entry its making again.
+  bool leavesEntered = false;
 };
 
 // A press and, a frame later, a release at the centre of the topmost shown object of that name (or at
@@ -332,6 +341,42 @@ inline void releaseGpuLists() {
   starling->stage()->takeDamage(gpu::Matrix{});
 }
 
+// What the display root's normal layer shows now.
+inline std::set<const fl::DisplayObject*> normalLayerChildren() {
+  std::set<const fl::DisplayObject*> shown;
+  auto layer = VFlashRootNode::o()->normalLayer();
+  for (int i = 0; i < layer->numChildren(); ++i) shown.insert(layer->getChildAt(i).get());
+  return shown;
+}
+
+// The views an input's taps laid on the normal layer and left there (a board announcement opened from
+// its row, which only its close button takes off) taken off, as clearBoxes takes the boxes.
+inline void removeAddedSince(const std::set<const fl::DisplayObject*>& before) {
+  auto layer = VFlashRootNode::o()->normalLayer();
+  for (int i = layer->numChildren(); i-- > 0;)
+    if (!before.count(layer->getChildAt(i).get())) layer->removeChildAt(i);
+}
+
+// The modules entered now.
+inline std::set<std::string> enteredModules() {
+  std::set<std::string> entered;
+  const auto modules = CEngine::sharedEngine()->moduleManager();
+  for (const auto& name : modules->moduleNames())
+    if (auto m = modules->getModule(name); m && m->isEnter()) entered.insert(name);
+  return entered;
+}
+
+// The modules an input entered and left entered (a chapter opened from the map, a card's upgrade
+// screen) left as the player leaves them, the latest registered first, with the feature's module. Left
+// entered, each input would add its screen, scene and listeners to the last one's, the run growing from
+// input to input.
+inline void leaveModulesEntered(const std::set<std::string>& before) {
+  const auto now = enteredModules();
+  const auto all = CEngine::sharedEngine()->moduleManager()->moduleNames();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (now.count(*it) && !before.count(*it)) CEngine::exitModule(*it);
+}
+
 // With KESTROVE_FUZZ_TAPS set, each step of an action is written to standard error with whether it found
 // something to tap (which steps a target's seeds reach).
 inline bool tapsNoted() {
@@ -345,6 +390,8 @@ inline bool tapsNoted() {
 // Runs one input through the feature (see the top of this file).
 inline int run(const Feature& f, const uint8_t* data, size_t size) {
   World& world = World::of(f);
+  const auto enteredBefore = f.leavesEntered ? enteredModules() : std::set<std::string>{};
+  const auto shownBefore = normalLayerChildren();
   rt::Value input;
   if (!rt::JSON::tryParse(std::string(reinterpret_cast<const char*>(data), size), input)) return 0;
   std::vector<rt::Value> replies;
@@ -390,9 +437,11 @@ inline int run(const Feature& f, const uint8_t* data, size_t size) {
     }
   }
   if (!f.module.empty()) CEngine::exitModule(f.module);
+  if (f.leavesEntered) leaveModulesEntered(enteredBefore);
   world.settle(5, 200, answerAll);
   world.settle(5, 200, [] {});
   clearBoxes(advance);
+  removeAddedSince(shownBefore);
   releaseGpuLists();
   return 0;
 }

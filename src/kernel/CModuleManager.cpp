@@ -90,6 +90,10 @@ std::shared_ptr<CModuleBase> CModuleManager::getModule(const std::string& name) 
   return _table->get(name);
 }
 
+std::vector<std::string> CModuleManager::moduleNames() const {
+  return isInit() && _table ? _table->names() : std::vector<std::string>{};
+}
+
 namespace {
 std::shared_ptr<CModuleBase> lookup(const std::optional<CRegistryTable<CModuleBase>>& table,
                                     const std::string& name, const char* failure) {

@@ -79,6 +79,8 @@ class CModuleManager : public CRegistryBase<CModuleBase>, public IGameModuleMana
   bool register_(const rt::Value& reg) override;
   bool unregister(const rt::Value& reg) override;
   std::shared_ptr<CModuleBase> getModule(const std::string& name) const;
+  // The registered modules' names, in registration order (none before init).
+  std::vector<std::string> moduleNames() const;
   // Registers a class by its class table.
   template <class C>
   bool register_() {
