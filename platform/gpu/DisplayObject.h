@@ -26,6 +26,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,8 +167,11 @@ class DisplayObject : public EventDispatcher {
     field = std::forward<V>(v);
     pictureChanged();
   }
+  void frameListenersTouched() override;
 
  private:
+  // Adds n to the count of frame listeners below this object and each of its containers.
+  void countFrameListeners(int64_t n);
   void setTransformPart(double& part, double v) {
     if (part == v) return;
     part = v, dirty_ = true;
@@ -189,6 +193,11 @@ class DisplayObject : public EventDispatcher {
   std::string blendMode_ = "auto";
   std::shared_ptr<BlurFilter> filter_;
   DisplayObjectContainer* parent_ = nullptr;
+  // Whether the object may listen for frames (it took a listener for "enterFrame" and has not been
+  // seen without one since), and how many objects of its subtree, itself among them, may: a subtree
+  // where none does is neither searched for the frame's listeners nor changes their list when it moves.
+  bool listensForFrames_ = false;
+  int64_t frameListenersBelow_ = 0;
 
  protected:
   // The change mark; only a stage keeps it (see Stage::pictureChangedSinceTaken).
@@ -254,8 +263,14 @@ class DisplayObjectContainer : public DisplayObject {
   std::shared_ptr<DisplayObject> doAddChildAt(std::shared_ptr<DisplayObject> child, int index);
   // A child about to leave: the stage (when the tree hangs on one) marks its old place.
   void childLeaving(const DisplayObject& child);
+  // Appends the objects of o's subtree that listen for "enterFrame", parents first.
+  static void collectFrameListeners(DisplayObject* o, std::vector<std::shared_ptr<DisplayObject>>& out);
+
 
  private:
+  // A child joined (in) or left this container: the frame listeners of its subtree go with it.
+  void childLinked(const DisplayObject& child, bool in);
+
   std::vector<std::shared_ptr<DisplayObject>> children_;
   bool touchGroup_ = false;
 };
