@@ -685,8 +685,8 @@ void DisplayObjectContainer::collectFrameListeners(DisplayObject* o, std::vector
   if (!o->frameListenersBelow_) return;
   if (o->listensForFrames_ && o->hasEventListener(Event::ENTER_FRAME)) out.push_back(o->self());
   if (o->frameListenersBelow_ == (o->listensForFrames_ ? 1 : 0)) return;
-  if (auto* c = dynamic_cast<DisplayObjectContainer*>(o))
-    for (const auto& k : c->children_) collectFrameListeners(k.get(), out);
+  if (auto* kids = o->childList())
+    for (const auto& k : *kids) collectFrameListeners(k.get(), out);
 }
 
 void Stage::broadcastEnterFrame(double passedSeconds) {

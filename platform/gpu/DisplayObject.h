@@ -145,6 +145,10 @@ class DisplayObject : public EventDispatcher {
   // A rectangle larger than any device.
   static Rectangle everywhere() { return {-1e7, -1e7, 2e7, 2e7}; }
 
+  // A container's children, in drawing order (null for an object that holds none): walks of the tree
+  // ask this rather than cast.
+  virtual const std::vector<std::shared_ptr<DisplayObject>>* childList() const { return nullptr; }
+
   // Detaches, then disposes when asked.
   virtual void removeFromParent(bool dispose = false);
   // Drops the listeners (containers: of the whole subtree); does not detach.
@@ -227,6 +231,7 @@ class DisplayObjectContainer : public DisplayObject {
   bool contains(const DisplayObject* child) const { return child && child->isDescendantOf(this); }
   int numChildren() const { return static_cast<int>(children_.size()); }
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  const std::vector<std::shared_ptr<DisplayObject>>* childList() const final { return &children_; }
 
   // A touch group takes the touches of its whole subtree as its own: a hit on any child answers the
   // container.
