@@ -128,10 +128,10 @@ template <class Field, class Object, class Container, class Visible>
 void eachText(const std::shared_ptr<Object>& o, const Visible& visible,
               const std::function<void(const std::string&, const std::string&)>& f) {
   if (!o->visible()) return;
-  if (auto field = std::dynamic_pointer_cast<Field>(o); field && !field->text().empty() && visible(o.get()))
+  if (auto* field = dynamic_cast<const Field*>(o.get()); field && !field->text().empty() && visible(o.get()))
     f(o->name(), field->text());
-  if (auto c = std::dynamic_pointer_cast<Container>(o))
-    for (int i = 0; i < c->numChildren(); ++i) eachText<Field, Object, Container>(c->getChildAt(i), visible, f);
+  if (const auto* kids = o->childList())
+    for (const auto& kid : *kids) eachText<Field, Object, Container>(kid, visible, f);
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ std::vector<fl::Rectangle> allShownBounds(const std::string& name) {
   std::function<void(const std::shared_ptr<fl::DisplayObject>&)> flash = [&](const std::shared_ptr<fl::DisplayObject>& o) {
     if (!o->visible()) return;
     if (o->name() == name) found.push_back(o->getBounds(stage.get()));
-    if (auto c = std::dynamic_pointer_cast<fl::DisplayObjectContainer>(o))
-      for (int i = 0; i < c->numChildren(); ++i) flash(c->getChildAt(i));
+    if (const auto* kids = o->childList())
+      for (const auto& kid : *kids) flash(kid);
   };
   flash(std::static_pointer_cast<fl::DisplayObject>(stage));
   if (const auto& starling = CEngine::sharedEngine()->starling()) {
@@ -167,8 +167,8 @@ std::vector<fl::Rectangle> allShownBounds(const std::string& name) {
         gpu::Rectangle r = o->getBounds(gpuStage.get());
         found.push_back({r.x, r.y, r.width, r.height});
       }
-      if (auto c = std::dynamic_pointer_cast<gpu::DisplayObjectContainer>(o))
-        for (int i = 0; i < c->numChildren(); ++i) tree(c->getChildAt(i));
+      if (const auto* kids = o->childList())
+        for (const auto& kid : *kids) tree(kid);
     };
     tree(gpuStage);
   }

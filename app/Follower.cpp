@@ -253,16 +253,16 @@ size_t motionDigest() {
       if (clip->isPlaying()) return;
       mix(clip->currentFrame());
     }
-    if (auto box = dynamic_cast<const fl::DisplayObjectContainer*>(&o))
-      for (const auto& kid : box->children())
+    if (const auto* kids = o.childList())
+      for (const auto& kid : *kids)
         if (kid) flash(*kid);
   };
   flash(*fl::Stage::main());
   std::function<void(const gpu::DisplayObject&)> tree = [&](const gpu::DisplayObject& o) {
     if (!o.visible()) return;
     place(o);
-    if (auto box = dynamic_cast<const gpu::DisplayObjectContainer*>(&o))
-      for (const auto& kid : box->children())
+    if (const auto* kids = o.childList())
+      for (const auto& kid : *kids)
         if (kid) tree(*kid);
   };
   if (const auto& starling = CEngine::sharedEngine()->starling()) tree(*starling->stage());

@@ -168,6 +168,18 @@ void DisplayObject::removeFromParent(bool dispose) {
 
 void DisplayObject::dispose() { removeEventListeners(); }
 
+void DisplayObject::frameListenersTouched() {
+  const bool listens = hasEventListener(Event::ENTER_FRAME);
+  if (listens == listensForFrames_) return;
+  listensForFrames_ = listens;
+  countFrameListeners(listens ? 1 : -1);
+  frameListenersChanged();
+}
+
+void DisplayObject::countFrameListeners(int64_t n) {
+  for (DisplayObject* o = this; o; o = o->parent_) o->frameListenersBelow_ += n;
+}
+
 EventDispatcher* DisplayObject::bubbleParent() const { return parent_; }
 
 // ---------------------------------------------------------------- DisplayObjectContainer
@@ -179,8 +191,15 @@ const rt::ClassInfo& DisplayObjectContainer::cls() {
 }
 
 DisplayObjectContainer::~DisplayObjectContainer() {
-  if (!children_.empty()) frameListenersChanged();
+  // Children that outlive their container are off its tree.
+  if (frameListenersBelow_ > (listensForFrames_ ? 1 : 0)) frameListenersChanged();
   for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void DisplayObjectContainer::childLinked(const DisplayObject& child, bool in) {
+  if (!child.frameListenersBelow_) return;
+  countFrameListeners(in ? child.frameListenersBelow_ : -child.frameListenersBelow_);
+  frameListenersChanged();
 }
 
 std::shared_ptr<DisplayObject> DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
@@ -206,8 +225,8 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::doAddChildAt(std::shared_
   child->removeFromParent();
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
-  frameListenersChanged();
   child->parent_ = this;
+  childLinked(*child, true);
   child->pictureChanged();  // the new child's place is what changed
   child->dispatchEventWith(Event::ADDED, true);
   if (Stage* s = stage()) {
@@ -234,7 +253,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChildAt(int index, 
   if (now >= 0) {
     childLeaving(*child);
     children_.erase(children_.begin() + now);
-    frameListenersChanged();
+    childLinked(*child, false);
     child->parent_ = nullptr;
   }
   if (dispose) child->dispose();
@@ -271,7 +290,8 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
   if (old == index) return;
   children_.erase(children_.begin() + old);
   children_.insert(children_.begin() + index, child);
-  frameListenersChanged();
+  // A subtree without frame listeners moves none of them past another.
+  if (child->frameListenersBelow_) frameListenersChanged();
   child->pictureChanged();  // it shows above or below others only where it lies
 }
 
@@ -534,17 +554,17 @@ void DisplayObjectContainer::childLeaving(const DisplayObject& child) {
 
 void DisplayObjectContainer::clearChild() {
   for (auto& c : children_) childLeaving(*c);
+  for (auto& c : children_) childLinked(*c, false);
   for (auto& c : children_) c->parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>>().swap(children_);
-  frameListenersChanged();
 }
 
 void DisplayObjectContainer::addQuickChild(const std::shared_ptr<DisplayObject>& child) {
   if (!child) return;
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   children_.push_back(child);
-  frameListenersChanged();
   child->parent_ = this;
+  childLinked(*child, true);
   child->pictureChanged();
 }
 
@@ -558,8 +578,8 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addQuickChildAt(
   if (child->parent_) child->parent_->removeQuickChild(child.get());
   index = std::min(index, numChildren());
   children_.insert(children_.begin() + index, child);
-  frameListenersChanged();
   child->parent_ = this;
+  childLinked(*child, true);
   child->pictureChanged();
   return child;
 }
@@ -568,9 +588,9 @@ void DisplayObjectContainer::removeQuickChild(const DisplayObject* child) {
   int i = getChildIndex(child);
   if (i < 0) return;
   childLeaving(*children_[size_t(i)]);
+  childLinked(*children_[size_t(i)], false);
   children_[size_t(i)]->parent_ = nullptr;
   children_.erase(children_.begin() + i);
-  frameListenersChanged();
 }
 
 void DisplayObjectContainer::dispose() {
@@ -659,22 +679,22 @@ DisplayObject* Stage::hitTest(const Point& local, bool forTouch) {
   return hit ? hit : this;
 }
 
-namespace {
-// The objects of a subtree that listen for type, parents first (listed before any event is sent).
-void collectListening(DisplayObject* o, const std::string& type, std::vector<std::shared_ptr<DisplayObject>>& out) {
-  if (o->hasEventListener(type)) out.push_back(o->self());
-  if (auto* c = dynamic_cast<DisplayObjectContainer*>(o))
-    for (const auto& k : c->children()) collectListening(k.get(), type, out);
+// The objects of a subtree that listen for frames, parents first (listed before any event is sent);
+// subtrees where nothing may listen are passed over.
+void DisplayObjectContainer::collectFrameListeners(DisplayObject* o, std::vector<std::shared_ptr<DisplayObject>>& out) {
+  if (!o->frameListenersBelow_) return;
+  if (o->listensForFrames_ && o->hasEventListener(Event::ENTER_FRAME)) out.push_back(o->self());
+  if (o->frameListenersBelow_ == (o->listensForFrames_ ? 1 : 0)) return;
+  if (auto* kids = o->childList())
+    for (const auto& k : *kids) collectFrameListeners(k.get(), out);
 }
-}  // namespace
 
 void Stage::broadcastEnterFrame(double passedSeconds) {
-  static const std::string type = Event::ENTER_FRAME;
   // The list is walked for again only when a tree or a frame listener changed since it was made: a tree
   // at rest is not searched every frame.
   if (frameListenersAt_ != frameListenersGeneration()) {
     std::vector<std::shared_ptr<DisplayObject>> all;
-    collectListening(this, type, all);
+    collectFrameListeners(this, all);
     frameListening_.assign(all.begin(), all.end());
     frameListenersAt_ = frameListenersGeneration();
   }

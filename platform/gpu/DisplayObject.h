@@ -26,6 +26,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,10 @@ class DisplayObject : public EventDispatcher {
   // A rectangle larger than any device.
   static Rectangle everywhere() { return {-1e7, -1e7, 2e7, 2e7}; }
 
+  // A container's children, in drawing order (null for an object that holds none): walks of the tree
+  // ask this rather than cast.
+  virtual const std::vector<std::shared_ptr<DisplayObject>>* childList() const { return nullptr; }
+
   // Detaches, then disposes when asked.
   virtual void removeFromParent(bool dispose = false);
   // Drops the listeners (containers: of the whole subtree); does not detach.
@@ -166,8 +171,11 @@ class DisplayObject : public EventDispatcher {
     field = std::forward<V>(v);
     pictureChanged();
   }
+  void frameListenersTouched() override;
 
  private:
+  // Adds n to the count of frame listeners below this object and each of its containers.
+  void countFrameListeners(int64_t n);
   void setTransformPart(double& part, double v) {
     if (part == v) return;
     part = v, dirty_ = true;
@@ -189,6 +197,11 @@ class DisplayObject : public EventDispatcher {
   std::string blendMode_ = "auto";
   std::shared_ptr<BlurFilter> filter_;
   DisplayObjectContainer* parent_ = nullptr;
+  // Whether the object may listen for frames (it took a listener for "enterFrame" and has not been
+  // seen without one since), and how many objects of its subtree, itself among them, may: a subtree
+  // where none does is neither searched for the frame's listeners nor changes their list when it moves.
+  bool listensForFrames_ = false;
+  int64_t frameListenersBelow_ = 0;
 
  protected:
   // The change mark; only a stage keeps it (see Stage::pictureChangedSinceTaken).
@@ -218,6 +231,7 @@ class DisplayObjectContainer : public DisplayObject {
   bool contains(const DisplayObject* child) const { return child && child->isDescendantOf(this); }
   int numChildren() const { return static_cast<int>(children_.size()); }
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  const std::vector<std::shared_ptr<DisplayObject>>* childList() const final { return &children_; }
 
   // A touch group takes the touches of its whole subtree as its own: a hit on any child answers the
   // container.
@@ -254,8 +268,14 @@ class DisplayObjectContainer : public DisplayObject {
   std::shared_ptr<DisplayObject> doAddChildAt(std::shared_ptr<DisplayObject> child, int index);
   // A child about to leave: the stage (when the tree hangs on one) marks its old place.
   void childLeaving(const DisplayObject& child);
+  // Appends the objects of o's subtree that listen for "enterFrame", parents first.
+  static void collectFrameListeners(DisplayObject* o, std::vector<std::shared_ptr<DisplayObject>>& out);
+
 
  private:
+  // A child joined (in) or left this container: the frame listeners of its subtree go with it.
+  void childLinked(const DisplayObject& child, bool in);
+
   std::vector<std::shared_ptr<DisplayObject>> children_;
   bool touchGroup_ = false;
 };

@@ -19,21 +19,21 @@ uint64_t frameListenersGeneration() { return frameListenersGen; }
 void frameListenersChanged() { ++frameListenersGen; }
 
 void EventDispatcher::addEventListener(const std::string& type, EventListener listener) {
-  if (isFrameType(type)) frameListenersChanged();
   listeners_.add(type, std::move(listener));
+  if (isFrameType(type)) frameListenersTouched();
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const EventListener& listener) {
-  if (isFrameType(type)) frameListenersChanged();
   listeners_.remove(type, listener);
+  if (isFrameType(type)) frameListenersTouched();
 }
 
 void EventDispatcher::removeEventListeners(const std::string& type) {
-  if (type.empty() || isFrameType(type)) frameListenersChanged();
   if (type.empty())
     listeners_.clear();
   else
     listeners_.removeType(type);
+  if (type.empty() || isFrameType(type)) frameListenersTouched();
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const { return listeners_.has(type); }

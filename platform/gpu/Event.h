@@ -54,9 +54,9 @@ class Event {
 
 using EventListener = rt::Fn<void(Event&)>;
 
-// Grows whenever a listener for "enterFrame" is added or removed on any dispatcher, or the children of
-// any display container change (added, removed, reordered): while it stands still, the objects of a
-// tree that listen for frames, and their order, are what they were.
+// Grows whenever a display object starts or stops listening for "enterFrame", or a display container's
+// children that hold such listeners change (added, removed, reordered, freed): while it stands still, the
+// objects of a tree that listen for frames, and their order, are what they were.
 uint64_t frameListenersGeneration();
 void frameListenersChanged();
 
@@ -81,6 +81,9 @@ class EventDispatcher : public rt::Object {
 
  protected:
   void invoke(Event& event);
+  // Called after a listener for "enterFrame" was added or removed (or all listeners were): the scene
+  // graph keeps track of the objects that listen for frames.
+  virtual void frameListenersTouched() {}
 
  private:
   rt::ListenerTable<Event> listeners_;

@@ -21,10 +21,9 @@ std::shared_ptr<Object> topmostNamed(const std::shared_ptr<Object>& o, const std
   std::shared_ptr<Object> found;
   if (!o->visible()) return found;
   if (o->name() == name) found = o;
-  if (auto c = std::dynamic_pointer_cast<Container>(o)) {
-    for (int i = 0; i < c->numChildren(); ++i)
-      if (auto hit = topmostNamed<Object, Container>(c->getChildAt(i), name)) found = hit;
-  }
+  if (const auto* kids = o->childList())
+    for (const auto& kid : *kids)
+      if (auto hit = topmostNamed<Object, Container>(kid, name)) found = std::move(hit);
   return found;
 }
 

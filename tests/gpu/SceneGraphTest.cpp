@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/Bitmap.h"
@@ -151,6 +153,91 @@ TEST_F(SceneGraphTest, EnterFrameFollowsEveryChangeOfTheTreeAndItsListeners) {
   a->addEventListener(Event::ENTER_FRAME, [&](Event&) { b->removeFromParent(); });
   EXPECT_EQ(frame(), (Names{"a", "b"}));
   EXPECT_EQ(frame(), (Names{"a"}));
+}
+
+// Listeners deep inside branches where nothing else listens: each change of such a branch, and each
+// listener coming or going on an object deep in it, shows on the next frame; a change among objects
+// that do not listen leaves the order as it was.
+TEST_F(SceneGraphTest, EnterFrameFollowsListenersDeepInsideQuietBranches) {
+  using Names = std::vector<std::string>;
+  auto stage = std::make_shared<Stage>();
+  // stage > left > (l1 > deep), quiet; stage > right > r1; spare is off the stage.
+  auto left = named("left"), l1 = named("l1"), deep = named("deep"), right = named("right"), r1 = named("r1"),
+       spare = named("spare"), spareKid = named("spareKid");
+  stage->addChild(left);
+  left->addChild(l1);
+  l1->addChild(deep);
+  stage->addChild(right);
+  right->addChild(r1);
+  spare->addChild(spareKid);
+  std::vector<std::string> heard;
+  EventListener second([&heard](Event&) { heard.push_back("deep again"); });
+  auto listen = [&heard](const std::shared_ptr<DisplayObject>& o) {
+    auto* raw = o.get();
+    o->addEventListener(Event::ENTER_FRAME, [&heard, raw](Event&) { heard.push_back(raw->name()); });
+  };
+  auto frame = [&] {
+    heard.clear();
+    stage->broadcastEnterFrame(0.1);
+    return heard;
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    Names heard;
+  } cases[] = {
+      {"nothing listens", [] {}, {}},
+      {"a listener deep in a branch", [&] { listen(deep); }, {"deep"}},
+      {"one on the other branch", [&] { listen(r1); }, {"deep", "r1"}},
+      {"the quiet-topped branch moved behind the other", [&] { stage->setChildIndex(left, 1); }, {"r1", "deep"}},
+      {"a quiet object moved among quiet ones", [&] { stage->addChild(named("q")); stage->setChildIndex(right, 2); },
+       {"deep", "r1"}},
+      {"the middle of the branch moved over as a quick child", [&] { right->addQuickChild(l1); }, {"r1", "deep"}},
+      {"a second listener on the same object", [&] { deep->addEventListener(Event::ENTER_FRAME, second); },
+       {"r1", "deep", "deep again"}},
+      {"that one taken off again", [&] { deep->removeEventListener(Event::ENTER_FRAME, second); }, {"r1", "deep"}},
+      {"a branch made off the stage, listening, added at the front",
+       [&] { listen(spareKid); stage->addQuickChildAt(spare, 0); }, {"spareKid", "r1", "deep"}},
+      {"its container's children dropped without events", [&] { spare->clearChild(); }, {"r1", "deep"}},
+      {"the branch holding two disposed", [&] { right->dispose(); }, {}},
+      {"a listener again, on the container left over", [&] { listen(left); }, {"left"}},
+      {"a listener added while the frame runs: from the next frame on",
+       [&] {
+         left->addEventListener(Event::ENTER_FRAME, [&, once = std::make_shared<bool>(true)](Event&) {
+           if (std::exchange(*once, false)) listen(r1);
+         });
+       },
+       {"left"}},
+      {"the frame after", [] {}, {"left", "r1"}},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    EXPECT_EQ(frame(), c.heard) << c.change;
+  }
+}
+
+// A branch taken off as a quick child takes the listeners deep in it along; one of its children that
+// outlives the branch's top brings its own back when it is added again.
+TEST_F(SceneGraphTest, EnterFrameFollowsAChildThatOutlivesItsContainer) {
+  auto stage = std::make_shared<Stage>();
+  auto box = named("box"), kid = named("kid"), grand = named("grand");
+  int heard = 0;
+  grand->addEventListener(Event::ENTER_FRAME, [&heard](Event&) { ++heard; });
+  kid->addChild(grand);
+  box->addChild(kid);
+  stage->addQuickChild(box);
+  stage->broadcastEnterFrame(0.1);
+  EXPECT_EQ(heard, 1);
+  stage->removeQuickChild(box.get());
+  box.reset();  // kid outlives it
+  stage->broadcastEnterFrame(0.1);
+  EXPECT_EQ(heard, 1);
+  stage->addChild(kid);
+  stage->broadcastEnterFrame(0.1);
+  EXPECT_EQ(heard, 2);
+  kid->removeFromParent();
+  stage->broadcastEnterFrame(0.1);
+  EXPECT_EQ(heard, 2);
 }
 
 TEST_F(SceneGraphTest, PivotScaleAndRotationInRadiansPlaceTheObject) {
