@@ -272,22 +272,25 @@ inline bool pageColour(uint32_t rgb) {
 }
 
 // The largest rectangle of the picture whose pixels are all of the page colour; empty when there is none.
+// It goes over every pixel of every screenshot of a run, in the tests' unoptimised code, where each use
+// of a container is a call of its own: its columns and its stack are plain arrays.
 inline ScreenRect largestBlank(const fl::BitmapData& shot) {
   const int w = shot.width(), h = shot.height();
-  std::vector<int> run(size_t(w) + 1, 0);  // per column, the page-coloured pixels up from this row
+  std::vector<int> runs(size_t(w) + 1, 0), columns(size_t(w) + 1, 0);
+  int* const run = runs.data();         // per column, the page-coloured pixels up from this row
+  int* const rising = columns.data();  // columns of rising runs, `open` of them; the last column's 0 closes them all
   ScreenRect best;
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) run[size_t(x)] = pageColour(shot.getPixel(x, y)) ? run[size_t(x)] + 1 : 0;
-    std::vector<int> rising;  // columns of rising runs; the last column's 0 closes them all
+    for (int x = 0; x < w; ++x) run[x] = pageColour(shot.getPixel(x, y)) ? run[x] + 1 : 0;
+    int open = 0;
     for (int x = 0; x <= w; ++x) {
-      while (!rising.empty() && run[size_t(x)] <= run[size_t(rising.back())]) {
-        const int height = run[size_t(rising.back())];
-        rising.pop_back();
-        const int left = rising.empty() ? 0 : rising.back() + 1;
+      while (open > 0 && run[x] <= run[rising[open - 1]]) {
+        const int height = run[rising[--open]];
+        const int left = open == 0 ? 0 : rising[open - 1] + 1;
         if (double(height) * (x - left) > best.w * best.h)
           best = {double(left), double(y - height + 1), double(x - left), double(height)};
       }
-      rising.push_back(x);
+      rising[open++] = x;
     }
   }
   return best;
