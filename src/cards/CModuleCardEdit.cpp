@@ -12,6 +12,7 @@
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
 #include "rt/Json.h"
+#include "ui/DropScreen.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -22,7 +23,7 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 void CModuleCardEdit::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   _deckId = params.isNullish() ? 0 : params.get("deckId").toNumber();
-  _view = nullptr;
+  dropScreen(_view, _scene);
   _mc = nullptr;
   _uiLoaded = _isCardDataLoaded = _isDeckDataLoaded = false;
   _failed = false;

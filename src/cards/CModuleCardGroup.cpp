@@ -12,6 +12,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Error.h"
+#include "ui/DropScreen.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -24,7 +25,7 @@ void CModuleCardGroup::onEnter(const rt::Value& params) {
   newEntry();
   _isPlayerDataLoaded = _isCardDataLoaded = _isUILoaded = false;
   _mc = nullptr;
-  _view = nullptr;
+  dropScreen(_view, _scene);
   _userCardsArr = nullptr;
   _deckParser = std::make_shared<DeckParser>();
   CEngine::enterModule(kOverlay);
@@ -130,6 +131,6 @@ void CModuleCardGroup::onDestroy(const rt::Value& params) {
   _userCardsArr = nullptr;
   _deckParser = nullptr;
   _userCardsParser = nullptr;
-  _view = nullptr;
+  dropScreen(_view, _scene);
   CModuleBase::onDestroy(params);
 }

@@ -14,6 +14,7 @@
 #include "kernel/CToolLanguage.h"
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
+#include "ui/DropScreen.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kOverlay = "CModuleNetworkLoading";
 void CModuleCardLib::onEnter(const rt::Value& params) {
   CModuleBase::onEnter(params);
   newEntry();
-  _view = nullptr;
+  dropScreen(_view, _scene);
   _mc = nullptr;
   _uiLoaded = _networkLoaded = _isPlayerDataLoaded = _isCardDataLoaded = _isDeckDataLoaded = false;
   _failed = false;
@@ -136,6 +137,6 @@ void CModuleCardLib::onDestroy(const rt::Value& params) {
   _userCardsParser = nullptr;
   _userData = nullptr;
   _userCardsArr = nullptr;
-  _view = nullptr;
+  dropScreen(_view, _scene);
   CModuleBase::onDestroy(params);
 }

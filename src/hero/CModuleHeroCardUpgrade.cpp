@@ -14,6 +14,7 @@
 #include "kernel/CToolLog.h"
 #include "kernel/NetWorkCheckUtil.h"
 #include "rt/Json.h"
+#include "ui/DropScreen.h"
 #include "ui/VFlashScene.h"
 #include "ui/VUXDirector.h"
 
@@ -22,7 +23,7 @@ void CModuleHeroCardUpgrade::onEnter(const rt::Value& params) {
   newEntry();
   _isNetworkLoaded = _uiLoaded = _isHeroDataLoaded = _isAchievementDataLoaded = false;
   _overlayUp = false;
-  _view = nullptr;
+  dropScreen(_view, _scene);
   _mc = nullptr;
   if (!params.isNullish()) {
     _heroInfo = params["heroCard"].as<CHeroCardInfo>();
@@ -131,9 +132,9 @@ void CModuleHeroCardUpgrade::_checkAll() {
   _overlayDown();
   if (_view) return;
   _view = std::make_shared<CardHeroUpgradeView>(_mc, _aidArr);
-  auto scene = std::make_shared<VFlashLayerScene>();
-  scene->normalLayer()->addChild(_view);
-  VUXDirector::o()->pushScene(scene, nullptr, true);
+  _scene = std::make_shared<VFlashLayerScene>();
+  _scene->normalLayer()->addChild(_view);
+  VUXDirector::o()->pushScene(_scene, nullptr, true);
 }
 
 void CModuleHeroCardUpgrade::onExit(const rt::Value& params) {
@@ -148,6 +149,7 @@ void CModuleHeroCardUpgrade::onExit(const rt::Value& params) {
     if (!self) return;
     // The art goes with the screen: nothing of a disposed scene is kept.
     self->_view = nullptr;
+    self->_scene = nullptr;
     self->_mc = nullptr;
   });
 }

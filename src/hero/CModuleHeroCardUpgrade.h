@@ -16,6 +16,7 @@
 
 class CHeroCardInfo;
 class CardHeroUpgradeView;
+class VFlashLayerScene;
 namespace fl {
 class MovieClip;
 }
@@ -50,6 +51,7 @@ class CModuleHeroCardUpgrade : public CModuleBase {
   void _overlayDown();
 
   std::shared_ptr<CardHeroUpgradeView> _view;
+  std::shared_ptr<VFlashLayerScene> _scene;
   std::shared_ptr<CHeroCardInfo> _heroInfo;
   std::shared_ptr<fl::MovieClip> _mc;
   bool _isNetworkLoaded = false, _uiLoaded = false, _isHeroDataLoaded = false, _isAchievementDataLoaded = false;

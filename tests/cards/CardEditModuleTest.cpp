@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CardEditFixture.h"
+#include "kernel/CEventBus.h"
 #include "common/MessageBox.h"
 
 namespace {
@@ -39,6 +40,22 @@ TEST_F(CardEditModuleTest, TheParametersNameTheSlot) {
     else
       EXPECT_EQ(module()->deckId(), c.deckId);
     EXPECT_EQ(view()->curDeck()->deckId(), c.slot);
+  }
+}
+
+TEST_F(CardEditModuleTest, EnteredAgainTheLastViewsListenersAndSceneGo) {
+  auto* bus = CEventBus::sharedBus();
+  const size_t depth = VUXDirector::o()->sceneStack().size();
+  // Once, then twice with no leave between: after the leave the bus holds no listener of the screen's.
+  for (int entries : {1, 2}) {
+    SCOPED_TRACE(entries);
+    for (int i = 0; i < entries; ++i) open(rt::Value::object({{"deckId", 2}}), ownedCards(4));
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth + 1);
+    EXPECT_TRUE(bus->hasEventListener(CardEditSelectUnit::EVENT));
+    CEngine::exitModule("CModuleCardEdit");
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
+    EXPECT_FALSE(bus->hasEventListener(CardEditSelectUnit::EVENT));
+    EXPECT_FALSE(bus->hasEventListener(CardEditDeckUnit::EVENT));
   }
 }
 

@@ -45,6 +45,24 @@ class CardGroupTest : public CardScreensTest {
   }
 };
 
+TEST_F(CardGroupTest, EnteredAgainTheLastViewsListenersAndSceneGo) {
+  auto* bus = CEventBus::sharedBus();
+  const size_t depth = VUXDirector::o()->sceneStack().size();
+  // Once, then twice with no leave between: after the leave the bus holds no listener of the screen's.
+  for (int entries : {1, 2}) {
+    SCOPED_TRACE(entries);
+    for (int i = 0; i < entries; ++i) {
+      openGroup(ownedCards(6));
+      ASSERT_TRUE(group());
+    }
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth + 1);
+    EXPECT_TRUE(bus->hasEventListener(CardGroupMainView::CLOSE_EVENT));
+    CEngine::exitModule("CModuleCardGroup");
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
+    EXPECT_FALSE(bus->hasEventListener(CardGroupMainView::CLOSE_EVENT));
+  }
+}
+
 TEST_F(CardGroupTest, TheDefaultDeckIsShownPaddedToTheMinimum) {
   openGroup(ownedCards(6));
   ASSERT_TRUE(group());

@@ -127,6 +127,26 @@ TEST_F(CardLibraryTest, TheModuleWaitsForAllThreeAndIgnoresSecondReplies) {
   EXPECT_EQ(CEngine::getData("CDataCards").size(), 3u);
 }
 
+TEST_F(CardLibraryTest, EnteredAgainTheLastViewsListenersAndSceneGo) {
+  const size_t depth = VUXDirector::o()->sceneStack().size();
+  openLib(library(10));
+  auto first = lib();
+  ASSERT_TRUE(first);
+  first->enterSellMode();
+  openLib(library(10));
+  ASSERT_TRUE(lib());
+  ASSERT_NE(lib(), first);
+  lib()->enterSellMode();
+  mark(5);
+  // The mark reaches the shown library alone, even while something still holds the last one.
+  EXPECT_EQ(lib()->sellCardNums(), 1);
+  EXPECT_EQ(first->sellCardNums(), 0);
+  EXPECT_TRUE(first->selectedCardData().empty());
+  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth + 1);
+  CEngine::exitModule("CModuleCardLib");
+  EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
+}
+
 TEST_F(CardLibraryTest, ACardReplyWithoutItsListIsAFailedLoad) {
   // A success that carries no card list (empty, or of the wrong type) tells like a refusal: the
   // connection-failure text, no screen, nothing stored, and the next entry loads again.

@@ -97,6 +97,22 @@ TEST_F(HeroSkillTreeTest, AHandedOverHeroSendsTwoRequestsAndLeavesTheHeroCardAlo
   EXPECT_EQ(heroCard(), stored);
 }
 
+TEST_F(HeroSkillTreeTest, EnteredAgainTheLastViewsListenersAndSceneGo) {
+  auto* bus = CEventBus::sharedBus();
+  const size_t depth = VUXDirector::o()->sceneStack().size();
+  // Once, then twice with no leave between: after the leave the bus holds no listener of the screen's.
+  for (int entries : {1, 2}) {
+    SCOPED_TRACE(entries);
+    for (int i = 0; i < entries; ++i) openTree(levels({{0, 1}}));
+    ASSERT_NE(tree()->view(), nullptr);
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth + 1);
+    EXPECT_TRUE(bus->hasEventListener(CEventConsts::KCostExpUpdate));
+    CEngine::exitModule("CModuleHeroCardUpgrade");
+    EXPECT_EQ(VUXDirector::o()->sceneStack().size(), depth);
+    EXPECT_FALSE(bus->hasEventListener(CEventConsts::KCostExpUpdate));
+  }
+}
+
 TEST_F(HeroSkillTreeTest, AFetchedHeroIsStoredSilentlyAndTheAchievementsKeepTheirOrder) {
   watch(CDataEventConsts::KDataHeroCard);
   openTree(levels({{0, 1}}), rt::JSON::parse("[3, 7]"));
