@@ -52,6 +52,7 @@ class Tables:
             with open(os.path.join(folder, name + ".json"), encoding="utf-8") as f:
                 return json.load(f)
         self.cards = {whole(r.get("cardid")): r for r in load("cardbase") if isinstance(r, dict)}
+        self._families = None
         self.restrict = {}
         for r in load("elemrestrict"):
             a, _, b = str(r.get("restrictid", "")).partition("_")
@@ -68,6 +69,16 @@ class Tables:
 
     def row(self, cardid):
         return self.cards.get(whole(cardid))
+
+    def families(self):
+        """{card family (a card type 1000-1999): [(level, cardid), ...]}, made on first use."""
+        if self._families is None:
+            self._families = {}
+            for c, r in self.cards.items():
+                family = whole(r.get("cardtype"))
+                if 1000 <= family < 2000:
+                    self._families.setdefault(family, []).append((whole(r.get("level")), c))
+        return self._families
 
 
 _TABLES = None
@@ -315,14 +326,14 @@ def stage_tier(chapter, stage):
 
 def _deck(rng, level):
     """Four cards of four families of the card table, drawn by rng, each the family's best up to level."""
-    t = tables()
-    families = sorted({whole(r["cardtype"]) for r in t.cards.values() if 1000 <= whole(r.get("cardtype")) < 2000})
+    index = tables().families()
+    families = sorted(index)
     rng.shuffle(families)
     cards = []
     for family in families:
-        ids = sorted(c for c, r in t.cards.items() if whole(r.get("cardtype")) == family and whole(r.get("level")) <= level)
-        if ids:
-            cards.append(duel_card(ids[-1]))
+        best = max((c for at, c in index[family] if at <= level), default=None)
+        if best is not None:
+            cards.append(duel_card(best))
         if len(cards) == DUEL_CARDS:
             break
     return cards

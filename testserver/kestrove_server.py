@@ -35,6 +35,25 @@ from http.server import ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+
+def _keep_compiled_modules():
+    """Keeps the compiled form of the server's modules between starts, in a folder of this user's outside
+    the source tree (unless the caller named one), so that a start does not compile them all again even
+    where the environment turns writing it off: most of a start's time was that compiling."""
+    if sys.pycache_prefix is None:
+        folder = os.path.join(os.environ.get("TMPDIR") or "/tmp", "kestrove-pycache-%d" % os.getuid())
+        try:
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+            if os.stat(folder).st_uid != os.getuid() or not os.access(folder, os.W_OK):
+                return  # not ours to trust: compile as before
+        except OSError:
+            return
+        sys.pycache_prefix = folder
+    sys.dont_write_bytecode = False
+
+
+_keep_compiled_modules()
+
 from battle_log import Recorder  # noqa: E402
 from battle_service import BattleService  # noqa: E402
 from card_service import CardService  # noqa: E402

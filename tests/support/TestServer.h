@@ -142,7 +142,9 @@ class TestServer {
       ADD_FAILURE() << "pipe failed";
       return;
     }
-    std::vector<std::string> args = {"python3", script};
+    // -S: the server uses the standard library alone, and the site set-up (site-packages and their
+    // .pth files) was more than half of the interpreter's start.
+    std::vector<std::string> args = {"python3", "-S", script};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

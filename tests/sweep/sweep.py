@@ -338,8 +338,9 @@ def run_one(build, out_dir, screen, kind):
     run_dir = os.path.join(out_dir, "%s-%s" % (screen, kind))
     shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(os.path.join(run_dir, "storage"))
-    server = subprocess.Popen([sys.executable, os.path.join(TOP, "testserver", "kestrove_server.py"), "--port", "0",
-                               "--no-https", "--scenario", os.path.join(TOP, "testserver", "scenarios", "home.json"),
+    server = subprocess.Popen([sys.executable, "-S", os.path.join(TOP, "testserver", "kestrove_server.py"),
+                               "--port", "0", "--no-https",
+                               "--scenario", os.path.join(TOP, "testserver", "scenarios", "home.json"),
                                "--state", os.path.join(run_dir, "world.db")],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               stderr=open(os.path.join(run_dir, "server.err"), "w"), text=True)
