@@ -44,8 +44,9 @@ def _keep_compiled_modules():
         folder = os.path.join(os.environ.get("TMPDIR") or "/tmp", "kestrove-pycache-%d" % os.getuid())
         try:
             os.makedirs(folder, mode=0o700, exist_ok=True)
-            if os.stat(folder).st_uid != os.getuid() or not os.access(folder, os.W_OK):
-                return  # not ours to trust: compile as before
+            info = os.stat(folder)
+            if info.st_uid != os.getuid() or info.st_mode & 0o022 or not os.access(folder, os.W_OK):
+                return  # not ours alone to trust: compile as before
         except OSError:
             return
         sys.pycache_prefix = folder
